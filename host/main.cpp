@@ -1,0 +1,6 @@
+#include "HostApplication.h"
+
+int main(int argc, char **argv)
+{
+    return host::runHost(argc, argv);
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "platform/settings/INIClass.h"
+#include "platform/ui/ClassLibrary.h"
+#include "platform/ui/ErrorClass.h"
+
+#include <QList>
+#include <QString>
+#include <QVariantList>
+
+// What the host and kesta4 see of lusor1 at start and stop, and the objects
+// every window and procedure of the library shares.
+namespace lusor1 {
+
+using platform::settings::INIClass;
+using platform::ui::ErrorClass;
+
+// The error and settings managers in use: the host's when it gave them, else the library's own.
+extern ErrorClass *ErrorManager;
+extern INIClass *IniManager;
+
+// The library's own objects, alive from load to unload (null outside that time).
+ErrorClass *libraryErrorManager();
+INIClass *libraryIniManager();
+platform::ui::FuzzyClass *libraryFuzzyMatcher();
+
+extern bool LibraryInitDone;
+extern bool LibraryKillDone;
+
+// A queue shared by the procedures that fill it, living while the library is loaded.
+struct LibraryQueue {
+    QString name;
+    int fieldCount = 0;
+    int recordSize = 0;
+    QVariantList buffer;        // the record buffer, one value per field
+    QList<QVariantList> records;
+    void clearBuffer();
+    void free();
+};
+// QADRESPRAC, QMPK, QBTW, QBT, QV, QR, QPD, QND, QKH, QPRAC, QST, QPK, BDOK, TXM, in that order.
+QList<LibraryQueue> &libraryQueues();
+LibraryQueue &libraryQueue(const QString &name);
+
+// Library-wide variables.
+extern int GLO_ID_ZRODLA;            // the current data source
+extern int GLO_ID_ZRODLA_SCHEMATOW;  // the source last shown by the schema browser
+extern qint64 GLO_WATEK_PARAMGLOFIRMY; // thread of the open company-parameters window, 0 when none
+
+// Per thread: the error-status object and a 300-character text.
+platform::ui::ErrorStatusClass &threadErrorStatus();
+QString &threadText();
+
+// The start and stop entries.
+void LUSOR1_INIT(ErrorClass *errors, INIClass *settings);
+void LUSOR1_KILL();
+
+// Load and unload of the library; run by the library itself when it is loaded
+// and unloaded, callable again to start from a fresh load.
+void DllGlobalDataInit();
+void DllGlobalDataKill();
+void DllGlobalsInit();
+void DllGlobalsKill();
+
+} // namespace lusor1

@@ -1,0 +1,34 @@
+#include "ExportTable.h"
+
+namespace platform::runtime {
+
+void ExportTable::add(const QString &name, std::function<void()> procedure)
+{
+    add(name, {}, [procedure = std::move(procedure)](const QStringList &) {
+        procedure();
+        return QString();
+    });
+}
+
+void ExportTable::add(const QString &name, QStringList parameters, std::function<QString(const QStringList &)> call)
+{
+    m_procedures.append({name, std::move(parameters), std::move(call)});
+}
+
+const ExportedProcedure *ExportTable::find(const QString &name) const
+{
+    for (const ExportedProcedure &procedure : m_procedures)
+        if (procedure.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &procedure;
+    return nullptr;
+}
+
+QStringList ExportTable::names() const
+{
+    QStringList list;
+    for (const ExportedProcedure &procedure : m_procedures)
+        list << procedure.name;
+    return list;
+}
+
+} // namespace platform::runtime

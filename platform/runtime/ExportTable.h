@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace platform::runtime {
+
+// An exported procedure as the host sees it: its name, the texts it asks for
+// (none for a window or report) and how to call it; the result is shown when not empty.
+struct ExportedProcedure {
+    QString name;
+    QStringList parameters;
+    std::function<QString(const QStringList &arguments)> call;
+};
+
+// The exports of one library, by their names; the host's menus open them by name.
+class ExportTable {
+public:
+    explicit ExportTable(QString library) : m_library(std::move(library)) {}
+
+    const QString &library() const { return m_library; }
+    void add(const QString &name, std::function<void()> procedure);
+    void add(const QString &name, QStringList parameters, std::function<QString(const QStringList &)> call);
+    const ExportedProcedure *find(const QString &name) const;
+    QStringList names() const;
+
+private:
+    QString m_library;
+    QList<ExportedProcedure> m_procedures;
+};
+
+} // namespace platform::runtime

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QList>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStringList>
+#include <QVariant>
+
+namespace platform::sql {
+
+// Rows held in memory: what a server procedure returns, or a small result read whole.
+struct Rows {
+    QStringList columns;
+    QList<QVariantList> rows;
+
+    bool isEmpty() const { return rows.isEmpty(); }
+    qsizetype size() const { return rows.size(); }
+    QVariant value(qsizetype row, int column) const;
+    // The column of that name (any case), -1 when absent.
+    int columnIndex(const QString &name) const;
+};
+
+// Rows of a statement, read one by one.
+class Cursor {
+public:
+    virtual ~Cursor() = default;
+    virtual int columnCount() const = 0;
+    virtual QString columnName(int column) const = 0;
+    virtual bool next() = 0;
+    virtual QVariant value(int column) const = 0; // 0-based
+    // Whether the column holds numbers with decimals (NUMERIC, REAL).
+    virtual bool isDecimalColumn(int column) const = 0;
+};
+
+class QueryCursor final : public Cursor {
+public:
+    explicit QueryCursor(QSqlQuery query);
+    int columnCount() const override;
+    QString columnName(int column) const override;
+    bool next() override;
+    QVariant value(int column) const override;
+    bool isDecimalColumn(int column) const override;
+
+private:
+    QSqlQuery m_query;
+    QSqlRecord m_record;
+    QList<bool> m_decimal; // per column, read once
+};
+
+class RowsCursor final : public Cursor {
+public:
+    explicit RowsCursor(Rows rows);
+    int columnCount() const override;
+    QString columnName(int column) const override;
+    bool next() override;
+    QVariant value(int column) const override;
+    bool isDecimalColumn(int column) const override;
+
+private:
+    Rows m_rows;
+    qsizetype m_position = -1;
+};
+
+} // namespace platform::sql

@@ -1,0 +1,476 @@
+#include "Database.h"
+
+#include "SqliteFunctions.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QThread>
+
+#include <atomic>
+#include <unordered_map>
+
+namespace platform::sql {
+
+namespace {
+
+std::atomic<int> g_serial{0};
+Database *g_current = nullptr;
+
+std::vector<Database::ConnectionSetup> &setups()
+{
+    static std::vector<Database::ConnectionSetup> list;
+    return list;
+}
+
+QString errorText(const QSqlError &error)
+{
+    const QString database = error.databaseText().trimmed();
+    if (!database.isEmpty())
+        return database;
+    const QString text = error.text().trimmed();
+    return text.isEmpty() ? QCoreApplication::translate("sql", "Nieznany błąd bazy danych.") : text;
+}
+
+} // namespace
+
+struct Database::ThreadConnection {
+    QString name;
+    int depth = 0;
+    QHash<QString, QSqlQuery> prepared;
+};
+
+namespace {
+// Connections of this thread, by connection name; closed when the thread ends.
+struct ThreadConnections {
+    std::unordered_map<std::string, Database::ThreadConnection *> byName;
+    ~ThreadConnections()
+    {
+        for (auto &[name, tc] : byName) {
+            tc->prepared.clear();
+            const QString connectionName = tc->name;
+            delete tc;
+            QSqlDatabase::removeDatabase(connectionName);
+        }
+    }
+};
+thread_local ThreadConnections t_connections;
+} // namespace
+
+Database::Database(ConnectionInfo info) : m_info(std::move(info))
+{
+    m_baseName = QStringLiteral("zq_db_%1").arg(++g_serial);
+}
+
+Database::~Database()
+{
+    if (g_current == this)
+        g_current = nullptr;
+    const QString name = m_baseName + QLatin1Char('_') + QString::number(quintptr(QThread::currentThreadId()));
+    auto it = t_connections.byName.find(name.toStdString());
+    if (it != t_connections.byName.end()) {
+        it->second->prepared.clear();
+        delete it->second;
+        t_connections.byName.erase(it);
+        {
+            QSqlDatabase db = QSqlDatabase::database(name, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+}
+
+std::unique_ptr<Database> Database::connect(const QString &location)
+{
+    QString error;
+    const auto info = ConnectionInfo::parse(location, &error);
+    if (!info)
+        throw SqlError(error);
+    return connect(*info);
+}
+
+std::unique_ptr<Database> Database::connect(const ConnectionInfo &info)
+{
+    std::unique_ptr<Database> db(new Database(info));
+    db->connection(); // opens or throws
+    return db;
+}
+
+void Database::addConnectionSetup(ConnectionSetup setup)
+{
+    setups().push_back(std::move(setup));
+}
+
+Database *Database::current() { return g_current; }
+void Database::setCurrent(Database *db) { g_current = db; }
+
+Database::ThreadConnection &Database::threadConnection()
+{
+    const QString name = m_baseName + QLatin1Char('_') + QString::number(quintptr(QThread::currentThreadId()));
+    auto it = t_connections.byName.find(name.toStdString());
+    if (it != t_connections.byName.end())
+        return *it->second;
+    createConnection(name);
+    auto *tc = new ThreadConnection;
+    tc->name = name;
+    t_connections.byName.emplace(name.toStdString(), tc);
+    return *tc;
+}
+
+QSqlDatabase Database::createConnection(const QString &name)
+{
+    QSqlDatabase db;
+    if (m_info.engine == Engine::SQLite) {
+        if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
+            throw SqlError(QCoreApplication::translate("sql", "Brak sterownika SQLite (pakiet libqt6sql6-sqlite)."));
+        QDir().mkpath(QFileInfo(m_info.sqlitePath).absolutePath());
+        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(m_info.sqlitePath);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+    } else {
+        if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
+            throw SqlError(QCoreApplication::translate("sql", "Brak sterownika PostgreSQL (pakiet libqt6sql6-psql)."));
+        db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        db.setHostName(m_info.host);
+        if (m_info.port > 0)
+            db.setPort(m_info.port);
+        db.setDatabaseName(m_info.database);
+        db.setUserName(m_info.user);
+        db.setPassword(m_info.password);
+        db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+    }
+    db.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    auto fail = [&](const QString &text) {
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+        throw SqlError(text);
+    };
+    if (!db.open())
+        fail(QCoreApplication::translate("sql", "Nie można otworzyć bazy danych %1: %2")
+                 .arg(m_info.displayText(), errorText(db.lastError())));
+
+    QStringList pragmas;
+    if (m_info.engine == Engine::SQLite)
+        pragmas = {QStringLiteral("PRAGMA journal_mode=WAL"), QStringLiteral("PRAGMA synchronous=NORMAL"),
+                   QStringLiteral("PRAGMA foreign_keys=ON")};
+    else
+        pragmas = {QStringLiteral("SET client_min_messages TO warning")};
+    for (const QString &pragma : pragmas) {
+        QSqlQuery q(db);
+        if (!q.exec(pragma))
+            fail(QCoreApplication::translate("sql", "Nie można otworzyć bazy danych %1: %2")
+                     .arg(m_info.displayText(), errorText(q.lastError())));
+    }
+    try {
+        if (m_info.engine == Engine::SQLite)
+            installExactArithmetic(db);
+        for (const auto &setup : setups())
+            setup(*this, db);
+    } catch (const SqlError &e) {
+        fail(e.text());
+    }
+    return db;
+}
+
+QSqlDatabase Database::connection()
+{
+    return QSqlDatabase::database(threadConnection().name, false);
+}
+
+void *Database::sqliteHandle()
+{
+    if (!isSqlite())
+        return nullptr;
+    return sqliteHandleOf(connection());
+}
+
+int Database::transactionDepth() { return threadConnection().depth; }
+
+QSqlQuery Database::run(const QString &sql, const QVariantList &values, bool forwardOnly)
+{
+    QSqlQuery query(connection());
+    query.setForwardOnly(forwardOnly);
+    bool ok;
+    if (values.isEmpty()) {
+        ok = query.exec(sql);
+    } else {
+        ok = query.prepare(sql);
+        if (ok) {
+            for (const QVariant &value : values)
+                query.addBindValue(value);
+            ok = query.exec();
+        }
+    }
+    if (!ok)
+        throw SqlError(errorText(query.lastError()));
+    return query;
+}
+
+std::unique_ptr<Cursor> Database::open(const QString &sql, const QVariantList &values)
+{
+    if (auto call = parseCall(sql)) {
+        if (!m_resolver)
+            throw SqlError(QStringLiteral("Could not find stored procedure '%1'.").arg(call->name));
+        return std::make_unique<RowsCursor>(m_resolver->call(*this, *call));
+    }
+    // PostgreSQL reads a forward-only result row by row on the connection, which
+    // would end an earlier result still being read; such results are read whole.
+    return std::make_unique<QueryCursor>(run(sql, values, isSqlite()));
+}
+
+Rows Database::select(const QString &sql, const QVariantList &values)
+{
+    if (auto call = parseCall(sql)) {
+        if (!m_resolver)
+            throw SqlError(QStringLiteral("Could not find stored procedure '%1'.").arg(call->name));
+        return m_resolver->call(*this, *call);
+    }
+    QSqlQuery query = run(sql, values, true);
+    Rows rows;
+    const QSqlRecord record = query.record();
+    const int count = record.count();
+    for (int i = 0; i < count; ++i)
+        rows.columns << record.fieldName(i);
+    while (query.next()) {
+        QVariantList row;
+        row.reserve(count);
+        for (int i = 0; i < count; ++i)
+            row << query.value(i);
+        rows.rows << row;
+    }
+    return rows;
+}
+
+QVariant Database::scalar(const QString &sql, const QVariantList &values)
+{
+    auto cursor = open(sql, values);
+    if (cursor->columnCount() > 0 && cursor->next())
+        return cursor->value(0);
+    return {};
+}
+
+void Database::exec(const QString &sql, const QVariantList &values)
+{
+    if (auto call = parseCall(sql)) {
+        open(sql, values);
+        return;
+    }
+    run(sql, values, true);
+}
+
+int Database::execCount(const QString &sql, const QVariantList &values)
+{
+    return run(sql, values, true).numRowsAffected();
+}
+
+qint64 Database::insertReturningId(const QString &sql, const QVariantList &values)
+{
+    QSqlQuery query = run(sql, values, true);
+    if (!query.next())
+        throw SqlError(QCoreApplication::translate("sql", "Wstawienie nie zwróciło identyfikatora wiersza."));
+    return query.value(0).toLongLong();
+}
+
+QSqlQuery &Database::prepared(const QString &sql)
+{
+    ThreadConnection &tc = threadConnection();
+    auto it = tc.prepared.find(sql);
+    if (it == tc.prepared.end()) {
+        QSqlQuery query(connection());
+        query.setForwardOnly(true);
+        if (!query.prepare(sql))
+            throw SqlError(errorText(query.lastError()));
+        it = tc.prepared.insert(sql, query);
+    }
+    return it.value();
+}
+
+void execPrepared(QSqlQuery &query)
+{
+    if (!query.exec())
+        throw SqlError(errorText(query.lastError()));
+}
+
+bool Database::tableExists(const QString &table)
+{
+    const QString sql = isSqlite()
+        ? QStringLiteral("SELECT COUNT(*) FROM SQLITE_MASTER WHERE TYPE IN ('table','view') AND UPPER(NAME)=UPPER(?)")
+        : QStringLiteral("SELECT COUNT(*) FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_SCHEMA=CURRENT_SCHEMA() "
+                         "AND UPPER(TABLE_NAME)=UPPER(?)");
+    return scalar(sql, {table}).toInt() > 0;
+}
+
+namespace {
+
+QStringList splitArguments(const QString &text, bool *ok)
+{
+    QStringList parts;
+    QString current;
+    bool inQuote = false;
+    int depth = 0;
+    *ok = true;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (inQuote) {
+            current += c;
+            if (c == QLatin1Char('\'')) {
+                if (i + 1 < text.size() && text[i + 1] == QLatin1Char('\'')) {
+                    current += text[++i];
+                } else {
+                    inQuote = false;
+                }
+            }
+            continue;
+        }
+        if (c == QLatin1Char('\'')) {
+            inQuote = true;
+        } else if (c == QLatin1Char('(')) {
+            ++depth;
+        } else if (c == QLatin1Char(')')) {
+            --depth;
+        } else if (c == QLatin1Char(',') && depth == 0) {
+            parts << current.trimmed();
+            current.clear();
+            continue;
+        }
+        current += c;
+    }
+    if (inQuote || depth != 0)
+        *ok = false;
+    parts << current.trimmed();
+    return parts;
+}
+
+std::optional<QVariant> parseLiteral(QString text)
+{
+    static const QRegularExpression integer(QStringLiteral("^[+-]?\\d+$"));
+    static const QRegularExpression decimal(QStringLiteral("^[+-]?(\\d+\\.\\d*|\\.\\d+|\\d+)([eE][+-]?\\d+)?$"));
+    if (text.compare(QLatin1String("null"), Qt::CaseInsensitive) == 0)
+        return QVariant();
+    if (text.startsWith(QLatin1Char('N')) || text.startsWith(QLatin1Char('n')))
+        if (text.size() > 1 && text[1] == QLatin1Char('\''))
+            text.remove(0, 1);
+    if (text.size() >= 2 && text.startsWith(QLatin1Char('\'')) && text.endsWith(QLatin1Char('\''))) {
+        QString inner = text.mid(1, text.size() - 2);
+        inner.replace(QLatin1String("''"), QLatin1String("'"));
+        return QVariant(inner);
+    }
+    if (integer.match(text).hasMatch()) {
+        bool ok = false;
+        const qlonglong value = text.toLongLong(&ok);
+        if (ok)
+            return QVariant(value);
+        return QVariant(text);
+    }
+    if (decimal.match(text).hasMatch())
+        return QVariant(text);
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<CallStatement> Database::parseCall(const QString &sql)
+{
+    static const QRegularExpression head(
+        QStringLiteral("^\\s*(?:call|exec|execute)\\s+(?:\\[?dbo\\]?\\.)?\\[?([A-Za-z_][A-Za-z0-9_]*)\\]?(?=[\\s(;]|$)(.*)$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const auto match = head.match(sql);
+    if (!match.hasMatch())
+        return std::nullopt;
+    CallStatement call;
+    call.name = match.captured(1);
+    QString rest = match.captured(2).trimmed();
+    while (rest.endsWith(QLatin1Char(';')))
+        rest.chop(1);
+    rest = rest.trimmed();
+    if (rest.startsWith(QLatin1Char('(')) && rest.endsWith(QLatin1Char(')')))
+        rest = rest.mid(1, rest.size() - 2).trimmed();
+    if (rest.isEmpty())
+        return call;
+    bool ok = true;
+    const QStringList parts = splitArguments(rest, &ok);
+    if (!ok)
+        throw SqlError(QStringLiteral("Incorrect syntax near '%1'.").arg(rest.left(40)));
+    static const QRegularExpression named(QStringLiteral("^@([A-Za-z_][A-Za-z0-9_]*)\\s*=\\s*(.*)$"),
+                                          QRegularExpression::DotMatchesEverythingOption);
+    for (QString part : parts) {
+        QString argName;
+        const auto namedMatch = named.match(part);
+        if (namedMatch.hasMatch()) {
+            argName = namedMatch.captured(1);
+            part = namedMatch.captured(2).trimmed();
+        }
+        const auto value = parseLiteral(part);
+        if (!value)
+            throw SqlError(QStringLiteral("Incorrect syntax near '%1': a procedure argument must be a literal.").arg(part.left(40)));
+        call.args << *value;
+        call.argNames << argName;
+    }
+    return call;
+}
+
+Transaction::Transaction(Database &db) : m_db(db)
+{
+    Database::ThreadConnection &tc = db.threadConnection();
+    m_level = tc.depth;
+    if (m_level == 0)
+        db.run(db.isSqlite() ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"), {}, true);
+    else
+        db.run(QStringLiteral("SAVEPOINT ZQ_SP_%1").arg(m_level), {}, true);
+    tc.depth = m_level + 1;
+    m_open = true;
+}
+
+Transaction::~Transaction()
+{
+    if (m_open) {
+        try {
+            rollback();
+        } catch (const SqlError &) {
+            // The connection reports the failure on its next statement.
+        }
+    }
+}
+
+void Transaction::commit()
+{
+    if (!m_open)
+        return;
+    m_open = false;
+    Database::ThreadConnection &tc = m_db.threadConnection();
+    tc.depth = m_level;
+    if (m_level == 0)
+        m_db.run(QStringLiteral("COMMIT"), {}, true);
+    else
+        m_db.run(QStringLiteral("RELEASE SAVEPOINT ZQ_SP_%1").arg(m_level), {}, true);
+}
+
+void Transaction::rollback()
+{
+    if (!m_open)
+        return;
+    m_open = false;
+    Database::ThreadConnection &tc = m_db.threadConnection();
+    tc.depth = m_level;
+    if (m_level == 0) {
+        m_db.run(QStringLiteral("ROLLBACK"), {}, true);
+    } else {
+        m_db.run(QStringLiteral("ROLLBACK TO SAVEPOINT ZQ_SP_%1").arg(m_level), {}, true);
+        m_db.run(QStringLiteral("RELEASE SAVEPOINT ZQ_SP_%1").arg(m_level), {}, true);
+    }
+}
+
+QString sqlLiteral(const QString &text)
+{
+    QString doubled = text;
+    doubled.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + doubled + QLatin1Char('\'');
+}
+
+} // namespace platform::sql

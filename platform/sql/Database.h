@@ -1,0 +1,127 @@
+#pragma once
+
+#include "ConnectionInfo.h"
+#include "Cursor.h"
+#include "SqlError.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+
+namespace platform::sql {
+
+class Database;
+
+// A statement "call NAME(args)" or "exec NAME args" taken apart.
+struct CallStatement {
+    QString name;       // without "dbo.", as written
+    QVariantList args;  // literals: NULL, numbers (qlonglong or decimal text), texts
+    QStringList argNames; // "@name =" prefixes, empty where none
+};
+
+// Runs the stored procedures of the server stand-in by name.
+class ProcedureResolver {
+public:
+    virtual ~ProcedureResolver() = default;
+    virtual bool hasProcedure(Database &db, const QString &name) = 0;
+    // Throws SqlError; runs in its own transaction (a savepoint when one is open).
+    virtual Rows call(Database &db, const CallStatement &call) = 0;
+};
+
+// The one database of the program, over Qt SQL. Each thread gets its own
+// connection on first use; statements of the form "call NAME(args)" go to the
+// procedure resolver instead of the driver.
+class Database {
+public:
+    using ConnectionSetup = std::function<void(Database &, QSqlDatabase &)>;
+
+    // Opens (an SQLite file is created on first use) or throws SqlError with the driver's text.
+    static std::unique_ptr<Database> connect(const ConnectionInfo &info);
+    static std::unique_ptr<Database> connect(const QString &location);
+    ~Database();
+
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    // Run on every new connection of every database (functions, pragmas).
+    static void addConnectionSetup(ConnectionSetup setup);
+
+    // The database the program works on (set by the host and the tests).
+    static Database *current();
+    static void setCurrent(Database *db);
+
+    Engine engine() const { return m_info.engine; }
+    bool isSqlite() const { return m_info.engine == Engine::SQLite; }
+    bool isPostgres() const { return m_info.engine == Engine::PostgreSQL; }
+    const ConnectionInfo &info() const { return m_info; }
+
+    // This thread's connection.
+    QSqlDatabase connection();
+    // The SQLite handle of this thread's connection; null on PostgreSQL.
+    void *sqliteHandle();
+
+    void setProcedureResolver(ProcedureResolver *resolver) { m_resolver = resolver; }
+    ProcedureResolver *procedureResolver() const { return m_resolver; }
+
+    // Statements with positional "?" values. All throw SqlError.
+    std::unique_ptr<Cursor> open(const QString &sql, const QVariantList &values = {});
+    Rows select(const QString &sql, const QVariantList &values = {});
+    QVariant scalar(const QString &sql, const QVariantList &values = {});
+    void exec(const QString &sql, const QVariantList &values = {});
+    // Rows changed by the statement.
+    int execCount(const QString &sql, const QVariantList &values = {});
+    // An INSERT … RETURNING column: the new row's id from the insert itself.
+    qint64 insertReturningId(const QString &sql, const QVariantList &values = {});
+    // A prepared statement kept for this thread's connection, for statements run per row.
+    QSqlQuery &prepared(const QString &sql);
+
+    static std::optional<CallStatement> parseCall(const QString &sql);
+
+    bool tableExists(const QString &table);
+
+    // Nesting depth of transactions on this thread's connection (0 = none).
+    int transactionDepth();
+
+    struct ThreadConnection; // this thread's connection of this database
+
+private:
+    friend class Transaction;
+    explicit Database(ConnectionInfo info);
+    ThreadConnection &threadConnection();
+    QSqlDatabase createConnection(const QString &name);
+    QSqlQuery run(const QString &sql, const QVariantList &values, bool forwardOnly);
+
+    ConnectionInfo m_info;
+    QString m_baseName;
+    ProcedureResolver *m_resolver = nullptr;
+};
+
+// One unit of work: rolls back unless committed. Nested units become savepoints,
+// so a failed inner unit leaves the outer one usable.
+class Transaction {
+public:
+    explicit Transaction(Database &db);
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+    void commit();
+    void rollback();
+    bool isOpen() const { return m_open; }
+
+private:
+    Database &m_db;
+    int m_level = 0;
+    bool m_open = false;
+};
+
+// Runs a statement of Database::prepared() with its bound values; throws SqlError.
+void execPrepared(QSqlQuery &query);
+
+// Quotes a text as an SQL literal, apostrophes doubled.
+QString sqlLiteral(const QString &text);
+
+} // namespace platform::sql

@@ -1,0 +1,123 @@
+#include "ResultView.h"
+
+#include "Database.h"
+
+#include "platform/runtime/Runtime.h"
+
+
+namespace platform::sql {
+
+namespace {
+QString trimDecimalZeros(QString text)
+{
+    if (text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')) && !text.contains(QLatin1Char('E'))) {
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
+        if (text == QLatin1String("-0"))
+            text = QStringLiteral("0");
+    }
+    return text;
+}
+} // namespace
+
+QString valueText(const QVariant &value, bool decimalColumn)
+{
+    if (value.isNull())
+        return {};
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        // SQLite's own text of a REAL: 15 significant digits, no trailing zeros.
+        return QString::number(value.toDouble(), 'g', 15);
+    case QMetaType::QString:
+        return decimalColumn ? trimDecimalZeros(value.toString()) : value.toString();
+    default:
+        return value.toString();
+    }
+}
+
+ResultView::ResultView(QString name, QList<int> widths) : m_name(std::move(name)), m_widths(std::move(widths))
+{
+    if (m_widths.isEmpty())
+        m_widths << 255;
+}
+
+ResultView::~ResultView() = default;
+
+bool ResultView::exec(const QString &sql, Database *db)
+{
+    close();
+    runtime::clearError();
+    if (!db)
+        db = Database::current();
+    auto fail = [this](const QString &text) {
+        runtime::setError(runtime::FileSystemError, text);
+        if (m_errorSink)
+            m_errorSink(*this, text);
+        return false;
+    };
+    if (!db)
+        return fail(QStringLiteral("No database is open."));
+    try {
+        m_cursor = db->open(sql);
+        return true;
+    } catch (const SqlError &e) {
+        return fail(e.text());
+    }
+}
+
+bool ResultView::next()
+{
+    m_hasRow = false;
+    if (!m_cursor) {
+        runtime::setError(runtime::RecordNotAvailable);
+        return false;
+    }
+    if (!m_cursor->next()) {
+        runtime::setError(runtime::RecordNotAvailable);
+        return false;
+    }
+    runtime::clearError();
+    m_hasRow = true;
+    return true;
+}
+
+void ResultView::close()
+{
+    m_cursor.reset();
+    m_hasRow = false;
+}
+
+void ResultView::clear() { m_hasRow = false; }
+
+int ResultView::columnCount() const { return m_cursor ? m_cursor->columnCount() : 0; }
+
+QVariant ResultView::value(int column) const
+{
+    if (!m_hasRow || column < 1 || column > m_cursor->columnCount())
+        return {};
+    return m_cursor->value(column - 1);
+}
+
+bool ResultView::isNull(int column) const { return value(column).isNull(); }
+
+QString ResultView::text(int column) const
+{
+    if (!m_hasRow || column < 1 || column > m_cursor->columnCount())
+        return {};
+    return valueText(m_cursor->value(column - 1), m_cursor->isDecimalColumn(column - 1)).left(widthOf(column));
+}
+
+text::Decimal ResultView::decimal(int column) const
+{
+    return text::Decimal::fromVariant(value(column));
+}
+
+qint64 ResultView::integer(int column) const
+{
+    return decimal(column).rounded(0).units();
+}
+
+} // namespace platform::sql

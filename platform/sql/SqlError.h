@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+
+namespace platform::sql {
+
+// A statement the database refused, with the driver's text. Thrown inside the
+// data layer and the server stand-in; procedures that face the user turn it
+// into the runtime's error code and a message.
+class SqlError : public std::exception {
+public:
+    explicit SqlError(QString text) : m_text(std::move(text)), m_utf8(m_text.toUtf8()) {}
+    const QString &text() const { return m_text; }
+    const char *what() const noexcept override { return m_utf8.constData(); }
+
+private:
+    QString m_text;
+    QByteArray m_utf8;
+};
+
+} // namespace platform::sql

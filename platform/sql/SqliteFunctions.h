@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QVariant>
+
+#include <functional>
+
+namespace platform::sql {
+
+// The sqlite3 handle behind a Qt connection (null when it is no SQLite connection).
+void *sqliteHandleOf(const QSqlDatabase &db);
+
+// SUM, TOTAL and ROUND of the connection replaced by exact decimal versions, so
+// that amounts add up as they do on a server with NUMERIC columns; UPPER and
+// LOWER replaced by Unicode-aware ones ("ą" = "Ą").
+void installExactArithmetic(const QSqlDatabase &db);
+
+// A scalar SQL function written in C++: arguments and result as QVariant
+// (NULL, qlonglong, double, QString, QByteArray). Throwing SqlError fails the statement.
+using ScalarFunction = std::function<QVariant(const QVariantList &args)>;
+// nArgs -1 takes any number of arguments. Throws SqlError when SQLite refuses.
+void registerScalarFunction(const QSqlDatabase &db, const QString &name, int nArgs, ScalarFunction function,
+                            bool deterministic = true);
+
+} // namespace platform::sql

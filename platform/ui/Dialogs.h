@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace platform::ui {
+
+inline const QString kCaptionWarning = QStringLiteral("ZQ-Telvo: Ostrzeżenie");
+inline const QString kCaptionInformation = QStringLiteral("ZQ-Telvo: Informacja");
+inline const QString kCaptionQuestion = QStringLiteral("ZQ-Telvo: Pytanie");
+inline const QString kButtonsYesNo = QStringLiteral("&Tak|&Nie");
+
+enum class MessageKind { Information, Warning, Question, Error, Stop };
+
+struct MessageRequest {
+    MessageKind kind = MessageKind::Information;
+    QString caption;
+    QString text;        // "|" starts a new line
+    QStringList buttons; // "&Tak", "&Nie"; empty = a single OK
+    int defaultButton = 1;
+};
+
+struct FileRequest {
+    enum Mode { Open, Save, Directory };
+    Mode mode = Open;
+    QString caption;
+    QString path;   // folder or proposed file
+    QString filter; // "Pliki XML (*.xml)|Wszystkie pliki (*.*)"
+};
+
+// Every message box, question, file dialog and the stop window go through here,
+// so that tests can answer them from a script.
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    // The chosen button, 1-based (0 when the box was closed without one).
+    virtual int message(const MessageRequest &request) = 0;
+    // The chosen path; empty when cancelled.
+    virtual QString file(const FileRequest &request) = 0;
+
+    static Dialogs &instance();
+    // nullptr restores the real dialogs. The caller keeps ownership.
+    static void setInstance(Dialogs *dialogs);
+};
+
+// Real Qt dialogs.
+class QtDialogs : public Dialogs {
+public:
+    int message(const MessageRequest &request) override;
+    QString file(const FileRequest &request) override;
+};
+
+QString displayText(const QString &text); // "|" → line break
+QStringList splitButtons(const QString &buttons); // "&Tak|&Nie" → {"&Tak", "&Nie"}
+
+void information(const QString &text);
+void warning(const QString &text);
+// 1-based button of "&Tak|&Nie" (or the given list).
+int question(const QString &text, const QString &buttons = kButtonsYesNo, int defaultButton = 1);
+inline bool askYes(const QString &text, int defaultButton = 1) { return question(text, kButtonsYesNo, defaultButton) == 1; }
+
+// The runtime's stop window: the text, then end the program or go on. Ending
+// hands over to the program-end handler; nothing ends here on its own.
+void stop(const QString &text);
+
+QString openFileName(const QString &caption, const QString &path = {}, const QString &filter = {});
+QString saveFileName(const QString &caption, const QString &path = {}, const QString &filter = {});
+QString directoryName(const QString &caption, const QString &path = {});
+
+} // namespace platform::ui

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, runs every test against SQLite, then starts
+# a private PostgreSQL server (Unix socket only, in a temporary folder), runs
+# every test again against it, stops it, and exits non-zero on any failure.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${BUILD_DIR:-$root/build}"
+"$root/scripts/install-deps.sh"
+"$root/scripts/build.sh"
+
+status=0
+echo "== Tests on SQLite"
+(cd "$build" && ctest --output-on-failure) || status=1
+
+echo "== Tests on PostgreSQL"
+pgbin="$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -n 1)"
+pgdir="$(mktemp -d /tmp/zq-pg.XXXXXX)"
+chmod 755 "$pgdir"
+as_postgres() {
+  if [ "$(id -un)" = postgres ]; then "$@"; elif [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else sudo -u postgres "$@"; fi
+}
+chown postgres "$pgdir" 2>/dev/null || sudo chown postgres "$pgdir"
+cleanup() {
+  as_postgres "$pgbin/pg_ctl" -D "$pgdir/data" -m immediate stop >/dev/null 2>&1 || true
+  rm -rf "$pgdir" 2>/dev/null || sudo rm -rf "$pgdir"
+}
+trap cleanup EXIT
+as_postgres "$pgbin/initdb" -D "$pgdir/data" -U postgres --auth=trust -E UTF8 --locale=C.UTF-8 >/dev/null
+as_postgres "$pgbin/pg_ctl" -D "$pgdir/data" -l "$pgdir/server.log" -w \
+  -o "-c listen_addresses='' -k $pgdir -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=200" \
+  start >/dev/null
+export ZQ_TEST_PG="postgresql://postgres@/postgres?host=$pgdir"
+(cd "$build" && ctest --output-on-failure) || status=1
+
+[ $status -eq 0 ] && echo "== All tests passed" || echo "== Some tests FAILED"
+exit $status

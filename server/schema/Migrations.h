@@ -1,0 +1,48 @@
+#pragma once
+
+#include "Schema.h"
+
+#include "platform/sql/Database.h"
+
+#include <functional>
+
+namespace server::schema {
+
+class MigrationContext {
+public:
+    explicit MigrationContext(platform::sql::Database &db) : m_db(db) {}
+    platform::sql::Database &db() { return m_db; }
+    Engine engine() const { return m_db.engine(); }
+
+    void create(const Table &table);
+    void addColumn(const QString &table, const Column &column);
+    void exec(const QString &sql);             // both engines
+    void sqliteOnly(const QString &sql);
+    void postgresOnly(const QString &sql);
+    // The same statement in each engine's words.
+    void exec(const QString &sqlite, const QString &postgres);
+
+private:
+    platform::sql::Database &m_db;
+};
+
+struct Migration {
+    int version = 0;
+    QString description;
+    std::function<void(MigrationContext &)> apply;
+};
+
+// Each part of the server adds its steps where it is defined.
+struct MigrationRegistrar {
+    explicit MigrationRegistrar(Migration migration);
+};
+
+const QList<Migration> &migrations(); // by version
+
+int currentVersion(platform::sql::Database &db);
+// Brings the database up to the newest version in one transaction: on failure
+// nothing of the upgrade stays and SqlError names the step and the driver's text.
+void migrate(platform::sql::Database &db);
+void migrate(platform::sql::Database &db, const QList<Migration> &steps);
+
+} // namespace server::schema

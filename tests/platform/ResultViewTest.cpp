@@ -1,0 +1,88 @@
+#include "support/Fixtures.h"
+
+#include "product/vessa/Vessa.h"
+
+#include "platform/runtime/Runtime.h"
+#include "platform/sql/ResultView.h"
+
+using namespace platform;
+using testsupport::DbTest;
+
+class ResultViewTest : public DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        db().exec(QStringLiteral("CREATE TABLE T_WIDOK (ID INTEGER, NAZWA VARCHAR(600), KWOTA NUMERIC(15,2), ILOSC NUMERIC(15,4))"));
+        db().exec(QStringLiteral("INSERT INTO T_WIDOK VALUES (1, ?, 2.50, 1.2500)"), {QString(600, QLatin1Char('x'))});
+        db().exec(QStringLiteral("INSERT INTO T_WIDOK VALUES (2, 'b', 100.00, NULL)"));
+        db().exec(QStringLiteral("INSERT INTO T_WIDOK VALUES (3, NULL, -0.01, 0)"));
+    }
+};
+
+TEST_F(ResultViewTest, RowsComeBackAsTextColumnsCutToTheirWidths)
+{
+    auto &vax = vessa::VAX_XV();
+    ASSERT_TRUE(vax.exec(QStringLiteral("SELECT ID, NAZWA, KWOTA, ILOSC FROM T_WIDOK ORDER BY ID")));
+    EXPECT_EQ(runtime::errorCode(), 0);
+    ASSERT_TRUE(vax.next());
+    EXPECT_EQ(vax.text(1), QStringLiteral("1"));
+    EXPECT_EQ(vax.text(2).size(), 255);
+    EXPECT_EQ(vax.text(3), QStringLiteral("2.5"));
+    EXPECT_EQ(vax.text(4), QStringLiteral("1.25"));
+    EXPECT_EQ(vax.decimal(3), text::Decimal::fromText(u"2.50"));
+    EXPECT_EQ(vax.text(9), QString()); // a column the statement did not have
+    ASSERT_TRUE(vax.next());
+    EXPECT_EQ(vax.text(3), QStringLiteral("100"));
+    EXPECT_EQ(vax.text(4), QString());
+    EXPECT_TRUE(vax.isNull(4));
+    ASSERT_TRUE(vax.next());
+    EXPECT_EQ(vax.text(2), QString());
+    EXPECT_EQ(vax.text(3), QStringLiteral("-0.01"));
+    EXPECT_EQ(vax.text(4), QStringLiteral("0"));
+    EXPECT_FALSE(vax.next());
+    EXPECT_EQ(runtime::errorCode(), int(runtime::RecordNotAvailable));
+    vax.close();
+
+    auto &vay = vessa::VAY_XV();
+    ASSERT_TRUE(vay.exec(QStringLiteral("SELECT NAZWA, NAZWA FROM T_WIDOK WHERE ID=1")));
+    ASSERT_TRUE(vay.next());
+    EXPECT_EQ(vay.text(1).size(), 500);
+    EXPECT_EQ(vay.text(2).size(), 255);
+
+    auto &xml = vessa::XMLTABLE();
+    ASSERT_TRUE(xml.exec(QStringLiteral("SELECT NAZWA, NAZWA, NAZWA FROM T_WIDOK WHERE ID=1")));
+    ASSERT_TRUE(xml.next());
+    EXPECT_EQ(xml.text(1).size(), 30);
+    EXPECT_EQ(xml.text(2).size(), 100);
+    EXPECT_EQ(xml.text(3).size(), 600);
+}
+
+TEST_F(ResultViewTest, EachViewKeepsItsRowsWhileAnotherIsUsed)
+{
+    auto &vax = vessa::VAX_XV();
+    auto &vay = vessa::VAY_XV();
+    ASSERT_TRUE(vax.exec(QStringLiteral("SELECT ID FROM T_WIDOK ORDER BY ID")));
+    ASSERT_TRUE(vax.next());
+    ASSERT_TRUE(vay.exec(QStringLiteral("SELECT COUNT(*) FROM T_WIDOK")));
+    ASSERT_TRUE(vay.next());
+    EXPECT_EQ(vay.text(1), QStringLiteral("3"));
+    db().exec(QStringLiteral("UPDATE T_WIDOK SET NAZWA='c' WHERE ID=3"));
+    ASSERT_TRUE(vax.next());
+    EXPECT_EQ(vax.text(1), QStringLiteral("2"));
+    ASSERT_TRUE(vax.next());
+    EXPECT_EQ(vax.text(1), QStringLiteral("3"));
+}
+
+TEST_F(ResultViewTest, AFailedStatementSetsTheErrorCodeAndTheDriversText)
+{
+    auto &vax = vessa::VAX_XV();
+    EXPECT_FALSE(vax.exec(QStringLiteral("SELECT NIE_MA FROM T_WIDOK")));
+    EXPECT_EQ(runtime::errorCode(), int(runtime::FileSystemError));
+    EXPECT_TRUE(runtime::fileErrorMessage().contains(QStringLiteral("nie_ma"), Qt::CaseInsensitive))
+        << runtime::fileErrorMessage().toStdString();
+    EXPECT_FALSE(vax.next());
+    EXPECT_TRUE(vax.exec(QStringLiteral("SELECT 1")));
+    EXPECT_EQ(runtime::errorCode(), 0);
+    EXPECT_EQ(runtime::fileErrorMessage(), QString());
+}

@@ -1,0 +1,50 @@
+#include "platform/settings/INIClass.h"
+#include "platform/settings/PasswordHash.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+using namespace platform::settings;
+
+TEST(SettingsTest, ValuesAndWindowPositionsSurviveInTheFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("zq.ini"));
+    {
+        INIClass ini;
+        ini.init(path);
+        ini.update(QStringLiteral("SortHeader_12"), QStringLiteral("Order"), QStringLiteral("+NAZWA,-DATA"));
+        QWidget window;
+        window.setGeometry(40, 50, 640, 480);
+        ini.updateWindow(QStringLiteral("ParamGloFirmy"), &window);
+        ini.kill();
+    }
+    INIClass ini;
+    ini.init(path);
+    EXPECT_EQ(ini.fetch(QStringLiteral("SortHeader_12"), QStringLiteral("Order")), QStringLiteral("+NAZWA,-DATA"));
+    EXPECT_EQ(ini.fetch(QStringLiteral("Brak"), QStringLiteral("Klucz"), QStringLiteral("domyślna")), QStringLiteral("domyślna"));
+    QWidget restored;
+    ini.fetchWindow(QStringLiteral("ParamGloFirmy"), &restored);
+    EXPECT_EQ(restored.size(), QSize(640, 480));
+    QWidget untouched;
+    untouched.resize(100, 100);
+    ini.fetchWindow(QStringLiteral("InneOkno"), &untouched);
+    EXPECT_EQ(untouched.size(), QSize(100, 100));
+    ini.deleteSection(QStringLiteral("SortHeader_12"));
+    EXPECT_FALSE(ini.contains(QStringLiteral("SortHeader_12"), QStringLiteral("Order")));
+}
+
+TEST(SettingsTest, PasswordsAreKeptOnlyAsSaltedHashes)
+{
+    const QString stored = hashPassword(QStringLiteral("Tajne hasło"));
+    EXPECT_FALSE(stored.contains(QStringLiteral("Tajne")));
+    EXPECT_TRUE(stored.startsWith(QStringLiteral("pbkdf2-sha256$")));
+    EXPECT_NE(stored, hashPassword(QStringLiteral("Tajne hasło"))); // a new salt each time
+    EXPECT_TRUE(verifyPassword(QStringLiteral("Tajne hasło"), stored));
+    EXPECT_FALSE(verifyPassword(QStringLiteral("tajne hasło"), stored));
+    EXPECT_FALSE(verifyPassword(QString(), stored));
+    EXPECT_FALSE(verifyPassword(QStringLiteral("x"), QStringLiteral("x")));
+}

@@ -1,0 +1,65 @@
+#include "support/Fixtures.h"
+
+#include "server/Server.h"
+#include "server/schema/Migrations.h"
+
+using platform::sql::SqlError;
+using namespace server::schema;
+using testsupport::DbTest;
+
+class MigrationTest : public DbTest {};
+
+TEST_F(MigrationTest, AFailedUpgradeLeavesTheDatabaseAsItWas)
+{
+    auto empty = emptyDatabase();
+    const QList<Migration> steps{
+        {1, QStringLiteral("pierwszy"), [](MigrationContext &m) { m.create({"T_PIERWSZA", {id("ID"), varchar("NAZWA", 20)}}); }},
+        {2, QStringLiteral("drugi"), [](MigrationContext &m) { m.exec(QStringLiteral("INSERT INTO T_NIE_MA VALUES (1)")); }},
+    };
+    try {
+        migrate(*empty, steps);
+        FAIL() << "upgrade succeeded";
+    } catch (const SqlError &e) {
+        EXPECT_TRUE(e.text().contains(QStringLiteral("krok 2: drugi"))) << e.text().toStdString();
+        EXPECT_TRUE(e.text().contains(QStringLiteral("t_nie_ma"), Qt::CaseInsensitive)) << e.text().toStdString();
+    }
+    EXPECT_FALSE(empty->tableExists(QStringLiteral("T_PIERWSZA")));
+    EXPECT_EQ(currentVersion(*empty), 0);
+
+    migrate(*empty, {steps[0]});
+    EXPECT_TRUE(empty->tableExists(QStringLiteral("T_PIERWSZA")));
+    EXPECT_EQ(currentVersion(*empty), 1);
+    migrate(*empty, {steps[0]}); // nothing to do twice
+    EXPECT_EQ(currentVersion(*empty), 1);
+}
+
+TEST_F(MigrationTest, AFreshDatabaseGetsEveryStep)
+{
+    ASSERT_FALSE(migrations().isEmpty());
+    EXPECT_EQ(currentVersion(db()), migrations().last().version);
+    for (const char *table : {"FIRMA", "UZYTKOWNIK_XV", "LATA_OBROTOWE", "OKRESY_OBROTOWE", "KOMUNIKAT", "ZAZNACZENIE",
+                              "XV_PARAM_GRUPY", "XV_PARAM_DEFINICJE", "XV_PARAM_WARTOSCI", "LOG_OPERACJI"})
+        EXPECT_TRUE(db().tableExists(QString::fromLatin1(table))) << table;
+    // Opening again changes nothing.
+    server::install(db());
+    EXPECT_EQ(currentVersion(db()), migrations().last().version);
+}
+
+TEST_F(MigrationTest, DeclaredTablesKeepTheirKeysAndCascades)
+{
+    auto empty = emptyDatabase();
+    migrate(*empty, {{1, QStringLiteral("klucze"), [](MigrationContext &m) {
+                          m.create({"T_NAG", {id("ID_NAG"), varchar("NR", 10).notNull(), flag("CZY")}, {}, {{{"NR"}, true}}});
+                          m.create({"T_POZ",
+                                    {id("ID_POZ"), integer("ID_NAG").notNull(), amount("KWOTA")},
+                                    {},
+                                    {},
+                                    {{{"ID_NAG"}, "T_NAG", {"ID_NAG"}}}});
+                      }}});
+    const qint64 header = empty->insertReturningId(QStringLiteral("INSERT INTO T_NAG (NR) VALUES ('A') RETURNING ID_NAG"));
+    empty->exec(QStringLiteral("INSERT INTO T_POZ (ID_NAG, KWOTA) VALUES (?, 1.25)"), {header});
+    EXPECT_EQ(empty->scalar(QStringLiteral("SELECT CZY FROM T_NAG")).toInt(), 0); // flags start at 0
+    EXPECT_THROW(empty->exec(QStringLiteral("INSERT INTO T_NAG (NR) VALUES ('A')")), SqlError);
+    empty->exec(QStringLiteral("DELETE FROM T_NAG WHERE ID_NAG=?"), {header});
+    EXPECT_EQ(empty->scalar(QStringLiteral("SELECT COUNT(*) FROM T_POZ")).toInt(), 0);
+}

@@ -1,0 +1,190 @@
+#include "Fixtures.h"
+
+#include "ScriptedDialogs.h"
+
+#include "product/vessa/Vessa.h"
+#include "server/Server.h"
+#include "server/demo/Demo.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace testsupport {
+
+using platform::sql::ConnectionInfo;
+using platform::sql::Database;
+
+namespace {
+
+QTemporaryDir &tempDir()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+int g_counter = 0;
+
+QString pgAdminLocation() { return QString::fromLocal8Bit(qgetenv("ZQ_TEST_PG")); }
+
+QString pgName(const QString &suffix)
+{
+    return QStringLiteral("zqt_%1_%2").arg(QCoreApplication::applicationPid()).arg(suffix);
+}
+
+std::unique_ptr<Database> g_pgAdmin;
+
+Database &pgAdmin()
+{
+    if (!g_pgAdmin)
+        g_pgAdmin = Database::connect(pgAdminLocation());
+    return *g_pgAdmin;
+}
+
+QString pgLocation(const QString &name)
+{
+    return ConnectionInfo::parse(pgAdminLocation())->withDatabase(name).toUrl();
+}
+
+// Templates are built once per run; each test copies one.
+struct Templates {
+    bool empty = false;
+    bool demo = false;
+};
+Templates g_templates;
+
+QString sqliteTemplate(bool withDemo) { return tempDir().filePath(withDemo ? "demo.sqlite" : "schema.sqlite"); }
+
+void buildTemplate(bool withDemo)
+{
+    if (withDemo ? g_templates.demo : g_templates.empty)
+        return;
+    if (testOnPostgres()) {
+        const QString name = pgName(withDemo ? "demo" : "schema");
+        pgAdmin().exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name));
+        pgAdmin().exec(QStringLiteral("CREATE DATABASE %1").arg(name));
+        auto db = server::openDatabase(pgLocation(name));
+        if (withDemo)
+            server::demo::createDemoFirm(*db);
+    } else {
+        auto db = server::openDatabase(sqliteTemplate(withDemo));
+        if (withDemo)
+            server::demo::createDemoFirm(*db);
+        db->exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    }
+    (withDemo ? g_templates.demo : g_templates.empty) = true;
+}
+
+// A copy of a template under a new name; returns its location.
+QString copyTemplate(bool withDemo, QStringList *created)
+{
+    buildTemplate(withDemo);
+    const QString suffix = QString::number(++g_counter);
+    if (testOnPostgres()) {
+        const QString name = pgName(suffix);
+        pgAdmin().exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(name, pgName(withDemo ? "demo" : "schema")));
+        created->append(name);
+        return pgLocation(name);
+    }
+    const QString path = tempDir().filePath(QStringLiteral("test_%1.sqlite").arg(suffix));
+    QFile::remove(path);
+    QFile::copy(sqliteTemplate(withDemo), path);
+    created->append(path);
+    return path;
+}
+
+} // namespace
+
+bool testOnPostgres() { return !pgAdminLocation().isEmpty(); }
+
+void cleanupDatabases()
+{
+    if (g_pgAdmin) {
+        for (const char *suffix : {"schema", "demo"}) {
+            try {
+                g_pgAdmin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(pgName(QString::fromLatin1(suffix))));
+            } catch (const platform::sql::SqlError &e) {
+                qWarning("%s", qPrintable(e.text()));
+            }
+        }
+        g_pgAdmin.reset();
+    }
+    g_templates = {};
+}
+
+void ZqTest::SetUp()
+{
+    dialogs().reset();
+}
+
+void ZqTest::TearDown()
+{
+    EXPECT_EQ(dialogs().pendingCount(), 0) << "Expected dialogs were not shown";
+    dialogs().reset();
+}
+
+void DbTest::SetUp()
+{
+    ZqTest::SetUp();
+    try {
+        m_db = server::openDatabase(copyTemplate(false, &m_created));
+    } catch (const platform::sql::SqlError &e) {
+        FAIL() << "Cannot open the test database: " << e.text().toStdString();
+    }
+    Database::setCurrent(m_db.get());
+}
+
+void DbTest::TearDown()
+{
+    vessa::signOut();
+    if (Database::current() == m_db.get())
+        Database::setCurrent(nullptr);
+    m_db.reset();
+    for (const QString &created : m_created) {
+        if (testOnPostgres()) {
+            try {
+                pgAdmin().exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(created));
+            } catch (const platform::sql::SqlError &e) {
+                ADD_FAILURE() << e.text().toStdString();
+            }
+        } else {
+            QFile::remove(created);
+            QFile::remove(created + QStringLiteral("-wal"));
+            QFile::remove(created + QStringLiteral("-shm"));
+        }
+    }
+    m_created.clear();
+    ZqTest::TearDown();
+}
+
+bool DbTest::onPostgres() const { return m_db && m_db->isPostgres(); }
+
+void DbTest::useDemoFirm()
+{
+    Database::setCurrent(nullptr);
+    m_db.reset();
+    m_db = server::openDatabase(copyTemplate(true, &m_created));
+    Database::setCurrent(m_db.get());
+    vessa::signIn(*m_db, {server::demo::kDemoUser, server::demo::kDemoFirm, server::demo::kDemoYear});
+}
+
+QString DbTest::newDatabaseLocation()
+{
+    const QString suffix = QString::number(++g_counter);
+    if (testOnPostgres()) {
+        const QString name = pgName(suffix);
+        pgAdmin().exec(QStringLiteral("CREATE DATABASE %1").arg(name));
+        m_created.append(name);
+        return pgLocation(name);
+    }
+    const QString path = tempDir().filePath(QStringLiteral("empty_%1.sqlite").arg(suffix));
+    m_created.append(path);
+    return path;
+}
+
+std::unique_ptr<Database> DbTest::emptyDatabase()
+{
+    return Database::connect(newDatabaseLocation());
+}
+
+} // namespace testsupport

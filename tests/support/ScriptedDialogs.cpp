@@ -1,0 +1,66 @@
+#include "ScriptedDialogs.h"
+
+#include <gtest/gtest.h>
+
+namespace testsupport {
+
+void ScriptedDialogs::expectMessage(const QString &textContains, int answer)
+{
+    m_expected.append({false, textContains, answer, {}});
+}
+
+void ScriptedDialogs::expectFile(const QString &answer)
+{
+    m_expected.append({true, {}, 0, answer});
+}
+
+int ScriptedDialogs::message(const platform::ui::MessageRequest &request)
+{
+    Shown shown;
+    shown.message = request;
+    m_shown.append(shown);
+    const int cancel = request.buttons.isEmpty() ? 1 : int(request.buttons.size());
+    if (m_expected.isEmpty() || m_expected.first().isFile) {
+        ADD_FAILURE() << "Unexpected message box \"" << request.caption.toStdString() << "\": " << request.text.toStdString();
+        return cancel;
+    }
+    const Expected expected = m_expected.takeFirst();
+    EXPECT_TRUE(request.text.contains(expected.text))
+        << "Message \"" << request.text.toStdString() << "\" does not contain \"" << expected.text.toStdString() << "\"";
+    return expected.answer;
+}
+
+QString ScriptedDialogs::file(const platform::ui::FileRequest &request)
+{
+    Shown shown;
+    shown.isFile = true;
+    shown.file = request;
+    m_shown.append(shown);
+    if (m_expected.isEmpty() || !m_expected.first().isFile) {
+        ADD_FAILURE() << "Unexpected file dialog: " << request.caption.toStdString();
+        return {};
+    }
+    return m_expected.takeFirst().path;
+}
+
+QStringList ScriptedDialogs::shownTexts() const
+{
+    QStringList texts;
+    for (const Shown &shown : m_shown)
+        texts << shown.text();
+    return texts;
+}
+
+void ScriptedDialogs::reset()
+{
+    m_expected.clear();
+    m_shown.clear();
+}
+
+ScriptedDialogs &dialogs()
+{
+    static ScriptedDialogs instance;
+    return instance;
+}
+
+} // namespace testsupport

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/ui/Dialogs.h"
+
+#include <QList>
+#include <QString>
+
+namespace testsupport {
+
+// Answers the program's dialogs from a script and records what it showed.
+// A dialog nobody expected fails the running test.
+class ScriptedDialogs : public platform::ui::Dialogs {
+public:
+    struct Shown {
+        bool isFile = false;
+        platform::ui::MessageRequest message;
+        platform::ui::FileRequest file;
+        QString text() const { return isFile ? file.caption : message.text; }
+    };
+
+    // The next message must contain the text; it is answered with the 1-based button.
+    void expectMessage(const QString &textContains, int answer = 1);
+    // The next file dialog is answered with the path (empty = cancelled).
+    void expectFile(const QString &answer);
+
+    int message(const platform::ui::MessageRequest &request) override;
+    QString file(const platform::ui::FileRequest &request) override;
+
+    const QList<Shown> &shown() const { return m_shown; }
+    QStringList shownTexts() const;
+    int pendingCount() const { return int(m_expected.size()); }
+    void reset();
+
+private:
+    struct Expected {
+        bool isFile = false;
+        QString text;
+        int answer = 1;
+        QString path;
+    };
+    QList<Expected> m_expected;
+    QList<Shown> m_shown;
+};
+
+// The instance the tests install for the whole run.
+ScriptedDialogs &dialogs();
+
+} // namespace testsupport
