@@ -2,10 +2,25 @@
 
 namespace kesta4 {
 
-const platform::runtime::ExportTable &exports()
+namespace {
+platform::runtime::ExportTable &table()
 {
-    static const platform::runtime::ExportTable table(QStringLiteral("kesta4"));
-    return table;
+    static platform::runtime::ExportTable exportTable(QStringLiteral("kesta4"));
+    return exportTable;
+}
+} // namespace
+
+const platform::runtime::ExportTable &exports() { return table(); }
+
+ExportRegistrar::ExportRegistrar(const QString &name, std::function<void()> procedure)
+{
+    table().add(name, std::move(procedure));
+}
+
+ExportRegistrar::ExportRegistrar(const QString &name, QStringList parameters,
+                                 std::function<QString(const QStringList &)> call)
+{
+    table().add(name, std::move(parameters), std::move(call));
 }
 
 } // namespace kesta4

@@ -5,19 +5,29 @@
 namespace lusor1 {
 
 namespace {
-platform::runtime::ExportTable buildExports()
+platform::runtime::ExportTable &table()
 {
-    platform::runtime::ExportTable table(QStringLiteral("lusor1"));
-    for (const Placeholder &placeholder : placeholders())
-        table.add(QString::fromLatin1(placeholder.exportName), placeholder.procedure);
-    return table;
+    static platform::runtime::ExportTable exportTable = [] {
+        platform::runtime::ExportTable t(QStringLiteral("lusor1"));
+        for (const Placeholder &placeholder : placeholders())
+            t.add(QString::fromLatin1(placeholder.exportName), placeholder.procedure);
+        return t;
+    }();
+    return exportTable;
 }
 } // namespace
 
-const platform::runtime::ExportTable &exports()
+const platform::runtime::ExportTable &exports() { return table(); }
+
+ExportRegistrar::ExportRegistrar(const QString &name, std::function<void()> procedure)
 {
-    static const platform::runtime::ExportTable table = buildExports();
-    return table;
+    table().add(name, std::move(procedure));
+}
+
+ExportRegistrar::ExportRegistrar(const QString &name, QStringList parameters,
+                                 std::function<QString(const QStringList &)> call)
+{
+    table().add(name, std::move(parameters), std::move(call));
 }
 
 } // namespace lusor1

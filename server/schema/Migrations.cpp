@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QSet>
 
 #include <algorithm>
 
@@ -77,10 +78,14 @@ void migrate(Database &db, const QList<Migration> &steps)
     if (!db.tableExists(kVersionTable))
         db.exec(QStringLiteral("CREATE TABLE ZQ_WERSJA_SCHEMATU (WERSJA INTEGER PRIMARY KEY, OPIS VARCHAR(200), "
                                "ZAPISANO VARCHAR(30))"));
-    const int from = currentVersion(db);
+    // Steps are applied by their own version, not above a high-water mark, so a
+    // step numbered below one applied earlier is not skipped.
+    QSet<int> applied;
+    for (const auto &row : db.select(QStringLiteral("SELECT WERSJA FROM ZQ_WERSJA_SCHEMATU")).rows)
+        applied.insert(row[0].toInt());
     MigrationContext context(db);
     for (const Migration &step : steps) {
-        if (step.version <= from)
+        if (applied.contains(step.version))
             continue;
         try {
             step.apply(context);

@@ -39,6 +39,7 @@ struct MigrationRegistrar {
 
 const QList<Migration> &migrations(); // by version
 
+// The highest version applied (0 for a database without the schema).
 int currentVersion(platform::sql::Database &db);
 // Brings the database up to the newest version in one transaction: on failure
 // nothing of the upgrade stays and SqlError names the step and the driver's text.

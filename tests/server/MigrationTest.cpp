@@ -33,6 +33,17 @@ TEST_F(MigrationTest, AFailedUpgradeLeavesTheDatabaseAsItWas)
     EXPECT_EQ(currentVersion(*empty), 1);
 }
 
+TEST_F(MigrationTest, AStepNumberedBelowOneAppliedEarlierIsStillApplied)
+{
+    auto empty = emptyDatabase();
+    const Migration later{5, QStringLiteral("później"), [](MigrationContext &m) { m.create({"T_PIATA", {id("ID")}}); }};
+    const Migration earlier{3, QStringLiteral("wcześniej"), [](MigrationContext &m) { m.create({"T_TRZECIA", {id("ID")}}); }};
+    migrate(*empty, {later});
+    migrate(*empty, {earlier, later});
+    EXPECT_TRUE(empty->tableExists(QStringLiteral("T_TRZECIA")));
+    EXPECT_EQ(currentVersion(*empty), 5);
+}
+
 TEST_F(MigrationTest, AFreshDatabaseGetsEveryStep)
 {
     ASSERT_FALSE(migrations().isEmpty());
