@@ -2,25 +2,9 @@
 
 namespace kesta4 {
 
-namespace {
-platform::runtime::ExportTable &table()
+const platform::runtime::ExportTable &exports()
 {
-    static platform::runtime::ExportTable exportTable(QStringLiteral("kesta4"));
-    return exportTable;
-}
-} // namespace
-
-const platform::runtime::ExportTable &exports() { return table(); }
-
-ExportRegistrar::ExportRegistrar(const QString &name, std::function<void()> procedure)
-{
-    table().add(name, std::move(procedure));
-}
-
-ExportRegistrar::ExportRegistrar(const QString &name, QStringList parameters,
-                                 std::function<QString(const QStringList &)> call)
-{
-    table().add(name, std::move(parameters), std::move(call));
+    return platform::runtime::exportTableOf(QStringLiteral("kesta4"));
 }
 
 } // namespace kesta4

@@ -1,5 +1,6 @@
 #include "Placeholders.h"
 
+#include "Exports.h"
 #include "LibraryFrame.h"
 
 #include "product/vessa/Vessa.h"
@@ -73,5 +74,14 @@ const QList<Placeholder> &placeholders()
     };
     return list;
 }
+
+namespace {
+// Each placeholder is a real export.
+const bool g_exported = [] {
+    for (const Placeholder &placeholder : placeholders())
+        ExportRegistrar(QString::fromLatin1(placeholder.exportName), placeholder.procedure);
+    return true;
+}();
+} // namespace
 
 } // namespace lusor1

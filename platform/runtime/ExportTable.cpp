@@ -31,4 +31,25 @@ QStringList ExportTable::names() const
     return list;
 }
 
+ExportTable &exportTableOf(const QString &library)
+{
+    static QList<ExportTable *> tables;
+    for (ExportTable *table : tables)
+        if (table->library() == library)
+            return *table;
+    tables.append(new ExportTable(library)); // lives as long as the program
+    return *tables.last();
+}
+
+ExportRegistrar::ExportRegistrar(const QString &library, const QString &name, std::function<void()> procedure)
+{
+    exportTableOf(library).add(name, std::move(procedure));
+}
+
+ExportRegistrar::ExportRegistrar(const QString &library, const QString &name, QStringList parameters,
+                                 std::function<QString(const QStringList &)> call)
+{
+    exportTableOf(library).add(name, std::move(parameters), std::move(call));
+}
+
 } // namespace platform::runtime

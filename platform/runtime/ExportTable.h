@@ -32,4 +32,15 @@ private:
     QList<ExportedProcedure> m_procedures;
 };
 
+// The export table of a library, by the library's name; filled as the library loads.
+ExportTable &exportTableOf(const QString &library);
+
+// Enters a procedure in its library's export table when the library loads:
+// one static object beside each exported procedure.
+struct ExportRegistrar {
+    ExportRegistrar(const QString &library, const QString &name, std::function<void()> procedure);
+    ExportRegistrar(const QString &library, const QString &name, QStringList parameters,
+                    std::function<QString(const QStringList &)> call);
+};
+
 } // namespace platform::runtime
