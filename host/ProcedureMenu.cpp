@@ -9,7 +9,13 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorClass.h"
 
-#include <QInputDialog>
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 namespace host {
 
@@ -31,7 +37,8 @@ QList<MenuGroup> buildGroups()
 
     return {
         {"lusor1", "Import i księgowanie",
-         {"IMPORT_DOK", "WYKONAJ_IMPORT", "IMPORT_TEKST", "LADUJ_PLIK_TXT", "SZYBKI_IMPORT", "BRW_IMPNAGDOK"}},
+         {"IMPORT_DOK", "WYKONAJ_IMPORT", "IMPORT_TEKST", "LADUJ_PLIK_TXT", "SZYBKI_IMPORT", "BRW_IMPNAGDOK", "ZRODLADANYCH_BRW",
+          "ZRODLADANYCH_UPD"}},
         {"lusor1", "Importy z innych programów",
          {"IMPORT_LUSOR_DOS", "IMPORT_VASPIA", "IMPORT_KONTRAHENTA", "EXPIMP_TXT", "KONFIGURACJA_PELT"}},
         {"lusor1", "Schematy księgowań",
@@ -68,18 +75,36 @@ QList<MenuGroup> buildGroups()
     };
 }
 
+// One small form with an entry per text the procedure takes.
+bool askArguments(const QString &procedure, const QStringList &parameters, QStringList *values)
+{
+    QDialog dialog(QApplication::activeWindow());
+    dialog.setWindowTitle(QStringLiteral("ZQ-Telvo: %1").arg(procedure));
+    auto *form = new QFormLayout;
+    QList<QLineEdit *> entries;
+    for (const QString &parameter : parameters) {
+        entries << new QLineEdit(&dialog);
+        form->addRow(parameter + QLatin1Char(':'), entries.last());
+    }
+    auto *buttons = new QDialogButtonBox(&dialog);
+    buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)->setDefault(true);
+    buttons->addButton(QStringLiteral("Anuluj"), QDialogButtonBox::RejectRole);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto *layout = new QVBoxLayout(&dialog);
+    layout->addLayout(form);
+    layout->addWidget(buttons);
+    dialog.setMinimumWidth(360);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    for (const QLineEdit *entry : entries)
+        values->append(entry->text());
+    return true;
+}
+
 ArgumentPrompt &prompt()
 {
-    static ArgumentPrompt p = [](const QString &procedure, const QStringList &parameters, QStringList *values) {
-        for (const QString &parameter : parameters) {
-            bool ok = false;
-            const QString value = QInputDialog::getText(nullptr, procedure, parameter, QLineEdit::Normal, {}, &ok);
-            if (!ok)
-                return false;
-            values->append(value);
-        }
-        return true;
-    };
+    static ArgumentPrompt p = askArguments;
     return p;
 }
 

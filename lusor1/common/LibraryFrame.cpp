@@ -114,6 +114,9 @@ void DllGlobalsInit()
 
 void DllGlobalsKill()
 {
+    // The managers go away with the library; the data library's objects must not keep reporting to them.
+    for (platform::sql::ResultView *object : vessa::fileAccessObjects())
+        vessa::setErrors(*object, nullptr);
     vessa::XTOOLTIP.kill();
     g_objects.fuzzy->kill();
     g_objects.settings->kill();

@@ -79,6 +79,11 @@ Database::~Database()
         t_connections.byName.erase(it);
         {
             QSqlDatabase db = QSqlDatabase::database(name, false);
+            if (isSqlite() && db.isOpen()) {
+                // Keeps the planner's statistics current for the sorted browse lists.
+                QSqlQuery optimize(db);
+                optimize.exec(QStringLiteral("PRAGMA optimize"));
+            }
             db.close();
         }
         QSqlDatabase::removeDatabase(name);
@@ -157,8 +162,11 @@ QSqlDatabase Database::createConnection(const QString &name)
 
     QStringList pragmas;
     if (m_info.engine == Engine::SQLite)
+        // Browse lists page through sorted results by offset: a larger page cache
+        // and sorting in memory keep a jump into a list of a million rows short.
         pragmas = {QStringLiteral("PRAGMA journal_mode=WAL"), QStringLiteral("PRAGMA synchronous=NORMAL"),
-                   QStringLiteral("PRAGMA foreign_keys=ON")};
+                   QStringLiteral("PRAGMA foreign_keys=ON"), QStringLiteral("PRAGMA cache_size=-65536"),
+                   QStringLiteral("PRAGMA temp_store=MEMORY")};
     else
         pragmas = {QStringLiteral("SET client_min_messages TO warning")};
     for (const QString &pragma : pragmas) {

@@ -120,6 +120,9 @@ TEST_F(LibraryFrameTest, UnloadLeavesNoManagers)
     EXPECT_EQ(IniManager, nullptr);
     EXPECT_EQ(libraryErrorManager(), nullptr);
     EXPECT_FALSE(vessa::XTOOLTIP.isInitialised());
+    // A failing view afterwards reports to no manager that is gone.
+    vessa::VAX_XV().exec(QStringLiteral("SELECT 1"));
+    EXPECT_EQ(platform::runtime::errorCode(), int(platform::runtime::FileSystemError));
 }
 
 TEST_F(LibraryFrameTest, DataLibraryObjectsReportThroughTheErrorManagerInUse)

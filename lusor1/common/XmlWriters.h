@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+// XML documents built on the server: a stored procedure returns rows of
+// (kind, name, value) with the kinds "start-tag", "end-tag", "element" and
+// "xml"; the writers turn them into a Windows-1250 document.
+namespace lusor1 {
+
+inline const QString kXmlDeclaration = QStringLiteral(R"(<?xml version="1.0" encoding="windows-1250"?>)");
+inline constexpr int kXmlTextLimit = 100000;
+
+enum XmlWriteResult : int {
+    XmlWritten = 0,
+    XmlOpenFailed = 1,  // "Wystąpił błąd otwarcia pliku."
+    XmlWriteFailed = 2, // "Wystąpił błąd zapisu do pliku."
+    XmlCallFailed = 3,  // the server's error text
+};
+
+// Sends the statement through the data library's XMLTABLE; the runtime's error
+// state tells the caller whether it failed.
+void EXECXML(const QString &statement);
+
+// "call " + procedure, written to the file one fragment per line after the XML
+// declaration. The writer has told the user of every failure; on a failure an
+// existing file of that name is left as it was.
+int SQL2XMLWRITER(const QString &procedure, const QString &fileName);
+
+// The same document as one text, fragments side by side, at most 100,000
+// characters; empty when the call failed (the user has been told).
+QString SQLXMLWRITERSTRING(const QString &procedure);
+
+} // namespace lusor1

@@ -1,0 +1,237 @@
+#include "support/Fixtures.h"
+#include "support/ScriptedDialogs.h"
+
+#include "lusor1/common/Exports.h"
+#include "lusor1/common/RowMarks.h"
+#include "product/ormit/Ormit.h"
+#include "product/vessa/Vessa.h"
+
+#include "platform/runtime/Runtime.h"
+#include "platform/ui/BrowseList.h"
+
+#include <QCheckBox>
+#include <QIcon>
+
+using namespace lusor1;
+using testsupport::dialogs;
+
+// Signed in as user 7; the buffer holds two batches of source 5 (one already
+// imported) and one of source 6.
+class RowMarksTest : public testsupport::DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        vessa::DANE_ID_UZYTKOWNIKA_NR = 7;
+        const qint64 open = batch(5, 0);
+        const qint64 imported = batch(5, 1);
+        const qint64 other = batch(6, 0);
+        document(open, 5, "FV", "FA.1/2013");
+        document(open, 5, "FV", "fa.2/2013");
+        document(open, 5, "RK", "RK 1");
+        document(imported, 5, "FV", "FA.3/2013");
+        document(other, 6, "PZ", "PZ 1");
+    }
+
+    qint64 batch(int source, int imported)
+    {
+        return db().insertReturningId(
+            QStringLiteral("INSERT INTO IMP_TRANSAKCJA (ID_QJ_ZRDANYCH, ZAIMPORTOWANY) VALUES (?, ?) RETURNING ID_TRANSAKCJI"),
+            {source, imported});
+    }
+    qint64 document(qint64 batchId, int source, const char *type, const char *number)
+    {
+        const qint64 id = db().insertReturningId(
+            QStringLiteral("INSERT INTO IMP_NAG_DOK (ID_TRANSAKCJI, ID_QJ_ZRDANYCH, TYP_DOKUMENTU, RODZAJ_DOKUMENTU, "
+                           "NUMER_DOKUMENTU, DATA_WYSTAWIENIA) VALUES (?, ?, ?, 'H', ?, 41300) RETURNING ID_DOKUMENTU"),
+            {batchId, source, QString::fromLatin1(type), QString::fromLatin1(number)});
+        ids << id;
+        return id;
+    }
+    QList<qint64> markedElements(int user, int browser)
+    {
+        QList<qint64> elements;
+        for (const auto &row : db().select(QStringLiteral("SELECT ID_ELEMENTU FROM ZAZNACZENIE WHERE ID_UZYTKOWNIKA=? AND "
+                                                          "ID_BROWSERA=? ORDER BY ID_ELEMENTU"),
+                                           {user, browser})
+                                   .rows)
+            elements << row.value(0).toLongLong();
+        return elements;
+    }
+    // The last message was the stop window with the driver's text of the failed statement.
+    void expectStopWithDriverText(const QString &driverTextPart)
+    {
+        ASSERT_FALSE(dialogs().shown().isEmpty());
+        const auto &shown = dialogs().shown().last().message;
+        EXPECT_EQ(shown.kind, platform::ui::MessageKind::Stop);
+        EXPECT_TRUE(shown.text.contains(driverTextPart, Qt::CaseInsensitive)) << shown.text.toStdString();
+    }
+
+    QList<qint64> ids;
+};
+
+TEST_F(RowMarksTest, MarksAreKeptPerUserAndBrowserThroughTheServerProcedures)
+{
+    ZAZNACZSQL(kImportBufferBrowser, ids[0]);
+    ZAZNACZSQL(kImportBufferBrowser, ids[0]);
+    ZAZNACZSQL(kImportBufferBrowser, ids[2]);
+    ZAZNACZSQL(201, ids[0]);
+    EXPECT_FALSE(vessa::VAX_XV().isOpen());
+    vessa::DANE_ID_UZYTKOWNIKA_NR = 8;
+    ZAZNACZSQL(kImportBufferBrowser, ids[1]);
+    vessa::DANE_ID_UZYTKOWNIKA_NR = 7;
+
+    EXPECT_EQ(markedElements(7, kImportBufferBrowser), (QList<qint64>{ids[0], ids[2]})) << "marking twice leaves one mark";
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT OPIS_ELEMENTU FROM ZAZNACZENIE WHERE ID_BROWSERA=201")).toString(), QString());
+
+    ODZNACZSQL(kImportBufferBrowser, ids[0]);
+    ODZNACZSQL(kImportBufferBrowser, ids[4]); // not marked: nothing happens
+    EXPECT_EQ(markedElements(7, kImportBufferBrowser), QList<qint64>{ids[2]});
+
+    ODZNACZALLSQL(kImportBufferBrowser);
+    EXPECT_TRUE(markedElements(7, kImportBufferBrowser).isEmpty());
+    EXPECT_EQ(markedElements(7, 201), QList<qint64>{ids[0]});
+    EXPECT_EQ(markedElements(8, kImportBufferBrowser), QList<qint64>{ids[1]});
+    EXPECT_TRUE(dialogs().shown().isEmpty());
+
+    // A call without its element marks nothing.
+    EXPECT_THROW(db().exec(QStringLiteral("call KB_TlvZaznacz(7,1001)")), platform::sql::SqlError);
+    EXPECT_TRUE(markedElements(7, kImportBufferBrowser).isEmpty());
+}
+
+TEST_F(RowMarksTest, OnlyUnmarkingAllStopsOnAFailedStatement)
+{
+    db().exec(QStringLiteral("DROP TABLE ZAZNACZENIE"));
+    ZAZNACZSQL(kImportBufferBrowser, ids[0]);
+    ODZNACZSQL(kImportBufferBrowser, ids[0]);
+    EXPECT_TRUE(dialogs().shown().isEmpty()) << "marking reports nothing";
+
+    dialogs().expectMessage(QString(), 2);
+    ODZNACZALLSQL(kImportBufferBrowser);
+    expectStopWithDriverText(QStringLiteral("zaznaczenie"));
+    EXPECT_FALSE(vessa::VAX_XV().isOpen());
+}
+
+TEST_F(RowMarksTest, BufferedDocumentsAreCountedWithTheAliasRemoved)
+{
+    struct Case {
+        QString where;
+        int count;
+    };
+    const Case cases[] = {
+        {"", 5},
+        {"   ", 5},
+        // The buffer browser's root node.
+        {"A.TYP_DOKUMENTU<>'' AND A.ID_TRANSAKCJI IN (SELECT ID_TRANSAKCJI FROM IMP_TRANSAKCJA WHERE ID_QJ_ZRDANYCH=5 AND "
+         "ZAIMPORTOWANY=0)",
+         3},
+        {"a.typ_dokumentu='FV' and a.id_qj_zrdanych=5", 3},
+        // Quoted values stay as typed: "FA." is no alias, and a value keeps its case.
+        {"A.NUMER_DOKUMENTU = 'FA.1/2013'", 1},
+        {"A.NUMER_DOKUMENTU = 'fa.2/2013'", 1},
+        {"IMP_NAG_DOK A WHERE A.TYP_DOKUMENTU='RK'", -1}, // not a condition: fails
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.where.toStdString());
+        if (c.count < 0) {
+            dialogs().expectMessage(QString(), 2);
+            EXPECT_EQ(LICZBAREKORDOWBROWSERA(1, c.where), 0);
+            expectStopWithDriverText(QStringLiteral("syntax error"));
+        } else {
+            EXPECT_EQ(LICZBAREKORDOWBROWSERA(1, c.where), c.count);
+        }
+    }
+
+    // The marked-only condition of the buffer browser.
+    ZAZNACZSQL(kImportBufferBrowser, ids[1]);
+    ZAZNACZSQL(kImportBufferBrowser, ids[3]);
+    EXPECT_EQ(LICZBAREKORDOWBROWSERA(1, QStringLiteral("a.id_dokumentu in (select ID_ELEMENTU from ZAZNACZENIE where "
+                                                       "ID_BROWSERA=1001 and ID_UZYTKOWNIKA=7) AND A.ID_QJ_ZRDANYCH=5")),
+              2);
+
+    // Another mode reads the count the caller has sent itself.
+    ormit::EXECVAX(QStringLiteral("SELECT COUNT(*) FROM IMP_TRANSAKCJA"));
+    EXPECT_EQ(LICZBAREKORDOWBROWSERA(0, QStringLiteral("A.NIE_MA=1")), 3);
+}
+
+TEST_F(RowMarksTest, TheCounterShowsItsTooltipAndBoxIcon)
+{
+    const QImage ticked = QIcon(markedIconPath()).pixmap(16).toImage();
+    const QImage empty = QIcon(unmarkedIconPath()).pixmap(16).toImage();
+    ASSERT_FALSE(ticked.isNull());
+    ASSERT_FALSE(empty.isNull());
+    ASSERT_NE(ticked, empty);
+
+    QCheckBox box;
+    DISPLAYZAZNACZONE(&box, 0, QStringLiteral("dokumentów   "));
+    EXPECT_EQ(box.toolTip(), QStringLiteral("Ilość zaznaczonych dokumentów : 0"));
+    EXPECT_EQ(box.icon().pixmap(16).toImage(), empty);
+    DISPLAYZAZNACZONE(&box, 12, QStringLiteral("dokumentów"));
+    EXPECT_EQ(box.toolTip(), QStringLiteral("Ilość zaznaczonych dokumentów : 12"));
+    EXPECT_EQ(box.icon().pixmap(16).toImage(), ticked);
+    DISPLAYZAZNACZONE(nullptr, 1, QStringLiteral("dokumentów"));
+}
+
+TEST_F(RowMarksTest, TheServicesAreExportedWithTheirParameters)
+{
+    struct Case {
+        const char *name;
+        QStringList arguments;
+        QString result;
+    };
+    const Case cases[] = {
+        {"ZAZNACZSQL", {"1001", QString::number(ids[2])}, ""},
+        {"ZAZNACZSQL", {"1001", QString::number(ids[4])}, ""},
+        {"ODZNACZSQL", {"1001", QString::number(ids[2])}, ""},
+        {"LICZBAREKORDOWBROWSERA", {"1", "A.ID_QJ_ZRDANYCH=6"}, "1"},
+        {"DISPLAYZAZNACZONE", {"3", "dokumentów"}, "Ilość zaznaczonych dokumentów : 3"},
+        {"ODZNACZALLSQL", {"1001"}, ""},
+        {"CLOSESQL", {}, ""},
+    };
+    for (const Case &c : cases) {
+        const auto *procedure = exports().find(QString::fromLatin1(c.name));
+        ASSERT_NE(procedure, nullptr) << c.name;
+        EXPECT_EQ(procedure->parameters.size(), c.arguments.size()) << c.name;
+        EXPECT_EQ(procedure->call(c.arguments), c.result) << c.name;
+        if (QByteArray(c.name) == "ODZNACZSQL") {
+            EXPECT_EQ(markedElements(7, kImportBufferBrowser), QList<qint64>{ids[4]});
+        }
+    }
+    EXPECT_TRUE(markedElements(7, kImportBufferBrowser).isEmpty());
+}
+
+// The buffer's list marks its rows through these services, and the buffer
+// browser's marked-only condition and counter read the same marks.
+TEST_F(RowMarksTest, ABrowseListMarksThroughTheServices)
+{
+    platform::ui::BrowseList list(nullptr, &db());
+    list.setSource(QStringLiteral("IMP_NAG_DOK A"), QStringLiteral("A.ID_DOKUMENTU"),
+                   {{QStringLiteral("Typ"), QStringLiteral("A.TYP_DOKUMENTU"), 5, QStringLiteral("@s5")},
+                    {QStringLiteral("Numer dokumentu"), QStringLiteral("A.NUMER_DOKUMENTU"), 30, QStringLiteral("@s30")},
+                    {QStringLiteral("Data wystawienia"), QStringLiteral("A.DATA_WYSTAWIENIA"), 10, QStringLiteral("@d17")}},
+                   QStringLiteral("A.ID_QJ_ZRDANYCH=5"));
+    list.setDefaultOrder(QStringLiteral("IMPND:NUMER_DOKUMENTU,IMPND:ID_DOKUMENTU"));
+    list.setMarks(browseMarks(kImportBufferBrowser));
+    ASSERT_TRUE(list.refresh());
+    ASSERT_EQ(list.model()->rowCount(), 4);
+    list.markAll();
+    EXPECT_EQ(markedElements(7, kImportBufferBrowser), ids.mid(0, 4));
+    list.setCurrentRowNumber(0);
+    list.toggleCurrentMark();
+    EXPECT_EQ(list.browseModel()->markedCount(), 3);
+    const QString markedOnly = QStringLiteral("a.id_dokumentu in (select ID_ELEMENTU from ZAZNACZENIE where ID_BROWSERA=1001 "
+                                              "and ID_UZYTKOWNIKA=7)");
+    ASSERT_TRUE(list.setFilter(markedOnly));
+    EXPECT_EQ(list.model()->rowCount(), 3);
+    EXPECT_EQ(LICZBAREKORDOWBROWSERA(1, markedOnly), 3);
+    list.unmarkAll();
+    EXPECT_EQ(list.browseModel()->markedCount(), 0);
+    EXPECT_TRUE(dialogs().shown().isEmpty());
+}
+
+TEST_F(RowMarksTest, ABatchTakesItsBufferedDocumentsWithIt)
+{
+    db().exec(QStringLiteral("DELETE FROM IMP_TRANSAKCJA WHERE ID_QJ_ZRDANYCH=5"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM IMP_NAG_DOK")).toInt(), 1);
+    EXPECT_THROW(db().exec(QStringLiteral("INSERT INTO IMP_NAG_DOK (ID_TRANSAKCJI) VALUES (999)")), platform::sql::SqlError);
+}

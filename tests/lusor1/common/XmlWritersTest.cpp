@@ -1,0 +1,171 @@
+#include "support/Fixtures.h"
+#include "support/ScriptedDialogs.h"
+
+#include "lusor1/common/Exports.h"
+#include "lusor1/common/XmlWriters.h"
+
+#include "platform/text/Codepage.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace lusor1;
+using platform::ui::MessageKind;
+using testsupport::dialogs;
+
+namespace {
+
+QString u(const char *text) { return QString::fromUtf8(text); }
+
+// The fragments of the sample declaration, in order; the row of an unknown kind gives none.
+const QStringList kSampleFragments{
+    u("<Deklaracja>"),
+    u("<Naglowek>"),
+    u("<KodFormularza>VAT-7 </KodFormularza>"),
+    u("<Nazwa>Zażółć gęślą jaźń & <Spółka></Nazwa>"),
+    u("<Uwagi></Uwagi>"),
+    u("</Naglowek>"),
+    u("<Pozycje><P_10>100.00</P_10></Pozycje>  "),
+    u("</Deklaracja>"),
+};
+
+// A file of lines: each without its trailing blanks, ended by CR LF, in Windows-1250.
+QByteArray lineFile(const QStringList &lines)
+{
+    QByteArray bytes;
+    for (QString line : lines) {
+        while (line.endsWith(QLatin1Char(' ')))
+            line.chop(1);
+        bytes += platform::text::toWindows1250(line) + "\r\n";
+    }
+    return bytes;
+}
+
+} // namespace
+
+class XmlWritersTest : public testsupport::DbTest {
+protected:
+    QString path(const QString &name) const { return QDir(dir.path()).filePath(name); }
+    QByteArray contents(const QString &file) const
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    void put(const QString &file, const QByteArray &bytes) const
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    MessageKind lastMessageKind() const { return dialogs().shown().last().message.kind; }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(XmlWritersTest, EveryKindOfRowBecomesItsFragmentInTheFileAndInTheText)
+{
+    const QString file = path(u("deklaracja.xml"));
+    EXPECT_EQ(SQL2XMLWRITER(u("pr_xml_Przyklad (1)"), file), XmlWritten);
+    EXPECT_EQ(contents(file), lineFile(QStringList{kXmlDeclaration} + kSampleFragments));
+    EXPECT_TRUE(contents(file).startsWith(R"(<?xml version="1.0" encoding="windows-1250"?>)"
+                                          "\r\n<Deklaracja>\r\n"));
+
+    // The text keeps every fragment as it came, side by side, trailing blanks included.
+    EXPECT_EQ(SQLXMLWRITERSTRING(u("pr_xml_Przyklad (1)")), kXmlDeclaration + kSampleFragments.join(QString()));
+    EXPECT_TRUE(dialogs().shown().isEmpty());
+}
+
+TEST_F(XmlWritersTest, NoRowsGiveTheDeclarationAloneAndASecondCallReplacesTheFile)
+{
+    const QString file = path(u("pusty.xml"));
+    ASSERT_EQ(SQL2XMLWRITER(u("pr_xml_Przyklad(1)"), file), XmlWritten);
+    ASSERT_EQ(SQL2XMLWRITER(u("pr_xml_Przyklad(2)"), file), XmlWritten);
+    EXPECT_EQ(contents(file), lineFile({kXmlDeclaration}));
+    EXPECT_EQ(SQLXMLWRITERSTRING(u("pr_xml_Przyklad(2)")), kXmlDeclaration);
+}
+
+TEST_F(XmlWritersTest, AFailedCallShowsTheServerTextAndLeavesAnEarlierFileAsItWas)
+{
+    const QString file = path(u("stary.xml"));
+    put(file, "<stary/>\r\n");
+    const struct {
+        const char *procedure;
+        const char *serverText;
+    } cases[] = {
+        {"pr_xml_Przyklad (9)", "nieznany rodzaj dokumentu 9"},
+        {"pr_xml_NieMa (1)", "Could not find stored procedure"},
+        {"pr_xml_Przyklad ('bez końca)", "Incorrect syntax"},
+    };
+    for (const auto &c : cases) {
+        dialogs().expectMessage(u(c.serverText));
+        EXPECT_EQ(SQL2XMLWRITER(u(c.procedure), file), XmlCallFailed) << c.procedure;
+        EXPECT_EQ(lastMessageKind(), MessageKind::Warning);
+        EXPECT_EQ(contents(file), QByteArray("<stary/>\r\n"));
+
+        dialogs().expectMessage(u(c.serverText));
+        EXPECT_EQ(SQLXMLWRITERSTRING(u(c.procedure)), QString()) << c.procedure;
+        EXPECT_EQ(lastMessageKind(), MessageKind::Warning);
+    }
+    dialogs().expectMessage(u("nieznany rodzaj"));
+    EXPECT_EQ(SQL2XMLWRITER(u("pr_xml_Przyklad (9)"), path(u("nowy.xml"))), XmlCallFailed);
+    EXPECT_FALSE(QFile::exists(path(u("nowy.xml"))));
+}
+
+TEST_F(XmlWritersTest, AFileThatCannotBeCreatedIsReportedBeforeTheCall)
+{
+    for (const QString &file : {path(u("nie_ma/plik.xml")), QString(), dir.path()}) {
+        dialogs().expectMessage(u("Wystąpił błąd otwarcia pliku."));
+        EXPECT_EQ(SQL2XMLWRITER(u("pr_xml_Przyklad (9)"), file), XmlOpenFailed) << file.toStdString();
+        EXPECT_EQ(lastMessageKind(), MessageKind::Information);
+    }
+}
+
+TEST_F(XmlWritersTest, LongDocuments)
+{
+    // 40 values of 3,000 characters: the file takes them all, the text stops at 100,000.
+    const QString file = path(u("dlugi.xml"));
+    ASSERT_EQ(SQL2XMLWRITER(u("pr_xml_Przyklad (3, 40)"), file), XmlWritten);
+    const QString element = u("<Wiersz>") + QString(3000, QLatin1Char('x')) + u("</Wiersz>");
+    EXPECT_EQ(contents(file), lineFile(QStringList{kXmlDeclaration} + QStringList(40, element)));
+
+    const QString text = SQLXMLWRITERSTRING(u("pr_xml_Przyklad (3, 40)"));
+    EXPECT_EQ(text.size(), kXmlTextLimit);
+    EXPECT_EQ(text, (kXmlDeclaration + element.repeated(40)).left(kXmlTextLimit));
+}
+
+TEST_F(XmlWritersTest, AFailedWriteKeepsTheEarlierFile)
+{
+    const QString file = path(u("pelny_dysk.xml"));
+    put(file, "<stary/>\r\n");
+
+    // A disk that fills up: files of this process may not grow past 64 KB.
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 64 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    dialogs().expectMessage(u("Wystąpił błąd zapisu do pliku."));
+    const int result = SQL2XMLWRITER(u("pr_xml_Przyklad (3, 40)"), file);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_EQ(result, XmlWriteFailed);
+    EXPECT_EQ(lastMessageKind(), MessageKind::Information);
+    EXPECT_EQ(contents(file), QByteArray("<stary/>\r\n"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{u("pelny_dysk.xml")}); // no temporary file left
+}
+
+TEST_F(XmlWritersTest, TheMenuCallsTheWritersWithTexts)
+{
+    const QString file = path(u("menu.xml"));
+    EXPECT_EQ(exports().find(u("SQL2XMLWRITER"))->call({u("pr_xml_Przyklad (2)"), file}), u("0"));
+    EXPECT_EQ(contents(file), lineFile({kXmlDeclaration}));
+    EXPECT_EQ(exports().find(u("SQLXMLWRITERSTRING"))->call({u("pr_xml_Przyklad (2)")}), kXmlDeclaration);
+    EXPECT_EQ(exports().find(u("EXECXML"))->parameters.size(), 1);
+}

@@ -1,0 +1,419 @@
+#include "support/Fixtures.h"
+#include "support/ScriptedDialogs.h"
+
+#include "platform/text/Date.h"
+#include "platform/ui/BrowseList.h"
+#include "platform/ui/ListRoles.h"
+#include "platform/ui/Picture.h"
+#include "platform/ui/SqlBrowseModel.h"
+
+#include <QColor>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace platform;
+using platform::ui::BrowseColumn;
+using platform::ui::BrowseList;
+using platform::ui::SqlBrowseModel;
+using testsupport::dialogs;
+
+namespace {
+
+const int kRows = 1000; // five pages
+const int kFirstDay = text::Date::fromYmd(2013, 1, 1);
+
+QList<BrowseColumn> rowColumns()
+{
+    return {
+        {QStringLiteral("Nazwa"), QStringLiteral("R.NAZWA"), 20, QStringLiteral("@s20")},
+        {QStringLiteral("Kwota"), QStringLiteral("R.KWOTA"), 12, QStringLiteral("@n-15.2")},
+        {QStringLiteral("Data"), QStringLiteral("R.DATA"), 10, QStringLiteral("@d6.")},
+        {QStringLiteral("Grupa"), QStringLiteral("R.GRUPA"), 3, QStringLiteral("@s1")},
+        {QStringLiteral("Opis"), QStringLiteral("R.NAZWA || '/' || COALESCE(R.GRUPA,'-')"), 0, QStringLiteral("@s30"), {},
+         QStringLiteral("OPIS")},
+    };
+}
+
+} // namespace
+
+// 1000 rows: unique names N0001…N1000, amounts with many ties, 90 dates,
+// groups 'A', 'b', 'C' and NULL on every seventh row.
+class BrowseModelTest : public testsupport::DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        db().exec(QStringLiteral("CREATE TABLE BROWSE_ROWS (ID INTEGER PRIMARY KEY, NAZWA VARCHAR(20), "
+                                 "KWOTA NUMERIC(15,2), DATA INTEGER, GRUPA VARCHAR(1))"));
+        db().exec(QStringLiteral("INSERT INTO BROWSE_ROWS (ID, NAZWA, KWOTA, DATA, GRUPA) "
+                                 "WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I+1 FROM N WHERE I<")
+                  + QString::number(kRows)
+                  + QStringLiteral(") SELECT I, 'N' || SUBSTR(CAST(10000+I AS VARCHAR(10)), 2), "
+                                   "CAST((I*37)%500 AS NUMERIC(15,2)) + 0.25, ")
+                  + QString::number(kFirstDay)
+                  + QStringLiteral(" + I%90, CASE WHEN I%7=0 THEN NULL WHEN I%3=0 THEN 'A' WHEN I%3=1 THEN 'b' "
+                                   "ELSE 'C' END FROM N"));
+    }
+
+    void open(SqlBrowseModel &model, const QString &condition = {})
+    {
+        model.setSource(QStringLiteral("BROWSE_ROWS R"), QStringLiteral("R.ID"), rowColumns(), condition);
+        ASSERT_TRUE(model.refresh()) << model.lastError().toStdString();
+    }
+
+    QList<qint64> expectedIds(const QString &orderBy, const QString &where = {})
+    {
+        QList<qint64> ids;
+        const auto rows = db().select(QStringLiteral("SELECT ID FROM BROWSE_ROWS R ") + where + QStringLiteral(" ORDER BY ")
+                                      + orderBy);
+        for (const auto &row : rows.rows)
+            ids << row.value(0).toLongLong();
+        return ids;
+    }
+
+    static QList<qint64> listedIds(SqlBrowseModel &model)
+    {
+        QList<qint64> ids;
+        for (int row = 0; row < model.rowCount(); ++row)
+            ids << model.idAt(row);
+        return ids;
+    }
+
+    void mark(qint64 id) { db().exec(QStringLiteral("call KB_TlvZaznacz(7,55,%1)").arg(id)); }
+    void unmark(qint64 id) { db().exec(QStringLiteral("call KB_TlvOdznacz(7,55,%1)").arg(id)); }
+
+    ui::BrowseMarks marks()
+    {
+        return {7, 55, [this](qint64 id) { mark(id); }, [this](qint64 id) { unmark(id); },
+                [this] { db().exec(QStringLiteral("call KB_TlvOdznaczAll(7,55)")); }};
+    }
+
+    int storedMarks() { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM ZAZNACZENIE WHERE ID_UZYTKOWNIKA=7 AND ID_BROWSERA=55")).toInt(); }
+};
+
+// Every row of every page, the pages read backwards from the end included,
+// stands where the whole ordered result puts it; rowOfId agrees.
+TEST_F(BrowseModelTest, PagesFollowTheOrderTextExactly)
+{
+    struct Case {
+        const char *order;
+        const char *orderBy;
+    };
+    const Case cases[] = {
+        {"", "ID"},
+        {"-ID", "ID DESC"},
+        {"GRUPA", "GRUPA, ID"},                        // NULLs where the engine puts them
+        {"-GRUPA,+KWOTA", "GRUPA DESC, KWOTA, ID"},     // ties broken by the key
+        {"UPPER(GRUPA),-NAZWA", "UPPER(GRUPA), NAZWA DESC"},
+        {"R:DATA DESC, KWOTA", "DATA DESC, KWOTA, ID"}, // record prefix and SQL direction
+        {"-OPIS", "NAZWA || '/' || COALESCE(GRUPA,'-') DESC, ID"},
+    };
+    SqlBrowseModel model(&db());
+    open(model);
+    ASSERT_EQ(model.rowCount(), kRows);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.order);
+        ASSERT_TRUE(model.setOrder(QString::fromLatin1(c.order))) << model.lastError().toStdString();
+        const QList<qint64> expected = expectedIds(QString::fromLatin1(c.orderBy));
+        EXPECT_EQ(listedIds(model), expected);
+        for (int row : {0, 6, 199, 200, 501, 998, 999})
+            EXPECT_EQ(model.rowOfId(expected[row]), row);
+    }
+    EXPECT_EQ(model.rowOfId(kRows + 5), -1);
+}
+
+TEST_F(BrowseModelTest, ColumnsShowTheirPicturesAndTellTheSortHeaderTheirFields)
+{
+    SqlBrowseModel model(&db());
+    model.setDefaultOrder(QStringLiteral("ID"));
+    open(model);
+    EXPECT_EQ(model.columnCount(), 5);
+    const int row = model.rowOfId(21); // amount 277.25, group NULL
+    EXPECT_EQ(model.data(model.index(row, 0)).toString(), QStringLiteral("N0021"));
+    EXPECT_EQ(model.data(model.index(row, 1)).toString(), QStringLiteral("277,25"));
+    EXPECT_EQ(model.data(model.index(row, 2)).toString(),
+              text::Date::toQDate(kFirstDay + 21).toString(QStringLiteral("dd.MM.yyyy")));
+    EXPECT_EQ(model.data(model.index(row, 2), Qt::EditRole).toInt(), kFirstDay + 21);
+    EXPECT_EQ(model.data(model.index(row, 3)).toString(), QString());
+    EXPECT_EQ(model.data(model.index(row, 1), Qt::TextAlignmentRole).toInt(), int(Qt::AlignRight | Qt::AlignVCenter));
+    EXPECT_EQ(model.data(model.index(row, 0), Qt::TextAlignmentRole).toInt(), int(Qt::AlignLeft | Qt::AlignVCenter));
+
+    const QStringList names{"NAZWA", "KWOTA", "DATA", "GRUPA", "OPIS"};
+    for (int column = 0; column < 5; ++column) {
+        EXPECT_EQ(model.headerData(column, Qt::Horizontal, ui::FieldNameRole).toString(), names[column]);
+        EXPECT_TRUE(model.headerData(column, Qt::Horizontal, ui::InViewRole).toBool());
+    }
+    EXPECT_EQ(model.headerData(1, Qt::Horizontal, ui::PictureRole).toString(), QStringLiteral("@n-15.2"));
+    // The sort header marks its columns in the captions.
+    QSignalSpy headerChanged(&model, &SqlBrowseModel::headerDataChanged);
+    EXPECT_TRUE(model.setHeaderData(0, Qt::Horizontal, QStringLiteral("Nazwa[+]")));
+    EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Nazwa[+]"));
+    EXPECT_EQ(headerChanged.count(), 1);
+    // A header name in an ORDER text stands for the column's field.
+    ASSERT_TRUE(model.setOrder(QStringLiteral("-NAZWA")));
+    EXPECT_EQ(model.idAt(0), kRows);
+}
+
+TEST_F(BrowseModelTest, EverySecondRowIsColouredOnlyWhenAsked)
+{
+    SqlBrowseModel model(&db());
+    open(model);
+    EXPECT_FALSE(model.data(model.index(1, 0), Qt::BackgroundRole).isValid());
+    model.setAlternateRows(true);
+    EXPECT_FALSE(model.data(model.index(0, 0), Qt::BackgroundRole).isValid());
+    EXPECT_EQ(model.data(model.index(1, 2), Qt::BackgroundRole).value<QColor>(), QColor(247, 247, 247));
+    EXPECT_FALSE(model.data(model.index(2, 0), Qt::BackgroundRole).isValid());
+}
+
+TEST_F(BrowseModelTest, FiltersAreAddedToTheListsOwnCondition)
+{
+    SqlBrowseModel model(&db());
+    open(model, QStringLiteral("R.ID <= 700"));
+    EXPECT_EQ(model.rowCount(), 700);
+    ASSERT_TRUE(model.setFilter(QStringLiteral("+R.GRUPA = 'A'")));
+    EXPECT_EQ(listedIds(model), expectedIds(QStringLiteral("ID"), QStringLiteral("WHERE ID <= 700 AND GRUPA = 'A'")));
+    EXPECT_EQ(model.rowOfId(701), -1) << "outside the list's own condition";
+    EXPECT_EQ(model.rowOfId(7), -1) << "outside the filter";
+    ASSERT_TRUE(model.setFilter(QString()));
+    EXPECT_EQ(model.rowCount(), 700);
+}
+
+TEST_F(BrowseModelTest, AFailingStatementEmptiesTheListAndReportsTheDriversText)
+{
+    SqlBrowseModel model(&db());
+    open(model);
+    QSignalSpy failed(&model, &SqlBrowseModel::failed);
+    EXPECT_FALSE(model.setFilter(QStringLiteral("NIE_MA_KOLUMNY = 1")));
+    EXPECT_EQ(model.rowCount(), 0);
+    ASSERT_EQ(failed.count(), 1);
+    EXPECT_TRUE(failed.first().first().toString().contains(QStringLiteral("NIE_MA_KOLUMNY"), Qt::CaseInsensitive));
+    EXPECT_EQ(model.lastError(), failed.first().first().toString());
+
+    ASSERT_TRUE(model.setFilter(QString()));
+    EXPECT_FALSE(model.setOrder(QStringLiteral("NIE_MA_KOLUMNY")));
+    EXPECT_EQ(failed.count(), 2);
+    EXPECT_EQ(model.idAt(0), 0) << "no further statement after a failure";
+    EXPECT_EQ(failed.count(), 2);
+}
+
+TEST_F(BrowseModelTest, TheLocatorFindsTheFirstRowAtOrAfterTheTypedText)
+{
+    struct Case {
+        const char *order;
+        QString typed;
+        const char *expectedSql; // the row it must land on
+    };
+    const QString day = text::Date::toQDate(kFirstDay + 5).toString(QStringLiteral("dd.MM.yyyy"));
+    const Case cases[] = {
+        {"NAZWA", QStringLiteral("N05"), "SELECT 500"},
+        {"NAZWA", QStringLiteral("N0500"), "SELECT 500"},
+        {"NAZWA", QStringLiteral("ZZZ"), "SELECT 1000"}, // past the end: the last row
+        {"-NAZWA", QStringLiteral("N0500"), "SELECT 500"},
+        {"UPPER(NAZWA)", QStringLiteral("n07"), "SELECT 700"},
+        {"KWOTA", QStringLiteral("100"), "SELECT ID FROM BROWSE_ROWS WHERE KWOTA >= 100 ORDER BY KWOTA, ID LIMIT 1"},
+        {"-KWOTA", QStringLiteral("100,25"), "SELECT ID FROM BROWSE_ROWS WHERE KWOTA <= 100.25 ORDER BY KWOTA DESC, ID LIMIT 1"},
+        {"DATA", day, "SELECT 5"},
+        // NULL groups come first on one engine and last on the other.
+        {"GRUPA", QStringLiteral("B"), "SELECT ID FROM BROWSE_ROWS WHERE GRUPA >= 'B' ORDER BY GRUPA, ID LIMIT 1"},
+        {"-GRUPA", QStringLiteral("B"), "SELECT ID FROM BROWSE_ROWS WHERE GRUPA <= 'B' ORDER BY GRUPA DESC, ID LIMIT 1"},
+    };
+    SqlBrowseModel model(&db());
+    open(model);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.order) + " " + c.typed.toStdString());
+        ASSERT_TRUE(model.setOrder(QString::fromLatin1(c.order)));
+        const int row = model.locate(c.typed);
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(model.idAt(row), db().scalar(QString::fromLatin1(c.expectedSql)).toLongLong());
+    }
+    ASSERT_TRUE(model.setOrder(QStringLiteral("DATA")));
+    EXPECT_EQ(model.locate(QStringLiteral("31.02.20")), -1) << "no date: the list stays";
+}
+
+TEST_F(BrowseModelTest, MarksShowWhatTheServerHoldsForTheUserAndBrowser)
+{
+    mark(3);
+    db().exec(QStringLiteral("call KB_TlvZaznacz(8,55,4)"));  // another user
+    db().exec(QStringLiteral("call KB_TlvZaznacz(7,56,5)"));  // another browser
+    SqlBrowseModel model(&db());
+    model.setDefaultOrder(QStringLiteral("ID"));
+    open(model);
+    model.setMarks(marks());
+    ASSERT_TRUE(model.refresh());
+    EXPECT_EQ(model.markColumn(), 0);
+    EXPECT_EQ(model.columnCount(), 6);
+    EXPECT_EQ(model.headerData(0, Qt::Horizontal, ui::FieldNameRole).toString(), QString());
+    EXPECT_FALSE(model.headerData(0, Qt::Horizontal, ui::InViewRole).toBool());
+    EXPECT_EQ(model.headerData(1, Qt::Horizontal, ui::FieldNameRole).toString(), QStringLiteral("NAZWA"));
+    auto state = [&](int row) { return model.data(model.index(row, 0), Qt::CheckStateRole).toInt(); };
+    EXPECT_EQ(state(2), int(Qt::Checked));
+    EXPECT_EQ(state(3), int(Qt::Unchecked));
+    EXPECT_EQ(state(4), int(Qt::Unchecked));
+
+    QSignalSpy changed(&model, &SqlBrowseModel::marksChanged);
+    model.toggleMark(3);
+    model.toggleMark(2);
+    EXPECT_EQ(state(3), int(Qt::Checked));
+    EXPECT_EQ(state(2), int(Qt::Unchecked));
+    EXPECT_EQ(storedMarks(), 1);
+    EXPECT_EQ(changed.count(), 2);
+
+    // Marks that the window sets itself show on rows already read after refreshMarks.
+    EXPECT_EQ(state(998), int(Qt::Unchecked));
+    mark(999);
+    EXPECT_EQ(state(998), int(Qt::Unchecked));
+    model.refreshMarks();
+    EXPECT_EQ(state(998), int(Qt::Checked));
+    EXPECT_EQ(model.markedCount(), 2);
+}
+
+TEST_F(BrowseModelTest, MarkAllMarksWhatTheFilterShowsAndUnmarkAllClearsTheBrowser)
+{
+    SqlBrowseModel model(&db());
+    model.setDefaultOrder(QStringLiteral("ID"));
+    model.setSource(QStringLiteral("BROWSE_ROWS R"), QStringLiteral("R.ID"), rowColumns());
+    model.setMarks(marks());
+    mark(1); // already marked and outside the filter: stays
+    ASSERT_TRUE(model.setFilter(QStringLiteral("R.GRUPA = 'A'")));
+    model.markAll();
+    const int shown = model.rowCount();
+    EXPECT_EQ(storedMarks(), shown + 1);
+    for (int row : {0, shown / 2, shown - 1})
+        EXPECT_TRUE(model.isMarked(row));
+    model.markAll(); // nothing new
+    EXPECT_EQ(storedMarks(), shown + 1);
+    db().exec(QStringLiteral("call KB_TlvZaznacz(7,56,5)"));
+    model.unmarkAll();
+    EXPECT_EQ(storedMarks(), 0);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM ZAZNACZENIE")).toInt(), 1) << "other browsers keep theirs";
+    EXPECT_FALSE(model.isMarked(0));
+}
+
+class BrowseListTest : public BrowseModelTest {
+protected:
+    void SetUp() override
+    {
+        BrowseModelTest::SetUp();
+        list = std::make_unique<BrowseList>(nullptr, &db());
+        list->setDefaultOrder(QStringLiteral("NAZWA"));
+        list->setSource(QStringLiteral("BROWSE_ROWS R"), QStringLiteral("R.ID"), rowColumns());
+        list->resize(700, 400);
+    }
+    void TearDown() override
+    {
+        list.reset();
+        BrowseModelTest::TearDown();
+    }
+    std::unique_ptr<BrowseList> list;
+};
+
+TEST_F(BrowseListTest, TypingLocatesAndOtherKeysStartANewSearch)
+{
+    ASSERT_TRUE(list->refresh());
+    EXPECT_TRUE(list->isColumnHidden(4)) << "width 0 hides the column";
+    QTest::keyClicks(list.get(), QStringLiteral("N05"));
+    EXPECT_EQ(list->locatorText(), QStringLiteral("N05"));
+    EXPECT_EQ(list->currentId(), 500);
+    QTest::keyClick(list.get(), Qt::Key_Backspace);
+    EXPECT_EQ(list->currentId(), 1);
+    QTest::keyClick(list.get(), Qt::Key_Down);
+    EXPECT_EQ(list->locatorText(), QString());
+    EXPECT_EQ(list->currentId(), 2);
+
+    QLineEdit entry;
+    list->bindLocator(&entry);
+    QTest::keyClicks(&entry, QStringLiteral("N07"));
+    EXPECT_EQ(list->currentId(), 700);
+    QTest::keyClicks(list.get(), QStringLiteral("5"));
+    EXPECT_EQ(entry.text(), QStringLiteral("N075"));
+    EXPECT_EQ(list->currentId(), 750);
+}
+
+TEST_F(BrowseListTest, FilterOrderAndRefreshKeepTheCurrentRow)
+{
+    ASSERT_TRUE(list->refresh());
+    list->setCurrentRowNumber(list->browseModel()->rowOfId(600)); // group 'A'
+    ASSERT_TRUE(list->setOrder(QStringLiteral("-KWOTA")));
+    EXPECT_EQ(list->currentId(), 600);
+    EXPECT_EQ(list->currentRowNumber(), list->browseModel()->rowOfId(600));
+    ASSERT_TRUE(list->setFilter(QStringLiteral("R.GRUPA = 'A'")));
+    EXPECT_EQ(list->currentId(), 600);
+    db().exec(QStringLiteral("DELETE FROM BROWSE_ROWS WHERE ID = 600"));
+    const int row = list->currentRowNumber();
+    ASSERT_TRUE(list->refresh());
+    EXPECT_EQ(list->currentRowNumber(), row) << "a row gone: the same place";
+    ASSERT_TRUE(list->setFilter(QStringLiteral("R.ID < 0")));
+    EXPECT_EQ(list->currentId(), 0);
+}
+
+TEST_F(BrowseListTest, SpaceAndAClickInTheMarksColumnToggleMarks)
+{
+    list->setDefaultOrder(QStringLiteral("ID"));
+    list->setMarks(marks());
+    ASSERT_TRUE(list->refresh());
+    list->show();
+    list->setCurrentRowNumber(0);
+    QTest::keyClick(list.get(), Qt::Key_Space);
+    EXPECT_EQ(list->currentId(), 2) << "Space goes on to the next row";
+    QTest::keyClick(list.get(), Qt::Key_Space);
+    EXPECT_EQ(storedMarks(), 2);
+    EXPECT_TRUE(list->browseModel()->isMarked(0));
+
+    const QRect cell = list->visualRect(list->model()->index(4, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_TRUE(list->browseModel()->isMarked(4));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_FALSE(list->browseModel()->isMarked(4));
+    EXPECT_EQ(storedMarks(), 2);
+
+    // With text in the locator Space belongs to it.
+    list->setDefaultOrder(QStringLiteral("NAZWA"));
+    ASSERT_TRUE(list->setOrder(QString()));
+    QTest::keyClicks(list.get(), QStringLiteral("N"));
+    QTest::keyClick(list.get(), Qt::Key_Space);
+    EXPECT_EQ(list->locatorText(), QStringLiteral("N "));
+    EXPECT_EQ(storedMarks(), 2);
+}
+
+TEST_F(BrowseListTest, AFailedStatementShowsTheStopWindow)
+{
+    ASSERT_TRUE(list->refresh());
+    dialogs().expectMessage(QString(), 2);
+    EXPECT_FALSE(list->setFilter(QStringLiteral("NIE_MA_KOLUMNY = 1")));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(dialogs().shown().size(), 1);
+    EXPECT_EQ(dialogs().shown().first().message.kind, ui::MessageKind::Stop);
+    EXPECT_TRUE(dialogs().shown().first().message.text.contains(list->browseModel()->lastError()));
+}
+
+TEST(PictureTest, ValuesShowAndReadByTheirPictures)
+{
+    const int day = text::Date::fromYmd(2013, 3, 9);
+    struct Case {
+        QVariant value;
+        const char *picture;
+        QString shown;
+    };
+    const Case cases[] = {
+        {QVariant(QStringLiteral("1234567.5")), "@n-15.2", QStringLiteral("1 234 567,50")},
+        {QVariant(-0.5), "@n12.2", QStringLiteral("-0,50")},
+        {QVariant(qlonglong(42)), "@n10", QStringLiteral("42")},
+        {QVariant(day), "@d6.", QStringLiteral("09.03.2013")},
+        {QVariant(day), "@d6", QStringLiteral("09/03/2013")},
+        {QVariant(day), "@d17", QStringLiteral("2013-03-09")},
+        {QVariant(0), "@d17", QString()},
+        {QVariant(360001), "@t1", QStringLiteral("01:00")},
+        {QVariant(QStringLiteral("FV/1")), "@s30", QStringLiteral("FV/1")},
+        {QVariant(), "@n12.2", QString()},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ui::formatByPicture(c.value, QString::fromLatin1(c.picture)), c.shown) << c.picture;
+
+    EXPECT_EQ(ui::valueFromPicture(QStringLiteral("09.03.2013"), QStringLiteral("@d17")).toInt(), day);
+    EXPECT_EQ(ui::valueFromPicture(QStringLiteral("2013-03-09"), QStringLiteral("@d6.")).toInt(), day);
+    EXPECT_FALSE(ui::valueFromPicture(QStringLiteral("9 marca"), QStringLiteral("@d6.")).isValid());
+    EXPECT_EQ(ui::valueFromPicture(QStringLiteral("12,5"), QStringLiteral("@n12.2")).toString(), QStringLiteral("12.5"));
+    EXPECT_FALSE(ui::valueFromPicture(QStringLiteral("abc"), QStringLiteral("@n12.2")).isValid());
+    EXPECT_EQ(ui::valueFromPicture(QStringLiteral("Ab"), QStringLiteral("@s20")).toString(), QStringLiteral("Ab"));
+}
