@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace platform::settings {
 class INIClass;
 }
@@ -33,6 +35,45 @@ int MAKSYMALIZUJ();
 
 // One entry of the activity log of the signed-in firm and user.
 void LOG_ADD(qint64 id, const QString &action, const QString &category, const QString &text);
+
+// Look-ups of the signed-in firm's data.
+// The firm's tax office in force on the day (office 0: the firm's 'US' row with
+// the latest start not after the day; otherwise that URZEDY_FIRMY row): what 0
+// its id, 1 its name, 2 its e-declaration code. Empty when there is none.
+QString USTAL_URZAD_SKARBOWY(int what, int day, int office);
+// When the VAT register ("S" or "Z") was last refreshed in the day's month.
+QString INFO_AKTUALIZACJA_VAT(const QString &registerType, int day);
+// 0 when the signed-in user holds the right, 1 when not.
+int SPR_UPRAWNIENIA(const QString &right);
+
+// Texts.
+QString ZAMIEN_ZNAK(const QString &text, const QString &from, const QString &to);
+// The digits of the text, usable as an SQL number; empty when none is left.
+QString OPUSC_ALFANUMERYCZNE(const QString &text);
+// The leading part of at most width characters, cut before a separator; the
+// whole text when it fits, a hard cut when no separator falls within the width.
+QString STRING_CUT(const QString &text, int width, const QString &separator);
+// A filter text without record prefixes ("DNV:typ" -> "typ"); quoted texts stay as they are.
+QString WYTNIJ_PREFIX(const QString &filter);
+QString NAZWA_MIESIACA(int month, int year); // "Styczeń" … "Grudzień"; empty for another month
+QString USUN_ZNAKI_STERUJACE(const QString &text);
+// The text without the characters a file name may not hold, trimmed.
+QString CLEARFORFILENAME(const QString &text);
+
+// Windows.
+// The calendar shown at (x, y) on the day (a day number as text); the chosen
+// day number as text, the day passed when the user cancels.
+QString KALENDARZ(int x, int y, const QString &day);
+using CalendarPicker = std::function<QString(int x, int y, const QString &day)>;
+void setCalendarPicker(CalendarPicker picker); // an empty picker restores the real calendar
+void MAKSYMALIZACJAOFF();
+// Mode 1 loads the window's stored sort and splitter values into the data
+// library's globals (splitters default to a quarter of the width and half the
+// height), mode 2 stores them.
+void KONFIGURACJA_OKNA_PUNKTY(int mode, int window, int width, int height);
+// An amount entry got the focus by key or click: its text is selected for typing over.
+void SELECT_KEYBOARD(const QString &picture);
+void SELECT_MOUSELEFT(const QString &picture);
 
 void ORMIT_INIT(platform::ui::ErrorClass *errors, platform::settings::INIClass *settings);
 void ORMIT_KILL();

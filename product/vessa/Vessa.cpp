@@ -75,6 +75,21 @@ thread_local int GLOBALRESPONSE = 0;
 thread_local int VCRREQUEST = 0;
 
 QList<OpenWindow> DANE_WATKI;
+QList<AllowedPeriod> DOZWOLONE_OKRESY_KOL;
+QList<VatRate> GGG_STAWKI_VAT;
+int GGG_SORTOWANIE_LP = 0;
+int GGG_SORTOWANIE_DIR = 0;
+int GGG_SORTOWANIE_INTU = 0;
+int GGG_VSPLITPOS = 0;
+int GGG_HSPLITPOS = 0;
+
+bool CREATEDIRECTORY(const QString &path)
+{
+    if (path.trimmed().isEmpty())
+        return false;
+    QDir dir;
+    return dir.exists(path) || dir.mkdir(path);
+}
 platform::ui::XTooltipClass XTOOLTIP;
 
 namespace {
@@ -117,6 +132,37 @@ void VESSA_INIT(platform::ui::ErrorClass *errors, platform::settings::INIClass *
 
 void VESSA_KILL() { product::recordSiblingCall(QStringLiteral("VESSA:KILL")); }
 
+namespace {
+// The seat's address in force at the working date, the open periods and the VAT rates.
+void loadFirmData(Database &db)
+{
+    DANE_ADRES1_FIRMY.clear();
+    DANE_ADRES2_FIRMY.clear();
+    const auto address = db.select(QStringLiteral("SELECT ULICA, NR_DOMU, NR_LOKALU, KOD_POCZTOWY, MIEJSCOWOSC FROM ADRESY_FIRMY "
+                                                  "WHERE ID_FIRMY = ? AND TYP_ADRESU = 'S' AND DATA_OD <= ? "
+                                                  "ORDER BY DATA_OD DESC, ID_ADRESY_FIRMY DESC LIMIT 1"),
+                                   {DANE_ID_FIRMY, DANE_DATA_BIEZACA});
+    if (!address.isEmpty()) {
+        QString street = address.value(0, 0).toString().trimmed() + QLatin1Char(' ') + address.value(0, 1).toString().trimmed();
+        if (!address.value(0, 2).toString().trimmed().isEmpty())
+            street += QLatin1Char('/') + address.value(0, 2).toString().trimmed();
+        DANE_ADRES1_FIRMY = street.trimmed();
+        DANE_ADRES2_FIRMY = (address.value(0, 3).toString().trimmed() + QLatin1Char(' ') + address.value(0, 4).toString().trimmed())
+                                .trimmed();
+    }
+    DOZWOLONE_OKRESY_KOL.clear();
+    const auto periods = db.select(QStringLiteral("SELECT O.NAZWA, O.DATA_OKRESU FROM OKRESY_OBROTOWE O JOIN LATA_OBROTOWE L "
+                                                  "ON L.ID_LATA_OBROT = O.ID_LATA_OBROT WHERE O.ID_LATA_OBROT = ? "
+                                                  "AND O.DATA_OKRESU > COALESCE(L.ZAMKNIETY_OKRES, 0) ORDER BY O.NR_OKRESU"),
+                                   {DANE_LATA_OBROTOWE});
+    for (const auto &row : periods.rows)
+        DOZWOLONE_OKRESY_KOL.append({row[0].toString(), row[1].toInt()});
+    GGG_STAWKI_VAT.clear();
+    for (const auto &row : db.select(QStringLiteral("SELECT ID_STAWKI, NAZWA FROM VAT_STAWKI ORDER BY ID_STAWKI")).rows)
+        GGG_STAWKI_VAT.append({row[0].toInt(), row[1].toString().left(5)});
+}
+} // namespace
+
 void signIn(Database &db, const SignIn &choice)
 {
     const auto user = db.select(QStringLiteral("SELECT ID_UZYTKOWNIKA, IDENTYFIKATOR FROM UZYTKOWNIK_XV WHERE ID_UZYTKOWNIKA=?"),
@@ -137,8 +183,6 @@ void signIn(Database &db, const SignIn &choice)
     DANE_ID_FIRMY = choice.firm;
     DANE_NAZWA_FIRMY = firm.value(0, 0).toString();
     DANE_NIP_FIRMY = firm.value(0, 1).toString();
-    DANE_ADRES1_FIRMY.clear();
-    DANE_ADRES2_FIRMY.clear();
     DANE_LATA_OBROTOWE = choice.year;
     DANE_LATA_OBROT_NAZWA = year.value(0, 0).toString();
     DANE_POCZATEK_ROKU = year.value(0, 1).toInt();
@@ -149,6 +193,7 @@ void signIn(Database &db, const SignIn &choice)
     int year_ = 0, month = 0, day = 0;
     platform::text::Date::split(DANE_DATA_BIEZACA, &year_, &month, &day);
     DANE_DATA_OKRESU = platform::text::Date::fromYmd(year_, month, 1);
+    loadFirmData(db);
 
     if (db.isSqlite()) {
         GGG_SERWER.clear();
@@ -172,6 +217,8 @@ void signOut()
     DANE_NIP_FIRMY.clear();
     DANE_ADRES1_FIRMY.clear();
     DANE_ADRES2_FIRMY.clear();
+    DOZWOLONE_OKRESY_KOL.clear();
+    GGG_STAWKI_VAT.clear();
 }
 
 } // namespace vessa

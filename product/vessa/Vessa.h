@@ -76,6 +76,29 @@ struct OpenWindow {
 };
 extern QList<OpenWindow> DANE_WATKI;
 
+// Periods of the fiscal year that are still open, loaded at sign-in: name and day.
+struct AllowedPeriod {
+    QString name;
+    int day = 0;
+};
+extern QList<AllowedPeriod> DOZWOLONE_OKRESY_KOL;
+// VAT rates, loaded at sign-in: id and name (5 characters).
+struct VatRate {
+    int id = 0;
+    QString text;
+};
+extern QList<VatRate> GGG_STAWKI_VAT;
+
+// Sort and splitter state of a window, loaded and stored by ormit::KONFIGURACJA_OKNA_PUNKTY.
+extern int GGG_SORTOWANIE_LP;
+extern int GGG_SORTOWANIE_DIR;
+extern int GGG_SORTOWANIE_INTU;
+extern int GGG_VSPLITPOS;
+extern int GGG_HSPLITPOS;
+
+// Creates one folder (its parent must exist); true when it exists afterwards.
+bool CREATEDIRECTORY(const QString &path);
+
 extern platform::ui::XTooltipClass XTOOLTIP;
 
 // The result views of this thread.

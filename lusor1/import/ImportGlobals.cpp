@@ -1,0 +1,9 @@
+#include "ImportGlobals.h"
+
+namespace lusor1 {
+
+int GLO_ID_SCHEMATU = 0;
+QString GLO_NAZWA_TRANSAKCJI;
+int GLO_TRYB_UPROSZCZONY = 0;
+
+} // namespace lusor1

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+// Library-wide values of the document import (besides the current data
+// source, GLO_ID_ZRODLA of the library frame).
+namespace lusor1 {
+
+extern int GLO_ID_SCHEMATU;             // the posting schema of the next posting run
+extern QString GLO_NAZWA_TRANSAKCJI;    // name of the batch a posting run creates (49 characters)
+extern int GLO_TRYB_UPROSZCZONY;        // 1 simplified, 0 basic import mode
+
+// The contexts of import batches (TRANSAKCJA.KONTEKST).
+enum BatchContext : int {
+    ContextServer = 0,          // made by a server procedure from buffered documents
+    ContextTradeExchange = 1,   // the trade product's exchange file
+    ContextPayroll = 10,        // payroll files
+    ContextDosFiles = 20,       // files of the DOS-era predecessor
+    ContextOpeningBalance = 31, // opening balance
+    ContextFixedAssets = 40,    // the fixed-asset product's exchange file
+    ContextExported = 100,      // ledger documents handed to the trade product
+    ContextExportedToFile = 101 // the same, also written to an exchange file
+};
+
+} // namespace lusor1

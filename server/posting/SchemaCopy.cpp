@@ -1,0 +1,336 @@
+#include "SchemaCopy.h"
+
+#include "SchemaStore.h"
+
+#include "platform/sql/Database.h"
+
+namespace server::posting {
+
+using platform::sql::Database;
+using platform::sql::Rows;
+using platform::sql::SqlError;
+
+// A meta table: its key, the column of its owner (the document type, or the
+// kind of a value) and the columns by which a row of another owner is the same.
+struct SchemaCopier::Entity {
+    QString table;
+    QString idColumn;
+    QString ownerColumn;
+    QStringList matchColumns;
+    const Entity *child = nullptr; // its values
+};
+
+namespace {
+
+using Entity = SchemaCopier::Entity;
+
+Entity valueOf(const char *table, const char *id, const char *owner)
+{
+    return {QString::fromLatin1(table), QString::fromLatin1(id), QString::fromLatin1(owner), {QStringLiteral("NAZWA")}};
+}
+
+const Entity kConditionValueDekr = valueOf("QJD_WARUNEK_DEKR", "ID_WARUNKU", "ID_RODZAJU_WARUNKU");
+const Entity kConditionValueMpk = valueOf("QJD_WARUNEK_MPK", "ID_WARUNKU", "ID_RODZAJU_WARUNKU");
+const Entity kConditionValueInne = valueOf("QJD_WARUNEK_INNE", "ID_WARUNKU", "ID_RODZAJU_WARUNKU");
+const Entity kActionValueDekr = valueOf("QJD_WART_DOD_DEKR", "ID_WART_DOD", "ID_RODZAJU_WART");
+const Entity kActionValueInne = valueOf("QJD_WART_DOD_INNE", "ID_WART_DOD", "ID_RODZAJU_WART");
+const Entity kFunction = valueOf("QJD_FUNKCJE_INNE", "ID_FUNKCJI", "ID_OBIEKTU");
+
+const QString kType = QStringLiteral("ID_TYPU_DOK");
+const Entity kAmountType{QStringLiteral("QJD_TYP_KWOTY"), QStringLiteral("ID_TYPU_KWOTY"), kType,
+                         {QStringLiteral("NAZWA"), QStringLiteral("TYP_DEKRETU")}};
+const Entity kDescriptionType{QStringLiteral("QJD_TYP_OPISU"), QStringLiteral("ID_TYPU_OPISU"), kType, {QStringLiteral("NAZWA")}};
+const Entity kConditionKindDekr{QStringLiteral("QJD_RODZAJ_WARUNKU_DEKR"), QStringLiteral("ID_RODZAJU_WARUNKU"), kType,
+                                {QStringLiteral("NAZWA")}, &kConditionValueDekr};
+const Entity kConditionKindMpk{QStringLiteral("QJD_RODZAJ_WARUNKU_MPK"), QStringLiteral("ID_RODZAJU_WARUNKU"), kType,
+                               {QStringLiteral("NAZWA")}, &kConditionValueMpk};
+const Entity kConditionKindInne{QStringLiteral("QJD_RODZAJ_WARUNKU_INNE"), QStringLiteral("ID_RODZAJU_WARUNKU"), kType,
+                                {QStringLiteral("NAZWA")}, &kConditionValueInne};
+const Entity kActionKindDekr{QStringLiteral("QJD_RODZAJ_WART_DOD_DEKR"), QStringLiteral("ID_RODZAJU_WART"), kType,
+                             {QStringLiteral("NAZWA")}, &kActionValueDekr};
+const Entity kActionKindInne{QStringLiteral("QJD_RODZAJ_WART_DOD_INNE"), QStringLiteral("ID_RODZAJU_WART"), kType,
+                             {QStringLiteral("NAZWA")}, &kActionValueInne};
+const Entity kParameterObject{QStringLiteral("QJD_OBIEKTY_INNE"), QStringLiteral("ID_OBIEKTU"), kType,
+                              {QStringLiteral("NAZWA"), QStringLiteral("DOTYCZY")}, &kFunction};
+
+const Entity *const kTypeMeta[] = {&kAmountType,       &kDescriptionType, &kConditionKindDekr, &kConditionKindMpk,
+                                   &kConditionKindInne, &kActionKindDekr,  &kActionKindInne,    &kParameterObject};
+
+int column(const QStringList &columns, const QString &name)
+{
+    for (int i = 0; i < columns.size(); ++i)
+        if (columns[i].compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    throw SqlError(QStringLiteral("Brak kolumny %1.").arg(name));
+}
+
+bool isUnset(const QVariant &id) { return id.isNull() || id.toLongLong() == 0; }
+
+} // namespace
+
+qint64 SchemaCopier::copyRow(const QString &table, const QString &idColumn, const QVariantList &row, const QStringList &columns,
+                             const QHash<QString, QVariant> &overrides)
+{
+    QStringList names;
+    QStringList marks;
+    QVariantList values;
+    for (int i = 0; i < columns.size(); ++i) {
+        const QString name = columns[i].toUpper();
+        if (!idColumn.isEmpty() && name == idColumn)
+            continue;
+        names << name;
+        marks << QStringLiteral("?");
+        values << overrides.value(name, row[i]);
+    }
+    const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+    if (idColumn.isEmpty()) {
+        m_db.exec(insert, values);
+        return 0;
+    }
+    return m_db.insertReturningId(insert + QStringLiteral(" RETURNING ") + idColumn, values);
+}
+
+qint64 SchemaCopier::copyWithChildren(const Entity &entity, const QVariantList &row, const QStringList &columns, qint64 targetOwner)
+{
+    const qint64 id = copyRow(entity.table, entity.idColumn, row, columns, {{entity.ownerColumn, targetOwner}});
+    if (entity.child) {
+        const Entity &child = *entity.child;
+        const Rows values = m_db.select(QStringLiteral("SELECT * FROM %1 WHERE %2 = ? ORDER BY %3").arg(child.table, child.ownerColumn, child.idColumn),
+                                        {row[column(columns, entity.idColumn)]});
+        for (const QVariantList &value : values.rows) {
+            const qint64 copied = copyRow(child.table, child.idColumn, value, values.columns, {{child.ownerColumn, id}});
+            m_done.insert(QStringLiteral("%1:%2:%3").arg(child.table).arg(value[column(values.columns, child.idColumn)].toLongLong()).arg(id),
+                          copied);
+        }
+    }
+    return id;
+}
+
+// The row of the target owner that stands for the given row: the row itself
+// when it already belongs there, else the target's row of the same name,
+// else a copy made there.
+QVariant SchemaCopier::mapped(const Entity &entity, const QVariant &id, qint64 targetOwner, const QVariant &sourceOwner)
+{
+    if (isUnset(id))
+        return id;
+    const QString key = QStringLiteral("%1:%2:%3").arg(entity.table).arg(id.toLongLong()).arg(targetOwner);
+    if (auto it = m_done.constFind(key); it != m_done.constEnd())
+        return *it;
+    const Rows rows = m_db.select(QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(entity.table, entity.idColumn), {id});
+    if (rows.isEmpty())
+        return id; // points nowhere already; the schema check reports it
+    const QVariantList &row = rows.rows.first();
+    const qint64 owner = row[column(rows.columns, entity.ownerColumn)].toLongLong();
+    // An id that is no value of the source's kind (an entry of a list built on the server) stays as it is.
+    if (!sourceOwner.isNull() && owner != sourceOwner.toLongLong())
+        return id;
+    QVariant result = id;
+    if (owner != targetOwner) {
+        QString where = entity.ownerColumn + QStringLiteral(" = ?");
+        QVariantList values{targetOwner};
+        for (const QString &match : entity.matchColumns) {
+            where += QStringLiteral(" AND ") + match + QStringLiteral(" = ?");
+            values << row[column(rows.columns, match)];
+        }
+        const Rows same = m_db.select(QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %1").arg(entity.idColumn, entity.table, where), values);
+        result = same.isEmpty() ? QVariant(copyWithChildren(entity, row, rows.columns, targetOwner)) : same.rows[0][0];
+    }
+    m_done.insert(key, result);
+    return result;
+}
+
+QVariant SchemaCopier::mappedValue(const Entity &entity, const QVariant &id, const QVariant &sourceKind, const QVariant &targetKind)
+{
+    if (isUnset(sourceKind) || isUnset(targetKind))
+        return id;
+    return mapped(entity, id, targetKind.toLongLong(), sourceKind);
+}
+
+qint64 SchemaCopier::copyPostingDefinition(qint64 definition, qint64 targetSchema, qint64 targetSchemaType)
+{
+    const Rows source = m_db.select(QStringLiteral("SELECT * FROM QJS_DEFINICJA_DEKRETU WHERE ID_DEFINICJI = ?"), {definition});
+    if (source.isEmpty())
+        throw SqlError(QStringLiteral("Definicja dekretu o identyfikatorze %1 nie istnieje.").arg(definition));
+    const QVariantList &row = source.rows.first();
+    const qint64 type = documentTypeOfSchemaType(m_db, targetSchemaType);
+    const qint64 copy = copyRow(QStringLiteral("QJS_DEFINICJA_DEKRETU"), QStringLiteral("ID_DEFINICJI"), row, source.columns,
+                                {{QStringLiteral("ID_SCHEMATU"), targetSchema},
+                                 {QStringLiteral("ID_QJS_TYP_DOK"), targetSchemaType},
+                                 {QStringLiteral("ID_TYPU_KWOTY"), mapped(kAmountType, row[column(source.columns, QStringLiteral("ID_TYPU_KWOTY"))], type)},
+                                 {QStringLiteral("ID_TYPU_OPISU"),
+                                  mapped(kDescriptionType, row[column(source.columns, QStringLiteral("ID_TYPU_OPISU"))], type)}});
+
+    const Rows budget = m_db.select(QStringLiteral("SELECT * FROM QJS_DEFINICJA_BT WHERE ID_DEFINICJI = ?"), {definition});
+    for (const QVariantList &b : budget.rows)
+        copyRow(QStringLiteral("QJS_DEFINICJA_BT"), QString(), b, budget.columns, {{QStringLiteral("ID_DEFINICJI"), copy}});
+
+    const Rows groups = m_db.select(QStringLiteral("SELECT * FROM QJS_GRUPA_WARUNKOW WHERE ID_DEFINICJI = ? ORDER BY ID_GRUPY"), {definition});
+    for (const QVariantList &g : groups.rows) {
+        const qint64 group = copyRow(QStringLiteral("QJS_GRUPA_WARUNKOW"), QStringLiteral("ID_GRUPY"), g, groups.columns,
+                                     {{QStringLiteral("ID_DEFINICJI"), copy}});
+        const Rows conditions = m_db.select(QStringLiteral("SELECT * FROM QJS_WARUNEK_DEKR WHERE ID_GRUPY = ? ORDER BY ID_WARUNKU_DEKR"),
+                                            {g[column(groups.columns, QStringLiteral("ID_GRUPY"))]});
+        for (const QVariantList &c : conditions.rows) {
+            const QVariant oldKind = c[column(conditions.columns, QStringLiteral("ID_RODZAJU_WARUNKU"))];
+            const QVariant kind = mapped(kConditionKindDekr, oldKind, type);
+            const QVariant value = mappedValue(kConditionValueDekr, c[column(conditions.columns, QStringLiteral("ID_WARUNKU"))], oldKind, kind);
+            copyRow(QStringLiteral("QJS_WARUNEK_DEKR"), QStringLiteral("ID_WARUNKU_DEKR"), c, conditions.columns,
+                    {{QStringLiteral("ID_GRUPY"), group}, {QStringLiteral("ID_RODZAJU_WARUNKU"), kind}, {QStringLiteral("ID_WARUNKU"), value}});
+        }
+    }
+
+    const Rows actions = m_db.select(QStringLiteral("SELECT * FROM QJS_WART_DOD_DEKR WHERE ID_DEFINICJI = ? ORDER BY NR, ID_WART_DOD_DEKR"),
+                                     {definition});
+    for (const QVariantList &a : actions.rows) {
+        const QVariant oldKind = a[column(actions.columns, QStringLiteral("ID_RODZAJU_WART"))];
+        const QVariant kind = mapped(kActionKindDekr, oldKind, type);
+        const QVariant value = mappedValue(kActionValueDekr, a[column(actions.columns, QStringLiteral("ID_WART_DOD"))], oldKind, kind);
+        copyRow(QStringLiteral("QJS_WART_DOD_DEKR"), QStringLiteral("ID_WART_DOD_DEKR"), a, actions.columns,
+                {{QStringLiteral("ID_DEFINICJI"), copy}, {QStringLiteral("ID_RODZAJU_WART"), kind}, {QStringLiteral("ID_WART_DOD"), value}});
+    }
+
+    const Rows costSchemas = m_db.select(QStringLiteral("SELECT ID_SCHEMATU FROM QJS_SCHEMAT_MPK WHERE ID_DEFINICJI = ? ORDER BY ID_SCHEMATU"),
+                                         {definition});
+    for (const QVariantList &s : costSchemas.rows)
+        copyCostSchema(s[0].toLongLong(), copy);
+    return copy;
+}
+
+qint64 SchemaCopier::copyCostSchema(qint64 costSchema, qint64 targetDefinition)
+{
+    const Rows source = m_db.select(QStringLiteral("SELECT * FROM QJS_SCHEMAT_MPK WHERE ID_SCHEMATU = ?"), {costSchema});
+    if (source.isEmpty())
+        throw SqlError(QStringLiteral("Schemat MPK o identyfikatorze %1 nie istnieje.").arg(costSchema));
+    const qint64 type = m_db.scalar(QStringLiteral("SELECT Q.ID_TYPU_DOK FROM QJS_DEFINICJA_DEKRETU D JOIN QJS_TYP_DOK Q "
+                                                   "ON Q.ID_QJS_TYP_DOK = D.ID_QJS_TYP_DOK WHERE D.ID_DEFINICJI = ?"),
+                                    {targetDefinition})
+                            .toLongLong();
+    if (type == 0)
+        throw SqlError(QStringLiteral("Definicja dekretu o identyfikatorze %1 nie istnieje.").arg(targetDefinition));
+    const qint64 copy = copyRow(QStringLiteral("QJS_SCHEMAT_MPK"), QStringLiteral("ID_SCHEMATU"), source.rows.first(), source.columns,
+                                {{QStringLiteral("ID_DEFINICJI"), targetDefinition}});
+    const Rows lines = m_db.select(QStringLiteral("SELECT * FROM QJS_DEFINICJA_MPK WHERE ID_SCHEMATU = ? ORDER BY ID_DEFINICJI"), {costSchema});
+    for (const QVariantList &l : lines.rows)
+        copyRow(QStringLiteral("QJS_DEFINICJA_MPK"), QStringLiteral("ID_DEFINICJI"), l, lines.columns, {{QStringLiteral("ID_SCHEMATU"), copy}});
+    const Rows groups = m_db.select(QStringLiteral("SELECT * FROM QJS_GRUPA_WARUNKOW_MPK WHERE ID_SCHEMATU = ? ORDER BY ID_GRUPY"), {costSchema});
+    for (const QVariantList &g : groups.rows) {
+        const qint64 group = copyRow(QStringLiteral("QJS_GRUPA_WARUNKOW_MPK"), QStringLiteral("ID_GRUPY"), g, groups.columns,
+                                     {{QStringLiteral("ID_SCHEMATU"), copy}});
+        const Rows conditions = m_db.select(QStringLiteral("SELECT * FROM QJS_WARUNEK_MPK WHERE ID_GRUPY = ? ORDER BY ID_WARUNKU_MPK"),
+                                            {g[column(groups.columns, QStringLiteral("ID_GRUPY"))]});
+        for (const QVariantList &c : conditions.rows) {
+            const QVariant oldKind = c[column(conditions.columns, QStringLiteral("ID_RODZAJU_WARUNKU"))];
+            const QVariant kind = mapped(kConditionKindMpk, oldKind, type);
+            const QVariant value = mappedValue(kConditionValueMpk, c[column(conditions.columns, QStringLiteral("ID_WARUNKU"))], oldKind, kind);
+            copyRow(QStringLiteral("QJS_WARUNEK_MPK"), QStringLiteral("ID_WARUNKU_MPK"), c, conditions.columns,
+                    {{QStringLiteral("ID_GRUPY"), group}, {QStringLiteral("ID_RODZAJU_WARUNKU"), kind}, {QStringLiteral("ID_WARUNKU"), value}});
+        }
+    }
+    return copy;
+}
+
+qint64 SchemaCopier::copyParameterDefinition(qint64 definition, qint64 targetSchema, qint64 targetSchemaType)
+{
+    const Rows source = m_db.select(QStringLiteral("SELECT * FROM QJS_DEFINICJA_INNE WHERE ID_DEFINICJI = ?"), {definition});
+    if (source.isEmpty())
+        throw SqlError(QStringLiteral("Definicja parametru o identyfikatorze %1 nie istnieje.").arg(definition));
+    const QVariantList &row = source.rows.first();
+    const qint64 type = documentTypeOfSchemaType(m_db, targetSchemaType);
+    const QVariant oldObject = row[column(source.columns, QStringLiteral("ID_OBIEKTU"))];
+    const QVariant object = mapped(kParameterObject, oldObject, type);
+    const QVariant function = mappedValue(kFunction, row[column(source.columns, QStringLiteral("ID_FUNKCJI"))], oldObject, object);
+    const qint64 copy = copyRow(QStringLiteral("QJS_DEFINICJA_INNE"), QStringLiteral("ID_DEFINICJI"), row, source.columns,
+                                {{QStringLiteral("ID_SCHEMATU"), targetSchema},
+                                 {QStringLiteral("ID_QJS_TYP_DOK"), targetSchemaType},
+                                 {QStringLiteral("ID_OBIEKTU"), object},
+                                 {QStringLiteral("ID_FUNKCJI"), function}});
+    const Rows conditions = m_db.select(QStringLiteral("SELECT * FROM QJS_WARUNEK_INNE WHERE ID_DEFINICJI = ? ORDER BY ID_WARUNKU_INNE"), {definition});
+    for (const QVariantList &c : conditions.rows) {
+        const QVariant oldKind = c[column(conditions.columns, QStringLiteral("ID_RODZAJU_WARUNKU"))];
+        const QVariant kind = mapped(kConditionKindInne, oldKind, type);
+        const QVariant value = mappedValue(kConditionValueInne, c[column(conditions.columns, QStringLiteral("ID_WARUNKU"))], oldKind, kind);
+        copyRow(QStringLiteral("QJS_WARUNEK_INNE"), QStringLiteral("ID_WARUNKU_INNE"), c, conditions.columns,
+                {{QStringLiteral("ID_DEFINICJI"), copy}, {QStringLiteral("ID_RODZAJU_WARUNKU"), kind}, {QStringLiteral("ID_WARUNKU"), value}});
+    }
+    const Rows values = m_db.select(QStringLiteral("SELECT * FROM QJS_WART_DOD_INNE WHERE ID_DEFINICJI = ? ORDER BY NR, ID_WART_DOD_INNE"),
+                                    {definition});
+    for (const QVariantList &v : values.rows) {
+        const QVariant oldKind = v[column(values.columns, QStringLiteral("ID_RODZAJU_WART"))];
+        const QVariant kind = mapped(kActionKindInne, oldKind, type);
+        const QVariant value = mappedValue(kActionValueInne, v[column(values.columns, QStringLiteral("ID_WART_DOD"))], oldKind, kind);
+        copyRow(QStringLiteral("QJS_WART_DOD_INNE"), QStringLiteral("ID_WART_DOD_INNE"), v, values.columns,
+                {{QStringLiteral("ID_DEFINICJI"), copy}, {QStringLiteral("ID_RODZAJU_WART"), kind}, {QStringLiteral("ID_WART_DOD"), value}});
+    }
+    return copy;
+}
+
+int SchemaCopier::copyTypeDefinitions(qint64 fromSchemaType, qint64 targetSchema, qint64 targetSchemaType)
+{
+    int copied = 0;
+    const Rows postings = m_db.select(QStringLiteral("SELECT ID_DEFINICJI FROM QJS_DEFINICJA_DEKRETU WHERE ID_QJS_TYP_DOK = ? ORDER BY ID_DEFINICJI"),
+                                      {fromSchemaType});
+    for (const QVariantList &d : postings.rows) {
+        copyPostingDefinition(d[0].toLongLong(), targetSchema, targetSchemaType);
+        ++copied;
+    }
+    const Rows parameters = m_db.select(QStringLiteral("SELECT ID_DEFINICJI FROM QJS_DEFINICJA_INNE WHERE ID_QJS_TYP_DOK = ? ORDER BY ID_DEFINICJI"),
+                                        {fromSchemaType});
+    for (const QVariantList &d : parameters.rows) {
+        copyParameterDefinition(d[0].toLongLong(), targetSchema, targetSchemaType);
+        ++copied;
+    }
+    return copied;
+}
+
+void SchemaCopier::copyTypeMapping(qint64 fromSchemaType, qint64 targetSchemaType)
+{
+    const Rows source = m_db.select(QStringLiteral("SELECT ID_XV_TYP_DOK, ID_XV_PACZKA, ID_TYPU_OPISU, OPIS, CZY_OPIS_WLASNY, CZY_OPIS_SQL "
+                                                   "FROM QJS_TYP_DOK WHERE ID_QJS_TYP_DOK = ?"),
+                                    {fromSchemaType});
+    if (source.isEmpty())
+        return;
+    const QVariantList &row = source.rows.first();
+    const QVariant description = mapped(kDescriptionType, row[2], documentTypeOfSchemaType(m_db, targetSchemaType));
+    m_db.exec(QStringLiteral("UPDATE QJS_TYP_DOK SET ID_XV_TYP_DOK = ?, ID_XV_PACZKA = ?, ID_TYPU_OPISU = ?, OPIS = ?, CZY_OPIS_WLASNY = ?, "
+                             "CZY_OPIS_SQL = ? WHERE ID_QJS_TYP_DOK = ?"),
+              {row[0], row[1], description, row[3], row[4], row[5], targetSchemaType});
+}
+
+qint64 SchemaCopier::copyActionKind(qint64 kind, qint64 targetDocumentType)
+{
+    const Rows rows = m_db.select(QStringLiteral("SELECT * FROM QJD_RODZAJ_WART_DOD_DEKR WHERE ID_RODZAJU_WART = ?"), {kind});
+    if (rows.isEmpty())
+        throw SqlError(QStringLiteral("Definicja akcji dodatkowej o identyfikatorze %1 nie istnieje.").arg(kind));
+    return copyWithChildren(kActionKindDekr, rows.rows.first(), rows.columns, targetDocumentType);
+}
+
+qint64 SchemaCopier::copyParameterObject(qint64 object, qint64 targetDocumentType)
+{
+    const Rows rows = m_db.select(QStringLiteral("SELECT * FROM QJD_OBIEKTY_INNE WHERE ID_OBIEKTU = ?"), {object});
+    if (rows.isEmpty())
+        throw SqlError(QStringLiteral("Definicja parametru księgowania o identyfikatorze %1 nie istnieje.").arg(object));
+    return copyWithChildren(kParameterObject, rows.rows.first(), rows.columns, targetDocumentType);
+}
+
+void SchemaCopier::copyTypeMeta(qint64 fromDocumentType, qint64 toDocumentType)
+{
+    if (fromDocumentType == toDocumentType)
+        return;
+    for (const Entity *entity : kTypeMeta) {
+        const Rows rows = m_db.select(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY %1").arg(entity->idColumn, entity->table, entity->ownerColumn),
+                                      {fromDocumentType});
+        for (const QVariantList &row : rows.rows) {
+            const QVariant target = mapped(*entity, row[0], toDocumentType);
+            if (!entity->child)
+                continue;
+            // A kind the target already had gets the values it lacks.
+            const Entity &child = *entity->child;
+            const Rows values = m_db.select(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY %1").arg(child.idColumn, child.table, child.ownerColumn),
+                                            {row[0]});
+            for (const QVariantList &value : values.rows)
+                mappedValue(child, value[0], row[0], target);
+        }
+    }
+}
+
+} // namespace server::posting

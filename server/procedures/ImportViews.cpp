@@ -1,0 +1,235 @@
+// The four import views of a data source, through which its posting procedure
+// reads a buffered document: over the buffer's detail tables for a source on
+// its own database, over the modules' documents for one on the shared database.
+#include "server/Procedures.h"
+#include "server/posting/BufferModel.h"
+
+#include <QHash>
+
+namespace server {
+
+namespace {
+
+using platform::sql::Database;
+using platform::sql::SqlError;
+using posting::BufferColumn;
+using posting::BufferView;
+
+constexpr BufferView kViews[] = {BufferView::Header, BufferView::Line, BufferView::CostLine, BufferView::Vat};
+
+QString typed(const QString &expression, const BufferColumn &column)
+{
+    return QStringLiteral("CAST(%1 AS %2) AS %3").arg(expression, column.sqlType(), column.name);
+}
+
+QString typedNull(const BufferColumn &column) { return typed(QStringLiteral("NULL"), column); }
+
+QString amount(const QString &expression) { return QStringLiteral("ROUND(%1, 2)").arg(expression); }
+
+// A separate database hands its documents over whole: the view only joins the
+// summary row with its detail.
+QString separateView(BufferView view, const QString &kind, int source)
+{
+    QStringList select;
+    QString from;
+    if (view == BufferView::Header) {
+        select << QStringLiteral("N.ID_DOKUMENTU");
+        for (const BufferColumn &column : posting::bufferColumns(view, kind))
+            select << typed((column.summaryColumn.isEmpty() ? QStringLiteral("D.") + column.name
+                                                             : QStringLiteral("N.") + column.summaryColumn),
+                            column);
+        from = QStringLiteral("IMP_NAG_DOK N LEFT JOIN IMP_NAG_DOK_DANE D ON D.ID_DOKUMENTU = N.ID_DOKUMENTU");
+    } else {
+        select << QStringLiteral("X.ID_DOKUMENTU") << QStringLiteral("X.ID_POZYCJI");
+        for (const BufferColumn &column : posting::bufferColumns(view, kind))
+            select << typed(QStringLiteral("X.") + column.name, column);
+        from = QStringLiteral("%1 X JOIN IMP_NAG_DOK N ON N.ID_DOKUMENTU = X.ID_DOKUMENTU").arg(posting::bufferDetailTable(view));
+    }
+    return QStringLiteral("SELECT %1 FROM %2 WHERE N.ID_QJ_ZRDANYCH = %3").arg(select.join(QStringLiteral(", ")), from).arg(source);
+}
+
+// On the shared database the buffer holds only which module document waits;
+// its values come from the trade (H), warehouse (M) and financial (F) documents.
+const QHash<QString, QString> &sharedHeaderExpressions()
+{
+    static const QHash<QString, QString> expressions{
+        {QStringLiteral("D_WYROZNIK"), QStringLiteral("COALESCE(H.WYROZNIK, M.WYROZNIK)")},
+        {QStringLiteral("D_DATA_SPRZEDAZY"), QStringLiteral("H.DATA_SPRZEDAZY")},
+        {QStringLiteral("D_DATA_WPLYWU"), QStringLiteral("H.DATA_WPLYWU")},
+        {QStringLiteral("D_TERMIN_PLAT"), QStringLiteral("H.TERMIN_PLATNOSCI")},
+        {QStringLiteral("D_FORMA_PLATNOSCI"), QStringLiteral("H.FORMA_PLATNOSCI")},
+        {QStringLiteral("D_SYM_WAL"), QStringLiteral("COALESCE(H.SYM_WAL, F.SYM_WAL)")},
+        {QStringLiteral("D_TYP_PLATNIKA"), QStringLiteral("CASE WHEN K.ID_KONTRAHENTA IS NULL THEN NULL ELSE 'k' END")},
+        {QStringLiteral("KOD_KONTRAHENTA"), QStringLiteral("K.KOD_KONTRAHENTA")},
+        {QStringLiteral("NAZWA1"), QStringLiteral("K.NAZWA")},
+        {QStringLiteral("NAZWA"), QStringLiteral("K.NAZWA_PELNA")},
+        {QStringLiteral("ADRES"), QStringLiteral("TRIM(COALESCE(K.ULICA_LOKAL,'') || ', ' || COALESCE(K.KOD_POCZTOWY,'') || ' ' || "
+                                                 "COALESCE(K.MIEJSCOWOSC,''))")},
+        {QStringLiteral("NIP"), QStringLiteral("K.NIP")},
+        {QStringLiteral("KOD_PLATNIKA"), QStringLiteral("K.KOD_KONTRAHENTA")},
+        {QStringLiteral("NAZWA1_PLATNIK"), QStringLiteral("K.NAZWA")},
+        {QStringLiteral("NAZWA_PLATNIK"), QStringLiteral("K.NAZWA_PELNA")},
+        {QStringLiteral("ADRES_PLATNIK"), QStringLiteral("TRIM(COALESCE(K.ULICA_LOKAL,'') || ', ' || COALESCE(K.KOD_POCZTOWY,'') || ' ' || "
+                                                         "COALESCE(K.MIEJSCOWOSC,''))")},
+        {QStringLiteral("NIP_PLATNIK"), QStringLiteral("K.NIP")},
+        {QStringLiteral("ID_KASY"), QStringLiteral("CASE WHEN F.RODZAJ_OPERACJI = 'k' THEN F.ID_RACHUNKU_KASY END")},
+        {QStringLiteral("ID_RACHUNKU"), QStringLiteral("CASE WHEN F.RODZAJ_OPERACJI = 'b' THEN F.ID_RACHUNKU_KASY END")},
+        {QStringLiteral("D_ID_MAGAZYNU"), QStringLiteral("M.ID_MAGAZYNU")},
+        {QStringLiteral("D_NETTO"), amount(QStringLiteral("COALESCE(H.WARTOSC_NETTO, M.WARTOSC_NETTO, F.KWOTA)"))},
+        {QStringLiteral("D_VAT"), amount(QStringLiteral("COALESCE(H.WARTOSC_BRUTTO - H.WARTOSC_NETTO, "
+                                                        "M.WARTOSC_BRUTTO - M.WARTOSC_NETTO, 0)"))},
+        {QStringLiteral("D_BRUTTO"), amount(QStringLiteral("COALESCE(H.WARTOSC_BRUTTO, M.WARTOSC_BRUTTO, F.KWOTA)"))},
+        {QStringLiteral("D_NETTO_WAL"), amount(QStringLiteral("H.WARTOSC_NETTO_WAL"))},
+        {QStringLiteral("D_BRUTTO_WAL"), amount(QStringLiteral("COALESCE(H.WARTOSC_BRUTTO_WAL, F.KWOTA_WAL)"))},
+    };
+    return expressions;
+}
+
+QString sharedHeaderView(const QString &kind, int source)
+{
+    QStringList select{QStringLiteral("N.ID_DOKUMENTU")};
+    for (const BufferColumn &column : posting::bufferColumns(BufferView::Header, kind)) {
+        if (!column.summaryColumn.isEmpty())
+            select << typed(QStringLiteral("N.") + column.summaryColumn, column);
+        else if (sharedHeaderExpressions().contains(column.name))
+            select << typed(sharedHeaderExpressions().value(column.name), column);
+        else
+            select << typedNull(column);
+    }
+    return QStringLiteral("SELECT %1 FROM IMP_NAG_DOK N "
+                          "LEFT JOIN DOKUMENT_HANDLOWY H ON N.RODZAJ_DOKUMENTU = 'H' AND H.ID_DOKUMENTU_HANDLOWEGO = N.ID_DOKUMENTU_ORYG "
+                          "LEFT JOIN DOKUMENT_MAGAZYNOWY M ON N.RODZAJ_DOKUMENTU = 'M' AND M.ID_DOK_MAGAZYNOWEGO = N.ID_DOKUMENTU_ORYG "
+                          "LEFT JOIN DOKUMENT_FINANSOWY F ON N.RODZAJ_DOKUMENTU = 'F' "
+                          "AND F.ID_DOKUMENTU_FINANSOWEGO = N.ID_DOKUMENTU_ORYG "
+                          "LEFT JOIN KONTRAHENT K ON K.ID_KONTRAHENTA = H.ID_KONTRAHENTA "
+                          "WHERE N.ID_QJ_ZRDANYCH = %2")
+        .arg(select.join(QStringLiteral(", ")))
+        .arg(source);
+}
+
+// One select of the line view for one kind of module document.
+QString sharedLineSelect(const QString &kind, const QString &lineId, const QHash<QString, QString> &values, const QString &from,
+                         int source)
+{
+    QStringList select{QStringLiteral("N.ID_DOKUMENTU"), QStringLiteral("CAST(%1 AS BIGINT) AS ID_POZYCJI").arg(lineId)};
+    for (const BufferColumn &column : posting::bufferColumns(BufferView::Line, kind))
+        select << (values.contains(column.name) ? typed(values.value(column.name), column) : typedNull(column));
+    return QStringLiteral("SELECT %1 FROM %2 WHERE N.ID_QJ_ZRDANYCH = %3").arg(select.join(QStringLiteral(", ")), from).arg(source);
+}
+
+QString sharedLineView(const QString &kind, int source)
+{
+    const QString trade = sharedLineSelect(
+        kind, QStringLiteral("P.ID_POZYCJI"),
+        {{QStringLiteral("P_NETTO"), amount(QStringLiteral("P.WARTOSC_NETTO"))},
+         {QStringLiteral("P_VAT"), amount(QStringLiteral("P.WARTOSC_VAT"))},
+         {QStringLiteral("P_BRUTTO"), amount(QStringLiteral("P.WARTOSC_BRUTTO"))},
+         {QStringLiteral("P_STAWKA"), QStringLiteral("REPLACE(S.NAZWA, '%', '')")},
+         {QStringLiteral("ID_STAWKI"), QStringLiteral("P.ID_STAWKI")},
+         {QStringLiteral("ID_MAGAZYNU"), QStringLiteral("P.ID_MAGAZYNU")}},
+        QStringLiteral("IMP_NAG_DOK N JOIN POZYCJA_DOKUMENTU_HANDLOWEGO P ON N.RODZAJ_DOKUMENTU = 'H' "
+                       "AND P.ID_DOKUMENTU_HANDLOWEGO = N.ID_DOKUMENTU_ORYG LEFT JOIN VAT_STAWKI S ON S.ID_STAWKI = P.ID_STAWKI"),
+        source);
+    // Warehouse and financial documents carry their value as one line.
+    const QString warehouse = sharedLineSelect(
+        kind, QStringLiteral("1"),
+        {{QStringLiteral("P_NETTO"), amount(QStringLiteral("M.WARTOSC_NETTO"))},
+         {QStringLiteral("P_VAT"), amount(QStringLiteral("M.WARTOSC_BRUTTO - M.WARTOSC_NETTO"))},
+         {QStringLiteral("P_BRUTTO"), amount(QStringLiteral("M.WARTOSC_BRUTTO"))},
+         {QStringLiteral("P_WARTOSC_ZAKUPU"), amount(QStringLiteral("M.WARTOSC_NETTO"))},
+         {QStringLiteral("ID_MAGAZYNU"), QStringLiteral("M.ID_MAGAZYNU")}},
+        QStringLiteral("IMP_NAG_DOK N JOIN DOKUMENT_MAGAZYNOWY M ON N.RODZAJ_DOKUMENTU = 'M' "
+                       "AND M.ID_DOK_MAGAZYNOWEGO = N.ID_DOKUMENTU_ORYG"),
+        source);
+    const QString financial = sharedLineSelect(
+        kind, QStringLiteral("1"),
+        {{QStringLiteral("P_NAZWA"), QStringLiteral("F.TYTULEM")},
+         {QStringLiteral("P_NETTO"), amount(QStringLiteral("F.KWOTA"))},
+         {QStringLiteral("P_VAT"), QStringLiteral("0")},
+         {QStringLiteral("P_BRUTTO"), amount(QStringLiteral("F.KWOTA"))},
+         {QStringLiteral("P_BRUTTO_WAL"), amount(QStringLiteral("F.KWOTA_WAL"))}},
+        QStringLiteral("IMP_NAG_DOK N JOIN DOKUMENT_FINANSOWY F ON N.RODZAJ_DOKUMENTU = 'F' "
+                       "AND F.ID_DOKUMENTU_FINANSOWEGO = N.ID_DOKUMENTU_ORYG"),
+        source);
+    return trade + QStringLiteral(" UNION ALL ") + warehouse + QStringLiteral(" UNION ALL ") + financial;
+}
+
+// The modules keep no cost lines: the view has its columns and no rows.
+QString sharedCostLineView(const QString &kind)
+{
+    QStringList select{QStringLiteral("N.ID_DOKUMENTU"), QStringLiteral("CAST(NULL AS BIGINT) AS ID_POZYCJI")};
+    for (const BufferColumn &column : posting::bufferColumns(BufferView::CostLine, kind))
+        select << typedNull(column);
+    return QStringLiteral("SELECT %1 FROM IMP_NAG_DOK N WHERE 1 = 0").arg(select.join(QStringLiteral(", ")));
+}
+
+// One row per VAT rate of a trade document; its register follows the document's kind.
+QString sharedVatView(const QString &kind, int source)
+{
+    const QHash<QString, QString> values{
+        {QStringLiteral("ID_STAWKI"), QStringLiteral("P.ID_STAWKI")},
+        {QStringLiteral("KW_NETTO"), amount(QStringLiteral("SUM(P.WARTOSC_NETTO)"))},
+        {QStringLiteral("KW_PODATKU"), amount(QStringLiteral("SUM(P.WARTOSC_VAT)"))},
+        {QStringLiteral("KW_BRUTTO"), amount(QStringLiteral("SUM(P.WARTOSC_BRUTTO)"))},
+        {QStringLiteral("TYP_REJESTRU"), QStringLiteral("H.TYP_DOKUMENTU")},
+    };
+    QStringList select{QStringLiteral("N.ID_DOKUMENTU"), QStringLiteral("CAST(P.ID_STAWKI AS BIGINT) AS ID_POZYCJI")};
+    for (const BufferColumn &column : posting::bufferColumns(BufferView::Vat, kind))
+        select << (values.contains(column.name) ? typed(values.value(column.name), column) : typedNull(column));
+    return QStringLiteral("SELECT %1 FROM IMP_NAG_DOK N JOIN DOKUMENT_HANDLOWY H ON N.RODZAJ_DOKUMENTU = 'H' "
+                          "AND H.ID_DOKUMENTU_HANDLOWEGO = N.ID_DOKUMENTU_ORYG "
+                          "JOIN POZYCJA_DOKUMENTU_HANDLOWEGO P ON P.ID_DOKUMENTU_HANDLOWEGO = H.ID_DOKUMENTU_HANDLOWEGO "
+                          "WHERE N.ID_QJ_ZRDANYCH = %2 GROUP BY N.ID_DOKUMENTU, P.ID_STAWKI, H.TYP_DOKUMENTU")
+        .arg(select.join(QStringLiteral(", ")))
+        .arg(source);
+}
+
+QString sharedView(BufferView view, const QString &kind, int source)
+{
+    switch (view) {
+    case BufferView::Header:
+        return sharedHeaderView(kind, source);
+    case BufferView::Line:
+        return sharedLineView(kind, source);
+    case BufferView::CostLine:
+        return sharedCostLineView(kind);
+    case BufferView::Vat:
+        return sharedVatView(kind, source);
+    }
+    return {};
+}
+
+Rows generateImportViews(ProcedureCall &call)
+{
+    Database &db = call.db();
+    const qint64 source = call.integer(0);
+    const auto row = db.select(QStringLiteral("SELECT T.SKROT, Z.CZY_WSPOLNA_BAZA FROM QJ_ZRDANYCH Z "
+                                              "LEFT JOIN QJ_TYP_ZRDANYCH T ON T.ID_TYPU_QJ_ZRDANYCH = Z.ID_TYPU_QJ_ZRDANYCH "
+                                              "WHERE Z.ID_QJ_ZRDANYCH = ?"),
+                               {source});
+    if (row.isEmpty())
+        throw SqlError(QStringLiteral("Źródło danych o identyfikatorze %1 nie istnieje.").arg(source));
+    const QString kind = row.value(0, 0).toString().trimmed();
+    if (!posting::kindHasBufferViews(kind))
+        throw SqlError(QStringLiteral("Źródło danych typu %1 dostarcza dokumenty zadekretowane i nie ma widoków importu.").arg(kind));
+    const bool shared = row.value(0, 1).toInt() == 1;
+    for (BufferView view : kViews) {
+        const QString name = posting::bufferViewName(view, int(source));
+        db.exec(QStringLiteral("DROP VIEW IF EXISTS %1").arg(name));
+        db.exec(QStringLiteral("CREATE VIEW %1 AS %2")
+                    .arg(name, shared ? sharedView(view, kind, int(source)) : separateView(view, kind, int(source))));
+    }
+    db.exec(QStringLiteral("UPDATE QJ_ZRDANYCH SET AKTYWNY_VIEWS = 1 WHERE ID_QJ_ZRDANYCH = ?"), {source});
+    return {};
+}
+
+const ProcedureRegistrar importViews({QStringLiteral("pr_qj_GenWidokiImp"), {QStringLiteral("id_qj_zrdanych")}, generateImportViews});
+
+// The trade product reads the ledger's exports of a shared database through
+// the stand-in's fixed statements; there is nothing to regenerate.
+const ProcedureRegistrar transferProcedures({QStringLiteral("pr_imp_GenTransferProcTelvo"), {},
+                                             [](ProcedureCall &) { return Rows{}; }});
+
+} // namespace
+
+} // namespace server

@@ -1,0 +1,194 @@
+#include "support/Fixtures.h"
+
+#include "server/posting/BufferModel.h"
+
+#include "platform/sql/Database.h"
+#include "platform/text/Decimal.h"
+
+#include <QSet>
+
+using platform::sql::SqlError;
+using platform::text::Decimal;
+using server::posting::BufferView;
+using testsupport::DbTest;
+
+class ImportViewsTest : public DbTest {
+protected:
+    qint64 addSource(int kind, int posted, int shared, const QString &name)
+    {
+        return db().insertReturningId(QStringLiteral("INSERT INTO QJ_ZRDANYCH (ID_TYPU_QJ_ZRDANYCH, ID_FIRMY, NAZWA, CZY_ZADEKRETOWANE, "
+                                                     "CZY_WSPOLNA_BAZA) VALUES (?, 1, ?, ?, ?) RETURNING ID_QJ_ZRDANYCH"),
+                                      {kind, name, posted, shared});
+    }
+    // A buffered document of a separate-database source with two lines and its VAT rates.
+    qint64 addDocument(qint64 source, const QString &number)
+    {
+        const qint64 batch = db().insertReturningId(
+            QStringLiteral("INSERT INTO IMP_TRANSAKCJA (ID_QJ_ZRDANYCH) VALUES (?) RETURNING ID_TRANSAKCJI"), {source});
+        const qint64 document = db().insertReturningId(
+            QStringLiteral("INSERT INTO IMP_NAG_DOK (ID_TRANSAKCJI, ID_QJ_ZRDANYCH, TYP_DOKUMENTU, RODZAJ_DOKUMENTU, NUMER_DOKUMENTU, "
+                           "DATA_WYSTAWIENIA, UWAGI, ID_DOKUMENTU_ORYG) VALUES (?, ?, 'FV', 'H', ?, 81527, 'uwagi', 7001) "
+                           "RETURNING ID_DOKUMENTU"),
+            {batch, source, number});
+        db().exec(QStringLiteral("INSERT INTO IMP_NAG_DOK_DANE (ID_DOKUMENTU, KOD_KONTRAHENTA, D_TERMIN_PLAT, D_BRUTTO, NAZWA) "
+                                 "VALUES (?, 17, 81541, '2061.00', 'Odbiorca')"),
+                  {document});
+        const QString line = QStringLiteral("INSERT INTO IMP_POZ_DOK (ID_DOKUMENTU, ID_POZYCJI, P_NETTO, P_VAT, P_STAWKA) VALUES (?, ?, ?, ?, ?)");
+        db().exec(line, {document, 1, QStringLiteral("1000.00"), QStringLiteral("230.00"), QStringLiteral("23")});
+        db().exec(line, {document, 2, QStringLiteral("200.00"), QStringLiteral("16.00"), QStringLiteral("8")});
+        db().exec(QStringLiteral("INSERT INTO IMP_VAT (ID_DOKUMENTU, ID_POZYCJI, ID_STAWKI, KW_NETTO, KW_PODATKU, TYP_REJESTRU) "
+                                 "VALUES (?, 1, 11, '1000.00', '230.00', 'S')"),
+                  {document});
+        db().exec(QStringLiteral("INSERT INTO IMP_POZ_KOSZT (ID_DOKUMENTU, ID_POZYCJI, K_NAZWA, K_KWOTA) VALUES (?, 1, 'Transport', '50.00')"),
+                  {document});
+        return document;
+    }
+    int rows(const QString &view) { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(view)).toInt(); }
+    QString viewOf(BufferView view, qint64 source) { return server::posting::bufferViewName(view, int(source)); }
+};
+
+TEST_F(ImportViewsTest, ASeparateSourceReadsItsOwnBufferedDocumentsWhole)
+{
+    const qint64 source = addSource(1, 0, 0, QStringLiteral("Nox"));
+    const qint64 other = addSource(1, 0, 0, QStringLiteral("Inny"));
+    const qint64 document = addDocument(source, QStringLiteral("FV/12/2024"));
+    addDocument(other, QStringLiteral("FV/1/2024"));
+    db().select(QStringLiteral("call pr_qj_GenWidokiImp(%1)").arg(source));
+
+    const auto header = db().select(QStringLiteral("SELECT ID_DOKUMENTU, TYP_DOKUMENTU, RODZAJ_DOKUMENTU, D_NUMER, D_DATA_WYSTAWIENIA, "
+                                                   "D_ID_DOKUMENTU_ORYG, D_OPIS, KOD_KONTRAHENTA, D_TERMIN_PLAT, D_BRUTTO, NAZWA FROM %1")
+                                        .arg(viewOf(BufferView::Header, source)));
+    ASSERT_EQ(header.size(), 1);
+    EXPECT_EQ(header.value(0, 0).toLongLong(), document);
+    EXPECT_EQ(header.value(0, 1).toString(), QStringLiteral("FV"));
+    EXPECT_EQ(header.value(0, 2).toString(), QStringLiteral("H"));
+    EXPECT_EQ(header.value(0, 3).toString(), QStringLiteral("FV/12/2024"));
+    EXPECT_EQ(header.value(0, 4).toInt(), 81527);
+    EXPECT_EQ(header.value(0, 5).toLongLong(), 7001);
+    EXPECT_EQ(header.value(0, 6).toString(), QStringLiteral("uwagi"));
+    EXPECT_EQ(header.value(0, 7).toInt(), 17);
+    EXPECT_EQ(header.value(0, 8).toInt(), 81541);
+    EXPECT_EQ(Decimal::fromVariant(header.value(0, 9)), Decimal::fromText(u"2061"));
+    EXPECT_EQ(header.value(0, 10).toString(), QStringLiteral("Odbiorca"));
+    EXPECT_EQ(rows(viewOf(BufferView::Line, source)), 2);
+    EXPECT_EQ(rows(viewOf(BufferView::CostLine, source)), 1);
+    EXPECT_EQ(rows(viewOf(BufferView::Vat, source)), 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT AKTYWNY_VIEWS FROM QJ_ZRDANYCH WHERE ID_QJ_ZRDANYCH = ?"), {source}).toInt(), 1);
+
+    // The buffered document leaves with its detail.
+    db().exec(QStringLiteral("DELETE FROM IMP_NAG_DOK WHERE ID_DOKUMENTU = ?"), {document});
+    for (BufferView view : {BufferView::Header, BufferView::Line, BufferView::CostLine, BufferView::Vat})
+        EXPECT_EQ(rows(viewOf(view, source)), 0);
+    EXPECT_EQ(rows(QStringLiteral("IMP_POZ_DOK")), 2) << "the other source's lines stay";
+}
+
+TEST_F(ImportViewsTest, ASharedSourceReadsTheModulesDocuments)
+{
+    useDemoFirm();
+    const qint64 source = db().scalar(QStringLiteral("SELECT MIN(ID_QJ_ZRDANYCH) FROM QJ_ZRDANYCH WHERE ID_TYPU_QJ_ZRDANYCH = 1 "
+                                                     "AND CZY_WSPOLNA_BAZA = 1")).toLongLong();
+    ASSERT_NE(source, 0);
+    const qint64 batch = db().insertReturningId(QStringLiteral("INSERT INTO IMP_TRANSAKCJA (ID_QJ_ZRDANYCH) VALUES (?) RETURNING ID_TRANSAKCJI"),
+                                                {source});
+    const QString buffer = QStringLiteral("INSERT INTO IMP_NAG_DOK (ID_TRANSAKCJI, ID_QJ_ZRDANYCH, TYP_DOKUMENTU, RODZAJ_DOKUMENTU, "
+                                          "NUMER_DOKUMENTU, ID_DOKUMENTU_ORYG) SELECT CAST(? AS INTEGER), CAST(? AS INTEGER), CAST(? AS VARCHAR(5)), "
+                                          "CAST(? AS VARCHAR(1)), NUMER, %1 FROM %2 WHERE NUMER = ?");
+    auto bufferOf = [&](const char *type, const char *kind, const char *id, const char *table, const char *number) {
+        db().exec(buffer.arg(QLatin1String(id), QLatin1String(table)),
+                  {batch, source, QString::fromLatin1(type), QString::fromLatin1(kind), QString::fromLatin1(number)});
+        return db().scalar(QStringLiteral("SELECT ID_DOKUMENTU FROM IMP_NAG_DOK WHERE NUMER_DOKUMENTU = ?"),
+                           {QString::fromLatin1(number)}).toLongLong();
+    };
+    const qint64 sale = bufferOf("FV", "H", "ID_DOKUMENTU_HANDLOWEGO", "DOKUMENT_HANDLOWY", "FV/1/03/2013");
+    const qint64 purchase = bufferOf("FZ", "H", "ID_DOKUMENTU_HANDLOWEGO", "DOKUMENT_HANDLOWY", "FZ/1/03/2013");
+    const qint64 receipt = bufferOf("PZ", "M", "ID_DOK_MAGAZYNOWEGO", "DOKUMENT_MAGAZYNOWY", "PZ/1/03/2013");
+    const qint64 payment = bufferOf("BP", "F", "ID_DOKUMENTU_FINANSOWEGO", "DOKUMENT_FINANSOWY", "BP/25/3/2013");
+    db().select(QStringLiteral("call pr_qj_GenWidokiImp(%1)").arg(source));
+
+    const auto header = db().select(QStringLiteral("SELECT ID_DOKUMENTU, KOD_KONTRAHENTA, NAZWA1, D_NETTO, D_VAT, D_BRUTTO, "
+                                                   "D_TERMIN_PLAT - D_DATA_SPRZEDAZY, D_ID_MAGAZYNU FROM %1 ORDER BY ID_DOKUMENTU")
+                                        .arg(viewOf(BufferView::Header, source)));
+    ASSERT_EQ(header.size(), 4);
+    // FV/1 of March: 1030.00 at 23% and 200.00 at 8%.
+    EXPECT_EQ(header.value(0, 1).toInt(), 1);
+    EXPECT_EQ(header.value(0, 2).toString(), QStringLiteral("Hurtownia Wisła"));
+    EXPECT_EQ(Decimal::fromVariant(header.value(0, 3)), Decimal::fromText(u"1230"));
+    EXPECT_EQ(Decimal::fromVariant(header.value(0, 4)), Decimal::fromText(u"252.90"));
+    EXPECT_EQ(Decimal::fromVariant(header.value(0, 5)), Decimal::fromText(u"1482.90"));
+    EXPECT_EQ(header.value(0, 6).toInt(), 14);
+    EXPECT_FALSE(header.value(2, 7).isNull()) << "the warehouse document names its warehouse";
+    EXPECT_EQ(Decimal::fromVariant(header.value(3, 5)), Decimal::fromText(u"1482.90")) << "the payment of FV/1";
+
+    const auto lines = db().select(QStringLiteral("SELECT ID_DOKUMENTU, P_NETTO, P_STAWKA FROM %1 ORDER BY ID_DOKUMENTU, P_NETTO")
+                                       .arg(viewOf(BufferView::Line, source)));
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_EQ(lines.value(0, 2).toString(), QStringLiteral("8"));
+    EXPECT_EQ(lines.value(1, 2).toString(), QStringLiteral("23"));
+    EXPECT_EQ(lines.value(3, 0).toLongLong(), receipt);
+    EXPECT_EQ(lines.value(4, 0).toLongLong(), payment);
+
+    const auto vat = db().select(QStringLiteral("SELECT ID_DOKUMENTU, ID_STAWKI, KW_NETTO, KW_PODATKU, TYP_REJESTRU FROM %1 "
+                                                "ORDER BY ID_DOKUMENTU, ID_STAWKI")
+                                     .arg(viewOf(BufferView::Vat, source)));
+    ASSERT_EQ(vat.size(), 3);
+    EXPECT_EQ(vat.value(0, 0).toLongLong(), sale);
+    EXPECT_EQ(vat.value(0, 1).toInt(), 11);
+    EXPECT_EQ(Decimal::fromVariant(vat.value(0, 3)), Decimal::fromText(u"236.90"));
+    EXPECT_EQ(vat.value(0, 4).toString(), QStringLiteral("S"));
+    EXPECT_EQ(vat.value(2, 0).toLongLong(), purchase);
+    EXPECT_EQ(vat.value(2, 4).toString(), QStringLiteral("Z"));
+    EXPECT_EQ(rows(viewOf(BufferView::CostLine, source)), 0);
+}
+
+TEST_F(ImportViewsTest, ASourceOfPostedDocumentsHasNoViewsAndTheViewsFollowTheSource)
+{
+    const qint64 payroll = addSource(3, 1, 0, QStringLiteral("Płace"));
+    EXPECT_THROW(db().select(QStringLiteral("call pr_qj_GenWidokiImp(%1)").arg(payroll)), SqlError);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT AKTYWNY_VIEWS FROM QJ_ZRDANYCH WHERE ID_QJ_ZRDANYCH = ?"), {payroll}).toInt(), 0);
+    EXPECT_FALSE(db().tableExists(viewOf(BufferView::Header, payroll)));
+    EXPECT_THROW(db().select(QStringLiteral("call pr_qj_GenWidokiImp(999)")), SqlError);
+
+    // Generated again after the source moved to the shared database, the views read the modules.
+    const qint64 source = addSource(1, 0, 0, QStringLiteral("Nox"));
+    addDocument(source, QStringLiteral("FV/1"));
+    db().select(QStringLiteral("call pr_qj_GenWidokiImp(%1)").arg(source));
+    EXPECT_EQ(rows(viewOf(BufferView::Line, source)), 2);
+    db().exec(QStringLiteral("UPDATE QJ_ZRDANYCH SET CZY_WSPOLNA_BAZA = 1 WHERE ID_QJ_ZRDANYCH = ?"), {source});
+    db().select(QStringLiteral("call pr_qj_GenWidokiImp(%1)").arg(source));
+    EXPECT_EQ(rows(viewOf(BufferView::Line, source)), 0) << "no trade document 7001 in this database";
+    EXPECT_EQ(rows(viewOf(BufferView::Header, source)), 1);
+}
+
+// Every column of a source's views is one variable of the source: names never repeat.
+TEST(BufferModelTest, EveryVariableNamesOneColumnOfOneView)
+{
+    using namespace server::posting;
+    for (const char *kind : {"NW", "TW", "XML"}) {
+        QSet<QString> variables;
+        for (BufferView view : {BufferView::Header, BufferView::Line, BufferView::CostLine, BufferView::Vat}) {
+            const QStringList keys = bufferKeyColumns(view);
+            QSet<QString> names(keys.begin(), keys.end());
+            ASSERT_FALSE(bufferColumns(view, QString::fromLatin1(kind)).isEmpty());
+            for (const BufferColumn &column : bufferColumns(view, QString::fromLatin1(kind))) {
+                EXPECT_FALSE(names.contains(column.name)) << kind << " " << column.name.toStdString();
+                EXPECT_FALSE(variables.contains(column.variable)) << kind << " " << column.variable.toStdString();
+                EXPECT_TRUE(column.variable.startsWith(QLatin1Char('@')));
+                names.insert(column.name);
+                variables.insert(column.variable);
+                const auto found = findBufferVariable(QString::fromLatin1(kind), column.variable.toUpper());
+                ASSERT_TRUE(found.has_value());
+                EXPECT_EQ(found->view, view);
+            }
+        }
+    }
+    EXPECT_TRUE(bufferColumns(BufferView::Header, QStringLiteral("PW")).isEmpty());
+    ASSERT_EQ(systemVariables().size(), 39);
+    for (const SystemVariable &variable : systemVariables()) {
+        if (variable.source != SystemVariable::Header)
+            continue;
+        const auto found = findBufferVariable(QStringLiteral("NW"), variable.variable);
+        ASSERT_TRUE(found.has_value()) << variable.variable.toStdString();
+        EXPECT_EQ(found->view, BufferView::Header);
+        EXPECT_EQ(found->column.name, variable.headerColumn);
+    }
+}
