@@ -425,12 +425,7 @@ DataSourceForm::~DataSourceForm() = default;
 void DataSourceForm::buildWidgets()
 {
     auto *layout = new QVBoxLayout(this);
-    auto *heading = new QLabel(QStringLiteral("Definicja źródła danych"), this);
-    QFont font = heading->font();
-    font.setBold(true);
-    font.setPointSizeF(font.pointSizeF() * 1.2);
-    heading->setFont(font);
-    layout->addWidget(heading);
+    platform::ui::addHeading(layout, QStringLiteral("Definicja źródła danych"), this);
 
     auto *fields = new QFormLayout;
     m_name = new QLineEdit(this);

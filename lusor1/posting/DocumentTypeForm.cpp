@@ -230,12 +230,7 @@ DocumentTypeForm::~DocumentTypeForm() = default;
 void DocumentTypeForm::buildWidgets()
 {
     auto *layout = new QVBoxLayout(this);
-    auto *heading = new QLabel(QStringLiteral("Definicja typu dokumentu"), this);
-    QFont font = heading->font();
-    font.setBold(true);
-    font.setPointSizeF(font.pointSizeF() * 1.2);
-    heading->setFont(font);
-    layout->addWidget(heading);
+    platform::ui::addHeading(layout, QStringLiteral("Definicja typu dokumentu"), this);
 
     auto *fields = new QFormLayout;
     m_signature = new QLineEdit(m_editor.record().signature, this);

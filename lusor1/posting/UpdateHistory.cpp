@@ -26,12 +26,7 @@ UpdateHistoryWindow::UpdateHistoryWindow(int mode, Services services, QWidget *p
     const bool justDone = mode == 1;
     setWindowTitle(justDone ? QStringLiteral("Wykonana aktualizacja") : QStringLiteral("Ostatnia aktualizacja struktur importowych"));
     auto *layout = new QVBoxLayout(this);
-    m_heading = new QLabel(justDone ? QStringLiteral("Wykonana aktualizacja") : QStringLiteral("Ostatnia aktualizacja "), this);
-    QFont font = m_heading->font();
-    font.setBold(true);
-    font.setPointSizeF(font.pointSizeF() * 1.2);
-    m_heading->setFont(font);
-    layout->addWidget(m_heading);
+    m_heading = platform::ui::addHeading(layout, justDone ? QStringLiteral("Wykonana aktualizacja") : QStringLiteral("Ostatnia aktualizacja "), this);
 
     m_list = new ui::BrowseList(this);
     m_list->setObjectName(QStringLiteral("LIST"));

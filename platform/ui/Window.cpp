@@ -6,7 +6,9 @@
 
 #include "platform/settings/INIClass.h"
 
+#include <QBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 
 namespace platform::ui {
 
@@ -62,6 +64,17 @@ void Window::leave()
         m_services.tooltips->removeWindow(this);
     if (m_services.errors)
         m_services.errors->popProcedureName();
+}
+
+QLabel *addHeading(QBoxLayout *layout, const QString &text, QWidget *parent)
+{
+    auto *heading = new QLabel(text, parent);
+    QFont font = heading->font();
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() * 1.2);
+    heading->setFont(font);
+    layout->addWidget(heading);
+    return heading;
 }
 
 } // namespace platform::ui

@@ -3,6 +3,9 @@
 #include <QDialog>
 #include <QString>
 
+class QBoxLayout;
+class QLabel;
+
 namespace platform::settings {
 class INIClass;
 }
@@ -43,5 +46,8 @@ private:
     Services m_services;
     bool m_entered = false;
 };
+
+// The bold caption at the top of a window, added to its layout.
+QLabel *addHeading(QBoxLayout *layout, const QString &text, QWidget *parent);
 
 } // namespace platform::ui
