@@ -1,4 +1,5 @@
 #include "support/Fixtures.h"
+#include "support/ScratchFiles.h"
 #include "support/ScriptedDialogs.h"
 
 #include "lusor1/common/Exports.h"
@@ -10,7 +11,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 using namespace lusor1;
 using platform::runtime::Queue;
@@ -52,22 +52,9 @@ struct Wide {
 
 } // namespace
 
-class QueueFilesTest : public testsupport::ZqTest {
+class QueueFilesTest : public testsupport::ZqTest, protected testsupport::ScratchFiles {
 protected:
-    QString path(const QString &name) const { return QDir(dir.path()).filePath(name); }
-    QByteArray contents(const QString &file) const
-    {
-        QFile f(file);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-    }
-    void put(const QString &file, const QByteArray &bytes) const
-    {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
 
-    QTemporaryDir dir;
 };
 
 TEST_F(QueueFilesTest, AQueueGoesToAFileAndBackFieldByField)

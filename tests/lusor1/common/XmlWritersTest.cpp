@@ -1,4 +1,5 @@
 #include "support/Fixtures.h"
+#include "support/ScratchFiles.h"
 #include "support/ScriptedDialogs.h"
 
 #include "lusor1/common/Exports.h"
@@ -9,7 +10,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -48,23 +48,10 @@ QByteArray lineFile(const QStringList &lines)
 
 } // namespace
 
-class XmlWritersTest : public testsupport::DbTest {
+class XmlWritersTest : public testsupport::DbTest, protected testsupport::ScratchFiles {
 protected:
-    QString path(const QString &name) const { return QDir(dir.path()).filePath(name); }
-    QByteArray contents(const QString &file) const
-    {
-        QFile f(file);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-    }
-    void put(const QString &file, const QByteArray &bytes) const
-    {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
     MessageKind lastMessageKind() const { return dialogs().shown().last().message.kind; }
 
-    QTemporaryDir dir;
 };
 
 TEST_F(XmlWritersTest, EveryKindOfRowBecomesItsFragmentInTheFileAndInTheText)
