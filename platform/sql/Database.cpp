@@ -220,13 +220,38 @@ QSqlQuery Database::run(const QString &sql, const QVariantList &values, bool for
     return query;
 }
 
+Rows Database::callProcedure(const CallStatement &call)
+{
+    if (!m_resolver)
+        throw SqlError(QStringLiteral("Could not find stored procedure '%1'.").arg(call.name));
+    return m_resolver->call(*this, call);
+}
+
+Rows Database::call(const QString &procedure, const QVariantList &arguments)
+{
+    CallStatement statement;
+    statement.name = procedure;
+    statement.args = arguments;
+    for (qsizetype i = 0; i < arguments.size(); ++i)
+        statement.argNames << QString();
+    return callProcedure(statement);
+}
+
+std::optional<CallStatement> Database::parseCallText(const QString &sql, const QVariantList &values)
+{
+    auto call = parseCall(sql);
+    // A bound value has no place in "call" text: it would be dropped without a word.
+    if (call && !values.isEmpty())
+        throw SqlError(QCoreApplication::translate("sql", "Procedura %1: wartości przekazuje się przez wywołanie z argumentami, "
+                                                          "nie w tekście \"call\".")
+                           .arg(call->name));
+    return call;
+}
+
 std::unique_ptr<Cursor> Database::open(const QString &sql, const QVariantList &values)
 {
-    if (auto call = parseCall(sql)) {
-        if (!m_resolver)
-            throw SqlError(QStringLiteral("Could not find stored procedure '%1'.").arg(call->name));
-        return std::make_unique<RowsCursor>(m_resolver->call(*this, *call));
-    }
+    if (auto call = parseCallText(sql, values))
+        return std::make_unique<RowsCursor>(callProcedure(*call));
     // PostgreSQL reads a forward-only result row by row on the connection, which
     // would end an earlier result still being read; such results are read whole.
     return std::make_unique<QueryCursor>(run(sql, values, isSqlite()));
@@ -234,11 +259,8 @@ std::unique_ptr<Cursor> Database::open(const QString &sql, const QVariantList &v
 
 Rows Database::select(const QString &sql, const QVariantList &values)
 {
-    if (auto call = parseCall(sql)) {
-        if (!m_resolver)
-            throw SqlError(QStringLiteral("Could not find stored procedure '%1'.").arg(call->name));
-        return m_resolver->call(*this, *call);
-    }
+    if (auto call = parseCallText(sql, values))
+        return callProcedure(*call);
     QSqlQuery query = run(sql, values, true);
     Rows rows;
     const QSqlRecord record = query.record();
@@ -265,8 +287,8 @@ QVariant Database::scalar(const QString &sql, const QVariantList &values)
 
 void Database::exec(const QString &sql, const QVariantList &values)
 {
-    if (auto call = parseCall(sql)) {
-        open(sql, values);
+    if (auto call = parseCallText(sql, values)) {
+        callProcedure(*call);
         return;
     }
     run(sql, values, true);
@@ -274,6 +296,10 @@ void Database::exec(const QString &sql, const QVariantList &values)
 
 int Database::execCount(const QString &sql, const QVariantList &values)
 {
+    if (auto call = parseCallText(sql, values)) {
+        callProcedure(*call);
+        return 0;
+    }
     return run(sql, values, true).numRowsAffected();
 }
 

@@ -66,7 +66,12 @@ public:
     void setProcedureResolver(ProcedureResolver *resolver) { m_resolver = resolver; }
     ProcedureResolver *procedureResolver() const { return m_resolver; }
 
-    // Statements with positional "?" values. All throw SqlError.
+    // How window logic reaches the database: statements with positional "?"
+    // values, and server procedures through call() with bound arguments. Values
+    // never go into SQL text; "call NAME(…)" text takes no bound values (the
+    // function library hands such text between procedures and quotes it with
+    // sqlLiteral()). All throw SqlError.
+    Rows call(const QString &procedure, const QVariantList &arguments = {});
     std::unique_ptr<Cursor> open(const QString &sql, const QVariantList &values = {});
     Rows select(const QString &sql, const QVariantList &values = {});
     QVariant scalar(const QString &sql, const QVariantList &values = {});
@@ -93,6 +98,8 @@ private:
     ThreadConnection &threadConnection();
     QSqlDatabase createConnection(const QString &name);
     QSqlQuery run(const QString &sql, const QVariantList &values, bool forwardOnly);
+    Rows callProcedure(const CallStatement &call);
+    static std::optional<CallStatement> parseCallText(const QString &sql, const QVariantList &values);
 
     ConnectionInfo m_info;
     QString m_baseName;

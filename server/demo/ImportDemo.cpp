@@ -436,15 +436,15 @@ void fillSources(Database &db)
                                     {kDemoFirm, int(posting::KindNW), int(posting::KindTW), int(posting::KindXML)});
     for (const auto &row : unposted.rows) {
         const qint64 source = row[0].toLongLong();
-        db.select(QStringLiteral("call pr_qj_GenWidokiImp(%1)").arg(source));
-        db.select(QStringLiteral("call KB_LusorIniRodzajowAnalityk(%1, %2, %3)").arg(source).arg(row[1].toInt()).arg(kDemoYear));
+        db.call(QStringLiteral("pr_qj_GenWidokiImp"), {source});
+        db.call(QStringLiteral("KB_LusorIniRodzajowAnalityk"), {source, row[1].toInt(), kDemoYear});
         const bool hasSchema = db.scalar(QStringLiteral("SELECT COUNT(*) FROM QJS_SCHEMAT_KSIEGOWANIA WHERE ID_QJ_ZRDANYCH = ? "
                                                         "AND ID_LATA_OBROT = ?"),
                                          {source, kDemoYear})
                                    .toInt()
                                > 0;
         if (row[1].toInt() == posting::KindNW && !hasSchema)
-            db.select(QStringLiteral("call HX_ZALOZ_ZRD_SCHEMAT(%1, %2, 1, %3)").arg(source).arg(kDemoYear).arg(kDemoUser));
+            db.call(QStringLiteral("HX_ZALOZ_ZRD_SCHEMAT"), {source, kDemoYear, 1, kDemoUser});
     }
     db.exec(QStringLiteral("DELETE FROM KOMUNIKAT WHERE ID_UZYTKOWNIKA = ? AND KONTEKST = 'HX_ZAKL_SCH'"), {kDemoUser});
 }

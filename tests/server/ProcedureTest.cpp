@@ -126,3 +126,24 @@ TEST(CallStatementTest, OtherStatementsAreNoCalls)
     for (const char *sql : {"SELECT 1", "callx(1)", "UPDATE T SET CALL=1", "execute_this", "  "})
         EXPECT_FALSE(Database::parseCall(QString::fromLatin1(sql)).has_value()) << sql;
 }
+
+TEST_F(ProcedureTest, ATypedCallBindsItsArgumentsAsTheyAre)
+{
+    // A text that looks like SQL stays a value.
+    const QString hostile = QStringLiteral("x'); DELETE FROM KOMUNIKAT; --");
+    const auto rows = db().call(QStringLiteral("ZQ_TEST_ECHO"), {42, hostile, QVariant()});
+    ASSERT_EQ(rows.rows.size(), 4);
+    EXPECT_EQ(rows.rows[0][1].toLongLong(), 42);
+    EXPECT_EQ(rows.rows[1][1].toString(), hostile);
+    EXPECT_TRUE(rows.rows[2][1].isNull());
+    EXPECT_THROW(db().call(QStringLiteral("NIE_MA_TAKIEJ")), SqlError);
+}
+
+TEST_F(ProcedureTest, CallTextRefusesBoundValuesInsteadOfDroppingThem)
+{
+    for (auto run : {+[](Database &d) { d.select(QStringLiteral("call ZQ_TEST_ECHO(?)"), {1}); },
+                     +[](Database &d) { d.exec(QStringLiteral("call ZQ_TEST_ECHO(?)"), {1}); },
+                     +[](Database &d) { d.scalar(QStringLiteral("call ZQ_TEST_ECHO(?)"), {1}); },
+                     +[](Database &d) { d.execCount(QStringLiteral("call ZQ_TEST_ECHO(?)"), {1}); }})
+        EXPECT_THROW(run(db()), SqlError);
+}
