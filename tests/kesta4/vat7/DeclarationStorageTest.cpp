@@ -286,6 +286,17 @@ TEST_F(DeclarationStorageTest, LockedReturnsAreNotChanged)
             EXPECT_EQ(header(id, "DATA_SYSTEMOWA_P").toInt(), 0);
         }
     }
+
+    // A lock that cannot be read counts as a lock, and the user sees why.
+    ReturnInHand hand = newReturn(17);
+    const qint64 id = saveNew(hand);
+    db().exec(QStringLiteral("DROP VIEW DEKLARACJE_NAG_VIEW"));
+    hand.setText(QStringLiteral("1"), QStringLiteral("zmieniony"));
+    const SaveResult result = saveReturn(db(), hand, *layoutOfTemplate(17), 0, QString(), context());
+    EXPECT_EQ(result.outcome, SaveOutcome::Locked);
+    EXPECT_TRUE(result.message.startsWith(kLocked + QLatin1Char('|'))) << result.message.toStdString();
+    EXPECT_TRUE(result.message.contains(QLatin1String("deklaracje_nag_view"), Qt::CaseInsensitive));
+    EXPECT_EQ(stored(id, "1"), QStringLiteral("Pole 1: O'Brien & Łódź"));
 }
 
 TEST_F(DeclarationStorageTest, AReturnThatCannotBeStoredWholeIsRefusedWithItsReason)
