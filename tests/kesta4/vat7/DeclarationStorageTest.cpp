@@ -420,60 +420,64 @@ TEST_F(DeclarationStorageTest, AFailedLoadLeavesTheReturnInHand)
     db().exec(QStringLiteral("ALTER TABLE DEKLARACJE_ZALACZNIK_X RENAME TO DEKLARACJE_ZALACZNIK"));
 }
 
+// Another user's work on its own connection, in a transaction held open a
+// moment after the work is done, so that the test's own save runs into it.
+class OtherUser {
+public:
+    OtherUser(platform::sql::Database &db, std::function<void()> work)
+        : m_thread([this, &db, work = std::move(work)] {
+              try {
+                  platform::sql::Transaction transaction(db);
+                  work();
+                  m_started = true;
+                  QThread::msleep(300);
+                  transaction.commit();
+              } catch (const platform::sql::SqlError &e) {
+                  m_failure = e.text();
+                  m_started = true;
+              }
+          })
+    {
+        while (!m_started.load())
+            QThread::msleep(5);
+    }
+    // Empty when the work and its commit went through.
+    QString finish()
+    {
+        m_thread.join();
+        return m_failure;
+    }
+
+private:
+    std::atomic<bool> m_started{false};
+    QString m_failure;
+    std::thread m_thread;
+};
+
 // Two saves at once: a new return waits for the other's order number, and a
 // save of a stored return waits for the register's lock and then respects it.
 TEST_F(DeclarationStorageTest, TwoSavesAtOnceKeepTheOrderAndTheLock)
 {
     const StorageLayout &layout = *layoutOfTemplate(17);
-    std::atomic<int> stage{0};
-    QString failure;
-    qint64 first = 0;
-    std::thread user([&] {
-        try {
-            platform::sql::Transaction transaction(db());
-            ReturnInHand mine = newReturn(17);
-            const SaveResult result = saveReturn(db(), mine, layout, periodOf(2013, 5), QStringLiteral("VAT-7"), context());
-            first = mine.GLO_ID_DEKLARACJE_NAG;
-            if (!result.saved())
-                failure = result.message;
-            stage = 1;
-            QThread::msleep(300);
-            transaction.commit();
-        } catch (const platform::sql::SqlError &e) {
-            failure = e.text();
-            stage = 1;
-        }
+    ReturnInHand first = newReturn(17);
+    OtherUser user(db(), [&] {
+        const SaveResult result = saveReturn(db(), first, layout, periodOf(2013, 5), QStringLiteral("VAT-7"), context());
+        if (!result.saved())
+            throw platform::sql::SqlError(result.message);
     });
-    while (stage.load() < 1)
-        QThread::msleep(5);
     ReturnInHand second = newReturn(17);
     const SaveResult result = saveReturn(db(), second, layout, periodOf(2013, 5), QStringLiteral("VAT-7"), context());
-    user.join();
+    const QString failure = user.finish();
     ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
     ASSERT_TRUE(result.saved()) << result.message.toStdString();
-    EXPECT_EQ(header(first, "LP").toInt(), 1);
+    EXPECT_EQ(header(first.GLO_ID_DEKLARACJE_NAG, "LP").toInt(), 1);
     EXPECT_EQ(header(second.GLO_ID_DEKLARACJE_NAG, "LP").toInt(), 2);
 
-    stage = 0;
-    std::thread registerLock([&] {
-        try {
-            platform::sql::Transaction transaction(db());
-            db().exec(QStringLiteral("UPDATE DEKLARACJE_NAG SET BLOKADA = 'ADM' WHERE ID_DEKLARACJE_NAG = ?"), {first});
-            stage = 1;
-            QThread::msleep(300);
-            transaction.commit();
-        } catch (const platform::sql::SqlError &e) {
-            failure = e.text();
-            stage = 1;
-        }
+    OtherUser registerLock(db(), [&] {
+        db().exec(QStringLiteral("UPDATE DEKLARACJE_NAG SET BLOKADA = 'ADM' WHERE ID_DEKLARACJE_NAG = ?"), {first.GLO_ID_DEKLARACJE_NAG});
     });
-    while (stage.load() < 1)
-        QThread::msleep(5);
-    ReturnInHand again = newReturn(17);
-    again.GLO_ID_DEKLARACJE_NAG = first;
-    const SaveResult locked = saveReturn(db(), again, layout, 0, QString(), context());
-    registerLock.join();
-    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    const SaveResult locked = saveReturn(db(), first, layout, 0, QString(), context());
+    EXPECT_TRUE(registerLock.finish().isEmpty());
     EXPECT_EQ(locked.outcome, SaveOutcome::Locked);
 }
 
