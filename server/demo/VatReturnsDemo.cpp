@@ -1,7 +1,8 @@
 // What the VAT returns read besides the ledger: the owner and the firm's
 // options, a second firm (a small taxpayer settling quarterly on the cash
 // method), and a year (2013) of VAT register rows of both, so that every box
-// of the VAT-7, VAT-7K, VAT-7D and VAT-UE forms of that year gets an amount.
+// of the VAT-7, VAT-7K, VAT-7D and VAT-UE forms of that year gets an amount;
+// beside them 2003 for the oldest forms, with the first firm's opening figures.
 #include "Demo.h"
 
 #include "server/schema/Schema.h"
@@ -126,6 +127,21 @@ const RegisterRow kMonthlyRows[] = {
     {"Z", 141, 11, 70000, 16100, 6},
 };
 
+const RegisterRow kOldFormRows[] = {
+    {"S", 1, 4, 200000, 0, 1},
+    {"S", 2, 3, 150000, 0, 5, 0, 1},
+    {"S", 4, 3, 50000, 0, 2},
+    {"S", 5, 5, 20000, 600, 2},
+    {"S", 5, 6, 30000, 5100, 1},
+    {"S", 7, 2, 100000, 7000, 2},
+    {"S", 8, 1, 500000, 110000, 1},
+    {"Z", 11, 1, 80000, 17600, 3},
+    {"Z", 12, 1, 40000, 8800, 4},
+    {"Z", 13, 1, 300000, 66000, 3},
+    {"Z", 14, 1, 60000, 13200, 4},
+    {"Z", 13, 1, 20000, 4400, 3, 2},
+};
+
 struct DocumentKind {
     const char *type;
     const char *ledgerType;
@@ -137,10 +153,11 @@ class Register {
 public:
     explicit Register(Database &db) : m_db(db) {}
 
-    void add(int firm, int month, const RegisterRow &row, int paidMonth = 0, bool cashMethod = false)
+    // Rows of 2013 of the first firm belong to a ledger document; others stand alone.
+    void add(int firm, int month, const RegisterRow &row, int paidMonth = 0, bool cashMethod = false, int year = 2013)
     {
-        const int period = vatPeriod(2013, month);
-        const qint64 header = firm == kDemoFirm ? ledgerHeader(month, row) : 0;
+        const int period = vatPeriod(year, month);
+        const qint64 header = firm == kDemoFirm && year == 2013 ? ledgerHeader(month, row) : 0;
         const auto partner = m_db.select(QStringLiteral("SELECT NAZWA_PELNA, NIP, SYM_KRAJU, MIEJSCOWOSC FROM KONTRAHENT "
                                                         "WHERE ID_FIRMY = ? AND KOD_KONTRAHENTA = ?"),
                                          {kDemoFirm, row.contractor});
@@ -149,11 +166,12 @@ public:
                                  "KW_NETTO, KW_PODATKU, KW_BRUTTO, KW_NETTO_W, KW_PODATKU_W, KW_BRUTTO_W, SYM_WALUTY, ID_KONTR, "
                                  "NAZWA, ADRES, NIP, KOD_KRAJU, ODLICZENIE, ID_VAT_GRUPY_ZNACZNIK, ZNACZNIK_1, MP, DATA_OKRESU_MK, "
                                  "MARZA, OPIS) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, 'PLN', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?)"),
-                  {firm, firm == kDemoFirm ? kDemoYear : kCashMethodYear, header ? QVariant(header) : QVariant(), row.group,
-                   row.rate, QString::fromLatin1(row.type), period, money(row.net), money(row.tax), money(row.net + row.tax),
+                  {firm, year != 2013 ? QVariant() : QVariant(firm == kDemoFirm ? kDemoYear : kCashMethodYear),
+                   header ? QVariant(header) : QVariant(), row.group, row.rate, QString::fromLatin1(row.type), period,
+                   money(row.net), money(row.tax), money(row.net + row.tax),
                    row.contractor, partner.value(0, 0), partner.value(0, 3), partner.value(0, 1),
                    country == QLatin1String("PL") ? QVariant() : QVariant(country), row.deduction, row.mark, row.wdt,
-                   cashMethod ? 1 : 0, paidMonth ? QVariant(vatPeriod(2013, paidMonth)) : QVariant(),
+                   cashMethod ? 1 : 0, paidMonth ? QVariant(vatPeriod(year, paidMonth)) : QVariant(),
                    QStringLiteral("Rejestr %1, grupa %2").arg(QLatin1String(row.type)).arg(row.group)});
     }
 
@@ -203,6 +221,27 @@ void fillVatRegister(Database &db)
     vat.add(kDemoFirm, 4, {"S", 101, 11, 200000, 46000, 2}, 5, true);
     vat.add(kDemoFirm, 4, {"Z", 130, 11, 100000, 23000, 4}, 0, true);
 
+    // 2003 for the oldest forms, whose boxes follow the groups of the first set:
+    // exempt, export and domestic 0% (row 20a marked), 3% and 17% for the two
+    // free-rate rows, 7% and 22%, purchases of fixed assets and of other goods for
+    // taxed and for mixed sales, and a purchase whose deduction waits a month.
+    for (int month = 1; month <= 12; ++month)
+        for (const RegisterRow &row : kOldFormRows)
+            vat.add(kDemoFirm, month, row, 0, false, 2003);
+    const struct {
+        const char *group;
+        const char *code;
+        const char *amount;
+    } opening[] = {
+        {"PDO", "pn1", "9000"}, {"PDO", "pn2", "8500"}, {"PDO", "pn3", "8000"}, {"PDO", "pn4", "9500"}, {"PDO", "pn5", "7000"},
+        {"PDO", "on1", "11000"}, {"PDO", "on2", "10500"}, {"PDO", "on3", "10000"}, {"PDO", "on4", "11500"}, {"PDO", "on5", "9000"},
+        {"ZNR", "n41", "1000"}, {"ZNR", "n42", "220"}, {"ZNR", "n43", "500"}, {"ZNR", "n44", "110"},
+        {"ZNR", "n45", "2000"}, {"ZNR", "n46", "440"}, {"ZNR", "n47", "300"}, {"ZNR", "n48", "66"},
+    };
+    for (const auto &o : opening)
+        db.exec(QStringLiteral("INSERT INTO DEKLARACJE_POCZ (ID_FIRMY, TYP_WSKAZNIKA, TYP_KWOTY, KWOTA) VALUES (?, ?, ?, ?)"),
+                {kDemoFirm, QString::fromLatin1(o.group), QString::fromLatin1(o.code), QString::fromLatin1(o.amount)});
+
     // The small taxpayer on the cash method: sales and purchases counted when paid,
     // most in their month or the next, one of each quarter still unpaid at the year's end.
     for (int month = 1; month <= 12; ++month) {
@@ -220,7 +259,8 @@ void fillVatRegister(Database &db)
 
 const DemoStepRegistrar ownersStep({500, QStringLiteral("Właściciel, opcje firmy, druga firma (mały podatnik, metoda kasowa)"),
                                     fillOwnersAndOptions});
-const DemoStepRegistrar vatRegisterStep({501, QStringLiteral("Rejestry VAT 2013 obu firm"), fillVatRegister});
+const DemoStepRegistrar vatRegisterStep({501, QStringLiteral("Rejestry VAT 2013 obu firm, rejestr 2003 i dane początkowe"),
+                                         fillVatRegister});
 
 } // namespace
 

@@ -174,6 +174,19 @@ TEST_F(VatReturnsServerTest, TheDemonstrationRegistersFillEveryMonthOf2013)
     EXPECT_EQ(sum(quarterSales.arg(QStringLiteral("VAT")), quarter), Decimal(10660));
     EXPECT_EQ(sum(quarterSales.arg(QStringLiteral("VAT_VIEW_MPS")), quarter), Decimal(7530));
 
+    // 2003 for the oldest forms: every group of the first set in every month, and the opening figures.
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM VAT WHERE ID_FIRMY = 1 AND ID_GRUPY < 100 AND DATA_OKRESU BETWEEN ? AND ?"),
+                          {period(2003, 1), period(2003, 12)})
+                  .toInt(),
+              12 * 12);
+    const int february = period(2003, 2);
+    const auto deferred = db().call(QStringLiteral("OBLICZ_ZAKUPY_NIE_ROZLICZONE"), {1, february, 3, period(2003, 1), 0});
+    EXPECT_EQ(deferred.value(0, 3).toString(), QStringLiteral("200.00"));
+    EXPECT_EQ(deferred.value(0, 4).toString(), QStringLiteral("44.00"));
+    EXPECT_EQ(db().call(QStringLiteral("OBLICZ_ZAKUPY_NIE_ROZLICZONE"), {1, period(2003, 1), 3, 0, 0}).value(0, 3).toString(),
+              QStringLiteral("2000.00"));
+    EXPECT_EQ(db().call(QStringLiteral("OBLICZ_WSPOLCZ_SPRZEDAZY"), {1, period(2003, 1)}).value(0, 0).toString(), QStringLiteral("0.8080"));
+
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT NAZWA_WARTOSCI FROM OPCJE_SYSTEMOWE WHERE ID_FIRMY = 1 AND ID_LATA_OBROT = 1 "
                                          "AND ID_OPCJE = 226"))
                   .toString(),
