@@ -343,6 +343,12 @@ LoadResult loadReturn(Database &db, ReturnInHand &hand, const StorageLayout &lay
         return {false, readError + header.error()};
     if (!header.hasRow())
         return {false, QStringLiteral("Deklaracja nr %1 nie istnieje.").arg(id)};
+    // Another template's rows read with this list would lose what only that template stores at the next save.
+    if (!layout.serves(int(header.integer(0))))
+        return {false, QStringLiteral("Deklaracja nr %1 jest zapisana według wzorca %2; procedura %3 jej nie wczytuje.")
+                           .arg(id)
+                           .arg(header.integer(0))
+                           .arg(layout.loader)};
 
     const QueryAnswer form = query(db,
                                    QStringLiteral("SELECT NR_POLA, WARTOSC_POLA FROM DEKLARACJE_POZ "

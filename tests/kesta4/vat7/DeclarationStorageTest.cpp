@@ -410,6 +410,13 @@ TEST_F(DeclarationStorageTest, AFailedLoadLeavesTheReturnInHand)
     EXPECT_EQ(result.message, QStringLiteral("Deklaracja nr %1 nie istnieje.").arg(id + 1000));
     EXPECT_EQ(other.GVZDQ.size(), 3);
 
+    other.GLO_ID_DEKLARACJE_NAG = id;
+    result = loadReturn(db(), other, *layoutOfTemplate(15));
+    EXPECT_FALSE(result.loaded);
+    EXPECT_EQ(result.message,
+              QStringLiteral("Deklaracja nr %1 jest zapisana według wzorca 17; procedura WCZYTAJ_VAT7_15 jej nie wczytuje.").arg(id));
+    EXPECT_EQ(other.GVZDQ.size(), 3);
+
     db().exec(QStringLiteral("ALTER TABLE DEKLARACJE_ZALACZNIK RENAME TO DEKLARACJE_ZALACZNIK_X"));
     other.GLO_ID_DEKLARACJE_NAG = id;
     other.setText(QStringLiteral("1"), QStringLiteral("w ręku"));
