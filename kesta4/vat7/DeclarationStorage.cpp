@@ -88,9 +88,10 @@ struct Rows {
     QList<AnnexRow> annexes;
 };
 
-QString tooLong(const QString &what, qsizetype length, int width)
+// "Za długi tekst w polu 70 deklaracji (długość 31, dopuszczalna 30)."
+QString tooLong(const QString &where, qsizetype length, int width)
 {
-    return QStringLiteral("%1 jest za długi (%2 znaków, najwyżej %3).").arg(what).arg(length).arg(width);
+    return QStringLiteral("Za długi tekst %1 (długość %2, dopuszczalna %3).").arg(where).arg(length).arg(width);
 }
 
 // The rows of one save, or the message refusing a value that does not fit.
@@ -101,14 +102,14 @@ std::optional<QString> buildRows(const ReturnInHand &hand, const StorageLayout &
         const QString value = hand.text(field);
         const int width = box->type == BoxType::Amount ? kFormValueWidth : std::min(box->width, kFormValueWidth);
         if (value.size() > width)
-            return tooLong(QStringLiteral("Tekst w polu %1 deklaracji").arg(field), value.size(), width);
+            return tooLong(QStringLiteral("w polu %1 deklaracji").arg(field), value.size(), width);
         rows.form.append({field, value});
     }
     for (const QString &annex : layout.annexNames())
         for (const AnnexFieldDefinition &definition : annexFields(annex)) {
             const QString value = hand.annex(annex, definition.field);
             if (value.size() > definition.width)
-                return tooLong(QStringLiteral("Tekst w polu %1 załącznika %2").arg(definition.field).arg(annex), value.size(),
+                return tooLong(QStringLiteral("w polu %1 załącznika %2").arg(definition.field).arg(annex), value.size(),
                                definition.width);
             rows.annexes.append({annex, QString::number(definition.field), value});
         }
@@ -116,7 +117,7 @@ std::optional<QString> buildRows(const ReturnInHand &hand, const StorageLayout &
         return std::nullopt;
     for (qsizetype i = 0; i < hand.GVZDQ.size(); ++i) {
         const VatZdEntry &entry = hand.GVZDQ[i];
-        const QString position = QStringLiteral("Pozycja %1 załącznika VAT-ZD: ").arg(i + 1);
+        const QString position = QStringLiteral("w pozycji %1 załącznika VAT-ZD").arg(i + 1);
         const struct {
             QString text;
             const char *what;
@@ -127,16 +128,17 @@ std::optional<QString> buildRows(const ReturnInHand &hand, const StorageLayout &
         QStringList parts;
         for (const auto &t : texts) {
             if (t.text.contains(kVatZdSeparator))
-                return position + QStringLiteral("%1 nie może zawierać znaków \"%2\".").arg(QString::fromUtf8(t.what), kVatZdSeparator);
+                return QStringLiteral("Tekst %1 (%2) nie może zawierać znaków \"%3\".")
+                    .arg(position, QString::fromUtf8(t.what), kVatZdSeparator);
             if (t.text.size() > t.width)
-                return position + tooLong(QString::fromUtf8(t.what), t.text.size(), t.width);
+                return tooLong(QStringLiteral("%1 (%2)").arg(position, QString::fromUtf8(t.what)), t.text.size(), t.width);
             parts << t.text;
         }
         parts << QString::number(entry.DATA_DOK) << QString::number(entry.TERMIN_PLATNOSCI)
               << entry.KWOTA_KOREKTY_PODSTAWY.toString(2) << entry.KWOTA_KOREKTY_PODATKU.toString(2);
         const QString value = parts.join(kVatZdSeparator) + kVatZdSeparator;
         if (value.size() > kAnnexValueWidth)
-            return position + tooLong(QStringLiteral("zapis pozycji"), value.size(), kAnnexValueWidth);
+            return tooLong(position, value.size(), kAnnexValueWidth);
         rows.annexes.append({kAnnexZD, QString::number(kVatZdRowBase + i + 1), value});
     }
     return std::nullopt;

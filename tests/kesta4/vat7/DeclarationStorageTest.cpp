@@ -307,15 +307,15 @@ TEST_F(DeclarationStorageTest, AReturnThatCannotBeStoredWholeIsRefusedWithItsRea
         const char *message;
     } cases[] = {
         {15, [](ReturnInHand &h) { h.setText(QStringLiteral("70"), QString(31, QLatin1Char('x'))); },
-         "Tekst w polu 70 deklaracji jest za długi (31 znaków, najwyżej 30)."},
+         "Za długi tekst w polu 70 deklaracji (długość 31, dopuszczalna 30)."},
         {17, [](ReturnInHand &h) { h.setText(QStringLiteral("23"), QString(265, QLatin1Char('x'))); },
-         "Tekst w polu 23 deklaracji jest za długi (265 znaków, najwyżej 264)."},
-        {1, [](ReturnInHand &h) { h.setText(QStringLiteral("24"), QString(256, QLatin1Char('x'))); }, "w polu 24 deklaracji"},
+         "Za długi tekst w polu 23 deklaracji (długość 265, dopuszczalna 264)."},
+        {1, [](ReturnInHand &h) { h.setText(QStringLiteral("24"), QString(256, QLatin1Char('x'))); }, "Za długi tekst w polu 24 deklaracji (długość 256, dopuszczalna 255)."},
         {14, [](ReturnInHand &h) { h.setAnnex(kAnnexZZ, 8, QString(1001, QLatin1Char('x'))); },
-         "Tekst w polu 8 załącznika VAT-ZZ jest za długi (1001 znaków, najwyżej 1000)."},
+         "Za długi tekst w polu 8 załącznika VAT-ZZ (długość 1001, dopuszczalna 1000)."},
         {17, [](ReturnInHand &h) { h.GVZDQ[1].NAZWA_PODATNIKA = QStringLiteral("A!.:!B"); },
-         "Pozycja 2 załącznika VAT-ZD: nazwa podatnika nie może zawierać znaków \"!.:!\"."},
-        {17, [](ReturnInHand &h) { h.GVZDQ[0].NR_DOK = QString(51, QLatin1Char('7')); }, "Pozycja 1 załącznika VAT-ZD: numer dokumentu"},
+         "Tekst w pozycji 2 załącznika VAT-ZD (nazwa podatnika) nie może zawierać znaków \"!.:!\"."},
+        {17, [](ReturnInHand &h) { h.GVZDQ[0].NR_DOK = QString(51, QLatin1Char('7')); }, "Za długi tekst w pozycji 1 załącznika VAT-ZD (numer dokumentu) (długość 51, dopuszczalna 50)."},
         {15, [](ReturnInHand &h) { h.GLO_ID_DEKLARACJE_WZORZEC = 17; }, "Deklaracji wzorca 17 nie zapisuje procedura ZAPISZ_VAT7_15."},
     };
     for (const auto &c : cases) {
