@@ -3,6 +3,7 @@
 #include "MainWindow.h"
 #include "ProcedureMenu.h"
 #include "SignIn.h"
+#include "Translations.h"
 
 #include "lusor1/common/LibraryFrame.h"
 #include "product/vessa/Vessa.h"
@@ -18,10 +19,12 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTimer>
 
 #include <cstdio>
+#include <optional>
 
 namespace host {
 
@@ -39,9 +42,61 @@ public:
     QString file(const platform::ui::FileRequest &) override { return {}; }
 };
 
+// The dialogs the program answers with until it ends (null: the real ones).
+class DialogsInUse {
+public:
+    explicit DialogsInUse(platform::ui::Dialogs *dialogs) { platform::ui::Dialogs::setInstance(dialogs); }
+    ~DialogsInUse() { platform::ui::Dialogs::setInstance(nullptr); }
+    DialogsInUse(const DialogsInUse &) = delete;
+    DialogsInUse &operator=(const DialogsInUse &) = delete;
+};
+
 QString defaultDatabase()
 {
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/zq-telvo.sqlite");
+}
+
+// Exit codes: 0 done, 1 the database or the sign-in failed, 2 the command line
+// names something that does not exist.
+constexpr int kExitFailed = 1;
+constexpr int kExitCommandLine = 2;
+
+// A fault of the command line goes to the error output, and nothing is opened.
+int commandLineFault(const QString &text)
+{
+    std::fprintf(stderr, "zq-telvo: %s\n", qPrintable(text));
+    return kExitCommandLine;
+}
+
+// The scheme of a "scheme://…" location that is none of ours; empty for a file
+// path and for the schemes the program knows.
+QString unknownScheme(const QString &location)
+{
+    static const QRegularExpression schemePattern(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*)://"));
+    const QRegularExpressionMatch match = schemePattern.match(location.trimmed());
+    if (!match.hasMatch())
+        return {};
+    const QString scheme = match.captured(1).toLower();
+    for (const char *known : {"postgresql", "postgres", "sqlite"})
+        if (scheme == QLatin1String(known))
+            return {};
+    return match.captured(1);
+}
+
+// A number option: none when not given; false when given but not a number.
+bool numberOption(const QCommandLineParser &parser, const QCommandLineOption &option, std::optional<int> *value)
+{
+    if (!parser.isSet(option))
+        return true;
+    bool ok = false;
+    *value = parser.value(option).trimmed().toInt(&ok);
+    return ok;
+}
+
+QString locationText(const QString &location)
+{
+    const std::optional<platform::sql::ConnectionInfo> info = platform::sql::ConnectionInfo::parse(location);
+    return info ? info->displayText() : location;
 }
 
 } // namespace
@@ -51,11 +106,17 @@ int runHost(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("ZQ-Telvo"));
     QApplication::setApplicationName(QStringLiteral("zq-telvo"));
-    QApplication::setApplicationDisplayName(QStringLiteral("ZQ-Telvo"));
+    // No display name: the platform would add " — ZQ-Telvo" to every window
+    // title, and the titles name the product where they should already.
+    if (!loadPolishQtTexts())
+        std::fprintf(stderr, "zq-telvo: %s\n",
+                     qPrintable(QStringLiteral("Brak polskich tłumaczeń Qt (pakiet qt6-translations-l10n): "
+                                               "przyciski i okna standardowe będą po angielsku.")));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("ZQ-Telvo: księgowanie dokumentów z innych programów i deklaracje VAT."));
-    parser.addHelpOption();
+    // Qt's own help option describes itself in English.
+    const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Pokazuje opis opcji."));
     const QCommandLineOption dbOption(QStringLiteral("db"),
                                       QStringLiteral("Baza danych: plik SQLite albo adres postgresql://…"),
                                       QStringLiteral("baza"));
@@ -66,28 +127,49 @@ int runHost(int argc, char **argv)
                                         QStringLiteral("procedura"));
     const QCommandLineOption quitOption(QStringLiteral("quit-after-start"),
                                         QStringLiteral("Kończy pracę zaraz po otwarciu okna głównego."));
-    parser.addOptions({dbOption, userOption, firmOption, yearOption, callOption, quitOption});
-    parser.process(app);
+    parser.addOptions({helpOption, dbOption, userOption, firmOption, yearOption, callOption, quitOption});
+    if (!parser.parse(QCoreApplication::arguments()))
+        return commandLineFault(parser.errorText());
+    if (parser.isSet(helpOption))
+        parser.showHelp(0);
+
+    const QString location = parser.isSet(dbOption) ? parser.value(dbOption) : defaultDatabase();
+    if (const QString scheme = unknownScheme(location); !scheme.isEmpty())
+        return commandLineFault(QStringLiteral("Nieznany rodzaj bazy danych „%1://”: podaj plik SQLite albo adres "
+                                               "postgresql://…")
+                                    .arg(scheme));
+    if (parser.isSet(callOption) && !findExport(parser.value(callOption)))
+        return commandLineFault(
+            QStringLiteral("Nie ma procedury „%1” w bibliotekach lusor1 i kesta4.").arg(parser.value(callOption)));
+    std::optional<int> firmChoice;
+    std::optional<int> yearChoice;
+    if (!numberOption(parser, firmOption, &firmChoice))
+        return commandLineFault(QStringLiteral("Numer firmy musi być liczbą, a podano „%1”.").arg(parser.value(firmOption)));
+    if (!numberOption(parser, yearOption, &yearChoice))
+        return commandLineFault(
+            QStringLiteral("Numer roku obrotowego musi być liczbą, a podano „%1”.").arg(parser.value(yearOption)));
 
     ConsoleDialogs console;
     const bool unattended = parser.isSet(quitOption);
-    if (unattended)
-        platform::ui::Dialogs::setInstance(&console);
+    const DialogsInUse dialogs(unattended ? &console : nullptr);
 
     vessa::GLO_LOCALPATH = QFileInfo(vessa::GGG_SCIEZKA_SET).absolutePath();
     vessa::GGG_PROGRAMPATH = QCoreApplication::applicationDirPath();
     vessa::GGG_CUDOCUMENTS = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     vessa::GLO_CUTEMP = QDir::tempPath();
 
-    const QString location = parser.isSet(dbOption) ? parser.value(dbOption) : defaultDatabase();
     std::unique_ptr<platform::sql::Database> db;
     try {
         db = server::openDatabase(location);
         server::demo::ensureDemoFirm(*db);
     } catch (const platform::sql::SqlError &e) {
-        platform::ui::warning(e.text());
-        return 1;
+        platform::ui::warning(
+            QStringLiteral("Nie udało się otworzyć bazy danych %1.|%2").arg(locationText(location), e.text()));
+        return kExitFailed;
     }
+    if (const QString fault = SignInModel(*db).choiceFault(parser.value(userOption), firmChoice, yearChoice);
+        !fault.isEmpty())
+        return commandLineFault(fault);
 
     platform::ui::ErrorStatusClass errorStatus;
     platform::ui::ErrorClass errors;
@@ -96,22 +178,22 @@ int runHost(int argc, char **argv)
     settings.init(vessa::GGG_SCIEZKA_SET);
 
     SignInDialog signIn(*db, {&settings, &errors, &vessa::XTOOLTIP});
-    signIn.preselect(parser.value(userOption), parser.value(firmOption).toInt(), parser.value(yearOption).toInt());
+    signIn.preselect(parser.value(userOption), firmChoice.value_or(0), yearChoice.value_or(0));
     const bool chosenOnCommandLine = parser.isSet(userOption) && SignInModel(*db).checkPassword(signIn.user(), QString());
     if (chosenOnCommandLine) {
         if (!signIn.acceptChoice())
-            return 1;
+            return kExitFailed;
     } else if (unattended) {
         platform::ui::warning(QStringLiteral("Logowanie wymaga wyboru użytkownika z hasłem w oknie logowania."));
-        return 1;
+        return kExitFailed;
     } else if (signIn.run() != QDialog::Accepted) {
         return 0;
     }
     try {
         vessa::signIn(*db, {signIn.user(), signIn.firm(), signIn.year()});
     } catch (const platform::sql::SqlError &e) {
-        platform::ui::warning(e.text());
-        return 1;
+        platform::ui::warning(QStringLiteral("Nie udało się zalogować do bazy danych.|%1").arg(e.text()));
+        return kExitFailed;
     }
 
     lusor1::LUSOR1_INIT(&errors, &settings);
@@ -132,7 +214,6 @@ int runHost(int argc, char **argv)
     }
     lusor1::LUSOR1_KILL();
     platform::runtime::setProgramEndHandler({});
-    platform::ui::Dialogs::setInstance(nullptr);
     settings.kill();
     vessa::signOut();
     platform::sql::Database::setCurrent(nullptr);

@@ -14,6 +14,23 @@
 
 namespace host {
 
+namespace {
+
+// A menu entry: the window's title ("&" kept as text), the procedure's name as
+// its tooltip. A procedure that no library exports yet stays greyed out.
+void addEntry(QMenu *menu, const MenuEntry &entry, MainWindow *window, std::function<void(const QString &)> open)
+{
+    QString text = entry.title;
+    text.replace(QLatin1Char('&'), QLatin1String("&&"));
+    QAction *action = menu->addAction(text, window, [open, procedure = entry.procedure] { open(procedure); });
+    action->setObjectName(entry.procedure);
+    const bool exported = findExport(entry.procedure) != nullptr;
+    action->setEnabled(exported);
+    action->setToolTip(exported ? entry.procedure : QStringLiteral("%1 – jeszcze niedostępna").arg(entry.procedure));
+}
+
+} // namespace
+
 MainWindow::MainWindow(platform::ui::ErrorClass &errors, QWidget *parent) : QMainWindow(parent), m_errors(errors)
 {
     setObjectName(QStringLiteral("ZqTelvoMain"));
@@ -26,8 +43,9 @@ MainWindow::MainWindow(platform::ui::ErrorClass &errors, QWidget *parent) : QMai
     QMenu *vat = menuBar()->addMenu(QStringLiteral("&Deklaracje VAT"));
     for (const MenuGroup &group : menuGroups()) {
         QMenu *menu = (group.library == QLatin1String("lusor1") ? ledger : vat)->addMenu(group.title);
-        for (const QString &procedure : group.procedures)
-            menu->addAction(procedure, this, [this, procedure] { open(procedure); });
+        menu->setToolTipsVisible(true);
+        for (const MenuEntry &entry : group.entries)
+            addEntry(menu, entry, this, [this](const QString &procedure) { open(procedure); });
     }
 
     QMenu *help = menuBar()->addMenu(QStringLiteral("Pomo&c"));
@@ -44,9 +62,14 @@ MainWindow::MainWindow(platform::ui::ErrorClass &errors, QWidget *parent) : QMai
                             platform::text::Date::toQDate(vessa::DANE_KONIEC_ROKU).toString(QStringLiteral("dd.MM.yyyy")),
                             vessa::DANE_ID_UZYT.toHtmlEscaped()));
     setCentralWidget(panel);
-    statusBar()->showMessage(QStringLiteral("Baza: %1").arg(vessa::GGG_SERWER.isEmpty()
-                                                                 ? vessa::GGG_BAZA
-                                                                 : vessa::GGG_SERWER + QLatin1Char('/') + vessa::GGG_BAZA));
+
+    // A permanent widget: the hints of the menu entries take the status bar's
+    // message, not this.
+    const QString location =
+        vessa::GGG_SERWER.isEmpty() ? vessa::GGG_BAZA : vessa::GGG_SERWER + QLatin1Char('/') + vessa::GGG_BAZA;
+    auto *database = new QLabel(QStringLiteral("Baza: %1").arg(location), this);
+    database->setObjectName(QStringLiteral("databaseLabel"));
+    statusBar()->addPermanentWidget(database);
     resize(900, 600);
 }
 
@@ -54,7 +77,7 @@ void MainWindow::open(const QString &procedure)
 {
     const QString result = openProcedure(procedure, m_errors);
     if (!result.isEmpty())
-        platform::ui::information(QStringLiteral("%1:|%2").arg(procedure, result));
+        platform::ui::information(QStringLiteral("%1:|%2").arg(menuTitle(procedure), result));
 }
 
 } // namespace host

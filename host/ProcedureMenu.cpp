@@ -21,57 +21,178 @@ namespace host {
 
 namespace {
 
-QStringList numbered(const QString &pattern, int from, int to)
+using Entries = QList<MenuEntry>;
+
+// Templates of the VAT-7 family by the official form version they print.
+const QList<QPair<int, int>> kVat7Versions{{1, 6}, {11, 7}, {12, 8}, {13, 9}, {14, 10}, {15, 11}, {16, 12}, {17, 13}};
+const QList<QPair<int, int>> kVat7dVersions{{14, 1}, {15, 2}, {16, 3}, {17, 4}};
+
+// One entry per template: the procedure pattern ("VAT_7_%1", template 1 has
+// no number) and the title pattern ("Deklaracja VAT-7(%1)", the form version).
+Entries perTemplate(const QList<QPair<int, int>> &versions, const QString &procedure, const QString &title,
+                    int lastTemplate = 99, const QString &procedureOfTemplate1 = {})
 {
-    QStringList names;
-    for (int i = from; i <= to; ++i)
-        names << pattern.arg(i);
-    return names;
+    Entries entries;
+    for (const auto &[templateId, version] : versions) {
+        if (templateId > lastTemplate)
+            continue;
+        const QString name = templateId == 1 ? procedureOfTemplate1 : procedure.arg(templateId);
+        if (!name.isEmpty())
+            entries.append({name, title.arg(version)});
+    }
+    return entries;
+}
+
+// The savers and loaders of the VAT-7 family, one pair per stored layout.
+Entries storageEntries()
+{
+    const struct {
+        const char *suffix;
+        const char *versions;
+    } layouts[] = {{"", "VAT-7(6) i VAT-7(7)"}, {"_12", "VAT-7(8)"}, {"_13", "VAT-7(9)"},
+                   {"_14", "VAT-7(10)"}, {"_15", "VAT-7(11) i VAT-7(12)"}, {"_17", "VAT-7(13)"}};
+    Entries entries;
+    for (const auto &layout : layouts)
+        entries.append({QStringLiteral("ZAPISZ_VAT7") + QLatin1String(layout.suffix),
+                        QStringLiteral("Zapis deklaracji ") + QString::fromUtf8(layout.versions)});
+    for (const auto &layout : layouts)
+        entries.append({QStringLiteral("WCZYTAJ_VAT7") + QLatin1String(layout.suffix),
+                        QStringLiteral("Odczyt deklaracji ") + QString::fromUtf8(layout.versions)});
+    return entries;
 }
 
 QList<MenuGroup> buildGroups()
 {
-    QStringList placeholders;
+    Entries placeholders;
     for (const lusor1::Placeholder &p : lusor1::placeholders())
-        placeholders << QString::fromLatin1(p.exportName);
+        placeholders.append({QString::fromLatin1(p.exportName), QString::fromLatin1(p.registeredName)});
 
     return {
         {"lusor1", "Import i księgowanie",
-         {"IMPORT_DOK", "WYKONAJ_IMPORT", "IMPORT_TEKST", "LADUJ_PLIK_TXT", "SZYBKI_IMPORT", "BRW_IMPNAGDOK", "ZRODLADANYCH_BRW",
-          "ZRODLADANYCH_UPD"}},
+         {{"LADUJ_PLIK_TXT", "Import transakcji"},
+          {"IMPORT_DOK", "Import dokumentów"},
+          {"IMPORT_TEKST", "Import pliku wymiany"},
+          {"BRW_IMPNAGDOK", "Dekretacja dokumentów z bufora importu"},
+          {"SZYBKI_IMPORT", "Dekretacja dokumentów – generacja dekretów"},
+          {"WYKONAJ_IMPORT", "Przeniesienie transakcji do księgi"},
+          {"ZRODLADANYCH_BRW", "Źródła danych"},
+          {"ZRODLADANYCH_UPD", "Definicja źródła danych"}}},
         {"lusor1", "Importy z innych programów",
-         {"IMPORT_LUSOR_DOS", "IMPORT_VASPIA", "IMPORT_KONTRAHENTA", "EXPIMP_TXT", "KONFIGURACJA_PELT"}},
+         {{"IMPORT_LUSOR_DOS", "Import z programu w wersji DOS"},
+          {"IMPORT_VASPIA", "Import środków trwałych"},
+          {"IMPORT_KONTRAHENTA", "Uzgodnienie kontrahentów"},
+          {"EXPIMP_TXT", "Eksport/import definicji"},
+          {"KONFIGURACJA_PELT", "Definicja schematów księgowania dokumentów z programu ZQ-PELT"}}},
         {"lusor1", "Schematy księgowań",
-         {"BRW_SCHEMATYKSIEGOWANIA", "UPD_SCHEMATKSIEGOWANIA", "GENERUJPROCEDURE", "WYKONANEAKTUALIZACJE",
-          "TYPYDOKUMENTOW_UPD", "QJDTYPKWOTY_UPD", "QJDTYPOPISU_UPD", "LISTAWARTOSCI", "WARTOSCI_UPD",
-          "DEFZMIENNEJ_UPDATE", "DEFWARUNKU_UPDATE", "QJDMETABAZA", "QJDMETABAZA_UPDATE", "EDYTORPROCEDUR",
-          "PODGLADSQLOLD", "EDYTORFORMUL", "EDYTORFORMULNOWY", "GETMPKKODDRZEWA", "OLD_QJSDEFINICJAMPK_UPD"}},
+         {{"BRW_SCHEMATYKSIEGOWANIA", "Schematy księgowania"},
+          {"UPD_SCHEMATKSIEGOWANIA", "Schemat księgowania"},
+          {"GENERUJPROCEDURE", "Generowanie procedury dekretującej"},
+          {"WYKONANEAKTUALIZACJE", "Ostatnia aktualizacja struktur importowych"},
+          {"TYPYDOKUMENTOW_UPD", "Definicja typu dokumentu"},
+          {"QJDTYPKWOTY_UPD", "Definicja typu kwoty"},
+          {"QJDTYPOPISU_UPD", "Definicja typu opisu"},
+          {"LISTAWARTOSCI", "Lista wartości"},
+          {"WARTOSCI_UPD", "Wartość z listy wartości"},
+          {"DEFZMIENNEJ_UPDATE", "Definicja zmiennej"},
+          {"DEFWARUNKU_UPDATE", "Definicja warunku"},
+          {"QJDMETABAZA", "Metabaza - lista wartości"},
+          {"QJDMETABAZA_UPDATE", "Metabaza - wartość"},
+          {"EDYTORPROCEDUR", "Edycja procedury dekretującej"},
+          {"PODGLADSQLOLD", "Podglad procedury"},
+          {"EDYTORFORMUL", "Edytor formuł"},
+          {"EDYTORFORMULNOWY", "Edytor formuł z drzewem obiektów"},
+          {"GETMPKKODDRZEWA", "Kod drzewa MPK"},
+          {"OLD_QJSDEFINICJAMPK_UPD", "Warunki MPK (dawny formularz)"}}},
         {"lusor1", "Dokumenty źródłowe",
-         {"DOKUMENTHANDLOWY_BRW", "DOKUMENTMAGAZYNOWY_BRW", "DOKUMENTFINANSOWY_BRW", "RAPKASBANK_BRW", "MAGAZYN_BRW"}},
+         {{"DOKUMENTHANDLOWY_BRW", "Dokumenty handlowe"},
+          {"DOKUMENTMAGAZYNOWY_BRW", "Dokumenty magazynowe"},
+          {"DOKUMENTFINANSOWY_BRW", "Dokumenty finansowe"},
+          {"RAPKASBANK_BRW", "Raporty kasowe i wyciągi bankowe"},
+          {"MAGAZYN_BRW", "Magazyny"}}},
         {"lusor1", "Eksporty i diagnostyka",
-         {"EXPORT_SLOWNIKOW", "EKSPORTYDOPLIKU", "EKSPORTDOZIRMDOS", "DIAGNOSTYKA", "LOGDIAGNOSTYKI", "EXPORTXMLSPRBUDZET"}},
-        {"lusor1", "Konfiguracja i narzędzia",
-         {"PARAMGLOFIRMY", "POBIERZPARAMGLO", "SQL2XMLWRITER", "SQLXMLWRITERSTRING", "EXECXML", "ZAZNACZSQL",
-          "ODZNACZSQL", "ODZNACZALLSQL", "DISPLAYZAZNACZONE", "ZLACZWARUNEKWHERE", "CLOSESQL", "LICZBAREKORDOWBROWSERA",
-          "PRZYGOTUJFILTR", "REPLACEINSTRINGNALIKE", "REPLACEMINUSNADESC", "SPLITSTRING", "EXPORTQUEUETOFILE",
-          "IMPORTFILETOQUEUE", "MAZOVIATOWINDOWS", "OPUSC_SKOBKI", "OPUSC_SPACJE", "DEFORMAT_DATY", "DODAWANIECIAPKOW",
-          "ZMIEN_ZNAKI", "REPLACEPROCALL", "REPLACETEXT", "CHARINSTRING", "CONTAINS", "FORMAT_DATY"}},
-        {"lusor1", "Procedury niezdefiniowane", placeholders},
+         {{"EXPORT_SLOWNIKOW", "Eksport definicji"},
+          {"EKSPORTYDOPLIKU", "Eksporty danych do pliku"},
+          {"EKSPORTDOZIRMDOS", "Eksport do Zirm"},
+          {"EXPORTXMLSPRBUDZET", "Paczka sprawozdań budżetowych w XML"},
+          {"DIAGNOSTYKA", "Diagnostyka"},
+          {"LOGDIAGNOSTYKI", "Diagnostyka poprawności dokumentów"}}},
+        {"lusor1", "Ustawienia",
+         {{"PARAMGLOFIRMY", "Ustawienia konfiguracyjne firmy"}, {"POBIERZPARAMGLO", "Wartość parametru firmy"}}},
+        {"lusor1", "Funkcje pomocnicze",
+         {{"SQL2XMLWRITER", "Zapis dokumentu XML do pliku"},
+          {"SQLXMLWRITERSTRING", "Dokument XML jako tekst"},
+          {"EXECXML", "Zapytanie dokumentu XML"},
+          {"ZAZNACZSQL", "Zaznaczenie elementu"},
+          {"ODZNACZSQL", "Odznaczenie elementu"},
+          {"ODZNACZALLSQL", "Odznaczenie wszystkich elementów"},
+          {"DISPLAYZAZNACZONE", "Licznik zaznaczonych"},
+          {"LICZBAREKORDOWBROWSERA", "Liczba dokumentów w buforze importu"},
+          {"CLOSESQL", "Zamknięcie wyniku zapytania"},
+          {"ZLACZWARUNEKWHERE", "Połączenie warunków"},
+          {"PRZYGOTUJFILTR", "Przygotowanie filtru"},
+          {"REPLACEINSTRINGNALIKE", "Zamiana INSTRING na LIKE"},
+          {"REPLACEMINUSNADESC", "Zamiana „-” na porządek malejący"},
+          {"SPLITSTRING", "Pole wiersza tekstu"},
+          {"EXPORTQUEUETOFILE", "Zapis kolejki do pliku"},
+          {"IMPORTFILETOQUEUE", "Odczyt pliku do kolejki"},
+          {"MAZOVIATOWINDOWS", "Zamiana Mazovii na Windows-1250"},
+          {"OPUSC_SKOBKI", "Tekst bez apostrofów"},
+          {"OPUSC_SPACJE", "Tekst bez spacji"},
+          {"DEFORMAT_DATY", "Data z tekstu"},
+          {"FORMAT_DATY", "Data jako tekst"},
+          {"DODAWANIECIAPKOW", "Podwojenie apostrofów"},
+          {"ZMIEN_ZNAKI", "Zamiana znaków"},
+          {"REPLACEPROCALL", "Zamiana tekstu od końca"},
+          {"REPLACETEXT", "Zamiana tekstu"},
+          {"CHARINSTRING", "Pozycja znaku w tekście"},
+          {"CONTAINS", "Czy tekst zawiera"}}},
+        {"lusor1", kPlaceholderMenuTitle, placeholders},
         {"kesta4", "Deklaracje",
-         {"DEKLARACJE_BROWSER", "UP_DEKLARACJA_INFO", "WYDRUK_DEKLARACJI", "WYBIERZ_ADRES_DEKLAR", "WYBIERZ_URZAD_DEKLAR",
-          "DELETEEDECLARATIONDOCUMENT", "VAT_ZT", "VAT_ZZ", "ORD_ZU", "VAT_ZD"}},
+         {{"DEKLARACJE_BROWSER", "Rejestr deklaracji"},
+          {"UP_DEKLARACJA_INFO", "Informacje o deklaracji"},
+          {"WYDRUK_DEKLARACJI", "Wydruk deklaracji"},
+          {"WYBIERZ_ADRES_DEKLAR", "Adresy siedziby firmy"},
+          {"WYBIERZ_URZAD_DEKLAR", "Urzędy skarbowe firmy"},
+          {"DELETEEDECLARATIONDOCUMENT", "Usunięcie dokumentu e-deklaracji"},
+          {"VAT_ZT", "VAT-ZT"},
+          {"VAT_ZZ", "VAT-ZZ"},
+          {"ORD_ZU", "ORD-ZU"},
+          {"VAT_ZD", "VAT-ZD"}}},
         {"kesta4", "VAT-7",
-         QStringList{"PARAM_VAT7", "DANE_POCZ_VAT_7", "OBLICZ_KWOTE_ZWROTU", "VAT_7"} + numbered("VAT_7_%1", 11, 17)},
+         Entries{{"PARAM_VAT7", "Deklaracja VAT-7, VAT-7D, VAT-7K"},
+                 {"DANE_POCZ_VAT_7", "Dane początkowe deklaracji VAT-7"},
+                 {"OBLICZ_KWOTE_ZWROTU", "Wyliczanie sumy zapłat"}}
+             + perTemplate(kVat7Versions, "VAT_7_%1", "Deklaracja VAT-7(%1)", 17, "VAT_7")},
+        {"kesta4", "Zapis i odczyt VAT-7", storageEntries()},
         {"kesta4", "Wydruki VAT-7",
-         QStringList{"PRN_VAT7", "PRN_VAT7_NADRUK"} + numbered("PRN_VAT7_%1", 11, 17) + numbered("PRN_VAT7_NADRUK_%1", 11, 16)},
+         perTemplate(kVat7Versions, "PRN_VAT7_%1", "Wydruk VAT-7(%1)", 17, "PRN_VAT7")
+             + perTemplate(kVat7Versions, "PRN_VAT7_NADRUK_%1", "Nadruk VAT-7(%1)", 16, "PRN_VAT7_NADRUK")},
         {"kesta4", "VAT-7D",
-         numbered("VAT_7D_%1", 14, 17) + QStringList{"DEKLARACJA_ZALICZKA"} + numbered("PRN_VAT7D_%1", 14, 17)
-             + numbered("PRN_VAT7D_NADRUK_%1", 14, 16)},
+         perTemplate(kVat7dVersions, "VAT_7D_%1", "Deklaracja VAT-7D(%1)")
+             + Entries{{"DEKLARACJA_ZALICZKA", "Zaliczki na podatek"}}
+             + perTemplate(kVat7dVersions, "PRN_VAT7D_%1", "Wydruk VAT-7D(%1)")
+             + perTemplate(kVat7dVersions, "PRN_VAT7D_NADRUK_%1", "Nadruk VAT-7D(%1)", 16)},
         {"kesta4", "VAT-UE i VAT-UEK",
-         {"VAT_UE", "VAT_UE_A_B", "VAT_UEK", "VAT_UE_42", "VAT_UEK_42", "VAT_UE_ABC_42", "USTAL_LICZBE_ZALACZNIKOW",
-          "USTAL_LICZBE_DEKLARACJI_VATUE", "PRN_VATUE_41", "PRN_VATUE_NADRUK_41", "PRN_VATUE_A_B_41",
-          "PRN_VATUE_A_B_NADRUK_41", "PRN_VATUEK_41", "PRN_VATUEK_NADRUK_41", "PRN_VATUE_42", "PRN_VATUE_NADRUK_42",
-          "PRN_VATUE_A_B_C_42", "PRN_VATUE_A_B_C_NADRUK_42", "PRN_VATUEK_42", "PRN_VATUEK_NADRUK_42"}},
+         {{"VAT_UE", "VAT-UE(1)"},
+          {"VAT_UE_A_B", "Załączniki VAT-UE(1)"},
+          {"VAT_UEK", "VAT-UEK(1)"},
+          {"VAT_UE_42", "VAT-UE(2)"},
+          {"VAT_UE_ABC_42", "Załączniki VAT-UE(2)"},
+          {"VAT_UEK_42", "VAT-UEK(2)"},
+          {"USTAL_LICZBE_ZALACZNIKOW", "Liczba stron załączników VAT-UE"},
+          {"USTAL_LICZBE_DEKLARACJI_VATUE", "Liczba formularzy VAT-UEK"},
+          {"PRN_VATUE_41", "Wydruk VAT-UE(1)"},
+          {"PRN_VATUE_NADRUK_41", "Nadruk VAT-UE(1)"},
+          {"PRN_VATUE_A_B_41", "Wydruk załączników VAT-UE(1)"},
+          {"PRN_VATUE_A_B_NADRUK_41", "Nadruk załączników VAT-UE(1)"},
+          {"PRN_VATUEK_41", "Wydruk VAT-UEK(1)"},
+          {"PRN_VATUEK_NADRUK_41", "Nadruk VAT-UEK(1)"},
+          {"PRN_VATUE_42", "Wydruk VAT-UE(2)"},
+          {"PRN_VATUE_NADRUK_42", "Nadruk VAT-UE(2)"},
+          {"PRN_VATUE_A_B_C_42", "Wydruk załączników VAT-UE(2)"},
+          {"PRN_VATUE_A_B_C_NADRUK_42", "Nadruk załączników VAT-UE(2)"},
+          {"PRN_VATUEK_42", "Wydruk VAT-UEK(2)"},
+          {"PRN_VATUEK_NADRUK_42", "Nadruk VAT-UEK(2)"}}},
     };
 }
 
@@ -79,7 +200,7 @@ QList<MenuGroup> buildGroups()
 bool askArguments(const QString &procedure, const QStringList &parameters, QStringList *values)
 {
     QDialog dialog(QApplication::activeWindow());
-    dialog.setWindowTitle(QStringLiteral("ZQ-Telvo: %1").arg(procedure));
+    dialog.setWindowTitle(menuTitle(procedure));
     auto *form = new QFormLayout;
     QList<QLineEdit *> entries;
     for (const QString &parameter : parameters) {
@@ -120,17 +241,32 @@ QStringList allMenuProcedures()
 {
     QStringList names;
     for (const MenuGroup &group : menuGroups())
-        names << group.procedures;
+        for (const MenuEntry &entry : group.entries)
+            names << entry.procedure;
     return names;
+}
+
+QString menuTitle(const QString &procedure)
+{
+    for (const MenuGroup &group : menuGroups())
+        for (const MenuEntry &entry : group.entries)
+            if (entry.procedure.compare(procedure, Qt::CaseInsensitive) == 0)
+                return entry.title;
+    return procedure;
+}
+
+const platform::runtime::ExportedProcedure *findExport(const QString &name)
+{
+    if (const platform::runtime::ExportedProcedure *procedure = lusor1::exports().find(name))
+        return procedure;
+    return kesta4::exports().find(name);
 }
 
 void setArgumentPrompt(ArgumentPrompt p) { prompt() = std::move(p); }
 
 QString openProcedure(const QString &name, platform::ui::ErrorClass &errors)
 {
-    const platform::runtime::ExportedProcedure *procedure = lusor1::exports().find(name);
-    if (!procedure)
-        procedure = kesta4::exports().find(name);
+    const platform::runtime::ExportedProcedure *procedure = findExport(name);
     if (!procedure) {
         errors.throwMessage(platform::ui::ErrorClass::ProcedureNotDefined, name);
         platform::runtime::setKeyCode(0);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/runtime/ExportTable.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -10,15 +12,29 @@ class ErrorClass;
 
 namespace host {
 
+// One entry of the host's menus: the window's Polish title, with the exported
+// name as its tooltip.
+struct MenuEntry {
+    QString procedure;
+    QString title;
+};
+
 // The exported procedures of both libraries, grouped as the host's menus show them.
 struct MenuGroup {
     QString library; // "lusor1" or "kesta4"
     QString title;
-    QStringList procedures;
+    QList<MenuEntry> entries;
 };
+
+// The submenu of the procedures that were never written and only say so.
+inline const QString kPlaceholderMenuTitle = QStringLiteral("Procedury nieopracowane (tylko komunikat)");
 
 const QList<MenuGroup> &menuGroups();
 QStringList allMenuProcedures();
+// The menu title of a procedure; its name when the menus do not list it.
+QString menuTitle(const QString &procedure);
+// The procedure in either library's export table (any case); null when neither has it.
+const platform::runtime::ExportedProcedure *findExport(const QString &name);
 
 // Opens an exported procedure by name through the libraries' export tables.
 // A procedure that is not built yet answers as a placeholder does. Returns the

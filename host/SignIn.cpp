@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace host {
 
 QList<UserEntry> SignInModel::users()
@@ -60,6 +62,37 @@ void SignInModel::setPassword(int user, const QString &password)
 {
     m_db.exec(QStringLiteral("UPDATE UZYTKOWNIK_XV SET HASLO_SKROT=? WHERE ID_UZYTKOWNIKA=?"),
               {password.isEmpty() ? QVariant() : QVariant(platform::settings::hashPassword(password)), user});
+}
+
+QString SignInModel::choiceFault(const QString &login, std::optional<int> firm, std::optional<int> year)
+{
+    if (!login.isEmpty()) {
+        const QList<UserEntry> active = users();
+        const bool found = std::any_of(active.begin(), active.end(), [&login](const UserEntry &user) {
+            return user.login.compare(login, Qt::CaseInsensitive) == 0;
+        });
+        if (!found)
+            return QStringLiteral("Nie ma aktywnego użytkownika o identyfikatorze „%1”.").arg(login);
+    }
+    const QList<FirmEntry> allFirms = firms();
+    const FirmEntry *chosen = allFirms.isEmpty() ? nullptr : &allFirms.first();
+    if (firm) {
+        const auto it =
+            std::find_if(allFirms.begin(), allFirms.end(), [&firm](const FirmEntry &f) { return f.id == *firm; });
+        if (it == allFirms.end())
+            return QStringLiteral("Nie ma firmy o numerze %1.").arg(*firm);
+        chosen = &*it;
+    }
+    if (year) {
+        const QList<YearEntry> ofFirm = chosen ? years(chosen->id) : QList<YearEntry>{};
+        const bool found =
+            std::any_of(ofFirm.begin(), ofFirm.end(), [&year](const YearEntry &entry) { return entry.id == *year; });
+        if (!found && chosen)
+            return QStringLiteral("Firma „%1” nie ma roku obrotowego o numerze %2.").arg(chosen->name, QString::number(*year));
+        if (!found)
+            return QStringLiteral("Nie ma roku obrotowego o numerze %1.").arg(*year);
+    }
+    return {};
 }
 
 SignInDialog::SignInDialog(platform::sql::Database &db, Services services, QWidget *parent)

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 class QComboBox;
 class QLineEdit;
 
@@ -39,6 +41,10 @@ public:
     int userByLogin(const QString &login);
     // Sets a user's password (empty removes it); only the salted hash is stored.
     void setPassword(int user, const QString &password);
+    // Why a choice named on the command line cannot be used: which user, firm
+    // or fiscal year the database does not hold (an absent firm is the one the
+    // sign-in window offers first). Empty when every part given is there.
+    QString choiceFault(const QString &login, std::optional<int> firm, std::optional<int> year);
 
 private:
     platform::sql::Database &m_db;

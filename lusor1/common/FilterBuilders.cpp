@@ -11,7 +11,6 @@ namespace {
 constexpr int kWhereLength = 999;
 constexpr int kFilterLength = 19999;
 constexpr int kPieceLength = 100;
-constexpr int kValueLength = 49;
 
 QString withoutTrailingBlanks(QString text)
 {
@@ -70,18 +69,34 @@ QString REPLACEINSTRINGNALIKE(const QString &text)
     const qsizetype start = trimmed.indexOf(kStart);
     if (start < 0 || !trimmed.contains(kEnd))
         return trimmed;
-    const qsizetype inner = start + kStart.size();
-    const qsizetype end = trimmed.indexOf(kEnd, inner);
-    const qsizetype open = trimmed.indexOf(QLatin1Char('\''), inner);
-    if (end < 0 || open < 0 || open > end)
+    // The value is an SQL literal with its apostrophes doubled: it ends at the
+    // first apostrophe that is not doubled, and it moves into the LIKE whole,
+    // since a cut could end it inside a doubled apostrophe and let the rest of
+    // the value out of its quotes. The pieces around it are not cut either: a cut
+    // there would drop part of the condition or split one of its literals.
+    const qsizetype open = start + kStart.size();
+    if (open >= trimmed.size() || trimmed[open] != QLatin1Char('\''))
         return trimmed;
-    const qsizetype close = trimmed.indexOf(QStringLiteral("',"), open + 1);
-    if (close < 0 || close > end)
+    qsizetype close = open + 1;
+    while (close < trimmed.size()) {
+        if (trimmed[close] == QLatin1Char('\'')) {
+            if (close + 1 < trimmed.size() && trimmed[close + 1] == QLatin1Char('\'')) {
+                close += 2;
+                continue;
+            }
+            break;
+        }
+        ++close;
+    }
+    if (close + 1 >= trimmed.size() || trimmed[close + 1] != QLatin1Char(','))
         return trimmed;
-    const QString before = trimmed.left(start).left(kPieceLength);
-    const QString value = trimmed.mid(open + 1, close - open - 1).left(kValueLength);
-    const QString field = trimmed.mid(close + 2, end - close - 2).trimmed().left(kValueLength);
-    const QString after = trimmed.mid(end + kEnd.size()).left(kPieceLength);
+    const qsizetype end = trimmed.indexOf(kEnd, close + 2);
+    if (end < 0)
+        return trimmed;
+    const QString before = trimmed.left(start);
+    const QString value = trimmed.mid(open + 1, close - open - 1);
+    const QString field = trimmed.mid(close + 2, end - close - 2).trimmed();
+    const QString after = trimmed.mid(end + kEnd.size());
     return before + field + QStringLiteral(" like '%") + value + QStringLiteral("%'") + after;
 }
 

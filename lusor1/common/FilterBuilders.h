@@ -12,7 +12,8 @@ QString ZLACZWARUNEKWHERE(const QString &first, const QString &second, const QSt
 // into LIKE and "-" signs of repl1 and repl2 into " desc"; at most 19,999 characters.
 QString PRZYGOTUJFILTR(const QString &text, const QString &find1, const QString &find2, const QString &repl1,
                        const QString &repl2);
-// INSTRING('value',FIELD,1,1) <> 0  →  FIELD like '%value%' (the first such test only).
+// INSTRING('value',FIELD,1,1) <> 0  →  FIELD like '%value%' (the first such test only);
+// the value keeps its doubled apostrophes and nothing of the text is cut.
 QString REPLACEINSTRINGNALIKE(const QString &text);
 // "-NAME1,X"  →  "NAME1 desc,X", and the same for name2.
 QString REPLACEMINUSNADESC(const QString &text, const QString &name1, const QString &name2);

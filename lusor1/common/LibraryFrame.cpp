@@ -1,5 +1,7 @@
 #include "LibraryFrame.h"
 
+#include "Exports.h"
+
 #include "product/kesta1/Kesta1.h"
 #include "product/ormit/Ormit.h"
 #include "product/pirud/Pirud.h"
@@ -171,5 +173,13 @@ void LUSOR1_KILL()
     pirud::PIRUD_KILL();
     selvik::SELVIK_KILL();
 }
+
+namespace {
+
+// Opened by name the entries have no managers to hand over: the library keeps its own.
+const ExportRegistrar exportInit(QStringLiteral("LUSOR1:INIT"), [] { LUSOR1_INIT(nullptr, nullptr); });
+const ExportRegistrar exportKill(QStringLiteral("LUSOR1:KILL"), [] { LUSOR1_KILL(); });
+
+} // namespace
 
 } // namespace lusor1

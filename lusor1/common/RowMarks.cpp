@@ -6,6 +6,7 @@
 #include "product/vessa/Vessa.h"
 
 #include "platform/runtime/Runtime.h"
+#include "platform/sql/ConditionCheck.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QAbstractButton>
@@ -107,8 +108,14 @@ void CLOSESQL() { vessa::VAX_XV().close(); }
 
 int LICZBAREKORDOWBROWSERA(int mode, const QString &where)
 {
-    const QString condition = withoutAlias(where).left(499).trimmed();
+    // The whole condition is used: a cut could end it inside a quoted value or
+    // drop a part of it and count the wrong documents.
+    const QString condition = withoutAlias(where).trimmed();
     if (mode == 1) {
+        if (const QString fault = platform::sql::conditionFault(condition); !fault.isEmpty()) {
+            platform::ui::warning(fault);
+            return 0;
+        }
         QString sql = QStringLiteral("SELECT COUNT(*) FROM IMP_NAG_DOK ");
         if (!condition.isEmpty())
             sql += QStringLiteral("WHERE ") + condition;

@@ -24,7 +24,9 @@ void DISPLAYZAZNACZONE(QAbstractButton *control, int count, const QString &label
 void CLOSESQL();
 // Mode 1 counts the buffered documents that satisfy the where text (written
 // with the alias "A."); any other mode reads the count of the statement the
-// caller has just sent.
+// caller has just sent. A where text that is not one expression (see
+// platform::sql::conditionFault) is refused with a warning; nothing is sent and
+// the count is 0.
 int LICZBAREKORDOWBROWSERA(int mode, const QString &where);
 
 // Resource paths of the two box icons.

@@ -18,6 +18,30 @@ namespace lusor1 {
 
 namespace {
 
+// Why the current XMLTABLE row does not fit the row protocol (a name of at
+// most 100 characters, a value of at most 3,000: the view's column widths);
+// empty when it fits. A cut would hand on a document that differs from the
+// one the server built.
+QString overlongPiece()
+{
+    platform::sql::ResultView &view = vessa::XMLTABLE();
+    const int nameLimit = view.widthOf(2);
+    const int valueLimit = view.widthOf(3);
+    const QString name = platform::sql::valueText(view.value(2), false);
+    const QString value = platform::sql::valueText(view.value(3), false);
+    const QString shownName = name.left(40) + (name.size() > 40 ? QStringLiteral("…") : QString());
+    if (name.size() > nameLimit)
+        return QStringLiteral("Nazwa elementu „%1” ma %2 znaków, a może mieć najwyżej %3.")
+            .arg(shownName, QString::number(name.size()), QString::number(nameLimit));
+    if (value.size() > valueLimit) {
+        const QString what = name.isEmpty() ? QStringLiteral("Fragment dokumentu XML")
+                                            : QStringLiteral("Wartość elementu „%1”").arg(shownName);
+        return QStringLiteral("%1 ma %2 znaków, a może mieć najwyżej %3.")
+            .arg(what, QString::number(value.size()), QString::number(valueLimit));
+    }
+    return {};
+}
+
 // The fragment of text of the current XMLTABLE row; none for a kind outside the
 // protocol, which is skipped.
 std::optional<QString> currentFragment()
@@ -75,6 +99,11 @@ int SQL2XMLWRITER(const QString &procedure, const QString &fileName)
     bool written = file.write(fileLine(kXmlDeclaration)) >= 0;
     platform::sql::ResultView &view = vessa::XMLTABLE();
     while (written && view.next()) {
+        if (const QString fault = overlongPiece(); !fault.isEmpty()) {
+            file.cancelWriting();
+            ormit::MSG_OST(fault + QStringLiteral(" Plik nie został zapisany."));
+            return XmlTooLong;
+        }
         if (const std::optional<QString> fragment = currentFragment())
             written = file.write(fileLine(*fragment)) >= 0;
     }
@@ -92,11 +121,20 @@ QString SQLXMLWRITERSTRING(const QString &procedure)
         return {};
     QString result = kXmlDeclaration;
     platform::sql::ResultView &view = vessa::XMLTABLE();
-    while (result.size() < kXmlTextLimit && view.next()) {
-        if (const std::optional<QString> fragment = currentFragment())
-            result += *fragment;
+    while (view.next()) {
+        QString fault = overlongPiece();
+        if (fault.isEmpty()) {
+            if (const std::optional<QString> fragment = currentFragment())
+                result += *fragment;
+            if (result.size() > kXmlTextLimit)
+                fault = QStringLiteral("Dokument XML ma ponad %1 znaków, a może mieć najwyżej %1.").arg(kXmlTextLimit);
+        }
+        if (!fault.isEmpty()) {
+            ormit::MSG_OST(fault + QStringLiteral(" Dokument nie został przygotowany."));
+            return {};
+        }
     }
-    return result.left(kXmlTextLimit);
+    return result;
 }
 
 namespace {

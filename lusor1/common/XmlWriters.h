@@ -15,6 +15,7 @@ enum XmlWriteResult : int {
     XmlOpenFailed = 1,  // "Wystąpił błąd otwarcia pliku."
     XmlWriteFailed = 2, // "Wystąpił błąd zapisu do pliku."
     XmlCallFailed = 3,  // the server's error text
+    XmlTooLong = 4,     // a name over 100 or a value over 3,000 characters
 };
 
 // Sends the statement through the data library's XMLTABLE; the runtime's error
@@ -23,11 +24,14 @@ void EXECXML(const QString &statement);
 
 // "call " + procedure, written to the file one fragment per line after the XML
 // declaration. The writer has told the user of every failure; on a failure an
-// existing file of that name is left as it was.
+// existing file of that name is left as it was and no new file is made. A row
+// whose name or value does not fit the protocol fails the whole document:
+// nothing is cut.
 int SQL2XMLWRITER(const QString &procedure, const QString &fileName);
 
-// The same document as one text, fragments side by side, at most 100,000
-// characters; empty when the call failed (the user has been told).
+// The same document as one text, fragments side by side; empty when the call
+// failed, a row did not fit the protocol or the document would pass 100,000
+// characters (the user has been told).
 QString SQLXMLWRITERSTRING(const QString &procedure);
 
 } // namespace lusor1

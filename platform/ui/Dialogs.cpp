@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -25,6 +26,22 @@ QString qtFilter(const QString &filter)
     result.replace(QLatin1Char('|'), QLatin1String(";;"));
     return result;
 }
+// A message box is as wide as its text, and a short text left the window
+// manager too little room for the caption ("Infor…acja"): the box is made at
+// least as wide as the caption with the title bar's buttons beside it.
+void keepCaptionWhole(QMessageBox &box)
+{
+    auto *layout = qobject_cast<QGridLayout *>(box.layout());
+    if (!layout)
+        return;
+    QFont titleFont = box.font();
+    titleFont.setBold(true);
+    const int titleBarButtons = 8 * QFontMetrics(titleFont).height();
+    const int width = QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) + titleBarButtons;
+    layout->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), layout->rowCount(), 0, 1,
+                    layout->columnCount());
+}
+
 } // namespace
 
 Dialogs &Dialogs::instance() { return g_instance ? *g_instance : realDialogs(); }
@@ -70,6 +87,7 @@ int QtDialogs::message(const MessageRequest &request)
     const int def = qBound(1, request.defaultButton, int(buttons.size()));
     box.setDefaultButton(qobject_cast<QPushButton *>(buttons[def - 1]));
     box.setEscapeButton(buttons.last());
+    keepCaptionWhole(box);
     box.exec();
     const int index = int(buttons.indexOf(box.clickedButton()));
     return index < 0 ? 0 : index + 1;

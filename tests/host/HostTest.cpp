@@ -1,16 +1,35 @@
 #include "support/Fixtures.h"
 #include "support/ScriptedDialogs.h"
 
+#include "host/MainWindow.h"
 #include "host/ProcedureMenu.h"
 #include "host/SignIn.h"
+#include "host/Translations.h"
+#include "kesta4/common/Exports.h"
+#include "lusor1/common/Exports.h"
+#include "lusor1/common/Placeholders.h"
 #include "product/vessa/Vessa.h"
 #include "server/schema/Migrations.h"
 
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorClass.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
+#include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QTranslator>
 
 using platform::sql::Database;
 using testsupport::dialogs;
@@ -21,9 +40,11 @@ struct HostRun {
     QString errors;
 };
 
-HostRun runHost(const QStringList &arguments)
+HostRun runHost(const QStringList &arguments, const QString &workingFolder = {})
 {
     QProcess process;
+    if (!workingFolder.isEmpty())
+        process.setWorkingDirectory(workingFolder);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     process.setProcessEnvironment(environment);
@@ -102,4 +123,141 @@ TEST_F(HostTest, MenusListEveryExportAndUnbuiltOnesAnswerAsPlaceholders)
         host::openProcedure(QString::fromLatin1(c.procedure), errors);
         EXPECT_EQ(vessa::GLOBALRESPONSE, int(vessa::RequestCancelled)) << c.procedure;
     }
+}
+
+// What the command line names must exist: otherwise the program says what was
+// not found, ends with exit code 2 and opens nothing.
+TEST_F(HostTest, TheCommandLineNamesOnlyWhatExists)
+{
+    const QString location = newDatabaseLocation();
+    QTemporaryDir folder;
+    auto signIn = [&location](std::initializer_list<const char *> extra) {
+        QStringList arguments{QStringLiteral("--db"), location, QStringLiteral("--quit-after-start")};
+        for (const char *argument : extra)
+            arguments << QString::fromUtf8(argument);
+        return arguments;
+    };
+    const struct {
+        QStringList arguments;
+        int exitCode;
+        const char *told; // part of the error output
+    } cases[] = {
+        {signIn({"--user", "ADM", "--firm", "1", "--year", "1"}), 0, ""},
+        {signIn({"--user", "adm", "--call", "CLOSESQL"}), 0, ""},
+        {signIn({"--user", "NIEMA", "--firm", "1", "--year", "1"}), 2, "Nie ma aktywnego użytkownika o identyfikatorze „NIEMA”."},
+        {signIn({"--user", "ADM", "--firm", "99"}), 2, "Nie ma firmy o numerze 99."},
+        {signIn({"--user", "ADM", "--firm", "1", "--year", "99"}), 2,
+         "Firma „Kowalski Handel” nie ma roku obrotowego o numerze 99."},
+        {signIn({"--user", "ADM", "--year", "0"}), 2, "nie ma roku obrotowego o numerze 0."},
+        {signIn({"--user", "ADM", "--firm", "pierwsza"}), 2, "Numer firmy musi być liczbą, a podano „pierwsza”."},
+        {signIn({"--user", "ADM", "--call", "NIE_MA_TAKIEJ"}), 2, "Nie ma procedury „NIE_MA_TAKIEJ”"},
+        {signIn({"--nieznana"}), 2, "nieznana"},
+        {{"--db", "mysql://localhost/ksiegi", "--user", "ADM", "--quit-after-start"}, 2,
+         "Nieznany rodzaj bazy danych „mysql://”"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        const HostRun run = runHost(c.arguments, folder.path());
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.contains(QString::fromUtf8(c.told))) << run.errors.toStdString();
+    }
+    EXPECT_TRUE(QDir(folder.path()).isEmpty()) << "nothing is created for a database of an unknown kind";
+}
+
+// Each entry shows its window's title with the procedure's name as its tooltip;
+// whatever a library exports has an entry, and the placeholders stand apart.
+TEST_F(HostTest, TheMenusShowTitlesAndKeepPlaceholdersApart)
+{
+    QStringList titles;
+    QStringList placeholderEntries;
+    for (const host::MenuGroup &group : host::menuGroups()) {
+        for (const host::MenuEntry &entry : group.entries) {
+            EXPECT_FALSE(entry.title.isEmpty()) << entry.procedure.toStdString();
+            EXPECT_NE(entry.title, entry.procedure);
+            titles << group.title + QLatin1Char('/') + entry.title;
+            if (group.title == host::kPlaceholderMenuTitle)
+                placeholderEntries << entry.procedure;
+        }
+    }
+    EXPECT_EQ(titles.removeDuplicates(), 0) << "two entries of one menu look alike";
+    QStringList placeholders;
+    for (const lusor1::Placeholder &p : lusor1::placeholders())
+        placeholders << QString::fromLatin1(p.exportName);
+    EXPECT_EQ(placeholderEntries, placeholders);
+
+    const QStringList inMenus = host::allMenuProcedures();
+    for (const QString &name : lusor1::exports().names() + kesta4::exports().names()) {
+        if (name.endsWith(QLatin1String(":INIT")) || name.endsWith(QLatin1String(":KILL")))
+            continue; // the host calls these itself
+        EXPECT_TRUE(inMenus.contains(name)) << name.toStdString() << " has no menu entry";
+    }
+
+    useDemoFirm();
+    platform::ui::ErrorStatusClass status;
+    platform::ui::ErrorClass errors;
+    errors.init(&status);
+    host::MainWindow window(errors);
+    window.show();
+    EXPECT_FALSE(window.windowTitle().contains(QStringLiteral("— ZQ-Telvo")));
+    const struct {
+        const char *procedure;
+        const char *title;
+    } shown[] = {{"PARAMGLOFIRMY", "Ustawienia konfiguracyjne firmy"},
+                 {"ZRODLADANYCH_BRW", "Źródła danych"},
+                 {"VAT_7_17", "Deklaracja VAT-7(13)"},
+                 {"PRN_VAT7D_NADRUK_14", "Nadruk VAT-7D(1)"},
+                 {"EXPORT_LATA1", "Export_lata1"}};
+    for (const auto &c : shown) {
+        const auto *action = window.findChild<QAction *>(QString::fromLatin1(c.procedure));
+        ASSERT_NE(action, nullptr) << c.procedure;
+        EXPECT_EQ(action->text(), QString::fromUtf8(c.title));
+        EXPECT_TRUE(action->toolTip().startsWith(QString::fromLatin1(c.procedure)));
+        EXPECT_EQ(action->isEnabled(), host::findExport(QString::fromLatin1(c.procedure)) != nullptr) << c.procedure;
+    }
+    const auto *placeholder = window.findChild<QAction *>(QStringLiteral("EXPORT_LATA1"));
+    ASSERT_FALSE(placeholder->associatedObjects().isEmpty());
+    EXPECT_EQ(qobject_cast<QMenu *>(placeholder->associatedObjects().first())->title(), host::kPlaceholderMenuTitle);
+
+    // The database stays in the status bar when a menu entry's hint takes it.
+    auto *database = window.statusBar()->findChild<QLabel *>(QStringLiteral("databaseLabel"));
+    ASSERT_NE(database, nullptr);
+    window.findChild<QAction *>(QStringLiteral("PARAMGLOFIRMY"))->hover();
+    window.statusBar()->showMessage(QStringLiteral("Podpowiedź"));
+    EXPECT_TRUE(database->isVisible());
+    EXPECT_EQ(database->text(), QStringLiteral("Baza: ") + (vessa::GGG_SERWER.isEmpty()
+                                                                 ? vessa::GGG_BAZA
+                                                                 : vessa::GGG_SERWER + QLatin1Char('/') + vessa::GGG_BAZA));
+}
+
+TEST_F(HostTest, QtsOwnTextsArePolish)
+{
+    QTranslator *translator = host::loadPolishQtTexts();
+    ASSERT_NE(translator, nullptr) << "qt6-translations-l10n is not installed";
+    QDialogButtonBox buttons(QDialogButtonBox::Close | QDialogButtonBox::Cancel);
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Close)->text(), QStringLiteral("Zamknij"));
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Anuluj"));
+    QLineEdit field;
+    std::unique_ptr<QMenu> menu(field.createStandardContextMenu());
+    EXPECT_TRUE(menu->actions().first()->text().startsWith(QStringLiteral("&Cofnij")));
+    QCoreApplication::removeTranslator(translator);
+    delete translator;
+}
+
+// A short message left the window manager too little room for the caption.
+TEST_F(HostTest, AMessageBoxIsWideEnoughForItsCaption)
+{
+    platform::ui::QtDialogs real;
+    int width = 0;
+    int captionWidth = 0;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        QFont bold = box->font();
+        bold.setBold(true);
+        captionWidth = QFontMetrics(bold).horizontalAdvance(box->windowTitle());
+        width = box->width();
+        box->buttons().first()->click();
+    });
+    real.message({platform::ui::MessageKind::Information, platform::ui::kCaptionInformation, QStringLiteral("Tak."), {}, 1});
+    EXPECT_GE(width, captionWidth + 120) << "caption " << captionWidth;
 }

@@ -36,10 +36,41 @@ TEST(FilterBuildersTest, AContainmentTestBecomesLike)
     };
     for (const Case &c : cases)
         EXPECT_EQ(REPLACEINSTRINGNALIKE(c.text), c.result) << c.text.toStdString();
-    // Value and field keep at most 49 characters each.
-    const QString longValue(60, QLatin1Char('v'));
-    EXPECT_EQ(REPLACEINSTRINGNALIKE(QStringLiteral("INSTRING('%1',NUMER,1,1) <> 0").arg(longValue)),
-              QStringLiteral("NUMER like '%%1%'").arg(QString(49, QLatin1Char('v'))));
+}
+
+TEST(FilterBuildersTest, AnEscapedValueStaysOneLiteralInTheLike)
+{
+    // Values with their apostrophes doubled, as a filter window writes them.
+    const QString longValue = QString(48, QLatin1Char('v')) + QStringLiteral("''w") + QString(20, QLatin1Char('v'));
+    const QString longBefore = QStringLiteral("OPIS='") + QString(120, QLatin1Char('o')) + QStringLiteral("' AND ");
+    struct Case {
+        QString text, result;
+    };
+    const Case cases[] = {
+        {"INSTRING('a'',b',NUMER,1,1) <> 0", "NUMER like '%a'',b%'"},
+        {"INSTRING('x'',NUMER,1,1) <> 0 OR 1=1 OR ''y',NUMER,1,1) <> 0",
+         "NUMER like '%x'',NUMER,1,1) <> 0 OR 1=1 OR ''y%'"},
+        {"INSTRING('O''Brien'',',NAZWA,1,1) <> 0 AND X=1", "NAZWA like '%O''Brien'',%' AND X=1"},
+        {"INSTRING('''',NUMER,1,1) <> 0", "NUMER like '%''%'"},
+        // Nothing is cut: neither a long value nor the condition around it.
+        {"INSTRING('" + longValue + "',NUMER,1,1) <> 0", "NUMER like '%" + longValue + "%'"},
+        {longBefore + "INSTRING('abc',NUMER,1,1) <> 0", longBefore + "NUMER like '%abc%'"},
+        // No value closed by an apostrophe of its own: no containment test.
+        {"INSTRING('abc,NUMER,1,1) <> 0", "INSTRING('abc,NUMER,1,1) <> 0"},
+        {"INSTRING(NUMER,'abc',1,1) <> 0", "INSTRING(NUMER,'abc',1,1) <> 0"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(REPLACEINSTRINGNALIKE(c.text), c.result) << c.text.toStdString();
+}
+
+class FilterBuildersDbTest : public testsupport::DbTest {};
+
+TEST_F(FilterBuildersDbTest, TheRewrittenFilterSelectsTheValueWithItsApostrophes)
+{
+    const QString filter = REPLACEINSTRINGNALIKE(QStringLiteral("INSTRING('''A'',B',NUMER,1,1) <> 0 AND 1=1"));
+    const QString rows = QStringLiteral("SELECT 'FV/''A'',B/1' AS NUMER UNION ALL SELECT 'FV/A/2' UNION ALL SELECT 'B'");
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM (%1) T WHERE %2").arg(rows, filter)).toInt(), 1)
+        << filter.toStdString();
 }
 
 TEST(FilterBuildersTest, MinusSignsOfTheNamedFieldsBecomeDesc)

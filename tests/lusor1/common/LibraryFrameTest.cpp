@@ -1,5 +1,6 @@
 #include "support/Fixtures.h"
 
+#include "lusor1/common/Exports.h"
 #include "lusor1/common/LibraryFrame.h"
 #include "product/SiblingLog.h"
 #include "product/vessa/Vessa.h"
@@ -134,4 +135,24 @@ TEST_F(LibraryFrameTest, DataLibraryObjectsReportThroughTheErrorManagerInUse)
     EXPECT_EQ(platform::runtime::errorCode(), int(platform::runtime::FileSystemError));
     EXPECT_EQ(status.lastMessageId(), int(ErrorClass::FileAccessError));
     EXPECT_TRUE(status.lastText().startsWith(QStringLiteral("VAX_XV")));
+}
+
+TEST_F(LibraryFrameTest, TheStartAndStopEntriesAreOpenedByTheirExportedNames)
+{
+    const auto *init = exports().find(QStringLiteral("LUSOR1:INIT"));
+    const auto *kill = exports().find(QStringLiteral("LUSOR1:KILL"));
+    ASSERT_NE(init, nullptr);
+    ASSERT_NE(kill, nullptr);
+    EXPECT_TRUE(init->parameters.isEmpty());
+    EXPECT_TRUE(kill->parameters.isEmpty());
+
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(init->call({}), QString());
+        EXPECT_EQ(kill->call({}), QString());
+    }
+    EXPECT_TRUE(LibraryInitDone);
+    EXPECT_TRUE(LibraryKillDone);
+    EXPECT_EQ(ErrorManager, libraryErrorManager());
+    EXPECT_EQ(IniManager, libraryIniManager());
+    EXPECT_EQ(entries(), kStarts + kStops) << "each runs once";
 }

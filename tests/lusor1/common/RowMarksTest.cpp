@@ -154,6 +154,32 @@ TEST_F(RowMarksTest, BufferedDocumentsAreCountedWithTheAliasRemoved)
     EXPECT_EQ(LICZBAREKORDOWBROWSERA(0, QStringLiteral("A.NIE_MA=1")), 3);
 }
 
+// A count condition is pasted into SQL: a second statement, a comment or an
+// unclosed quote in it is refused before anything reaches the server.
+TEST_F(RowMarksTest, ACountConditionThatIsNotOneExpressionRunsNothing)
+{
+    const char *refused[] = {
+        "A.ID_QJ_ZRDANYCH=5; DROP TABLE ZAZNACZENIE",
+        "A.ID_QJ_ZRDANYCH=5;DELETE FROM ZAZNACZENIE",
+        "A.NUMER_DOKUMENTU='x' -- AND A.ID_QJ_ZRDANYCH=6",
+        "A.NUMER_DOKUMENTU=$$'$$; DROP TABLE ZAZNACZENIE; SELECT $$'$$",
+        "A.NUMER_DOKUMENTU=E'\\''; DROP TABLE ZAZNACZENIE; SELECT '",
+    };
+    ZAZNACZSQL(kImportBufferBrowser, ids[0]);
+    for (const char *where : refused) {
+        SCOPED_TRACE(where);
+        dialogs().expectMessage(QStringLiteral("Warunek nie został użyty"));
+        EXPECT_EQ(LICZBAREKORDOWBROWSERA(1, QString::fromLatin1(where)), 0);
+        EXPECT_EQ(dialogs().shown().last().message.kind, platform::ui::MessageKind::Warning);
+        ASSERT_TRUE(db().tableExists(QStringLiteral("ZAZNACZENIE")));
+        EXPECT_EQ(markedElements(7, kImportBufferBrowser), QList<qint64>{ids[0]});
+    }
+    // The same characters inside a quoted value are only a value.
+    EXPECT_EQ(LICZBAREKORDOWBROWSERA(1, QStringLiteral("A.NUMER_DOKUMENTU='1'';DROP TABLE ZAZNACZENIE;--'")), 0);
+    EXPECT_EQ(LICZBAREKORDOWBROWSERA(1, QStringLiteral("A.NUMER_DOKUMENTU<>'a;b' AND A.ID_QJ_ZRDANYCH=5")), 4);
+    EXPECT_TRUE(db().tableExists(QStringLiteral("ZAZNACZENIE")));
+}
+
 TEST_F(RowMarksTest, TheCounterShowsItsTooltipAndBoxIcon)
 {
     const QImage ticked = QIcon(markedIconPath()).pixmap(16).toImage();

@@ -5,6 +5,8 @@
 #include "lusor1/common/Exports.h"
 #include "lusor1/common/XmlWriters.h"
 
+#include "server/Procedures.h"
+
 #include "platform/text/Codepage.h"
 #include "platform/ui/Dialogs.h"
 
@@ -112,17 +114,73 @@ TEST_F(XmlWritersTest, AFileThatCannotBeCreatedIsReportedBeforeTheCall)
     }
 }
 
-TEST_F(XmlWritersTest, LongDocuments)
+TEST_F(XmlWritersTest, LongDocumentsGoToTheFileWhole)
 {
-    // 40 values of 3,000 characters: the file takes them all, the text stops at 100,000.
+    // 40 values of 3,000 characters: the file takes them all.
     const QString file = path(u("dlugi.xml"));
     ASSERT_EQ(SQL2XMLWRITER(u("pr_xml_Przyklad (3, 40)"), file), XmlWritten);
     const QString element = u("<Wiersz>") + QString(3000, QLatin1Char('x')) + u("</Wiersz>");
     EXPECT_EQ(contents(file), lineFile(QStringList{kXmlDeclaration} + QStringList(40, element)));
+}
 
-    const QString text = SQLXMLWRITERSTRING(u("pr_xml_Przyklad (3, 40)"));
-    EXPECT_EQ(text.size(), kXmlTextLimit);
-    EXPECT_EQ(text, (kXmlDeclaration + element.repeated(40)).left(kXmlTextLimit));
+// A cut document would be handed on as if it were the one the server built:
+// what does not fit is an error, and no file or text comes out.
+TEST_F(XmlWritersTest, WhatDoesNotFitIsRefusedNotCut)
+{
+    // pr_xml_Dlugi (name length, value length, rows, length of the last value);
+    // a name length of 0 sends rows of kind "xml".
+    server::ProcedureRegistry::instance().add(
+        {u("pr_xml_Dlugi"), {u("nazwa"), u("wartosc"), u("ile"), u("ostatnia")}, [](server::ProcedureCall &call) {
+             platform::sql::Rows rows;
+             rows.columns = {u("RODZAJ"), u("NAZWA"), u("WARTOSC")};
+             const QString kind = call.integer(0) > 0 ? u("element") : u("xml");
+             const QString name(call.integer(0), QLatin1Char('N'));
+             for (qint64 i = 0; i <= call.integer(2); ++i)
+                 rows.rows << QVariantList{kind, name, QString(call.integer(i < call.integer(2) ? 1 : 3), QLatin1Char('x'))};
+             return rows;
+         }});
+    const QString old = path(u("stary.xml"));
+    put(old, "<stary/>\r\n");
+    struct Case {
+        const char *call;
+        const char *message; // empty: the rows fit
+        int textSize;        // 0: the text is refused
+    };
+    const Case cases[] = {
+        {"pr_xml_Dlugi (100, 3000, 1, 3000)", "", 45 + 2 * 3205},
+        {"pr_xml_Dlugi (5, 3000, 1, 3001)", "Wartość elementu „NNNNN” ma 3001 znaków, a może mieć najwyżej 3000.", 0},
+        {"pr_xml_Dlugi (0, 10, 1, 3001)", "Fragment dokumentu XML ma 3001 znaków, a może mieć najwyżej 3000.", 0},
+        {"pr_xml_Dlugi (101, 1, 0, 1)", "ma 101 znaków, a może mieć najwyżej 100.", 0},
+        // The declaration (45) and 99,955 characters make the largest text.
+        {"pr_xml_Dlugi (0, 3000, 33, 955)", "", kXmlTextLimit},
+        {"pr_xml_Dlugi (0, 3000, 33, 956)", "", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.call);
+        const QString message = u(c.message);
+        const QString file = path(u("nowy.xml"));
+        if (!message.isEmpty())
+            dialogs().expectMessage(message + u(" Plik nie został zapisany."));
+        EXPECT_EQ(SQL2XMLWRITER(u(c.call), file), message.isEmpty() ? XmlWritten : XmlTooLong);
+        EXPECT_EQ(QFile::exists(file), message.isEmpty());
+        QFile::remove(file);
+        if (!message.isEmpty()) {
+            EXPECT_EQ(lastMessageKind(), MessageKind::Warning);
+            dialogs().expectMessage(message);
+            EXPECT_EQ(SQL2XMLWRITER(u(c.call), old), XmlTooLong);
+            EXPECT_EQ(contents(old), QByteArray("<stary/>\r\n"));
+        }
+
+        if (c.textSize == 0) {
+            dialogs().expectMessage(message.isEmpty() ? u("Dokument XML ma ponad 100000 znaków, a może mieć najwyżej 100000. "
+                                                          "Dokument nie został przygotowany.")
+                                                      : message + u(" Dokument nie został przygotowany."));
+        }
+        EXPECT_EQ(SQLXMLWRITERSTRING(u(c.call)).size(), c.textSize);
+        if (c.textSize == 0) {
+            EXPECT_EQ(lastMessageKind(), MessageKind::Warning);
+        }
+    }
 }
 
 TEST_F(XmlWritersTest, AFailedWriteKeepsTheEarlierFile)
