@@ -27,6 +27,8 @@ QString qtFilter(const QString &filter)
 }
 } // namespace
 
+bool Dialogs::preview(const PreviewRequest &request) { return showPrintPreview(request); }
+
 Dialogs &Dialogs::instance() { return g_instance ? *g_instance : realDialogs(); }
 
 void Dialogs::setInstance(Dialogs *dialogs) { g_instance = dialogs; }
