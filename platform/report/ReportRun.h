@@ -23,7 +23,7 @@ struct RunSettings {
     bool preview = true;           // the pages go to the preview (else straight to the printer)
     bool pdf = false;              // in preview mode the pages go to the PDF handler instead
     int copies = 1;
-    bool collate = false;
+    bool collate = true;           // each copy a whole set of pages
     bool askPartialPreview = false; // a cancel with pages made offers to preview them
     bool pageOfPages = false;       // the footers' page count is filled in before output
     int zoomPercent = 120;
@@ -42,9 +42,7 @@ class ReportProgressWindow : public QDialog {
 public:
     explicit ReportProgressWindow(ReportRun &run);
     void showPercent(int percent);
-
-protected:
-    void reject() override; // Esc and the window's close button
+    void reject() override; // Esc and the window's close button act as Cancel
 
 private:
     ReportRun &m_run;

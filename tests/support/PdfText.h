@@ -1,7 +1,10 @@
 #pragma once
 
 #include "platform/report/ReportOutput.h"
+#include "platform/report/ReportRun.h"
 
+#include <QApplication>
+#include <QTimer>
 #include <QFile>
 #include <QList>
 #include <QPrinter>
@@ -69,6 +72,15 @@ inline QList<PdfPage> readPdf(const QString &file)
 
 // Thousandths of an inch in points, to compare with what pdftotext reads.
 inline double milsToPoints(double mils) { return mils * 72.0 / 1000.0; }
+
+// Presses Cancel (Esc) in the report's progress window as soon as it opens.
+inline void cancelProgressWhenItOpens()
+{
+    QTimer::singleShot(0, [] {
+        if (auto *window = qobject_cast<platform::report::ReportProgressWindow *>(QApplication::activeModalWidget()))
+            window->reject();
+    });
+}
 
 // The printer of the tests: a PDF file, or no printer at all. Installed while it lives.
 class PdfPrinter : public platform::report::PrinterTarget {
