@@ -44,20 +44,13 @@ Decimal numberOf(const QVariant &value)
     return Decimal::fromVariant(value);
 }
 
-QString fontKey(const FontSpec &font)
-{
-    return font.family + QLatin1Char('/') + QString::number(font.points) + (font.bold ? QLatin1Char('b') : QLatin1Char('-'))
-        + (font.italic ? QLatin1Char('i') : QLatin1Char('-'));
-}
-
 // Fonts are made once per thread: a long print draws the same few thousands of times.
 const QFont &qtFont(const FontSpec &spec)
 {
-    thread_local QHash<QString, QFont> cache;
-    const QString key = fontKey(spec);
-    auto it = cache.constFind(key);
-    if (it != cache.constEnd())
-        return *it;
+    thread_local QList<std::pair<FontSpec, QFont>> cache;
+    for (const auto &entry : cache)
+        if (entry.first == spec)
+            return entry.second;
     QFont font(spec.family);
     font.setPointSizeF(spec.points);
     font.setBold(spec.bold);
@@ -65,21 +58,25 @@ const QFont &qtFont(const FontSpec &spec)
     font.setStyleHint(spec.family.contains(QLatin1String("Courier"), Qt::CaseInsensitive) ? QFont::TypeWriter
                                                                                            : QFont::SansSerif);
     font.setKerning(false);
-    return *cache.insert(key, font);
+    cache.append({spec, font});
+    return cache.last().second;
 }
 
 // Measures at a fine resolution and answers in report units.
 class Measure {
 public:
     explicit Measure(Unit unit) : m_scale(unitsPerInch(unit) / kDpi) {}
-    double width(const FontSpec &font, const QString &text) const { return metrics(font).horizontalAdvance(text) * m_scale; }
-    double lineHeight(const FontSpec &font) const { return metrics(font).height() * m_scale; }
+    double width(const FontSpec &font, const QString &text) { return metrics(font).horizontalAdvance(text) * m_scale; }
+    double lineHeight(const FontSpec &font) { return metrics(font).height() * m_scale; }
     // The text cut with an ellipsis to the width, when it is wider.
-    QString fitted(const FontSpec &font, const QString &text, double width) const
+    QString fitted(const FontSpec &font, const QString &text, double width)
     {
-        const QFontMetricsF m = metrics(font);
+        const QFontMetricsF &m = metrics(font);
         const double room = width / m_scale;
-        return m.horizontalAdvance(text) <= room ? text : m.elidedText(text, Qt::ElideRight, room);
+        // Most values fit at a glance; only the doubtful ones are measured.
+        if (text.size() * m_maxWidth <= room || m.horizontalAdvance(text) <= room)
+            return text;
+        return m.elidedText(text, Qt::ElideRight, room);
     }
 
 private:
@@ -94,8 +91,20 @@ private:
         }();
         return image;
     }
-    QFontMetricsF metrics(const FontSpec &font) const { return QFontMetricsF(qtFont(font), &device()); }
+    const QFontMetricsF &metrics(const FontSpec &font)
+    {
+        if (!m_metrics || !(m_font == font)) {
+            m_font = font;
+            m_metrics.emplace(qtFont(font), &device());
+            m_maxWidth = m_metrics->maxWidth();
+        }
+        return *m_metrics;
+    }
+
     double m_scale;
+    FontSpec m_font;
+    std::optional<QFontMetricsF> m_metrics;
+    double m_maxWidth = 0;
 };
 
 } // namespace
@@ -224,7 +233,10 @@ void Report::assignPageOfPages()
 
 void Report::lay(const Band &band, const QPointF &at, int pageNumber)
 {
-    const Measure measure(m_layout.unit);
+    // Kept per thread: making font metrics for every band costs more than laying it.
+    thread_local Measure inMils(Unit::Mil);
+    thread_local Measure inMillimetres(Unit::Millimetre);
+    Measure &measure = m_layout.unit == Unit::Mil ? inMils : inMillimetres;
     const FontSpec &bandFont = band.font ? *band.font : m_layout.font;
     for (const Control &control : band.controls) {
         if (control.hidden)
