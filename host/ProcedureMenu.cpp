@@ -49,7 +49,8 @@ QList<MenuGroup> buildGroups()
         {"lusor1", "Dokumenty źródłowe",
          {"DOKUMENTHANDLOWY_BRW", "DOKUMENTMAGAZYNOWY_BRW", "DOKUMENTFINANSOWY_BRW", "RAPKASBANK_BRW", "MAGAZYN_BRW"}},
         {"lusor1", "Eksporty i diagnostyka",
-         {"EXPORT_SLOWNIKOW", "EKSPORTYDOPLIKU", "EKSPORTDOZIRMDOS", "DIAGNOSTYKA", "LOGDIAGNOSTYKI", "EXPORTXMLSPRBUDZET"}},
+         {"EXPORT_SLOWNIKOW", "EKSPORTYDOPLIKU", "EKSPORTDOZIRMDOS", "DIAGNOSTYKA", "LOGDIAGNOSTYKI", "EXPORTXMLSPRBUDZET",
+          "PRN_RAPORT_BLEDNE_DOK"}},
         {"lusor1", "Konfiguracja i narzędzia",
          {"PARAMGLOFIRMY", "POBIERZPARAMGLO", "SQL2XMLWRITER", "SQLXMLWRITERSTRING", "EXECXML", "ZAZNACZSQL",
           "ODZNACZSQL", "ODZNACZALLSQL", "DISPLAYZAZNACZONE", "ZLACZWARUNEKWHERE", "CLOSESQL", "LICZBAREKORDOWBROWSERA",
@@ -63,7 +64,7 @@ QList<MenuGroup> buildGroups()
         {"kesta4", "VAT-7",
          QStringList{"PARAM_VAT7", "DANE_POCZ_VAT_7", "OBLICZ_KWOTE_ZWROTU", "VAT_7"} + numbered("VAT_7_%1", 11, 17)},
         {"kesta4", "Wydruki VAT-7",
-         QStringList{"PRN_VAT7", "PRN_VAT7_NADRUK"} + numbered("PRN_VAT7_%1", 11, 17) + numbered("PRN_VAT7_NADRUK_%1", 11, 16)},
+         QStringList{"PRN_PROBNY_DEKLARACJI", "PRN_PROBNY_ZALACZNIKA", "PRN_VAT7", "PRN_VAT7_NADRUK"} + numbered("PRN_VAT7_%1", 11, 17) + numbered("PRN_VAT7_NADRUK_%1", 11, 16)},
         {"kesta4", "VAT-7D",
          numbered("VAT_7D_%1", 14, 17) + QStringList{"DEKLARACJA_ZALICZKA"} + numbered("PRN_VAT7D_%1", 14, 17)
              + numbered("PRN_VAT7D_NADRUK_%1", 14, 16)},

@@ -1,5 +1,6 @@
 #include "ErrorListReport.h"
 
+#include "lusor1/common/Exports.h"
 #include "lusor1/common/LibraryFrame.h"
 
 #include "platform/report/Report.h"
@@ -28,5 +29,13 @@ void Prn_Raport_Bledne_Dok(const QString &title)
     };
     runListReport(list);
 }
+
+namespace {
+// The host prints the list as the diagnostics and the import logs left it.
+const ExportRegistrar listExport(QStringLiteral("PRN_RAPORT_BLEDNE_DOK"), {QStringLiteral("Tytuł")}, [](const QStringList &arguments) {
+    Prn_Raport_Bledne_Dok(arguments.value(0));
+    return QString();
+});
+} // namespace
 
 } // namespace lusor1

@@ -4,14 +4,20 @@
 #include "support/ScriptedDialogs.h"
 
 #include "platform/report/Report.h"
+#include "platform/settings/INIClass.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/report/ReportOutput.h"
 #include "platform/report/ReportRun.h"
 #include "platform/report/ReportTexts.h"
 #include "platform/text/Codepage.h"
 #include "platform/text/Date.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QPushButton>
+#include <QTimer>
 
 using namespace platform::report;
 using testsupport::dialogs;
@@ -416,4 +422,41 @@ TEST_F(ReportRunTest, ThePreviewThePdfAndTheEmptyNotes)
         EXPECT_EQ(empty.exec(), 2);
         EXPECT_EQ(dialogs().shown().last().message.caption, QStringLiteral("NOTE..."));
     }
+}
+
+TEST_F(ReportEngineTest, ThePreviewWindowShowsThePagesAndKeepsItsZoom)
+{
+    platform::settings::INIClass settings;
+    settings.init(path(QStringLiteral("preview.ini")));
+    Report report(twoBandLayout());
+    report.print(QStringLiteral("HEADING"));
+    report.endPage();
+    const auto pick = [](const QString &button, int zoomIndex) {
+        QTimer::singleShot(0, [button, zoomIndex] {
+            QWidget *window = QApplication::activeModalWidget();
+            ASSERT_TRUE(window);
+            auto *zoom = window->findChild<QComboBox *>();
+            ASSERT_TRUE(zoom);
+            if (zoomIndex >= 0)
+                zoom->setCurrentIndex(zoomIndex);
+            for (auto *b : window->findChildren<QPushButton *>())
+                if (b->text() == button)
+                    b->click();
+        });
+    };
+    platform::ui::PreviewRequest request;
+    request.title = QStringLiteral("Prn_Test");
+    request.pageCount = 1;
+    request.render = [&](int page, double dpi) { return renderPage(report.pages().at(page), dpi); };
+    request.settings = &settings;
+
+    pick(QStringLiteral("&Drukuj"), 5); // 200 %
+    EXPECT_TRUE(platform::ui::showPrintPreview(request));
+    EXPECT_EQ(settings.fetch(QStringLiteral("PrintPreview"), QStringLiteral("Zoom")), QStringLiteral("200"));
+    QTimer::singleShot(0, [] {
+        auto *zoom = QApplication::activeModalWidget()->findChild<QComboBox *>();
+        EXPECT_EQ(zoom->currentData().toInt(), 200);
+    });
+    pick(QStringLiteral("&Zamknij"), -1);
+    EXPECT_FALSE(platform::ui::showPrintPreview(request));
 }
