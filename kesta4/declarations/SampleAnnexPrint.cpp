@@ -19,17 +19,13 @@ AnnexPrint sampleAnnexPrint()
     page.controls = {
         box(0, 0, 7438, 500, QColor(222, 222, 222)),
         withFont(text(0, 130, 7438, QStringLiteral("ZAŁĄCZNIK PRÓBNY"), Qt::AlignHCenter), FontSpec{QStringLiteral("Arial"), 12, true}),
-        box(0, 700, 7438, 450),
-        withFont(text(60, 730, 7000, QStringLiteral("1. Numer Identyfikacji Podatkowej")), caption),
-        field(QStringLiteral("NIP"), 200, 900, 3000, QStringLiteral("@s13")),
-        box(0, 1250, 7438, 450),
-        withFont(text(60, 1280, 7000, QStringLiteral("4. Nazwa pełna")), caption),
-        field(QStringLiteral("NAZWA"), 200, 1450, 7000, QStringLiteral("@s200")),
-        box(0, 1800, 7438, 1200),
-        withFont(text(60, 1830, 7000, QStringLiteral("11. Uzasadnienie")), caption),
-        Control{ControlKind::Text, QStringLiteral("UZASADNIENIE"), {}, {}, QRectF(200, 2000, 7000, 950), {}, Qt::AlignLeft, {},
-                true, 0, QStringLiteral("1"), true},
     };
+    page.controls << formBox({0, 700, 7438, 450}, QStringLiteral("1. Numer Identyfikacji Podatkowej"), caption,
+                             field(QStringLiteral("NIP"), 200, 900, 3000, QStringLiteral("@s13")))
+                  << formBox({0, 1250, 7438, 450}, QStringLiteral("4. Nazwa pełna"), caption,
+                             field(QStringLiteral("NAZWA"), 200, 1450, 7000, QStringLiteral("@s200")))
+                  << formBox({0, 1800, 7438, 1200}, QStringLiteral("11. Uzasadnienie"), caption,
+                             multiLineField(QStringLiteral("UZASADNIENIE"), 200, 2000, 7000, 950));
     print.layout.bands = {page};
     print.values = [](const QString &name) -> QVariant {
         if (name == QLatin1String("NIP"))

@@ -1,14 +1,12 @@
 #include "DeclarationPrintFrame.h"
 
-#include "lusor1/common/LibraryFrame.h"
-#include "product/kesta1/PdfAndSend.h"
+#include "lusor1/common/ReportSettings.h"
+#include "lusor1/common/TextUtilities.h"
 #include "product/vessa/Vessa.h"
 
 #include "platform/report/Report.h"
 #include "platform/report/ReportRun.h"
 #include "platform/text/Decimal.h"
-
-#include <QDir>
 
 namespace kesta4 {
 
@@ -19,26 +17,10 @@ using platform::text::Decimal;
 
 namespace {
 
-QString withoutTrailingBlanks(QString text)
-{
-    while (text.endsWith(QLatin1Char(' ')))
-        text.chop(1);
-    return text;
-}
-
 double scaled(int offset, const Decimal &factor)
 {
     const Decimal value = (Decimal(offset) * factor).rounded(2);
     return double(value.unitsAt(2)) / 100.0;
-}
-
-// A print leaves the temporary folder as the working folder, whatever a file dialog did.
-void restoreWorkingFolder(const QString &folder)
-{
-    if (folder.trimmed().isEmpty())
-        return;
-    if (QDir::current().canonicalPath().compare(QDir(folder).canonicalPath(), Qt::CaseInsensitive) != 0)
-        QDir::setCurrent(folder);
 }
 
 } // namespace
@@ -53,7 +35,6 @@ QPointF declarationOrigin(platform::report::Unit unit, int xpos, int ypos)
 
 int printDeclaration(const DeclarationPrint &print, const QString &kind)
 {
-    const QString folderToRestore = vessa::GLO_CUTEMP;
     vessa::GLOBALREQUEST = 0;
     vessa::GLOBALRESPONSE = 0;
 
@@ -61,14 +42,9 @@ int printDeclaration(const DeclarationPrint &print, const QString &kind)
     if (print.values)
         report.setValueSource(print.values);
 
-    platform::report::RunSettings settings;
-    settings.jobName = print.jobName;
-    settings.preview = vessa::DANE_DRUKARKA_EKRAN != 0;
-    settings.pdf = print.pdfStep && (vessa::GGG_EMAILPDFSAVEAS == 1 || vessa::GGG_EMAILPDFSAVEAS == 2);
-    settings.copies = qMax(1, vessa::GGG_NUMCOPY);
+    platform::report::RunSettings settings = lusor1::reportSettings(print.jobName);
+    settings.pdf = settings.pdf && print.pdfStep;
     settings.askPartialPreview = print.askPartialPreview;
-    settings.texts = platform::report::ReportTexts::read(vessa::GGG_PROGRAMPATH);
-    settings.settings = lusor1::IniManager;
 
     ReportRun run(report, settings);
     qsizetype stepCount = 0;
@@ -76,7 +52,7 @@ int printDeclaration(const DeclarationPrint &print, const QString &kind)
     run.open = [&] {
         report.setOrigin(declarationOrigin(print.layout.unit, vessa::DEKLARACJE_XPOS, vessa::DEKLARACJE_YPOS));
         stepCount = print.steps;
-        if (withoutTrailingBlanks(kind) == QLatin1String("VAT-7K"))
+        if (lusor1::clipped(kind) == QLatin1String("VAT-7K"))
             for (auto it = print.vat7kTexts.cbegin(); it != print.vat7kTexts.cend(); ++it)
                 report.setValue(it.key(), it.value());
     };
@@ -88,14 +64,10 @@ int printDeclaration(const DeclarationPrint &print, const QString &kind)
             report.endPage();
         }
     };
-    run.pdf = [&](const QList<platform::report::Page> &pages) {
-        kesta1::MAKEPDFANDSEND(pages, print.jobName);
-        vessa::GGG_EMAILPDFSAVEAS = 0;
-    };
+    run.pdf = lusor1::pdfStep(print.jobName);
     const int response = run.exec();
 
     vessa::GLOBALRESPONSE = response;
-    restoreWorkingFolder(folderToRestore);
     return response;
 }
 

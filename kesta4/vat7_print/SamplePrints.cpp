@@ -28,23 +28,22 @@ DeclarationPrint sampleDeclarationPrint()
         withFont(text(2300, 120, 5000, QStringLiteral("WYDRUK PRÓBNY: POŁOŻENIE PÓL NA ARKUSZU")), caption),
         withFont(text(2300, 300, 5000, QStringLiteral("Przesunięcia z parametrów wydruku zastępują lewy górny róg obszaru wydruku.")),
                  caption),
-        box(0, 900, 3600, 450),
-        withFont(text(60, 930, 3400, QStringLiteral("1. Numer Identyfikacji Podatkowej")), caption),
-        field(QStringLiteral("V1"), 200, 1100, 3300, QStringLiteral("@s13")),
-        box(3700, 900, 1700, 450),
-        withFont(text(3760, 930, 1600, QStringLiteral("4. Miesiąc")), caption),
-        field(QStringLiteral("V4"), 3900, 1100, 0, QStringLiteral("@s2")),
-        box(5500, 900, 1938, 450),
-        withFont(text(5560, 930, 1800, QStringLiteral("5. Rok")), caption),
-        field(QStringLiteral("V5"), 5700, 1100, 0, QStringLiteral("@s4")),
-        box(0, 1500, 7438, 450),
-        withFont(text(60, 1530, 7000, QStringLiteral("8. Nazwa pełna")), caption),
-        field(QStringLiteral("V8"), 200, 1700, 7000, QStringLiteral("@s150")),
-        box(0, 2100, 7438, 450),
-        withFont(text(60, 2130, 4000, QStringLiteral("19. Kwota próbna (zł)")), caption),
-        field(QStringLiteral("V19"), 4240, 2300, 0, QStringLiteral("@n-14"), Qt::AlignRight),
         checkBox(QStringLiteral("V67"), 6700, 2250, 180),
     };
+    const struct {
+        QRectF rect;
+        QString caption;
+        Control value;
+    } boxes[] = {
+        {{0, 900, 3600, 450}, QStringLiteral("1. Numer Identyfikacji Podatkowej"), field(QStringLiteral("V1"), 200, 1100, 3300, QStringLiteral("@s13"))},
+        {{3700, 900, 1700, 450}, QStringLiteral("4. Miesiąc"), field(QStringLiteral("V4"), 3900, 1100, 0, QStringLiteral("@s2"))},
+        {{5500, 900, 1938, 450}, QStringLiteral("5. Rok"), field(QStringLiteral("V5"), 5700, 1100, 0, QStringLiteral("@s4"))},
+        {{0, 1500, 7438, 450}, QStringLiteral("8. Nazwa pełna"), field(QStringLiteral("V8"), 200, 1700, 7000, QStringLiteral("@s150"))},
+        {{0, 2100, 7438, 450}, QStringLiteral("19. Kwota próbna (zł)"),
+         field(QStringLiteral("V19"), 4240, 2300, 0, QStringLiteral("@n-14"), Qt::AlignRight)},
+    };
+    for (const auto &b : boxes)
+        page1.controls << formBox(b.rect, b.caption, caption, b.value);
     Band page2{QStringLiteral("STRONA2"), 10604, caption};
     page2.controls = {
         box(0, 0, 7438, 400, shade),

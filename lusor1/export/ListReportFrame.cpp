@@ -1,14 +1,13 @@
 #include "ListReportFrame.h"
 
 #include "lusor1/common/LibraryFrame.h"
-#include "product/kesta1/PdfAndSend.h"
+#include "lusor1/common/ReportSettings.h"
+#include "lusor1/common/TextUtilities.h"
 #include "product/vessa/Vessa.h"
 
 #include "platform/report/Report.h"
 #include "platform/report/ReportRun.h"
-#include "platform/text/Date.h"
 
-#include <QDir>
 
 namespace lusor1 {
 
@@ -27,21 +26,6 @@ const FontSpec kArial8Bold{QStringLiteral("Arial"), 8, true};
 const FontSpec kArial10Bold{QStringLiteral("Arial"), 10, true};
 const FontSpec kArial6Italic{QStringLiteral("Arial"), 6, false, true};
 
-QString dayMonthYear(int day)
-{
-    int y = 0, m = 0, d = 0;
-    if (!platform::text::Date::split(day, &y, &m, &d))
-        return {};
-    return QStringLiteral("%1-%2-%3").arg(d, 2, 10, QLatin1Char('0')).arg(m, 2, 10, QLatin1Char('0')).arg(y, 4, 10, QLatin1Char('0'));
-}
-
-QString withoutTrailingBlanks(QString text)
-{
-    while (text.endsWith(QLatin1Char(' ')))
-        text.chop(1);
-    return text;
-}
-
 // Prints the report's bands in the order the frame gives them, keeping the
 // height used on the page for the page control.
 class ListPrinter {
@@ -58,14 +42,14 @@ public:
             description = vessa::DANE_OPIS_PRN;
             vessa::DANE_OPIS_PRN.clear();
         }
-        const QString title = withoutTrailingBlanks(m_list.title);
+        const QString title = clipped(m_list.title);
         m_report.setValues({
             {QStringLiteral("NAGLOWEK_STRONY"), vessa::DANE_NAGLOWEK_STRONY.left(150)},
             {QStringLiteral("NAZWA_FIRMY"), vessa::DANE_NAZWA_FIRMY.left(100)},
             {QStringLiteral("ROK_OBROTOWY"), (QStringLiteral("Rok obrotowy: ") + vessa::DANE_LATA_OBROT_NAZWA).left(80)},
             {QStringLiteral("ADRES1"), vessa::DANE_ADRES1_FIRMY.left(51)},
             {QStringLiteral("ADRES2"), vessa::DANE_ADRES2_FIRMY.left(51)},
-            {QStringLiteral("DATA_WYDRUKU"), (QStringLiteral("Data wydruku: ") + dayMonthYear(vessa::DANE_DATA_BIEZACA)).left(30)},
+            {QStringLiteral("DATA_WYDRUKU"), (QStringLiteral("Data wydruku: ") + FORMAT_DATY(vessa::DANE_DATA_BIEZACA)).left(30)},
             {QStringLiteral("NIP"), vessa::DANE_NIP_FIRMY.left(20)},
             {QStringLiteral("NAZWA_ZESTAWIENIA"), title.left(100)},
             {QStringLiteral("NAZWA_ZESTAWIENIA_STOPKA"), title.left(150)},
@@ -117,13 +101,6 @@ private:
     double m_used = 0;
     bool m_opened = false;
 };
-
-void restoreWorkingFolder(const QString &folder)
-{
-    if (!folder.trimmed().isEmpty()
-        && QDir::current().canonicalPath().compare(QDir(folder).canonicalPath(), Qt::CaseInsensitive) != 0)
-        QDir::setCurrent(folder);
-}
 
 } // namespace
 
@@ -193,7 +170,6 @@ void layListReport(const ListReport &list, Report &report)
 
 int runListReport(const ListReport &list)
 {
-    const QString folderToRestore = vessa::GLO_CUTEMP;
     if (ErrorManager)
         ErrorManager->setProcedureName(list.procedureName);
 
@@ -201,29 +177,20 @@ int runListReport(const ListReport &list)
     report.layout().jobName = list.jobName;
     ListPrinter printer(list, report);
 
-    RunSettings settings;
-    settings.jobName = list.jobName;
-    settings.preview = vessa::DANE_DRUKARKA_EKRAN != 0;
-    settings.pdf = vessa::GGG_EMAILPDFSAVEAS == 1 || vessa::GGG_EMAILPDFSAVEAS == 2;
+    RunSettings settings = reportSettings(list.jobName);
     settings.copies = qMax(1, list.copies);
     settings.askPartialPreview = true;
     settings.pageOfPages = true;
-    settings.texts = ReportTexts::read(vessa::GGG_PROGRAMPATH);
-    settings.settings = IniManager;
 
     ReportRun run(report, settings);
     run.entries = [&list] { return list.rows; };
     run.open = [&printer] { printer.open(); };
     run.step = [&printer](qsizetype row) { printer.row(row); };
     run.finish = [&printer](RunOutcome) { printer.end(); };
-    run.pdf = [&list](const QList<Page> &pages) {
-        kesta1::MAKEPDFANDSEND(pages, list.title.trimmed().isEmpty() ? list.jobName : list.title.trimmed());
-        vessa::GGG_EMAILPDFSAVEAS = 0;
-    };
+    run.pdf = pdfStep(clipped(list.title).isEmpty() ? list.jobName : clipped(list.title));
     const int response = run.exec();
 
     vessa::GLOBALRESPONSE = response;
-    restoreWorkingFolder(folderToRestore);
     if (ErrorManager)
         ErrorManager->popProcedureName();
     return response;

@@ -54,6 +54,14 @@ Control field(const QString &name, double x, double y, double width, const QStri
     return c;
 }
 
+Control multiLineField(const QString &name, double x, double y, double width, double height)
+{
+    Control c = field(name, x, y, width, {});
+    c.rect.setHeight(height);
+    c.multiLine = true;
+    return c;
+}
+
 Control line(double x1, double y1, double x2, double y2, double pen)
 {
     Control c;
@@ -104,6 +112,13 @@ Control withFont(Control control, const FontSpec &font)
 {
     control.font = font;
     return control;
+}
+
+QList<Control> formBox(const QRectF &rect, const QString &caption, const FontSpec &captionFont, const Control &value)
+{
+    constexpr double inset = 60;
+    return {box(rect.x(), rect.y(), rect.width(), rect.height()),
+            withFont(text(rect.x() + inset, rect.y() + inset / 2, rect.width() - 2 * inset, caption), captionFont), value};
 }
 
 } // namespace platform::report

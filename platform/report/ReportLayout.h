@@ -82,11 +82,15 @@ struct ReportLayout {
 Control text(double x, double y, double width, const QString &caption, Qt::Alignment align = Qt::AlignLeft);
 Control field(const QString &name, double x, double y, double width, const QString &picture,
               Qt::Alignment align = Qt::AlignLeft);
+// A value that wraps over as many lines as its rectangle holds.
+Control multiLineField(const QString &name, double x, double y, double width, double height);
 Control line(double x1, double y1, double x2, double y2, double pen = 0);
 Control box(double x, double y, double width, double height, const QColor &fill = {}, bool frame = true);
 Control checkBox(const QString &name, double x, double y, double size, const QString &choice = QStringLiteral("1"));
 Control radio(const QString &name, double x, double y, double size, const QString &choice);
 Control mark(const QString &name, double x, double y, const QString &choice = QStringLiteral("1"));
 Control withFont(Control control, const FontSpec &font);
+// A framed box of a form with its numbered caption in the top-left corner and the value it holds.
+QList<Control> formBox(const QRectF &rect, const QString &caption, const FontSpec &captionFont, const Control &value);
 
 } // namespace platform::report

@@ -4,6 +4,7 @@
 
 #include "platform/ui/Dialogs.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -131,7 +132,12 @@ int ReportRun::exec()
     if (finish)
         finish(m_outcome);
     m_report.endPage();
-    return output();
+    const int response = output();
+    const QString &folder = m_settings.workingFolder;
+    if (!folder.trimmed().isEmpty()
+        && QDir::current().canonicalPath().compare(QDir(folder).canonicalPath(), Qt::CaseInsensitive) != 0)
+        QDir::setCurrent(folder);
+    return response;
 }
 
 int ReportRun::output()

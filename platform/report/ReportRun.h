@@ -29,6 +29,7 @@ struct RunSettings {
     int zoomPercent = 120;
     ReportTexts texts;
     settings::INIClass *settings = nullptr; // the preview keeps its window state there
+    QString workingFolder; // made the working folder again at the end (a file dialog may have changed it)
 };
 
 enum class RunOutcome { Running, Completed, Cancelled, Partial };

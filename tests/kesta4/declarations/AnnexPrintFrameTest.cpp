@@ -31,8 +31,7 @@ AnnexPrint oneAnnexPage()
         text(0, 1100, 2000, QStringLiteral("8. Kwota")),
         field(QStringLiteral("ZT8"), 2000, 1100, 0, QStringLiteral("@n-14"), Qt::AlignRight),
         text(3500, 1100, 300, QStringLiteral("zł")),
-        Control{ControlKind::Text, QStringLiteral("ZT11"), {}, {}, QRectF(0, 1500, 7438, 1000), {}, Qt::AlignLeft, {}, true, 0,
-                QStringLiteral("1"), true},
+        multiLineField(QStringLiteral("ZT11"), 0, 1500, 7438, 1000),
     };
     print.layout.bands = {page};
     print.values = [](const QString &name) -> QVariant {
