@@ -45,20 +45,20 @@ Decimal numberOf(const QVariant &value)
 }
 
 // Fonts are made once per thread: a long print draws the same few thousands of times.
-const QFont &qtFont(const FontSpec &spec)
+const QFont &qtFont(const FontSpec &wanted)
 {
     thread_local QList<std::pair<FontSpec, QFont>> cache;
     for (const auto &entry : cache)
-        if (entry.first == spec)
+        if (entry.first == wanted)
             return entry.second;
-    QFont font(spec.family);
-    font.setPointSizeF(spec.points);
-    font.setBold(spec.bold);
-    font.setItalic(spec.italic);
-    font.setStyleHint(spec.family.contains(QLatin1String("Courier"), Qt::CaseInsensitive) ? QFont::TypeWriter
+    QFont font(wanted.family);
+    font.setPointSizeF(wanted.points);
+    font.setBold(wanted.bold);
+    font.setItalic(wanted.italic);
+    font.setStyleHint(wanted.family.contains(QLatin1String("Courier"), Qt::CaseInsensitive) ? QFont::TypeWriter
                                                                                            : QFont::SansSerif);
     font.setKerning(false);
-    cache.append({spec, font});
+    cache.append({wanted, font});
     return cache.last().second;
 }
 
