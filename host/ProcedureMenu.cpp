@@ -115,7 +115,8 @@ QList<MenuGroup> buildGroups()
           {"EKSPORTDOZIRMDOS", "Eksport do Zirm"},
           {"EXPORTXMLSPRBUDZET", "Paczka sprawozdań budżetowych w XML"},
           {"DIAGNOSTYKA", "Diagnostyka"},
-          {"LOGDIAGNOSTYKI", "Diagnostyka poprawności dokumentów"}}},
+          {"LOGDIAGNOSTYKI", "Diagnostyka poprawności dokumentów"},
+          {"PRN_RAPORT_BLEDNE_DOK", "Raport błędnych dokumentów"}}},
         {"lusor1", "Ustawienia",
          {{"PARAMGLOFIRMY", "Ustawienia konfiguracyjne firmy"}, {"POBIERZPARAMGLO", "Wartość parametru firmy"}}},
         {"lusor1", "Funkcje pomocnicze",
@@ -165,7 +166,8 @@ QList<MenuGroup> buildGroups()
              + perTemplate(kVat7Versions, "VAT_7_%1", "Deklaracja VAT-7(%1)", 17, "VAT_7")},
         {"kesta4", "Zapis i odczyt VAT-7", storageEntries()},
         {"kesta4", "Wydruki VAT-7",
-         perTemplate(kVat7Versions, "PRN_VAT7_%1", "Wydruk VAT-7(%1)", 17, "PRN_VAT7")
+         Entries{{"PRN_PROBNY_DEKLARACJI", "Wydruk próbny deklaracji"}, {"PRN_PROBNY_ZALACZNIKA", "Wydruk próbny załącznika"}}
+             + perTemplate(kVat7Versions, "PRN_VAT7_%1", "Wydruk VAT-7(%1)", 17, "PRN_VAT7")
              + perTemplate(kVat7Versions, "PRN_VAT7_NADRUK_%1", "Nadruk VAT-7(%1)", 16, "PRN_VAT7_NADRUK")},
         {"kesta4", "VAT-7D",
          perTemplate(kVat7dVersions, "VAT_7D_%1", "Deklaracja VAT-7D(%1)")

@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libgl-dev qt6-translations-l10n
   libsqlite3-dev libgtest-dev
   postgresql
-  xvfb xauth poppler-utils
+  xvfb xauth poppler-utils fonts-liberation2
 )
 missing=()
 for p in "${packages[@]}"; do

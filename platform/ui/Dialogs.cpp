@@ -44,6 +44,8 @@ void keepCaptionWhole(QMessageBox &box)
 
 } // namespace
 
+bool Dialogs::preview(const PreviewRequest &request) { return showPrintPreview(request); }
+
 Dialogs &Dialogs::instance() { return g_instance ? *g_instance : realDialogs(); }
 
 void Dialogs::setInstance(Dialogs *dialogs) { g_instance = dialogs; }

@@ -1,7 +1,14 @@
 #pragma once
 
+#include <QImage>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
+
+namespace platform::settings {
+class INIClass;
+}
 
 namespace platform::ui {
 
@@ -28,6 +35,15 @@ struct FileRequest {
     QString filter; // "Pliki XML (*.xml)|Wszystkie pliki (*.*)"
 };
 
+// The print preview of captured pages: answers whether the user chose to print.
+struct PreviewRequest {
+    QString title;
+    int pageCount = 0;
+    std::function<QImage(int page, double dotsPerInch)> render; // page counts from 0
+    int zoomPercent = 120;
+    settings::INIClass *settings = nullptr; // keeps the preview's window state
+};
+
 // Every message box, question, file dialog and the stop window go through here,
 // so that tests can answer them from a script.
 class Dialogs {
@@ -37,6 +53,8 @@ public:
     virtual int message(const MessageRequest &request) = 0;
     // The chosen path; empty when cancelled.
     virtual QString file(const FileRequest &request) = 0;
+    // True when the user chose to print from the preview.
+    virtual bool preview(const PreviewRequest &request);
 
     static Dialogs &instance();
     // nullptr restores the real dialogs. The caller keeps ownership.
@@ -49,6 +67,8 @@ public:
     int message(const MessageRequest &request) override;
     QString file(const FileRequest &request) override;
 };
+
+bool showPrintPreview(const PreviewRequest &request); // the real preview window
 
 QString displayText(const QString &text); // "|" → line break
 QStringList splitButtons(const QString &buttons); // "&Tak|&Nie" → {"&Tak", "&Nie"}

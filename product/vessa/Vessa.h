@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace platform::settings {
 class INIClass;
@@ -38,6 +39,9 @@ extern QString DANE_ADRES2_FIRMY;
 extern int DANE_ID_KARTOTEKI;
 extern int DANE_FLAGA_OKNO_Z_BLOKADA_ROZRACHUNKOW;
 extern int DANE_DRUKARKA_EKRAN;
+// Reports: the product's page-heading text and the description lines of the next report.
+extern QString DANE_NAGLOWEK_STRONY;
+extern QStringList DANE_OPIS_PRN;
 extern int DANE_CZY_WERSJA_BUDZET;
 // Set before and read after the chart-of-accounts picker.
 extern QString DANE_NUMER_KONTA;

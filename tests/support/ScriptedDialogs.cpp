@@ -6,12 +6,17 @@ namespace testsupport {
 
 void ScriptedDialogs::expectMessage(const QString &textContains, int answer)
 {
-    m_expected.append({false, textContains, answer, {}});
+    m_expected.append({false, false, textContains, answer, {}});
 }
 
 void ScriptedDialogs::expectFile(const QString &answer)
 {
-    m_expected.append({true, {}, 0, answer});
+    m_expected.append({true, false, {}, 0, answer});
+}
+
+void ScriptedDialogs::expectPreview(bool print)
+{
+    m_expected.append({false, true, {}, print ? 1 : 0, {}});
 }
 
 int ScriptedDialogs::message(const platform::ui::MessageRequest &request)
@@ -20,7 +25,7 @@ int ScriptedDialogs::message(const platform::ui::MessageRequest &request)
     shown.message = request;
     m_shown.append(shown);
     const int cancel = request.buttons.isEmpty() ? 1 : int(request.buttons.size());
-    if (m_expected.isEmpty() || m_expected.first().isFile) {
+    if (m_expected.isEmpty() || m_expected.first().isFile || m_expected.first().isPreview) {
         ADD_FAILURE() << "Unexpected message box \"" << request.caption.toStdString() << "\": " << request.text.toStdString();
         return cancel;
     }
@@ -41,6 +46,19 @@ QString ScriptedDialogs::file(const platform::ui::FileRequest &request)
         return {};
     }
     return m_expected.takeFirst().path;
+}
+
+bool ScriptedDialogs::preview(const platform::ui::PreviewRequest &request)
+{
+    Shown shown;
+    shown.isPreview = true;
+    shown.preview = request;
+    m_shown.append(shown);
+    if (m_expected.isEmpty() || !m_expected.first().isPreview) {
+        ADD_FAILURE() << "Unexpected print preview: " << request.title.toStdString();
+        return false;
+    }
+    return m_expected.takeFirst().answer == 1;
 }
 
 QStringList ScriptedDialogs::shownTexts() const

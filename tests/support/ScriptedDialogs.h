@@ -13,18 +13,23 @@ class ScriptedDialogs : public platform::ui::Dialogs {
 public:
     struct Shown {
         bool isFile = false;
+        bool isPreview = false;
         platform::ui::MessageRequest message;
         platform::ui::FileRequest file;
-        QString text() const { return isFile ? file.caption : message.text; }
+        platform::ui::PreviewRequest preview;
+        QString text() const { return isPreview ? preview.title : isFile ? file.caption : message.text; }
     };
 
     // The next message must contain the text; it is answered with the 1-based button.
     void expectMessage(const QString &textContains, int answer = 1);
     // The next file dialog is answered with the path (empty = cancelled).
     void expectFile(const QString &answer);
+    // The next dialog is the print preview; the user prints from it or closes it.
+    void expectPreview(bool print);
 
     int message(const platform::ui::MessageRequest &request) override;
     QString file(const platform::ui::FileRequest &request) override;
+    bool preview(const platform::ui::PreviewRequest &request) override;
 
     const QList<Shown> &shown() const { return m_shown; }
     QStringList shownTexts() const;
@@ -34,6 +39,7 @@ public:
 private:
     struct Expected {
         bool isFile = false;
+        bool isPreview = false;
         QString text;
         int answer = 1;
         QString path;

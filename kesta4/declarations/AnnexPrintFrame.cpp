@@ -1,0 +1,18 @@
+#include "AnnexPrintFrame.h"
+
+namespace kesta4 {
+
+int printAnnex(const AnnexPrint &print)
+{
+    DeclarationPrint frame;
+    frame.jobName = print.layout.jobName.isEmpty() ? print.jobName : print.layout.jobName;
+    frame.layout = print.layout;
+    frame.pageBands = print.pageBands;
+    frame.pdfStep = true;
+    frame.values = print.values;
+    frame.askPartialPreview = true;
+    frame.steps = print.steps;
+    return printDeclaration(frame);
+}
+
+} // namespace kesta4

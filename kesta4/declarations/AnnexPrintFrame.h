@@ -1,0 +1,21 @@
+#pragma once
+
+#include "kesta4/vat7_print/DeclarationPrintFrame.h"
+
+namespace kesta4 {
+
+// The annex prints (VAT-ZT, VAT-ZZ, ORD-ZU, VAT-ZD): the declaration frame in
+// thousandths of an inch with the PDF step always, the question whether to
+// preview what was made when the user cancels, and a step list of their own
+// (empty for the one-page annexes).
+struct AnnexPrint {
+    QString jobName;
+    platform::report::ReportLayout layout;
+    QStringList pageBands{QStringLiteral("STRONA1")};
+    int steps = 0;
+    std::function<QVariant(const QString &name)> values;
+};
+
+int printAnnex(const AnnexPrint &print);
+
+} // namespace kesta4

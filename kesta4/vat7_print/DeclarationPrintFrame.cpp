@@ -1,0 +1,74 @@
+#include "DeclarationPrintFrame.h"
+
+#include "lusor1/common/ReportSettings.h"
+#include "lusor1/common/TextUtilities.h"
+#include "product/vessa/Vessa.h"
+
+#include "platform/report/Report.h"
+#include "platform/report/ReportRun.h"
+#include "platform/text/Decimal.h"
+
+namespace kesta4 {
+
+using platform::report::Report;
+using platform::report::ReportRun;
+using platform::report::RunOutcome;
+using platform::text::Decimal;
+
+namespace {
+
+double scaled(int offset, const Decimal &factor)
+{
+    const Decimal value = (Decimal(offset) * factor).rounded(2);
+    return double(value.unitsAt(2)) / 100.0;
+}
+
+} // namespace
+
+QPointF declarationOrigin(platform::report::Unit unit, int xpos, int ypos)
+{
+    if (unit == platform::report::Unit::Millimetre)
+        return QPointF(xpos, ypos);
+    const Decimal factor = Decimal::fromText(QString::fromLatin1(kOffsetFactor));
+    return QPointF(scaled(xpos, factor), scaled(ypos, factor));
+}
+
+int printDeclaration(const DeclarationPrint &print, const QString &kind)
+{
+    vessa::GLOBALREQUEST = 0;
+    vessa::GLOBALRESPONSE = 0;
+
+    Report report(print.layout);
+    if (print.values)
+        report.setValueSource(print.values);
+
+    platform::report::RunSettings settings = lusor1::reportSettings(print.jobName);
+    settings.pdf = settings.pdf && print.pdfStep;
+    settings.askPartialPreview = print.askPartialPreview;
+
+    ReportRun run(report, settings);
+    qsizetype stepCount = 0;
+    run.entries = [&stepCount] { return stepCount; };
+    run.open = [&] {
+        report.setOrigin(declarationOrigin(print.layout.unit, vessa::DEKLARACJE_XPOS, vessa::DEKLARACJE_YPOS));
+        stepCount = print.steps;
+        if (lusor1::clipped(kind) == QLatin1String("VAT-7K"))
+            for (auto it = print.vat7kTexts.cbegin(); it != print.vat7kTexts.cend(); ++it)
+                report.setValue(it.key(), it.value());
+    };
+    run.finish = [&](RunOutcome outcome) {
+        if (outcome != RunOutcome::Completed && outcome != RunOutcome::Partial)
+            return;
+        for (const QString &band : print.pageBands) {
+            report.print(band);
+            report.endPage();
+        }
+    };
+    run.pdf = lusor1::pdfStep(print.jobName);
+    const int response = run.exec();
+
+    vessa::GLOBALRESPONSE = response;
+    return response;
+}
+
+} // namespace kesta4

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/report/ReportLayout.h"
+
+#include <QHash>
+#include <QPointF>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+
+// The frame every declaration print stands on: the print settings of the data
+// library (copies, position offsets, screen or printer, PDF), the progress
+// window, then the preview, the PDF maker or the printer. A print gives only
+// its layout and its values.
+namespace kesta4 {
+
+// The offsets DEKLARACJE_XPOS and DEKLARACJE_YPOS are millimetres; a report in
+// thousandths of an inch takes them times this factor (not 39.37: the forms
+// were placed with it).
+inline constexpr const char *kOffsetFactor = "39.35";
+
+// Where the detail area starts for the offsets: it replaces the designed origin.
+QPointF declarationOrigin(platform::report::Unit unit, int xpos, int ypos);
+
+struct DeclarationPrint {
+    QString jobName;                       // the name the print spooler shows
+    platform::report::ReportLayout layout;
+    QStringList pageBands;                 // printed in order, one page each
+    bool pdfStep = true;                   // GGG_EMAILPDFSAVEAS 1 or 2 sends the pages to the PDF maker
+    QHash<QString, QString> vat7kTexts;    // control → text of the VAT-7K form, put in for that kind
+    std::function<QVariant(const QString &name)> values; // the box fields by name
+    // The annex frame's particulars.
+    bool askPartialPreview = false;        // a cancel with pages made offers them for preview
+    int steps = 2;                         // entries the progress window walks
+};
+
+// Runs the print with the kind ("VAT-7" or "VAT-7K"; trailing blanks do not
+// count, case does). Sets GLOBALRESPONSE and returns it: 1 printed (directly, or
+// from the preview), 2 otherwise.
+int printDeclaration(const DeclarationPrint &print, const QString &kind = {});
+
+} // namespace kesta4
