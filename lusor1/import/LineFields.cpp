@@ -14,7 +14,12 @@ const Decimal kAmountLimit = Decimal(qint64(10000000000000));
 
 QString shownValue(const QString &value)
 {
-    return value.size() > 30 ? value.left(30) + QStringLiteral("…") : value;
+    QString shown = value.size() > 30 ? value.left(30) + QStringLiteral("…") : value;
+    // Noise in a file must not break the message's lines ("|") or hide its text.
+    for (QChar &c : shown)
+        if (c.category() == QChar::Other_Control || c == QLatin1Char('|'))
+            c = QLatin1Char('?');
+    return shown;
 }
 
 LineFields::LineFields(const QString &line, int count, int fieldWidth)

@@ -29,12 +29,16 @@ qint64 yearOf(Database &db, qint64 firm, qint64 day)
 
 void refuseRepeatedDocuments(Database &db, qint64 user)
 {
-    const QVariant repeated = db.scalar(QStringLiteral("SELECT ID_NAG_DOK FROM QJ_TXT_NAGDOK WHERE ID_UZYTKOWNIKA = ? "
-                                                       "GROUP BY ID_NAG_DOK HAVING COUNT(*) > 1 ORDER BY ID_NAG_DOK LIMIT 1"),
-                                        {user});
-    if (repeated.isValid() && !repeated.isNull())
-        throw SqlError(QStringLiteral("Dokument o identyfikatorze %1 występuje w pliku nag_dok.txt więcej niż raz.")
-                           .arg(repeated.toLongLong()));
+    const auto repeated = db.select(QStringLiteral("SELECT ID_NAG_DOK, MIN(NR_LINII), MAX(NR_LINII) FROM QJ_TXT_NAGDOK "
+                                                   "WHERE ID_UZYTKOWNIKA = ? GROUP BY ID_NAG_DOK HAVING COUNT(*) > 1 "
+                                                   "ORDER BY MIN(NR_LINII) LIMIT 1"),
+                                    {user});
+    if (!repeated.isEmpty())
+        throw SqlError(QStringLiteral("Dokument o identyfikatorze %1 występuje w pliku nag_dok.txt więcej niż raz "
+                                      "(linie nr: %2 i %3).")
+                           .arg(repeated.value(0, 0).toLongLong())
+                           .arg(repeated.value(0, 1).toLongLong())
+                           .arg(repeated.value(0, 2).toLongLong()));
 }
 
 void stageDocuments(Database &db, qint64 batch, qint64 firm, qint64 user, qint64 fallbackYear, qint64 fallbackDay)

@@ -274,7 +274,7 @@ TEST_F(TextFolderReaderTest, AServerRefusalKeepsTheWorkRowsAndMakesNoBatch)
 {
     minimalSet();
     writeLines(QStringLiteral("nag_dok.txt"), {QStringLiteral("1;1;FV/1;05-03-2013;;;;A;;0;FS;SPR;"), QStringLiteral("1;1;FV/2;05-03-2013;;;;B;;0;FS;SPR;")});
-    dialogs().expectMessage(QStringLiteral("Dokument o identyfikatorze 1 występuje w pliku nag_dok.txt więcej niż raz."));
+    dialogs().expectMessage(QStringLiteral("Dokument o identyfikatorze 1 występuje w pliku nag_dok.txt więcej niż raz (linie nr: 1 i 2)."));
     EXPECT_EQ(read().batch, 0);
     expectNothingStaged();
     EXPECT_EQ(userRows(QStringLiteral("QJ_TXT_NAGDOK")), 2);
