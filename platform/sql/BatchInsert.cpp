@@ -1,18 +1,24 @@
 #include "BatchInsert.h"
 
-#include <QSqlQuery>
+#include <QSqlError>
 
 #include <utility>
 
 namespace platform::sql {
 
+namespace {
+// SQLite takes at most 32766 bound values in one statement, PostgreSQL 65535.
+constexpr int kMaxValues = 30000;
+} // namespace
+
 BatchInsert::BatchInsert(Database &db, QString table, QStringList columns, int rowsPerStatement)
     : m_db(db), m_table(std::move(table)), m_columns(std::move(columns)),
-      // SQLite takes at most 32766 bound values in one statement, PostgreSQL 65535.
-      m_rowsPerStatement(qBound(1, rowsPerStatement, qMax(1, 30000 / int(qMax<qsizetype>(1, m_columns.size())))))
+      m_rowsPerStatement(qBound(1, rowsPerStatement, qMax(1, kMaxValues / int(qMax<qsizetype>(1, m_columns.size())))))
 {
     m_values.reserve(m_rowsPerStatement * m_columns.size());
 }
+
+BatchInsert::~BatchInsert() = default;
 
 QString BatchInsert::statement(int rows) const
 {
@@ -50,10 +56,16 @@ void BatchInsert::write(int rows)
         m_db.exec(statement(rows), values); // the last, shorter group runs once
         return;
     }
-    QSqlQuery &query = m_db.prepared(statement(rows));
+    if (!m_full) {
+        // Prepared once for the whole run of full groups.
+        m_full = std::make_unique<QSqlQuery>(m_db.connection());
+        m_full->setForwardOnly(true);
+        if (!m_full->prepare(statement(rows)))
+            throw SqlError(m_full->lastError().text());
+    }
     for (qsizetype i = 0; i < values.size(); ++i)
-        query.bindValue(int(i), values[i]);
-    execPrepared(query);
+        m_full->bindValue(int(i), values[i]);
+    execPrepared(*m_full);
 }
 
 } // namespace platform::sql

@@ -2,8 +2,11 @@
 
 #include "Database.h"
 
+#include <QSqlQuery>
 #include <QStringList>
 #include <QVariantList>
+
+#include <memory>
 
 namespace platform::sql {
 
@@ -13,7 +16,7 @@ namespace platform::sql {
 class BatchInsert {
 public:
     BatchInsert(Database &db, QString table, QStringList columns, int rowsPerStatement = 100);
-    ~BatchInsert() = default;
+    ~BatchInsert();
     BatchInsert(const BatchInsert &) = delete;
     BatchInsert &operator=(const BatchInsert &) = delete;
 
@@ -33,6 +36,7 @@ private:
     int m_rowsPerStatement;
     QVariantList m_values;
     int m_rows = 0;
+    std::unique_ptr<QSqlQuery> m_full;
 };
 
 } // namespace platform::sql
