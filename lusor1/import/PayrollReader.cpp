@@ -157,6 +157,27 @@ void PayrollReader::lineError(const LineReader &reader, const QString &message)
     m_errors.add(reader.fileName(), reader.lineNumber(), message);
 }
 
+std::optional<LineFields> PayrollReader::nextLine(LineReader &reader, int fields)
+{
+    QByteArray bytes;
+    while (reader.next(bytes)) {
+        if (reader.lineTooLong()) {
+            lineError(reader, QStringLiteral("linia jest za długa."));
+            continue;
+        }
+        const QString line = MAZOVIATOWINDOWS(bytes);
+        if (line.trimmed().isEmpty())
+            continue;
+        LineFields f(line, fields);
+        if (f.count() < fields) {
+            lineError(reader, QStringLiteral("za mało pól (%1 zamiast %2).").arg(f.count()).arg(fields));
+            continue;
+        }
+        return f;
+    }
+    return std::nullopt;
+}
+
 void PayrollReader::ReadPayrollEmployees(const QString &file, int kind, bool create)
 {
     if (m_refused)
@@ -167,20 +188,8 @@ void PayrollReader::ReadPayrollEmployees(const QString &file, int kind, bool cre
     if (!openFile(reader))
         return;
     const int today = Date::today();
-    QByteArray bytes;
-    while (reader.next(bytes)) {
-        if (reader.lineTooLong()) {
-            lineError(reader, QStringLiteral("linia jest za długa."));
-            continue;
-        }
-        const QString line = MAZOVIATOWINDOWS(bytes);
-        if (line.trimmed().isEmpty())
-            continue;
-        LineFields f(line, kEmployeeFields);
-        if (f.count() < kEmployeeFields) {
-            lineError(reader, QStringLiteral("za mało pól (%1 zamiast %2).").arg(f.count()).arg(kEmployeeFields));
-            continue;
-        }
+    while (auto line = nextLine(reader, kEmployeeFields)) {
+        LineFields &f = *line;
         if (f.raw(1).trimmed().isEmpty())
             f.fail(1, QStringLiteral("brak kodu pracownika."));
         const qint64 code = f.number(1, 0);
@@ -272,20 +281,8 @@ void PayrollReader::ReadPayrollPostings(const QString &file, int kind)
                                       QStringLiteral("KWOTA_MA"), QStringLiteral("KWOTA_WN"), QStringLiteral("CZY_VAT"),
                                       QStringLiteral("SYM_WALUTY_WN"), QStringLiteral("SYM_WALUTY_MA"),
                                       QStringLiteral("TRESC_POZ_DOK")});
-    QByteArray bytes;
-    while (reader.next(bytes)) {
-        if (reader.lineTooLong()) {
-            lineError(reader, QStringLiteral("linia jest za długa."));
-            continue;
-        }
-        const QString line = MAZOVIATOWINDOWS(bytes);
-        if (line.trimmed().isEmpty())
-            continue;
-        LineFields f(line, kPostingFields);
-        if (f.count() < kPostingFields) {
-            lineError(reader, QStringLiteral("za mało pól (%1 zamiast %2).").arg(f.count()).arg(kPostingFields));
-            continue;
-        }
+    while (auto line = nextLine(reader, kPostingFields)) {
+        LineFields &f = *line;
         const Decimal debit = payrollAmount(f, 2);
         const Decimal credit = payrollAmount(f, 4);
         if (!f.ok()) {

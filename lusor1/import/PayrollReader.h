@@ -1,8 +1,12 @@
 #pragma once
 
+#include "LineFields.h"
+
 #include "platform/files/LineReader.h"
 
 #include <QSet>
+
+#include <optional>
 #include <QString>
 
 namespace platform::sql {
@@ -51,6 +55,8 @@ private:
     // Opens the file; a file that cannot be read is a fault of the import.
     bool openFile(platform::files::LineReader &reader);
     void lineError(const platform::files::LineReader &reader, const QString &message);
+    // The next line that holds its fields; faulty lines are noted and passed over.
+    std::optional<LineFields> nextLine(platform::files::LineReader &reader, int fields);
 
     platform::sql::Database &m_db;
     qint64 m_batch = 0;

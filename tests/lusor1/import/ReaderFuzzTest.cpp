@@ -11,6 +11,8 @@
 #include "lusor1/import/TextFolderReader.h"
 #include "product/vessa/Vessa.h"
 
+#include "platform/text/Codepage.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -79,11 +81,10 @@ QString damage(const QString &folder, Damage kind, bool mazovia, std::mt19937 &r
         }
         bytes = lines.join('\n');
         break;
-    case Damage::WrongCodePage: {
-        const QString text = mazovia ? lusor1::MAZOVIATOWINDOWS(bytes) : QString::fromLatin1(bytes);
-        bytes = mazovia ? text.toUtf8() : fixtures::toMazovia(QString::fromUtf8(text.toUtf8())) + text.toUtf8();
+    case Damage::WrongCodePage:
+        // Written by a program that knew only UTF-8.
+        bytes = (mazovia ? lusor1::MAZOVIATOWINDOWS(bytes) : platform::text::fromWindows1250(bytes)).toUtf8();
         break;
-    }
     case Damage::HugeField: {
         QByteArray &line = lines[random() % lines.size()];
         const qsizetype at = line.indexOf(';', qsizetype(random() % qMax<qsizetype>(1, line.size())));

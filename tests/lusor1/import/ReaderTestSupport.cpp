@@ -16,11 +16,6 @@ void ReaderTest::SetUp()
     configurePayroll(6, QStringLiteral("PLA"), QStringLiteral("UM"));
 }
 
-void ReaderTest::TearDown()
-{
-    DbTest::TearDown();
-}
-
 qint64 ReaderTest::count(const QString &table, const QString &where, const QVariantList &values)
 {
     return db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1%2").arg(table, where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where),

@@ -13,7 +13,6 @@
 class ReaderTest : public testsupport::DbTest, protected testsupport::ScratchFiles {
 protected:
     void SetUp() override;
-    void TearDown() override;
 
     qint64 count(const QString &table, const QString &where = {}, const QVariantList &values = {});
     // Sets the journal and document type (by their codes; empty = none) of a payroll kind.
