@@ -1,0 +1,167 @@
+// The readers of outside files at scale: a text-file folder of 100,000
+// documents (about 500,000 lines) and a payroll of 5,000 employees read into
+// staged batches, against a bare read of the same files (lines decoded and
+// split, nothing stored). SQLite always; PostgreSQL when ZQ_BENCH_PG (or
+// ZQ_TEST_PG) names a server to create a database on.
+#include "lusor1/common/TextUtilities.h"
+#include "lusor1/import/PayrollReader.h"
+#include "lusor1/import/TextFolderReader.h"
+#include "lusor1/import/ReaderFixtures.h"
+#include "product/vessa/Vessa.h"
+#include "server/Server.h"
+#include "server/demo/Demo.h"
+
+#include "platform/files/LineReader.h"
+#include "platform/sql/ConnectionInfo.h"
+#include "platform/sql/Database.h"
+#include "platform/text/Codepage.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+using platform::sql::Database;
+
+// No window in a benchmark: what would be shown is printed.
+class PrintedDialogs : public platform::ui::Dialogs {
+public:
+    int message(const platform::ui::MessageRequest &request) override
+    {
+        std::fprintf(stderr, "message: %s\n", qPrintable(request.text));
+        return 1;
+    }
+    QString file(const platform::ui::FileRequest &) override { return {}; }
+};
+
+struct Timing {
+    qint64 lines = 0;
+    double seconds = 0;
+    double perSecond() const { return seconds > 0 ? lines / seconds : 0; }
+};
+
+// Reads every file of the folder as a reader would, storing nothing.
+Timing bareRead(const QStringList &files, bool mazovia)
+{
+    QElapsedTimer timer;
+    timer.start();
+    Timing t;
+    qint64 fields = 0;
+    for (const QString &file : files) {
+        platform::files::LineReader reader(file);
+        if (!reader.open())
+            continue;
+        QByteArray bytes;
+        while (reader.next(bytes)) {
+            const QString line = mazovia ? lusor1::MAZOVIATOWINDOWS(bytes) : platform::text::fromWindows1250(bytes);
+            fields += platform::files::splitFields(line, 1).size();
+            ++t.lines;
+        }
+    }
+    t.seconds = timer.nsecsElapsed() / 1e9;
+    if (fields == 0)
+        std::fprintf(stderr, "no fields read\n");
+    return t;
+}
+
+void report(const char *what, const char *engine, const Timing &bare, const Timing &staged)
+{
+    std::printf("%-12s %-10s bare read %9lld lines %7.2f s %10.0f lines/s | staged %7.2f s %10.0f lines/s | ratio %.1f\n", what,
+                engine, bare.lines, bare.seconds, bare.perSecond(), staged.seconds, staged.perSecond(),
+                staged.seconds > 0 ? bare.perSecond() / staged.perSecond() : 0.0);
+    std::fflush(stdout);
+}
+
+void configurePayroll(Database &db)
+{
+    for (const auto &[kind, type] : {std::pair{1, "LP"}, std::pair{6, "UM"}})
+        db.exec(QStringLiteral("INSERT INTO G_NAG_DOK (ID_G_TYPY_DOK, ID_PACZKA, ID_TYP_DOK, ID_FIRMY, ID_LATA_OBROT) "
+                               "SELECT ?, P.ID_PACZKA, T.ID_TYP_DOK, P.ID_FIRMY, P.ID_LATA_OBROT FROM PACZKA P JOIN TYP_DOK T "
+                               "ON T.ID_FIRMY = P.ID_FIRMY WHERE P.ID_FIRMY = ? AND P.ID_LATA_OBROT = ? AND P.KOD_PACZKI = 'PLA' "
+                               "AND T.SYM_TYP_DOK_UZ = ?"),
+                {kind, server::demo::kDemoFirm, server::demo::kDemoYear, QString::fromLatin1(type)});
+}
+
+void run(const char *engine, const QString &location, const QString &textFolder, const fixtures::TextFolderFixture &text,
+         const Timing &textBare, const fixtures::PayrollFixture &payroll, const Timing &payrollBare)
+{
+    auto db = server::openDatabase(location);
+    Database::setCurrent(db.get());
+    server::demo::ensureDemoFirm(*db);
+    configurePayroll(*db);
+    vessa::signIn(*db, {server::demo::kDemoUser, server::demo::kDemoFirm, server::demo::kDemoYear});
+
+    QElapsedTimer timer;
+    timer.start();
+    lusor1::TextFolderReader textReader(*db);
+    const auto result = textReader.ReadTextFolder(textFolder, lusor1::TextFolderKind::Full);
+    const Timing textStaged{text.lines, timer.nsecsElapsed() / 1e9};
+    const qint64 documents = db->scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_NAG_DOK WHERE ID_TRANSAKCJI = ?"), {result.batch}).toLongLong();
+    if (documents != text.documents)
+        std::fprintf(stderr, "text folder: %lld of %d documents staged\n", documents, text.documents);
+    report("text folder", engine, textBare, textStaged);
+
+    timer.restart();
+    lusor1::PayrollReader payrollReader(*db);
+    const qint64 batch = payrollReader.read({payroll.listPostings, payroll.contractPostings});
+    const Timing payrollStaged{payrollBare.lines, timer.nsecsElapsed() / 1e9};
+    if (batch == 0)
+        std::fprintf(stderr, "payroll: nothing staged\n");
+    report("payroll", engine, payrollBare, payrollStaged);
+
+    vessa::signOut();
+    Database::setCurrent(nullptr);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int documents = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 100000;
+    const int employees = argc > 2 ? QString::fromLatin1(argv[2]).toInt() : 5000;
+    PrintedDialogs dialogs;
+    platform::ui::Dialogs::setInstance(&dialogs);
+
+    QTemporaryDir work;
+    const QString textFolder = QDir(work.path()).filePath(QStringLiteral("tekst"));
+    const QString payrollFolder = QDir(work.path()).filePath(QStringLiteral("place"));
+    QDir().mkpath(textFolder);
+    QDir().mkpath(payrollFolder);
+    const auto text = fixtures::writeTextFolder(textFolder, {documents, qMax(1, documents / 100), 1});
+    const auto payroll = fixtures::writePayroll(payrollFolder, {employees, employees / 10, employees / 50, 1});
+
+    QStringList textFiles, payrollFiles;
+    for (const QString &name : QDir(textFolder).entryList(QDir::Files))
+        textFiles << QDir(textFolder).filePath(name);
+    for (const QString &name : QDir(payrollFolder).entryList(QDir::Files))
+        payrollFiles << QDir(payrollFolder).filePath(name);
+    const Timing textBare = bareRead(textFiles, false);
+    const Timing payrollBare = bareRead(payrollFiles, true);
+    std::printf("text folder: %d documents, %lld lines; payroll: %d + %d employees, %lld lines\n", text.documents, text.lines,
+                employees, employees / 10, payrollBare.lines);
+
+    run("SQLite", QDir(work.path()).filePath(QStringLiteral("bench.sqlite")), textFolder, text, textBare, payroll, payrollBare);
+
+    QString admin = QString::fromLocal8Bit(qgetenv("ZQ_BENCH_PG"));
+    if (admin.isEmpty())
+        admin = QString::fromLocal8Bit(qgetenv("ZQ_TEST_PG"));
+    if (!admin.isEmpty()) {
+        const QString name = QStringLiteral("zq_bench_readers_%1").arg(QCoreApplication::applicationPid());
+        {
+            auto server = Database::connect(admin);
+            server->exec(QStringLiteral("CREATE DATABASE %1").arg(name));
+        }
+        run("PostgreSQL", platform::sql::ConnectionInfo::parse(admin)->withDatabase(name).toUrl(), textFolder, text, textBare,
+            payroll, payrollBare);
+        auto server = Database::connect(admin);
+        server->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+    }
+    platform::ui::Dialogs::setInstance(nullptr);
+    return 0;
+}

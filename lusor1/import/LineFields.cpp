@@ -1,0 +1,113 @@
+#include "LineFields.h"
+
+#include "lusor1/common/TextUtilities.h"
+#include "platform/files/LineReader.h"
+
+namespace lusor1 {
+
+using platform::text::Decimal;
+
+namespace {
+// NUMERIC(15,2): thirteen whole digits.
+const Decimal kAmountLimit = Decimal(qint64(10000000000000));
+} // namespace
+
+QString shownValue(const QString &value)
+{
+    QString shown = value.size() > 30 ? value.left(30) + QStringLiteral("…") : value;
+    // Noise in a file must not break the message's lines ("|") or hide its text.
+    for (QChar &c : shown)
+        if (c.category() == QChar::Other_Control || c == QLatin1Char('|'))
+            c = QLatin1Char('?');
+    return shown;
+}
+
+LineFields::LineFields(const QString &line, int count, int fieldWidth)
+    : m_fields(platform::files::splitFields(line, count)), m_count(platform::files::fieldCount(line))
+{
+    if (fieldWidth > 0)
+        for (QString &field : m_fields)
+            field.truncate(fieldWidth);
+}
+
+LineFields::LineFields(QStringList fields, int count, int present) : m_fields(std::move(fields)), m_count(present)
+{
+    while (m_fields.size() < count)
+        m_fields.append(QString());
+}
+
+void LineFields::fail(int n, const QString &reason)
+{
+    if (m_error.isEmpty())
+        m_error = QStringLiteral("Pole %1: %2").arg(n).arg(reason);
+}
+
+QString LineFields::text(int n, int width) const { return clipped(raw(n).left(width)); }
+
+qint64 LineFields::digits(int n, qint64 max)
+{
+    QString digits;
+    for (QChar c : raw(n))
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            digits += c;
+    while (digits.size() > 1 && digits.startsWith(QLatin1Char('0')))
+        digits.remove(0, 1);
+    if (digits.isEmpty())
+        return 0;
+    bool ok = false;
+    const qint64 value = digits.size() <= 18 ? digits.toLongLong(&ok) : 0;
+    if (!ok || value > max) {
+        fail(n, QStringLiteral("liczba \"%1\" jest za duża.").arg(shownValue(raw(n).trimmed())));
+        return 0;
+    }
+    return value;
+}
+
+qint64 LineFields::number(int n, qint64 min, qint64 max)
+{
+    const QString value = raw(n).trimmed();
+    if (value.isEmpty())
+        return 0;
+    bool ok = false;
+    const qint64 result = value.toLongLong(&ok);
+    if (!ok) {
+        fail(n, QStringLiteral("\"%1\" nie jest liczbą.").arg(shownValue(value)));
+        return 0;
+    }
+    if (result < min || result > max) {
+        fail(n, QStringLiteral("liczba \"%1\" jest poza zakresem.").arg(shownValue(value)));
+        return 0;
+    }
+    return result;
+}
+
+Decimal LineFields::amount(int n)
+{
+    const QString value = OPUSC_SPACJE(raw(n));
+    if (value.isEmpty())
+        return Decimal();
+    const auto parsed = Decimal::parse(value);
+    if (!parsed) {
+        fail(n, QStringLiteral("\"%1\" nie jest kwotą.").arg(shownValue(raw(n).trimmed())));
+        return Decimal();
+    }
+    const Decimal result = parsed->rounded(2);
+    if (result.abs() >= kAmountLimit) {
+        fail(n, QStringLiteral("kwota \"%1\" jest za duża.").arg(shownValue(value)));
+        return Decimal();
+    }
+    return result;
+}
+
+int LineFields::date(int n)
+{
+    const QString value = raw(n).trimmed();
+    if (value.isEmpty())
+        return 0;
+    const int day = value.size() <= 19 ? DEFORMAT_DATY(value) : 0;
+    if (day == 0)
+        fail(n, QStringLiteral("\"%1\" nie jest datą (DD-MM-RRRR).").arg(shownValue(value)));
+    return day;
+}
+
+} // namespace lusor1

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/text/Decimal.h"
+
+#include <QString>
+#include <QStringList>
+
+// The fields of one ";"-separated line of an outside file, read by the kinds
+// the file layouts use. The first value that does not fit its kind leaves a
+// Polish reason in error(); the line is then not stored.
+namespace lusor1 {
+
+class LineFields {
+public:
+    // Fields are counted from 1; each is first cut to fieldWidth characters (0: whole).
+    LineFields(const QString &line, int count, int fieldWidth = 0);
+    // Fields already split (and cut) by the caller.
+    LineFields(QStringList fields, int count, int present);
+
+    bool ok() const { return m_error.isEmpty(); }
+    const QString &error() const { return m_error; }
+    int count() const { return m_count; } // fields the line really holds
+
+    QString raw(int n) const { return m_fields.value(n - 1); }
+    // The first width characters, trailing blanks removed.
+    QString text(int n, int width) const;
+    // The digits of the field as a number (the other characters dropped); empty gives 0.
+    qint64 digits(int n, qint64 max = 2147483647);
+    // A whole number, blanks around allowed; empty gives 0.
+    qint64 number(int n, qint64 min = -2147483647 - 1, qint64 max = 2147483647);
+    // An amount with two places: blanks and no-break spaces removed; empty gives 0.
+    platform::text::Decimal amount(int n);
+    // A date written DD?MM?YYYY as a day number; empty gives 0.
+    int date(int n);
+
+    void fail(int n, const QString &reason);
+
+private:
+    QStringList m_fields;
+    int m_count = 0;
+    QString m_error;
+};
+
+// A field's value as a message shows it: at most 30 characters.
+QString shownValue(const QString &value);
+
+} // namespace lusor1

@@ -1,0 +1,500 @@
+#include "TextFolderReader.h"
+
+#include "LineFields.h"
+
+#include "lusor1/common/LibraryFrame.h"
+#include "lusor1/common/TextUtilities.h"
+#include "product/ormit/Ormit.h"
+#include "product/vessa/Vessa.h"
+
+#include "platform/sql/BatchInsert.h"
+#include "platform/sql/Database.h"
+#include "platform/text/Codepage.h"
+#include "platform/text/Date.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <vector>
+
+namespace lusor1 {
+
+using platform::files::LineReader;
+using platform::sql::Database;
+using platform::sql::SqlError;
+using platform::sql::Transaction;
+using platform::text::Date;
+
+namespace {
+
+// Every field is read as at most this many characters.
+constexpr int kFieldWidth = 255;
+
+enum class Kind {
+    Digits, // the digits of the text; empty gives 0
+    Number, // a whole number
+    Byte,   // a whole number 0-255
+    Day,    // a day number written as a whole number
+    Amount,
+    Date,   // DD?MM?YYYY
+    Text,
+    Quoted, // text whose apostrophes become backquotes
+};
+
+struct Field {
+    int n;
+    Kind kind;
+    const char *column;
+    int width = 0;
+};
+
+// One work row: the layout's columns and their values.
+struct Row {
+    const QStringList &columns;
+    QVariantList values;
+    void set(const char *column, const QVariant &value) { values[columns.indexOf(QLatin1String(column))] = value; }
+    QVariant get(const char *column) const { return values[columns.indexOf(QLatin1String(column))]; }
+};
+
+// Fills what the generic fields cannot; false skips the line without a message.
+using Finish = bool (*)(LineFields &, Row &);
+
+struct Layout {
+    const char *file;
+    const char *table;
+    int fieldCount;
+    std::vector<Field> fields;
+    QStringList extraColumns; // set by finish
+    Finish finish = nullptr;
+    QStringList columns() const
+    {
+        QStringList names{QStringLiteral("ID_UZYTKOWNIKA"), QStringLiteral("NR_LINII")};
+        for (const Field &field : fields)
+            names << QLatin1String(field.column);
+        return names + extraColumns;
+    }
+};
+
+QVariant valueOf(LineFields &f, const Field &field)
+{
+    switch (field.kind) {
+    case Kind::Digits:
+        return f.digits(field.n);
+    case Kind::Number:
+        return f.number(field.n);
+    case Kind::Byte:
+        return f.number(field.n, 0, 255);
+    case Kind::Day:
+        return f.number(field.n, 0, 2994626);
+    case Kind::Amount:
+        return f.amount(field.n).toString(2);
+    case Kind::Date:
+        return f.date(field.n);
+    case Kind::Text:
+        return f.text(field.n, field.width);
+    case Kind::Quoted:
+        return ormit::ZAMIEN_ZNAK(f.text(field.n, field.width), QStringLiteral("'"), QStringLiteral("`"));
+    }
+    return {};
+}
+
+bool finishVersion(LineFields &f, Row &row)
+{
+    const QString version = f.raw(1).left(5).trimmed();
+    bool ok = version.isEmpty();
+    const int number = ok ? 0 : version.toInt(&ok);
+    if (!ok)
+        f.fail(1, QStringLiteral("\"%1\" nie jest numerem wersji.").arg(shownValue(version)));
+    row.set("WERSJA", number);
+    return true;
+}
+
+bool finishContractor(LineFields &f, Row &row)
+{
+    if (row.get("SYM_KRAJU").toString().isEmpty())
+        row.set("SYM_KRAJU", QStringLiteral("PL"));
+    QString nipl = ormit::OPUSC_ALFANUMERYCZNE(f.raw(6).left(30)).left(10);
+    if (nipl == QLatin1String("0"))
+        nipl.clear();
+    row.set("NIPL", nipl);
+    return true;
+}
+
+bool finishEmployee(LineFields &, Row &row)
+{
+    static const QString woman = QStringLiteral("Kobieta"), man = QStringLiteral("Mężczyzna");
+    const QString sex = row.get("PLEC").toString();
+    if (sex == woman || sex == man)
+        return true;
+    if (sex == QLatin1String("0"))
+        row.set("PLEC", woman);
+    else if (sex == QLatin1String("1"))
+        row.set("PLEC", man);
+    else
+        row.set("PLEC", row.get("IMIE_1").toString().endsWith(QLatin1Char('a'), Qt::CaseInsensitive) ? woman : man);
+    return true;
+}
+
+int rateId(const QString &text)
+{
+    const QString upper = text.trimmed().toUpper();
+    int id = 0;
+    for (const vessa::VatRate &rate : vessa::GGG_STAWKI_VAT) {
+        const QString entry = clipped(rate.text);
+        if (upper == entry || upper + QLatin1Char('%') == entry)
+            id = rate.id;
+    }
+    return id;
+}
+
+// Register type S and the rate decide the group; for Z the rate and the fixed-asset flag.
+int computedGroup(QChar type, int rate, bool fixedAsset, bool exportSale)
+{
+    if (type == QLatin1Char('S')) {
+        switch (rate) {
+        case 1: return 8;
+        case 2: return 7;
+        case 4: return 1;
+        case 10: return 15;
+        case 3: return exportSale ? 2 : 4;
+        case 5: case 6: case 7: return 5;
+        default: return 0;
+        }
+    }
+    if (type == QLatin1Char('Z'))
+        return rate == 10 ? 16 : (fixedAsset ? 11 : 13);
+    return 0;
+}
+
+// A vat.txt line in either layout, read by the new one: the old layout lacks
+// field 4 and fields 25-28.
+bool finishVat(LineFields &line, Row &row)
+{
+    const QString fifth = line.raw(5).trimmed();
+    bool fifthIsNumber = false;
+    if (fifth.isEmpty())
+        fifthIsNumber = line.count() > 23; // an empty contractor code of a new-layout line
+    else
+        fifthIsNumber = std::all_of(fifth.begin(), fifth.end(), [](QChar c) { return c.isDigit(); });
+    QStringList fields;
+    for (int n = 1; n <= 28; ++n)
+        fields << line.raw(n);
+    if (!fifthIsNumber) {
+        fields.insert(3, QString());
+        fields = fields.mid(0, 24);
+    }
+    LineFields f(fields, 28, line.count());
+
+    const QString type = f.raw(3).trimmed().left(1).toUpper();
+    if (type.isEmpty() || !QStringLiteral("SZUND").contains(type))
+        return false;
+    const int rate = rateId(f.raw(1));
+    int group = int(f.digits(4));
+    int art21d = int(f.digits(16));
+    if (group == 0) {
+        const bool exportSale = f.raw(15).trimmed() == QLatin1String("1");
+        group = computedGroup(type.at(0), rate, f.raw(14).trimmed() == QLatin1String("1"), exportSale);
+        art21d = type == QLatin1String("S") && rate == 3 && exportSale && f.raw(16).trimmed() == QLatin1String("1") ? 1 : 0;
+    }
+    if (rate == 0)
+        group = 0;
+
+    int period = -1; // not set
+    const qint64 month = f.number(12, 0, 12), year = f.number(13, 0, 9999);
+    if (month != 0 || year != 0) {
+        period = Date::fromYmd(int(year), int(month), 2);
+        if (period <= 0 || year < 1801)
+            f.fail(12, QStringLiteral("okres %1-%2 nie jest miesiącem.").arg(month).arg(year));
+    }
+
+    row.set("ID_STAWKI", rate);
+    row.set("ID_NAG_DOK", f.digits(2));
+    row.set("TYP_REJESTRU", type);
+    row.set("ID_GRUPY", group);
+    row.set("KOD_KONTRAHENTA", f.digits(5));
+    row.set("NAZWA", f.text(6, 100));
+    row.set("ADRES", f.text(7, 100));
+    row.set("NIP", f.text(8, 20));
+    row.set("KW_NETTO", f.amount(9).toString(2));
+    row.set("KW_BRUTTO", f.amount(10).toString(2));
+    row.set("KW_PODATKU", f.amount(11).toString(2));
+    row.set("DATA_OKRESU", period);
+    row.set("CZY_SPRZEDAZ_ART21D", art21d);
+    const char *marks[] = {"WYROZNIK1", "WYROZNIK2", "WYROZNIK3", "WYROZNIK4"};
+    for (int i = 0; i < 4; ++i)
+        row.set(marks[i], f.text(17 + i, kFieldWidth));
+    row.set("KW_NETTO_W", f.amount(21).toString(2));
+    row.set("KW_BRUTTO_W", f.amount(22).toString(2));
+    row.set("KW_PODATKU_W", f.amount(23).toString(2));
+    row.set("SYM_WAL", f.text(24, kFieldWidth));
+    row.set("KW_NABYCIA", f.amount(25).toString(2));
+    row.set("MARZA", f.number(26));
+    row.set("ODLICZENIE", f.number(27));
+    row.set("OPIS", f.text(28, kFieldWidth));
+    if (!f.ok())
+        line = f; // the fault as the new layout numbers its fields
+    return true;
+}
+
+enum FileId { Ver, NagDok, PozDok, Vat, Kontrah, Prac, BtKlasyf, BtKlasyfWielowym, Mpk, Majatek, PracAdresy, Rozrach };
+
+const std::vector<Layout> &layouts()
+{
+    static const std::vector<Layout> all = [] {
+        std::vector<Layout> l;
+        l.push_back({"ver.txt", "QJ_TXT_VER", 1, {}, {QStringLiteral("WERSJA")}, finishVersion});
+        l.push_back({"nag_dok.txt", "QJ_TXT_NAGDOK", 13,
+                     {{1, Kind::Digits, "ID_NAG_DOK"}, {2, Kind::Digits, "KOD_KONTRAHENTA"}, {3, Kind::Text, "NR_DOK_ORG", 20},
+                      {4, Kind::Date, "DATA_DOK_ORG"}, {5, Kind::Date, "DATA_OPER_GOSP"}, {6, Kind::Date, "DATA_WPLYWU"},
+                      {7, Kind::Date, "TERMIN_PLATNOSCI"}, {8, Kind::Quoted, "OPIS", 50}, {9, Kind::Text, "NR_DOK_KORYG", 20},
+                      {10, Kind::Digits, "CZY_KOREKTA"}, {11, Kind::Text, "KOD_TYPU_DOK", 20},
+                      {12, Kind::Text, "KOD_PACZKI", 20}, {13, Kind::Date, "DATA_KSIEGOWANIA"}}});
+        l.push_back({"poz_dok.txt", "QJ_TXT_POZDOK", 12,
+                     {{1, Kind::Digits, "ID_NAG_DOK"}, {2, Kind::Text, "KONTO_MA", 50}, {3, Kind::Text, "KONTO_WN", 50},
+                      {4, Kind::Amount, "KWOTA_MA"}, {5, Kind::Amount, "KWOTA_WN"}, {6, Kind::Amount, "KWOTA_MA_W"},
+                      {7, Kind::Amount, "KWOTA_WN_W"}, {8, Kind::Text, "SYM_WALUTY_MA", 3},
+                      {9, Kind::Text, "SYM_WALUTY_WN", 3}, {10, Kind::Quoted, "TRESC_POZ_DOK", 100},
+                      {11, Kind::Number, "ID_POZ_DOK"}, {12, Kind::Text, "ZNACZNIK_TRANSAKCJI", 30}}});
+        l.push_back({"vat.txt", "QJ_TXT_VAT", 28, {},
+                     QStringList{"ID_STAWKI", "ID_NAG_DOK", "TYP_REJESTRU", "ID_GRUPY", "KOD_KONTRAHENTA", "NAZWA", "ADRES",
+                                 "NIP", "KW_NETTO", "KW_BRUTTO", "KW_PODATKU", "DATA_OKRESU", "CZY_SPRZEDAZ_ART21D",
+                                 "WYROZNIK1", "WYROZNIK2", "WYROZNIK3", "WYROZNIK4", "KW_NETTO_W", "KW_BRUTTO_W",
+                                 "KW_PODATKU_W", "SYM_WAL", "KW_NABYCIA", "MARZA", "ODLICZENIE", "OPIS"},
+                     finishVat});
+        l.push_back({"kontrah.txt", "QJ_TXT_KONTRAHENT", 13,
+                     {{1, Kind::Text, "SYM_KRAJU", 3}, {2, Kind::Text, "NAZWA", 50}, {3, Kind::Text, "NAZWA_PELNA", 100},
+                      {4, Kind::Digits, "ODBIORCA"}, {5, Kind::Digits, "DOSTAWCA"}, {6, Kind::Text, "NIP", 30},
+                      {7, Kind::Text, "REGON", 20}, {8, Kind::Digits, "PLATNIK_VAT"}, {9, Kind::Digits, "KOD_KONTRAHENTA"},
+                      {10, Kind::Text, "KOD_POCZTOWY", 20}, {11, Kind::Text, "MIEJSCOWOSC", 50},
+                      {12, Kind::Text, "ULICA_LOKAL", 50}, {13, Kind::Text, "ADRES_WWW", 50}},
+                     {QStringLiteral("NIPL")},
+                     finishContractor});
+        l.push_back({"prac.txt", "QJ_TXT_PRACOWNIK", 16,
+                     {{1, Kind::Number, "KOD_PRACOWNIKA"}, {2, Kind::Text, "NAZWISKO", 40},
+                      {3, Kind::Text, "NAZWISKO_RODOWE", 40}, {4, Kind::Text, "IMIE_1", 30}, {5, Kind::Text, "IMIE_2", 30},
+                      {6, Kind::Text, "IMIE_OJCA", 30}, {7, Kind::Text, "IMIE_MATKI", 30}, {8, Kind::Text, "MIEJSCE_URODZ", 20},
+                      {9, Kind::Date, "DATA_URODZENIA"}, {10, Kind::Text, "PLEC", 20}, {11, Kind::Text, "PESEL", 20},
+                      {12, Kind::Text, "NIP", 20}, {13, Kind::Text, "DOWOD", 20}, {14, Kind::Text, "WYDANY", 50},
+                      {15, Kind::Date, "DATA_WYDANIA"}, {16, Kind::Text, "NR_EWIDENCYJNY", 30}},
+                     {},
+                     finishEmployee});
+        l.push_back({"bt_klasyf.txt", "QJ_TXT_BT_DANE", 10,
+                     {{1, Kind::Number, "ID_POZ_DOK"}, {2, Kind::Text, "KLASYFIKACJA", 30}, {3, Kind::Amount, "KWOTA"},
+                      {4, Kind::Text, "TYP", 1}, {5, Kind::Byte, "WYDATEK"}, {6, Kind::Byte, "KOSZT"},
+                      {7, Kind::Byte, "ZAANGAZOWANIE"}, {8, Kind::Byte, "DOCHOD"}, {9, Kind::Byte, "WPLYW"},
+                      {10, Kind::Byte, "SRODKI_PIENIEZNE"}}});
+        l.push_back({"bt_klasyf_wielowym.txt", "QJ_TXT_SLOW_DANE", 3,
+                     {{1, Kind::Number, "ID_POZ_DOK"}, {2, Kind::Text, "KOD_KARTOTEKI", 10},
+                      {3, Kind::Text, "SYMBOL_KARTOTEKI", 10}}});
+        l.push_back({"mpk.txt", "QJ_TXT_MPK_DANE", 9,
+                     {{1, Kind::Number, "ID_POZ_DOK"}, {2, Kind::Text, "STRONA", 2}, {3, Kind::Amount, "KWOTA"},
+                      {4, Kind::Text, "DRZEWO", 30}, {5, Kind::Text, "WSKAZNIK_KOD_1", 30}, {6, Kind::Text, "WSKAZNIK_KOD_2", 30},
+                      {7, Kind::Text, "WSKAZNIK_KOD_3", 30}, {8, Kind::Text, "WSKAZNIK_KOD_4", 30},
+                      {9, Kind::Text, "WSKAZNIK_KOD_5", 30}}});
+        l.push_back({"majatek.txt", "QJ_TXT_MAJATEK", 6,
+                     {{1, Kind::Text, "NRINWENT", 39}, {2, Kind::Byte, "TYP"}, {3, Kind::Text, "NAZWA", 99},
+                      {4, Kind::Day, "DPRZYJ"}, {5, Kind::Day, "DZAKUP"}}});
+        l.push_back({"prac_adresy.txt", "QJ_TXT_ADRESY_PRACOWNIKA", 18,
+                     {{1, Kind::Date, "DATA_OD"}, {2, Kind::Text, "WOJEWODZTWO", 29}, {3, Kind::Text, "POWIAT", 39},
+                      {4, Kind::Text, "GMINA", 39}, {5, Kind::Text, "MIEJSCOWOSC", 39}, {6, Kind::Text, "KOD_POCZTOWY", 19},
+                      {7, Kind::Text, "POCZTA", 39}, {8, Kind::Text, "ULICA", 39}, {9, Kind::Text, "NR_DOMU", 9},
+                      {10, Kind::Text, "NR_LOKALU", 9}, {11, Kind::Text, "TELEFON", 49}, {12, Kind::Text, "FAKS", 49},
+                      {13, Kind::Text, "E_MAIL", 49}, {14, Kind::Text, "SKRYTKA", 9}, {15, Kind::Byte, "AKTYWNY"},
+                      {16, Kind::Text, "SYM_KRAJU", 2}, {17, Kind::Text, "TYP_ADRESU", 1},
+                      {18, Kind::Number, "KOD_PRACOWNIKA"}}});
+        l.push_back({"rozrach.txt", "QJ_TXT_ROZRACH", 14,
+                     {{1, Kind::Number, "ID_QJ_TXT_POZDOK"}, {2, Kind::Text, "SYMBOL", 30}, {3, Kind::Text, "OPIS", 50},
+                      {4, Kind::Text, "RODZAJ", 1}, {5, Kind::Date, "DATA_DOK"}, {6, Kind::Date, "TERMIN_PLAT"},
+                      {7, Kind::Text, "STRONA", 2}, {8, Kind::Amount, "KWOTA"}, {9, Kind::Amount, "KWOTA_WAL"},
+                      {10, Kind::Text, "SYM_WAL", 3}, {11, Kind::Byte, "CZY_KOREKTA"}, {12, Kind::Byte, "APLIKACJA_STATUS"},
+                      {13, Kind::Text, "ZNACZNIK_TRANSAKCJI", 30}, {14, Kind::Text, "NR_DOK", 30}}});
+        return l;
+    }();
+    return all;
+}
+
+QString fileName(int layout) { return QString::fromLatin1(layouts()[layout].file); }
+
+bool present(const QString &folder, int layout)
+{
+    return QFileInfo(platform::files::findInFolder(folder, fileName(layout))).isFile();
+}
+
+// Files the set needs, in the order the wizard tests them.
+QList<int> requiredFiles(const QString &folder, TextFolderKind kind)
+{
+    if (kind == TextFolderKind::OpeningBalance)
+        return {PozDok, Rozrach};
+    QList<int> files;
+    if (present(folder, Ver))
+        files << Rozrach;
+    return files << NagDok << PozDok << Vat << Kontrah << Prac;
+}
+
+void showWarning(const QString &caption, const QString &text)
+{
+    platform::ui::Dialogs::instance().message({platform::ui::MessageKind::Warning, caption, text, {}, 1});
+}
+
+} // namespace
+
+TextFolderReader::TextFolderReader(Database &db) : m_db(db) {}
+
+const QStringList &TextFolderReader::workTables()
+{
+    static const QStringList tables = [] {
+        QStringList t;
+        for (const Layout &layout : layouts())
+            t << QString::fromLatin1(layout.table);
+        return t;
+    }();
+    return tables;
+}
+
+QString TextFolderReader::checkFolder(const QString &folder, TextFolderKind kind)
+{
+    if (folder.trimmed().isEmpty())
+        return QStringLiteral("Proszę wybrać katalog plików tekstowych.");
+    for (int file : requiredFiles(folder, kind))
+        if (!present(folder, file))
+            return QStringLiteral("Podany katalog plików nie zawiera pliku ") + fileName(file);
+    return {};
+}
+
+TextFolderResult TextFolderReader::ReadTextFolder(const QString &folder, TextFolderKind kind)
+{
+    TextFolderResult result;
+    m_errors.clear();
+    m_version.clear();
+    const QString refusal = checkFolder(folder, kind);
+    if (!refusal.isEmpty()) {
+        platform::ui::warning(refusal);
+        result.refused = true;
+        return result;
+    }
+    try {
+        Transaction transaction(m_db);
+        // All of the user's rows go, also of files absent this time.
+        for (const QString &table : workTables())
+            m_db.exec(QStringLiteral("DELETE FROM %1 WHERE ID_UZYTKOWNIKA = ?").arg(table), {vessa::DANE_ID_UZYTKOWNIKA_NR});
+
+        QList<int> files;
+        if (kind == TextFolderKind::OpeningBalance) {
+            files << PozDok << Rozrach;
+        } else {
+            files << NagDok << PozDok << Vat << Kontrah << Prac;
+            for (int optional : {BtKlasyf, BtKlasyfWielowym, Mpk, Majatek, PracAdresy})
+                if (present(folder, optional))
+                    files << optional;
+        }
+        if (kind == TextFolderKind::Full && present(folder, Ver) && !readFile(folder, Ver, result))
+            return result;
+        for (int file : files)
+            if (!readFile(folder, file, result))
+                return result;
+        if (kind == TextFolderKind::Full && !m_version.isEmpty() && !readFile(folder, Rozrach, result))
+            return result;
+
+        const int user = vessa::DANE_ID_UZYTKOWNIKA_NR;
+        if (kind == TextFolderKind::OpeningBalance) {
+            callServer(QStringLiteral("pr_qj_GenNagBOTxt"), {user}, result, true);
+            if (result.headerStepFailed) {
+                transaction.commit(); // the work rows stay for a look; no batch
+                return result;
+            }
+        }
+        callServer(QStringLiteral("QJ_TXT_DO_QJ"),
+                   {vessa::DANE_ID_FIRMY, user, QStringLiteral("Plik tekstowy"), Date::today(), platform::text::Time::now(),
+                    GLO_ID_ZRODLA, kind == TextFolderKind::OpeningBalance ? 1 : 0},
+                   result, false);
+        transaction.commit();
+    } catch (const SqlError &error) {
+        showWarning(platform::ui::kCaptionInformation, error.text());
+        result.failed = true;
+        result.batch = 0;
+    }
+    return result;
+}
+
+void TextFolderReader::callServer(const QString &procedure, const QVariantList &arguments, TextFolderResult &result,
+                                  bool headerStep)
+{
+    try {
+        const auto rows = m_db.call(procedure, arguments);
+        if (!headerStep && !rows.isEmpty())
+            result.batch = rows.value(0, 0).toLongLong();
+    } catch (const SqlError &error) {
+        // The procedure ran under its own savepoint: the work rows are untouched.
+        showWarning(platform::ui::kCaptionInformation, error.text());
+        if (headerStep)
+            result.headerStepFailed = true;
+    }
+}
+
+bool TextFolderReader::readFile(const QString &folder, int index, TextFolderResult &result)
+{
+    const Layout &layout = layouts()[index];
+    const QStringList columns = layout.columns();
+    LineReader reader(platform::files::findInFolder(folder, fileName(index)));
+    if (!reader.open()) {
+        // The wizard found the file a moment ago; it has gone or cannot be read.
+        m_errors.add(fileName(index), 0, reader.errorText());
+        showWarning(platform::ui::kCaptionWarning, reader.errorText());
+        result.failed = true;
+        return false;
+    }
+    platform::sql::BatchInsert rows(m_db, QString::fromLatin1(layout.table), columns);
+    const int user = vessa::DANE_ID_UZYTKOWNIKA_NR;
+    QByteArray bytes;
+    while (reader.next(bytes)) {
+        if (m_progress && reader.lineNumber() % 5000 == 0)
+            m_progress(fileName(index), reader.lineNumber());
+        QString fault;
+        Row row{columns, QVariantList(columns.size())};
+        bool keep = true;
+        if (reader.lineTooLong()) {
+            fault = QStringLiteral("linia jest za długa.");
+        } else {
+            const QString line = platform::text::fromWindows1250(bytes);
+            if (line.trimmed().isEmpty())
+                continue;
+            LineFields f(line, layout.fieldCount, kFieldWidth);
+            row.values[0] = user;
+            row.values[1] = reader.lineNumber();
+            for (qsizetype i = 0; i < qsizetype(layout.fields.size()); ++i)
+                row.values[i + 2] = valueOf(f, layout.fields[i]);
+            if (layout.finish)
+                keep = layout.finish(f, row);
+            if (!f.ok())
+                fault = f.error();
+            if (index == Ver)
+                m_version = f.raw(1).left(5).trimmed();
+        }
+        if (!fault.isEmpty()) {
+            m_errors.add(fileName(index), reader.lineNumber(), fault);
+            const int answer = platform::ui::Dialogs::instance().message(
+                {platform::ui::MessageKind::Warning, platform::ui::kCaptionInformation,
+                 fault + QStringLiteral("|Plik \"%1\" - błąd w linii nr: %2").arg(fileName(index)).arg(reader.lineNumber()),
+                 {QStringLiteral("&Kontynuuj"), QStringLiteral("&Przerwij")}, 1});
+            if (answer != 1) {
+                result.interrupted = true;
+                return false;
+            }
+            continue;
+        }
+        if (keep)
+            rows.add(row.values);
+    }
+    rows.flush();
+    if (!reader.errorText().isEmpty()) {
+        m_errors.add(fileName(index), 0, reader.errorText());
+        showWarning(platform::ui::kCaptionWarning, reader.errorText());
+        result.failed = true;
+        return false;
+    }
+    return true;
+}
+
+} // namespace lusor1

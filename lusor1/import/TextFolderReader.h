@@ -1,0 +1,64 @@
+#pragma once
+
+#include "platform/files/LineReader.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace platform::sql {
+class Database;
+}
+
+namespace lusor1 {
+
+// The two sets of the text-file import: the full set (source kind TX) and
+// the opening-balance set of posting lines and settlements (VX).
+enum class TextFolderKind { Full, OpeningBalance };
+
+struct TextFolderResult {
+    bool refused = false;          // the folder lacks a file of the set: nothing was read
+    bool interrupted = false;      // the user stopped at a faulty line: no batch
+    bool headerStepFailed = false; // VX: the opening-balance headers could not be built: no batch
+    bool failed = false;           // a statement was refused: nothing of the import stays
+    qint64 batch = 0;              // the batch the server made, 0 when none
+};
+
+// Reads a folder of ";"-separated Windows-1250 text files into the signed-in
+// user's work rows (QJ_TXT_*) and has the server turn them into a staged
+// batch (QJ_TXT_DO_QJ; for VX first pr_qj_GenNagBOTxt). Every work table of
+// the user is emptied first, also of files absent this time, so rows of an
+// earlier import never come back. A line whose value does not fit its field
+// asks "&Kontynuuj|&Przerwij" naming the file and line; "Przerwij" ends the
+// import with nothing of it kept. The whole import is one transaction.
+class TextFolderReader {
+public:
+    explicit TextFolderReader(platform::sql::Database &db);
+
+    // The wizard's check of a folder: empty when every file the set needs is
+    // there, else the message ("Podany katalog plików nie zawiera pliku nag_dok.txt").
+    static QString checkFolder(const QString &folder, TextFolderKind kind);
+
+    TextFolderResult ReadTextFolder(const QString &folder, TextFolderKind kind);
+
+    // Faulty lines of the last import, by file and line (also those the user went past).
+    const platform::files::LineErrors &errors() const { return m_errors; }
+    // Told the file and line every few thousand lines, for a progress display.
+    void setProgress(std::function<void(const QString &file, int line)> progress) { m_progress = std::move(progress); }
+
+    // The work tables, each cleared for the user before an import.
+    static const QStringList &workTables();
+
+private:
+    struct FileRun;
+    bool readFile(const QString &folder, int layout, TextFolderResult &result);
+    void callServer(const QString &procedure, const QVariantList &arguments, TextFolderResult &result, bool headerStep);
+
+    platform::sql::Database &m_db;
+    platform::files::LineErrors m_errors;
+    std::function<void(const QString &, int)> m_progress;
+    QString m_version; // of ver.txt
+};
+
+} // namespace lusor1

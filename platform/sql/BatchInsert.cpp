@@ -1,0 +1,71 @@
+#include "BatchInsert.h"
+
+#include <QSqlError>
+
+#include <utility>
+
+namespace platform::sql {
+
+namespace {
+// SQLite takes at most 32766 bound values in one statement, PostgreSQL 65535.
+constexpr int kMaxValues = 30000;
+} // namespace
+
+BatchInsert::BatchInsert(Database &db, QString table, QStringList columns, int rowsPerStatement)
+    : m_db(db), m_table(std::move(table)), m_columns(std::move(columns)),
+      m_rowsPerStatement(qBound(1, rowsPerStatement, qMax(1, kMaxValues / int(qMax<qsizetype>(1, m_columns.size())))))
+{
+    m_values.reserve(m_rowsPerStatement * m_columns.size());
+}
+
+BatchInsert::~BatchInsert() = default;
+
+QString BatchInsert::statement(int rows) const
+{
+    QString one = QStringLiteral("(?");
+    for (qsizetype i = 1; i < m_columns.size(); ++i)
+        one += QStringLiteral(",?");
+    one += QLatin1Char(')');
+    QStringList groups;
+    groups.reserve(rows);
+    for (int i = 0; i < rows; ++i)
+        groups << one;
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES %3").arg(m_table, m_columns.join(QLatin1Char(',')), groups.join(QLatin1Char(',')));
+}
+
+void BatchInsert::add(const QVariantList &row)
+{
+    Q_ASSERT(row.size() == m_columns.size());
+    m_values.append(row);
+    if (++m_rows == m_rowsPerStatement)
+        write(m_rows);
+}
+
+void BatchInsert::flush()
+{
+    if (m_rows > 0)
+        write(m_rows);
+}
+
+void BatchInsert::write(int rows)
+{
+    const QVariantList values = std::exchange(m_values, {});
+    m_values.reserve(values.size());
+    m_rows = 0;
+    if (rows < m_rowsPerStatement) {
+        m_db.exec(statement(rows), values); // the last, shorter group runs once
+        return;
+    }
+    if (!m_full) {
+        // Prepared once for the whole run of full groups.
+        m_full = std::make_unique<QSqlQuery>(m_db.connection());
+        m_full->setForwardOnly(true);
+        if (!m_full->prepare(statement(rows)))
+            throw SqlError(m_full->lastError().text());
+    }
+    for (qsizetype i = 0; i < values.size(); ++i)
+        m_full->bindValue(int(i), values[i]);
+    execPrepared(*m_full);
+}
+
+} // namespace platform::sql

@@ -1,0 +1,183 @@
+// The server side of the text-file import: the user's work rows (QJ_TXT_*)
+// become one staged batch, set-based, a statement per table. Documents are
+// matched to their lines by the file set's document id, kept in
+// ID_DOKUMENTU_NOX of the staged header; journals and fiscal years are
+// matched here, not in the reader.
+#include "server/Procedures.h"
+
+#include "platform/sql/SqlError.h"
+
+namespace server {
+
+using platform::sql::Database;
+using platform::sql::SqlError;
+
+namespace {
+
+constexpr int kTextBatchContext = 30;
+constexpr int kOpeningBalanceContext = 31;
+
+// The firm's fiscal year that holds the day, else the last one begun before
+// it (the books of a year are often kept after its end); 0 when none.
+qint64 yearOf(Database &db, qint64 firm, qint64 day)
+{
+    return db.scalar(QStringLiteral("SELECT ID_LATA_OBROT FROM LATA_OBROTOWE WHERE ID_FIRMY = ? AND POCZATEK_ROKU <= ? "
+                                     "ORDER BY POCZATEK_ROKU DESC LIMIT 1"),
+                     {firm, day})
+        .toLongLong();
+}
+
+void refuseRepeatedDocuments(Database &db, qint64 user)
+{
+    const auto repeated = db.select(QStringLiteral("SELECT ID_NAG_DOK, MIN(NR_LINII), MAX(NR_LINII) FROM QJ_TXT_NAGDOK "
+                                                   "WHERE ID_UZYTKOWNIKA = ? GROUP BY ID_NAG_DOK HAVING COUNT(*) > 1 "
+                                                   "ORDER BY MIN(NR_LINII) LIMIT 1"),
+                                    {user});
+    if (!repeated.isEmpty())
+        throw SqlError(QStringLiteral("Dokument o identyfikatorze %1 występuje w pliku nag_dok.txt więcej niż raz "
+                                      "(linie nr: %2 i %3).")
+                           .arg(repeated.value(0, 0).toLongLong())
+                           .arg(repeated.value(0, 1).toLongLong())
+                           .arg(repeated.value(0, 2).toLongLong()));
+}
+
+void stageDocuments(Database &db, qint64 batch, qint64 firm, qint64 user, qint64 fallbackYear, qint64 fallbackDay)
+{
+    const QString postingDay = QStringLiteral(
+        "CASE WHEN T.DATA_KSIEGOWANIA > 0 THEN T.DATA_KSIEGOWANIA WHEN T.DATA_DOK_ORG > 0 THEN T.DATA_DOK_ORG ELSE ? END");
+    db.exec(QStringLiteral(
+                "INSERT INTO QJ_NAG_DOK (ID_TRANSAKCJI, ID_FIRMY, ID_LATA_OBROT, KOD_TYPU_DOK, ID_PACZKA, KOD_PACZKI, "
+                "KOD_KONTRAHENTA, NR_DOK_ORG, DATA_DOK_ORG, DATA_OPER_GOSP, DATA_WPLYWU, DATA_OKRESU, DATA_BIEZACA, "
+                "TERMIN_PLATNOSCI, OPIS, SYM_WALUTY, NR_DOK_KORYG, CZY_KOREKTA, ID_DOKUMENTU_NOX) "
+                "SELECT ?, ?, COALESCE((SELECT L.ID_LATA_OBROT FROM LATA_OBROTOWE L WHERE L.ID_FIRMY = ? AND %1 BETWEEN "
+                "L.POCZATEK_ROKU AND L.KONIEC_ROKU ORDER BY L.ID_LATA_OBROT LIMIT 1), ?), T.KOD_TYPU_DOK, 0, T.KOD_PACZKI, "
+                "T.KOD_KONTRAHENTA, T.NR_DOK_ORG, CASE WHEN T.DATA_DOK_ORG > 0 THEN T.DATA_DOK_ORG ELSE ? END, "
+                "T.DATA_OPER_GOSP, T.DATA_WPLYWU, 0, %1, T.TERMIN_PLATNOSCI, T.OPIS, 'PLN', T.NR_DOK_KORYG, "
+                "CASE WHEN T.CZY_KOREKTA <> 0 THEN 1 ELSE 0 END, T.ID_NAG_DOK "
+                "FROM QJ_TXT_NAGDOK T WHERE T.ID_UZYTKOWNIKA = ? ORDER BY T.ID_QJ_TXT_NAGDOK")
+                .arg(postingDay),
+            {batch, firm, firm, fallbackDay, fallbackYear, fallbackDay, fallbackDay, user});
+    // Journals by their code within the document's year; the period is the
+    // ledger period (day 1) that holds the posting day.
+    db.exec(QStringLiteral("UPDATE QJ_NAG_DOK SET ID_PACZKA = COALESCE((SELECT P.ID_PACZKA FROM PACZKA P WHERE P.ID_FIRMY = "
+                           "QJ_NAG_DOK.ID_FIRMY AND P.ID_LATA_OBROT = QJ_NAG_DOK.ID_LATA_OBROT AND UPPER(P.KOD_PACZKI) = "
+                           "UPPER(QJ_NAG_DOK.KOD_PACZKI) ORDER BY P.ID_PACZKA LIMIT 1), 0), DATA_OKRESU = COALESCE((SELECT "
+                           "MAX(O.DATA_OKRESU) FROM OKRESY_OBROTOWE O WHERE O.ID_LATA_OBROT = QJ_NAG_DOK.ID_LATA_OBROT AND "
+                           "O.DATA_OKRESU <= QJ_NAG_DOK.DATA_BIEZACA), 0) WHERE ID_TRANSAKCJI = ?"),
+            {batch});
+
+    db.exec(QStringLiteral("INSERT INTO QJ_POZ_DOK (ID_NAG_DOK, KONTO_WN, KONTO_MA, KWOTA_WN, KWOTA_MA, KWOTA_WN_W, KWOTA_MA_W, "
+                           "SYM_WALUTY_WN, SYM_WALUTY_MA, CZY_VAT, TRESC_POZ_DOK) "
+                           "SELECT N.ID_NAG_DOK, T.KONTO_WN, T.KONTO_MA, T.KWOTA_WN, T.KWOTA_MA, T.KWOTA_WN_W, T.KWOTA_MA_W, "
+                           "CASE WHEN COALESCE(T.SYM_WALUTY_WN, '') = '' AND COALESCE(T.KONTO_WN, '') <> '' THEN 'PLN' "
+                           "ELSE T.SYM_WALUTY_WN END, "
+                           "CASE WHEN COALESCE(T.SYM_WALUTY_MA, '') = '' AND COALESCE(T.KONTO_MA, '') <> '' THEN 'PLN' "
+                           "ELSE T.SYM_WALUTY_MA END, 0, T.TRESC_POZ_DOK "
+                           "FROM QJ_TXT_POZDOK T JOIN QJ_NAG_DOK N ON N.ID_TRANSAKCJI = ? AND N.ID_DOKUMENTU_NOX = T.ID_NAG_DOK "
+                           "WHERE T.ID_UZYTKOWNIKA = ? ORDER BY T.ID_QJ_TXT_POZDOK"),
+            {batch, user});
+
+    db.exec(QStringLiteral("INSERT INTO QJ_VAT (ID_FIRMY, ID_LATA_OBROT, ID_GRUPY, ID_STAWKI, ID_NAG_DOK, DATA_OKRESU, "
+                           "TYP_REJESTRU, KOD_KONTRAHENTA, NAZWA, ADRES, NIP, KW_NETTO, KW_BRUTTO, KW_PODATKU, "
+                           "CZY_SPRZEDAZ_ART21D, CECHA1, CECHA2, CECHA3, CECHA4) "
+                           "SELECT N.ID_FIRMY, N.ID_LATA_OBROT, V.ID_GRUPY, V.ID_STAWKI, N.ID_NAG_DOK, V.DATA_OKRESU, "
+                           "V.TYP_REJESTRU, V.KOD_KONTRAHENTA, V.NAZWA, V.ADRES, V.NIP, V.KW_NETTO, V.KW_BRUTTO, V.KW_PODATKU, "
+                           "V.CZY_SPRZEDAZ_ART21D, SUBSTR(V.WYROZNIK1, 1, 10), SUBSTR(V.WYROZNIK2, 1, 10), "
+                           "SUBSTR(V.WYROZNIK3, 1, 10), SUBSTR(V.WYROZNIK4, 1, 10) "
+                           "FROM QJ_TXT_VAT V JOIN QJ_NAG_DOK N ON N.ID_TRANSAKCJI = ? AND N.ID_DOKUMENTU_NOX = V.ID_NAG_DOK "
+                           "WHERE V.ID_UZYTKOWNIKA = ? ORDER BY V.ID_QJ_TXT_VAT"),
+            {batch, user});
+}
+
+void stageMasterData(Database &db, qint64 batch, qint64 firm, qint64 user)
+{
+    db.exec(QStringLiteral("INSERT INTO QJ_KONTRAHENT (ID_TRANSAKCJI, ID_FIRMY, SYM_KRAJU, NAZWA, NAZWA_PELNA, ODBIORCA, "
+                           "DOSTAWCA, NIP, REGON, PLATNIK_VAT, KOD_KONTRAHENTA, KOD_POCZTOWY, MIEJSCOWOSC, ULICA_LOKAL, "
+                           "ADRES_WWW, NIPL) "
+                           "SELECT ?, ?, T.SYM_KRAJU, T.NAZWA, T.NAZWA_PELNA, CASE WHEN T.ODBIORCA <> 0 THEN 1 ELSE 0 END, "
+                           "CASE WHEN T.DOSTAWCA <> 0 THEN 1 ELSE 0 END, T.NIP, T.REGON, "
+                           "CASE WHEN T.PLATNIK_VAT <> 0 THEN 1 ELSE 0 END, T.KOD_KONTRAHENTA, T.KOD_POCZTOWY, T.MIEJSCOWOSC, "
+                           "T.ULICA_LOKAL, T.ADRES_WWW, T.NIPL FROM QJ_TXT_KONTRAHENT T WHERE T.ID_UZYTKOWNIKA = ? "
+                           "ORDER BY T.ID_QJ_TXT_KONTRAHENT"),
+            {batch, firm, user});
+
+    db.exec(QStringLiteral("INSERT INTO QJ_PRACOWNIK (ID_TRANSAKCJI, ID_FIRMY, KOD_PRACOWNIKA, NAZWISKO, NAZWISKO_RODOWE, "
+                           "IMIE_1, IMIE_2, IMIE_OJCA, IMIE_MATKI, MIEJSCE_URODZ, DATA_URODZENIA, PLEC, PESEL, NIP, DOWOD, "
+                           "WYDANY, DATA_WYDANIA, NR_EWIDENCYJNY) "
+                           "SELECT ?, ?, T.KOD_PRACOWNIKA, T.NAZWISKO, T.NAZWISKO_RODOWE, T.IMIE_1, T.IMIE_2, T.IMIE_OJCA, "
+                           "T.IMIE_MATKI, T.MIEJSCE_URODZ, T.DATA_URODZENIA, SUBSTR(T.PLEC, 1, 10), T.PESEL, T.NIP, T.DOWOD, "
+                           "T.WYDANY, T.DATA_WYDANIA, T.NR_EWIDENCYJNY FROM QJ_TXT_PRACOWNIK T WHERE T.ID_UZYTKOWNIKA = ? "
+                           "ORDER BY T.ID_QJ_TXT_PRACOWNIK"),
+            {batch, firm, user});
+
+    db.exec(QStringLiteral("INSERT INTO QJ_ADRESY_PRACOWNIKA (ID_PRACOWNIKA, DATA_OD, WOJEWODZTWO, POWIAT, GMINA, MIEJSCOWOSC, "
+                           "KOD_POCZTOWY, POCZTA, ULICA, NR_DOMU, NR_LOKALU, TELEFON, FAKS, E_MAIL, SKRYTKA, AKTYWNY, "
+                           "SYM_KRAJU, TYP_ADRESU) "
+                           "SELECT E.ID_PRACOWNIKA, A.DATA_OD, A.WOJEWODZTWO, A.POWIAT, A.GMINA, A.MIEJSCOWOSC, A.KOD_POCZTOWY, "
+                           "A.POCZTA, A.ULICA, A.NR_DOMU, A.NR_LOKALU, A.TELEFON, A.FAKS, A.E_MAIL, A.SKRYTKA, A.AKTYWNY, "
+                           "A.SYM_KRAJU, A.TYP_ADRESU FROM QJ_TXT_ADRESY_PRACOWNIKA A JOIN QJ_PRACOWNIK E ON "
+                           "E.ID_TRANSAKCJI = ? AND E.KOD_PRACOWNIKA = A.KOD_PRACOWNIKA WHERE A.ID_UZYTKOWNIKA = ? "
+                           "ORDER BY A.ID_QJ_TXT_ADRESY_PRACOWNIKA"),
+            {batch, user});
+
+    db.exec(QStringLiteral("INSERT INTO QJ_MAJATEK (ID_TRANSAKCJI, ID_FIRMY, NRINWENT, TYP, NAZWA, DPRZYJ, DZAKUP) "
+                           "SELECT ?, ?, T.NRINWENT, T.TYP, T.NAZWA, T.DPRZYJ, T.DZAKUP FROM QJ_TXT_MAJATEK T "
+                           "WHERE T.ID_UZYTKOWNIKA = ? ORDER BY T.ID_QJ_TXT_MAJATEK"),
+            {batch, firm, user});
+}
+
+// (firm, user, name, today, clock, data source, opening-balance flag) → the new batch.
+Rows textToStaging(ProcedureCall &call)
+{
+    Database &db = call.db();
+    const qint64 firm = call.integer(0), user = call.integer(1), today = call.integer(3);
+    const bool openingBalance = call.integer(6) != 0;
+    refuseRepeatedDocuments(db, user);
+    const qint64 year = yearOf(db, firm, today);
+    // Opening-balance headers carry no dates: they stand on the first day of the year.
+    qint64 fallbackDay = 0;
+    if (openingBalance) {
+        fallbackDay = db.scalar(QStringLiteral("SELECT POCZATEK_ROKU FROM LATA_OBROTOWE WHERE ID_LATA_OBROT = ?"), {year})
+                          .toLongLong();
+        if (fallbackDay == 0)
+            fallbackDay = today;
+    }
+    const qint64 batch = db.insertReturningId(
+        QStringLiteral("INSERT INTO TRANSAKCJA (NAZWA, DATA, CZAS, KONTEKST, ID_FIRMY, ID_QJ_ZRDANYCH) "
+                       "VALUES (?, ?, ?, ?, ?, ?) RETURNING ID_TRANSAKCJI"),
+        {call.text(2).left(50), today, call.integer(4), openingBalance ? kOpeningBalanceContext : kTextBatchContext, firm,
+         call.integer(5)});
+    stageDocuments(db, batch, firm, user, year, fallbackDay);
+    stageMasterData(db, batch, firm, user);
+    return singleRow({QStringLiteral("ID_TRANSAKCJI")}, {batch});
+}
+
+// One opening-balance header per document id of the user's posting lines.
+Rows openingBalanceHeaders(ProcedureCall &call)
+{
+    Database &db = call.db();
+    const qint64 user = call.integer(0);
+    if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_TXT_POZDOK WHERE ID_UZYTKOWNIKA = ?"), {user}).toLongLong() == 0)
+        throw SqlError(QStringLiteral("Brak pozycji bilansu otwarcia w pliku poz_dok.txt."));
+    db.exec(QStringLiteral("DELETE FROM QJ_TXT_NAGDOK WHERE ID_UZYTKOWNIKA = ?"), {user});
+    db.exec(QStringLiteral("INSERT INTO QJ_TXT_NAGDOK (ID_UZYTKOWNIKA, NR_LINII, ID_NAG_DOK, KOD_KONTRAHENTA, NR_DOK_ORG, "
+                           "DATA_DOK_ORG, DATA_OPER_GOSP, DATA_WPLYWU, TERMIN_PLATNOSCI, OPIS, NR_DOK_KORYG, CZY_KOREKTA, "
+                           "KOD_TYPU_DOK, KOD_PACZKI, DATA_KSIEGOWANIA) "
+                           "SELECT ?, 0, ID_NAG_DOK, 0, 'BO', 0, 0, 0, 0, 'Bilans otwarcia', '', 0, 'BO', 'BO', 0 "
+                           "FROM QJ_TXT_POZDOK WHERE ID_UZYTKOWNIKA = ? GROUP BY ID_NAG_DOK ORDER BY ID_NAG_DOK"),
+            {user, user});
+    return {};
+}
+
+const ProcedureRegistrar textToStagingProcedure(
+    {QStringLiteral("QJ_TXT_DO_QJ"),
+     {QStringLiteral("id_firmy"), QStringLiteral("id_uzytkownika"), QStringLiteral("nazwa"), QStringLiteral("data"),
+      QStringLiteral("czas"), QStringLiteral("id_qj_zrdanych"), QStringLiteral("bo")},
+     textToStaging});
+
+const ProcedureRegistrar openingBalanceHeadersProcedure(
+    {QStringLiteral("pr_qj_GenNagBOTxt"), {QStringLiteral("id_uzytkownika")}, openingBalanceHeaders});
+
+} // namespace
+
+} // namespace server

@@ -1,0 +1,281 @@
+#include "ReaderFixtures.h"
+#include "ReaderTestSupport.h"
+
+#include "support/ScriptedDialogs.h"
+
+#include "lusor1/import/TextFolderReader.h"
+#include "product/vessa/Vessa.h"
+
+#include "platform/text/Date.h"
+
+#include <QDir>
+#include <QFile>
+
+using lusor1::TextFolderKind;
+using lusor1::TextFolderReader;
+using lusor1::TextFolderResult;
+using platform::text::Date;
+using platform::text::Decimal;
+using testsupport::dialogs;
+
+class TextFolderReaderTest : public ReaderTest {
+protected:
+    TextFolderResult read(TextFolderKind kind = TextFolderKind::Full)
+    {
+        TextFolderReader reader(db());
+        const TextFolderResult result = reader.ReadTextFolder(dir.path(), kind);
+        m_errors = reader.errors();
+        return result;
+    }
+    // The smallest full set: one document with its line, and the rest empty.
+    void minimalSet()
+    {
+        writeLines(QStringLiteral("nag_dok.txt"), {QStringLiteral("1;1;FV/1;05-03-2013;05-03-2013;05-03-2013;19-03-2013;Opis;;0;FS;SPR;05-03-2013")});
+        writeLines(QStringLiteral("poz_dok.txt"), {QStringLiteral("1;700;201-1;100.00;100.00;0;0;PLN;PLN;Sprzedaż;1;")});
+        for (const char *name : {"vat.txt", "kontrah.txt", "prac.txt"})
+            writeLines(QString::fromLatin1(name), {});
+    }
+    qint64 userRows(const QString &table) { return count(table, QStringLiteral("ID_UZYTKOWNIKA = ?"), {vessa::DANE_ID_UZYTKOWNIKA_NR}); }
+
+    platform::files::LineErrors m_errors;
+};
+
+TEST_F(TextFolderReaderTest, AFolderOfTwoHundredDocumentsBecomesOneBatch)
+{
+    const auto fixture = fixtures::writeTextFolder(dir.path());
+    const TextFolderResult result = read();
+    ASSERT_NE(result.batch, 0);
+    EXPECT_FALSE(result.interrupted || result.failed || result.refused);
+
+    const auto batch = db().select(QStringLiteral("SELECT NAZWA, KONTEKST, ID_FIRMY FROM TRANSAKCJA"));
+    ASSERT_EQ(batch.size(), 1);
+    EXPECT_EQ(batch.value(0, 0).toString(), QStringLiteral("Plik tekstowy"));
+    EXPECT_EQ(batch.value(0, 1).toInt(), 30);
+    EXPECT_EQ(count(QStringLiteral("QJ_NAG_DOK")), fixture.documents);
+    EXPECT_EQ(count(QStringLiteral("QJ_POZ_DOK")), fixture.postingLines);
+    EXPECT_EQ(count(QStringLiteral("QJ_VAT")), fixture.vatRows);
+    EXPECT_EQ(count(QStringLiteral("QJ_KONTRAHENT")), fixture.contractors);
+    EXPECT_EQ(count(QStringLiteral("QJ_PRACOWNIK")), fixture.employees);
+    EXPECT_EQ(userRows(QStringLiteral("QJ_TXT_ROZRACH")), fixture.documents); // ver.txt holds a version
+    EXPECT_EQ(userRows(QStringLiteral("QJ_TXT_VER")), 1);
+
+    // Every document balances, also where an amount was written with a blank between thousands.
+    EXPECT_EQ(count(QStringLiteral("(SELECT ID_NAG_DOK, SUM(KWOTA_WN) - SUM(KWOTA_MA) AS R FROM QJ_POZ_DOK GROUP BY ID_NAG_DOK) X"),
+                    QStringLiteral("X.R <> 0")),
+              0);
+    const auto tenth = db().select(QStringLiteral("SELECT OPIS, ID_PACZKA, KOD_TYPU_DOK, DATA_DOK_ORG FROM QJ_NAG_DOK WHERE "
+                                                  "NR_DOK_ORG = 'FV/10/2013'"));
+    ASSERT_EQ(tenth.size(), 1);
+    EXPECT_EQ(tenth.value(0, 0).toString(), QStringLiteral("Usługa `serwis` nr 10"));
+    EXPECT_EQ(tenth.value(0, 1).toLongLong(), journalId(QStringLiteral("SPR")));
+    EXPECT_EQ(tenth.value(0, 2).toString(), QStringLiteral("FS"));
+    EXPECT_EQ(tenth.value(0, 3).toInt(), Date::fromYmd(2013, 11, 11));
+
+    EXPECT_EQ(count(QStringLiteral("QJ_KONTRAHENT"), QStringLiteral("SYM_KRAJU = 'PL' AND NIPL = '1234563218'")), fixture.contractors);
+    // Sales at "22" (found as "22%") fall in group 8; purchases at "7%" in the older layout in group 13.
+    EXPECT_EQ(count(QStringLiteral("QJ_VAT"), QStringLiteral("TYP_REJESTRU = 'S' AND ID_STAWKI = 1 AND ID_GRUPY = 8")),
+              fixture.documents - fixture.documents / 3);
+    EXPECT_EQ(count(QStringLiteral("QJ_VAT"), QStringLiteral("TYP_REJESTRU = 'Z' AND ID_STAWKI = 2 AND ID_GRUPY = 13")),
+              fixture.documents / 3);
+    EXPECT_EQ(count(QStringLiteral("QJ_VAT V JOIN QJ_NAG_DOK N ON N.ID_NAG_DOK = V.ID_NAG_DOK"),
+                    QStringLiteral("N.NR_DOK_ORG = 'FV/5/2013' AND V.DATA_OKRESU = ?"), {Date::fromYmd(2013, 6, 2)}),
+              1);
+    EXPECT_TRUE(m_errors.isEmpty());
+}
+
+// Every work table of the user is emptied, also of files absent this time; other users' rows stay.
+TEST_F(TextFolderReaderTest, EarlierWorkRowsNeverComeBack)
+{
+    const int user = vessa::DANE_ID_UZYTKOWNIKA_NR;
+    for (const int owner : {user, user + 1})
+        db().exec(QStringLiteral("INSERT INTO QJ_TXT_MAJATEK (ID_UZYTKOWNIKA, NR_LINII, NRINWENT, NAZWA) VALUES (?, 1, 'ST/1', 'Stary')"),
+                  {owner});
+    minimalSet();
+    ASSERT_NE(read().batch, 0);
+    EXPECT_EQ(userRows(QStringLiteral("QJ_TXT_MAJATEK")), 0);
+    EXPECT_EQ(count(QStringLiteral("QJ_TXT_MAJATEK")), 1);
+    EXPECT_EQ(count(QStringLiteral("QJ_MAJATEK")), 0);
+}
+
+TEST_F(TextFolderReaderTest, VatLinesFindTheirRateAndGroup)
+{
+    // rate text; type; group; fixed asset; export; art. 21d → rate id, group, art. 21d (no row: skipped)
+    const struct {
+        const char *rate, *type, *group, *fixedAsset, *exportSale, *art21d;
+        int rateId, groupId, art21dFlag;
+    } cases[] = {
+        {"22%", "S", "", "0", "0", "0", 1, 8, 0},  {"22", "s", "", "0", "0", "0", 1, 8, 0},
+        {"0", "S", "", "0", "1", "1", 3, 2, 1},    {"0%", "S", "", "0", "0", "1", 3, 4, 0},
+        {"zw", "S", "", "0", "0", "0", 4, 1, 0},   {"NP", "S", "", "0", "0", "0", 10, 15, 0},
+        {"NP", "Z", "", "1", "0", "0", 10, 16, 0}, {"7%", "Z", "", "1", "0", "0", 2, 11, 0},
+        {"7%", "Z", "0", "0", "0", "0", 2, 13, 0}, {"23%", "S", "", "0", "0", "0", 11, 0, 0},
+        {"99%", "Z", "", "0", "0", "0", 0, 0, 0},  {"22%", "S", "9", "0", "0", "1", 1, 9, 1},
+        {"22%", "U", "", "0", "0", "0", 1, 0, 0},  {"22%", "X", "", "0", "0", "0", -1, -1, -1},
+    };
+    QStringList lines;
+    for (const auto &c : cases)
+        lines << QStringLiteral("%1;1;%2;%3;1;Nazwa;Adres;NIP;100.00;122.00;22.00;3;2013;%4;%5;%6;;;;;;;;;;;;")
+                     .arg(QLatin1String(c.rate), QLatin1String(c.type), QLatin1String(c.group), QLatin1String(c.fixedAsset),
+                          QLatin1String(c.exportSale), QLatin1String(c.art21d));
+    minimalSet();
+    writeLines(QStringLiteral("vat.txt"), lines);
+    ASSERT_NE(read().batch, 0);
+    const auto rows = db().select(QStringLiteral("SELECT NR_LINII, ID_STAWKI, ID_GRUPY, CZY_SPRZEDAZ_ART21D, DATA_OKRESU FROM "
+                                                 "QJ_TXT_VAT ORDER BY NR_LINII"));
+    int row = 0;
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        SCOPED_TRACE(i + 1);
+        if (cases[i].rateId < 0) {
+            EXPECT_TRUE(row >= rows.size() || rows.value(row, 0).toInt() != i + 1);
+            continue;
+        }
+        ASSERT_LT(row, rows.size());
+        EXPECT_EQ(rows.value(row, 0).toInt(), i + 1);
+        EXPECT_EQ(rows.value(row, 1).toInt(), cases[i].rateId);
+        EXPECT_EQ(rows.value(row, 2).toInt(), cases[i].groupId);
+        EXPECT_EQ(rows.value(row, 3).toInt(), cases[i].art21dFlag);
+        EXPECT_EQ(rows.value(row, 4).toInt(), Date::fromYmd(2013, 3, 2));
+        ++row;
+    }
+    EXPECT_EQ(row, rows.size());
+}
+
+TEST_F(TextFolderReaderTest, OldVatLayoutLeavesTheNewFieldsEmpty)
+{
+    minimalSet();
+    writeLines(QStringLiteral("vat.txt"),
+               {QStringLiteral("22%;1;S;7;Kontrahent;Adres;NIP;100.00;122.00;22.00;;;0;0;0;A;B;C;D;1.00;2.00;3.00;EUR"),
+                QStringLiteral("22%;1;S;;;Bez kodu;Adres;NIP;100.00;122.00;22.00;;;0;0;0;;;;;0;0;0;;5.00;1;1;Marża")});
+    ASSERT_NE(read().batch, 0);
+    const auto rows = db().select(QStringLiteral("SELECT KOD_KONTRAHENTA, NAZWA, WYROZNIK4, SYM_WAL, KW_NABYCIA, MARZA, OPIS, "
+                                                 "DATA_OKRESU, KW_PODATKU_W FROM QJ_TXT_VAT ORDER BY NR_LINII"));
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows.value(0, 0).toInt(), 7);
+    EXPECT_EQ(rows.value(0, 1).toString(), QStringLiteral("Kontrahent"));
+    EXPECT_EQ(rows.value(0, 2).toString(), QStringLiteral("D"));
+    EXPECT_EQ(rows.value(0, 3).toString(), QStringLiteral("EUR"));
+    EXPECT_TRUE(Decimal::fromVariant(rows.value(0, 4)).isZero());
+    EXPECT_EQ(rows.value(0, 5).toInt(), 0);
+    EXPECT_EQ(rows.value(0, 6).toString(), QString());
+    EXPECT_EQ(rows.value(0, 7).toInt(), -1); // no period given
+    EXPECT_EQ(Decimal::fromVariant(rows.value(0, 8)).toString(2), QStringLiteral("3.00"));
+    // An empty contractor code in a 28-field line keeps the new layout.
+    EXPECT_EQ(rows.value(1, 1).toString(), QStringLiteral("Bez kodu"));
+    EXPECT_EQ(Decimal::fromVariant(rows.value(1, 4)).toString(2), QStringLiteral("5.00"));
+    EXPECT_EQ(rows.value(1, 6).toString(), QStringLiteral("Marża"));
+}
+
+TEST_F(TextFolderReaderTest, EmployeeSexAndContractorCountry)
+{
+    minimalSet();
+    const char *sexes[][3] = {{"Kobieta", "Jan", "Kobieta"}, {"Mężczyzna", "Anna", "Mężczyzna"}, {"0", "Jan", "Kobieta"},
+                              {"1", "Anna", "Mężczyzna"},    {"", "Joanna", "Kobieta"},         {"x", "BARBARA", "Kobieta"},
+                              {"", "Piotr", "Mężczyzna"}};
+    QStringList employees;
+    for (int i = 0; i < int(std::size(sexes)); ++i)
+        employees << QStringLiteral("%1;Nowak;;%2;;;;;;%3;;;;;;").arg(i + 1).arg(QString::fromUtf8(sexes[i][1]), QString::fromUtf8(sexes[i][0]));
+    writeLines(QStringLiteral("prac.txt"), employees);
+    writeLines(QStringLiteral("kontrah.txt"), {QStringLiteral(";Firma;;1;0;0;;1;5;;;;"), QStringLiteral("DE;Firma;;1;0;DE-123/45;;1;6;;;;")});
+    ASSERT_NE(read().batch, 0);
+    for (int i = 0; i < int(std::size(sexes)); ++i)
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT PLEC FROM QJ_TXT_PRACOWNIK WHERE KOD_PRACOWNIKA = ?"), {i + 1}).toString(),
+                  QString::fromUtf8(sexes[i][2]))
+            << i;
+    const auto contractors = db().select(QStringLiteral("SELECT SYM_KRAJU, NIPL FROM QJ_KONTRAHENT ORDER BY KOD_KONTRAHENTA"));
+    ASSERT_EQ(contractors.size(), 2);
+    EXPECT_EQ(contractors.value(0, 0).toString(), QStringLiteral("PL"));
+    EXPECT_EQ(contractors.value(0, 1).toString(), QString());
+    EXPECT_EQ(contractors.value(1, 0).toString(), QStringLiteral("DE"));
+    EXPECT_EQ(contractors.value(1, 1).toString(), QStringLiteral("12345"));
+}
+
+TEST_F(TextFolderReaderTest, StoppingAtAFaultyLineLeavesNoBatch)
+{
+    fixtures::writeTextFolder(dir.path(), {20, 5, 3});
+    QFile vat(path(QStringLiteral("vat.txt")));
+    ASSERT_TRUE(vat.open(QIODevice::ReadOnly));
+    QList<QByteArray> lines = vat.readAll().split('\n');
+    vat.close();
+    lines[6] = lines[6].replace(";2013;", ";20x3;");
+    put(path(QStringLiteral("vat.txt")), lines.join('\n'));
+
+    dialogs().expectMessage(QStringLiteral("Pole 13: \"20x3\" nie jest liczbą.|Plik \"vat.txt\" - błąd w linii nr: 7"), 2);
+    const TextFolderResult stopped = read();
+    EXPECT_TRUE(stopped.interrupted);
+    EXPECT_EQ(stopped.batch, 0);
+    const auto &shown = dialogs().shown().last().message;
+    EXPECT_EQ(shown.caption, QStringLiteral("ZQ-Telvo: Informacja"));
+    EXPECT_EQ(shown.buttons, (QStringList{QStringLiteral("&Kontynuuj"), QStringLiteral("&Przerwij")}));
+    EXPECT_EQ(shown.defaultButton, 1);
+    expectNothingStaged();
+    EXPECT_EQ(userRows(QStringLiteral("QJ_TXT_KONTRAHENT")), 0);
+
+    dialogs().expectMessage(QStringLiteral("Plik \"vat.txt\" - błąd w linii nr: 7"), 1);
+    const TextFolderResult continued = read();
+    ASSERT_NE(continued.batch, 0);
+    EXPECT_EQ(count(QStringLiteral("QJ_VAT")), 19);
+    EXPECT_EQ(count(QStringLiteral("QJ_KONTRAHENT")), 5);
+    ASSERT_EQ(m_errors.total(), 1);
+    EXPECT_EQ(m_errors.list().first().file, QStringLiteral("vat.txt"));
+    EXPECT_EQ(m_errors.list().first().line, 7);
+}
+
+TEST_F(TextFolderReaderTest, AFolderWithoutTheSetStagesNothing)
+{
+    const struct {
+        TextFolderKind kind;
+        QStringList files;
+        const char *message;
+    } cases[] = {
+        {TextFolderKind::Full, {}, "Podany katalog plików nie zawiera pliku nag_dok.txt"},
+        {TextFolderKind::Full, {"nag_dok.txt", "poz_dok.txt", "vat.txt", "kontrah.txt"}, "Podany katalog plików nie zawiera pliku prac.txt"},
+        {TextFolderKind::Full, {"ver.txt", "nag_dok.txt"}, "Podany katalog plików nie zawiera pliku rozrach.txt"},
+        {TextFolderKind::OpeningBalance, {"poz_dok.txt"}, "Podany katalog plików nie zawiera pliku rozrach.txt"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.message);
+        for (const QString &file : QDir(dir.path()).entryList(QDir::Files))
+            QFile::remove(path(file));
+        for (const QString &file : c.files)
+            writeLines(file, {QStringLiteral("1;")});
+        dialogs().expectMessage(QString::fromUtf8(c.message));
+        EXPECT_TRUE(read(c.kind).refused);
+        expectNothingStaged();
+        dialogs().reset();
+    }
+    EXPECT_EQ(TextFolderReader::checkFolder(QString(), TextFolderKind::Full), QStringLiteral("Proszę wybrać katalog plików tekstowych."));
+}
+
+TEST_F(TextFolderReaderTest, OpeningBalanceBuildsItsHeadersOnTheServer)
+{
+    writeLines(QStringLiteral("poz_dok.txt"), {QStringLiteral("1;;010;;5000.00;0;0;;;Środki trwałe;1;"),
+                                               QStringLiteral("1;080;;5000.00;;0;0;;;Fundusz;2;"),
+                                               QStringLiteral("2;;130;;1200.00;0;0;;;Bank;3;"),
+                                               QStringLiteral("2;800;;1200.00;;0;0;;;Kapitał;4;")});
+    writeLines(QStringLiteral("rozrach.txt"), {});
+    const TextFolderResult result = read(TextFolderKind::OpeningBalance);
+    ASSERT_NE(result.batch, 0);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT KONTEKST FROM TRANSAKCJA")).toInt(), 31);
+    EXPECT_EQ(count(QStringLiteral("QJ_NAG_DOK"), QStringLiteral("KOD_TYPU_DOK = 'BO' AND DATA_DOK_ORG = ?"), {vessa::DANE_POCZATEK_ROKU}), 2);
+    EXPECT_EQ(count(QStringLiteral("QJ_POZ_DOK"), QStringLiteral("SYM_WALUTY_WN = 'PLN' OR SYM_WALUTY_MA = 'PLN'")), 4);
+
+    // Without posting lines the header step fails: its message, no batch.
+    db().exec(QStringLiteral("DELETE FROM TRANSAKCJA"));
+    writeLines(QStringLiteral("poz_dok.txt"), {});
+    dialogs().expectMessage(QStringLiteral("Brak pozycji bilansu otwarcia"));
+    const TextFolderResult failed = read(TextFolderKind::OpeningBalance);
+    EXPECT_TRUE(failed.headerStepFailed);
+    EXPECT_EQ(dialogs().shown().last().message.caption, QStringLiteral("ZQ-Telvo: Informacja"));
+    EXPECT_EQ(dialogs().shown().last().message.kind, platform::ui::MessageKind::Warning);
+    expectNothingStaged();
+}
+
+TEST_F(TextFolderReaderTest, AServerRefusalKeepsTheWorkRowsAndMakesNoBatch)
+{
+    minimalSet();
+    writeLines(QStringLiteral("nag_dok.txt"), {QStringLiteral("1;1;FV/1;05-03-2013;;;;A;;0;FS;SPR;"), QStringLiteral("1;1;FV/2;05-03-2013;;;;B;;0;FS;SPR;")});
+    dialogs().expectMessage(QStringLiteral("Dokument o identyfikatorze 1 występuje w pliku nag_dok.txt więcej niż raz (linie nr: 1 i 2)."));
+    EXPECT_EQ(read().batch, 0);
+    expectNothingStaged();
+    EXPECT_EQ(userRows(QStringLiteral("QJ_TXT_NAGDOK")), 2);
+}
