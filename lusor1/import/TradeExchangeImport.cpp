@@ -117,58 +117,46 @@ const QSet<QString> &wideIds()
 
 constexpr double kLargestPesel = 99999999999.0;
 
-// One prepared insert of a staging table from the records of one exchange table.
+// Inserts into a staging table from the records of one exchange table. Rows
+// that others hang on are inserted at once to read their new id; the others
+// wait and go in many to a statement (one round trip for a batch of lines).
 class RowInsert {
 public:
+    static constexpr int kBatch = 50;
+
     explicit RowInsert(const TableCopy &copy) : m_copy(copy)
     {
         const ExchangeLayout &layout = copy.layout;
-        QStringList columns, marks;
-        for (const auto &[column, parent] : copy.parents) {
+        QStringList columns;
+        for (const auto &[column, parent] : copy.parents)
             columns << column;
-            marks << QStringLiteral("?");
-        }
         for (int i = 0; i < layout.fieldCount(); ++i) {
             const QString &name = layout.field(i).name;
             if (copy.skipped.contains(name))
                 continue;
             columns << copy.renamed.value(name, name);
-            marks << QStringLiteral("?");
             m_fields << i;
             m_kinds << (copy.quoteFree.contains(name) ? QuoteFree
                         : copy.clipped.contains(name) ? Clipped
                         : layout.field(i).type == ExchangeType::Real ? WholeNumber
                                                                       : Plain);
         }
-        m_sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(copy.target, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+        const QString row = QLatin1Char('(') + QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")) + QLatin1Char(')');
+        const QString head = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(copy.target, columns.join(QStringLiteral(", ")));
+        m_sql = head + row;
         if (!copy.returning.isEmpty())
             m_sql += QStringLiteral(" RETURNING ") + copy.returning;
+        m_batchSql = head + QStringList(kBatch, row).join(QStringLiteral(", "));
     }
 
-    // The new row's id when the table has children, else 0. Throws SqlError.
-    qint64 insert(Database &db, const ExchangeRecord &record, const qint64 (&ids)[ParentCount]) const
+    // The new row's id; the row goes in at once. Throws SqlError.
+    qint64 insert(Database &db, const ExchangeRecord &record, const qint64 (&ids)[ParentCount])
     {
         QSqlQuery &query = db.prepared(m_sql);
-        int position = 0;
-        for (const auto &[column, parent] : m_copy.parents)
-            query.bindValue(position++, ids[parent]);
-        for (int i = 0; i < m_fields.size(); ++i) {
-            const int field = m_fields[i];
-            switch (m_kinds[i]) {
-            case QuoteFree:
-                query.bindValue(position++, QString(record.text(field)).replace(QLatin1Char('\''), QLatin1Char('"')));
-                break;
-            case Clipped:
-                query.bindValue(position++, clippedText(record.text(field)));
-                break;
-            case WholeNumber:
-                query.bindValue(position++, qint64(record.real(field)));
-                break;
-            case Plain:
-                query.bindValue(position++, record.value(field));
-                break;
-            }
-        }
+        QVariantList values;
+        collect(record, ids, values);
+        for (int i = 0; i < values.size(); ++i)
+            query.bindValue(i, values[i]);
         platform::sql::execPrepared(query);
         qint64 id = 0;
         if (!m_copy.returning.isEmpty()) {
@@ -178,6 +166,31 @@ public:
         }
         query.finish();
         return id;
+    }
+
+    // The row waits for a full batch or flush(). Throws SqlError.
+    void add(Database &db, const ExchangeRecord &record, const qint64 (&ids)[ParentCount])
+    {
+        collect(record, ids, m_pending);
+        if (++m_pendingRows == kBatch)
+            flush(db);
+    }
+
+    void flush(Database &db)
+    {
+        if (m_pendingRows == 0)
+            return;
+        const int width = int(m_pending.size()) / m_pendingRows;
+        const bool full = m_pendingRows == kBatch;
+        for (int start = 0; start < m_pending.size(); start += full ? int(m_pending.size()) : width) {
+            QSqlQuery &query = db.prepared(full ? m_batchSql : m_sql);
+            for (int i = 0; i < (full ? m_pending.size() : width); ++i)
+                query.bindValue(i, m_pending[start + i]);
+            platform::sql::execPrepared(query);
+            query.finish();
+        }
+        m_pending.clear();
+        m_pendingRows = 0;
     }
 
     static QString clippedText(const QString &text)
@@ -190,10 +203,36 @@ public:
 
 private:
     enum Kind { Plain, QuoteFree, Clipped, WholeNumber };
+    void collect(const ExchangeRecord &record, const qint64 (&ids)[ParentCount], QVariantList &values) const
+    {
+        for (const auto &[column, parent] : m_copy.parents)
+            values << ids[parent];
+        for (int i = 0; i < m_fields.size(); ++i) {
+            const int field = m_fields[i];
+            switch (m_kinds[i]) {
+            case QuoteFree:
+                values << QString(record.text(field)).replace(QLatin1Char('\''), QLatin1Char('"'));
+                break;
+            case Clipped:
+                values << clippedText(record.text(field));
+                break;
+            case WholeNumber:
+                values << qint64(record.real(field));
+                break;
+            case Plain:
+                values << record.value(field);
+                break;
+            }
+        }
+    }
+
     const TableCopy &m_copy;
     QString m_sql;
+    QString m_batchSql;
     QList<int> m_fields;
     QList<Kind> m_kinds;
+    QVariantList m_pending;
+    int m_pendingRows = 0;
 };
 
 // Checks every record of the file before anything is written: ids in range,
@@ -293,14 +332,16 @@ public:
             while (reader.next(record)) {
                 if (!isNew(copy, record, ids[Batch]))
                     continue;
-                const qint64 id = insertOf(copy).insert(m_db, record, ids);
                 if (copy.makes != ParentCount) {
-                    ids[copy.makes] = id;
+                    ids[copy.makes] = insertOf(copy).insert(m_db, record, ids);
                     copyChildren(step, record, ids);
+                } else {
+                    insertOf(copy).add(m_db, record, ids);
                 }
                 if (isDocuments)
                     report(int(12 + 58 * ++done / documents));
             }
+            flushAll();
             report(step.progressAfter);
         }
         return ids[Batch];
@@ -324,7 +365,7 @@ private:
             reader.start({parentId});
             ExchangeRecord record(*child);
             while (reader.next(record))
-                insertOf(copy).insert(m_db, record, ids);
+                insertOf(copy).add(m_db, record, ids);
         }
     }
 
@@ -356,7 +397,13 @@ private:
         return it->second;
     }
 
-    const RowInsert &insertOf(const TableCopy &copy)
+    void flushAll()
+    {
+        for (auto &[copy, insert] : m_inserts)
+            insert.flush(m_db);
+    }
+
+    RowInsert &insertOf(const TableCopy &copy)
     {
         auto it = m_inserts.find(&copy);
         if (it == m_inserts.end())

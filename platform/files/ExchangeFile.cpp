@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QTemporaryFile>
 
 #include <sqlite3.h>
@@ -68,11 +69,23 @@ qint64 powerOfTen(int exponent)
     return value;
 }
 
+// The characters Windows-1250 has a byte for, looked up without a converter per text.
 bool fitsCodepage(const QString &text)
 {
+    static const QSet<char16_t> upper = [] {
+        QByteArray bytes;
+        for (int b = 0x80; b <= 0xff; ++b)
+            bytes.append(char(b));
+        const QString decoded = platform::text::fromWindows1250(bytes);
+        QSet<char16_t> set;
+        for (QChar c : decoded)
+            if (c != QChar::ReplacementCharacter)
+                set.insert(c.unicode());
+        return set;
+    }();
     for (QChar c : text)
-        if (c.unicode() >= 0x80)
-            return platform::text::fitsWindows1250(text);
+        if (c.unicode() >= 0x80 && !upper.contains(c.unicode()))
+            return false;
     return true;
 }
 
