@@ -128,6 +128,10 @@ int main(int argc, char **argv)
                 counts.vatRows, counts.settlements, QFileInfo(file).size() / 1e6);
     printRun("writing the file", writeSeconds, counts.documents, 0);
 
+    timer.restart();
+    { platform::files::ExchangeFile opened(file, lusor1::tradefile::family(), kPassword); }
+    std::printf("%-22s %7.2f s\n", "opening the file", timer.nsecsElapsed() / 1e9);
+
     const double copySeconds = bareCopy(file, dir.filePath(QStringLiteral("kopia.sqlite")));
     printRun("bare SQLite copy", copySeconds, counts.documents, 0);
 

@@ -431,7 +431,10 @@ bool TradeExchangeImport::run(const QString &path)
     std::unique_ptr<ExchangeFile> file;
     QHash<qint64, qint64> documents;
     try {
-        file = std::make_unique<ExchangeFile>(path.trimmed(), tradefile::family(), m_target.password);
+        QString name = path;
+        while (name.endsWith(QLatin1Char(' ')))
+            name.chop(1);
+        file = std::make_unique<ExchangeFile>(name, tradefile::family(), m_target.password);
         documents = checkFile(*file);
     } catch (const ExchangeFileError &e) {
         platform::ui::stop(e.text());

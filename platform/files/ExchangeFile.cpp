@@ -548,20 +548,22 @@ ExchangeFileWriter::ExchangeFileWriter(const QString &path, const QString &famil
     m_tempPath = temp.fileName();
     temp.close();
 
-    if (mode == KeepOtherTables && target.exists()) {
-        try {
-            ExchangeFile existing(path, family, password); // refuses a file of another family or owner
-        } catch (...) {
-            QFile::remove(m_tempPath);
-            throw;
-        }
-        QFile::remove(m_tempPath);
-        if (!QFile::copy(path, m_tempPath)) {
-            QFile::remove(m_tempPath);
-            throw ExchangeFileError(QStringLiteral("Nie można zapisać pliku wymiany „%1”.").arg(QDir::toNativeSeparators(path)));
-        }
+    try {
+        start(family, password, mode == KeepOtherTables && target.exists());
+    } catch (...) {
+        discard();
+        throw;
     }
+}
 
+void ExchangeFileWriter::start(const QString &family, const QString &password, bool keepExisting)
+{
+    if (keepExisting) {
+        ExchangeFile existing(m_path, family, password); // refuses a file of another family or owner
+        QFile::remove(m_tempPath);
+        if (!QFile::copy(m_path, m_tempPath))
+            throw ExchangeFileError(QStringLiteral("Nie można zapisać pliku wymiany „%1”.").arg(QDir::toNativeSeparators(m_path)));
+    }
     if (sqlite3_open_v2(QFile::encodeName(m_tempPath).constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr)
         != SQLITE_OK)
@@ -582,12 +584,18 @@ ExchangeFileWriter::ExchangeFileWriter(const QString &path, const QString &famil
 
 ExchangeFileWriter::~ExchangeFileWriter()
 {
+    if (!m_committed)
+        discard();
+}
+
+void ExchangeFileWriter::discard()
+{
     for (sqlite3_stmt *statement : std::as_const(m_inserts))
         sqlite3_finalize(statement);
-    if (m_db)
-        sqlite3_close(m_db);
-    if (!m_committed)
-        QFile::remove(m_tempPath);
+    m_inserts.clear();
+    sqlite3_close(m_db);
+    m_db = nullptr;
+    QFile::remove(m_tempPath);
 }
 
 void ExchangeFileWriter::fail(const QString &what)
@@ -706,6 +714,10 @@ void ExchangeFileWriter::commit()
         QFile written(m_tempPath);
         if (!written.open(QIODevice::ReadWrite) || ::fsync(written.handle()) != 0)
             fail(QStringLiteral("zapis na dysk"));
+        // The temporary file is private to its owner; the exchange file is for other programs too.
+        const QFileInfo old(m_path);
+        written.setPermissions(old.exists() ? old.permissions()
+                                            : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     }
     std::error_code error;
     std::filesystem::rename(QFile::encodeName(m_tempPath).toStdString(), QFile::encodeName(m_path).toStdString(), error);

@@ -241,6 +241,8 @@ public:
     void commit();
 
 private:
+    void start(const QString &family, const QString &password, bool keepExisting);
+    void discard();
     void exec(const QString &sql);
     // A statement with bound texts; the first column of its first row, if any.
     QString execBound(const char *sql, const QStringList &values);

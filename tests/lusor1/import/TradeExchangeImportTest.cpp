@@ -9,6 +9,7 @@
 #include "support/ScratchFiles.h"
 #include "support/ScriptedDialogs.h"
 
+#include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -459,6 +460,41 @@ TEST_F(TradeExchangeImportTest, BadFilesAreRefusedBeforeTheProgressWithNothingSt
         EXPECT_TRUE(progress.opened.isEmpty());
         EXPECT_EQ(stagedBatches(), 0);
     }
+}
+
+// Whatever a damaged file holds, the import copies it whole or refuses it with a message.
+TEST_F(TradeExchangeImportTest, DamagedFilesAreCopiedWholeOrRefused)
+{
+    struct CountingDialogs : platform::ui::Dialogs {
+        int message(const platform::ui::MessageRequest &) override { return ++shown, 2; }
+        QString file(const platform::ui::FileRequest &) override { return {}; }
+        int shown = 0;
+    } counting;
+    const QString good = path(QStringLiteral("dobry.exv"));
+    oneOfEach().write(good);
+    const QByteArray original = contents(good);
+    const QString damaged = path(QStringLiteral("uszkodzony.exv"));
+    QRandomGenerator random(3110);
+    int copied = 0;
+    platform::ui::Dialogs::setInstance(&counting);
+    for (int n = 0; n < 30; ++n) {
+        QByteArray bytes = original;
+        for (int flips = 1 + random.bounded(4); flips > 0; --flips) {
+            const int at = random.bounded(int(bytes.size()));
+            bytes[at] = char(bytes[at] ^ (1 << random.bounded(8)));
+        }
+        put(damaged, bytes);
+        const int before = counting.shown;
+        if (import(damaged)) {
+            ++copied;
+            EXPECT_EQ(counting.shown, before);
+            EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM QJ_NAG_DOK WHERE ID_TRANSAKCJI = ?"), {batches.value(0)}), 1);
+        } else {
+            EXPECT_EQ(counting.shown, before + 1);
+        }
+    }
+    platform::ui::Dialogs::setInstance(&dialogs());
+    EXPECT_EQ(stagedBatches(), copied);
 }
 
 TEST_F(TradeExchangeImportTest, FailedInsertLeavesNothingOfTheFileAndWarns)

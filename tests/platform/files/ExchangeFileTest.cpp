@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <QSqlDatabase>
@@ -121,6 +122,7 @@ TEST_F(ExchangeFileTest, WritesAndReadsEveryTypeExactlyInKeyOrder)
     EXPECT_EQ(r.text("NUMER"), QStringLiteral("F/1   ")) << "blank-padded to its width";
     EXPECT_EQ(sample().recordSize(), 10 + 4 + 1 + 2 + 8 + 8 + 8 + 11 + 6);
     EXPECT_EQ(leftovers(), QStringList{QStringLiteral("a.exv")}) << "no temporary file stays";
+    EXPECT_TRUE(QFileInfo(file).permissions() & QFile::ReadOther) << "other programs read the file too";
 }
 
 TEST_F(ExchangeFileTest, OpeningRefusesWhatIsNoFileOfTheFamilyOrOwner)
