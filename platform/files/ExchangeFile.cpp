@@ -96,7 +96,8 @@ QString layoutText(const ExchangeLayout &layout)
         fields.append(QJsonObject{{QStringLiteral("name"), f.name},
                                   {QStringLiteral("type"), typeName(f.type)},
                                   {QStringLiteral("size"), f.size},
-                                  {QStringLiteral("places"), f.places}});
+                                  {QStringLiteral("places"), f.places},
+                                  {QStringLiteral("digits"), f.digits()}});
     QJsonArray keys;
     for (const ExchangeKey &k : layout.keys())
         keys.append(QJsonObject{{QStringLiteral("name"), k.name},
@@ -123,7 +124,7 @@ std::optional<QHash<QString, ExchangeField>> storedFields(const QString &text)
         if (!type)
             return std::nullopt;
         ExchangeField field{o.value(QStringLiteral("name")).toString(), *type, o.value(QStringLiteral("size")).toInt(),
-                            o.value(QStringLiteral("places")).toInt()};
+                            o.value(QStringLiteral("places")).toInt(), o.value(QStringLiteral("digits")).toInt()};
         fields.insert(field.name.toUpper(), field);
     }
     return fields;
@@ -151,6 +152,10 @@ ExchangeField shortField(const QString &name) { return {name, ExchangeType::Shor
 ExchangeField longField(const QString &name) { return {name, ExchangeType::Long, 4, 0}; }
 ExchangeField realField(const QString &name) { return {name, ExchangeType::Real, 8, 0}; }
 ExchangeField decimalField(const QString &name, int bytes, int places) { return {name, ExchangeType::Decimal, bytes, places}; }
+ExchangeField decimalDigitsField(const QString &name, int digits, int places)
+{
+    return {name, ExchangeType::Decimal, digits / 2 + 1, places, digits};
+}
 ExchangeField cstringField(const QString &name, int bytes) { return {name, ExchangeType::CString, bytes, 0}; }
 ExchangeField stringField(const QString &name, int bytes) { return {name, ExchangeType::String, bytes, 0}; }
 
@@ -162,7 +167,8 @@ ExchangeLayout::ExchangeLayout(QString table, QString prefix, QList<ExchangeFiel
     for (int i = 0; i < m_fields.size(); ++i) {
         const ExchangeField &f = m_fields[i];
         // A decimal of 10 bytes has 19 digits: the most a 64-bit count holds.
-        if (m_index.contains(f.name.toUpper()) || f.size < 1 || (f.type == ExchangeType::Decimal && (f.size > 10 || f.places > 8))
+        if (m_index.contains(f.name.toUpper()) || f.size < 1
+            || (f.type == ExchangeType::Decimal && (f.size > 10 || f.places > 8 || f.digits() > 2 * f.size - 1 || f.places > f.digits()))
             || (f.type == ExchangeType::CString && f.size < 2))
             throw std::logic_error(QStringLiteral("bad exchange field %1.%2").arg(m_table, f.name).toStdString());
         m_index.insert(f.name.toUpper(), i);
@@ -501,7 +507,7 @@ ExchangeReader ExchangeFile::reader(const ExchangeLayout &layout, const QString 
         const auto it = fields->constFind(f.name.toUpper());
         if (it == fields->constEnd())
             throw ExchangeFileError(QStringLiteral("%1, tabela „%2”: brak pola %3.").arg(describe(), layout.table(), f.name));
-        if (it->type != f.type || it->size != f.size || it->places != f.places)
+        if (it->type != f.type || it->size != f.size || it->places != f.places || it->digits() != f.digits())
             throw ExchangeFileError(QStringLiteral("%1, tabela „%2”: pole %3 jest typu %4, a powinno być %5.")
                                         .arg(describe(), layout.table(), f.name, describeField(*it), describeField(f)));
         columns << quoted(f.name);

@@ -52,10 +52,11 @@ enum class ExchangeType {
 struct ExchangeField {
     QString name;
     ExchangeType type = ExchangeType::Long;
-    int size = 4;   // bytes in the record
-    int places = 0; // decimals only
+    int size = 4;      // bytes in the record
+    int places = 0;    // decimals only
+    int precision = 0; // decimals declared by their digits; 0 = as many as the bytes hold
 
-    int digits() const { return 2 * size - 1; }
+    int digits() const { return precision > 0 ? precision : 2 * size - 1; }
     // Characters a text holds (Windows-1250: one byte each).
     int capacity() const { return type == ExchangeType::CString ? size - 1 : size; }
     bool isText() const { return type == ExchangeType::CString || type == ExchangeType::String; }
@@ -68,6 +69,8 @@ ExchangeField shortField(const QString &name);
 ExchangeField longField(const QString &name);
 ExchangeField realField(const QString &name);
 ExchangeField decimalField(const QString &name, int bytes, int places = 0);
+// DECIMAL(digits, places): digits and a sign in digits/2+1 bytes.
+ExchangeField decimalDigitsField(const QString &name, int digits, int places = 0);
 ExchangeField cstringField(const QString &name, int bytes);
 ExchangeField stringField(const QString &name, int bytes);
 

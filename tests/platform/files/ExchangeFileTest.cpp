@@ -27,7 +27,7 @@ const ExchangeLayout &sample()
         QStringLiteral("Probka"), QStringLiteral("PRB_EX"),
         {decimalField(QStringLiteral("ID"), 10), longField(QStringLiteral("GRUPA")), byteField(QStringLiteral("FLAGA")),
          shortField(QStringLiteral("KROTKA")), realField(QStringLiteral("RZECZ")), decimalField(QStringLiteral("KWOTA"), 8, 2),
-         decimalField(QStringLiteral("KURS"), 8, 8), cstringField(QStringLiteral("OPIS"), 11), stringField(QStringLiteral("NUMER"), 6)},
+         decimalField(QStringLiteral("KURS"), 8, 8), decimalDigitsField(QStringLiteral("MARZA"), 6, 2), cstringField(QStringLiteral("OPIS"), 11), stringField(QStringLiteral("NUMER"), 6)},
         {{QStringLiteral("PK_PROBKA"), {QStringLiteral("ID")}, ExchangeKey::Primary, {QStringLiteral("ID")}},
          {QStringLiteral("PROBKA_GRUPA_ID"), {QStringLiteral("GRUPA"), QStringLiteral("ID")}, ExchangeKey::Duplicates, {}}});
     return layout;
@@ -49,6 +49,7 @@ ExchangeRecord sampleRecord(qint64 id, int group, const QString &text)
     r.set("RZECZ", 85010112345.0);
     r.set("KWOTA", Decimal::fromUnits(-123456789012345, 2));
     r.set("KURS", Decimal::fromUnits(432150000, 8));
+    r.set("MARZA", Decimal::fromUnits(999999, 2));
     r.set("OPIS", text);
     r.set("NUMER", "F/1");
     return r;
@@ -120,7 +121,8 @@ TEST_F(ExchangeFileTest, WritesAndReadsEveryTypeExactlyInKeyOrder)
     EXPECT_EQ(r.decimal("KURS").toString(), QStringLiteral("4.32150000"));
     EXPECT_EQ(r.text("OPIS"), QStringLiteral("Zażółć 5"));
     EXPECT_EQ(r.text("NUMER"), QStringLiteral("F/1   ")) << "blank-padded to its width";
-    EXPECT_EQ(sample().recordSize(), 10 + 4 + 1 + 2 + 8 + 8 + 8 + 11 + 6);
+    EXPECT_EQ(r.decimal("MARZA").toString(), QStringLiteral("9999.99"));
+    EXPECT_EQ(sample().recordSize(), 10 + 4 + 1 + 2 + 8 + 8 + 8 + 4 + 11 + 6);
     EXPECT_EQ(leftovers(), QStringList{QStringLiteral("a.exv")}) << "no temporary file stays";
     EXPECT_TRUE(QFileInfo(file).permissions() & QFile::ReadOther) << "other programs read the file too";
 }
@@ -192,6 +194,7 @@ TEST_F(ExchangeFileTest, WriterRefusesValuesThatDoNotFitTheirFields)
         {"KROTKA", [](ExchangeRecord &r) { r.set("KROTKA", 40000); }, "KROTKA (40000)"},
         {"GRUPA", [](ExchangeRecord &r) { r.set("GRUPA", qint64(1) << 31); }, "GRUPA (2147483648)"},
         {"KWOTA", [](ExchangeRecord &r) { r.set("KWOTA", Decimal::fromUnits(1000000000000000, 2)); }, "KWOTA (10000000000000.00)"},
+        {"MARZA", [](ExchangeRecord &r) { r.set("MARZA", Decimal(10000)); }, "MARZA (10000.00) nie mieści się w polu typu DECIMAL(6, 2)"},
         {"RZECZ", [](ExchangeRecord &r) { r.set("RZECZ", std::numeric_limits<double>::infinity()); }, "RZECZ"},
     };
     for (const auto &c : cases) {
