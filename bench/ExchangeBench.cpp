@@ -23,7 +23,7 @@
 
 namespace {
 
-const QString kPassword = QStringLiteral("wymn24");
+const QString kPassword = platform::files::defaultExchangePassword();
 
 class PrintedDialogs : public platform::ui::Dialogs {
 public:

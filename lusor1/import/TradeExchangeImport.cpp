@@ -22,8 +22,6 @@
 
 namespace lusor1 {
 
-QString GLO_HASLO_PLIKU_WYMIANY = platform::files::defaultExchangePassword();
-
 namespace {
 
 using namespace platform::files;
@@ -356,7 +354,8 @@ private:
 
     void copyChildren(const Step &step, const ExchangeRecord &parent, const qint64 (&ids)[ParentCount])
     {
-        const QVariant parentId = parent.integer(step.layout.index(step.layout.fields().first().name));
+        // Every parent table of the file has its own id as its first field.
+        const QVariant parentId = parent.integer(0);
         for (const ExchangeLayout *child : step.children) {
             if (!m_file.hasTable(child->table()))
                 continue;

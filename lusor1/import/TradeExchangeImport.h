@@ -9,10 +9,6 @@ class Database;
 
 namespace lusor1 {
 
-// The owner password of the exchange files (every table of every family);
-// the windows that read or write such files may set it when they open.
-extern QString GLO_HASLO_PLIKU_WYMIANY;
-
 // How a long import shows its progress: the import wizard's window or the
 // reader's own progress window implement it, tests record it.
 class ImportProgress {

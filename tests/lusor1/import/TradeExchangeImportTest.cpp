@@ -22,7 +22,7 @@ using platform::text::Decimal;
 using testsupport::dialogs;
 namespace tf = lusor1::tradefile;
 
-const QString kPassword = QStringLiteral("wymn24");
+const QString kPassword = platform::files::defaultExchangePassword();
 
 class RecordingProgress : public ImportProgress {
 public:
