@@ -1,0 +1,161 @@
+// A trade exchange file of 50,000 documents (about 250,000 lines) imported by
+// IMPORT_TEKST on SQLite and, when ZQ_TEST_PG names a server, on PostgreSQL;
+// beside it a bare copy of the same rows between two SQLite files (no checks,
+// no new ids), the floor the import is measured against.
+#include "lusor1/import/TradeExchangeImport.h"
+#include "lusor1/import/TradeExchangeLayouts.h"
+#include "platform/sql/ConnectionInfo.h"
+#include "platform/sql/Database.h"
+#include "platform/ui/Dialogs.h"
+#include "server/Server.h"
+#include "tests/lusor1/import/TradeFileFixture.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+const QString kPassword = platform::files::defaultExchangePassword();
+
+class PrintedDialogs : public platform::ui::Dialogs {
+public:
+    int message(const platform::ui::MessageRequest &request) override
+    {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(request.caption), qPrintable(request.text));
+        return 2;
+    }
+    QString file(const platform::ui::FileRequest &) override { return {}; }
+};
+
+class NoProgress : public lusor1::ImportProgress {
+public:
+    void open(const QString &, const QString &) override {}
+    void setProgress(int) override {}
+    void close() override {}
+};
+
+double importInto(platform::sql::Database &db, const QString &file)
+{
+    NoProgress progress;
+    lusor1::TradeExchangeImport reader(db, progress, {kPassword, 1, 0});
+    QElapsedTimer timer;
+    timer.start();
+    if (!reader.run(file))
+        return -1;
+    return timer.nsecsElapsed() / 1e9;
+}
+
+// Every row of every table of the file into a second SQLite file, statement by statement.
+double bareCopy(const QString &from, const QString &to)
+{
+    QElapsedTimer timer;
+    timer.start();
+    {
+        QSqlDatabase source = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench_from"));
+        source.setDatabaseName(from);
+        source.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        QSqlDatabase target = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench_to"));
+        target.setDatabaseName(to);
+        if (!source.open() || !target.open())
+            return -1;
+        QSqlQuery ddl(target);
+        ddl.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        ddl.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        target.transaction();
+        for (const platform::files::ExchangeLayout *layout : lusor1::tradefile::allTables()) {
+            QStringList columns, marks;
+            for (const auto &f : layout->fields()) {
+                columns << f.name;
+                marks << QStringLiteral("?");
+            }
+            ddl.exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(layout->table(), columns.join(QLatin1Char(','))));
+            QSqlQuery read(source);
+            read.setForwardOnly(true);
+            read.exec(QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QLatin1Char(',')), layout->table()));
+            QSqlQuery write(target);
+            write.prepare(QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(layout->table(), marks.join(QLatin1Char(','))));
+            while (read.next()) {
+                for (int i = 0; i < columns.size(); ++i)
+                    write.bindValue(i, read.value(i));
+                if (!write.exec())
+                    std::fprintf(stderr, "%s\n", qPrintable(write.lastError().text()));
+            }
+        }
+        target.commit();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench_from"));
+    QSqlDatabase::removeDatabase(QStringLiteral("bench_to"));
+    return timer.nsecsElapsed() / 1e9;
+}
+
+void printRun(const char *what, double seconds, qint64 documents, double floor)
+{
+    if (seconds < 0) {
+        std::printf("%-22s failed\n", what);
+        return;
+    }
+    std::printf("%-22s %7.2f s  %8.0f documents/s", what, seconds, documents / seconds);
+    if (floor > 0)
+        std::printf("  (%.1f x the bare copy)", seconds / floor);
+    std::printf("\n");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    PrintedDialogs dialogs;
+    platform::ui::Dialogs::setInstance(&dialogs);
+    // About 50,000 documents: invoices and the receipts of every sixth.
+    const int invoices = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 42858;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("dokumenty.exv"));
+
+    QElapsedTimer timer;
+    timer.start();
+    const testsupport::TradeFileCounts counts = testsupport::writeTradeMonth(file, kPassword, invoices);
+    const double writeSeconds = timer.nsecsElapsed() / 1e9;
+    std::printf("file: %lld documents, %lld lines, %lld VAT rows, %lld settlements; %.1f MB\n", counts.documents, counts.lines,
+                counts.vatRows, counts.settlements, QFileInfo(file).size() / 1e6);
+    printRun("writing the file", writeSeconds, counts.documents, 0);
+
+    timer.restart();
+    { platform::files::ExchangeFile opened(file, lusor1::tradefile::family(), kPassword); }
+    std::printf("%-22s %7.2f s\n", "opening the file", timer.nsecsElapsed() / 1e9);
+
+    const double copySeconds = bareCopy(file, dir.filePath(QStringLiteral("kopia.sqlite")));
+    printRun("bare SQLite copy", copySeconds, counts.documents, 0);
+
+    {
+        auto db = server::openDatabase(dir.filePath(QStringLiteral("bench.sqlite")));
+        printRun("IMPORT_TEKST, SQLite", importInto(*db, file), counts.documents, copySeconds);
+    }
+
+    const QString pg = QString::fromLocal8Bit(qgetenv("ZQ_TEST_PG"));
+    if (!pg.isEmpty()) {
+        const QString name = QStringLiteral("zq_bench_exchange_%1").arg(QCoreApplication::applicationPid());
+        {
+            auto admin = platform::sql::Database::connect(pg);
+            admin->exec(QStringLiteral("CREATE DATABASE %1").arg(name));
+        }
+        {
+            auto db = server::openDatabase(platform::sql::ConnectionInfo::parse(pg)->withDatabase(name).toUrl());
+            printRun("IMPORT_TEKST, PostgreSQL", importInto(*db, file), counts.documents, copySeconds);
+        }
+        auto admin = platform::sql::Database::connect(pg);
+        admin->exec(QStringLiteral("DROP DATABASE %1").arg(name));
+    } else {
+        std::printf("PostgreSQL: not run (ZQ_TEST_PG names no server)\n");
+    }
+    platform::ui::Dialogs::setInstance(nullptr);
+    return 0;
+}

@@ -1,0 +1,534 @@
+#include "TradeExchangeImport.h"
+
+#include "ImportGlobals.h"
+#include "TradeExchangeLayouts.h"
+#include "lusor1/common/Exports.h"
+#include "lusor1/common/LibraryFrame.h"
+#include "platform/files/ExchangeFile.h"
+#include "platform/sql/Database.h"
+#include "platform/ui/Dialogs.h"
+#include "product/vessa/Vessa.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QSet>
+#include <QSqlQuery>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <limits>
+#include <optional>
+
+namespace lusor1 {
+
+namespace {
+
+using namespace platform::files;
+using platform::sql::Database;
+using platform::sql::SqlError;
+
+// The new rows whose ids the rows copied after them carry.
+enum Parent { Batch, Document, Contractor, Office, Employee, ParentCount };
+
+// How the records of one table become rows of a staging table.
+struct TableCopy {
+    const ExchangeLayout &layout;
+    QString target;
+    QStringList skipped;                      // fields not copied
+    QList<std::pair<QString, Parent>> parents; // columns set to a new parent id
+    Parent makes = ParentCount;               // the parent this row is to its children
+    QString returning;                        // its generated id column
+    QString linkField;                        // a child's field naming its parent record
+    QStringList quoteFree;                    // descriptions: apostrophes become double quotes
+    QStringList clipped;                      // blank-padded symbols going into 3-character columns
+    QHash<QString, QString> renamed;          // field → column of another name
+};
+
+const TableCopy &copyOf(const ExchangeLayout &layout)
+{
+    using namespace tradefile;
+    const QString idT = QStringLiteral("ID_TRANSAKCJI");
+    static const QList<TableCopy> copies{
+        {rozliczenie(), "QJ_ROZLICZENIE", {"ID_ROZLICZENIA", idT, "QJ_ID_NAG_DOK"}, {{idT, Batch}}},
+        {nagDok(), "QJ_NAG_DOK", {"ID_NAG_DOK", idT}, {{idT, Batch}}, Document, "ID_NAG_DOK", {}, {"OPIS"}},
+        {pozDok(), "QJ_POZ_DOK", {"ID_POZ_DOK", "ID_NAG_DOK", "KOD_KONTRAHENTA"}, {{"ID_NAG_DOK", Document}}, ParentCount, {},
+         "ID_NAG_DOK", {"TRESC_POZ_DOK"}},
+        {vat(), "QJ_VAT", {"ID_VAT", "ID_NAG_DOK"}, {{"ID_NAG_DOK", Document}}, ParentCount, {}, "ID_NAG_DOK", {"NAZWA", "ADRES"}},
+        {kontrahent(), "QJ_KONTRAHENT", {"ID_KONTRAHENTA", idT}, {{idT, Batch}}, Contractor, "ID_KONTRAHENTA", {},
+         {"NAZWA", "NAZWA_PELNA"}},
+        {kontakt(), "QJ_KONTAKT", {"ID_KONTAKTU", "ID_KONTRAHENTA"}, {{"ID_KONTRAHENTA", Contractor}}, ParentCount, {},
+         "ID_KONTRAHENTA"},
+        {rachunekKontr(), "QJ_RACHUNEK_KONTRAHENTA", {"ID_RACHUNKU", "ID_KONTRAHENTA"}, {{"ID_KONTRAHENTA", Contractor}},
+         ParentCount, {}, "ID_KONTRAHENTA"},
+        {banki(), "QJ_BANKI", {idT}, {{idT, Batch}}},
+        {urzedy(), "QJ_URZEDY", {idT}, {{idT, Batch}}, Office, "ID_QJ_URZEDU"},
+        {rachunekUrzedu(), "QJ_RACHUNEK_URZEDU", {"ID_RACHUNKU", "ID_URZEDU"}, {{"ID_URZEDU", Office}, {idT, Batch}},
+         ParentCount, {}, "ID_URZEDU"},
+        {pracownik(), "QJ_PRACOWNIK", {"ID_PRACOWNIKA", idT}, {{idT, Batch}}, Employee, "ID_PRACOWNIKA"},
+        {urzedyPrac(), "QJ_URZEDY_PRAC", {"ID_URZEDY_PRAC", "ID_PRAC"}, {{"ID_PRAC", Employee}}, ParentCount, {}, "ID_PRAC"},
+        {rachunekPracownika(), "QJ_RACHUNEK_PRACOWNIKA", {"ID_RACHUNKU", "ID_PRACOWNIKA"}, {{"ID_PRACOWNIKA", Employee}},
+         ParentCount, {}, "ID_PRACOWNIKA", {}, {"SYM_WALUTY"}},
+        {adresyPracownika(), "QJ_ADRESY_PRACOWNIKA", {"ID_ADRESY_PRAC", "ID_PRACOWNIKA"}, {{"ID_PRACOWNIKA", Employee}},
+         ParentCount, {}, "ID_PRACOWNIKA"},
+        {waluty(), "QJ_WALUTY", {}, {}, ParentCount, {}, {}, {}, {"SYM_WALUTY", "SYM_KRAJU"}, {{"MNOZNIK_WALUTY", "MNOZNIK_WALUT"}}},
+        {kraje(), "QJ_KRAJE", {idT}, {{idT, Batch}}, ParentCount, {}, {}, {}, {"SYM_KRAJU"}},
+    };
+    for (const TableCopy &copy : copies)
+        if (&copy.layout == &layout)
+            return copy;
+    throw std::logic_error("no copy rule for an exchange table");
+}
+
+// A parent table of the file with the tables whose records hang on it, and the
+// progress reached when all its records are copied.
+struct Step {
+    const ExchangeLayout &layout;
+    QList<const ExchangeLayout *> children;
+    int progressAfter; // documents report their own progress
+};
+
+QList<Step> steps()
+{
+    using namespace tradefile;
+    return {{rozliczenie(), {}, 12},
+            {nagDok(), {&pozDok(), &vat()}, -1},
+            {kontrahent(), {&kontakt(), &rachunekKontr()}, 80},
+            {banki(), {}, 85},
+            {urzedy(), {&rachunekUrzedu()}, 90},
+            {pracownik(), {&urzedyPrac(), &rachunekPracownika(), &adresyPracownika()}, 98},
+            {waluty(), {}, 98},
+            {kraje(), {}, 98}};
+}
+
+// Ids the staging tables keep in 64-bit columns; every other id of the file
+// must fit a 32-bit column.
+const QSet<QString> &wideIds()
+{
+    static const QSet<QString> ids{"ID_DOKUMENTU_NOX",           "ID_ROZRACHUNKU_NOX",        "ID_DOKUMENTU_FINANSOWEGO",
+                                   "ID_DOKUMENTU_HANDLOWEGO",    "ID_ROZRACHUNKU_FINANSOWEGO", "ID_ROZRACHUNKU_HANDLOWEGO",
+                                   "SEMAFOR",                    "ID_BANKU",                  "ID_URZEDU",
+                                   "ID_RACHUNKU_PD",             "ID_RACHUNKU_VAT",           "ID_ZUS",
+                                   "ID_US",                      "ID_UZYTKOWNIKA"};
+    return ids;
+}
+
+constexpr double kLargestPesel = 99999999999.0;
+
+// Inserts into a staging table from the records of one exchange table. Rows
+// that others hang on are inserted at once to read their new id; the others
+// wait and go in many to a statement (one round trip for a batch of lines).
+class RowInsert {
+public:
+    static constexpr int kBatch = 50;
+
+    explicit RowInsert(const TableCopy &copy) : m_copy(copy)
+    {
+        const ExchangeLayout &layout = copy.layout;
+        QStringList columns;
+        for (const auto &[column, parent] : copy.parents)
+            columns << column;
+        for (int i = 0; i < layout.fieldCount(); ++i) {
+            const QString &name = layout.field(i).name;
+            if (copy.skipped.contains(name))
+                continue;
+            columns << copy.renamed.value(name, name);
+            m_fields << i;
+            m_kinds << (copy.quoteFree.contains(name) ? QuoteFree
+                        : copy.clipped.contains(name) ? Clipped
+                        : layout.field(i).type == ExchangeType::Real ? WholeNumber
+                                                                      : Plain);
+        }
+        const QString row = QLatin1Char('(') + QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")) + QLatin1Char(')');
+        const QString head = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(copy.target, columns.join(QStringLiteral(", ")));
+        m_sql = head + row;
+        if (!copy.returning.isEmpty())
+            m_sql += QStringLiteral(" RETURNING ") + copy.returning;
+        m_batchSql = head + QStringList(kBatch, row).join(QStringLiteral(", "));
+    }
+
+    // The new row's id; the row goes in at once. Throws SqlError.
+    qint64 insert(Database &db, const ExchangeRecord &record, const qint64 (&ids)[ParentCount])
+    {
+        QSqlQuery &query = db.prepared(m_sql);
+        QVariantList values;
+        collect(record, ids, values);
+        for (int i = 0; i < values.size(); ++i)
+            query.bindValue(i, values[i]);
+        platform::sql::execPrepared(query);
+        qint64 id = 0;
+        if (!m_copy.returning.isEmpty()) {
+            if (!query.next())
+                throw SqlError(QStringLiteral("Wstawienie do %1 nie zwróciło identyfikatora wiersza.").arg(m_copy.target));
+            id = query.value(0).toLongLong();
+        }
+        query.finish();
+        return id;
+    }
+
+    // The row waits for a full batch or flush(). Throws SqlError.
+    void add(Database &db, const ExchangeRecord &record, const qint64 (&ids)[ParentCount])
+    {
+        collect(record, ids, m_pending);
+        if (++m_pendingRows == kBatch)
+            flush(db);
+    }
+
+    void flush(Database &db)
+    {
+        if (m_pendingRows == 0)
+            return;
+        const int width = int(m_pending.size()) / m_pendingRows;
+        const bool full = m_pendingRows == kBatch;
+        for (int start = 0; start < m_pending.size(); start += full ? int(m_pending.size()) : width) {
+            QSqlQuery &query = db.prepared(full ? m_batchSql : m_sql);
+            for (int i = 0; i < (full ? m_pending.size() : width); ++i)
+                query.bindValue(i, m_pending[start + i]);
+            platform::sql::execPrepared(query);
+            query.finish();
+        }
+        m_pending.clear();
+        m_pendingRows = 0;
+    }
+
+    static QString clippedText(const QString &text)
+    {
+        qsizetype end = text.size();
+        while (end > 0 && text.at(end - 1) == QLatin1Char(' '))
+            --end;
+        return text.left(end);
+    }
+
+private:
+    enum Kind { Plain, QuoteFree, Clipped, WholeNumber };
+    void collect(const ExchangeRecord &record, const qint64 (&ids)[ParentCount], QVariantList &values) const
+    {
+        for (const auto &[column, parent] : m_copy.parents)
+            values << ids[parent];
+        for (int i = 0; i < m_fields.size(); ++i) {
+            const int field = m_fields[i];
+            switch (m_kinds[i]) {
+            case QuoteFree:
+                values << QString(record.text(field)).replace(QLatin1Char('\''), QLatin1Char('"'));
+                break;
+            case Clipped:
+                values << clippedText(record.text(field));
+                break;
+            case WholeNumber:
+                values << qint64(record.real(field));
+                break;
+            case Plain:
+                values << record.value(field);
+                break;
+            }
+        }
+    }
+
+    const TableCopy &m_copy;
+    QString m_sql;
+    QString m_batchSql;
+    QList<int> m_fields;
+    QList<Kind> m_kinds;
+    QVariantList m_pending;
+    int m_pendingRows = 0;
+};
+
+// Checks every record of the file before anything is written: ids in range,
+// each record of a transaction that the file holds, unique primary keys, and
+// values that fit the staging columns. Throws ExchangeFileError.
+QHash<qint64, qint64> checkFile(const ExchangeFile &file)
+{
+    QSet<qint64> transactions;
+    QHash<qint64, qint64> documents; // file transaction → documents
+    for (const ExchangeLayout *layout : tradefile::allTables()) {
+        if (layout != &tradefile::nagDok() && !file.hasTable(layout->table()))
+            continue;
+        const ExchangeKey *primary = layout->key({});
+        const int primaryField = primary && primary->fields.size() == 1 ? layout->index(primary->fields.first()) : -1;
+        const int transactionField = layout == &tradefile::transakcja() ? -1 : layout->indexOf(QStringLiteral("ID_TRANSAKCJI"));
+        const TableCopy *copy = layout == &tradefile::transakcja() ? nullptr : &copyOf(*layout);
+        ExchangeReader reader = file.reader(*layout);
+        ExchangeRecord record(*layout);
+        std::optional<QVariant> previousKey;
+        qint64 row = 0;
+        while (reader.next(record)) {
+            ++row;
+            auto refuse = [&](const QString &what) {
+                throw ExchangeFileError(
+                    QStringLiteral("%1, tabela „%2”, rekord %3: %4.").arg(file.describe(), layout->table()).arg(row).arg(what));
+            };
+            for (int i = 0; i < layout->fieldCount(); ++i) {
+                const ExchangeField &f = layout->field(i);
+                if (f.type == ExchangeType::Decimal && f.places == 0) {
+                    const qint64 largest = wideIds().contains(f.name) ? std::numeric_limits<qint64>::max()
+                                                                      : std::numeric_limits<qint32>::max();
+                    const qint64 value = record.integer(i);
+                    if (value < 0 || value > largest)
+                        refuse(QStringLiteral("identyfikator %1 (%2) jest spoza zakresu od 0 do %3").arg(f.name).arg(value).arg(largest));
+                }
+                if (f.type == ExchangeType::Real) {
+                    const double value = record.real(i);
+                    if (value < 0 || value > kLargestPesel || value != std::floor(value))
+                        refuse(QStringLiteral("pole %1 (%2) nie jest numerem PESEL").arg(f.name, QString::number(value, 'g', 17)));
+                }
+                if (copy && copy->clipped.contains(f.name) && RowInsert::clippedText(record.text(i)).size() > 3)
+                    refuse(QStringLiteral("symbol %1 („%2”) jest dłuższy niż 3 znaki").arg(f.name, record.text(i)));
+            }
+            if (primaryField >= 0) {
+                const QVariant key = record.value(primaryField);
+                if (previousKey && *previousKey == key)
+                    refuse(QStringLiteral("powtórzony klucz %1 (%2)").arg(layout->field(primaryField).name, key.toString()));
+                previousKey = key;
+            }
+            if (layout == &tradefile::transakcja())
+                transactions.insert(record.integer(0));
+            else if (transactionField >= 0 && !transactions.contains(record.integer(transactionField)))
+                refuse(QStringLiteral("transakcji %1 nie ma w tabeli „Transakcja” pliku").arg(record.integer(transactionField)));
+            if (layout == &tradefile::nagDok())
+                ++documents[record.integer(transactionField)];
+        }
+    }
+    if (transactions.isEmpty())
+        throw ExchangeFileError(QStringLiteral("%1 nie zawiera żadnej transakcji.").arg(file.describe()));
+    return documents;
+}
+
+} // namespace
+
+class TradeExchangeImport::Copier {
+public:
+    Copier(const ExchangeFile &file, Database &db, ImportProgress &progress, const Target &target)
+        : m_file(file), m_db(db), m_progress(progress), m_target(target)
+    {
+    }
+
+    // One file transaction into one new batch; returns the batch id. Throws SqlError.
+    qint64 copyTransaction(const ExchangeRecord &transaction, qint64 documents)
+    {
+        qint64 ids[ParentCount] = {};
+        const auto &t = tradefile::transakcja();
+        ids[Batch] = m_db.insertReturningId(
+            QStringLiteral("INSERT INTO TRANSAKCJA (NAZWA, DATA, CZAS, KONTEKST, ID_FIRMY, ID_QJ_ZRDANYCH) "
+                           "VALUES (?, ?, ?, ?, ?, ?) RETURNING ID_TRANSAKCJI"),
+            {transaction.text(t.index(QStringLiteral("NAZWA"))), transaction.integer(t.index(QStringLiteral("DATA"))),
+             transaction.integer(t.index(QStringLiteral("CZAS"))), int(ContextTradeExchange), m_target.firm, m_target.source});
+        report(2);
+        const qint64 fileTransaction = transaction.integer(t.index(QStringLiteral("ID_TRANSAKCJI")));
+
+        for (const Step &step : steps()) {
+            const TableCopy &copy = copyOf(step.layout);
+            if (!m_file.hasTable(step.layout.table())) {
+                report(step.progressAfter);
+                continue;
+            }
+            const bool perTransaction = step.layout.indexOf(QStringLiteral("ID_TRANSAKCJI")) >= 0;
+            ExchangeReader &reader = readerOf(step.layout, perTransaction ? QStringLiteral("ID_TRANSAKCJI") : QString());
+            reader.start(perTransaction ? QVariantList{fileTransaction} : QVariantList{});
+            ExchangeRecord record(step.layout);
+            const bool isDocuments = &step.layout == &tradefile::nagDok();
+            qint64 done = 0;
+            while (reader.next(record)) {
+                if (!isNew(copy, record, ids[Batch]))
+                    continue;
+                if (copy.makes != ParentCount) {
+                    ids[copy.makes] = insertOf(copy).insert(m_db, record, ids);
+                    copyChildren(step, record, ids);
+                } else {
+                    insertOf(copy).add(m_db, record, ids);
+                }
+                if (isDocuments)
+                    report(int(12 + 58 * ++done / documents));
+            }
+            flushAll();
+            report(step.progressAfter);
+        }
+        return ids[Batch];
+    }
+
+private:
+    void report(int percent)
+    {
+        if (percent >= 0 && percent != m_shown)
+            m_progress.setProgress(m_shown = percent);
+    }
+
+    void copyChildren(const Step &step, const ExchangeRecord &parent, const qint64 (&ids)[ParentCount])
+    {
+        // Every parent table of the file has its own id as its first field.
+        const QVariant parentId = parent.integer(0);
+        for (const ExchangeLayout *child : step.children) {
+            if (!m_file.hasTable(child->table()))
+                continue;
+            const TableCopy &copy = copyOf(*child);
+            ExchangeReader &reader = readerOf(*child, copy.linkField);
+            reader.start({parentId});
+            ExchangeRecord record(*child);
+            while (reader.next(record))
+                insertOf(copy).add(m_db, record, ids);
+        }
+    }
+
+    // A currency is staged once for all batches, a country once per batch.
+    bool isNew(const TableCopy &copy, const ExchangeRecord &record, qint64 batch)
+    {
+        if (&copy.layout == &tradefile::waluty())
+            return m_db.select(QStringLiteral("SELECT 1 FROM QJ_WALUTY WHERE SYM_WALUTY = ?"),
+                               {RowInsert::clippedText(record.text(QStringLiteral("SYM_WALUTY")))})
+                .isEmpty();
+        if (&copy.layout == &tradefile::kraje())
+            return m_db.select(QStringLiteral("SELECT 1 FROM QJ_KRAJE WHERE SYM_KRAJU = ? AND ID_TRANSAKCJI = ?"),
+                               {RowInsert::clippedText(record.text(QStringLiteral("SYM_KRAJU"))), batch})
+                .isEmpty();
+        return true;
+    }
+
+    ExchangeReader &readerOf(const ExchangeLayout &layout, const QString &matchField)
+    {
+        auto it = m_readers.find(&layout);
+        if (it == m_readers.end()) {
+            const ExchangeKey *key = layout.key({});
+            if (!key && !layout.keys().isEmpty())
+                key = &layout.keys().first();
+            it = m_readers.emplace(&layout, m_file.reader(layout, key ? key->name : QString(),
+                                                          matchField.isEmpty() ? QStringList{} : QStringList{matchField}))
+                     .first;
+        }
+        return it->second;
+    }
+
+    void flushAll()
+    {
+        for (auto &[copy, insert] : m_inserts)
+            insert.flush(m_db);
+    }
+
+    RowInsert &insertOf(const TableCopy &copy)
+    {
+        auto it = m_inserts.find(&copy);
+        if (it == m_inserts.end())
+            it = m_inserts.emplace(&copy, RowInsert(copy)).first;
+        return it->second;
+    }
+
+    const ExchangeFile &m_file;
+    Database &m_db;
+    ImportProgress &m_progress;
+    const Target &m_target;
+    std::map<const ExchangeLayout *, ExchangeReader> m_readers;
+    std::map<const TableCopy *, RowInsert> m_inserts;
+    int m_shown = 0;
+};
+
+TradeExchangeImport::TradeExchangeImport(Database &db, ImportProgress &progress, Target target)
+    : m_db(db), m_progress(progress), m_target(std::move(target))
+{
+}
+
+bool TradeExchangeImport::run(const QString &path)
+{
+    m_batches.clear();
+    std::unique_ptr<ExchangeFile> file;
+    QHash<qint64, qint64> documents;
+    try {
+        QString name = path;
+        while (name.endsWith(QLatin1Char(' ')))
+            name.chop(1);
+        file = std::make_unique<ExchangeFile>(name, tradefile::family(), m_target.password);
+        documents = checkFile(*file);
+    } catch (const ExchangeFileError &e) {
+        platform::ui::stop(e.text());
+        return false;
+    }
+
+    m_progress.open(platform::ui::kCaptionInformation, QStringLiteral("Proszę czekać. Trwa kopiowanie danych."));
+    m_progress.setProgress(0);
+    QList<qint64> batches;
+    QString failure;
+    try {
+        platform::sql::Transaction work(m_db);
+        Copier copier(*file, m_db, m_progress, m_target);
+        ExchangeReader transactions = file->reader(tradefile::transakcja());
+        ExchangeRecord transaction(tradefile::transakcja());
+        while (transactions.next(transaction))
+            batches << copier.copyTransaction(transaction, documents.value(transaction.integer(0)));
+        work.commit();
+    } catch (const SqlError &e) {
+        failure = e.text();
+    } catch (const ExchangeFileError &e) {
+        failure = e.text();
+    }
+    if (failure.isEmpty())
+        m_progress.setProgress(100);
+    m_progress.close();
+    if (!failure.isEmpty()) {
+        platform::ui::Dialogs::instance().message(
+            {platform::ui::MessageKind::Warning, QStringLiteral("ZQ-Telvo:Ostrzeżenie"), failure, {}, 1});
+        return false;
+    }
+    m_batches = batches;
+    return true;
+}
+
+namespace {
+
+// The reader's own progress window: a text, "Wykonano n%" and a bar.
+class ProgressWindow : public ImportProgress {
+public:
+    void open(const QString &caption, const QString &text) override
+    {
+        m_window = std::make_unique<QWidget>(nullptr, Qt::Dialog);
+        m_window->setObjectName(QStringLiteral("IMPORT_TEKST"));
+        m_window->setWindowTitle(caption);
+        auto *layout = new QVBoxLayout(m_window.get());
+        layout->addWidget(new QLabel(text, m_window.get()));
+        m_done = new QLabel(m_window.get());
+        layout->addWidget(m_done);
+        m_bar = new QProgressBar(m_window.get());
+        m_bar->setRange(0, 100);
+        layout->addWidget(m_bar);
+        m_window->setWindowModality(Qt::ApplicationModal);
+        m_window->show();
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    void setProgress(int percent) override
+    {
+        if (!m_window)
+            return;
+        m_done->setText(QStringLiteral("Wykonano %1%").arg(percent));
+        m_bar->setValue(percent);
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    void close() override
+    {
+        if (!m_window)
+            return;
+        QApplication::restoreOverrideCursor();
+        m_window.reset();
+    }
+    ~ProgressWindow() override { close(); }
+
+private:
+    std::unique_ptr<QWidget> m_window;
+    QLabel *m_done = nullptr;
+    QProgressBar *m_bar = nullptr;
+};
+
+} // namespace
+
+void IMPORT_TEKST(const QString &path)
+{
+    Database *db = Database::current();
+    if (!db)
+        return;
+    ProgressWindow progress;
+    TradeExchangeImport(*db, progress, {GLO_HASLO_PLIKU_WYMIANY, vessa::DANE_ID_FIRMY, GLO_ID_ZRODLA}).run(path);
+}
+
+namespace {
+const ExportRegistrar importExport(QStringLiteral("IMPORT_TEKST"), {QStringLiteral("Plik")}, [](const QStringList &arguments) {
+    IMPORT_TEKST(arguments.value(0));
+    return QString();
+});
+} // namespace
+
+} // namespace lusor1

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+namespace platform::sql {
+class Database;
+}
+
+namespace lusor1 {
+
+// How a long import shows its progress: the import wizard's window or the
+// reader's own progress window implement it, tests record it.
+class ImportProgress {
+public:
+    virtual ~ImportProgress() = default;
+    virtual void open(const QString &caption, const QString &text) = 0;
+    virtual void setProgress(int percent) = 0;
+    virtual void close() = 0;
+};
+
+// Copies the trade product's document exchange file into new import batches
+// of context 1, one per transaction record of the file, all in one unit of
+// work. Call sequence: construct, run(path), read batches().
+class TradeExchangeImport {
+public:
+    struct Target {
+        QString password; // the file's owner password
+        int firm = 0;     // TRANSAKCJA.ID_FIRMY
+        int source = 0;   // TRANSAKCJA.ID_QJ_ZRDANYCH, the current data source
+    };
+
+    TradeExchangeImport(platform::sql::Database &db, ImportProgress &progress, Target target);
+
+    // True when the file was copied. A file that cannot be read is refused in
+    // the stop window before the progress opens; a failed insert is shown in a
+    // warning and leaves nothing of the file in the database.
+    bool run(const QString &path);
+
+    // TRANSAKCJA ids of the batches made by the last successful run.
+    const QList<qint64> &batches() const { return m_batches; }
+
+private:
+    class Copier;
+
+    platform::sql::Database &m_db;
+    ImportProgress &m_progress;
+    Target m_target;
+    QList<qint64> m_batches;
+};
+
+// The exported reader: the file's full path; its own progress window.
+void IMPORT_TEKST(const QString &path);
+
+} // namespace lusor1
