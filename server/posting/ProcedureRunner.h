@@ -1,0 +1,35 @@
+#pragma once
+
+#include "ProcedureLanguage.h"
+
+#include "platform/sql/Database.h"
+
+namespace server::posting {
+
+// A parsed procedure as one connection runs it: the statements themselves are
+// prepared once per connection (Database::prepared), and what their result
+// columns assign is worked out on the first run.
+struct PreparedProcedure {
+    explicit PreparedProcedure(std::shared_ptr<const Procedure> parsed);
+    std::shared_ptr<const Procedure> procedure;
+    std::vector<std::optional<QVector<int>>> columnVariables; // per statement index: variable per column, -1 none
+};
+
+class ProcedureRunner {
+public:
+    static constexpr int kMaxNesting = 32;
+
+    // Runs the procedure with the arguments by position (or by "@name" where
+    // names are given) under a savepoint of its own: a failing statement
+    // leaves nothing behind. Answers the rows of the last SELECT that assigned
+    // no variable and returned rows. Throws SqlError with the driver's text.
+    static platform::sql::Rows run(platform::sql::Database &db, PreparedProcedure &procedure, const QVariantList &arguments,
+                                   const QStringList &argumentNames = {});
+
+    // Prepares every statement and runs none; throws ProcedureError with the
+    // line of the first that does not prepare and the driver's text. Calls must
+    // name procedures that exist (or the procedure itself).
+    static void prepareAll(platform::sql::Database &db, const Procedure &procedure);
+};
+
+} // namespace server::posting
