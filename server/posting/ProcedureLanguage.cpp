@@ -656,10 +656,21 @@ QVariant VariableType::coerce(const QVariant &value, const QString &variable) co
         number = Decimal(value.toLongLong());
         break;
     case QMetaType::Double:
-    case QMetaType::Float:
-        if (std::isfinite(value.toDouble()))
-            number = Decimal::fromDouble(value.toDouble());
+    case QMetaType::Float: {
+        const double d = value.toDouble();
+        if (!std::isfinite(d))
+            break;
+        // An amount read back from a NUMERIC column is whole at the variable's
+        // places: take it without the 15-digit reading, which costs far more.
+        static constexpr double kScale[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+        const double scaled = d * kScale[kind == Numeric ? scale : 0];
+        const double whole = std::round(scaled);
+        if (std::abs(scaled - whole) < 1e-6 && std::abs(whole) < 1e15)
+            number = Decimal::fromUnits(qint64(whole), kind == Numeric ? scale : 0);
+        else
+            number = Decimal::fromDouble(d);
         break;
+    }
     default:
         number = Decimal::parse(value.toString().trimmed());
     }

@@ -7,6 +7,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <optional>
+
 #include <sqlite3.h>
 
 namespace server::posting {
@@ -100,9 +102,12 @@ private:
         m_values[index] = v.type.coerce(value, v.name);
     }
 
-    QSqlQuery &execute(const BoundSql &sql)
+    QSqlQuery &execute(const Statement &statement)
     {
-        QSqlQuery &query = m_db.prepared(sql.sql);
+        const BoundSql &sql = statement.sql;
+        QSqlQuery &query = m_prepared.queries[size_t(statement.index)];
+        if (query.lastQuery().isEmpty())
+            query = m_db.prepared(sql.sql);
         for (int i = 0; i < sql.binds.size(); ++i)
             query.bindValue(i, m_values[sql.binds[i]]);
         try {
@@ -147,7 +152,7 @@ private:
             if (s.quick) {
                 holds = quickResult(*s.quick, m_values[s.quick->variable]);
             } else {
-                QSqlQuery &query = execute(s.sql);
+                QSqlQuery &query = execute(s);
                 holds = query.next() && query.value(0).toInt() == 1;
                 query.finish();
             }
@@ -165,7 +170,7 @@ private:
 
     void runSql(const Statement &s)
     {
-        QSqlQuery &query = execute(s.sql);
+        QSqlQuery &query = execute(s);
         if (!s.returnsRows)
             return;
         auto &map = m_prepared.columnVariables[size_t(s.index)];
@@ -202,7 +207,7 @@ private:
     {
         QVariantList expressions;
         if (!s.sql.sql.isEmpty()) {
-            QSqlQuery &query = execute(s.sql);
+            QSqlQuery &query = execute(s);
             if (query.next())
                 for (int i = 0; i < query.record().count(); ++i)
                     expressions << query.value(i);
@@ -247,6 +252,62 @@ int faultLine(Database &db, const BoundSql &sql, const QString &error, int state
     return statementLine;
 }
 
+// The call's own savepoint. Inside an open transaction it is one statement
+// each way, kept prepared on SQLite (PostgreSQL prepares no SAVEPOINT); the
+// caller's Transaction objects nest around it unchanged.
+class CallSavepoint {
+public:
+    explicit CallSavepoint(Database &db) : m_db(db)
+    {
+        if (db.transactionDepth() == 0)
+            m_transaction.emplace(db);
+        else
+            run(QStringLiteral("SAVEPOINT ZQ_PROC"));
+        m_open = true;
+    }
+    ~CallSavepoint()
+    {
+        if (m_open) {
+            try {
+                rollback();
+            } catch (const SqlError &) {
+                // The connection reports the failure on its next statement.
+            }
+        }
+    }
+    void release()
+    {
+        m_open = false;
+        if (m_transaction)
+            m_transaction->commit();
+        else
+            run(QStringLiteral("RELEASE SAVEPOINT ZQ_PROC"));
+    }
+    void rollback()
+    {
+        m_open = false;
+        if (m_transaction) {
+            m_transaction->rollback();
+        } else {
+            run(QStringLiteral("ROLLBACK TO SAVEPOINT ZQ_PROC"));
+            run(QStringLiteral("RELEASE SAVEPOINT ZQ_PROC"));
+        }
+    }
+
+private:
+    void run(const QString &sql)
+    {
+        if (m_db.isSqlite())
+            platform::sql::execPrepared(m_db.prepared(sql));
+        else
+            m_db.exec(sql);
+    }
+
+    Database &m_db;
+    std::optional<platform::sql::Transaction> m_transaction;
+    bool m_open = false;
+};
+
 void prepareBlock(Database &db, const Procedure &procedure, const std::vector<Statement> &block)
 {
     for (const Statement &s : block) {
@@ -270,7 +331,7 @@ void prepareBlock(Database &db, const Procedure &procedure, const std::vector<St
 } // namespace
 
 PreparedProcedure::PreparedProcedure(std::shared_ptr<const Procedure> parsed)
-    : procedure(std::move(parsed)), columnVariables(size_t(procedure->statementCount))
+    : procedure(std::move(parsed)), columnVariables(size_t(procedure->statementCount)), queries(size_t(procedure->statementCount))
 {
 }
 
@@ -280,12 +341,12 @@ Rows ProcedureRunner::run(Database &db, PreparedProcedure &procedure, const QVar
     Nesting nesting;
     Frame frame(db, procedure);
     frame.setArguments(arguments, argumentNames);
-    platform::sql::Transaction transaction(db);
+    CallSavepoint savepoint(db);
     frame.runBlock(procedure.procedure->body);
     if (frame.discarded())
-        transaction.rollback();
+        savepoint.rollback();
     else
-        transaction.commit();
+        savepoint.release();
     return frame.takeResult();
 }
 

@@ -4,6 +4,8 @@
 
 #include "platform/sql/Database.h"
 
+#include <QSqlQuery>
+
 namespace server::posting {
 
 // A parsed procedure as one connection runs it: the statements themselves are
@@ -13,6 +15,7 @@ struct PreparedProcedure {
     explicit PreparedProcedure(std::shared_ptr<const Procedure> parsed);
     std::shared_ptr<const Procedure> procedure;
     std::vector<std::optional<QVector<int>>> columnVariables; // per statement index: variable per column, -1 none
+    std::vector<QSqlQuery> queries;                            // per statement index, once prepared
 };
 
 class ProcedureRunner {
