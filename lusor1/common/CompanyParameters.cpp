@@ -2,16 +2,16 @@
 
 #include "Exports.h"
 #include "LibraryFrame.h"
+#include "WindowServices.h"
 
 #include "product/ormit/Ormit.h"
 #include "product/vessa/Vessa.h"
 
-#include "platform/runtime/Runtime.h"
 #include "platform/sql/Database.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/Help.h"
 #include "platform/ui/InPlaceEditor.h"
 #include "platform/ui/SingleInstance.h"
+#include "platform/ui/SqlGuard.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -34,9 +34,8 @@
 
 namespace lusor1 {
 
-using platform::sql::sqlLiteral;
-namespace runtime = platform::runtime;
 namespace ui = platform::ui;
+using platform::ui::sqlGuard;
 
 namespace {
 
@@ -65,22 +64,21 @@ struct WaitCursor {
     ~WaitCursor() { QApplication::restoreOverrideCursor(); }
 };
 
-QString firmId() { return QString::number(vessa::DANE_ID_FIRMY); }
-
-bool failed() { return runtime::errorCode() != runtime::NoError; }
-
 } // namespace
 
 QString POBIERZPARAMGLO(const QString &code)
 {
-    ormit::EXECVAX(QStringLiteral("SELECT WARTOSC FROM XV_PARAM_WARTOSCI WHERE KOD_PARAM=%1 AND ID_FIRMY=%2")
-                       .arg(sqlLiteral(code), firmId()));
-    if (failed())
-        ui::warning(runtime::fileErrorMessage());
     QString value;
-    if (vessa::VAX_XV().next())
-        value = vessa::VAX_XV().text(1).left(255);
-    vessa::VAX_XV().close();
+    if (!platform::sql::Database::current())
+        return value;
+    sqlGuard(
+        [&] {
+            value = db().scalar(QStringLiteral("SELECT WARTOSC FROM XV_PARAM_WARTOSCI WHERE KOD_PARAM = ? AND ID_FIRMY = ?"),
+                                {code, vessa::DANE_ID_FIRMY})
+                        .toString()
+                        .left(255);
+        },
+        ui::warning);
     return value;
 }
 
@@ -88,15 +86,13 @@ void CompanyParameters::loadGroups()
 {
     WaitCursor wait;
     m_groups.clear();
-    platform::sql::ResultView &view = vessa::VAY_XV();
-    ormit::EXECVAY(QStringLiteral("SELECT KOD_GRUPY, NAZWA_GRUPY, POZIOM FROM XV_PARAM_GRUPY ORDER BY KOD_TREE"));
-    if (failed()) {
-        ui::warning(runtime::fileErrorMessage());
-        return;
-    }
-    while (view.next())
-        m_groups.append({view.text(2).left(60), int(view.integer(3)), view.text(1).left(6)});
-    view.close();
+    sqlGuard(
+        [this] {
+            for (const auto &row :
+                 db().select(QStringLiteral("SELECT KOD_GRUPY, NAZWA_GRUPY, POZIOM FROM XV_PARAM_GRUPY ORDER BY KOD_TREE")).rows)
+                m_groups.append({row[1].toString().left(60), row[2].toInt(), row[0].toString().left(6)});
+        },
+        ui::warning);
 }
 
 void CompanyParameters::setFilter(const QString &groupCode)
@@ -116,33 +112,36 @@ const EditedValue *CompanyParameters::edited(const QString &code) const
 void CompanyParameters::loadParameters()
 {
     m_parameters.clear();
-    QString sql = QStringLiteral("SELECT KOD_PARAM, NAZWA_PARAM, KONTROLKA, MASKA, DOST_WARTOSCI, DOM_WARTOSC FROM XV_PARAM_DEFINICJE");
-    if (m_filter != kAllGroups)
-        sql += QStringLiteral(" WHERE KOD_GRUPY=") + sqlLiteral(m_filter);
-    platform::sql::ResultView &view = vessa::VAY_XV();
-    ormit::EXECVAY(sql);
-    if (failed()) {
-        ui::warning(runtime::fileErrorMessage());
-        return;
-    }
-    while (view.next()) {
-        CompanyParameter parameter;
-        parameter.code = view.text(1).left(30);
-        parameter.name = view.text(2).left(60);
-        parameter.kind = view.text(3).left(1);
-        parameter.picture = view.text(4).left(10);
-        parameter.allowedValues = view.text(5).left(500);
-        parameter.defaultValue = view.text(6).left(100);
-        const EditedValue *pending = edited(parameter.code);
-        parameter.value = pending ? pending->value : POBIERZPARAMGLO(parameter.code).left(kValueWidth);
-        m_parameters.append(parameter);
-    }
-    view.close();
+    sqlGuard(
+        [this] {
+            QString sql = QStringLiteral("SELECT KOD_PARAM, NAZWA_PARAM, KONTROLKA, MASKA, DOST_WARTOSCI, DOM_WARTOSC FROM XV_PARAM_DEFINICJE");
+            QVariantList values;
+            if (m_filter != kAllGroups) {
+                sql += QStringLiteral(" WHERE KOD_GRUPY = ?");
+                values << m_filter;
+            }
+            for (const auto &row : db().select(sql, values).rows) {
+                CompanyParameter parameter;
+                parameter.code = row[0].toString().left(30);
+                parameter.name = row[1].toString().left(60);
+                parameter.kind = row[2].toString().left(1);
+                parameter.picture = row[3].toString().left(10);
+                parameter.allowedValues = row[4].toString().left(500);
+                parameter.defaultValue = row[5].toString().left(100);
+                const EditedValue *pending = edited(parameter.code);
+                parameter.value = pending ? pending->value : POBIERZPARAMGLO(parameter.code).left(kValueWidth);
+                m_parameters.append(parameter);
+            }
+        },
+        ui::warning);
 }
 
 QString CompanyParameters::description(const QString &code) const
 {
-    return ormit::FUNCVAY(QStringLiteral("SELECT OPIS FROM XV_PARAM_DEFINICJE WHERE KOD_PARAM=") + sqlLiteral(code));
+    QString text;
+    sqlGuard([&] { text = db().scalar(QStringLiteral("SELECT OPIS FROM XV_PARAM_DEFINICJE WHERE KOD_PARAM = ?"), {code}).toString(); },
+             ui::warning);
+    return text;
 }
 
 bool CompanyParameters::storeValue(int row, const QString &value)
@@ -163,35 +162,27 @@ bool CompanyParameters::storeValue(int row, const QString &value)
 
 void CompanyParameters::save()
 {
-    platform::sql::Database *db = platform::sql::Database::current();
-    if (!db || m_edited.isEmpty())
+    if (!platform::sql::Database::current() || m_edited.isEmpty())
         return;
     // Shown once the transaction is over, so no one waits on a lock while a box is open.
     QStringList errors;
     try {
         WaitCursor wait;
-        platform::sql::Transaction unit(*db);
+        platform::sql::Transaction unit(db());
         for (const EditedValue &e : m_edited) {
             // A value that fails is rolled back alone; the others are still written.
-            platform::sql::Transaction one(*db);
-            const QString exists = ormit::FUNCVAY(QStringLiteral("SELECT 1 FROM XV_PARAM_WARTOSCI WHERE ID_FIRMY=%1 AND KOD_PARAM=%2")
-                                                      .arg(firmId(), sqlLiteral(e.code)));
-            if (failed()) {
-                errors << runtime::fileErrorMessage();
-                continue;
-            }
-            if (exists != QLatin1String("1"))
-                ormit::EXECVAX(QStringLiteral("INSERT INTO XV_PARAM_WARTOSCI (ID_FIRMY, KOD_PARAM, WARTOSC) VALUES (%1, %2, %3)")
-                                   .arg(firmId(), sqlLiteral(e.code), sqlLiteral(e.value)));
-            else
-                ormit::EXECVAX(QStringLiteral("UPDATE XV_PARAM_WARTOSCI SET WARTOSC=%1 WHERE ID_FIRMY=%2 AND KOD_PARAM=%3")
-                                   .arg(sqlLiteral(e.value), firmId(), sqlLiteral(e.code)));
-            const bool statementFailed = failed();
-            if (statementFailed)
-                errors << runtime::fileErrorMessage();
-            vessa::VAX_XV().close();
-            if (!statementFailed)
+            try {
+                platform::sql::Transaction one(db());
+                const QVariantList key{vessa::DANE_ID_FIRMY, e.code};
+                if (db().select(QStringLiteral("SELECT 1 FROM XV_PARAM_WARTOSCI WHERE ID_FIRMY = ? AND KOD_PARAM = ?"), key).isEmpty())
+                    db().exec(QStringLiteral("INSERT INTO XV_PARAM_WARTOSCI (ID_FIRMY, KOD_PARAM, WARTOSC) VALUES (?, ?, ?)"), key + QVariantList{e.value});
+                else
+                    db().exec(QStringLiteral("UPDATE XV_PARAM_WARTOSCI SET WARTOSC = ? WHERE ID_FIRMY = ? AND KOD_PARAM = ?"),
+                              QVariantList{e.value} + key);
                 one.commit();
+            } catch (const platform::sql::SqlError &error) {
+                errors << error.text();
+            }
         }
         unit.commit();
     } catch (const platform::sql::SqlError &e) {
@@ -202,8 +193,9 @@ void CompanyParameters::save()
 }
 
 CompanyParametersWindow::CompanyParametersWindow(Services services, QWidget *parent)
-    : ui::Window(QStringLiteral("ParamGloFirmy"), services, parent)
+    : ui::Window(QStringLiteral("ParamGloFirmy"), std::move(services), parent)
 {
+    setHelpTopic(kHelpTopic);
     setWindowTitle(QStringLiteral("Ustawienia konfiguracyjne firmy"));
     setMinimumSize(433, 207);
     resize(820, 580);
@@ -300,6 +292,9 @@ void CompanyParametersWindow::buildWidgets()
     m_parameterList->header()->setSectionResizeMode(1, QHeaderView::Interactive);
     m_parameterList->header()->resizeSection(1, 170);
     rightLayout->addWidget(m_parameterList, 3);
+    // Enter opens the value editor; the lists keep their keys.
+    keepOwnKeys(m_groupTree);
+    keepOwnKeys(m_parameterList);
 
     auto *descriptionRow = new QHBoxLayout;
     m_description = new QPlainTextEdit(right);
@@ -510,15 +505,6 @@ void CompanyParametersWindow::updateSelectionColours()
     }
 }
 
-void CompanyParametersWindow::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
-        ui::Help::open(kHelpTopic);
-        return;
-    }
-    ui::Window::keyPressEvent(event);
-}
-
 bool CompanyParametersWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_groupTree && event->type() == QEvent::FocusIn)
@@ -533,7 +519,7 @@ void PARAMGLOFIRMY()
         return;
     vessa::DANE_WATKI.append({instance.number(), 0});
     {
-        CompanyParametersWindow window({IniManager, ErrorManager, &vessa::XTOOLTIP});
+        CompanyParametersWindow window(windowServices());
         instance.setWindow(&window);
         window.run();
     }

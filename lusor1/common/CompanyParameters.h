@@ -107,7 +107,6 @@ public:
     static QString shownValue(const CompanyParameter &parameter);
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -16,12 +16,10 @@ namespace lusor1 {
 
 namespace {
 
-QString markCall(const QString &procedure, const QList<qint64> &arguments)
+// The mark procedures take the user's number first.
+void callMarks(const QString &procedure, const QVariantList &arguments)
 {
-    QStringList numbers{QString::number(vessa::DANE_ID_UZYTKOWNIKA_NR)};
-    for (qint64 argument : arguments)
-        numbers << QString::number(argument);
-    return QStringLiteral("Call %1 (%2)").arg(procedure, numbers.join(QLatin1Char(',')));
+    vessa::VAX_XV().call(procedure, QVariantList{vessa::DANE_ID_UZYTKOWNIKA_NR} + arguments);
 }
 
 bool isNameCharacter(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
@@ -73,19 +71,19 @@ QString withoutAlias(const QString &where)
 
 void ZAZNACZSQL(int browser, qint64 element)
 {
-    ormit::EXECVAX(markCall(QStringLiteral("KB_TlvZaznacz"), {browser, element}));
+    callMarks(QStringLiteral("KB_TlvZaznacz"), {browser, element});
     vessa::VAX_XV().close();
 }
 
 void ODZNACZSQL(int browser, qint64 element)
 {
-    ormit::EXECVAX(markCall(QStringLiteral("KB_TlvOdznacz"), {browser, element}));
+    callMarks(QStringLiteral("KB_TlvOdznacz"), {browser, element});
     vessa::VAX_XV().close();
 }
 
 void ODZNACZALLSQL(int browser)
 {
-    ormit::EXECVAX(markCall(QStringLiteral("KB_TlvOdznaczAll"), {browser}));
+    callMarks(QStringLiteral("KB_TlvOdznaczAll"), {browser});
     if (platform::runtime::errorCode() != 0)
         platform::ui::stop(platform::runtime::fileErrorMessage());
     vessa::VAX_XV().close();

@@ -4,14 +4,13 @@
 
 #include "lusor1/common/Exports.h"
 #include "lusor1/common/LibraryFrame.h"
-#include "lusor1/common/TabNavigator.h"
+#include "lusor1/common/WindowServices.h"
 #include "product/siblings/MessageList.h"
 #include "product/vessa/Vessa.h"
-#include "server/posting/BufferModel.h"
 
 #include "platform/sql/Database.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/Help.h"
+#include "platform/ui/SqlGuard.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,10 +18,8 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -30,15 +27,13 @@ namespace lusor1 {
 
 namespace ui = platform::ui;
 using platform::sql::Database;
-using platform::sql::SqlError;
+using platform::ui::sqlGuard;
 
 DataSourceRecord ZRD;
 
 namespace {
 
 const QString kCaptionWarningBlank = QStringLiteral("ZQ-Telvo: Ostrzeżenie ");
-
-Database &db() { return *Database::current(); }
 
 // Kind ids the form compares as numbers: the example schema and the simplified
 // import belong to kind 1; kinds 2, 4 and 6 never work on a shared database.
@@ -68,7 +63,7 @@ bool usedByLedger(qint64 source)
     return !db().select(QStringLiteral("SELECT 1 FROM NAG_DOK N WHERE COALESCE(N.ID_ZRODLA_DANYCH, 0) = ? LIMIT 1"), {source}).isEmpty();
 }
 
-QString firstValue(const QString &call) { return db().select(call).value(0, 0).toString().trimmed(); }
+QString firstValue(const platform::sql::Rows &rows) { return rows.value(0, 0).toString().trimmed(); }
 
 // A question with the warning caption that ends in a blank, "&Nie" the default.
 bool askWarning(const QString &text)
@@ -107,7 +102,7 @@ DataSourceEditor::DataSourceEditor(int request, const DataSourceRecord &record) 
 
 bool DataSourceEditor::open()
 {
-    try {
+    return sqlGuard([this] {
         m_kinds.clear();
         for (const auto &row : db().select(QStringLiteral("SELECT ID_TYPU_QJ_ZRDANYCH, NAZWA, SKROT FROM QJ_TYP_ZRDANYCH "
                                                           "ORDER BY ID_TYPU_QJ_ZRDANYCH"))
@@ -126,11 +121,7 @@ bool DataSourceEditor::open()
         } else {
             applyExampleRule();
         }
-    } catch (const SqlError &e) {
-        ui::stop(e.text());
-        return false;
-    }
-    return true;
+    });
 }
 
 QString DataSourceEditor::kindCode(int kindId) const
@@ -232,27 +223,29 @@ bool DataSourceEditor::checks(Focus *focus)
         return failAt(Focus::Name, QStringLiteral("Proszę podać nazwę źródła!"));
     if (m_record.kind == 0)
         return failAt(Focus::Kind, QStringLiteral("Proszę wybrać typ źródła!"));
-    try {
-        const bool renamed = m_request == vessa::InsertRecord || m_record.name.trimmed() != m_original.name.trimmed();
-        if (renamed
-            && db().scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_ZRDANYCH WHERE ID_FIRMY = ? AND ID_QJ_ZRDANYCH <> ? "
-                                          "AND UPPER(RTRIM(NAZWA)) = UPPER(RTRIM(?))"),
-                           {vessa::DANE_ID_FIRMY, m_record.id, m_record.name.trimmed()})
-                       .toInt()
-                   > 0)
-            return failAt(Focus::Name, QStringLiteral("Źródło danych o tej nazwie już istnieje!"));
-        if (m_record.shared == 1
-            && db().scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_ZRDANYCH WHERE ID_FIRMY = ? AND ID_QJ_ZRDANYCH <> ? "
-                                          "AND ID_TYPU_QJ_ZRDANYCH = ? AND CZY_ZADEKRETOWANE = ? AND CZY_WSPOLNA_BAZA = 1"),
-                           {vessa::DANE_ID_FIRMY, m_record.id, m_record.kind, m_record.posted})
-                       .toInt()
-                   > 0)
-            return failAt(Focus::None, QStringLiteral("Dla danej firmy, wspólnej dla różnych programów, źródło|"
-                                                      "o określonej konfiguracji może istnieć tylko jedno!"));
-    } catch (const SqlError &e) {
-        ui::stop(e.text());
+    bool nameTaken = false;
+    bool configurationTaken = false;
+    if (!sqlGuard([&] {
+            const bool renamed = m_request == vessa::InsertRecord || m_record.name.trimmed() != m_original.name.trimmed();
+            nameTaken = renamed
+                && db().scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_ZRDANYCH WHERE ID_FIRMY = ? AND ID_QJ_ZRDANYCH <> ? "
+                                              "AND UPPER(RTRIM(NAZWA)) = UPPER(RTRIM(?))"),
+                               {vessa::DANE_ID_FIRMY, m_record.id, m_record.name.trimmed()})
+                        .toInt()
+                    > 0;
+            configurationTaken = m_record.shared == 1
+                && db().scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_ZRDANYCH WHERE ID_FIRMY = ? AND ID_QJ_ZRDANYCH <> ? "
+                                              "AND ID_TYPU_QJ_ZRDANYCH = ? AND CZY_ZADEKRETOWANE = ? AND CZY_WSPOLNA_BAZA = 1"),
+                               {vessa::DANE_ID_FIRMY, m_record.id, m_record.kind, m_record.posted})
+                        .toInt()
+                    > 0;
+        }))
         return false;
-    }
+    if (nameTaken)
+        return failAt(Focus::Name, QStringLiteral("Źródło danych o tej nazwie już istnieje!"));
+    if (configurationTaken)
+        return failAt(Focus::None, QStringLiteral("Dla danej firmy, wspólnej dla różnych programów, źródło|"
+                                                  "o określonej konfiguracji może istnieć tylko jedno!"));
     if (m_record.shared == 1 && neverShared(m_record.kind))
         return failAt(Focus::None, QStringLiteral("Nie istnieje możliwość dodania źródła|danych o podanej konfiguracji!"));
     if (m_request == vessa::ChangeRecord && m_original.posted == 0 && m_record.posted == 1) {
@@ -285,7 +278,9 @@ bool DataSourceEditor::write()
     const bool isNew = m_request == vessa::InsertRecord;
     const bool kindChanged = isNew || saved.kind != m_original.kind;
     const bool initialise = (kindChanged && saved.posted == 0) || (m_original.posted == 1 && saved.posted == 0);
-    try {
+    // Posted documents need no meta layer or schemas: the form's question said they go.
+    const bool dropMetadata = !isNew && m_original.posted == 0 && saved.posted == 1;
+    const bool written = sqlGuard([&] {
         platform::sql::Transaction transaction(database);
         if (isNew) {
             saved.id = database.insertReturningId(
@@ -300,24 +295,18 @@ bool DataSourceEditor::write()
                           {saved.kind, saved.firm, saved.name, saved.description, saved.posted, saved.shared, saved.simplified,
                            saved.id});
         }
+        if (dropMetadata)
+            database.call(QStringLiteral("pr_qj_UsunMetadaneZrodla"), {saved.id});
         if (initialise) {
             BusyNote note(QStringLiteral("Trwa inicjacja metabazy ....."));
             database.exec(QStringLiteral("DELETE FROM QJD_TYP_DOK WHERE ID_QJ_ZRDANYCH = ?"), {saved.id});
-            database.select(QStringLiteral("call pr_qj_IniTypyDok(%1, %2, %3, %4)")
-                                .arg(saved.id)
-                                .arg(saved.kind)
-                                .arg(vessa::GGG_MODUL_KASY)
-                                .arg(vessa::GGG_MODUL_FAKTURY));
-            database.select(QStringLiteral("call KB_LusorIniRodzajowAnalityk(%1, %2, %3)")
-                                .arg(saved.id)
-                                .arg(saved.kind)
-                                .arg(vessa::DANE_LATA_OBROTOWE));
+            database.call(QStringLiteral("pr_qj_IniTypyDok"), {saved.id, saved.kind, vessa::GGG_MODUL_KASY, vessa::GGG_MODUL_FAKTURY});
+            database.call(QStringLiteral("KB_LusorIniRodzajowAnalityk"), {saved.id, saved.kind, vessa::DANE_LATA_OBROTOWE});
         }
         transaction.commit();
-    } catch (const SqlError &e) {
-        ui::stop(e.text());
+    });
+    if (!written)
         return false;
-    }
     m_record = saved;
     ZRD = saved;
     return true;
@@ -327,12 +316,8 @@ void DataSourceEditor::createExampleSchema()
 {
     const qint64 source = m_record.id;
     QString accounts;
-    try {
-        accounts = firstValue(QStringLiteral("call HX_SPR_ZRD_SCHEMAT_KONT(%1)").arg(source));
-    } catch (const SqlError &e) {
-        ui::warning(e.text());
+    if (!sqlGuard([&] { accounts = firstValue(db().call(QStringLiteral("HX_SPR_ZRD_SCHEMAT_KONT"), {source})); }, ui::warning))
         return;
-    }
     if (accounts == QLatin1String("0")) {
         if (!askWarning(QStringLiteral("Istnieją konta przypisane do źródła danych, które mogą być niezgodne z nowym schematem. "
                                        "Czy utworzyć schemat ?")))
@@ -341,12 +326,9 @@ void DataSourceEditor::createExampleSchema()
         return;
     }
     QString dictionaries;
-    try {
-        dictionaries = firstValue(QStringLiteral("call HX_SPR_ZRD_SCHEMAT(%1,%2)").arg(source).arg(vessa::DANE_LATA_OBROTOWE));
-    } catch (const SqlError &e) {
-        ui::warning(e.text());
+    if (!sqlGuard([&] { dictionaries = firstValue(db().call(QStringLiteral("HX_SPR_ZRD_SCHEMAT"), {source, vessa::DANE_LATA_OBROTOWE})); },
+                  ui::warning))
         return;
-    }
     if (dictionaries == QLatin1String("0")) {
         if (!askWarning(QStringLiteral("W bieżącej firmie brakuje dzienników lub typów dokumentów niezbędnych do utworzenia schematu. "
                                        "Brakujące elementy zostaną dodane automatycznie. Czy kontynuować ?")))
@@ -354,17 +336,11 @@ void DataSourceEditor::createExampleSchema()
     } else if (dictionaries != QLatin1String("1")) {
         return;
     }
-    try {
-        // The user's number lets the server keep the messages of this run apart.
-        db().select(QStringLiteral("call HX_ZALOZ_ZRD_SCHEMAT(%1,%2,%3,%4)")
-                        .arg(source)
-                        .arg(vessa::DANE_LATA_OBROTOWE)
-                        .arg(accounts)
-                        .arg(vessa::DANE_ID_UZYTKOWNIKA_NR));
-    } catch (const SqlError &e) {
-        ui::stop(e.text());
+    // The user's number lets the server keep the messages of this run apart.
+    if (!sqlGuard([&] {
+            db().call(QStringLiteral("HX_ZALOZ_ZRD_SCHEMAT"), {source, vessa::DANE_LATA_OBROTOWE, accounts.toInt(), vessa::DANE_ID_UZYTKOWNIKA_NR});
+        }))
         return;
-    }
     kesta1::KOMUNIKAT(QStringLiteral("HX_ZAKL_SCH"));
 }
 
@@ -381,28 +357,18 @@ bool DataSourceEditor::save(Focus *focus)
 
 bool DataSourceEditor::remove()
 {
-    try {
-        if (usedByLedger(m_record.id)) {
-            ui::information(QStringLiteral("Nie można usunąć źródła danych, z którym związane są dokumenty."));
-            return false;
-        }
-    } catch (const SqlError &e) {
-        ui::stop(e.text());
+    bool used = false;
+    if (!sqlGuard([&] { used = usedByLedger(m_record.id); }))
+        return false;
+    if (used) {
+        ui::information(QStringLiteral("Nie można usunąć źródła danych, z którym związane są dokumenty."));
         return false;
     }
     if (ui::question(QStringLiteral("Czy chcesz usunąć źródło danych: %1?").arg(m_record.name.trimmed()), ui::kButtonsYesNo, 2) != 1)
         return false;
-    try {
-        platform::sql::Transaction transaction(db());
-        for (server::posting::BufferView view : {server::posting::BufferView::Header, server::posting::BufferView::Line,
-                                                 server::posting::BufferView::CostLine, server::posting::BufferView::Vat})
-            db().exec(QStringLiteral("DROP VIEW IF EXISTS %1").arg(server::posting::bufferViewName(view, int(m_record.id))));
-        db().exec(QStringLiteral("DELETE FROM QJ_ZRDANYCH WHERE ID_QJ_ZRDANYCH = ?"), {m_record.id});
-        transaction.commit();
-    } catch (const SqlError &e) {
-        ui::stop(e.text());
+    // The server takes the source's views, buffer, batches, meta layer and schemas with it.
+    if (!sqlGuard([&] { db().call(QStringLiteral("pr_qj_UsunZrodloDanych"), {m_record.id}); }))
         return false;
-    }
     if (GLO_ID_ZRODLA == m_record.id)
         GLO_ID_ZRODLA = 0;
     return true;
@@ -411,16 +377,13 @@ bool DataSourceEditor::remove()
 // The window.
 
 DataSourceForm::DataSourceForm(DataSourceEditor &editor, Services services, QWidget *parent)
-    : ui::Window(QStringLiteral("ZrodlaDanych_Upd"), services, parent), m_editor(editor)
+    : ui::RecordForm(QStringLiteral("ZrodlaDanych_Upd"), std::move(services), parent), m_editor(editor)
 {
-    m_navigator = std::make_unique<TabNavigatorClass>(this);
     setWindowTitle(editor.request() == vessa::InsertRecord ? QStringLiteral("Dodawanie źródła")
                                                            : QStringLiteral("Zmiana ustawień źródła"));
     buildWidgets();
     showState();
 }
-
-DataSourceForm::~DataSourceForm() = default;
 
 void DataSourceForm::buildWidgets()
 {
@@ -470,17 +433,7 @@ void DataSourceForm::buildWidgets()
     m_lockNote = new QLabel(this);
     layout->addWidget(m_lockNote);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    m_save = new QPushButton(QStringLiteral("Zapisz"), this);
-    m_save->setToolTip(QStringLiteral("F10"));
-    m_cancel = new QPushButton(QStringLiteral("Anuluj"), this);
-    m_cancel->setToolTip(QStringLiteral("Esc"));
-    m_save->setAutoDefault(false);
-    m_cancel->setAutoDefault(false);
-    buttons->addWidget(m_save);
-    buttons->addWidget(m_cancel);
-    layout->addLayout(buttons);
+    addSaveCancel(layout);
 
     connect(m_name, &QLineEdit::textEdited, this, [this](const QString &text) { m_editor.setName(text); });
     connect(m_description, &QLineEdit::textEdited, this, [this](const QString &text) { m_editor.setDescription(text); });
@@ -512,8 +465,6 @@ void DataSourceForm::buildWidgets()
         if (!m_showing)
             m_editor.setSimplified(on ? 1 : 0);
     });
-    connect(m_save, &QPushButton::clicked, this, &DataSourceForm::saveClicked);
-    connect(m_cancel, &QPushButton::clicked, this, &DataSourceForm::cancelClicked);
 }
 
 void DataSourceForm::showState()
@@ -540,45 +491,13 @@ void DataSourceForm::showState()
     m_showing = false;
 }
 
-void DataSourceForm::saveClicked()
+ui::RecordForm::SaveResult DataSourceForm::save()
 {
     DataSourceEditor::Focus focus = DataSourceEditor::Focus::None;
-    if (m_editor.save(&focus)) {
-        vessa::GLOBALRESPONSE = vessa::RequestCompleted;
-        accept();
-        return;
-    }
-    showState();
-    if (focus == DataSourceEditor::Focus::Name)
-        m_name->setFocus(Qt::OtherFocusReason);
-    else if (focus == DataSourceEditor::Focus::Kind)
-        m_kind->setFocus(Qt::OtherFocusReason);
-}
-
-void DataSourceForm::cancelClicked()
-{
-    vessa::GLOBALRESPONSE = vessa::RequestCancelled;
-    reject();
-}
-
-void DataSourceForm::showEvent(QShowEvent *event)
-{
-    ui::Window::showEvent(event);
-    if (!m_navigator->INITED)
-        m_navigator->Init(0);
-}
-
-void DataSourceForm::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::NoModifier) {
-        saveClicked();
-        return;
-    }
-    if (event->key() == Qt::Key_Escape) {
-        cancelClicked();
-        return;
-    }
-    ui::Window::keyPressEvent(event);
+    if (m_editor.save(&focus))
+        return SaveResult::saved();
+    QWidget *fields[] = {nullptr, m_name, m_kind};
+    return SaveResult::refused(fields[int(focus)]);
 }
 
 void ZRODLADANYCH_UPD()
@@ -598,7 +517,7 @@ void ZRODLADANYCH_UPD()
         return;
     if (!editor.open())
         return;
-    DataSourceForm form(editor, {IniManager, ErrorManager, &vessa::XTOOLTIP});
+    DataSourceForm form(editor, windowServices());
     form.run();
 }
 

@@ -1,11 +1,10 @@
 #pragma once
 
-#include "platform/ui/Window.h"
+#include "platform/ui/RecordForm.h"
 
 #include <QList>
 #include <QString>
 
-#include <memory>
 #include <optional>
 
 class QCheckBox;
@@ -13,12 +12,9 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class QRadioButton;
 
 namespace lusor1 {
-
-class TabNavigatorClass;
 
 // One row of QJ_ZRDANYCH.
 struct DataSourceRecord {
@@ -115,16 +111,12 @@ private:
 };
 
 // The window "Definicja źródła danych".
-class DataSourceForm : public platform::ui::Window {
+class DataSourceForm : public platform::ui::RecordForm {
     Q_OBJECT
 public:
     DataSourceForm(DataSourceEditor &editor, Services services, QWidget *parent = nullptr);
-    ~DataSourceForm() override;
 
     DataSourceEditor &editor() { return m_editor; }
-    // "Zapisz" and "Anuluj" as the buttons run them.
-    void saveClicked();
-    void cancelClicked();
 
     QLineEdit *nameEntry() const { return m_name; }
     QComboBox *kindList() const { return m_kind; }
@@ -137,15 +129,14 @@ public:
     QCheckBox *simplifiedCheck() const { return m_simplified; }
 
 protected:
-    void showEvent(QShowEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
+    SaveResult save() override;
+    void refused() override { showState(); }
 
 private:
     void buildWidgets();
     void showState();
 
     DataSourceEditor &m_editor;
-    std::unique_ptr<TabNavigatorClass> m_navigator;
     bool m_showing = false;
     QLineEdit *m_name = nullptr;
     QLineEdit *m_description = nullptr;
@@ -159,8 +150,6 @@ private:
     QCheckBox *m_example = nullptr;
     QCheckBox *m_simplified = nullptr;
     QLabel *m_lockNote = nullptr;
-    QPushButton *m_save = nullptr;
-    QPushButton *m_cancel = nullptr;
 };
 
 // The exported form: works on ZRD with the request in GLOBALREQUEST and leaves

@@ -5,14 +5,14 @@
 #include "lusor1/common/Exports.h"
 #include "lusor1/common/LibraryFrame.h"
 #include "lusor1/common/RowMarks.h"
-#include "lusor1/common/TabNavigator.h"
+#include "lusor1/common/WindowServices.h"
 #include "product/vessa/Vessa.h"
 
 #include "platform/runtime/OutsidePrograms.h"
 #include "platform/sql/Database.h"
 #include "platform/ui/BrowseList.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/Help.h"
+#include "platform/ui/SqlGuard.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -31,11 +31,9 @@ namespace lusor1 {
 namespace ui = platform::ui;
 using platform::runtime::OutsidePrograms;
 using platform::sql::Database;
-using platform::sql::SqlError;
+using platform::ui::sqlGuard;
 
 namespace {
-
-Database &db() { return *Database::current(); }
 
 // The default-mark column draws the box icons instead of the flag.
 class DefaultMarkDelegate : public QStyledItemDelegate {
@@ -63,7 +61,7 @@ enum Column { MarkColumn = 0, NameColumn, KindColumn, CooperationColumn, Documen
 
 bool DataSourceList::load()
 {
-    try {
+    return sqlGuard([this] {
         auto kindId = [](const char *code) {
             return db().scalar(QStringLiteral("SELECT MIN(ID_TYPU_QJ_ZRDANYCH) FROM QJ_TYP_ZRDANYCH WHERE RTRIM(SKROT) = ?"),
                                {QString::fromLatin1(code)})
@@ -76,11 +74,7 @@ bool DataSourceList::load()
         m_nox = firm.value(0, 0).toInt() == 1;
         m_kord2000 = firm.value(0, 1).toInt() == 1;
         m_pelt = firm.value(0, 2).toInt() == 1;
-    } catch (const SqlError &e) {
-        ui::stop(e.text());
-        return false;
-    }
-    return true;
+    });
 }
 
 QString DataSourceList::condition() const { return QStringLiteral("A.ID_FIRMY = %1").arg(vessa::DANE_ID_FIRMY); }
@@ -102,7 +96,7 @@ QString DataSourceList::moduleFilter(int nwKind, int vwKind, int pwKind, bool no
     return QStringLiteral("+A.CZY_WSPOLNA_BAZA=0 OR (A.CZY_WSPOLNA_BAZA=1 AND %1)").arg(conditions.join(QStringLiteral(" AND ")));
 }
 
-QString DataSourceList::helpTopic() const
+QString DataSourceList::helpTopic()
 {
     return vessa::DANE_CZY_WERSJA_BUDZET == 1 ? QStringLiteral("budzet_12_00a_definiowanie_zrodel_danych.htm")
                                               : QStringLiteral("12_00a_definiowanie_zrodel_danych.htm");
@@ -115,7 +109,7 @@ bool DataSourceList::canUpdateMetabase(const DataSourceRecord &source, const QSt
 
 bool DataSourceList::toggleDefault(qint64 source)
 {
-    try {
+    return sqlGuard([source] {
         const std::optional<DataSourceRecord> row = readDataSource(source);
         if (!row)
             return false;
@@ -129,11 +123,8 @@ bool DataSourceList::toggleDefault(qint64 source)
             db().exec(QStringLiteral("UPDATE QJ_ZRDANYCH SET DOMYSLNE = 1 WHERE ID_QJ_ZRDANYCH = ?"), {source});
         }
         transaction.commit();
-    } catch (const SqlError &e) {
-        ui::stop(e.text());
-        return false;
-    }
-    return true;
+        return true;
+    });
 }
 
 void DataSourceList::select(qint64 source) { GLO_ID_ZRODLA = int(source); }
@@ -143,17 +134,18 @@ void DataSourceList::updateMetabase(qint64 source)
     GLO_ID_ZRODLA = int(source);
     if (ui::question(QStringLiteral("Czy aktualizować metabazę Lusora?"), ui::kButtonsYesNo, 1) != 1)
         return;
-    try {
+    sqlGuard([source] {
         const std::optional<DataSourceRecord> row = readDataSource(source);
         if (!row)
             return;
-        const QString fixedAccounts =
-            QStringLiteral("call KB_LusorAktualizujQJS_ANALITYKA(%1, %2)").arg(source).arg(vessa::DANE_LATA_OBROTOWE);
+        auto updateFixedAccounts = [source] {
+            db().call(QStringLiteral("KB_LusorAktualizujQJS_ANALITYKA"), {source, vessa::DANE_LATA_OBROTOWE});
+        };
         if (row->shared == 1) {
             {
                 BusyNote note(QStringLiteral("Trwa aktualizacja metabazy ....."));
-                db().select(QStringLiteral("call KB_LusorAktualizujStrukturyQJD(%1, 0, 1)").arg(source));
-                db().select(fixedAccounts);
+                db().call(QStringLiteral("KB_LusorAktualizujStrukturyQJD"), {source, 0, 1});
+                updateFixedAccounts();
             }
             if (db().scalar(QStringLiteral("SELECT COUNT(*) FROM QJD_TABELA_AKTUALIZACJI")).toInt() == 0)
                 ui::information(QStringLiteral("Struktury nie wymagały aktualizacji!"));
@@ -161,18 +153,16 @@ void DataSourceList::updateMetabase(qint64 source)
                 history->call({QStringLiteral("1")});
             return;
         }
-        // The program gets the user's login, never a password.
+        // The program gets the user's number, never a password.
         const OutsidePrograms::Result result = OutsidePrograms::run(
-            QStringLiteral("xml_lusor.exe"), {vessa::GGG_SERWER, vessa::GGG_BAZA, vessa::DANE_ID_UZYT,
+            QStringLiteral("xml_lusor.exe"), {vessa::GGG_SERWER, vessa::GGG_BAZA, QString::number(vessa::DANE_ID_UZYTKOWNIKA_NR),
                                               QString::number(vessa::DANE_ID_FIRMY), QStringLiteral("2"), QString::number(source)});
         if (!result.finished()) {
             ui::warning(result.message);
             return;
         }
-        db().select(fixedAccounts);
-    } catch (const SqlError &e) {
-        ui::stop(e.text());
-    }
+        updateFixedAccounts();
+    });
 }
 
 void DataSourceList::showLastUpdate()
@@ -183,28 +173,31 @@ void DataSourceList::showLastUpdate()
 
 bool DataSourceList::regenerateViews(qint64 source)
 {
-    try {
-        platform::sql::Transaction transaction(db());
-        db().select(QStringLiteral("CALL pr_qj_GenWidokiImp(%1)").arg(source));
-        db().exec(QStringLiteral("UPDATE QJ_ZRDANYCH SET AKTYWNY_VIEWS=1 WHERE ID_QJ_ZRDANYCH=?"), {source});
-        transaction.commit();
-    } catch (const SqlError &e) {
-        ui::stop(e.text());
+    if (!sqlGuard([source] {
+            platform::sql::Transaction transaction(db());
+            db().call(QStringLiteral("pr_qj_GenWidokiImp"), {source});
+            db().exec(QStringLiteral("UPDATE QJ_ZRDANYCH SET AKTYWNY_VIEWS=1 WHERE ID_QJ_ZRDANYCH=?"), {source});
+            transaction.commit();
+        }))
         return false;
-    }
     ui::information(QStringLiteral("Widoki SQL dla źródła zostały ponownie wygenerowane."));
     return true;
 }
 
 bool DataSourceList::regenerateExportProcedures(qint64 source)
 {
-    try {
-        const std::optional<DataSourceRecord> row = readDataSource(source);
-        if (!row || row->shared != 1)
-            return false;
-        db().select(QStringLiteral("CALL pr_imp_GenTransferProcTelvo"));
-    } catch (const SqlError &e) {
-        ui::stop(e.text());
+    int generated = 0;
+    if (!sqlGuard([&] {
+            const std::optional<DataSourceRecord> row = readDataSource(source);
+            if (!row || row->shared != 1)
+                return false;
+            generated = db().call(QStringLiteral("pr_imp_GenTransferProcTelvo")).value(0, 0).toInt();
+            return true;
+        }))
+        return false;
+    if (generated == 0) {
+        // Success is reported only for procedures that were really written.
+        ui::information(QStringLiteral("Źródło nie ma procedur eksportujących do wygenerowania."));
         return false;
     }
     ui::information(QStringLiteral("Procedury eksportujące zostały ponownie wygenerowane."));
@@ -216,15 +209,10 @@ int DataSourceList::edit(int request, qint64 source)
     if (request == vessa::InsertRecord) {
         ZRD = DataSourceRecord{};
     } else {
-        try {
-            const std::optional<DataSourceRecord> row = readDataSource(source);
-            if (!row)
-                return vessa::RequestCancelled;
-            ZRD = *row;
-        } catch (const SqlError &e) {
-            ui::stop(e.text());
+        std::optional<DataSourceRecord> row;
+        if (!sqlGuard([&] { row = readDataSource(source); }) || !row)
             return vessa::RequestCancelled;
-        }
+        ZRD = *row;
     }
     vessa::GLOBALREQUEST = request;
     ZRODLADANYCH_UPD();
@@ -234,18 +222,15 @@ int DataSourceList::edit(int request, qint64 source)
 // The window.
 
 DataSourcesBrowser::DataSourcesBrowser(DataSourceList &logic, bool selecting, Services services, QWidget *parent)
-    : ui::Window(QStringLiteral("ZrodlaDanych_Brw"), services, parent), m_logic(logic), m_selecting(selecting)
+    : ui::BrowseWindow(QStringLiteral("ZrodlaDanych_Brw"), std::move(services), parent), m_logic(logic), m_selecting(selecting)
 {
-    m_navigator = std::make_unique<TabNavigatorClass>(this);
     setWindowTitle(QStringLiteral("Źródła danych"));
+    setHelpTopic(DataSourceList::helpTopic());
     resize(760, 420);
     buildWidgets();
-    m_navigator->ExcludeControl(m_list);
     refresh();
     moveTo(GLO_ID_ZRODLA);
 }
-
-DataSourcesBrowser::~DataSourcesBrowser() = default;
 
 void DataSourcesBrowser::buildWidgets()
 {
@@ -271,10 +256,12 @@ void DataSourcesBrowser::buildWidgets()
                        {QString(), QStringLiteral("A.ID_QJ_ZRDANYCH"), 0, QStringLiteral("@n10")},
                        {QString(), QStringLiteral("A.ID_FIRMY"), 0, QStringLiteral("@n10")}},
                       m_logic.condition());
-    m_list->setDefaultOrder(QStringLiteral("A.NAZWA"));
+    // The table's key within the firm.
+    m_list->setDefaultOrder(QStringLiteral("A.ID_FIRMY, A.ID_QJ_ZRDANYCH"));
     m_list->setItemDelegateForColumn(MarkColumn, new DefaultMarkDelegate(m_list));
     m_list->installEventFilter(this);
     m_list->viewport()->installEventFilter(this);
+    setList(m_list);
     layout->addWidget(m_list, 1);
 
     auto *legend = new QHBoxLayout;
@@ -286,43 +273,20 @@ void DataSourcesBrowser::buildWidgets()
     legend->addStretch();
     layout->addLayout(legend);
 
-    auto button = [this](const QString &text, const QString &key) {
-        auto *b = new QPushButton(text, this);
-        b->setToolTip(key);
-        b->setAutoDefault(false);
-        return b;
-    };
-    m_choose = button(QStringLiteral("Wybierz"), QStringLiteral("Enter"));
-    m_add = button(QStringLiteral("Dodaj"), QStringLiteral("Ins"));
-    m_change = button(QStringLiteral("Popraw"), QStringLiteral("F2"));
-    m_delete = button(QStringLiteral("Usuń"), QStringLiteral("Del"));
-    m_default = button(QStringLiteral("Ustaw domyślne źródło"), QStringLiteral("F4"));
-    m_lastUpdate = button(QStringLiteral("Ostatnia aktualizacja"), QStringLiteral("Ctrl+A"));
-    m_update = button(QStringLiteral("Aktualizuj"), QStringLiteral("Ctrl+W"));
-    m_close = button(QStringLiteral("Zamknij"), QStringLiteral("Esc"));
-    auto *buttons = new QHBoxLayout;
-    for (QPushButton *b : {m_choose, m_add, m_change, m_delete, m_default, m_lastUpdate, m_update})
-        buttons->addWidget(b);
-    buttons->addStretch();
-    buttons->addWidget(m_close);
-    layout->addLayout(buttons);
+    m_choose = BrowseWindow::chooseButton();
+    QPushButton *add = requestButton(ui::InsertRequest);
+    m_change = requestButton(ui::ChangeRequest);
+    m_delete = requestButton(ui::DeleteRequest);
+    m_default = actionButton(QStringLiteral("Ustaw domyślne źródło"), QKeySequence(Qt::Key_F4), [this] { defaultClicked(); });
+    m_lastUpdate = actionButton(QStringLiteral("Ostatnia aktualizacja"), QKeySequence(Qt::CTRL | Qt::Key_A),
+                                [] { DataSourceList::showLastUpdate(); });
+    m_update = actionButton(QStringLiteral("Aktualizuj"), QKeySequence(Qt::CTRL | Qt::Key_W), [this] { updateClicked(); });
+    addButtonRow(layout, {m_choose, add, m_change, m_delete, m_default, m_lastUpdate, m_update});
     m_choose->setVisible(m_selecting);
+    bindKey(QKeySequence(Qt::CTRL | Qt::Key_G), [this] { regenerateViews(); });
+    bindKey(QKeySequence(Qt::CTRL | Qt::Key_P), [this] { regenerateExportProcedures(); });
 
-    connect(m_choose, &QPushButton::clicked, this, &DataSourcesBrowser::chooseClicked);
-    connect(m_add, &QPushButton::clicked, this, [this] { editClicked(vessa::InsertRecord); });
-    connect(m_change, &QPushButton::clicked, this, [this] { editClicked(vessa::ChangeRecord); });
-    connect(m_delete, &QPushButton::clicked, this, [this] { editClicked(vessa::DeleteRecord); });
-    connect(m_default, &QPushButton::clicked, this, &DataSourcesBrowser::defaultClicked);
-    connect(m_lastUpdate, &QPushButton::clicked, this, [] { DataSourceList::showLastUpdate(); });
-    connect(m_update, &QPushButton::clicked, this, &DataSourcesBrowser::updateClicked);
-    connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { updateButtons(); });
-    connect(m_list, &QAbstractItemView::doubleClicked, this, [this] {
-        if (m_selecting)
-            chooseClicked();
-        else
-            editClicked(vessa::ChangeRecord);
-    });
 }
 
 void DataSourcesBrowser::refresh()
@@ -377,7 +341,7 @@ void DataSourcesBrowser::updateButtons()
     m_default->setEnabled(source.id != 0);
 }
 
-void DataSourcesBrowser::chooseClicked()
+void DataSourcesBrowser::choose()
 {
     if (!m_selecting || m_list->browseModel()->rowCount() == 0)
         return;
@@ -385,11 +349,10 @@ void DataSourcesBrowser::chooseClicked()
     if (source.id == 0)
         return;
     DataSourceList::select(source.id);
-    vessa::GLOBALRESPONSE = vessa::RequestCompleted;
-    accept();
+    closeWith(ui::Completed);
 }
 
-void DataSourcesBrowser::editClicked(int request)
+void DataSourcesBrowser::request(int request)
 {
     const qint64 source = current().id;
     if (request != vessa::InsertRecord && source == 0)
@@ -435,81 +398,20 @@ void DataSourcesBrowser::regenerateExportProcedures()
 
 void DataSourcesBrowser::showEvent(QShowEvent *event)
 {
-    ui::Window::showEvent(event);
-    if (!m_navigator->INITED)
-        m_navigator->Init(0);
+    ui::BrowseWindow::showEvent(event);
     m_list->setFocus(Qt::OtherFocusReason);
-}
-
-void DataSourcesBrowser::keyPressEvent(QKeyEvent *event)
-{
-    const auto modifiers = event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
-    if (modifiers == Qt::NoModifier) {
-        switch (event->key()) {
-        case Qt::Key_F1:
-            ui::Help::open(m_logic.helpTopic());
-            return;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            chooseClicked();
-            return;
-        case Qt::Key_Insert:
-            editClicked(vessa::InsertRecord);
-            return;
-        case Qt::Key_F2:
-            editClicked(vessa::ChangeRecord);
-            return;
-        case Qt::Key_Delete:
-            editClicked(vessa::DeleteRecord);
-            return;
-        case Qt::Key_F4:
-            defaultClicked();
-            return;
-        default:
-            break;
-        }
-    } else if (modifiers == Qt::ControlModifier) {
-        switch (event->key()) {
-        case Qt::Key_A:
-            if (m_lastUpdate->isEnabled())
-                DataSourceList::showLastUpdate();
-            return;
-        case Qt::Key_W:
-            updateClicked();
-            return;
-        default:
-            break;
-        }
-    }
-    ui::Window::keyPressEvent(event);
 }
 
 bool DataSourcesBrowser::eventFilter(QObject *watched, QEvent *event)
 {
+    // Space and a click on the mark toggle the default; Space then moves down.
     if (watched == m_list && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
-        const auto modifiers = key->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
-        if (modifiers == Qt::NoModifier && key->key() == Qt::Key_Space && m_list->locatorText().isEmpty()) {
+        if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier && m_list->locatorText().isEmpty()) {
             const int row = m_list->currentRowNumber();
             defaultClicked();
             if (row >= 0 && row + 1 < m_list->browseModel()->rowCount())
                 m_list->setCurrentRowNumber(row + 1);
-            return true;
-        }
-        if (modifiers == Qt::ControlModifier && key->key() == Qt::Key_G) {
-            regenerateViews();
-            return true;
-        }
-        if (modifiers == Qt::ControlModifier && key->key() == Qt::Key_P) {
-            regenerateExportProcedures();
-            return true;
-        }
-        // The window's keys reach it before the list takes them as a search.
-        if ((modifiers == Qt::NoModifier
-             && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Insert
-                 || key->key() == Qt::Key_Delete || key->key() == Qt::Key_F2 || key->key() == Qt::Key_F4))
-            || (modifiers == Qt::ControlModifier && (key->key() == Qt::Key_A || key->key() == Qt::Key_W))) {
-            keyPressEvent(key);
             return true;
         }
     }
@@ -522,7 +424,7 @@ bool DataSourcesBrowser::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    return ui::Window::eventFilter(watched, event);
+    return ui::BrowseWindow::eventFilter(watched, event);
 }
 
 void ZRODLADANYCH_BRW(const QString &mode)
@@ -534,7 +436,7 @@ void ZRODLADANYCH_BRW(const QString &mode)
     if (!logic.load())
         return;
     const bool selecting = mode.trimmed().toInt() != 0;
-    DataSourcesBrowser window(logic, selecting, {IniManager, ErrorManager, &vessa::XTOOLTIP});
+    DataSourcesBrowser window(logic, selecting, windowServices());
     window.run();
 }
 

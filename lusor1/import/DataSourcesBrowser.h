@@ -2,13 +2,10 @@
 
 #include "DataSourceForm.h"
 
-#include "platform/ui/Window.h"
+#include "platform/ui/BrowseWindow.h"
 
 #include <QString>
 
-#include <memory>
-
-class QLabel;
 class QPushButton;
 
 namespace platform::ui {
@@ -16,8 +13,6 @@ class BrowseList;
 }
 
 namespace lusor1 {
-
-class TabNavigatorClass;
 
 // What the data-sources browser does with the firm's sources, without widgets.
 class DataSourceList {
@@ -31,7 +26,7 @@ public:
     QString condition() const;
     QString filter() const;
     static QString moduleFilter(int nwKind, int vwKind, int pwKind, bool nox, bool kord2000, bool pelt);
-    QString helpTopic() const;
+    static QString helpTopic();
 
     // A source that delivers unposted documents of a kind whose text holds "NW".
     static bool canUpdateMetabase(const DataSourceRecord &source, const QString &kindText);
@@ -61,12 +56,11 @@ private:
 };
 
 // The window "Źródła danych".
-class DataSourcesBrowser : public platform::ui::Window {
+class DataSourcesBrowser : public platform::ui::BrowseWindow {
     Q_OBJECT
 public:
     // selecting: the "Wybierz" button is shown and Enter chooses.
     DataSourcesBrowser(DataSourceList &logic, bool selecting, Services services, QWidget *parent = nullptr);
-    ~DataSourcesBrowser() override;
 
     platform::ui::BrowseList *list() const { return m_list; }
     QPushButton *chooseButton() const { return m_choose; }
@@ -75,8 +69,8 @@ public:
     // The selected row as a record; an empty one when no row is selected.
     DataSourceRecord current() const;
 
-    void chooseClicked();
-    void editClicked(int request);
+    void request(int request) override;
+    void choose() override;
     void defaultClicked();
     void updateClicked();
     void regenerateViews();
@@ -86,7 +80,6 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -96,13 +89,10 @@ private:
 
     DataSourceList &m_logic;
     bool m_selecting;
-    std::unique_ptr<TabNavigatorClass> m_navigator;
     platform::ui::BrowseList *m_list = nullptr;
     QPushButton *m_choose = nullptr;
-    QPushButton *m_add = nullptr;
     QPushButton *m_change = nullptr;
     QPushButton *m_delete = nullptr;
-    QPushButton *m_close = nullptr;
     QPushButton *m_default = nullptr;
     QPushButton *m_lastUpdate = nullptr;
     QPushButton *m_update = nullptr;

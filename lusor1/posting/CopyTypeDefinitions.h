@@ -1,12 +1,11 @@
 #pragma once
 
-#include "platform/ui/Window.h"
+#include "platform/ui/BrowseWindow.h"
 
 #include <QList>
 #include <QString>
 
 class QTreeWidget;
-class QPushButton;
 
 namespace lusor1 {
 
@@ -40,22 +39,18 @@ private:
 };
 
 // The window "Typy dokumentów".
-class CopyTypeDefinitionsWindow : public platform::ui::Window {
+class CopyTypeDefinitionsWindow : public platform::ui::BrowseWindow {
     Q_OBJECT
 public:
     CopyTypeDefinitionsWindow(TypeCopyChooser &chooser, Services services, QWidget *parent = nullptr);
 
     QTreeWidget *treeWidget() const { return m_tree; }
-    void chooseClicked();
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
+    void choose() override;
+    void request(int) override {}
 
 private:
     TypeCopyChooser &m_chooser;
     QTreeWidget *m_tree = nullptr;
-    QPushButton *m_choose = nullptr;
-    QPushButton *m_close = nullptr;
 };
 
 // Opened right after a type is added: the source and the new type's ID_TYPU_DOK.

@@ -4,19 +4,19 @@
 
 #include "lusor1/common/Exports.h"
 #include "lusor1/common/LibraryFrame.h"
-#include "lusor1/common/TabNavigator.h"
+#include "lusor1/common/WindowServices.h"
 #include "product/vessa/Vessa.h"
-#include "server/posting/KindLists.h"
 
 #include "platform/sql/Database.h"
+#include "platform/text/KindLists.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/SqlGuard.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -27,9 +27,10 @@
 namespace lusor1 {
 
 namespace ui = platform::ui;
-namespace posting = server::posting;
+namespace posting = platform::text;
 using platform::sql::Database;
 using platform::sql::SqlError;
+using platform::ui::sqlGuard;
 
 DocumentTypeRecord QJDTD;
 
@@ -38,8 +39,6 @@ namespace {
 const QString kSignatureTaken = QStringLiteral("Typ dokumentu o podanej sygnaturze jest już w bazie!");
 // The tree code holds four digits per level in 28 characters.
 constexpr int kTreeWidth = 28;
-
-Database &db() { return *Database::current(); }
 
 DocumentTypeRecord recordOf(const platform::sql::Rows &rows)
 {
@@ -136,13 +135,15 @@ DocumentTypeEditor::DocumentTypeEditor(int request, int nextNumber, const QStrin
 
 bool DocumentTypeEditor::viewOnly() const { return m_request == vessa::ViewRecord; }
 
-// Signatures compare as the server did: without trailing blanks, letters in any case.
+// Signatures compare as the server did: without trailing blanks, letters in
+// any case; a changed node is no duplicate of itself.
 bool DocumentTypeEditor::signatureTaken()
 {
     try {
         return db().scalar(QStringLiteral("SELECT COUNT(*) FROM QJD_TYP_DOK WHERE ID_QJ_ZRDANYCH = ? AND UPPER(RTRIM(TYP_DOKUMENTU)) = ? "
-                                          "AND UPPER(RTRIM(TYP_NADRZEDNY)) = ?"),
-                           {m_source, m_record.signature.trimmed().toUpper(), m_parentSignature.left(4).toUpper()})
+                                          "AND UPPER(RTRIM(TYP_NADRZEDNY)) = ? AND ID_TYPU_DOK <> ?"),
+                           {m_source, m_record.signature.trimmed().toUpper(), m_parentSignature.left(4).toUpper(),
+                            m_request == vessa::InsertRecord ? qint64(0) : m_record.id})
                    .toInt()
                > 0;
     } catch (const SqlError &) {
@@ -193,6 +194,10 @@ bool DocumentTypeEditor::save(Focus *focus)
                 QStringLiteral("INSERT INTO QJD_TYP_DOK (ID_QJ_ZRDANYCH, TYP_DOKUMENTU, NAZWA, POZIOM, TREE, ANALITYKA, TYP_NADRZEDNY, "
                                "TYPY_DEKRETOW, CZY_SCALANIE_POZ) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING ID_TYPU_DOK"),
                 {row.source, row.signature, row.name, row.level, row.tree, row.analytics, row.parent, row.postingKinds, row.mergeLines});
+            // Every schema of the source gets the new type at once.
+            db().exec(QStringLiteral("INSERT INTO QJS_TYP_DOK (ID_SCHEMATU, ID_TYPU_DOK) SELECT ID_SCHEMATU, ? FROM QJS_SCHEMAT_KSIEGOWANIA "
+                                     "WHERE ID_QJ_ZRDANYCH = ?"),
+                      {row.id, row.source});
         } else {
             db().exec(QStringLiteral("UPDATE QJD_TYP_DOK SET TYP_DOKUMENTU = ?, NAZWA = ?, ANALITYKA = ?, TYPY_DEKRETOW = ?, "
                                      "CZY_SCALANIE_POZ = ? WHERE ID_TYPU_DOK = ?"),
@@ -215,17 +220,14 @@ bool DocumentTypeEditor::save(Focus *focus)
 // The window.
 
 DocumentTypeForm::DocumentTypeForm(DocumentTypeEditor &editor, Services services, QWidget *parent)
-    : ui::Window(QStringLiteral("TypyDokumentow_Upd"), services, parent), m_editor(editor)
+    : ui::RecordForm(QStringLiteral("TypyDokumentow_Upd"), std::move(services), parent), m_editor(editor)
 {
-    m_navigator = std::make_unique<TabNavigatorClass>(this);
     setWindowTitle(QStringLiteral("Definicja typu dokumentu"));
+    setViewOnly(editor.viewOnly());
     buildWidgets();
     showLists();
-    // Lists keep their own arrow keys.
-    m_navigator->Init(1);
+    bindKey(QKeySequence(Qt::CTRL | Qt::Key_H), [this] { recall(focusWidget()); });
 }
-
-DocumentTypeForm::~DocumentTypeForm() = default;
 
 void DocumentTypeForm::buildWidgets()
 {
@@ -270,16 +272,7 @@ void DocumentTypeForm::buildWidgets()
     layout->addWidget(makePair(QStringLiteral("Obsługiwane analityki"), QStringLiteral("Dostępne analityki"), QStringLiteral("Wybrane analityki"),
                                &m_availableAnalytics, &m_chosenAnalytics, &m_chooseAnalytic, &m_releaseAnalytic));
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    m_save = new QPushButton(QStringLiteral("Zatwierdź"), this);
-    m_save->setToolTip(QStringLiteral("F10"));
-    m_cancel = new QPushButton(QStringLiteral("Anuluj"), this);
-    m_cancel->setToolTip(QStringLiteral("Esc"));
-    buttons->addWidget(m_save);
-    buttons->addWidget(m_cancel);
-    layout->addLayout(buttons);
-
+    addSaveCancel(layout, QStringLiteral("Zatwierdź"));
     // Enter moves between the fields; no button takes it over.
     for (QPushButton *button : findChildren<QPushButton *>())
         button->setAutoDefault(false);
@@ -300,8 +293,6 @@ void DocumentTypeForm::buildWidgets()
     connect(m_releasePosting, &QPushButton::clicked, this, [this, move] { move(m_editor.postingKinds(), false); });
     connect(m_chooseAnalytic, &QPushButton::clicked, this, [this, move] { move(m_editor.analytics(), true); });
     connect(m_releaseAnalytic, &QPushButton::clicked, this, [this, move] { move(m_editor.analytics(), false); });
-    connect(m_save, &QPushButton::clicked, this, &DocumentTypeForm::saveClicked);
-    connect(m_cancel, &QPushButton::clicked, this, &DocumentTypeForm::cancelClicked);
 }
 
 void DocumentTypeForm::showLists()
@@ -330,29 +321,14 @@ void DocumentTypeForm::takeFields()
     m_editor.analytics().chosenCurrent = m_chosenAnalytics->currentRow();
 }
 
-void DocumentTypeForm::saveClicked()
+ui::RecordForm::SaveResult DocumentTypeForm::save()
 {
-    if (m_editor.viewOnly()) {
-        reject();
-        return;
-    }
     takeFields();
     DocumentTypeEditor::Focus focus = DocumentTypeEditor::Focus::None;
-    if (!m_editor.save(&focus)) {
-        if (focus == DocumentTypeEditor::Focus::Signature)
-            m_signature->setFocus();
-        else if (focus == DocumentTypeEditor::Focus::Name)
-            m_name->setFocus();
-        return;
-    }
-    vessa::GLOBALRESPONSE = vessa::RequestCompleted;
-    accept();
-}
-
-void DocumentTypeForm::cancelClicked()
-{
-    vessa::GLOBALRESPONSE = vessa::RequestCancelled;
-    reject();
+    if (m_editor.save(&focus))
+        return SaveResult::saved();
+    QWidget *fields[] = {nullptr, m_signature, m_name};
+    return SaveResult::refused(fields[int(focus)]);
 }
 
 void DocumentTypeForm::recall(QWidget *field)
@@ -365,23 +341,6 @@ void DocumentTypeForm::recall(QWidget *field)
         m_name->setText(t_lastSaved.name);
     else if (field == m_merge)
         m_merge->setChecked(t_lastSaved.mergeLines == 1);
-}
-
-void DocumentTypeForm::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::NoModifier) {
-        saveClicked();
-        return;
-    }
-    if (event->key() == Qt::Key_Escape) {
-        cancelClicked();
-        return;
-    }
-    if (event->key() == Qt::Key_H && event->modifiers() == Qt::ControlModifier) {
-        recall(focusWidget());
-        return;
-    }
-    ui::Window::keyPressEvent(event);
 }
 
 void TYPYDOKUMENTOW_UPD(int nextNumber, const QString &parentSignature, qint64 source)
@@ -397,7 +356,7 @@ void TYPYDOKUMENTOW_UPD(int nextNumber, const QString &parentSignature, qint64 s
         return;
     }
     DocumentTypeEditor editor(request, nextNumber, parentSignature, source, QJDTD);
-    DocumentTypeForm form(editor, {IniManager, ErrorManager, &vessa::XTOOLTIP});
+    DocumentTypeForm form(editor, windowServices());
     form.run();
     if (vessa::GLOBALRESPONSE == vessa::RequestCompleted)
         QJDTD = editor.record();

@@ -1,11 +1,10 @@
 #pragma once
 
-#include "platform/ui/Window.h"
+#include "platform/ui/RecordForm.h"
 
 #include <QList>
 #include <QString>
 
-#include <memory>
 #include <optional>
 
 class QCheckBox;
@@ -14,8 +13,6 @@ class QListWidget;
 class QPushButton;
 
 namespace lusor1 {
-
-class TabNavigatorClass;
 
 // One row of QJD_TYP_DOK, a node of a data source's document-type tree.
 struct DocumentTypeRecord {
@@ -74,7 +71,8 @@ public:
 
     // "Zatwierdź": the checks; on a failure its message is shown, the focus to
     // go to is returned and nothing is written. Then the row is inserted (its
-    // new id goes into the record) or updated. True when the form may close.
+    // new id goes into the record) with its rows in every schema of the
+    // source, in one unit of work, or updated. True when the form may close.
     bool save(Focus *focus = nullptr);
 
 private:
@@ -91,15 +89,12 @@ private:
 };
 
 // The window "Definicja typu dokumentu".
-class DocumentTypeForm : public platform::ui::Window {
+class DocumentTypeForm : public platform::ui::RecordForm {
     Q_OBJECT
 public:
     DocumentTypeForm(DocumentTypeEditor &editor, Services services, QWidget *parent = nullptr);
-    ~DocumentTypeForm() override;
 
     DocumentTypeEditor &editor() { return m_editor; }
-    void saveClicked();
-    void cancelClicked();
 
     QLineEdit *signatureEntry() const { return m_signature; }
     QLineEdit *nameEntry() const { return m_name; }
@@ -114,7 +109,7 @@ public:
     QPushButton *releaseAnalytic() const { return m_releaseAnalytic; }
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
+    SaveResult save() override;
 
 private:
     void buildWidgets();
@@ -123,7 +118,6 @@ private:
     void recall(QWidget *field);
 
     DocumentTypeEditor &m_editor;
-    std::unique_ptr<TabNavigatorClass> m_navigator;
     QLineEdit *m_signature = nullptr;
     QLineEdit *m_name = nullptr;
     QCheckBox *m_merge = nullptr;
@@ -135,8 +129,6 @@ private:
     QPushButton *m_releasePosting = nullptr;
     QPushButton *m_chooseAnalytic = nullptr;
     QPushButton *m_releaseAnalytic = nullptr;
-    QPushButton *m_save = nullptr;
-    QPushButton *m_cancel = nullptr;
 };
 
 // The exported form. Called by a type tree (GLOBALREQUEST insert, change or

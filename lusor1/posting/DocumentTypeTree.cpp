@@ -3,19 +3,20 @@
 #include "CopyTypeDefinitions.h"
 
 #include "lusor1/common/LibraryFrame.h"
+#include "lusor1/common/WindowServices.h"
 #include "product/ormit/Ormit.h"
 #include "product/vessa/Vessa.h"
-#include "server/posting/MetaLayer.h"
 
 #include "platform/sql/Database.h"
+#include "platform/ui/BrowseWindow.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/SqlGuard.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QPushButton>
 #include <QStyle>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -25,13 +26,14 @@ namespace lusor1 {
 
 namespace ui = platform::ui;
 using platform::sql::Database;
-using platform::sql::SqlError;
+using platform::ui::sqlGuard;
 
 namespace {
 
-Database &db() { return *Database::current(); }
-
 const QString kTopEntry = QStringLiteral("Wszystkie typy dokumentów");
+// The base type the server's meta layer starts every tree with.
+const QString kBaseTypeSignature = QStringLiteral("0");
+const QString kBaseTypeTree = QStringLiteral("0001");
 
 } // namespace
 
@@ -40,21 +42,46 @@ DocumentTypeTree::DocumentTypeTree(qint64 source)
 {
 }
 
+bool readDocumentTypeEntries(qint64 source, QList<DocumentTypeEntry> *entries)
+{
+    entries->clear();
+    *entries << DocumentTypeEntry{kTopEntry, 0, 0, {}, {}, {}};
+    return sqlGuard([&] {
+        const auto rows = db().select(QStringLiteral("SELECT ID_TYPU_DOK, TYP_DOKUMENTU, NAZWA, POZIOM, TREE, TYP_NADRZEDNY, "
+                                                     "TYPY_DEKRETOW FROM QJD_TYP_DOK WHERE ID_QJ_ZRDANYCH = ? ORDER BY TREE"),
+                                      {source});
+        for (const auto &row : rows.rows)
+            *entries << DocumentTypeEntry{(row[1].toString() + QStringLiteral("  ") + row[2].toString()).left(100), row[3].toInt(),
+                                          row[0].toLongLong(), row[1].toString(), row[5].toString(), row[6].toString()};
+    });
+}
+
+void showDocumentTypeEntries(QTreeWidget *view, const QList<DocumentTypeEntry> &entries)
+{
+    const QSignalBlocker blocker(view);
+    view->clear();
+    QList<QTreeWidgetItem *> parents; // the last item of each level
+    for (int i = 0; i < entries.size(); ++i) {
+        const DocumentTypeEntry &entry = entries[i];
+        // The top entry holds the whole tree; a type hangs below the last shallower line.
+        const int depth = i == 0 ? 0 : entry.level + 1;
+        while (parents.size() > depth)
+            parents.removeLast();
+        auto *item = parents.isEmpty() ? new QTreeWidgetItem(view) : new QTreeWidgetItem(parents.last());
+        item->setText(0, entry.text);
+        item->setIcon(0, view->style()->standardIcon(QStyle::SP_DirIcon));
+        item->setData(0, Qt::UserRole, i);
+        while (parents.size() < depth)
+            parents << parents.last();
+        parents << item;
+    }
+    view->expandAll();
+}
+
 bool DocumentTypeTree::fill()
 {
-    m_entries.clear();
-    m_entries << DocumentTypeEntry{kTopEntry, 0, 0, {}, {}, {}};
-    try {
-        const auto rows = db().select(QStringLiteral("SELECT ID_TYPU_DOK, TYP_DOKUMENTU, NAZWA, POZIOM, TREE, TYP_NADRZEDNY, TYPY_DEKRETOW "
-                                                     "FROM QJD_TYP_DOK WHERE ID_QJ_ZRDANYCH = ? ORDER BY TREE"),
-                                      {m_source});
-        for (const auto &row : rows.rows)
-            m_entries << DocumentTypeEntry{(row[1].toString() + QStringLiteral("  ") + row[2].toString()).left(100), row[3].toInt(),
-                                           row[0].toLongLong(), row[1].toString(), row[5].toString(), row[6].toString()};
-    } catch (const SqlError &e) {
-        ui::stop(e.text());
+    if (!readDocumentTypeEntries(m_source, &m_entries))
         return false;
-    }
     if (m_selected >= m_entries.size())
         select(int(m_entries.size()) - 1);
     return true;
@@ -81,7 +108,7 @@ QString DocumentTypeTree::baseSignature()
 {
     const QVariant signature = db().scalar(QStringLiteral("SELECT MIN(TYP_DOKUMENTU) FROM QJD_TYP_DOK WHERE ID_QJ_ZRDANYCH = ? AND POZIOM = 0"),
                                            {m_source});
-    return signature.isNull() ? server::posting::kBaseTypeSignature : signature.toString().trimmed().left(4);
+    return signature.isNull() ? kBaseTypeSignature : signature.toString().trimmed().left(4);
 }
 
 bool DocumentTypeTree::resolve(int *parentLevel, QString *parentCode, std::optional<DocumentTypeRecord> *found)
@@ -101,7 +128,7 @@ bool DocumentTypeTree::resolve(int *parentLevel, QString *parentCode, std::optio
         }
     } else {
         *parentLevel = 0;
-        *parentCode = server::posting::kBaseTypeTree;
+        *parentCode = kBaseTypeTree;
         m_fetchedSignature = baseSignature();
         readNextNumber();
     }
@@ -113,19 +140,16 @@ bool DocumentTypeTree::run(int request)
     int parentLevel = -1;
     QString parentCode;
     std::optional<DocumentTypeRecord> found;
-    bool done = false;
-    try {
+    const bool done = sqlGuard([&] {
         resolve(&parentLevel, &parentCode, &found);
         if (request == vessa::InsertRecord)
-            done = add(parentLevel, parentCode);
-        else if (request == vessa::ChangeRecord)
-            done = change(parentLevel, found);
-        else if (request == vessa::DeleteRecord)
-            done = remove(parentLevel, found);
-    } catch (const SqlError &e) {
-        ui::stop(e.text());
+            return add(parentLevel, parentCode);
+        if (request == vessa::ChangeRecord)
+            return change(parentLevel, found);
+        if (request == vessa::DeleteRecord)
+            return remove(parentLevel, found);
         return false;
-    }
+    });
     if (!done)
         return false;
     const int selected = m_selected;
@@ -148,11 +172,9 @@ bool DocumentTypeTree::add(int parentLevel, const QString &parentCode)
     m_openForm(m_nextNumber, m_fetchedSignature, m_source);
     if (vessa::GLOBALRESPONSE != vessa::RequestCompleted)
         return true; // cancelled: no schema rows, no copying; the tree is still refilled
-    // The form's insert gave the new row its id; the largest id could be another user's type.
+    // The form's insert gave the new row its id (the largest id could be another
+    // user's type) and joined it to the source's schemas.
     m_lastAdded = QJDTD.id;
-    db().exec(QStringLiteral("INSERT INTO QJS_TYP_DOK (ID_SCHEMATU, ID_TYPU_DOK) SELECT ID_SCHEMATU, ? FROM QJS_SCHEMAT_KSIEGOWANIA "
-                             "WHERE ID_QJ_ZRDANYCH = ?"),
-              {m_lastAdded, m_source});
     m_openCopy(m_source, m_lastAdded);
     return true;
 }
@@ -265,28 +287,7 @@ QMenu *DocumentTypeTreeView::popupMenu()
     return menu;
 }
 
-void DocumentTypeTreeView::showEntries()
-{
-    const QSignalBlocker blocker(m_view);
-    m_view->clear();
-    QList<QTreeWidgetItem *> parents; // the last item of each level
-    const QList<DocumentTypeEntry> &entries = m_tree.entries();
-    for (int i = 0; i < entries.size(); ++i) {
-        const DocumentTypeEntry &entry = entries[i];
-        // The top entry holds the whole tree; a type hangs below the last shallower line.
-        const int depth = i == 0 ? 0 : entry.level + 1;
-        while (parents.size() > depth)
-            parents.removeLast();
-        auto *item = parents.isEmpty() ? new QTreeWidgetItem(m_view) : new QTreeWidgetItem(parents.last());
-        item->setText(0, entry.text);
-        item->setIcon(0, style()->standardIcon(QStyle::SP_DirIcon));
-        item->setData(0, Qt::UserRole, i);
-        while (parents.size() < depth)
-            parents << parents.last();
-        parents << item;
-    }
-    m_view->expandAll();
-}
+void DocumentTypeTreeView::showEntries() { showDocumentTypeEntries(m_view, m_tree.entries()); }
 
 void DocumentTypeTreeView::reload(int index)
 {
@@ -343,25 +344,21 @@ qint64 currentSource()
         .toLongLong();
 }
 
-class DocumentTypeTreeWindow : public ui::Window {
+class DocumentTypeTreeWindow : public ui::BrowseWindow {
 public:
     DocumentTypeTreeWindow(DocumentTypeTree &tree, const QString &sourceName, Services services)
-        : ui::Window(QStringLiteral("TypyDokumentow"), services)
+        : ui::BrowseWindow(QStringLiteral("TypyDokumentow"), std::move(services))
     {
         setWindowTitle(QStringLiteral("Typy dokumentów - ") + sourceName);
         auto *layout = new QVBoxLayout(this);
         m_view = new DocumentTypeTreeView(tree, this);
+        setList(m_view->treeWidget());
         layout->addWidget(m_view);
-        auto *close = new QPushButton(QStringLiteral("Zamknij"), this);
-        close->setToolTip(QStringLiteral("Esc"));
-        close->setAutoDefault(false);
-        auto *buttons = new QHBoxLayout;
-        buttons->addStretch();
-        buttons->addWidget(close);
-        layout->addLayout(buttons);
-        connect(close, &QPushButton::clicked, this, &QDialog::reject);
+        addButtonRow(layout, {});
         resize(460, 520);
     }
+    // The tree's own buttons and Ctrl keys carry the requests.
+    void request(int request) override { m_view->runRequest(request); }
 
 private:
     DocumentTypeTreeView *m_view = nullptr;
@@ -371,20 +368,20 @@ private:
 
 void showDocumentTypeTree(qint64 source)
 {
-    try {
-        if (source <= 0)
-            source = currentSource();
-        const auto rows = db().select(QStringLiteral("SELECT NAZWA FROM QJ_ZRDANYCH WHERE ID_QJ_ZRDANYCH = ?"), {source});
-        if (rows.isEmpty()) {
-            ormit::MSG_INF(QStringLiteral("Nie wybrano źródła danych z dokumentami niezadekretowanymi."));
-            return;
-        }
-        DocumentTypeTree tree(source);
-        DocumentTypeTreeWindow window(tree, rows.value(0, 0).toString(), {IniManager, ErrorManager, &vessa::XTOOLTIP});
-        window.run();
-    } catch (const SqlError &e) {
-        ui::stop(e.text());
+    platform::sql::Rows rows;
+    if (!sqlGuard([&] {
+            if (source <= 0)
+                source = currentSource();
+            rows = db().select(QStringLiteral("SELECT NAZWA FROM QJ_ZRDANYCH WHERE ID_QJ_ZRDANYCH = ?"), {source});
+        }))
+        return;
+    if (rows.isEmpty()) {
+        ormit::MSG_INF(QStringLiteral("Nie wybrano źródła danych z dokumentami niezadekretowanymi."));
+        return;
     }
+    DocumentTypeTree tree(source);
+    DocumentTypeTreeWindow window(tree, rows.value(0, 0).toString(), windowServices());
+    window.run();
 }
 
 } // namespace lusor1

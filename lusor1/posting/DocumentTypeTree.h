@@ -24,6 +24,12 @@ struct DocumentTypeEntry {
     QString postingKinds; // TYPY_DEKRETOW
 };
 
+// "Wszystkie typy dokumentów", then the source's types in TREE order; false
+// when the statement failed (the stop window showed the driver's text).
+bool readDocumentTypeEntries(qint64 source, QList<DocumentTypeEntry> *entries);
+// The entries as a tree below the first line, each type below the last shallower line.
+void showDocumentTypeEntries(QTreeWidget *view, const QList<DocumentTypeEntry> &entries);
+
 // The document types of one data source as a tree, and where types are added,
 // changed and deleted; without widgets.
 class DocumentTypeTree {

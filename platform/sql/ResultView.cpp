@@ -48,6 +48,16 @@ ResultView::~ResultView() = default;
 
 bool ResultView::exec(const QString &sql, Database *db)
 {
+    return open(db, [&sql](Database &database) { return database.open(sql); });
+}
+
+bool ResultView::call(const QString &procedure, const QVariantList &arguments, Database *db)
+{
+    return open(db, [&](Database &database) { return std::make_unique<RowsCursor>(database.call(procedure, arguments)); });
+}
+
+bool ResultView::open(Database *db, const std::function<std::unique_ptr<Cursor>(Database &)> &statement)
+{
     close();
     runtime::clearError();
     if (!db)
@@ -61,7 +71,7 @@ bool ResultView::exec(const QString &sql, Database *db)
     if (!db)
         return fail(QStringLiteral("No database is open."));
     try {
-        m_cursor = db->open(sql);
+        m_cursor = statement(*db);
         return true;
     } catch (const SqlError &e) {
         return fail(e.text());

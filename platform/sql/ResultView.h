@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace platform::sql {
@@ -28,6 +29,8 @@ public:
     // Sends the statement (on Database::current() unless given); on failure the
     // runtime's error code is set, the driver's text kept, and false returned.
     bool exec(const QString &sql, Database *db = nullptr);
+    // A server procedure with its arguments bound, its rows read as exec's are.
+    bool call(const QString &procedure, const QVariantList &arguments, Database *db = nullptr);
     // The next row; false (and error code 33) after the last one.
     bool next();
     void close();
@@ -50,6 +53,8 @@ public:
     void setErrorSink(ErrorSink sink) { m_errorSink = std::move(sink); }
 
 private:
+    bool open(Database *db, const std::function<std::unique_ptr<Cursor>(Database &)> &statement);
+
     QString m_name;
     QList<int> m_widths;
     std::unique_ptr<Cursor> m_cursor;

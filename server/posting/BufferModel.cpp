@@ -120,8 +120,6 @@ QList<BufferColumn> vatColumns()
 
 QString normalisedKind(const QString &kindCode) { return kindCode.trimmed().toUpper(); }
 
-constexpr BufferView kViews[] = {BufferView::Header, BufferView::Line, BufferView::CostLine, BufferView::Vat};
-
 } // namespace
 
 QString BufferColumn::typeWord() const
@@ -258,7 +256,7 @@ QString bufferDetailTable(BufferView view)
 std::optional<BufferVariable> findBufferVariable(const QString &kindCode, const QString &variable)
 {
     const QString wanted = variable.trimmed().toLower();
-    for (BufferView view : kViews)
+    for (BufferView view : kBufferViews)
         for (const BufferColumn &column : bufferColumns(view, kindCode))
             if (column.variable == wanted)
                 return BufferVariable{view, column};

@@ -15,6 +15,8 @@
 namespace server::posting {
 
 enum class BufferView { Header, Line, CostLine, Vat };
+// The four views of a source, in that order.
+inline constexpr BufferView kBufferViews[] = {BufferView::Header, BufferView::Line, BufferView::CostLine, BufferView::Vat};
 
 enum class ValueType {
     Text,    // VARCHAR(size)

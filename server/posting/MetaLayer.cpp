@@ -1,10 +1,10 @@
 #include "MetaLayer.h"
 
 #include "BufferModel.h"
-#include "KindLists.h"
 #include "SourceKinds.h"
 
 #include "platform/sql/Database.h"
+#include "platform/text/KindLists.h"
 
 #include <QHash>
 #include <QSet>
@@ -13,6 +13,7 @@ namespace server::posting {
 
 using platform::sql::Database;
 using platform::sql::SqlError;
+using namespace platform::text;
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <QString>
 
 // The codes stored in the posting-schema tables, with the texts the windows
-// show for them. Posting kinds and analytic kinds are in KindLists.h.
+// show for them. Posting kinds and analytic kinds are in platform/text/KindLists.h.
 namespace server::posting {
 
 struct Code {

@@ -56,6 +56,40 @@ const Entity kParameterObject{QStringLiteral("QJD_OBIEKTY_INNE"), QStringLiteral
 const Entity *const kTypeMeta[] = {&kAmountType,       &kDescriptionType, &kConditionKindDekr, &kConditionKindMpk,
                                    &kConditionKindInne, &kActionKindDekr,  &kActionKindInne,    &kParameterObject};
 
+} // namespace
+
+// A table whose rows are copied with their owner row: its key (empty where the
+// owner's key is its own), the owner column, the order of the copies, the meta
+// kind its rows point at with a value of that kind (conditions and extra
+// actions), and the tables that hang on its rows in turn.
+struct SchemaCopier::ChildTable {
+    QString table;
+    QString key;
+    QString owner;
+    QString order;
+    const Entity *kind = nullptr;
+    QList<const ChildTable *> children;
+};
+
+namespace {
+
+using ChildTable = SchemaCopier::ChildTable;
+
+const ChildTable kPostingConditions{"QJS_WARUNEK_DEKR", "ID_WARUNKU_DEKR", "ID_GRUPY", "ID_WARUNKU_DEKR", &kConditionKindDekr};
+const ChildTable kPostingConditionGroups{"QJS_GRUPA_WARUNKOW", "ID_GRUPY", "ID_DEFINICJI", "ID_GRUPY", nullptr, {&kPostingConditions}};
+const ChildTable kBudgetClassification{"QJS_DEFINICJA_BT", "", "ID_DEFINICJI", "ID_DEFINICJI"};
+const ChildTable kPostingActions{"QJS_WART_DOD_DEKR", "ID_WART_DOD_DEKR", "ID_DEFINICJI", "NR, ID_WART_DOD_DEKR", &kActionKindDekr};
+const ChildTable kCostLines{"QJS_DEFINICJA_MPK", "ID_DEFINICJI", "ID_SCHEMATU", "ID_DEFINICJI"};
+const ChildTable kCostConditions{"QJS_WARUNEK_MPK", "ID_WARUNKU_MPK", "ID_GRUPY", "ID_WARUNKU_MPK", &kConditionKindMpk};
+const ChildTable kCostConditionGroups{"QJS_GRUPA_WARUNKOW_MPK", "ID_GRUPY", "ID_SCHEMATU", "ID_GRUPY", nullptr, {&kCostConditions}};
+const ChildTable kCostSchemas{"QJS_SCHEMAT_MPK", "ID_SCHEMATU", "ID_DEFINICJI", "ID_SCHEMATU", nullptr, {&kCostLines, &kCostConditionGroups}};
+const ChildTable kParameterConditions{"QJS_WARUNEK_INNE", "ID_WARUNKU_INNE", "ID_DEFINICJI", "ID_WARUNKU_INNE", &kConditionKindInne};
+const ChildTable kParameterValues{"QJS_WART_DOD_INNE", "ID_WART_DOD_INNE", "ID_DEFINICJI", "NR, ID_WART_DOD_INNE", &kActionKindInne};
+
+// What a copy of each owner takes along, in the order it is copied.
+const QList<const ChildTable *> kPostingDefinitionParts{&kBudgetClassification, &kPostingConditionGroups, &kPostingActions, &kCostSchemas};
+const QList<const ChildTable *> kParameterDefinitionParts{&kParameterConditions, &kParameterValues};
+
 int column(const QStringList &columns, const QString &name)
 {
     for (int i = 0; i < columns.size(); ++i)
@@ -67,6 +101,14 @@ int column(const QStringList &columns, const QString &name)
 bool isUnset(const QVariant &id) { return id.isNull() || id.toLongLong() == 0; }
 
 } // namespace
+
+Rows SchemaCopier::existing(const QString &table, const QString &idColumn, qint64 id, const QString &what)
+{
+    Rows rows = m_db.select(QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(table, idColumn), {id});
+    if (rows.isEmpty())
+        throw SqlError(QStringLiteral("%1 o identyfikatorze %2 nie istnieje.").arg(what).arg(id));
+    return rows;
+}
 
 qint64 SchemaCopier::copyRow(const QString &table, const QString &idColumn, const QVariantList &row, const QStringList &columns,
                              const QHash<QString, QVariant> &overrides)
@@ -104,6 +146,28 @@ qint64 SchemaCopier::copyWithChildren(const Entity &entity, const QVariantList &
         }
     }
     return id;
+}
+
+// The rows of the given tables under one owner, copied under its copy; a row
+// that points at a meta kind and its value points at the target type's own.
+void SchemaCopier::copyChildren(const QList<const ChildTable *> &tables, const QVariant &owner, qint64 ownerCopy, qint64 targetType)
+{
+    for (const ChildTable *t : tables) {
+        const Rows rows = m_db.select(QStringLiteral("SELECT * FROM %1 WHERE %2 = ? ORDER BY %3").arg(t->table, t->owner, t->order), {owner});
+        for (const QVariantList &row : rows.rows) {
+            QHash<QString, QVariant> overrides{{t->owner, ownerCopy}};
+            if (t->kind) {
+                const Entity &value = *t->kind->child;
+                const QVariant oldKind = row[column(rows.columns, t->kind->idColumn)];
+                const QVariant kind = mapped(*t->kind, oldKind, targetType);
+                overrides.insert(t->kind->idColumn, kind);
+                overrides.insert(value.idColumn, mappedValue(value, row[column(rows.columns, value.idColumn)], oldKind, kind));
+            }
+            const qint64 copy = copyRow(t->table, t->key, row, rows.columns, overrides);
+            if (!t->children.isEmpty())
+                copyChildren(t->children, row[column(rows.columns, t->key)], copy, targetType);
+        }
+    }
 }
 
 // The row of the target owner that stands for the given row: the row itself
@@ -148,9 +212,8 @@ QVariant SchemaCopier::mappedValue(const Entity &entity, const QVariant &id, con
 
 qint64 SchemaCopier::copyPostingDefinition(qint64 definition, qint64 targetSchema, qint64 targetSchemaType)
 {
-    const Rows source = m_db.select(QStringLiteral("SELECT * FROM QJS_DEFINICJA_DEKRETU WHERE ID_DEFINICJI = ?"), {definition});
-    if (source.isEmpty())
-        throw SqlError(QStringLiteral("Definicja dekretu o identyfikatorze %1 nie istnieje.").arg(definition));
+    const Rows source = existing(QStringLiteral("QJS_DEFINICJA_DEKRETU"), QStringLiteral("ID_DEFINICJI"), definition,
+                                 QStringLiteral("Definicja dekretu"));
     const QVariantList &row = source.rows.first();
     const qint64 type = documentTypeOfSchemaType(m_db, targetSchemaType);
     const qint64 copy = copyRow(QStringLiteral("QJS_DEFINICJA_DEKRETU"), QStringLiteral("ID_DEFINICJI"), row, source.columns,
@@ -159,48 +222,13 @@ qint64 SchemaCopier::copyPostingDefinition(qint64 definition, qint64 targetSchem
                                  {QStringLiteral("ID_TYPU_KWOTY"), mapped(kAmountType, row[column(source.columns, QStringLiteral("ID_TYPU_KWOTY"))], type)},
                                  {QStringLiteral("ID_TYPU_OPISU"),
                                   mapped(kDescriptionType, row[column(source.columns, QStringLiteral("ID_TYPU_OPISU"))], type)}});
-
-    const Rows budget = m_db.select(QStringLiteral("SELECT * FROM QJS_DEFINICJA_BT WHERE ID_DEFINICJI = ?"), {definition});
-    for (const QVariantList &b : budget.rows)
-        copyRow(QStringLiteral("QJS_DEFINICJA_BT"), QString(), b, budget.columns, {{QStringLiteral("ID_DEFINICJI"), copy}});
-
-    const Rows groups = m_db.select(QStringLiteral("SELECT * FROM QJS_GRUPA_WARUNKOW WHERE ID_DEFINICJI = ? ORDER BY ID_GRUPY"), {definition});
-    for (const QVariantList &g : groups.rows) {
-        const qint64 group = copyRow(QStringLiteral("QJS_GRUPA_WARUNKOW"), QStringLiteral("ID_GRUPY"), g, groups.columns,
-                                     {{QStringLiteral("ID_DEFINICJI"), copy}});
-        const Rows conditions = m_db.select(QStringLiteral("SELECT * FROM QJS_WARUNEK_DEKR WHERE ID_GRUPY = ? ORDER BY ID_WARUNKU_DEKR"),
-                                            {g[column(groups.columns, QStringLiteral("ID_GRUPY"))]});
-        for (const QVariantList &c : conditions.rows) {
-            const QVariant oldKind = c[column(conditions.columns, QStringLiteral("ID_RODZAJU_WARUNKU"))];
-            const QVariant kind = mapped(kConditionKindDekr, oldKind, type);
-            const QVariant value = mappedValue(kConditionValueDekr, c[column(conditions.columns, QStringLiteral("ID_WARUNKU"))], oldKind, kind);
-            copyRow(QStringLiteral("QJS_WARUNEK_DEKR"), QStringLiteral("ID_WARUNKU_DEKR"), c, conditions.columns,
-                    {{QStringLiteral("ID_GRUPY"), group}, {QStringLiteral("ID_RODZAJU_WARUNKU"), kind}, {QStringLiteral("ID_WARUNKU"), value}});
-        }
-    }
-
-    const Rows actions = m_db.select(QStringLiteral("SELECT * FROM QJS_WART_DOD_DEKR WHERE ID_DEFINICJI = ? ORDER BY NR, ID_WART_DOD_DEKR"),
-                                     {definition});
-    for (const QVariantList &a : actions.rows) {
-        const QVariant oldKind = a[column(actions.columns, QStringLiteral("ID_RODZAJU_WART"))];
-        const QVariant kind = mapped(kActionKindDekr, oldKind, type);
-        const QVariant value = mappedValue(kActionValueDekr, a[column(actions.columns, QStringLiteral("ID_WART_DOD"))], oldKind, kind);
-        copyRow(QStringLiteral("QJS_WART_DOD_DEKR"), QStringLiteral("ID_WART_DOD_DEKR"), a, actions.columns,
-                {{QStringLiteral("ID_DEFINICJI"), copy}, {QStringLiteral("ID_RODZAJU_WART"), kind}, {QStringLiteral("ID_WART_DOD"), value}});
-    }
-
-    const Rows costSchemas = m_db.select(QStringLiteral("SELECT ID_SCHEMATU FROM QJS_SCHEMAT_MPK WHERE ID_DEFINICJI = ? ORDER BY ID_SCHEMATU"),
-                                         {definition});
-    for (const QVariantList &s : costSchemas.rows)
-        copyCostSchema(s[0].toLongLong(), copy);
+    copyChildren(kPostingDefinitionParts, definition, copy, type);
     return copy;
 }
 
 qint64 SchemaCopier::copyCostSchema(qint64 costSchema, qint64 targetDefinition)
 {
-    const Rows source = m_db.select(QStringLiteral("SELECT * FROM QJS_SCHEMAT_MPK WHERE ID_SCHEMATU = ?"), {costSchema});
-    if (source.isEmpty())
-        throw SqlError(QStringLiteral("Schemat MPK o identyfikatorze %1 nie istnieje.").arg(costSchema));
+    const Rows source = existing(kCostSchemas.table, kCostSchemas.key, costSchema, QStringLiteral("Schemat MPK"));
     const qint64 type = m_db.scalar(QStringLiteral("SELECT Q.ID_TYPU_DOK FROM QJS_DEFINICJA_DEKRETU D JOIN QJS_TYP_DOK Q "
                                                    "ON Q.ID_QJS_TYP_DOK = D.ID_QJS_TYP_DOK WHERE D.ID_DEFINICJI = ?"),
                                     {targetDefinition})
@@ -209,31 +237,14 @@ qint64 SchemaCopier::copyCostSchema(qint64 costSchema, qint64 targetDefinition)
         throw SqlError(QStringLiteral("Definicja dekretu o identyfikatorze %1 nie istnieje.").arg(targetDefinition));
     const qint64 copy = copyRow(QStringLiteral("QJS_SCHEMAT_MPK"), QStringLiteral("ID_SCHEMATU"), source.rows.first(), source.columns,
                                 {{QStringLiteral("ID_DEFINICJI"), targetDefinition}});
-    const Rows lines = m_db.select(QStringLiteral("SELECT * FROM QJS_DEFINICJA_MPK WHERE ID_SCHEMATU = ? ORDER BY ID_DEFINICJI"), {costSchema});
-    for (const QVariantList &l : lines.rows)
-        copyRow(QStringLiteral("QJS_DEFINICJA_MPK"), QStringLiteral("ID_DEFINICJI"), l, lines.columns, {{QStringLiteral("ID_SCHEMATU"), copy}});
-    const Rows groups = m_db.select(QStringLiteral("SELECT * FROM QJS_GRUPA_WARUNKOW_MPK WHERE ID_SCHEMATU = ? ORDER BY ID_GRUPY"), {costSchema});
-    for (const QVariantList &g : groups.rows) {
-        const qint64 group = copyRow(QStringLiteral("QJS_GRUPA_WARUNKOW_MPK"), QStringLiteral("ID_GRUPY"), g, groups.columns,
-                                     {{QStringLiteral("ID_SCHEMATU"), copy}});
-        const Rows conditions = m_db.select(QStringLiteral("SELECT * FROM QJS_WARUNEK_MPK WHERE ID_GRUPY = ? ORDER BY ID_WARUNKU_MPK"),
-                                            {g[column(groups.columns, QStringLiteral("ID_GRUPY"))]});
-        for (const QVariantList &c : conditions.rows) {
-            const QVariant oldKind = c[column(conditions.columns, QStringLiteral("ID_RODZAJU_WARUNKU"))];
-            const QVariant kind = mapped(kConditionKindMpk, oldKind, type);
-            const QVariant value = mappedValue(kConditionValueMpk, c[column(conditions.columns, QStringLiteral("ID_WARUNKU"))], oldKind, kind);
-            copyRow(QStringLiteral("QJS_WARUNEK_MPK"), QStringLiteral("ID_WARUNKU_MPK"), c, conditions.columns,
-                    {{QStringLiteral("ID_GRUPY"), group}, {QStringLiteral("ID_RODZAJU_WARUNKU"), kind}, {QStringLiteral("ID_WARUNKU"), value}});
-        }
-    }
+    copyChildren(kCostSchemas.children, costSchema, copy, type);
     return copy;
 }
 
 qint64 SchemaCopier::copyParameterDefinition(qint64 definition, qint64 targetSchema, qint64 targetSchemaType)
 {
-    const Rows source = m_db.select(QStringLiteral("SELECT * FROM QJS_DEFINICJA_INNE WHERE ID_DEFINICJI = ?"), {definition});
-    if (source.isEmpty())
-        throw SqlError(QStringLiteral("Definicja parametru o identyfikatorze %1 nie istnieje.").arg(definition));
+    const Rows source = existing(QStringLiteral("QJS_DEFINICJA_INNE"), QStringLiteral("ID_DEFINICJI"), definition,
+                                 QStringLiteral("Definicja parametru"));
     const QVariantList &row = source.rows.first();
     const qint64 type = documentTypeOfSchemaType(m_db, targetSchemaType);
     const QVariant oldObject = row[column(source.columns, QStringLiteral("ID_OBIEKTU"))];
@@ -244,23 +255,7 @@ qint64 SchemaCopier::copyParameterDefinition(qint64 definition, qint64 targetSch
                                  {QStringLiteral("ID_QJS_TYP_DOK"), targetSchemaType},
                                  {QStringLiteral("ID_OBIEKTU"), object},
                                  {QStringLiteral("ID_FUNKCJI"), function}});
-    const Rows conditions = m_db.select(QStringLiteral("SELECT * FROM QJS_WARUNEK_INNE WHERE ID_DEFINICJI = ? ORDER BY ID_WARUNKU_INNE"), {definition});
-    for (const QVariantList &c : conditions.rows) {
-        const QVariant oldKind = c[column(conditions.columns, QStringLiteral("ID_RODZAJU_WARUNKU"))];
-        const QVariant kind = mapped(kConditionKindInne, oldKind, type);
-        const QVariant value = mappedValue(kConditionValueInne, c[column(conditions.columns, QStringLiteral("ID_WARUNKU"))], oldKind, kind);
-        copyRow(QStringLiteral("QJS_WARUNEK_INNE"), QStringLiteral("ID_WARUNKU_INNE"), c, conditions.columns,
-                {{QStringLiteral("ID_DEFINICJI"), copy}, {QStringLiteral("ID_RODZAJU_WARUNKU"), kind}, {QStringLiteral("ID_WARUNKU"), value}});
-    }
-    const Rows values = m_db.select(QStringLiteral("SELECT * FROM QJS_WART_DOD_INNE WHERE ID_DEFINICJI = ? ORDER BY NR, ID_WART_DOD_INNE"),
-                                    {definition});
-    for (const QVariantList &v : values.rows) {
-        const QVariant oldKind = v[column(values.columns, QStringLiteral("ID_RODZAJU_WART"))];
-        const QVariant kind = mapped(kActionKindInne, oldKind, type);
-        const QVariant value = mappedValue(kActionValueInne, v[column(values.columns, QStringLiteral("ID_WART_DOD"))], oldKind, kind);
-        copyRow(QStringLiteral("QJS_WART_DOD_INNE"), QStringLiteral("ID_WART_DOD_INNE"), v, values.columns,
-                {{QStringLiteral("ID_DEFINICJI"), copy}, {QStringLiteral("ID_RODZAJU_WART"), kind}, {QStringLiteral("ID_WART_DOD"), value}});
-    }
+    copyChildren(kParameterDefinitionParts, definition, copy, type);
     return copy;
 }
 
@@ -298,17 +293,13 @@ void SchemaCopier::copyTypeMapping(qint64 fromSchemaType, qint64 targetSchemaTyp
 
 qint64 SchemaCopier::copyActionKind(qint64 kind, qint64 targetDocumentType)
 {
-    const Rows rows = m_db.select(QStringLiteral("SELECT * FROM QJD_RODZAJ_WART_DOD_DEKR WHERE ID_RODZAJU_WART = ?"), {kind});
-    if (rows.isEmpty())
-        throw SqlError(QStringLiteral("Definicja akcji dodatkowej o identyfikatorze %1 nie istnieje.").arg(kind));
+    const Rows rows = existing(kActionKindDekr.table, kActionKindDekr.idColumn, kind, QStringLiteral("Definicja akcji dodatkowej"));
     return copyWithChildren(kActionKindDekr, rows.rows.first(), rows.columns, targetDocumentType);
 }
 
 qint64 SchemaCopier::copyParameterObject(qint64 object, qint64 targetDocumentType)
 {
-    const Rows rows = m_db.select(QStringLiteral("SELECT * FROM QJD_OBIEKTY_INNE WHERE ID_OBIEKTU = ?"), {object});
-    if (rows.isEmpty())
-        throw SqlError(QStringLiteral("Definicja parametru księgowania o identyfikatorze %1 nie istnieje.").arg(object));
+    const Rows rows = existing(kParameterObject.table, kParameterObject.idColumn, object, QStringLiteral("Definicja parametru księgowania"));
     return copyWithChildren(kParameterObject, rows.rows.first(), rows.columns, targetDocumentType);
 }
 

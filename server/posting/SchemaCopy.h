@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QVariant>
 
 namespace platform::sql {
 class Database;
+struct Rows;
 }
 
 namespace server::posting {
@@ -39,14 +41,18 @@ public:
     void copyTypeMeta(qint64 fromDocumentType, qint64 toDocumentType);
 
     struct Entity;
+    struct ChildTable;
 
 private:
     // sourceOwner, when given, is the owner the row must have to be mapped at all.
     QVariant mapped(const Entity &entity, const QVariant &id, qint64 targetOwner, const QVariant &sourceOwner = {});
     QVariant mappedValue(const Entity &entity, const QVariant &id, const QVariant &sourceKind, const QVariant &targetKind);
+    // The row of that id; SqlError "<what> o identyfikatorze <id> nie istnieje." when there is none.
+    platform::sql::Rows existing(const QString &table, const QString &idColumn, qint64 id, const QString &what);
     qint64 copyRow(const QString &table, const QString &idColumn, const QVariantList &row, const QStringList &columns,
                    const QHash<QString, QVariant> &overrides);
     qint64 copyWithChildren(const Entity &entity, const QVariantList &row, const QStringList &columns, qint64 targetOwner);
+    void copyChildren(const QList<const ChildTable *> &tables, const QVariant &owner, qint64 ownerCopy, qint64 targetType);
 
     platform::sql::Database &m_db;
     QHash<QString, QVariant> m_done; // "table:old id:target owner" → id in the target

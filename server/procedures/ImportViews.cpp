@@ -15,8 +15,6 @@ using platform::sql::SqlError;
 using posting::BufferColumn;
 using posting::BufferView;
 
-constexpr BufferView kViews[] = {BufferView::Header, BufferView::Line, BufferView::CostLine, BufferView::Vat};
-
 QString typed(const QString &expression, const BufferColumn &column)
 {
     return QStringLiteral("CAST(%1 AS %2) AS %3").arg(expression, column.sqlType(), column.name);
@@ -213,7 +211,7 @@ Rows generateImportViews(ProcedureCall &call)
     if (!posting::kindHasBufferViews(kind))
         throw SqlError(QStringLiteral("Źródło danych typu %1 dostarcza dokumenty zadekretowane i nie ma widoków importu.").arg(kind));
     const bool shared = row.value(0, 1).toInt() == 1;
-    for (BufferView view : kViews) {
+    for (BufferView view : posting::kBufferViews) {
         const QString name = posting::bufferViewName(view, int(source));
         db.exec(QStringLiteral("DROP VIEW IF EXISTS %1").arg(name));
         db.exec(QStringLiteral("CREATE VIEW %1 AS %2")
@@ -226,9 +224,11 @@ Rows generateImportViews(ProcedureCall &call)
 const ProcedureRegistrar importViews({QStringLiteral("pr_qj_GenWidokiImp"), {QStringLiteral("id_qj_zrdanych")}, generateImportViews});
 
 // The trade product reads the ledger's exports of a shared database through
-// the stand-in's fixed statements; there is nothing to regenerate.
+// the stand-in's fixed statements; there is nothing to regenerate yet. The
+// answer counts the procedures generated, so that a caller reports success
+// only when something was done.
 const ProcedureRegistrar transferProcedures({QStringLiteral("pr_imp_GenTransferProcTelvo"), {},
-                                             [](ProcedureCall &) { return Rows{}; }});
+                                             [](ProcedureCall &) { return singleRow({QStringLiteral("ILOSC")}, {0}); }});
 
 } // namespace
 

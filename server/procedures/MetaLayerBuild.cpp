@@ -10,14 +10,6 @@ namespace {
 using platform::sql::Database;
 using platform::sql::SqlError;
 
-QStringList names(std::initializer_list<const char *> list)
-{
-    QStringList result;
-    for (const char *name : list)
-        result << QString::fromLatin1(name);
-    return result;
-}
-
 // pr_qj_IniTypyDok(source, kind, cash-module flag, invoice-module flag).
 Rows buildTypes(ProcedureCall &call)
 {
@@ -61,21 +53,21 @@ Rows updateStructures(ProcedureCall &call)
 }
 
 const ProcedureRegistrar registrars[] = {
-    ProcedureRegistrar({QStringLiteral("pr_qj_IniTypyDok"), names({"id_qj_zrdanych", "id_typu_qj_zrdanych", "modul_kasy", "modul_faktury"}),
+    ProcedureRegistrar({QStringLiteral("pr_qj_IniTypyDok"), QStringList{"id_qj_zrdanych", "id_typu_qj_zrdanych", "modul_kasy", "modul_faktury"},
                         buildTypes}),
-    ProcedureRegistrar({QStringLiteral("pr_qjs_AktualizujTypyDok"), names({"id_qj_zrdanych"}),
+    ProcedureRegistrar({QStringLiteral("pr_qjs_AktualizujTypyDok"), QStringList{"id_qj_zrdanych"},
                         [](ProcedureCall &call) {
                             posting::attachDocumentTypesToSchemas(call.db(), int(call.integer(0)));
                             return Rows();
                         }}),
-    ProcedureRegistrar({QStringLiteral("pr_qjd_IniDefZmiennych"), names({"id_qj_zrdanych"}),
+    ProcedureRegistrar({QStringLiteral("pr_qjd_IniDefZmiennych"), QStringList{"id_qj_zrdanych"},
                         [](ProcedureCall &call) {
                             posting::buildVariables(call.db(), int(call.integer(0)));
                             return Rows();
                         }}),
-    ProcedureRegistrar({QStringLiteral("pr_qj_AktualizujStrukturyQJD"), names({"id_qj_zrdanych"}), updateStructures}),
+    ProcedureRegistrar({QStringLiteral("pr_qj_AktualizujStrukturyQJD"), QStringList{"id_qj_zrdanych"}, updateStructures}),
     // The data-sources window passes two more values (0, 1) that the update does not need.
-    ProcedureRegistrar({QStringLiteral("KB_LusorAktualizujStrukturyQJD"), names({"id_qj_zrdanych", "tryb", "dziennik"}), updateStructures}),
+    ProcedureRegistrar({QStringLiteral("KB_LusorAktualizujStrukturyQJD"), QStringList{"id_qj_zrdanych", "tryb", "dziennik"}, updateStructures}),
 };
 
 } // namespace

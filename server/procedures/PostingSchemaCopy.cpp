@@ -13,14 +13,6 @@ using platform::sql::Database;
 using platform::sql::SqlError;
 using posting::SchemaCopier;
 
-QStringList names(std::initializer_list<const char *> list)
-{
-    QStringList result;
-    for (const char *name : list)
-        result << QString::fromLatin1(name);
-    return result;
-}
-
 qint64 sourceOfSchema(Database &db, qint64 schema)
 {
     const auto rows = db.select(QStringLiteral("SELECT ID_QJ_ZRDANYCH FROM QJS_SCHEMAT_KSIEGOWANIA WHERE ID_SCHEMATU = ?"), {schema});
@@ -182,16 +174,16 @@ Rows copyMetaDefinition(ProcedureCall &call)
 }
 
 const ProcedureRegistrar registrars[] = {
-    ProcedureRegistrar({QStringLiteral("KB_LusorPowielQJSSchematKsiegowania"), names({"id_schematu", "id_schematu_nowego"}), copySchema}),
-    ProcedureRegistrar({QStringLiteral("KB_LusorPowielDefinicjeQJSTypDok"), names({"id_qjs_typ_dok", "id_qjs_typ_dok_docelowy", "id_schematu"}),
+    ProcedureRegistrar({QStringLiteral("KB_LusorPowielQJSSchematKsiegowania"), QStringList{"id_schematu", "id_schematu_nowego"}, copySchema}),
+    ProcedureRegistrar({QStringLiteral("KB_LusorPowielDefinicjeQJSTypDok"), QStringList{"id_qjs_typ_dok", "id_qjs_typ_dok_docelowy", "id_schematu"},
                         copyTypeDefinitions}),
-    ProcedureRegistrar({QStringLiteral("pr_qj_PowielQJSDefinicjaDekretu"), names({"id_definicji", "id_qjs_typ_dok", "id_schematu"}),
+    ProcedureRegistrar({QStringLiteral("pr_qj_PowielQJSDefinicjaDekretu"), QStringList{"id_definicji", "id_qjs_typ_dok", "id_schematu"},
                         copyPostingDefinition}),
-    ProcedureRegistrar({QStringLiteral("KB_LusorPowielQJSDefinicjaInne"), names({"id_definicji", "id_qjs_typ_dok", "id_schematu"}),
+    ProcedureRegistrar({QStringLiteral("KB_LusorPowielQJSDefinicjaInne"), QStringList{"id_definicji", "id_qjs_typ_dok", "id_schematu"},
                         copyParameterDefinition}),
-    ProcedureRegistrar({QStringLiteral("KB_LusorPowielDefinicjeTypu"), names({"id_typu_dok", "id_typu_dok_nowego"}), copyDocumentType}),
-    ProcedureRegistrar({QStringLiteral("pr_qjs_PowielSchematMPK"), names({"id_schematu", "id_definicji"}), copyCostSchema}),
-    ProcedureRegistrar({QStringLiteral("KB_LusorPowielDefinicjeMetaLusor"), names({"id_definicji", "id_typu_dok", "rodzaj"}),
+    ProcedureRegistrar({QStringLiteral("KB_LusorPowielDefinicjeTypu"), QStringList{"id_typu_dok", "id_typu_dok_nowego"}, copyDocumentType}),
+    ProcedureRegistrar({QStringLiteral("pr_qjs_PowielSchematMPK"), QStringList{"id_schematu", "id_definicji"}, copyCostSchema}),
+    ProcedureRegistrar({QStringLiteral("KB_LusorPowielDefinicjeMetaLusor"), QStringList{"id_definicji", "id_typu_dok", "rodzaj"},
                         copyMetaDefinition}),
 };
 

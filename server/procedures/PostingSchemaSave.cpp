@@ -13,14 +13,6 @@ using platform::sql::SqlError;
 using posting::fit;
 using posting::markSchemaChanged;
 
-QStringList names(std::initializer_list<const char *> list)
-{
-    QStringList result;
-    for (const char *name : list)
-        result << QString::fromLatin1(name);
-    return result;
-}
-
 void checkMode(qint64 mode, qint64 create, qint64 save)
 {
     if (mode != create && mode != save)
@@ -271,22 +263,22 @@ Rows initialiseSchema(ProcedureCall &call)
 }
 
 const QStringList kConditionParameters =
-    names({"tryb", "id_warunku", "id_typu_dok", "id_wlasciciela", "typ_fpd", "wartosc", "id_wartosci", "id_rodzaju_warunku", "operator",
-           "czy_negacja"});
+    QStringList{"tryb", "id_warunku", "id_typu_dok", "id_wlasciciela", "typ_fpd", "wartosc", "id_wartosci", "id_rodzaju_warunku", "operator",
+                "czy_negacja"};
 const QStringList kParameterDefinitionParameters =
-    names({"tryb", "id_definicji", "id_schematu", "id_qjs_typ_dok", "id_obiektu", "id_funkcji", "opis", "czy_negacja", "dotyczy",
-           "wartosc", "miejsce_wywolania"});
+    QStringList{"tryb", "id_definicji", "id_schematu", "id_qjs_typ_dok", "id_obiektu", "id_funkcji", "opis", "czy_negacja", "dotyczy",
+                "wartosc", "miejsce_wywolania"};
 
 const ProcedureRegistrar registrars[] = {
     ProcedureRegistrar({QStringLiteral("pr_qj_ZapiszDefinicjeDekretu"),
-                        names({"tryb", "id_definicji", "id_schematu", "id_qjs_typ_dok", "id_typu_kwoty", "id_typu_opisu",
-                               "czy_konto_wn_wlasne", "konto_wn", "czy_konto_ma_wlasne", "konto_ma", "opis", "czy_negacja", "typ_dekretu",
-                               "kod_rodzaju_analityki_wn", "kod_rodzaju_analityki_ma", "scalaj_pozycje", "czy_warunek_wlasny",
-                               "warunek_wlasny", "czy_kwota_wlasna", "kwota_wlasna", "czy_opis_wlasny", "czy_opis_sql"}),
+                        QStringList{"tryb", "id_definicji", "id_schematu", "id_qjs_typ_dok", "id_typu_kwoty", "id_typu_opisu",
+                                    "czy_konto_wn_wlasne", "konto_wn", "czy_konto_ma_wlasne", "konto_ma", "opis", "czy_negacja", "typ_dekretu",
+                                    "kod_rodzaju_analityki_wn", "kod_rodzaju_analityki_ma", "scalaj_pozycje", "czy_warunek_wlasny",
+                                    "warunek_wlasny", "czy_kwota_wlasna", "kwota_wlasna", "czy_opis_wlasny", "czy_opis_sql"},
                         saveDefinition}),
     ProcedureRegistrar({QStringLiteral("pr_qj_ZapiszDefinicjeDekretuBT"),
-                        names({"id_definicji", "typ", "klas_dzial", "klas_rozdzial", "klas_paragraf", "klas_paragraf_4",
-                               "klas_subanalityka", "wydatek", "koszt", "zaangazowanie", "dochod", "wplyw", "srodki_pieniezne"}),
+                        QStringList{"id_definicji", "typ", "klas_dzial", "klas_rozdzial", "klas_paragraf", "klas_paragraf_4",
+                                    "klas_subanalityka", "wydatek", "koszt", "zaangazowanie", "dochod", "wplyw", "srodki_pieniezne"},
                         saveBudgetClassification}),
     ProcedureRegistrar({QStringLiteral("KB_LusorZapiszQJSWarunekDekr"), kConditionParameters,
                         [](ProcedureCall &call) { return saveCondition(call, kPostingConditions); }}),
@@ -295,16 +287,16 @@ const ProcedureRegistrar registrars[] = {
     ProcedureRegistrar({QStringLiteral("pr_qj_ZapiszQJSWarunekMPK"), kConditionParameters,
                         [](ProcedureCall &call) { return saveCondition(call, kCostConditions); }}),
     ProcedureRegistrar({QStringLiteral("pr_qj_ZapiszWartDodDekr"),
-                        names({"tryb", "id_wart_dod_dekr", "id_typu_dok", "id_definicji", "typ_fpd", "wartosc", "id_wart_dod",
-                               "id_rodzaju_wart", "przesun"}),
+                        QStringList{"tryb", "id_wart_dod_dekr", "id_typu_dok", "id_definicji", "typ_fpd", "wartosc", "id_wart_dod",
+                                    "id_rodzaju_wart", "przesun"},
                         saveAction}),
     ProcedureRegistrar({QStringLiteral("KB_ZapiszDaneTypuDokumentu"),
-                        names({"id_qjs_typ_dok", "id_xv_typ_dok", "id_xv_paczka", "id_typu_opisu", "opis", "czy_opis_wlasny",
-                               "czy_opis_sql"}),
+                        QStringList{"id_qjs_typ_dok", "id_xv_typ_dok", "id_xv_paczka", "id_typu_opisu", "opis", "czy_opis_wlasny",
+                                    "czy_opis_sql"},
                         saveTypeMapping}),
     ProcedureRegistrar({QStringLiteral("KB_LusorZapiszDefinicjeInne"), kParameterDefinitionParameters, saveParameterDefinition}),
     ProcedureRegistrar({QStringLiteral("pr_qj_ZapiszDefinicjeInne"), kParameterDefinitionParameters, saveParameterDefinition}),
-    ProcedureRegistrar({QStringLiteral("KB_LusorIniSchematuKsiegowania"), names({"id_schematu", "id_qj_zrdanych"}), initialiseSchema}),
+    ProcedureRegistrar({QStringLiteral("KB_LusorIniSchematuKsiegowania"), QStringList{"id_schematu", "id_qj_zrdanych"}, initialiseSchema}),
 };
 
 } // namespace

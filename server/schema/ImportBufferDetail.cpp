@@ -15,7 +15,7 @@ void createBufferDetail(MigrationContext &m)
 {
     const QString kind = QStringLiteral("NW"); // the unposted kinds share one document model
     const ForeignKey toDocument{{"ID_DOKUMENTU"}, "IMP_NAG_DOK", {"ID_DOKUMENTU"}};
-    for (BufferView view : {BufferView::Header, BufferView::Line, BufferView::CostLine, BufferView::Vat}) {
+    for (BufferView view : posting::kBufferViews) {
         Table table;
         table.name = posting::bufferDetailTable(view);
         for (const QString &key : posting::bufferKeyColumns(view))

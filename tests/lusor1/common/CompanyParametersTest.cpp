@@ -4,6 +4,7 @@
 #include "lusor1/common/CompanyParameters.h"
 #include "lusor1/common/Exports.h"
 #include "lusor1/common/LibraryFrame.h"
+#include "lusor1/common/WindowServices.h"
 #include "product/vessa/Vessa.h"
 
 #include "platform/ui/Help.h"
@@ -73,7 +74,7 @@ protected:
         list.sort();
         return list;
     }
-    static platform::ui::Window::Services services() { return {lusor1::IniManager, lusor1::ErrorManager, &vessa::XTOOLTIP}; }
+    static platform::ui::Window::Services services() { return lusor1::windowServices(); }
 };
 
 TEST_F(CompanyParametersTest, TheStoredValueIsTheCurrentFirmsOwn)

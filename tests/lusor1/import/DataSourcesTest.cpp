@@ -5,6 +5,7 @@
 #include "lusor1/common/LibraryFrame.h"
 #include "lusor1/import/DataSourceForm.h"
 #include "lusor1/import/DataSourcesBrowser.h"
+#include "lusor1/common/WindowServices.h"
 #include "product/siblings/MessageList.h"
 #include "product/vessa/Vessa.h"
 
@@ -203,6 +204,15 @@ TEST_F(DataSourcesTest, TurningUnpostedIntoPostedIsAskedFirst)
         EXPECT_EQ(dialogs().shown().last().message.defaultButton, 2);
         EXPECT_EQ(editor.record().posted, answer == 1 ? 1 : 0) << "a trade-product source goes back to unposted";
         EXPECT_EQ(source(trade()).posted, answer == 1 ? 1 : 0);
+        // What the question announced goes with the change, and only then.
+        for (const char *table : {"QJD_TYP_DOK", "QJS_SCHEMAT_KSIEGOWANIA"}) {
+            const int rows = db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ID_QJ_ZRDANYCH = ?").arg(QLatin1String(table)), {nox.id})
+                                 .toInt();
+            if (answer == 1)
+                EXPECT_EQ(rows, 0) << table;
+            else
+                EXPECT_GT(rows, 0) << table;
+        }
     }
 }
 
@@ -292,15 +302,16 @@ TEST_F(DataSourcesBrowserTest, SharedSourcesOfProductsTheFirmDoesNotUseAreNotLis
     setProducts(1, 1, 0);
     DataSourceList logic;
     ASSERT_TRUE(logic.load());
-    DataSourcesBrowser window(logic, false, {});
-    EXPECT_EQ(listedNames(window), (QStringList{QStringLiteral("Pliki tekstowe"), QStringLiteral("Płace"), trade()}));
+    DataSourcesBrowser window(logic, false, lusor1::windowServices());
+    // In the order of the table's key within the firm.
+    EXPECT_EQ(listedNames(window), (QStringList{trade(), QStringLiteral("Płace"), QStringLiteral("Pliki tekstowe")}));
     EXPECT_TRUE(window.chooseButton()->isHidden());
 
     setProducts(1, 1, 1);
     DataSourceList all;
     ASSERT_TRUE(all.load());
     EXPECT_TRUE(all.filter().isEmpty());
-    DataSourcesBrowser selecting(all, true, {});
+    DataSourcesBrowser selecting(all, true, lusor1::windowServices());
     EXPECT_TRUE(listedNames(selecting).contains(QStringLiteral("Płace wspólne")));
     EXPECT_FALSE(selecting.chooseButton()->isHidden());
     EXPECT_EQ(DataSourceList::moduleFilter(1, 5, 3, false, true, false),
@@ -313,7 +324,7 @@ TEST_F(DataSourcesBrowserTest, TheDefaultMarkMovesWithinOneCombinationOnly)
     addSource(3, QStringLiteral("Płace wspólne"), 1, 1, 1);
     DataSourceList logic;
     ASSERT_TRUE(logic.load());
-    DataSourcesBrowser window(logic, true, {});
+    DataSourcesBrowser window(logic, true, lusor1::windowServices());
     window.moveTo(sourceId(QStringLiteral("Płace 2")));
     QTest::keyClick(window.list(), Qt::Key_Space);
     EXPECT_EQ(isDefault(QStringLiteral("Płace 2")), 1);
@@ -338,14 +349,16 @@ TEST_F(DataSourcesBrowserTest, ViewsAndExportProceduresAreRegeneratedWhereTheSou
     db().exec(QStringLiteral("UPDATE QJ_ZRDANYCH SET AKTYWNY_VIEWS = 0"));
     DataSourceList logic;
     ASSERT_TRUE(logic.load());
-    DataSourcesBrowser window(logic, false, {});
+    DataSourcesBrowser window(logic, false, lusor1::windowServices());
     window.moveTo(sourceId(trade()));
     dialogs().expectMessage(QStringLiteral("Widoki SQL dla źródła zostały ponownie wygenerowane."));
     QTest::keyClick(window.list(), Qt::Key_G, Qt::ControlModifier);
     EXPECT_EQ(dialogs().shown().last().message.caption, QStringLiteral("ZQ-Telvo: Informacja"));
     EXPECT_EQ(source(trade()).activeViews, 1);
-    dialogs().expectMessage(QStringLiteral("Procedury eksportujące zostały ponownie wygenerowane."));
+    // The server has no export procedure to write yet: no success is reported.
+    dialogs().expectMessage(QStringLiteral("Źródło nie ma procedur eksportujących do wygenerowania."));
     QTest::keyClick(window.list(), Qt::Key_P, Qt::ControlModifier);
+    EXPECT_FALSE(dialogs().shown().last().message.text.contains(QStringLiteral("zostały")));
 
     // A payroll source has no import views: the driver's text, and no success reported.
     window.moveTo(sourceId(QStringLiteral("Płace")));
@@ -360,7 +373,7 @@ TEST_F(DataSourcesBrowserTest, TheMetabaseUpdateGoesThroughTheServerOrTheOutside
 {
     DataSourceList logic;
     ASSERT_TRUE(logic.load());
-    DataSourcesBrowser window(logic, false, {});
+    DataSourcesBrowser window(logic, false, lusor1::windowServices());
     window.moveTo(sourceId(QStringLiteral("Płace")));
     EXPECT_FALSE(window.updateButton()->isEnabled());
     EXPECT_FALSE(window.lastUpdateButton()->isEnabled());
@@ -378,7 +391,7 @@ TEST_F(DataSourcesBrowserTest, TheMetabaseUpdateGoesThroughTheServerOrTheOutside
     const qint64 separate = addSource(1, QStringLiteral("Nox zdalny"), 0, 0);
     QTemporaryDir programs;
     platform::runtime::OutsidePrograms::setFolder(programs.path());
-    DataSourcesBrowser again(logic, false, {});
+    DataSourcesBrowser again(logic, false, lusor1::windowServices());
     again.moveTo(separate);
     dialogs().expectMessage(QStringLiteral("Czy aktualizować metabazę Lusora?"), 1);
     dialogs().expectMessage(QStringLiteral("xml_lusor.exe nie jest zainstalowany"));
@@ -394,7 +407,8 @@ TEST_F(DataSourcesBrowserTest, TheMetabaseUpdateGoesThroughTheServerOrTheOutside
     again.updateClicked();
     QFile call(programs.filePath(QStringLiteral("wywolanie.txt")));
     ASSERT_TRUE(call.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(QString::fromUtf8(call.readAll()).trimmed().endsWith(QStringLiteral("ADM 1 2 %1").arg(separate)));
+    // The user's number, as the program's command line has it, not the login.
+    EXPECT_TRUE(QString::fromUtf8(call.readAll()).trimmed().endsWith(QStringLiteral(" %1 1 2 %2").arg(vessa::DANE_ID_UZYTKOWNIKA_NR).arg(separate)));
     EXPECT_GT(db().scalar(QStringLiteral("SELECT COUNT(*) FROM QJS_ANALITYKA WHERE ID_QJ_ZRDANYCH = ?"), {separate}).toInt(), 0);
 }
 

@@ -1,6 +1,7 @@
 #include "server/posting/PostingFixture.h"
 #include "support/ScriptedDialogs.h"
 
+#include "lusor1/common/WindowServices.h"
 #include "lusor1/posting/CopyTypeDefinitions.h"
 #include "lusor1/posting/DocumentTypeForm.h"
 #include "lusor1/posting/DocumentTypeTree.h"
@@ -12,7 +13,9 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
+#include <QTest>
 #include <QTreeWidget>
+#include <QApplication>
 
 using lusor1::DocumentTypeEditor;
 using lusor1::DocumentTypeRecord;
@@ -135,7 +138,7 @@ TEST_F(DocumentTypeTest, ArrowButtonsMoveTheHighlightedKindAndKeepThePlace)
     lusor1::QJDTD.level = 2;
     lusor1::QJDTD.tree = QStringLiteral("00010003");
     DocumentTypeEditor editor(vessa::InsertRecord, 7, QStringLiteral("1H"), m_own, lusor1::QJDTD);
-    lusor1::DocumentTypeForm form(editor, {});
+    lusor1::DocumentTypeForm form(editor, lusor1::windowServices());
     form.availablePostingKinds()->setCurrentRow(1); // "Dekret dla pozycji dokumentu"
     form.choosePostingKind()->click();
     EXPECT_EQ(form.chosenPostingKinds()->count(), 1);
@@ -226,7 +229,7 @@ TEST_F(DocumentTypeTest, ASignatureTakenUnderTheSameParentIsRefusedAndNothingIsW
             record.tree = QStringLiteral("00010003");
         }
         DocumentTypeEditor editor(c.request, 20, c.parent, m_own, record);
-        lusor1::DocumentTypeForm form(editor, {});
+        lusor1::DocumentTypeForm form(editor, lusor1::windowServices());
         form.signatureEntry()->setText(c.signature);
         form.nameEntry()->setText(c.name);
         vessa::GLOBALRESPONSE = 0;
@@ -255,6 +258,42 @@ TEST_F(DocumentTypeTest, AChangeThatKeepsTheSignatureIsNotChecked)
     viewer.setName(QStringLiteral("Nie zapisze się"));
     EXPECT_TRUE(viewer.save());
     EXPECT_EQ(lusor1::readDocumentType(twin)->name, QStringLiteral("Nowa nazwa"));
+}
+
+// A node is no duplicate of itself: changing only the case of its signature saves.
+TEST_F(DocumentTypeTest, ChangingOnlyTheCaseOfASignatureSaves)
+{
+    DocumentTypeEditor editor(vessa::ChangeRecord, 20, QStringLiteral("1H"), m_own, *lusor1::readDocumentType(m_invoice));
+    editor.setSignature(QStringLiteral("fv"));
+    ASSERT_TRUE(editor.save());
+    EXPECT_EQ(lusor1::readDocumentType(m_invoice)->signature.trimmed(), QStringLiteral("fv"));
+}
+
+// The new row and its rows in the source's schemas are one unit of work: the
+// form writes both, so no type can exist without them.
+TEST_F(DocumentTypeTest, ANewTypeJoinsEverySchemaInItsOwnSave)
+{
+    DocumentTypeRecord record;
+    record.level = 2;
+    record.tree = QStringLiteral("00010003");
+    DocumentTypeEditor editor(vessa::InsertRecord, 21, QStringLiteral("1H"), m_own, record);
+    editor.setSignature(QStringLiteral("KP"));
+    editor.setName(QStringLiteral("Kasa przyjmie"));
+    ASSERT_TRUE(editor.save());
+    EXPECT_EQ(count(QStringLiteral("QJS_TYP_DOK"), QStringLiteral("ID_TYPU_DOK = ?"), {editor.record().id}), m_schemas.size());
+}
+
+// The form moves between its fields with the arrows as every window of the
+// library does: a list does not keep Right for itself.
+TEST_F(DocumentTypeTest, TheFormNavigatesAsTheOtherWindowsDo)
+{
+    DocumentTypeEditor editor(vessa::ChangeRecord, 20, QStringLiteral("1H"), m_own, *lusor1::readDocumentType(m_invoice));
+    lusor1::DocumentTypeForm form(editor, lusor1::windowServices());
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.availablePostingKinds()->setFocus();
+    QTest::keyClick(form.availablePostingKinds(), Qt::Key_Right);
+    EXPECT_NE(QApplication::focusWidget(), form.availablePostingKinds());
 }
 
 TEST_F(DocumentTypeTest, TheTreeListsTheTopEntryAndTheTypesInCodeOrder)
@@ -449,11 +488,11 @@ TEST_F(DocumentTypeTest, CopyingDefinitionsRefusesTheTopAndTopTypesAndCopiesFrom
                 return i;
         return -1;
     };
-    lusor1::CopyTypeDefinitionsWindow window(chooser, {});
+    lusor1::CopyTypeDefinitionsWindow window(chooser, lusor1::windowServices());
     for (qint64 refused : {qint64(0), documentType(QStringLiteral("1H")), documentType(QStringLiteral("0"))}) {
         chooser.select(indexOfId(refused));
         dialogs().expectMessage(QStringLiteral("Wybrano nieprawidłowy typ źródłowy"));
-        window.chooseClicked();
+        window.choose();
         EXPECT_EQ(dialogs().pendingCount(), 0);
         EXPECT_NE(window.result(), QDialog::Accepted);
     }
@@ -462,7 +501,7 @@ TEST_F(DocumentTypeTest, CopyingDefinitionsRefusesTheTopAndTopTypesAndCopiesFrom
     EXPECT_TRUE(chooser.choose());
     EXPECT_EQ(count(QStringLiteral("QJS_DEFINICJA_DEKRETU"), QStringLiteral("ID_QJS_TYP_DOK = ?"), {schemaType(schema, QStringLiteral("FVx"))}), 0);
     chooser.select(indexOfId(sales));
-    window.chooseClicked();
+    window.choose();
     EXPECT_EQ(window.result(), QDialog::Accepted);
     EXPECT_EQ(count(QStringLiteral("QJS_DEFINICJA_DEKRETU"), QStringLiteral("ID_QJS_TYP_DOK = ?"), {schemaType(schema, QStringLiteral("FVx"))}), 1);
 }

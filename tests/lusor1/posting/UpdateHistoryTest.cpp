@@ -1,5 +1,6 @@
 #include "support/Fixtures.h"
 
+#include "lusor1/common/WindowServices.h"
 #include "lusor1/posting/UpdateHistory.h"
 #include "product/vessa/Vessa.h"
 
@@ -20,7 +21,7 @@ TEST_F(UpdateHistoryTest, TheModeNamesTheWindowAndTheLogIsListedInItsOrder)
         {2, QStringLiteral("Ostatnia aktualizacja struktur importowych"), QStringLiteral("Ostatnia aktualizacja ")},
     };
     for (const auto &c : cases) {
-        lusor1::UpdateHistoryWindow window(c.mode, {});
+        lusor1::UpdateHistoryWindow window(c.mode, lusor1::windowServices());
         EXPECT_EQ(window.windowTitle(), c.title);
         EXPECT_EQ(window.heading()->text(), c.heading);
         EXPECT_EQ(window.list()->model()->rowCount(), 0); // an empty log
@@ -28,7 +29,7 @@ TEST_F(UpdateHistoryTest, TheModeNamesTheWindowAndTheLogIsListedInItsOrder)
     db().exec(QStringLiteral("INSERT INTO QJD_TABELA_AKTUALIZACJI (WPIS, ILOSC, UWAGI) VALUES ('Dodano typy dokumentów', 3, ''), "
                              "('Dodano typy kwot', 21, 'uwaga')"));
     vessa::GLOBALREQUEST = vessa::SelectRecord;
-    lusor1::UpdateHistoryWindow window(1, {});
+    lusor1::UpdateHistoryWindow window(1, lusor1::windowServices());
     vessa::GLOBALREQUEST = 0;
     QAbstractItemModel *model = window.list()->model();
     ASSERT_EQ(model->rowCount(), 2);

@@ -1,7 +1,7 @@
 #include "PostingFixture.h"
 
 #include "server/posting/BufferModel.h"
-#include "server/posting/KindLists.h"
+#include "platform/text/KindLists.h"
 #include "server/posting/MetaLayer.h"
 
 #include <QRegularExpression>
@@ -81,7 +81,7 @@ TEST_F(MetaLayerTest, TheTradeProductsTypesFormTheSourcesTree)
         }
 
     EXPECT_EQ(bySignature.value(QStringLiteral("FV")).postingKinds, QStringLiteral("Dekret dla nagłówka|#NAG|Dekret dla pozycji dokumentu|#POZ|"));
-    EXPECT_TRUE(posting::kindListHas(bySignature.value(QStringLiteral("FZ")).postingKinds, QStringLiteral("PKO")));
+    EXPECT_TRUE(platform::text::kindListHas(bySignature.value(QStringLiteral("FZ")).postingKinds, QStringLiteral("PKO")));
     EXPECT_EQ(bySignature.value(QStringLiteral("KP")).postingKinds, QStringLiteral("Dekret dla nagłówka|#NAG|"));
     EXPECT_EQ(bySignature.value(QStringLiteral("KP")).analytics,
               QStringLiteral("Analityka kasy|#KAS|Analityka kontrahenta|#KON|Analityka płatnika|#PLA|Analityka pracownika|#PRA|(Bez analityki)|#BEZ"));
@@ -243,7 +243,7 @@ TEST(MetaLayerData, NamesUsedByTheMetaLayerAreVariablesOfTheSource)
     for (F family : {F::SalesInvoice, F::PurchaseInvoice, F::Receipt, F::Warehouse, F::Cash, F::Bank, F::OtherFinance}) {
         const posting::FamilyMeta &m = posting::familyMeta(family);
         for (const QString &code : m.analyticKinds)
-            EXPECT_FALSE(posting::kindName(code).isEmpty()) << code.toStdString();
+            EXPECT_FALSE(platform::text::kindName(code).isEmpty()) << code.toStdString();
         for (const auto &a : m.amountTypes) {
             checkFormula(a.formula + QLatin1Char(' ') + a.currencyFormula, a.name);
             EXPECT_TRUE(m.postingKinds.contains(a.postingKind)) << a.name.toStdString();
@@ -291,12 +291,12 @@ TEST(KindLists, StoredListsReadBackInTheirOwnOrder)
     };
     for (const auto &c : cases) {
         QStringList codes;
-        for (const posting::KindItem &item : posting::parseKindList(c.list, c.analytic))
+        for (const platform::text::KindItem &item : platform::text::parseKindList(c.list, c.analytic))
             codes << item.code;
         EXPECT_EQ(codes, c.codes) << c.list.toStdString();
-        EXPECT_EQ(c.analytic ? posting::analyticListText(posting::parseKindList(c.list, true)) : posting::kindListText(posting::parseKindList(c.list, false)),
+        EXPECT_EQ(c.analytic ? platform::text::analyticListText(platform::text::parseKindList(c.list, true)) : platform::text::kindListText(platform::text::parseKindList(c.list, false)),
                   c.list.isEmpty() && c.analytic ? QStringLiteral("(Bez analityki)|#BEZ") : c.list);
     }
-    EXPECT_EQ(posting::kindListText(QStringList{"NAG", "PKO"}), QStringLiteral("Dekret dla nagłówka|#NAG|Dekret dla pozycji kosztowej|#PKO|"));
-    EXPECT_EQ(posting::analyticListText(QStringList{"KON"}), QStringLiteral("Analityka kontrahenta|#KON|(Bez analityki)|#BEZ"));
+    EXPECT_EQ(platform::text::kindListText(QStringList{"NAG", "PKO"}), QStringLiteral("Dekret dla nagłówka|#NAG|Dekret dla pozycji kosztowej|#PKO|"));
+    EXPECT_EQ(platform::text::analyticListText(QStringList{"KON"}), QStringLiteral("Analityka kontrahenta|#KON|(Bez analityki)|#BEZ"));
 }

@@ -100,10 +100,10 @@ protected:
     // A posting definition with everything that may hang on it (classification, two condition groups,
     // conditions, two extra actions, a cost-centre schema with lines, a group and a condition) and a
     // parameter definition with a condition and an extra value; texts carry apostrophes and full widths.
-    Rich addRichDefinitions(qint64 schema, const QString &signature, const QString &tag)
+    Rich addRichDefinitions(qint64 schema, const QString &signature, const QString &tag, qint64 source = 0)
     {
         const qint64 st = schemaType(schema, signature);
-        const qint64 type = documentType(signature);
+        const qint64 type = documentType(signature, source);
         const qint64 amount = scalar(QStringLiteral("SELECT MIN(ID_TYPU_KWOTY) FROM QJD_TYP_KWOTY WHERE ID_TYPU_DOK = ? AND TYP_DEKRETU = 'POZ'"),
                                      {type})
                                   .toLongLong();

@@ -8,7 +8,7 @@
 // display name, "|#", the three-letter code and "|". A kind is in the list
 // when "|#" and its code occur in it. The analytic list always ends with
 // "(Bez analityki)|#BEZ", without a closing "|".
-namespace server::posting {
+namespace platform::text {
 
 struct KindItem {
     QString code;
@@ -42,4 +42,4 @@ QString analyticListText(const QStringList &codes);
 // parse ends at the item whose code is "BEZ", which is not returned.
 QList<KindItem> parseKindList(const QString &list, bool stopAtNoAnalytics);
 
-} // namespace server::posting
+} // namespace platform::text

@@ -1,3 +1,4 @@
+#include "ImportRows.h"
 #include "support/Fixtures.h"
 
 #include "platform/sql/Database.h"
@@ -5,49 +6,10 @@
 using platform::sql::SqlError;
 using testsupport::DbTest;
 
-// A batch with one staged row in every table that hangs on it.
+// Batches with one staged row in every table that hangs on them.
 class ImportStagingTest : public DbTest {
 protected:
-    qint64 insert(const QString &sql, const QVariantList &values = {}) { return db().insertReturningId(sql, values); }
-
-    qint64 stageBatch(const QString &name)
-    {
-        const qint64 batch = insert(QStringLiteral("INSERT INTO TRANSAKCJA (NAZWA, DATA, CZAS, KONTEKST, ID_FIRMY, ID_QJ_ZRDANYCH) "
-                                                   "VALUES (?, 77500, 100, 1, 1, 0) RETURNING ID_TRANSAKCJI"),
-                                    {name});
-        const qint64 document = insert(QStringLiteral("INSERT INTO QJ_NAG_DOK (ID_TRANSAKCJI, NR_DOK_ORG) VALUES (?, 'FV/1') "
-                                                      "RETURNING ID_NAG_DOK"),
-                                       {batch});
-        const qint64 line = insert(QStringLiteral("INSERT INTO QJ_POZ_DOK (ID_NAG_DOK, KONTO_WN, KWOTA_WN) VALUES (?, '201-1', '10.00') "
-                                                  "RETURNING ID_POZ_DOK"),
-                                   {document});
-        db().exec(QStringLiteral("INSERT INTO QJ_VAT (ID_NAG_DOK, KW_NETTO) VALUES (?, '8.13')"), {document});
-        db().exec(QStringLiteral("INSERT INTO QJ_MPK_DANE (ID_NAG_DOK, ID_POZ_DOK, STRONA, KWOTA) VALUES (?, ?, 'WN', '10.00')"),
-                  {document, line});
-        db().exec(QStringLiteral("INSERT INTO QJ_BT_DANE (ID_POZ_DOK, TYP, KWOTA) VALUES (?, 'w', '10.00')"), {line});
-        db().exec(QStringLiteral("INSERT INTO QJ_ROZLICZENIE (ID_TRANSAKCJI, KWOTA) VALUES (?, '5.00')"), {batch});
-        const qint64 contractor = insert(QStringLiteral("INSERT INTO QJ_KONTRAHENT (ID_TRANSAKCJI, KOD_KONTRAHENTA, NAZWA) "
-                                                        "VALUES (?, 7, 'Alfa') RETURNING ID_KONTRAHENTA"),
-                                         {batch});
-        db().exec(QStringLiteral("INSERT INTO QJ_KONTAKT (ID_KONTRAHENTA, NAZWISKO) VALUES (?, 'Nowak')"), {contractor});
-        db().exec(QStringLiteral("INSERT INTO QJ_RACHUNEK_KONTRAHENTA (ID_KONTRAHENTA, NUMER_RACHUNKU, ID_BANKU) VALUES (?, '123', 4)"),
-                  {contractor});
-        db().exec(QStringLiteral("INSERT INTO QJ_BANKI (ID_TRANSAKCJI, ID_BANKU, NAZWA) VALUES (?, 4, 'Bank')"), {batch});
-        const qint64 office = insert(QStringLiteral("INSERT INTO QJ_URZEDY (ID_TRANSAKCJI, ID_URZEDU, NAZWA) VALUES (?, 9, 'US') "
-                                                    "RETURNING ID_QJ_URZEDU"),
-                                     {batch});
-        db().exec(QStringLiteral("INSERT INTO QJ_RACHUNEK_URZEDU (ID_URZEDU, ID_TRANSAKCJI, NUMER_RACHUNKU) VALUES (?, ?, '999')"),
-                  {office, batch});
-        const qint64 employee = insert(QStringLiteral("INSERT INTO QJ_PRACOWNIK (ID_TRANSAKCJI, KOD_PRACOWNIKA, NAZWISKO) "
-                                                      "VALUES (?, 3, 'Kowal') RETURNING ID_PRACOWNIKA"),
-                                       {batch});
-        db().exec(QStringLiteral("INSERT INTO QJ_URZEDY_PRAC (ID_PRAC, ID_URZEDU, TYP_URZEDU) VALUES (?, 9, 'US')"), {employee});
-        db().exec(QStringLiteral("INSERT INTO QJ_RACHUNEK_PRACOWNIKA (ID_PRACOWNIKA, NUMER_RACHUNKU) VALUES (?, '555')"), {employee});
-        db().exec(QStringLiteral("INSERT INTO QJ_ADRESY_PRACOWNIKA (ID_PRACOWNIKA, MIEJSCOWOSC) VALUES (?, 'Radom')"), {employee});
-        db().exec(QStringLiteral("INSERT INTO QJ_KRAJE (SYM_KRAJU, ID_TRANSAKCJI, NAZWA) VALUES ('PL', ?, 'Polska')"), {batch});
-        db().exec(QStringLiteral("INSERT INTO QJ_MAJATEK (ID_TRANSAKCJI, NRINWENT, NAZWA) VALUES (?, 'ST/1', 'Samochód')"), {batch});
-        return batch;
-    }
+    qint64 stageBatch(const QString &name) { return testsupport::stageBatch(db(), name); }
 
     // Rows of every staging table, in one text, to compare before and after.
     QString counts()

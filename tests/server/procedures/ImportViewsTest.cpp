@@ -1,3 +1,4 @@
+#include "ImportRows.h"
 #include "support/Fixtures.h"
 
 #include "server/posting/BufferModel.h"
@@ -20,29 +21,7 @@ protected:
                                                      "CZY_WSPOLNA_BAZA) VALUES (?, 1, ?, ?, ?) RETURNING ID_QJ_ZRDANYCH"),
                                       {kind, name, posted, shared});
     }
-    // A buffered document of a separate-database source with two lines and its VAT rates.
-    qint64 addDocument(qint64 source, const QString &number)
-    {
-        const qint64 batch = db().insertReturningId(
-            QStringLiteral("INSERT INTO IMP_TRANSAKCJA (ID_QJ_ZRDANYCH) VALUES (?) RETURNING ID_TRANSAKCJI"), {source});
-        const qint64 document = db().insertReturningId(
-            QStringLiteral("INSERT INTO IMP_NAG_DOK (ID_TRANSAKCJI, ID_QJ_ZRDANYCH, TYP_DOKUMENTU, RODZAJ_DOKUMENTU, NUMER_DOKUMENTU, "
-                           "DATA_WYSTAWIENIA, UWAGI, ID_DOKUMENTU_ORYG) VALUES (?, ?, 'FV', 'H', ?, 81527, 'uwagi', 7001) "
-                           "RETURNING ID_DOKUMENTU"),
-            {batch, source, number});
-        db().exec(QStringLiteral("INSERT INTO IMP_NAG_DOK_DANE (ID_DOKUMENTU, KOD_KONTRAHENTA, D_TERMIN_PLAT, D_BRUTTO, NAZWA) "
-                                 "VALUES (?, 17, 81541, '2061.00', 'Odbiorca')"),
-                  {document});
-        const QString line = QStringLiteral("INSERT INTO IMP_POZ_DOK (ID_DOKUMENTU, ID_POZYCJI, P_NETTO, P_VAT, P_STAWKA) VALUES (?, ?, ?, ?, ?)");
-        db().exec(line, {document, 1, QStringLiteral("1000.00"), QStringLiteral("230.00"), QStringLiteral("23")});
-        db().exec(line, {document, 2, QStringLiteral("200.00"), QStringLiteral("16.00"), QStringLiteral("8")});
-        db().exec(QStringLiteral("INSERT INTO IMP_VAT (ID_DOKUMENTU, ID_POZYCJI, ID_STAWKI, KW_NETTO, KW_PODATKU, TYP_REJESTRU) "
-                                 "VALUES (?, 1, 11, '1000.00', '230.00', 'S')"),
-                  {document});
-        db().exec(QStringLiteral("INSERT INTO IMP_POZ_KOSZT (ID_DOKUMENTU, ID_POZYCJI, K_NAZWA, K_KWOTA) VALUES (?, 1, 'Transport', '50.00')"),
-                  {document});
-        return document;
-    }
+    qint64 addDocument(qint64 source, const QString &number) { return testsupport::bufferDocument(db(), source, number); }
     int rows(const QString &view) { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(view)).toInt(); }
     QString viewOf(BufferView view, qint64 source) { return server::posting::bufferViewName(view, int(source)); }
 };
@@ -157,6 +136,16 @@ TEST_F(ImportViewsTest, ASourceOfPostedDocumentsHasNoViewsAndTheViewsFollowTheSo
     db().select(QStringLiteral("call pr_qj_GenWidokiImp(%1)").arg(source));
     EXPECT_EQ(rows(viewOf(BufferView::Line, source)), 0) << "no trade document 7001 in this database";
     EXPECT_EQ(rows(viewOf(BufferView::Header, source)), 1);
+}
+
+// The export procedures of a shared database need no generating yet: the
+// answer says none was made, so no window can report them regenerated.
+TEST_F(ImportViewsTest, TheTransferProcedureGeneratorSaysHowManyItMade)
+{
+    const auto answer = db().call(QStringLiteral("pr_imp_GenTransferProcTelvo"));
+    ASSERT_EQ(answer.size(), 1);
+    EXPECT_EQ(answer.columns, QStringList{QStringLiteral("ILOSC")});
+    EXPECT_EQ(answer.value(0, 0).toInt(), 0);
 }
 
 // Every column of a source's views is one variable of the source: names never repeat.

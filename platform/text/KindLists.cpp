@@ -1,6 +1,6 @@
 #include "KindLists.h"
 
-namespace server::posting {
+namespace platform::text {
 
 const QList<KindItem> &postingKinds()
 {
@@ -84,4 +84,4 @@ QList<KindItem> parseKindList(const QString &list, bool stopAtNoAnalytics)
     return items;
 }
 
-} // namespace server::posting
+} // namespace platform::text
