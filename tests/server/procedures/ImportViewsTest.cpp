@@ -1,4 +1,4 @@
-#include "ImportRows.h"
+#include "server/ImportRows.h"
 #include "support/Fixtures.h"
 
 #include "server/posting/BufferModel.h"

@@ -1,4 +1,4 @@
-#include "ImportRows.h"
+#include "server/ImportRows.h"
 #include "support/Fixtures.h"
 
 #include "platform/sql/Database.h"
