@@ -229,3 +229,28 @@ TEST_F(ProcedureEditorTest, MissingProceduresAndThePreviewThatNeverWrites)
     EXPECT_EQ(stored(), storedText);
     EXPECT_EQ(status(), 0);
 }
+
+TEST_F(ProcedureEditorTest, TheDemonstrationSchemaOpensWithItsProcedure)
+{
+    const auto schema = db().select(QStringLiteral("SELECT ID_SCHEMATU, NAZWA_PROCEDURY_SQL, ID_QJ_ZRDANYCH, STATUS FROM QJS_SCHEMAT_KSIEGOWANIA "
+                                                   "WHERE NAZWA_PROCEDURY_SQL LIKE 'PR_QJ_DEKRET_%' AND ID_SCHEMATU <> ?"),
+                                    {m_schema});
+    ASSERT_EQ(schema.rows.size(), 1);
+    const QString name = schema.rows[0][1].toString();
+    EXPECT_EQ(schema.rows[0][3].toInt(), 1);
+    lusor1::ProcedureEditorWindow window(name, schema.rows[0][0].toLongLong(), QStringLiteral("Edycja procedury dekretującej"),
+                                         lusor1::windowServices());
+    EXPECT_TRUE(window.editor()->text().startsWith(QStringLiteral("-- Procedura demonstracyjna")));
+    dialogs().expectMessage(QStringLiteral("Nie wykryto błędów!"));
+    window.checkClicked();
+
+    const QVariant document = db().scalar(QStringLiteral("SELECT MIN(ID_DOKUMENTU) FROM IMP_NAG_DOK WHERE ID_QJ_ZRDANYCH = ?"),
+                                          {schema.rows[0][2]});
+    if (document.isNull())
+        return;
+    const QVariantList call{document, 1, schema.rows[0][2], schema.rows[0][0], 0, 0, 1, 0, 0, 1};
+    EXPECT_EQ(db().call(name, call).rows.size(), 1);
+    QVariantList posting = call;
+    posting[9] = 0;
+    EXPECT_THROW(db().call(name, posting), SqlError);
+}
