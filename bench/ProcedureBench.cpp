@@ -14,6 +14,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -67,18 +68,16 @@ void createTables(Database &db)
     transaction.commit();
 }
 
-// Runs body(n) for n = 1..calls in transactions of kCommitEvery calls; answers the seconds taken.
+// Runs body(n) for n = from..to in one transaction; answers the seconds taken.
 template<typename Body>
-double timed(Database &db, int calls, Body body)
+double timed(Database &db, int from, int to, Body body)
 {
     QElapsedTimer timer;
     timer.start();
-    for (int n = 1; n <= calls;) {
-        platform::sql::Transaction transaction(db);
-        for (int k = 0; k < kCommitEvery && n <= calls; ++k, ++n)
-            body(n);
-        transaction.commit();
-    }
+    platform::sql::Transaction transaction(db);
+    for (int n = from; n <= to; ++n)
+        body(n);
+    transaction.commit();
     return timer.nsecsElapsed() / 1e9;
 }
 
@@ -105,7 +104,7 @@ void runOn(const QString &location, int calls)
                           prepare(text(kCount).arg(QStringLiteral("?")).arg(i)),
                           prepare(text(kInsert).arg(QStringLiteral("?"), QStringLiteral("?"), QStringLiteral("?"))),
                           prepare(text(kDouble).arg(QStringLiteral("?"))), prepare(text(kDelete).arg(QStringLiteral("?")))});
-    const double direct = timed(*db, calls, [&](int n) {
+    auto directCall = [&](int n) {
         for (Block &b : blocks) {
             b.select.bindValue(0, n);
             platform::sql::execPrepared(b.select);
@@ -131,11 +130,16 @@ void runOn(const QString &location, int calls)
             b.remove.bindValue(0, id);
             platform::sql::execPrepared(b.remove);
         }
-    });
-    const QString counted = db->scalar(QStringLiteral("SELECT SUM(ILE) FROM BENCH_LICZNIK")).toString();
-
-    const double stored = timed(*db, calls, [&](int n) { db->call(QStringLiteral("BENCH_PROCEDURA"), {n}); });
-    const QString countedTwice = db->scalar(QStringLiteral("SELECT SUM(ILE) FROM BENCH_LICZNIK")).toString();
+    };
+    auto storedCall = [&](int n) { db->call(QStringLiteral("BENCH_PROCEDURA"), {n}); };
+    // The two take turns, a transaction of calls each, so that a busy machine weighs on both alike.
+    double direct = 0, stored = 0;
+    for (int from = 1; from <= calls; from += kCommitEvery) {
+        const int to = std::min(calls, from + kCommitEvery - 1);
+        direct += timed(*db, from, to, directCall);
+        stored += timed(*db, from, to, storedCall);
+    }
+    const qint64 counted = db->scalar(QStringLiteral("SELECT SUM(ILE) FROM BENCH_LICZNIK")).toLongLong();
 
     const int statements = kBlocks * 5;
     std::printf("%s: %d calls of %d statements\n", db->isSqlite() ? "SQLite" : "PostgreSQL", calls, statements);
@@ -143,8 +147,8 @@ void runOn(const QString &location, int calls)
                 calls * statements / direct);
     std::printf("  stored procedure:  %8.3f s, %9.0f calls/s, %10.0f statements/s\n", stored, calls / stored,
                 calls * statements / stored);
-    std::printf("  procedure speed / direct speed: %.0f %%  (counters %s, then %s)\n", 100.0 * direct / stored,
-                qPrintable(counted), qPrintable(countedTwice));
+    std::printf("  procedure speed / direct speed: %.0f %%  (%lld rows counted, %d expected)\n", 100.0 * direct / stored,
+                counted, 2 * calls * kBlocks);
     std::fflush(stdout);
     for (Block &b : blocks)
         b = {};

@@ -1,5 +1,7 @@
 #include "CodeEditor.h"
 
+#include "platform/ui/Dialogs.h"
+
 #include <Qsci/qscilexersql.h>
 #include <Qsci/qsciprinter.h>
 
@@ -163,6 +165,28 @@ bool CodeEditor::saveFile(const QString &path, QString *error) const
         return false;
     }
     return true;
+}
+
+void CodeEditor::importFromFile()
+{
+    const QString path = platform::ui::openFileName(QStringLiteral("Otwórz plik"), QStringLiteral("*.txt"), kEditorFileFilter);
+    QString error;
+    if (!path.isEmpty() && !loadFile(path, &error))
+        platform::ui::warning(error);
+    setFocus();
+}
+
+void CodeEditor::exportToFile(const QString &caption, const QString &savedMessage)
+{
+    const QString path = platform::ui::saveFileName(caption, QStringLiteral("*.txt"), kEditorFileFilter);
+    if (!path.isEmpty()) {
+        QString error;
+        if (saveFile(path, &error))
+            platform::ui::information(savedMessage + path);
+        else
+            platform::ui::warning(error);
+    }
+    setFocus();
 }
 
 void CodeEditor::printWithPreview(const QString &title)

@@ -32,6 +32,11 @@ public:
     bool loadFile(const QString &path, QString *error);
     bool saveFile(const QString &path, QString *error) const;
 
+    // The editors' "Importuj" and "Eksportuj": the file dialog, then the file;
+    // a failure is shown, and the export is confirmed with savedMessage and the file name.
+    void importFromFile();
+    void exportToFile(const QString &caption, const QString &savedMessage);
+
     // Print preview, from which the text goes to a printer or a PDF file.
     void printWithPreview(const QString &title);
     bool printToPdf(const QString &path, const QString &title) const;

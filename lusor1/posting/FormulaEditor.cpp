@@ -277,26 +277,11 @@ void FormulaEditorWindow::saveClicked()
     closeWith(ui::Completed);
 }
 
-void FormulaEditorWindow::importClicked()
-{
-    const QString path = ui::openFileName(QStringLiteral("Otwórz plik"), QStringLiteral("*.txt"), kEditorFileFilter);
-    QString error;
-    if (!path.isEmpty() && !m_editor->loadFile(path, &error))
-        ui::warning(error);
-    m_editor->setFocus();
-}
+void FormulaEditorWindow::importClicked() { m_editor->importFromFile(); }
 
 void FormulaEditorWindow::exportClicked()
 {
-    const QString path = ui::saveFileName(QStringLiteral("Zapisz formułę do pliku"), QStringLiteral("*.txt"), kEditorFileFilter);
-    if (!path.isEmpty()) {
-        QString error;
-        if (m_editor->saveFile(path, &error))
-            ui::information(QStringLiteral("Formuła została zapisana do pliku |") + path);
-        else
-            ui::warning(error);
-    }
-    m_editor->setFocus();
+    m_editor->exportToFile(QStringLiteral("Zapisz formułę do pliku"), QStringLiteral("Formuła została zapisana do pliku |"));
 }
 
 void FormulaEditorWindow::printClicked()
@@ -346,10 +331,17 @@ QList<ObjectTreeNode> sourceVariableTree(platform::sql::Database &db, const QStr
     return nodes + functionNodes(4, 4) + operatorNodes(5, 5);
 }
 
-QString EDYTORFORMULNOWY(const QString &mode, const QString &formula)
+QString runFormulaEditor(FormulaEditorWindow::Setup setup)
 {
     vessa::GLOBALREQUEST = 0;
     vessa::GLOBALRESPONSE = 0;
+    FormulaEditorWindow window(std::move(setup), windowServices());
+    window.run();
+    return window.result();
+}
+
+QString EDYTORFORMULNOWY(const QString &mode, const QString &formula)
+{
     FormulaEditorWindow::Setup setup;
     setup.procedureName = QStringLiteral("EdytorFormulNowy");
     setup.title = formulaEditorTitle(mode);
@@ -361,9 +353,7 @@ QString EDYTORFORMULNOWY(const QString &mode, const QString &formula)
         setup.nodes = sourceVariableTree(*database, mode, GLO_ID_ZRODLA_SCHEMATOW);
     else
         setup.nodes = QList<ObjectTreeNode>{{QStringLiteral("Zmienne"), 1, 1, {}, {}, true}} + functionNodes(4, 4) + operatorNodes(5, 5);
-    FormulaEditorWindow window(std::move(setup), windowServices());
-    window.run();
-    return window.result();
+    return runFormulaEditor(std::move(setup));
 }
 
 namespace {

@@ -92,6 +92,9 @@ private:
     QLabel *m_description = nullptr;
 };
 
+// Runs the window modally with the shared request and response cleared; answers its result.
+QString runFormulaEditor(FormulaEditorWindow::Setup setup);
+
 // The tree of EDYTORFORMULNOWY: the variable groups of the source, the functions, the operators.
 QList<ObjectTreeNode> sourceVariableTree(platform::sql::Database &db, const QString &mode, int source);
 // Its title by mode (each with its trailing blank).

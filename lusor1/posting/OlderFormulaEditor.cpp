@@ -1,8 +1,6 @@
 #include "OlderFormulaEditor.h"
 
 #include "lusor1/common/Exports.h"
-#include "lusor1/common/WindowServices.h"
-#include "product/vessa/Vessa.h"
 
 #include "platform/sql/Database.h"
 #include "platform/ui/Dialogs.h"
@@ -212,8 +210,6 @@ QString olderFormulaEditorTitle(const QString &mode)
 
 QString EDYTORFORMUL(const QString &mode, int documentType, const QString &formula)
 {
-    vessa::GLOBALREQUEST = 0;
-    vessa::GLOBALRESPONSE = 0;
     FormulaEditorWindow::Setup setup;
     setup.procedureName = QStringLiteral("EdytorFormul");
     setup.title = olderFormulaEditorTitle(mode);
@@ -224,9 +220,7 @@ QString EDYTORFORMUL(const QString &mode, int documentType, const QString &formu
                    QStringLiteral("~NaglowekDok.ico")};
     if (Database *database = Database::current())
         setup.nodes = documentTypeTree(*database, mode, documentType);
-    FormulaEditorWindow window(std::move(setup), windowServices());
-    window.run();
-    return window.result();
+    return runFormulaEditor(std::move(setup));
 }
 
 namespace {

@@ -58,16 +58,24 @@ int errorLineOf(const QString &message)
     return ok ? line : 0;
 }
 
+namespace {
+// The driver's text, and the line it names selected.
+void showFault(CodeEditor *editor, const QString &text)
+{
+    ui::information(text);
+    if (const int line = errorLineOf(text))
+        editor->selectWholeLine(line);
+    editor->setFocus();
+}
+} // namespace
+
 void checkProcedureText(CodeEditor *editor)
 {
     try {
         WaitCursor wait;
         db().call(QStringLiteral("ZQ_ProceduraSprawdz"), {editor->text()});
     } catch (const SqlError &e) {
-        ui::information(e.text());
-        if (const int line = errorLineOf(e.text()))
-            editor->selectWholeLine(line);
-        editor->setFocus();
+        showFault(editor, e.text());
         return;
     }
     ui::information(QStringLiteral("Nie wykryto błędów!"));
@@ -177,10 +185,7 @@ void ProcedureEditorWindow::saveClicked()
             transaction.commit();
         } catch (const SqlError &e) {
             // Nothing was replaced: the text stays for the user to mend.
-            ui::information(e.text());
-            if (const int line = errorLineOf(e.text()))
-                m_editor->selectWholeLine(line);
-            m_editor->setFocus();
+            showFault(m_editor, e.text());
             return;
         }
     }
@@ -196,26 +201,11 @@ void ProcedureEditorWindow::escapePressed()
     m_editor->setFocus();
 }
 
-void ProcedureEditorWindow::importClicked()
-{
-    const QString path = ui::openFileName(QStringLiteral("Otwórz plik"), QStringLiteral("*.txt"), kEditorFileFilter);
-    QString error;
-    if (!path.isEmpty() && !m_editor->loadFile(path, &error))
-        ui::warning(error);
-    m_editor->setFocus();
-}
+void ProcedureEditorWindow::importClicked() { m_editor->importFromFile(); }
 
 void ProcedureEditorWindow::exportClicked()
 {
-    const QString path = ui::saveFileName(QStringLiteral("Zapisz procedurę do pliku"), QStringLiteral("*.txt"), kEditorFileFilter);
-    if (!path.isEmpty()) {
-        QString error;
-        if (m_editor->saveFile(path, &error))
-            ui::information(QStringLiteral("Procedura została zapisana do pliku |") + path);
-        else
-            ui::warning(error);
-    }
-    m_editor->setFocus();
+    m_editor->exportToFile(QStringLiteral("Zapisz procedurę do pliku"), QStringLiteral("Procedura została zapisana do pliku |"));
 }
 
 void ProcedureEditorWindow::printClicked()

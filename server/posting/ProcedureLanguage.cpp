@@ -533,6 +533,7 @@ private:
                 return std::nullopt;
             test.op = isSymbol(op, "=") ? Statement::QuickTest::Equal : Statement::QuickTest::NotEqual;
             test.literal = *literal;
+            test.numeric = m_tokens[from + 2].kind == Token::Number;
         } else {
             return std::nullopt;
         }

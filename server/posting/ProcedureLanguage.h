@@ -80,6 +80,7 @@ struct Statement {
         Op op = Equal;
         int variable = -1;
         QVariant literal;
+        bool numeric = false; // a number literal: compared as numbers
     };
     std::optional<QuickTest> quick;
     std::vector<Statement> thenBranch, elseBranch;

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QRegularExpression>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -34,15 +35,20 @@ struct Nesting {
     ~Nesting() { --t_nesting; }
 };
 
-bool sameValue(const QVariant &value, const QVariant &literal)
+QString errorText(const QSqlError &error)
 {
-    if (literal.typeId() == QMetaType::QString && value.typeId() == QMetaType::QString)
-        return value.toString() == literal.toString();
-    const auto a = Decimal::parse(value.toString());
-    const auto b = Decimal::parse(literal.toString());
-    if (a && b)
-        return *a == *b;
-    return value.toString() == literal.toString();
+    return error.databaseText().trimmed().isEmpty() ? error.text() : error.databaseText();
+}
+
+bool sameValue(const QVariant &value, const Statement::QuickTest &test)
+{
+    if (test.numeric) {
+        const auto a = Decimal::parse(value.toString());
+        const auto b = Decimal::parse(test.literal.toString());
+        if (a && b)
+            return *a == *b;
+    }
+    return value.toString() == test.literal.toString();
 }
 
 bool quickResult(const Statement::QuickTest &test, const QVariant &value)
@@ -53,9 +59,9 @@ bool quickResult(const Statement::QuickTest &test, const QVariant &value)
     case Statement::QuickTest::IsNotNull:
         return !value.isNull();
     case Statement::QuickTest::Equal:
-        return !value.isNull() && sameValue(value, test.literal);
+        return !value.isNull() && sameValue(value, test);
     case Statement::QuickTest::NotEqual:
-        return !value.isNull() && !sameValue(value, test.literal);
+        return !value.isNull() && !sameValue(value, test);
     }
     return false;
 }
@@ -105,9 +111,15 @@ private:
     QSqlQuery &execute(const Statement &statement)
     {
         const BoundSql &sql = statement.sql;
-        QSqlQuery &query = m_prepared.queries[size_t(statement.index)];
-        if (query.lastQuery().isEmpty())
-            query = m_db.prepared(sql.sql);
+        auto &kept = m_prepared.queries[size_t(statement.index)];
+        if (!kept) {
+            auto query = std::make_unique<QSqlQuery>(m_db.connection());
+            query->setForwardOnly(true);
+            if (!query->prepare(sql.sql))
+                throw SqlError(driverMessage(errorText(query->lastError())));
+            kept = std::move(query);
+        }
+        QSqlQuery &query = *kept;
         for (int i = 0; i < sql.binds.size(); ++i)
             query.bindValue(i, m_values[sql.binds[i]]);
         try {
@@ -331,8 +343,9 @@ void prepareBlock(Database &db, const Procedure &procedure, const std::vector<St
 } // namespace
 
 PreparedProcedure::PreparedProcedure(std::shared_ptr<const Procedure> parsed)
-    : procedure(std::move(parsed)), columnVariables(size_t(procedure->statementCount)), queries(size_t(procedure->statementCount))
+    : procedure(std::move(parsed)), columnVariables(size_t(procedure->statementCount))
 {
+    queries.resize(size_t(procedure->statementCount));
 }
 
 Rows ProcedureRunner::run(Database &db, PreparedProcedure &procedure, const QVariantList &arguments,

@@ -8,14 +8,13 @@
 
 namespace server::posting {
 
-// A parsed procedure as one connection runs it: the statements themselves are
-// prepared once per connection (Database::prepared), and what their result
-// columns assign is worked out on the first run.
+// A parsed procedure as one connection runs it: each statement is prepared on
+// its first run and kept, and what its result columns assign is worked out then.
 struct PreparedProcedure {
     explicit PreparedProcedure(std::shared_ptr<const Procedure> parsed);
     std::shared_ptr<const Procedure> procedure;
     std::vector<std::optional<QVector<int>>> columnVariables; // per statement index: variable per column, -1 none
-    std::vector<QSqlQuery> queries;                            // per statement index, once prepared
+    std::vector<std::unique_ptr<QSqlQuery>> queries;           // per statement index, once prepared
 };
 
 class ProcedureRunner {

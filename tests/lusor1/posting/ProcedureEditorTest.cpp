@@ -199,8 +199,9 @@ TEST_F(ProcedureEditorTest, TextFilesGoInAndOutWholeAndFailuresAreReported)
     ASSERT_TRUE(window->editor()->printToPdf(pdf, QStringLiteral("Procedura")));
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
-    if (text.waitForFinished(20000) && text.exitStatus() == QProcess::NormalExit)
+    if (text.waitForFinished(20000) && text.exitStatus() == QProcess::NormalExit) {
         EXPECT_TRUE(QString::fromUtf8(text.readAllStandardOutput()).contains(QStringLiteral("CREATE PROCEDURE")));
+    }
 }
 
 TEST_F(ProcedureEditorTest, MissingProceduresAndThePreviewThatNeverWrites)

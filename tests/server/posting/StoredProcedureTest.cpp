@@ -108,29 +108,31 @@ TEST_F(StoredProcedureTest, ConditionsOfIfAreDecidedAsSqlWould)
 {
     const struct {
         const char *condition;
-        QVariant number;
-        QVariant text;
+        QVariantList arguments; // @i INTEGER, @t VARCHAR(10), @n NUMERIC(15,2)
         int expected;
     } cases[] = {
-        {"@i = 5", 5, {}, 1},
-        {"@i = 5", QVariant(), {}, 0},           // NULL meets nothing
-        {"@i <> 5", QVariant(), {}, 0},
-        {"@i <> 5", 4, {}, 1},
-        {"@i = 5.0", 5, {}, 1},
-        {"@i IS NULL", QVariant(), {}, 1},
-        {"@i IS NOT NULL", 0, {}, 1},
-        {"@t = 'ab'", {}, QStringLiteral("ab"), 1},
-        {"@t = 'ab'", {}, QStringLiteral("AB"), 0},
-        {"@i + 1 = 6", 5, {}, 1},               // through the server
-        {"CASE WHEN @i > 3 THEN 1 ELSE 0 END = 1", 4, {}, 1},
-        {"(@i > 3) AND @t LIKE 'a%'", 4, QStringLiteral("abc"), 1},
-        {"EXISTS (SELECT 1 FROM ZQ_PROCEDURA WHERE NAZWA = 'ZQ_TEST_IF')", {}, {}, 1},
+        {"@i = 5", {5}, 1},
+        {"@i = 5", {QVariant()}, 0}, // NULL meets nothing
+        {"@i <> 5", {QVariant()}, 0},
+        {"@i <> 5", {4}, 1},
+        {"@i = 5.0", {5}, 1},
+        {"@i IS NULL", {}, 1},
+        {"@i IS NOT NULL", {0}, 1},
+        {"@t = 'ab'", {QVariant(), QStringLiteral("ab")}, 1},
+        {"@t = 'ab'", {QVariant(), QStringLiteral("AB")}, 0},
+        {"@t = '5'", {QVariant(), QStringLiteral("05")}, 0},
+        {"@n = 12.5", {QVariant(), QVariant(), QStringLiteral("12.50")}, 1},
+        {"@n <> 12.5", {QVariant(), QVariant(), 12.5}, 0},
+        {"@i + 1 = 6", {5}, 1}, // through the server
+        {"CASE WHEN @i > 3 THEN 1 ELSE 0 END = 1", {4}, 1},
+        {"(@i > 3) AND @t LIKE 'a%'", {4, QStringLiteral("abc")}, 1},
+        {"EXISTS (SELECT 1 FROM ZQ_PROCEDURA WHERE NAZWA = 'ZQ_TEST_IF')", {}, 1},
     };
     for (const auto &c : cases) {
-        save(QStringLiteral("CREATE PROCEDURE ZQ_TEST_IF (@i INTEGER, @t VARCHAR(10)) AS\n"
+        save(QStringLiteral("CREATE PROCEDURE ZQ_TEST_IF (@i INTEGER, @t VARCHAR(10), @n NUMERIC(15,2)) AS\n"
                             "IF %1 THEN SELECT 1 AS WYNIK; ELSE SELECT 0 AS WYNIK; END IF;")
                  .arg(QString::fromUtf8(c.condition)));
-        const Rows rows = db().call(QStringLiteral("ZQ_TEST_IF"), {c.number, c.text});
+        const Rows rows = db().call(QStringLiteral("ZQ_TEST_IF"), c.arguments);
         ASSERT_EQ(rows.rows.size(), 1) << c.condition;
         EXPECT_EQ(rows.rows[0][0].toInt(), c.expected) << c.condition;
     }
