@@ -1,7 +1,10 @@
 #include "LibraryFrame.h"
 
+#include "product/kesta1/Kesta1.h"
 #include "product/ormit/Ormit.h"
-#include "product/siblings/Siblings.h"
+#include "product/pirud/Pirud.h"
+#include "product/quidel/Quidel.h"
+#include "product/selvik/Selvik.h"
 #include "product/vessa/Vessa.h"
 
 #include <memory>

@@ -5,7 +5,7 @@
 #include "lusor1/common/Exports.h"
 #include "lusor1/common/LibraryFrame.h"
 #include "lusor1/common/WindowServices.h"
-#include "product/siblings/MessageList.h"
+#include "product/kesta1/MessageList.h"
 #include "product/vessa/Vessa.h"
 
 #include "platform/sql/Database.h"

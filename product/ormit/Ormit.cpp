@@ -1,6 +1,6 @@
 #include "Ormit.h"
 
-#include "product/siblings/SiblingLog.h"
+#include "product/SiblingLog.h"
 #include "product/vessa/Vessa.h"
 
 #include "platform/runtime/Runtime.h"

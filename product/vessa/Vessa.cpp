@@ -1,6 +1,6 @@
 #include "Vessa.h"
 
-#include "product/siblings/SiblingLog.h"
+#include "product/SiblingLog.h"
 
 #include "platform/sql/Database.h"
 #include "platform/text/Date.h"

@@ -21,6 +21,9 @@ struct DemoStepRegistrar {
 constexpr int kDemoFirm = 1;
 constexpr int kDemoYear = 1;
 constexpr int kDemoUser = 1;
+// A second firm: a small taxpayer settling VAT quarterly on the cash method.
+constexpr int kCashMethodFirm = 2;
+constexpr int kCashMethodYear = 2;
 
 bool hasAnyFirm(platform::sql::Database &db);
 // Creates the demonstration firm; throws SqlError and leaves nothing on failure.

@@ -1,7 +1,7 @@
 #include "support/Fixtures.h"
 
 #include "lusor1/common/LibraryFrame.h"
-#include "product/siblings/SiblingLog.h"
+#include "product/SiblingLog.h"
 #include "product/vessa/Vessa.h"
 
 #include "platform/runtime/Runtime.h"

@@ -6,7 +6,7 @@
 #include "lusor1/import/DataSourceForm.h"
 #include "lusor1/import/DataSourcesBrowser.h"
 #include "lusor1/common/WindowServices.h"
-#include "product/siblings/MessageList.h"
+#include "product/kesta1/MessageList.h"
 #include "product/vessa/Vessa.h"
 
 #include "platform/runtime/OutsidePrograms.h"

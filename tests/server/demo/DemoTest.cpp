@@ -26,9 +26,9 @@ TEST_F(DemoTest, TheDemonstrationFirmHasItsYearAndUser)
     EXPECT_EQ(periods.value(12, 1).toInt(), 77800);
     // A second call finds the firm and adds nothing.
     EXPECT_FALSE(server::demo::ensureDemoFirm(db()));
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM FIRMA")).toInt(), 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM FIRMA")).toInt(), 2);
     // Ids generated after the seeded ones do not collide with them.
-    EXPECT_GT(db().insertReturningId(QStringLiteral("INSERT INTO FIRMA (NAZWA) VALUES ('Druga') RETURNING ID_FIRMY")), 1);
+    EXPECT_GT(db().insertReturningId(QStringLiteral("INSERT INTO FIRMA (NAZWA) VALUES ('Trzecia') RETURNING ID_FIRMY")), 2);
 }
 
 TEST_F(DemoTest, SigningInToWhatDoesNotExistIsRefused)

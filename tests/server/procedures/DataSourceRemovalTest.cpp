@@ -1,5 +1,5 @@
-#include "ImportRows.h"
-#include "posting/PostingFixture.h"
+#include "server/ImportRows.h"
+#include "server/posting/PostingFixture.h"
 
 #include "server/demo/Demo.h"
 #include "server/posting/BufferModel.h"

@@ -1,0 +1,506 @@
+#include "DeclarationStorage.h"
+
+#include "FormTemplates.h"
+
+#include "kesta4/common/Exports.h"
+#include "kesta4/common/QueryService.h"
+#include "product/ormit/Ormit.h"
+#include "product/vessa/Vessa.h"
+
+#include "platform/runtime/Runtime.h"
+#include "platform/text/Date.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QGuiApplication>
+
+namespace kesta4::vat7 {
+
+using platform::sql::Database;
+using platform::sql::SqlError;
+using platform::sql::Transaction;
+
+namespace {
+
+// The widest value a row of DEKLARACJE_POZ holds (box 23).
+constexpr int kFormValueWidth = 264;
+constexpr int kAnnexValueWidth = 3000;
+// VAT-ZD rows are stored under 10000 + their position.
+constexpr int kVatZdRowBase = 10000;
+const QString kVatZdSeparator = QStringLiteral("!.:!");
+// Attempts at a new header when another save took the same order number.
+constexpr int kNumberingAttempts = 5;
+
+QStringList numbers(int from, int to)
+{
+    QStringList list;
+    for (int n = from; n <= to; ++n)
+        list << QString::number(n);
+    return list;
+}
+
+QStringList oldestFields()
+{
+    QStringList fields = QStringList{QStringLiteral("1")} + numbers(4, 20);
+    fields << QStringLiteral("20a") << QStringLiteral("22");
+    fields += numbers(24, 72);
+    for (int n = 41; n <= 48; ++n)
+        fields << QStringLiteral("%1a").arg(n);
+    return fields;
+}
+
+QStringList fieldsUpTo(int last) { return QStringList{QStringLiteral("1")} + numbers(4, last); }
+
+QList<StorageLayout> buildLayouts()
+{
+    const QString oldCaption = QStringLiteral("Zapisywanie deklaracji");
+    return {
+        {QStringLiteral("ZAPISZ_VAT7"), QStringLiteral("WCZYTAJ_VAT7"), {1, 11}, oldestFields(), AnnexSet::None,
+         CorrectionRule::Never, false, DateRule::WorkingDate, false, oldCaption},
+        {QStringLiteral("ZAPISZ_VAT7_12"), QStringLiteral("WCZYTAJ_VAT7_12"), {12}, fieldsUpTo(72), AnnexSet::None,
+         CorrectionRule::WhenNew, true, DateRule::WorkingDate, false, oldCaption},
+        {QStringLiteral("ZAPISZ_VAT7_13"), QStringLiteral("WCZYTAJ_VAT7_13"), {13}, fieldsUpTo(72), AnnexSet::None,
+         CorrectionRule::Always, true, DateRule::Today, false, oldCaption},
+        {QStringLiteral("ZAPISZ_VAT7_14"), QStringLiteral("WCZYTAJ_VAT7_14"), {14}, fieldsUpTo(80), AnnexSet::ZtZzZu,
+         CorrectionRule::Always, true, DateRule::Today, true, QString()},
+        {QStringLiteral("ZAPISZ_VAT7_15"), QStringLiteral("WCZYTAJ_VAT7_15"), {15, 16}, fieldsUpTo(84), AnnexSet::ZtZzZu,
+         CorrectionRule::Always, true, DateRule::Today, true, QString()},
+        {QStringLiteral("ZAPISZ_VAT7_17"), QStringLiteral("WCZYTAJ_VAT7_17"), {17}, fieldsUpTo(86), AnnexSet::ZtZzZuZd,
+         CorrectionRule::Always, true, DateRule::Today, true, QString()},
+    };
+}
+
+QString trimmedRight(const QString &text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1).isSpace())
+        --end;
+    return text.left(end);
+}
+
+struct AnnexRow {
+    QString annex;
+    QString field;
+    QString value;
+};
+
+struct Rows {
+    QList<std::pair<QString, QString>> form; // field, value
+    QList<AnnexRow> annexes;
+};
+
+// "Za długi tekst w polu 70 deklaracji (długość 31, dopuszczalna 30)."
+QString tooLong(const QString &where, qsizetype length, int width)
+{
+    return QStringLiteral("Za długi tekst %1 (długość %2, dopuszczalna %3).").arg(where).arg(length).arg(width);
+}
+
+// The rows of one save, or the message refusing a value that does not fit.
+std::optional<QString> buildRows(const ReturnInHand &hand, const StorageLayout &layout, Rows &rows)
+{
+    for (const QString &field : layout.fields) {
+        const BoxDefinition *box = boxDefinition(field);
+        const QString value = hand.text(field);
+        const int width = box->type == BoxType::Amount ? kFormValueWidth : std::min(box->width, kFormValueWidth);
+        if (value.size() > width)
+            return tooLong(QStringLiteral("w polu %1 deklaracji").arg(field), value.size(), width);
+        rows.form.append({field, value});
+    }
+    for (const QString &annex : layout.annexNames())
+        for (const AnnexFieldDefinition &definition : annexFields(annex)) {
+            const QString value = hand.annex(annex, definition.field);
+            if (value.size() > definition.width)
+                return tooLong(QStringLiteral("w polu %1 załącznika %2").arg(definition.field).arg(annex), value.size(),
+                               definition.width);
+            rows.annexes.append({annex, QString::number(definition.field), value});
+        }
+    if (layout.annexes != AnnexSet::ZtZzZuZd)
+        return std::nullopt;
+    for (qsizetype i = 0; i < hand.GVZDQ.size(); ++i) {
+        const VatZdEntry &entry = hand.GVZDQ[i];
+        const QString position = QStringLiteral("w pozycji %1 załącznika VAT-ZD").arg(i + 1);
+        const struct {
+            QString text;
+            const char *what;
+            int width;
+        } texts[] = {{trimmedRight(entry.NAZWA_PODATNIKA), "nazwa podatnika", kVatZdNameWidth},
+                     {trimmedRight(entry.NIP), "NIP", kVatZdNipWidth},
+                     {trimmedRight(entry.NR_DOK), "numer dokumentu", kVatZdDocumentWidth}};
+        QStringList parts;
+        for (const auto &t : texts) {
+            if (t.text.contains(kVatZdSeparator))
+                return QStringLiteral("Tekst %1 (%2) nie może zawierać znaków \"%3\".")
+                    .arg(position, QString::fromUtf8(t.what), kVatZdSeparator);
+            if (t.text.size() > t.width)
+                return tooLong(QStringLiteral("%1 (%2)").arg(position, QString::fromUtf8(t.what)), t.text.size(), t.width);
+            parts << t.text;
+        }
+        parts << QString::number(entry.DATA_DOK) << QString::number(entry.TERMIN_PLATNOSCI)
+              << entry.KWOTA_KOREKTY_PODSTAWY.toString(2) << entry.KWOTA_KOREKTY_PODATKU.toString(2);
+        const QString value = parts.join(kVatZdSeparator) + kVatZdSeparator;
+        if (value.size() > kAnnexValueWidth)
+            return tooLong(position, value.size(), kAnnexValueWidth);
+        rows.annexes.append({kAnnexZD, QString::number(kVatZdRowBase + i + 1), value});
+    }
+    return std::nullopt;
+}
+
+VatZdEntry parseVatZdRow(const QString &value)
+{
+    const QStringList parts = value.split(kVatZdSeparator);
+    VatZdEntry entry;
+    entry.NAZWA_PODATNIKA = parts.value(0);
+    entry.NIP = parts.value(1);
+    entry.NR_DOK = parts.value(2);
+    entry.DATA_DOK = parts.value(3).trimmed().toInt();
+    entry.TERMIN_PLATNOSCI = parts.value(4).trimmed().toInt();
+    entry.KWOTA_KOREKTY_PODSTAWY = Decimal::fromText(parts.value(5).trimmed()).rounded(2);
+    entry.KWOTA_KOREKTY_PODATKU = Decimal::fromText(parts.value(6).trimmed()).rounded(2);
+    return entry;
+}
+
+int correctionFlag(const ReturnInHand &hand) { return hand.amount(QStringLiteral("7")) == Decimal(2) ? 1 : 0; }
+
+void writeLog(qint64 id, const char *action, const QString &text)
+{
+    platform::runtime::clearError();
+    ormit::LOG_ADD(id, QString::fromLatin1(action), QStringLiteral("X"), text + QString::number(id));
+    if (platform::runtime::errorCode() != platform::runtime::NoError)
+        throw SqlError(platform::runtime::fileErrorMessage());
+}
+
+qint64 insertHeader(Database &db, const ReturnInHand &hand, int period, const QString &kind, int status, int date,
+                    const SaveContext &context)
+{
+    for (int attempt = 1;; ++attempt) {
+        Transaction numbering(db);
+        try {
+            const qint64 lp = db.scalar(QStringLiteral("SELECT COALESCE(MAX(LP), 0) + 1 FROM DEKLARACJE_NAG "
+                                                       "WHERE ID_FIRMY = ? AND DATA_OKRESU = ? AND INFO_2 = ?"),
+                                        {context.firm, period, kind})
+                                  .toLongLong();
+            const qint64 id = db.insertReturningId(
+                QStringLiteral("INSERT INTO DEKLARACJE_NAG (ID_DEKLARACJE_WZORZEC, ID_FIRMY, DATA_OKRESU, LP, INFO_2, STATUS_2, "
+                               "DATA_SYSTEMOWA, ID_UZYT, DATA_SYSTEMOWA_P, ID_UZYT_P, BLOKADA, STATUS_1, STATUS_1_DATA, INFO_1, "
+                               "ID_DOKUMENTU_PODSTAWOWEGO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, '', '', 0, 0, '', 0) "
+                               "RETURNING ID_DEKLARACJE_NAG"),
+                {hand.GLO_ID_DEKLARACJE_WZORZEC, context.firm, period, lp, kind, status, date, context.user});
+            numbering.commit();
+            return id;
+        } catch (const SqlError &e) {
+            numbering.rollback();
+            if (attempt >= kNumberingAttempts || !isUniqueViolation(e.text()))
+                throw;
+        }
+    }
+}
+
+// Locked when its e-declaration is stored and may no longer change, or, when
+// none is stored, when the register locked it. A lock that cannot be read
+// counts as locked. nullopt when it is not locked.
+std::optional<QString> lockMessage(Database &db, qint64 id)
+{
+    const QString locked = QStringLiteral("Nie można zapisać zmian. Deklaracja jest zablokowana.");
+    const QueryAnswer state = query(db,
+                                    QStringLiteral("SELECT MOZNA_MODYFIKOWAC_DOKUMENT_EDEKLARACJA, CZY_ZAPIS_W_BAZIE, BLOKADA "
+                                                   "FROM DEKLARACJE_NAG_VIEW WHERE ID_DEKLARACJE_NAG = ?"),
+                                    {id});
+    if (state.failed())
+        return locked + QLatin1Char('|') + state.error();
+    if (!state.hasRow())
+        return locked;
+    const bool inStore = state.integer(1) != 0;
+    const bool mayChange = state.integer(0) != 0;
+    const bool lockedByRegister = !state.text(2).trimmed().isEmpty();
+    if ((inStore && !mayChange) || (!inStore && lockedByRegister))
+        return locked;
+    return std::nullopt;
+}
+
+SaveResult refused(SaveOutcome outcome, QString message) { return {outcome, std::move(message)}; }
+
+} // namespace
+
+QStringList StorageLayout::annexNames() const
+{
+    switch (annexes) {
+    case AnnexSet::None:
+        return {};
+    case AnnexSet::ZtZzZu:
+        return {kAnnexZT, kAnnexZZ, kAnnexZU};
+    case AnnexSet::ZtZzZuZd:
+        return {kAnnexZT, kAnnexZZ, kAnnexZU, kAnnexZD};
+    }
+    return {};
+}
+
+const QList<StorageLayout> &storageLayouts()
+{
+    static const QList<StorageLayout> layouts = buildLayouts();
+    return layouts;
+}
+
+const StorageLayout *layoutOfTemplate(int templateId)
+{
+    for (const StorageLayout &layout : storageLayouts())
+        if (layout.serves(templateId))
+            return &layout;
+    return nullptr;
+}
+
+const StorageLayout *layoutNamed(const QString &saverOrLoader)
+{
+    for (const StorageLayout &layout : storageLayouts())
+        if (layout.saver == saverOrLoader || layout.loader == saverOrLoader)
+            return &layout;
+    return nullptr;
+}
+
+SaveContext SaveContext::signedIn()
+{
+    return {vessa::DANE_ID_FIRMY, vessa::DANE_ID_UZYT.left(8), platform::text::Date::today(), vessa::DANE_DATA_BIEZACA};
+}
+
+SaveResult saveReturn(Database &db, ReturnInHand &hand, const StorageLayout &layout, int period, const QString &kind,
+                      const SaveContext &context)
+{
+    if (!layout.serves(hand.GLO_ID_DEKLARACJE_WZORZEC))
+        return refused(SaveOutcome::Refused, QStringLiteral("Deklaracji wzorca %1 nie zapisuje procedura %2.")
+                                                 .arg(hand.GLO_ID_DEKLARACJE_WZORZEC)
+                                                 .arg(layout.saver));
+    const QString kindText = trimmedRight(kind);
+    const bool isNew = hand.GLO_ID_DEKLARACJE_NAG == 0;
+    if (isNew && kindText != kKindVat7 && kindText != kKindVat7K && kindText != kKindVat7D)
+        return refused(SaveOutcome::Refused, QStringLiteral("Nieznany rodzaj deklaracji: \"%1\".").arg(kindText));
+    if (isNew && context.firm == 0)
+        return refused(SaveOutcome::Refused, QStringLiteral("Nie wybrano firmy."));
+
+    ReturnInHand saved = hand;
+    if (layout.annexes == AnnexSet::ZtZzZuZd) {
+        saved.setAnnex(kAnnexZD, 8, saved.text(QStringLiteral("8")));
+        saved.setAnnex(kAnnexZD, 9, saved.text(QStringLiteral("9")));
+    }
+    Rows rows;
+    if (const auto message = buildRows(saved, layout, rows))
+        return refused(SaveOutcome::Refused, *message);
+
+    const int date = layout.dates == DateRule::WorkingDate ? context.workingDate : context.today;
+    try {
+        Transaction transaction(db);
+        qint64 id = hand.GLO_ID_DEKLARACJE_NAG;
+        if (isNew) {
+            id = insertHeader(db, saved, period, kindText, layout.correction == CorrectionRule::Never ? 0 : correctionFlag(saved),
+                              date, context);
+            if (layout.logged)
+                writeLog(id, "D", QStringLiteral("Dodanie deklaracji, id:"));
+        } else {
+            // Taking the row first keeps a lock or another save from slipping in between.
+            if (db.execCount(QStringLiteral("UPDATE DEKLARACJE_NAG SET ID_UZYT_P = ID_UZYT_P WHERE ID_DEKLARACJE_NAG = ?"), {id})
+                == 0)
+                return refused(SaveOutcome::Failed,
+                               QStringLiteral("Błąd zapisu do bazy. Deklaracja nr %1 nie istnieje.").arg(id));
+            if (const auto locked = lockMessage(db, id))
+                return refused(SaveOutcome::Locked, *locked);
+            QString set = QStringLiteral("DATA_SYSTEMOWA_P = ?, ID_UZYT_P = ?");
+            QVariantList values{date, context.user};
+            if (layout.templateRewritten) {
+                set += QStringLiteral(", ID_DEKLARACJE_WZORZEC = ?");
+                values << saved.GLO_ID_DEKLARACJE_WZORZEC;
+            }
+            if (layout.correction == CorrectionRule::Always) {
+                set += QStringLiteral(", STATUS_2 = ?");
+                values << correctionFlag(saved);
+            }
+            values << id;
+            db.exec(QStringLiteral("UPDATE DEKLARACJE_NAG SET %1 WHERE ID_DEKLARACJE_NAG = ?").arg(set), values);
+            db.exec(QStringLiteral("DELETE FROM DEKLARACJE_POZ WHERE ID_DEKLARACJE_NAG = ?"), {id});
+            if (layout.annexes != AnnexSet::None)
+                db.exec(QStringLiteral("DELETE FROM DEKLARACJE_ZALACZNIK WHERE ID_DEKLARACJE_NAG = ?"), {id});
+            if (layout.logged)
+                writeLog(id, "P", QStringLiteral("Aktualizacja deklaracji, id:"));
+        }
+        for (const auto &[field, value] : rows.form)
+            db.exec(QStringLiteral("INSERT INTO DEKLARACJE_POZ (ID_DEKLARACJE_NAG, NR_ZALACZNIKA, NR_POLA, WARTOSC_POLA) "
+                                   "VALUES (?, 0, ?, COALESCE(?, ''))"),
+                    {id, field, value});
+        for (const AnnexRow &row : rows.annexes)
+            db.exec(QStringLiteral("INSERT INTO DEKLARACJE_ZALACZNIK (ID_DEKLARACJE_NAG, TYP, NR_POLA, WARTOSC_POLA) "
+                                   "VALUES (?, ?, ?, COALESCE(?, ''))"),
+                    {id, row.annex, row.field, row.value});
+        transaction.commit();
+        saved.GLO_ID_DEKLARACJE_NAG = id;
+    } catch (const SqlError &e) {
+        return refused(SaveOutcome::Failed, QStringLiteral("Błąd zapisu do bazy. ") + e.text());
+    }
+    hand = saved;
+    return {SaveOutcome::Saved, QString()};
+}
+
+LoadResult loadReturn(Database &db, ReturnInHand &hand, const StorageLayout &layout)
+{
+    const qint64 id = hand.GLO_ID_DEKLARACJE_NAG;
+    const QString readError = QStringLiteral("Błąd odczytu deklaracji. ");
+    const QueryAnswer header =
+        query(db, QStringLiteral("SELECT ID_DEKLARACJE_WZORZEC FROM DEKLARACJE_NAG WHERE ID_DEKLARACJE_NAG = ?"), {id});
+    if (header.failed())
+        return {false, readError + header.error()};
+    if (!header.hasRow())
+        return {false, QStringLiteral("Deklaracja nr %1 nie istnieje.").arg(id)};
+    // Another template's rows read with this list would lose what only that template stores at the next save.
+    if (!layout.serves(int(header.integer(0))))
+        return {false, QStringLiteral("Deklaracja nr %1 jest zapisana według wzorca %2; procedura %3 jej nie wczytuje.")
+                           .arg(id)
+                           .arg(header.integer(0))
+                           .arg(layout.loader)};
+
+    const QueryAnswer form = query(db,
+                                   QStringLiteral("SELECT NR_POLA, WARTOSC_POLA FROM DEKLARACJE_POZ "
+                                                  "WHERE ID_DEKLARACJE_NAG = ? AND NR_ZALACZNIKA = 0"),
+                                   {id});
+    if (form.failed())
+        return {false, readError + form.error()};
+    ReturnInHand loaded = hand.emptied();
+    for (qsizetype row = 0; row < form.size(); ++row) {
+        const QString field = form.text(0, row).trimmed().toLower();
+        if (layout.fields.contains(field))
+            loaded.setText(field, form.text(1, row));
+    }
+
+    const QStringList annexes = layout.annexNames();
+    if (!annexes.isEmpty()) {
+        // VAT-ZD rows come back in the order they were saved: their numbers grow with the position.
+        const QueryAnswer rows = query(db,
+                                       QStringLiteral("SELECT TYP, NR_POLA, WARTOSC_POLA FROM DEKLARACJE_ZALACZNIK "
+                                                      "WHERE ID_DEKLARACJE_NAG = ? ORDER BY TYP, LENGTH(NR_POLA), NR_POLA"),
+                                       {id});
+        if (rows.failed())
+            return {false, readError + rows.error()};
+        for (qsizetype row = 0; row < rows.size(); ++row) {
+            const QString annex = rows.text(0, row).trimmed();
+            if (!annexes.contains(annex))
+                continue;
+            bool isNumber = false;
+            const int field = rows.text(1, row).trimmed().toInt(&isNumber);
+            if (!isNumber)
+                continue;
+            if (annex == kAnnexZD && field > kVatZdRowBase) {
+                VatZdEntry entry = parseVatZdRow(rows.text(2, row));
+                entry.LP = int(loaded.GVZDQ.size()) + 1;
+                loaded.GVZDQ.append(entry);
+            } else {
+                loaded.setAnnex(annex, field, rows.text(2, row));
+            }
+        }
+    }
+    hand = loaded;
+    return {true, QString()};
+}
+
+namespace {
+
+class BusyCursor {
+public:
+    BusyCursor()
+    {
+        m_set = qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
+        if (m_set)
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~BusyCursor()
+    {
+        if (m_set)
+            QGuiApplication::restoreOverrideCursor();
+    }
+
+private:
+    bool m_set = false;
+};
+
+SaveResult runSaver(const QString &name, int period, const QString &kind)
+{
+    const StorageLayout &layout = *layoutNamed(name);
+    Database *db = Database::current();
+    SaveResult result;
+    {
+        BusyCursor busy;
+        result = db ? saveReturn(*db, returnInHand(), layout, period, kind, SaveContext::signedIn())
+                    : SaveResult{SaveOutcome::Failed, QStringLiteral("Błąd zapisu do bazy. Brak połączenia z bazą danych.")};
+    }
+    switch (result.outcome) {
+    case SaveOutcome::Saved:
+        break;
+    case SaveOutcome::Refused:
+    case SaveOutcome::Locked:
+        ormit::MSG_INF(result.message);
+        break;
+    case SaveOutcome::Failed:
+        if (layout.errorCaption.isEmpty())
+            ormit::MSG_OST(result.message);
+        else
+            platform::ui::Dialogs::instance().message(
+                {platform::ui::MessageKind::Warning, layout.errorCaption, result.message, {}, 1});
+        break;
+    }
+    return result;
+}
+
+LoadResult runLoader(const QString &name)
+{
+    Database *db = Database::current();
+    LoadResult result;
+    {
+        BusyCursor busy;
+        result = db ? loadReturn(*db, returnInHand(), *layoutNamed(name))
+                    : LoadResult{false, QStringLiteral("Błąd odczytu deklaracji. Brak połączenia z bazą danych.")};
+    }
+    if (!result.loaded)
+        ormit::MSG_OST(result.message);
+    return result;
+}
+
+} // namespace
+
+SaveResult ZAPISZ_VAT7(int period, const QString &kind) { return runSaver(QStringLiteral("ZAPISZ_VAT7"), period, kind); }
+SaveResult ZAPISZ_VAT7_12(int period, const QString &kind) { return runSaver(QStringLiteral("ZAPISZ_VAT7_12"), period, kind); }
+SaveResult ZAPISZ_VAT7_13(int period, const QString &kind) { return runSaver(QStringLiteral("ZAPISZ_VAT7_13"), period, kind); }
+SaveResult ZAPISZ_VAT7_14(int period, const QString &kind) { return runSaver(QStringLiteral("ZAPISZ_VAT7_14"), period, kind); }
+SaveResult ZAPISZ_VAT7_15(int period, const QString &kind) { return runSaver(QStringLiteral("ZAPISZ_VAT7_15"), period, kind); }
+SaveResult ZAPISZ_VAT7_17(int period, const QString &kind) { return runSaver(QStringLiteral("ZAPISZ_VAT7_17"), period, kind); }
+LoadResult WCZYTAJ_VAT7() { return runLoader(QStringLiteral("WCZYTAJ_VAT7")); }
+LoadResult WCZYTAJ_VAT7_12() { return runLoader(QStringLiteral("WCZYTAJ_VAT7_12")); }
+LoadResult WCZYTAJ_VAT7_13() { return runLoader(QStringLiteral("WCZYTAJ_VAT7_13")); }
+LoadResult WCZYTAJ_VAT7_14() { return runLoader(QStringLiteral("WCZYTAJ_VAT7_14")); }
+LoadResult WCZYTAJ_VAT7_15() { return runLoader(QStringLiteral("WCZYTAJ_VAT7_15")); }
+LoadResult WCZYTAJ_VAT7_17() { return runLoader(QStringLiteral("WCZYTAJ_VAT7_17")); }
+
+namespace {
+
+// A saver takes the period's day number and the kind, and answers with its
+// message when it did not save.
+ExportRegistrar saverExport(const QString &name, SaveResult (*saver)(int, const QString &))
+{
+    return ExportRegistrar(name, {QStringLiteral("Okres"), QStringLiteral("Rodzaj")}, [saver](const QStringList &arguments) {
+        return saver(arguments.value(0).toInt(), arguments.value(1)).message;
+    });
+}
+
+ExportRegistrar loaderExport(const QString &name, LoadResult (*loader)())
+{
+    return ExportRegistrar(name, [loader] { loader(); });
+}
+
+const ExportRegistrar zapiszVat7 = saverExport(QStringLiteral("ZAPISZ_VAT7"), ZAPISZ_VAT7);
+const ExportRegistrar zapiszVat7_12 = saverExport(QStringLiteral("ZAPISZ_VAT7_12"), ZAPISZ_VAT7_12);
+const ExportRegistrar zapiszVat7_13 = saverExport(QStringLiteral("ZAPISZ_VAT7_13"), ZAPISZ_VAT7_13);
+const ExportRegistrar zapiszVat7_14 = saverExport(QStringLiteral("ZAPISZ_VAT7_14"), ZAPISZ_VAT7_14);
+const ExportRegistrar zapiszVat7_15 = saverExport(QStringLiteral("ZAPISZ_VAT7_15"), ZAPISZ_VAT7_15);
+const ExportRegistrar zapiszVat7_17 = saverExport(QStringLiteral("ZAPISZ_VAT7_17"), ZAPISZ_VAT7_17);
+const ExportRegistrar wczytajVat7 = loaderExport(QStringLiteral("WCZYTAJ_VAT7"), WCZYTAJ_VAT7);
+const ExportRegistrar wczytajVat7_12 = loaderExport(QStringLiteral("WCZYTAJ_VAT7_12"), WCZYTAJ_VAT7_12);
+const ExportRegistrar wczytajVat7_13 = loaderExport(QStringLiteral("WCZYTAJ_VAT7_13"), WCZYTAJ_VAT7_13);
+const ExportRegistrar wczytajVat7_14 = loaderExport(QStringLiteral("WCZYTAJ_VAT7_14"), WCZYTAJ_VAT7_14);
+const ExportRegistrar wczytajVat7_15 = loaderExport(QStringLiteral("WCZYTAJ_VAT7_15"), WCZYTAJ_VAT7_15);
+const ExportRegistrar wczytajVat7_17 = loaderExport(QStringLiteral("WCZYTAJ_VAT7_17"), WCZYTAJ_VAT7_17);
+
+} // namespace
+
+} // namespace kesta4::vat7

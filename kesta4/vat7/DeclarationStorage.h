@@ -1,0 +1,109 @@
+#pragma once
+
+#include "ReturnInHand.h"
+
+#include "platform/sql/Database.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Storing a return in hand as a declaration (header in DEKLARACJE_NAG, one row
+// per box in DEKLARACJE_POZ, annex rows in DEKLARACJE_ZALACZNIK) and reading it
+// back. Every template's saver and loader is one row of a table of layouts.
+namespace kesta4::vat7 {
+
+enum class AnnexSet {
+    None,
+    ZtZzZu,   // VAT-ZT, VAT-ZZ, ORD-ZU
+    ZtZzZuZd, // and VAT-ZD with its rows
+};
+
+// Whether a save takes the correction flag (status_2) from box 7.
+enum class CorrectionRule {
+    Never,   // always 0
+    WhenNew, // on the first save only
+    Always,
+};
+
+enum class DateRule {
+    WorkingDate, // the signed-in working date
+    Today,       // the computer's date
+};
+
+struct StorageLayout {
+    QString saver;
+    QString loader;
+    QList<int> templates;
+    QStringList fields; // form fields in the order written
+    AnnexSet annexes = AnnexSet::None;
+    CorrectionRule correction = CorrectionRule::Always;
+    bool templateRewritten = true; // a later save writes the template id again
+    DateRule dates = DateRule::Today;
+    bool logged = true;            // activity-log entries of adding and changing
+    QString errorCaption;          // of the write-error box; empty = the usual warning
+
+    QStringList annexNames() const;
+    bool serves(int templateId) const { return templates.contains(templateId); }
+};
+
+const QList<StorageLayout> &storageLayouts();
+const StorageLayout *layoutOfTemplate(int templateId);
+const StorageLayout *layoutNamed(const QString &saverOrLoader);
+
+// Who saves, and when.
+struct SaveContext {
+    int firm = 0;
+    QString user;        // up to 8 characters
+    int today = 0;       // the computer's date
+    int workingDate = 0; // the signed-in working date
+    static SaveContext signedIn();
+};
+
+enum class SaveOutcome {
+    Saved,
+    Refused, // a value that does not fit, an unknown kind, a template of another saver
+    Locked,  // the declaration may not change
+    Failed,  // the database refused: nothing of the save stays
+};
+
+struct SaveResult {
+    SaveOutcome outcome = SaveOutcome::Failed;
+    QString message; // for the user; empty when saved
+    bool saved() const { return outcome == SaveOutcome::Saved; }
+};
+
+// Saves the return in one transaction. A new return (GLO_ID_DEKLARACJE_NAG 0)
+// gets its header with the next order number of its firm, period and kind; a
+// stored one is refused when locked, else its header is changed and all its
+// rows replaced. Only a successful save changes the return in hand (its id,
+// and the VAT-ZD fields 8 and 9 copied from boxes 8 and 9).
+SaveResult saveReturn(platform::sql::Database &db, ReturnInHand &hand, const StorageLayout &layout, int period,
+                      const QString &kind, const SaveContext &context);
+
+struct LoadResult {
+    bool loaded = false;
+    QString message;
+};
+
+// Reads the declaration GLO_ID_DEKLARACJE_NAG into the return in hand: every
+// box, annex field and VAT-ZD row of the layout by its field number, the rest
+// empty. On failure the return in hand stays as it was.
+LoadResult loadReturn(platform::sql::Database &db, ReturnInHand &hand, const StorageLayout &layout);
+
+// The exported savers and loaders: they work on returnInHand() and the current
+// database, show their messages and return their outcome.
+SaveResult ZAPISZ_VAT7(int period, const QString &kind);
+SaveResult ZAPISZ_VAT7_12(int period, const QString &kind);
+SaveResult ZAPISZ_VAT7_13(int period, const QString &kind);
+SaveResult ZAPISZ_VAT7_14(int period, const QString &kind);
+SaveResult ZAPISZ_VAT7_15(int period, const QString &kind);
+SaveResult ZAPISZ_VAT7_17(int period, const QString &kind);
+LoadResult WCZYTAJ_VAT7();
+LoadResult WCZYTAJ_VAT7_12();
+LoadResult WCZYTAJ_VAT7_13();
+LoadResult WCZYTAJ_VAT7_14();
+LoadResult WCZYTAJ_VAT7_15();
+LoadResult WCZYTAJ_VAT7_17();
+
+} // namespace kesta4::vat7

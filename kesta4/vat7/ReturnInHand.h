@@ -1,0 +1,134 @@
+#pragma once
+
+#include "platform/text/Decimal.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace kesta4::vat7 {
+
+using platform::text::Decimal;
+
+// The boxes of the VAT-7 forms by field number: "1", "4" … "86", "20a", "41a" … "48a"
+// (box V20A is field "20a"). No form has boxes 2 and 3.
+enum class BoxType {
+    Text,      // up to its width
+    FixedText, // exactly its width, padded with blanks (boxes 4 and 5)
+    Amount,    // decimal with two places (boxes 28 to 56, 41a to 48a)
+};
+
+struct BoxDefinition {
+    QString field;
+    BoxType type = BoxType::Text;
+    int width = 0; // characters of a text box; 0 for an amount
+};
+
+const QList<BoxDefinition> &boxDefinitions();
+// Null for a field number that names no box.
+const BoxDefinition *boxDefinition(const QString &field);
+
+// Annexes and their fields: VAT-ZT 1, 4–11; VAT-ZZ 1, 4–10; ORD-ZU 1, 2, 5–13; VAT-ZD 1, 4–11.
+inline const QString kAnnexZT = QStringLiteral("VAT-ZT");
+inline const QString kAnnexZZ = QStringLiteral("VAT-ZZ");
+inline const QString kAnnexZU = QStringLiteral("ORD-ZU");
+inline const QString kAnnexZD = QStringLiteral("VAT-ZD");
+
+struct AnnexFieldDefinition {
+    QString annex;
+    int field = 0;
+    int width = 0;
+};
+
+// The fields of one annex in their stored order.
+const QList<AnnexFieldDefinition> &annexFields(const QString &annex);
+const AnnexFieldDefinition *annexField(const QString &annex, int field);
+
+// One row of the VAT-ZD annex (the correction of a bad debt).
+struct VatZdEntry {
+    int LP = 0;
+    QString NAZWA_PODATNIKA; // up to 200
+    QString NIP;             // up to 20
+    QString NR_DOK;          // up to 50
+    int DATA_DOK = 0;        // day numbers
+    int TERMIN_PLATNOSCI = 0;
+    Decimal KWOTA_KOREKTY_PODSTAWY;
+    Decimal KWOTA_KOREKTY_PODATKU;
+
+    bool operator==(const VatZdEntry &other) const = default;
+};
+
+inline constexpr int kVatZdNameWidth = 200;
+inline constexpr int kVatZdNipWidth = 20;
+inline constexpr int kVatZdDocumentWidth = 50;
+
+// A VAT rate offered in one of the two free-rate rows of templates 1 and 11.
+struct VatRateChoice {
+    QString NAZWA; // up to 10
+    int ID = 0;
+    bool operator==(const VatRateChoice &other) const = default;
+};
+
+struct VatRateQueue {
+    QList<VatRateChoice> entries;
+    int current = -1; // index of the current entry, -1 = none
+    const VatRateChoice *currentEntry() const { return current >= 0 && current < entries.size() ? &entries[current] : nullptr; }
+    // Makes the entry of that name current; false when there is none.
+    bool selectByName(const QString &name);
+    bool operator==(const VatRateQueue &other) const = default;
+};
+
+// One VAT return in hand: the form's boxes, the annex fields and the VAT-ZD
+// rows, the ids of the stored declaration and its template, and the firm's
+// settlement flags. A value type: prints and exports take a copy, so nothing
+// reads it while a window writes it.
+class ReturnInHand {
+public:
+    // The declaration in hand.
+    qint64 GLO_ID_DEKLARACJE_NAG = 0;  // 0 = not stored yet
+    int GLO_ID_DEKLARACJE_WZORZEC = 0; // template id
+    // The firm's settlement (set when the register opens) and the deduction proportion.
+    bool GLO_KWARTALNY = false;
+    bool GLO_MALY_PODATNIK = false;
+    int GLO_PROPORCJA_NALICZONEGO = 100;
+    VatRateQueue GLO_STAWKI_Q1;
+    VatRateQueue GLO_STAWKI_Q2;
+    // VAT-ZD rows in their order.
+    QList<VatZdEntry> GVZDQ;
+
+    // A box as text: amounts in plain notation ("-1234.50"); empty for an unknown field.
+    QString text(const QString &field) const;
+    // A box as an amount: text boxes read as numbers, empty or no number giving 0.
+    Decimal amount(const QString &field) const;
+    // Sets a box from text: fixed boxes padded to their width, amount boxes
+    // parsed (empty = 0). False, and nothing changed, for an unknown field or
+    // an amount that is no number. Longer texts are kept whole: the saver
+    // refuses them with a message naming the box.
+    bool setText(const QString &field, const QString &value);
+    // False for a field that is not an amount box.
+    bool setAmount(const QString &field, const Decimal &value);
+
+    QString annex(const QString &annex, int field) const;
+    // False for a field that the annex does not have.
+    bool setAnnex(const QString &annex, int field, const QString &value);
+
+    // Empties every box, annex field and VAT-ZD row; the ids, the firm's flags,
+    // the proportion and the rate lists stay.
+    void clearValues();
+    // A new return of the template: values cleared, not stored yet.
+    void startNew(int templateId);
+    // A copy with the same ids and flags and no values: what a load fills.
+    ReturnInHand emptied() const;
+
+private:
+    QHash<QString, QString> m_texts;
+    QHash<QString, Decimal> m_amounts;
+    QHash<QString, QString> m_annexes; // "VAT-ZT:11"
+};
+
+// The return in hand of the library. It belongs to the window thread: every
+// other thread works on a copy taken there.
+ReturnInHand &returnInHand();
+
+} // namespace kesta4::vat7
