@@ -24,7 +24,10 @@ using platform::sql::Database;
 namespace {
 
 constexpr int kBlocks = 8; // five statements each
-constexpr int kCommitEvery = 500;
+// Calls per transaction. PostgreSQL keeps the first 64 subtransactions of a
+// transaction in memory; past them every row check reads pg_subtrans, and each
+// call's savepoint is one: so a run there commits before 64 calls.
+int commitEvery(const Database &db) { return db.isSqlite() ? 500 : 50; }
 
 const char *const kSelect = "SELECT ID AS A, NAZWA AS B, KWOTA AS K FROM BENCH_SLOWNIK WHERE ID = (%1 + %2) % 1000 + 1";
 const char *const kCount = "UPDATE BENCH_LICZNIK SET ILE = ILE + 1, SUMA = SUMA + %1 WHERE ID = %2";
@@ -134,15 +137,17 @@ void runOn(const QString &location, int calls)
     auto storedCall = [&](int n) { db->call(QStringLiteral("BENCH_PROCEDURA"), {n}); };
     // The two take turns, a transaction of calls each, so that a busy machine weighs on both alike.
     double direct = 0, stored = 0;
-    for (int from = 1; from <= calls; from += kCommitEvery) {
-        const int to = std::min(calls, from + kCommitEvery - 1);
+    const int batch = commitEvery(*db);
+    for (int from = 1; from <= calls; from += batch) {
+        const int to = std::min(calls, from + batch - 1);
         direct += timed(*db, from, to, directCall);
         stored += timed(*db, from, to, storedCall);
     }
     const qint64 counted = db->scalar(QStringLiteral("SELECT SUM(ILE) FROM BENCH_LICZNIK")).toLongLong();
 
     const int statements = kBlocks * 5;
-    std::printf("%s: %d calls of %d statements\n", db->isSqlite() ? "SQLite" : "PostgreSQL", calls, statements);
+    std::printf("%s: %d calls of %d statements, a commit every %d calls\n", db->isSqlite() ? "SQLite" : "PostgreSQL", calls,
+                statements, batch);
     std::printf("  direct Qt SQL:     %8.3f s, %9.0f calls/s, %10.0f statements/s\n", direct, calls / direct,
                 calls * statements / direct);
     std::printf("  stored procedure:  %8.3f s, %9.0f calls/s, %10.0f statements/s\n", stored, calls / stored,
