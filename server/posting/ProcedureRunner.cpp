@@ -1,0 +1,374 @@
+#include "ProcedureRunner.h"
+
+#include "platform/text/Decimal.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <optional>
+
+#include <sqlite3.h>
+
+namespace server::posting {
+
+using platform::sql::Database;
+using platform::sql::Rows;
+using platform::sql::SqlError;
+using platform::text::Decimal;
+
+namespace {
+
+QString tr(const char *text) { return QCoreApplication::translate("server", text); }
+
+thread_local int t_nesting = 0;
+
+struct Nesting {
+    Nesting()
+    {
+        if (t_nesting >= ProcedureRunner::kMaxNesting)
+            throw SqlError(tr("Przekroczono dopuszczalne zagnieżdżenie wywołań procedur (%1).").arg(ProcedureRunner::kMaxNesting));
+        ++t_nesting;
+    }
+    ~Nesting() { --t_nesting; }
+};
+
+QString errorText(const QSqlError &error)
+{
+    return error.databaseText().trimmed().isEmpty() ? error.text() : error.databaseText();
+}
+
+bool sameValue(const QVariant &value, const Statement::QuickTest &test)
+{
+    if (test.numeric) {
+        const auto a = Decimal::parse(value.toString());
+        const auto b = Decimal::parse(test.literal.toString());
+        if (a && b)
+            return *a == *b;
+    }
+    return value.toString() == test.literal.toString();
+}
+
+bool quickResult(const Statement::QuickTest &test, const QVariant &value)
+{
+    switch (test.op) {
+    case Statement::QuickTest::IsNull:
+        return value.isNull();
+    case Statement::QuickTest::IsNotNull:
+        return !value.isNull();
+    case Statement::QuickTest::Equal:
+        return !value.isNull() && sameValue(value, test);
+    case Statement::QuickTest::NotEqual:
+        return !value.isNull() && !sameValue(value, test);
+    }
+    return false;
+}
+
+class Frame {
+public:
+    Frame(Database &db, PreparedProcedure &prepared) : m_db(db), m_prepared(prepared), m_procedure(*prepared.procedure)
+    {
+        m_values.resize(int(m_procedure.variables.size()));
+    }
+
+    void setArguments(const QVariantList &arguments, const QStringList &names)
+    {
+        int position = 0;
+        for (int i = 0; i < arguments.size(); ++i) {
+            int slot = position;
+            const QString name = names.value(i);
+            if (!name.isEmpty()) {
+                slot = m_procedure.variableIndex(name);
+                if (slot < 0 || slot >= m_procedure.parameterCount)
+                    throw SqlError(QStringLiteral("@%1 is not a parameter for procedure %2.").arg(name, m_procedure.name));
+            } else {
+                ++position;
+            }
+            if (slot >= m_procedure.parameterCount)
+                throw SqlError(QStringLiteral("Procedure or function %1 has too many arguments specified.").arg(m_procedure.name));
+            assign(slot, arguments[i]);
+        }
+    }
+
+    void runBlock(const std::vector<Statement> &block)
+    {
+        for (const Statement &s : block)
+            runStatement(s);
+    }
+
+    bool discarded() const { return m_discard; }
+    Rows takeResult() { return std::move(m_result); }
+
+private:
+    void assign(int index, const QVariant &value)
+    {
+        const Variable &v = m_procedure.variables[size_t(index)];
+        m_values[index] = v.type.coerce(value, v.name);
+    }
+
+    QSqlQuery &execute(const Statement &statement)
+    {
+        const BoundSql &sql = statement.sql;
+        auto &kept = m_prepared.queries[size_t(statement.index)];
+        if (!kept) {
+            auto query = std::make_unique<QSqlQuery>(m_db.connection());
+            query->setForwardOnly(true);
+            if (!query->prepare(sql.sql))
+                throw SqlError(driverMessage(errorText(query->lastError())));
+            kept = std::move(query);
+        }
+        QSqlQuery &query = *kept;
+        for (int i = 0; i < sql.binds.size(); ++i)
+            query.bindValue(i, m_values[sql.binds[i]]);
+        try {
+            platform::sql::execPrepared(query);
+        } catch (const SqlError &e) {
+            throw SqlError(driverMessage(e.text()));
+        }
+        return query;
+    }
+
+    // The first row's columns into the variables of their names.
+    void assignRow(const QVector<int> &columns, const QVariantList &row)
+    {
+        for (int i = 0; i < columns.size() && i < row.size(); ++i)
+            if (columns[i] >= 0)
+                assign(columns[i], row[i]);
+    }
+
+    QVector<int> columnVariables(const QStringList &columns) const
+    {
+        QVector<int> map;
+        for (const QString &column : columns) {
+            const int index = m_procedure.variableIndex(column);
+            map << (index >= m_procedure.parameterCount ? index : -1);
+        }
+        return map;
+    }
+
+    static bool assignsAny(const QVector<int> &map)
+    {
+        return std::any_of(map.begin(), map.end(), [](int v) { return v >= 0; });
+    }
+
+    void runStatement(const Statement &s)
+    {
+        switch (s.kind) {
+        case Statement::Kind::Sql:
+            runSql(s);
+            break;
+        case Statement::Kind::If: {
+            bool holds;
+            if (s.quick) {
+                holds = quickResult(*s.quick, m_values[s.quick->variable]);
+            } else {
+                QSqlQuery &query = execute(s);
+                holds = query.next() && query.value(0).toInt() == 1;
+                query.finish();
+            }
+            runBlock(holds ? s.thenBranch : s.elseBranch);
+            break;
+        }
+        case Statement::Kind::Call:
+            runCall(s);
+            break;
+        case Statement::Kind::Discard:
+            m_discard = true;
+            break;
+        }
+    }
+
+    void runSql(const Statement &s)
+    {
+        QSqlQuery &query = execute(s);
+        if (!s.returnsRows)
+            return;
+        auto &map = m_prepared.columnVariables[size_t(s.index)];
+        if (!map) {
+            const QSqlRecord record = query.record();
+            QStringList columns;
+            for (int i = 0; i < record.count(); ++i)
+                columns << record.fieldName(i);
+            map = columnVariables(columns);
+        }
+        if (assignsAny(*map)) {
+            if (query.next())
+                for (int i = 0; i < map->size(); ++i)
+                    if ((*map)[i] >= 0)
+                        assign((*map)[i], query.value(i));
+        } else if (s.isQuery) {
+            Rows rows;
+            const QSqlRecord record = query.record();
+            for (int i = 0; i < record.count(); ++i)
+                rows.columns << record.fieldName(i);
+            while (query.next()) {
+                QVariantList row;
+                for (int i = 0; i < rows.columns.size(); ++i)
+                    row << query.value(i);
+                rows.rows << row;
+            }
+            if (!rows.rows.isEmpty() || m_result.rows.isEmpty())
+                m_result = std::move(rows);
+        }
+        query.finish();
+    }
+
+    void runCall(const Statement &s)
+    {
+        QVariantList expressions;
+        if (!s.sql.sql.isEmpty()) {
+            QSqlQuery &query = execute(s);
+            if (query.next())
+                for (int i = 0; i < query.record().count(); ++i)
+                    expressions << query.value(i);
+            query.finish();
+        }
+        QVariantList arguments;
+        for (const Statement::Argument &a : s.arguments) {
+            if (a.variable >= 0)
+                arguments << m_values[a.variable];
+            else if (a.expression >= 0)
+                arguments << expressions.value(a.expression);
+            else
+                arguments << a.literal;
+        }
+        const Rows rows = m_db.call(s.callee, arguments);
+        if (!rows.rows.isEmpty())
+            assignRow(columnVariables(rows.columns), rows.rows.first());
+    }
+
+    Database &m_db;
+    PreparedProcedure &m_prepared;
+    const Procedure &m_procedure;
+    QVariantList m_values;
+    Rows m_result;
+    bool m_discard = false;
+};
+
+// The line of the text where the driver found the fault, counted from the statement's first line.
+int faultLine(Database &db, const BoundSql &sql, const QString &error, int statementLine)
+{
+    if (db.isSqlite()) {
+        auto *handle = static_cast<sqlite3 *>(db.sqliteHandle());
+        const int offset = handle ? sqlite3_error_offset(handle) : -1;
+        if (offset > 0)
+            return statementLine + int(sql.sql.toUtf8().left(offset).count('\n'));
+        return statementLine;
+    }
+    static const QRegularExpression position(QStringLiteral("\\bLINE (\\d+):"));
+    const auto match = position.match(error);
+    if (match.hasMatch())
+        return statementLine + match.captured(1).toInt() - 1;
+    return statementLine;
+}
+
+// The call's own savepoint. Inside an open transaction it is one statement
+// each way, kept prepared on SQLite (PostgreSQL prepares no SAVEPOINT); the
+// caller's Transaction objects nest around it unchanged.
+class CallSavepoint {
+public:
+    explicit CallSavepoint(Database &db) : m_db(db)
+    {
+        if (db.transactionDepth() == 0)
+            m_transaction.emplace(db);
+        else
+            run(QStringLiteral("SAVEPOINT ZQ_PROC"));
+        m_open = true;
+    }
+    ~CallSavepoint()
+    {
+        if (m_open) {
+            try {
+                rollback();
+            } catch (const SqlError &) {
+                // The connection reports the failure on its next statement.
+            }
+        }
+    }
+    void release()
+    {
+        m_open = false;
+        if (m_transaction)
+            m_transaction->commit();
+        else
+            run(QStringLiteral("RELEASE SAVEPOINT ZQ_PROC"));
+    }
+    void rollback()
+    {
+        m_open = false;
+        if (m_transaction) {
+            m_transaction->rollback();
+        } else {
+            run(QStringLiteral("ROLLBACK TO SAVEPOINT ZQ_PROC"));
+            run(QStringLiteral("RELEASE SAVEPOINT ZQ_PROC"));
+        }
+    }
+
+private:
+    void run(const QString &sql)
+    {
+        if (m_db.isSqlite())
+            platform::sql::execPrepared(m_db.prepared(sql));
+        else
+            m_db.exec(sql);
+    }
+
+    Database &m_db;
+    std::optional<platform::sql::Transaction> m_transaction;
+    bool m_open = false;
+};
+
+void prepareBlock(Database &db, const Procedure &procedure, const std::vector<Statement> &block)
+{
+    for (const Statement &s : block) {
+        if (!s.sql.sql.isEmpty()) {
+            try {
+                db.prepared(s.sql.sql);
+            } catch (const SqlError &e) {
+                throw ProcedureError(faultLine(db, s.sql, e.text(), s.line), driverMessage(e.text()));
+            }
+        }
+        if (s.kind == Statement::Kind::Call && s.callee.compare(procedure.name, Qt::CaseInsensitive) != 0) {
+            auto *resolver = db.procedureResolver();
+            if (!resolver || !resolver->hasProcedure(db, s.callee))
+                throw ProcedureError(s.line, tr("Nie znaleziono procedury %1.").arg(s.callee));
+        }
+        prepareBlock(db, procedure, s.thenBranch);
+        prepareBlock(db, procedure, s.elseBranch);
+    }
+}
+
+} // namespace
+
+PreparedProcedure::PreparedProcedure(std::shared_ptr<const Procedure> parsed)
+    : procedure(std::move(parsed)), columnVariables(size_t(procedure->statementCount))
+{
+    queries.resize(size_t(procedure->statementCount));
+}
+
+Rows ProcedureRunner::run(Database &db, PreparedProcedure &procedure, const QVariantList &arguments,
+                          const QStringList &argumentNames)
+{
+    Nesting nesting;
+    Frame frame(db, procedure);
+    frame.setArguments(arguments, argumentNames);
+    CallSavepoint savepoint(db);
+    frame.runBlock(procedure.procedure->body);
+    if (frame.discarded())
+        savepoint.rollback();
+    else
+        savepoint.release();
+    return frame.takeResult();
+}
+
+void ProcedureRunner::prepareAll(Database &db, const Procedure &procedure)
+{
+    // A statement that fails to prepare spoils an open PostgreSQL transaction: try them under a savepoint.
+    platform::sql::Transaction transaction(db);
+    prepareBlock(db, procedure, procedure.body);
+    transaction.rollback();
+}
+
+} // namespace server::posting

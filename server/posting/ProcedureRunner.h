@@ -1,0 +1,37 @@
+#pragma once
+
+#include "ProcedureLanguage.h"
+
+#include "platform/sql/Database.h"
+
+#include <QSqlQuery>
+
+namespace server::posting {
+
+// A parsed procedure as one connection runs it: each statement is prepared on
+// its first run and kept, and what its result columns assign is worked out then.
+struct PreparedProcedure {
+    explicit PreparedProcedure(std::shared_ptr<const Procedure> parsed);
+    std::shared_ptr<const Procedure> procedure;
+    std::vector<std::optional<QVector<int>>> columnVariables; // per statement index: variable per column, -1 none
+    std::vector<std::unique_ptr<QSqlQuery>> queries;           // per statement index, once prepared
+};
+
+class ProcedureRunner {
+public:
+    static constexpr int kMaxNesting = 32;
+
+    // Runs the procedure with the arguments by position (or by "@name" where
+    // names are given) under a savepoint of its own: a failing statement
+    // leaves nothing behind. Answers the rows of the last SELECT that assigned
+    // no variable and returned rows. Throws SqlError with the driver's text.
+    static platform::sql::Rows run(platform::sql::Database &db, PreparedProcedure &procedure, const QVariantList &arguments,
+                                   const QStringList &argumentNames = {});
+
+    // Prepares every statement and runs none; throws ProcedureError with the
+    // line of the first that does not prepare and the driver's text. Calls must
+    // name procedures that exist (or the procedure itself).
+    static void prepareAll(platform::sql::Database &db, const Procedure &procedure);
+};
+
+} // namespace server::posting

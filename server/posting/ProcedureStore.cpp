@@ -1,0 +1,163 @@
+#include "ProcedureStore.h"
+
+#include "ProcedureRunner.h"
+
+#include "server/Procedures.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QSqlQuery>
+
+#include <unordered_map>
+
+namespace server::posting {
+
+using platform::sql::CallStatement;
+using platform::sql::Database;
+using platform::sql::Rows;
+using platform::sql::SqlError;
+
+namespace {
+
+QString tr(const char *text) { return QCoreApplication::translate("server", text); }
+
+QString key(const QString &name) { return name.trimmed().toUpper(); }
+
+void checkLength(const QString &text)
+{
+    if (text.size() > kMaxProcedureText)
+        throw SqlError(tr("Tekst procedury ma %1 znaków; dopuszczalne jest najwyżej 159 999.").arg(text.size()));
+}
+
+std::shared_ptr<const Procedure> parseAndPrepare(Database &db, const QString &text)
+{
+    checkLength(text);
+    auto procedure = parseProcedure(text);
+    ProcedureRunner::prepareAll(db, *procedure);
+    return procedure;
+}
+
+QString now() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs); }
+
+// Parsed procedures of this thread's connections, kept while their text stays the same.
+struct CachedProcedure {
+    QString text;
+    PreparedProcedure prepared;
+};
+thread_local std::unordered_map<std::string, std::shared_ptr<CachedProcedure>> t_cache;
+
+const bool g_fallback = [] {
+    ProcedureRegistry::instance().setFallback(
+        [](Database &db, const QString &name) {
+            return db.tableExists(QStringLiteral("ZQ_PROCEDURA")) && ProcedureStore::exists(db, name);
+        },
+        [](Database &db, const CallStatement &call) { return ProcedureStore::call(db, call); });
+    return true;
+}();
+
+} // namespace
+
+bool ProcedureStore::exists(Database &db, const QString &name)
+{
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM ZQ_PROCEDURA WHERE NAZWA = ?"), {key(name)}).toInt() > 0;
+}
+
+void ProcedureStore::create(Database &db, const QString &text, const QVariant &schema, bool replace)
+{
+    auto procedure = parseAndPrepare(db, text);
+    const QString name = key(procedure->name);
+    if (ProcedureRegistry::instance().find(name))
+        throw SqlError(tr("Nazwa %1 należy do procedury serwera; wybierz inną.").arg(procedure->name));
+    platform::sql::Transaction transaction(db);
+    if (exists(db, name)) {
+        if (!replace)
+            throw SqlError(tr("Procedura %1 już istnieje.").arg(procedure->name));
+        db.exec(QStringLiteral("UPDATE ZQ_PROCEDURA SET ID_SCHEMATU = ?, TEKST = ?, ZMIENIONO = ? WHERE NAZWA = ?"),
+                {schema, text, now(), name});
+    } else {
+        db.exec(QStringLiteral("INSERT INTO ZQ_PROCEDURA (NAZWA, ID_SCHEMATU, TEKST, ZMIENIONO) VALUES (?, ?, ?, ?)"),
+                {name, schema, text, now()});
+    }
+    transaction.commit();
+}
+
+void ProcedureStore::alter(Database &db, const QString &statement)
+{
+    static const QRegularExpression head(QStringLiteral("^\\s*alter\\s+proc(?:edure)?\\s+(?:dbo\\.)?([A-Za-z_][A-Za-z0-9_]*)(?:\\s|$)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const auto match = head.match(statement);
+    if (!match.hasMatch())
+        throw SqlError(tr("Polecenie musi mieć postać „alter procedure nazwa treść”."));
+    const QString name = match.captured(1);
+    if (!exists(db, name))
+        throw SqlError(tr("Procedura %1 nie istnieje.").arg(name));
+    const QString text = QStringLiteral("CREATE PROCEDURE ") + name + QLatin1Char(' ') + statement.mid(match.capturedEnd());
+    auto procedure = parseAndPrepare(db, text);
+    db.exec(QStringLiteral("UPDATE ZQ_PROCEDURA SET TEKST = ?, ZMIENIONO = ? WHERE NAZWA = ?"), {text, now(), key(name)});
+}
+
+bool ProcedureStore::drop(Database &db, const QString &name)
+{
+    return db.execCount(QStringLiteral("DELETE FROM ZQ_PROCEDURA WHERE NAZWA = ?"), {key(name)}) > 0;
+}
+
+QString ProcedureStore::text(Database &db, const QString &name)
+{
+    const Rows rows = db.select(QStringLiteral("SELECT TEKST FROM ZQ_PROCEDURA WHERE NAZWA = ?"), {key(name)});
+    if (rows.rows.isEmpty())
+        throw SqlError(tr("Procedura %1 nie istnieje.").arg(name));
+    return rows.rows.first().first().toString();
+}
+
+void ProcedureStore::check(Database &db, const QString &text)
+{
+    parseAndPrepare(db, text);
+}
+
+int ProcedureStore::writePieces(Database &db, const QString &name, qint64 user)
+{
+    const QStringList pieces = splitPieces(text(db, name), kProcedurePieceLength);
+    platform::sql::Transaction transaction(db);
+    db.exec(QStringLiteral("DELETE FROM VAZ_D WHERE ID_UZYTKOWNIKA = ?"), {user});
+    for (int i = 0; i < pieces.size(); ++i)
+        db.exec(QStringLiteral("INSERT INTO VAZ_D (ID_UZYTKOWNIKA, ID, P1) VALUES (?, ?, ?)"), {user, i + 1, pieces[i]});
+    transaction.commit();
+    return int(pieces.size());
+}
+
+std::optional<Rows> ProcedureStore::call(Database &db, const CallStatement &call)
+{
+    const QString name = key(call.name);
+    QSqlQuery &query = db.prepared(QStringLiteral("SELECT TEKST FROM ZQ_PROCEDURA WHERE NAZWA = ?"));
+    query.bindValue(0, name);
+    platform::sql::execPrepared(query);
+    if (!query.next()) {
+        query.finish();
+        return std::nullopt;
+    }
+    const QString text = query.value(0).toString();
+    query.finish();
+
+    auto &entry = t_cache[(db.connection().connectionName() + QLatin1Char('|') + name).toStdString()];
+    if (!entry || entry->text != text)
+        entry = std::make_shared<CachedProcedure>(CachedProcedure{text, PreparedProcedure(parseProcedure(text))});
+    const std::shared_ptr<CachedProcedure> running = entry; // a statement of the call may replace the entry
+    return ProcedureRunner::run(db, running->prepared, call.args, call.argNames);
+}
+
+QStringList splitPieces(const QString &text, int length)
+{
+    QStringList pieces;
+    qsizetype at = 0;
+    while (at < text.size()) {
+        qsizetype size = std::min<qsizetype>(length, text.size() - at);
+        if (at + size < text.size() && text[at + size - 1].isHighSurrogate())
+            --size;
+        pieces << text.mid(at, size);
+        at += size;
+    }
+    return pieces;
+}
+
+} // namespace server::posting

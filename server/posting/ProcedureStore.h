@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/sql/Database.h"
+
+#include <QStringList>
+
+#include <optional>
+
+// Procedures written in the statement language, kept in ZQ_PROCEDURA and run
+// by "call NAME(…)" like the server's own procedures (through the registry's
+// fallback). Nothing is stored that does not parse and prepare whole.
+namespace server::posting {
+
+inline constexpr int kMaxProcedureText = 159999;
+inline constexpr int kProcedurePieceLength = 7999;
+
+class ProcedureStore {
+public:
+    static bool exists(platform::sql::Database &db, const QString &name);
+
+    // Stores "CREATE PROCEDURE NAME …" once it parses and every statement
+    // prepares. Without replace an existing procedure of that name is an error.
+    // Throws SqlError (ProcedureError with the line); nothing is stored then.
+    static void create(platform::sql::Database &db, const QString &text, const QVariant &schema, bool replace);
+    // "alter procedure NAME rest": "CREATE PROCEDURE NAME rest" replaces the
+    // text of the existing procedure NAME, under the same checks.
+    static void alter(platform::sql::Database &db, const QString &statement);
+    // False when there was no such procedure.
+    static bool drop(platform::sql::Database &db, const QString &name);
+    // The stored text; throws SqlError for an unknown name.
+    static QString text(platform::sql::Database &db, const QString &name);
+    // Parses the text and prepares every statement, running none (the
+    // editor's syntax check); throws ProcedureError "Linia n: …".
+    static void check(platform::sql::Database &db, const QString &text);
+    // Replaces the user's VAZ_D rows by the text in pieces; answers their number.
+    static int writePieces(platform::sql::Database &db, const QString &name, qint64 user);
+
+    // Runs a stored procedure; nullopt when there is none of that name.
+    static std::optional<platform::sql::Rows> call(platform::sql::Database &db, const platform::sql::CallStatement &call);
+};
+
+// Pieces of at most length characters that join back to the text; a surrogate pair is never split.
+QStringList splitPieces(const QString &text, int length);
+
+} // namespace server::posting

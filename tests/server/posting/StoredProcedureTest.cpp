@@ -1,0 +1,322 @@
+#include "support/Fixtures.h"
+
+#include "server/posting/ProcedureLanguage.h"
+#include "server/posting/ProcedureStore.h"
+#include "server/schema/Schema.h"
+
+#include "platform/sql/Database.h"
+#include "platform/text/Decimal.h"
+
+using platform::sql::Rows;
+using platform::sql::SqlError;
+using platform::text::Decimal;
+using testsupport::DbTest;
+
+namespace {
+
+const char *const kLargeAmount = R"(CREATE PROCEDURE ZQ_TEST_DUZA (@dok INTEGER, @kwota NUMERIC(15,2)) AS
+INSERT INTO ZQ_TEST_POZ (DOK, OPIS, KWOTA) VALUES (@dok, 'duża', @kwota);
+)";
+
+// Variables in quotes and comments stay text; RETURNING and SELECT assign by column name.
+const char *const kAddLine = R"(-- Dopisuje pozycję dokumentu i zwraca jego pozycje
+CREATE PROCEDURE ZQ_TEST_DOPISZ (@dok INTEGER, @opis VARCHAR(50), @kwota NUMERIC(15,2)) AS
+DECLARE @id INTEGER, @suma NUMERIC(15,2), @ile INTEGER;
+INSERT INTO ZQ_TEST_POZ (DOK, OPIS, KWOTA) VALUES (@dok, @opis || ' ''@nie_zmienna''', @kwota) RETURNING ID;
+SELECT COUNT(*) AS ILE, SUM(KWOTA) AS SUMA FROM ZQ_TEST_POZ WHERE DOK = @dok; /* @też_nie; */
+IF @ile = 1 THEN
+  UPDATE ZQ_TEST_POZ SET OPIS = 'pierwsza' WHERE ID = @id;
+ELSE
+  IF @suma > 100 THEN
+    CALL ZQ_TEST_DUZA(@dok, @suma * 2);
+  END IF;
+END IF;
+SELECT OPIS, KWOTA FROM ZQ_TEST_POZ WHERE DOK = @dok ORDER BY ID;
+)";
+
+// Rows as "a|b" lines; the last column, when amounts is set, as an amount with two places.
+QStringList lines(const Rows &rows, bool amounts = true)
+{
+    QStringList result;
+    for (const auto &row : rows.rows) {
+        QStringList cells;
+        for (int i = 0; i < row.size(); ++i) {
+            const bool amount = amounts && i == row.size() - 1 && !row[i].isNull();
+            cells << (amount ? Decimal::fromVariant(row[i]).toString(2) : row[i].toString());
+        }
+        result << cells.join(QLatin1Char('|'));
+    }
+    return result;
+}
+
+} // namespace
+
+class StoredProcedureTest : public DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        const server::schema::Table table{"ZQ_TEST_POZ",
+                                          {server::schema::id("ID"), server::schema::integer("DOK"),
+                                           server::schema::varchar("OPIS", 50), server::schema::amount("KWOTA")}};
+        for (const QString &sql : table.createSql(db().engine()))
+            db().exec(sql);
+    }
+
+    void create(const QString &text, const QVariant &schema = 3) { db().call(QStringLiteral("ZQ_ProceduraUtworz"), {text, schema}); }
+    void save(const QString &text) { db().call(QStringLiteral("ZQ_ProceduraZapisz"), {text, 3}); }
+    qint64 count(const QString &table) { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toLongLong(); }
+
+    // The message of the failing call.
+    QString failure(const QString &procedure, const QVariantList &arguments)
+    {
+        try {
+            db().call(procedure, arguments);
+        } catch (const SqlError &e) {
+            return e.text();
+        }
+        return QStringLiteral("(bez błędu)");
+    }
+
+    QString vazText(int user)
+    {
+        QString text;
+        for (const auto &row : db().select(QStringLiteral("SELECT P1 FROM VAZ_D WHERE ID_UZYTKOWNIKA = ? ORDER BY ID"), {user}).rows)
+            text += row[0].toString();
+        return text;
+    }
+};
+
+TEST_F(StoredProcedureTest, ACreatedProcedureRunsItsStatementsByCallAndByCallText)
+{
+    create(QString::fromUtf8(kLargeAmount));
+    create(QString::fromUtf8(kAddLine));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT ID_SCHEMATU FROM ZQ_PROCEDURA WHERE NAZWA = 'ZQ_TEST_DOPISZ'")).toInt(), 3);
+
+    EXPECT_EQ(lines(db().call(QStringLiteral("zq_test_dopisz"), {1, QStringLiteral("a"), QStringLiteral("10.00")})),
+              QStringList{QStringLiteral("pierwsza|10.00")});
+    // Second line: 105.50 > 100, so the called procedure adds twice the sum.
+    EXPECT_EQ(lines(db().call(QStringLiteral("ZQ_TEST_DOPISZ"), {1, QStringLiteral("b"), QStringLiteral("95.50")})),
+              (QStringList{QStringLiteral("pierwsza|10.00"), QStringLiteral("b '@nie_zmienna'|95.50"),
+                           QStringLiteral("duża|211.00")}));
+    EXPECT_EQ(lines(db().select(QStringLiteral("call ZQ_TEST_DOPISZ(2, 'c', 1.5)"))), QStringList{QStringLiteral("pierwsza|1.50")});
+    EXPECT_EQ(lines(db().select(QStringLiteral("exec ZQ_TEST_DOPISZ @kwota = 7, @dok = 3"))),
+              QStringList{QStringLiteral("pierwsza|7.00")});
+}
+
+TEST_F(StoredProcedureTest, ConditionsOfIfAreDecidedAsSqlWould)
+{
+    const struct {
+        const char *condition;
+        QVariantList arguments; // @i INTEGER, @t VARCHAR(10), @n NUMERIC(15,2)
+        int expected;
+    } cases[] = {
+        {"@i = 5", {5}, 1},
+        {"@i = 5", {QVariant()}, 0}, // NULL meets nothing
+        {"@i <> 5", {QVariant()}, 0},
+        {"@i <> 5", {4}, 1},
+        {"@i = 5.0", {5}, 1},
+        {"@i IS NULL", {}, 1},
+        {"@i IS NOT NULL", {0}, 1},
+        {"@t = 'ab'", {QVariant(), QStringLiteral("ab")}, 1},
+        {"@t = 'ab'", {QVariant(), QStringLiteral("AB")}, 0},
+        {"@t = '5'", {QVariant(), QStringLiteral("05")}, 0},
+        {"@n = 12.5", {QVariant(), QVariant(), QStringLiteral("12.50")}, 1},
+        {"@n <> 12.5", {QVariant(), QVariant(), 12.5}, 0},
+        {"@i + 1 = 6", {5}, 1}, // through the server
+        {"CASE WHEN @i > 3 THEN 1 ELSE 0 END = 1", {4}, 1},
+        {"(@i > 3) AND @t LIKE 'a%'", {4, QStringLiteral("abc")}, 1},
+        {"EXISTS (SELECT 1 FROM ZQ_PROCEDURA WHERE NAZWA = 'ZQ_TEST_IF')", {}, 1},
+    };
+    for (const auto &c : cases) {
+        save(QStringLiteral("CREATE PROCEDURE ZQ_TEST_IF (@i INTEGER, @t VARCHAR(10), @n NUMERIC(15,2)) AS\n"
+                            "IF %1 THEN SELECT 1 AS WYNIK; ELSE SELECT 0 AS WYNIK; END IF;")
+                 .arg(QString::fromUtf8(c.condition)));
+        const Rows rows = db().call(QStringLiteral("ZQ_TEST_IF"), c.arguments);
+        ASSERT_EQ(rows.rows.size(), 1) << c.condition;
+        EXPECT_EQ(rows.rows[0][0].toInt(), c.expected) << c.condition;
+    }
+}
+
+TEST_F(StoredProcedureTest, TextsThatAreNoProcedureOfTheLanguageAreRefusedWithTheirLine)
+{
+    const QString head = QStringLiteral("CREATE PROCEDURE ZQ_TEST_ZLA (@a INTEGER) AS\nDECLARE @b INTEGER;\n");
+    const struct {
+        const char *body;
+        int line;
+        const char *message; // the start of what follows "Linia n: "
+    } cases[] = {
+        {"CREATE TABLE X (A INTEGER);", 3, "instrukcja CREATE"},
+        {"SELECT 1 AS B;\nDROP TABLE ZQ_PROCEDURA;", 4, "instrukcja DROP"},
+        {"PRAGMA foreign_keys = OFF;", 3, "instrukcja PRAGMA"},
+        {"ATTACH DATABASE 'x.db' AS X;", 3, "instrukcja ATTACH"},
+        {"BEGIN;", 3, "instrukcja BEGIN"},
+        {"COMMIT;", 3, "instrukcja COMMIT"},
+        {"ROLLBACK;", 3, "instrukcja ROLLBACK"},
+        {"SAVEPOINT A;", 3, "instrukcja SAVEPOINT"},
+        {"END;", 3, "instrukcja END"},
+        {"SELECT 1 AS B WHERE @c = 1;", 3, "Nieznana zmienna @c"},
+        {"SELECT @d AS B;\nDECLARE @d INTEGER;", 3, "Nieznana zmienna @d"},
+        {"SELECT @b = 1;", 3, "przypisanie"},
+        {"IF @a = 1 THEN\nSELECT 1 AS B;", 4, "brak END IF"},
+        {"IF @a = 1\nSELECT 1 AS B;", 3, "brak THEN"},
+        {"END IF;", 3, "END IF bez IF"},
+        {"DECLARE @e MONEY;", 3, "nieznany typ"},
+        {"DECLARE @b INTEGER;", 3, "zmienna @b"},
+        {"SELECT 'niezamknięty;", 3, "niezamknięty"},
+        {"CALL ZQ_TEST_NIE_MA(1);", 3, "Nie znaleziono procedury ZQ_TEST_NIE_MA"},
+        // Statements that do not prepare: the driver's text on the line it points at.
+        {"SELECT 1 AS A,\n  2 AS B FROMM ZQ_PROCEDURA;", 4, ""},
+        {"SELECT 1 AS B;\n\nUPDATE ZQ_TEST_BRAK SET A = @a;", 5, ""},
+        {"IF @a + NIE_MA_KOLUMNY = 1 THEN SELECT 1 AS B; END IF;", 3, ""},
+    };
+    for (const auto &c : cases) {
+        const QString text = head + QString::fromUtf8(c.body);
+        try {
+            db().call(QStringLiteral("ZQ_ProceduraSprawdz"), {text});
+            ADD_FAILURE() << c.body << ": no fault found";
+        } catch (const SqlError &e) {
+            EXPECT_TRUE(e.text().startsWith(QStringLiteral("Linia %1: %2").arg(c.line).arg(QString::fromUtf8(c.message))))
+                << c.body << " → " << e.text().toStdString();
+            EXPECT_GT(e.text().size(), QStringLiteral("Linia %1: ").arg(c.line).size()) << c.body;
+        }
+        EXPECT_THROW(create(text), SqlError) << c.body;
+    }
+    EXPECT_EQ(count(QStringLiteral("ZQ_PROCEDURA")), 0);
+    EXPECT_TRUE(db().tableExists(QStringLiteral("ZQ_PROCEDURA")));
+
+    // A header that is not one, a name of the server's own procedures, a text over the limit.
+    EXPECT_THROW(create(QStringLiteral("SELECT 1 AS A;")), SqlError);
+    EXPECT_THROW(create(QStringLiteral("CREATE PROCEDURE KB_DecryptSP AS SELECT 1 AS A;")), SqlError);
+    const QString longText = QStringLiteral("CREATE PROCEDURE ZQ_TEST_DLUGA AS SELECT 1 AS A; --")
+        + QString(server::posting::kMaxProcedureText, QLatin1Char('x'));
+    EXPECT_THROW(create(longText), SqlError);
+    EXPECT_EQ(count(QStringLiteral("ZQ_PROCEDURA")), 0);
+}
+
+TEST_F(StoredProcedureTest, AFailingStatementLeavesNothingOfTheCallBehind)
+{
+    create(QStringLiteral("CREATE PROCEDURE ZQ_TEST_BLAD (@dok INTEGER) AS\n"
+                          "INSERT INTO ZQ_TEST_POZ (DOK, OPIS, KWOTA) VALUES (@dok, 'x', 1);\n"
+                          "SELECT ZQ_BLAD('Dokument o id ' || CAST(@dok AS TEXT) || ' nie istnieje w buforze źródła.') AS B\n"
+                          "  WHERE @dok > 10;"));
+    {
+        // Inside a unit of work of the caller, which stays usable.
+        platform::sql::Transaction transaction(db());
+        db().exec(QStringLiteral("INSERT INTO ZQ_TEST_POZ (DOK, OPIS, KWOTA) VALUES (1, 'przed', 0)"));
+        EXPECT_EQ(failure(QStringLiteral("ZQ_TEST_BLAD"), {501}),
+                  QStringLiteral("Dokument o id 501 nie istnieje w buforze źródła."));
+        db().call(QStringLiteral("ZQ_TEST_BLAD"), {2});
+        transaction.commit();
+    }
+    EXPECT_EQ(lines(db().select(QStringLiteral("SELECT DOK, OPIS FROM ZQ_TEST_POZ ORDER BY ID")), false),
+              (QStringList{QStringLiteral("1|przed"), QStringLiteral("2|x")}));
+    EXPECT_EQ(failure(QStringLiteral("ZQ_TEST_BLAD"), {11}), QStringLiteral("Dokument o id 11 nie istnieje w buforze źródła."));
+    EXPECT_EQ(count(QStringLiteral("ZQ_TEST_POZ")), 2);
+    EXPECT_EQ(failure(QStringLiteral("ZQ_TEST_BLAD"), {1, 2}).contains(QStringLiteral("too many arguments")), true);
+}
+
+TEST_F(StoredProcedureTest, DiscardChangesReturnsTheRowsAndKeepsNone)
+{
+    create(QStringLiteral("CREATE PROCEDURE ZQ_TEST_PODGLAD (@dok INTEGER, @tryb INTEGER) AS\n"
+                          "INSERT INTO ZQ_TEST_POZ (DOK, OPIS, KWOTA) VALUES (@dok, 'podgląd', 2.5);\n"
+                          "SELECT DOK, OPIS, KWOTA FROM ZQ_TEST_POZ WHERE DOK = @dok;\n"
+                          "SELECT ZQ_BLAD('nigdy') AS B WHERE @dok < 0;\n"
+                          "IF @tryb = 1 THEN DISCARD CHANGES; END IF;"));
+    EXPECT_EQ(lines(db().call(QStringLiteral("ZQ_TEST_PODGLAD"), {4, 1})), QStringList{QStringLiteral("4|podgląd|2.50")});
+    EXPECT_EQ(count(QStringLiteral("ZQ_TEST_POZ")), 0);
+    EXPECT_EQ(lines(db().call(QStringLiteral("ZQ_TEST_PODGLAD"), {4, 0})), QStringList{QStringLiteral("4|podgląd|2.50")});
+    EXPECT_EQ(count(QStringLiteral("ZQ_TEST_POZ")), 1);
+}
+
+TEST_F(StoredProcedureTest, AlterReplacesOnlyATextThatPreparesAndTheNextCallRunsIt)
+{
+    create(QStringLiteral("CREATE PROCEDURE ZQ_TEST_WERSJA AS SELECT 'pierwsza' AS W;"));
+    EXPECT_EQ(lines(db().call(QStringLiteral("ZQ_TEST_WERSJA")), false), QStringList{QStringLiteral("pierwsza")});
+
+    const struct {
+        const char *statement;
+    } refused[] = {
+        {"alter procedure ZQ_TEST_WERSJA AS SELECT X FROM ZQ_TEST_BRAK;"},
+        {"alter procedure ZQ_TEST_WERSJA AS DELETE FROM ZQ_TEST_POZ; COMMIT;"},
+        {"alter procedure ZQ_TEST_NIE_MA AS SELECT 1 AS W;"},
+        {"alter procedure"},
+        {"drop procedure ZQ_TEST_WERSJA"},
+    };
+    for (const auto &c : refused)
+        EXPECT_THROW(db().call(QStringLiteral("ZQ_ProceduraZmien"), {QString::fromUtf8(c.statement)}), SqlError) << c.statement;
+    EXPECT_EQ(lines(db().call(QStringLiteral("ZQ_TEST_WERSJA")), false), QStringList{QStringLiteral("pierwsza")});
+
+    db().call(QStringLiteral("ZQ_ProceduraZmien"), {QStringLiteral("alter procedure ZQ_TEST_WERSJA (@x INTEGER) AS SELECT @x + 1 AS W2;")});
+    EXPECT_EQ(lines(db().call(QStringLiteral("ZQ_TEST_WERSJA"), {41}), false), QStringList{QStringLiteral("42")});
+    EXPECT_EQ(server::posting::ProcedureStore::text(db(), QStringLiteral("zq_test_wersja")),
+              QStringLiteral("CREATE PROCEDURE ZQ_TEST_WERSJA (@x INTEGER) AS SELECT @x + 1 AS W2;"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT ID_SCHEMATU FROM ZQ_PROCEDURA")).toInt(), 3);
+
+    EXPECT_EQ(db().call(QStringLiteral("ZQ_ProceduraIstnieje"), {QStringLiteral("ZQ_TEST_WERSJA")}).rows[0][0].toInt(), 1);
+    EXPECT_EQ(db().call(QStringLiteral("ZQ_ProceduraUsun"), {QStringLiteral("ZQ_TEST_WERSJA")}).rows[0][0].toInt(), 1);
+    EXPECT_EQ(db().call(QStringLiteral("ZQ_ProceduraUsun"), {QStringLiteral("ZQ_TEST_WERSJA")}).rows[0][0].toInt(), 0);
+    EXPECT_EQ(db().call(QStringLiteral("ZQ_ProceduraIstnieje"), {QStringLiteral("ZQ_TEST_WERSJA")}).rows[0][0].toInt(), 0);
+    EXPECT_TRUE(failure(QStringLiteral("ZQ_TEST_WERSJA"), {}).contains(QStringLiteral("ZQ_TEST_WERSJA")));
+}
+
+TEST_F(StoredProcedureTest, TheTextComesBackThroughVazDPiecesByteForByte)
+{
+    // Polish letters, a character outside the basic plane across the first cut, lines of both kinds.
+    QString body;
+    while (body.size() < 7990)
+        body += QStringLiteral("-- zażółć gęślą jaźń\r\n");
+    body = body.left(7990);
+    const QString head = QStringLiteral("CREATE PROCEDURE ZQ_TEST_DLUGI AS\n");
+    QString text = head + body.left(7996 - head.size()) + QStringLiteral("--𝄞\n") + body + body + QStringLiteral("SELECT 1 AS A;");
+    create(text);
+    db().exec(QStringLiteral("INSERT INTO VAZ_D (ID_UZYTKOWNIKA, ID, P1) VALUES (1, 1, 'cudze'), (2, 9, 'stare')"));
+
+    const Rows answer = db().call(QStringLiteral("KB_DecryptSP"), {QStringLiteral("zq_test_dlugi"), 0, 2});
+    const Rows pieces = db().select(QStringLiteral("SELECT ID, P1 FROM VAZ_D WHERE ID_UZYTKOWNIKA = 2 ORDER BY ID"));
+    EXPECT_EQ(answer.rows[0][0].toInt(), pieces.rows.size());
+    ASSERT_EQ(pieces.rows.size(), 3);
+    for (int i = 0; i < pieces.rows.size(); ++i) {
+        EXPECT_EQ(pieces.rows[i][0].toInt(), i + 1);
+        EXPECT_LE(pieces.rows[i][1].toString().size(), server::posting::kProcedurePieceLength);
+    }
+    EXPECT_EQ(vazText(2).toUtf8(), text.toUtf8());
+    EXPECT_EQ(vazText(1), QStringLiteral("cudze"));
+
+    EXPECT_THROW(db().call(QStringLiteral("KB_DecryptSP"), {QStringLiteral("ZQ_TEST_NIE_MA"), 0, 2}), SqlError);
+    EXPECT_EQ(vazText(2).size(), text.size());
+}
+
+TEST(ProcedurePieces, JoinBackAndNeverSplitACharacter)
+{
+    const struct {
+        QString text;
+        int length;
+        QList<int> sizes;
+    } cases[] = {
+        {QString(), 4, {}},
+        {QStringLiteral("abcd"), 4, {4}},
+        {QStringLiteral("abcde"), 4, {4, 1}},
+        {QStringLiteral("abc𝄞d"), 4, {3, 3}},
+        {QStringLiteral("𝄞𝄞"), 3, {2, 2}},
+    };
+    for (const auto &c : cases) {
+        const QStringList pieces = server::posting::splitPieces(c.text, c.length);
+        QList<int> sizes;
+        for (const QString &piece : pieces)
+            sizes << int(piece.size());
+        EXPECT_EQ(sizes, c.sizes) << c.text.toStdString();
+        EXPECT_EQ(pieces.join(QString()), c.text);
+    }
+}
+
+TEST_F(StoredProcedureTest, CallsNestOnlyToTheirLimit)
+{
+    create(QStringLiteral("CREATE PROCEDURE ZQ_TEST_W_DOL (@n INTEGER) AS\n"
+                          "INSERT INTO ZQ_TEST_POZ (DOK) VALUES (@n);\n"
+                          "IF @n > 0 THEN CALL ZQ_TEST_W_DOL(@n - 1); END IF;"));
+    db().call(QStringLiteral("ZQ_TEST_W_DOL"), {5});
+    EXPECT_EQ(count(QStringLiteral("ZQ_TEST_POZ")), 6);
+    EXPECT_TRUE(failure(QStringLiteral("ZQ_TEST_W_DOL"), {100}).contains(QStringLiteral("zagnieżdżenie")));
+    EXPECT_EQ(count(QStringLiteral("ZQ_TEST_POZ")), 6);
+}
