@@ -62,32 +62,32 @@ std::optional<int> optionalInt(const QVariant &v)
 
 QString placeholders(qsizetype count) { return QStringList(count, QStringLiteral("?")).join(QLatin1Char(',')); }
 
-// One statement per source: the sums in whole grosze, so that neither engine
-// adds binary fractions.
+// One statement per source and month: the sums in whole grosze, so that
+// neither engine adds binary fractions. A month apiece keeps the grouping in
+// the order of the register's index, so the sums stream from it. Empty marks
+// read as 0 here, not in the grouping, which stays on the bare columns.
 SourceSums readSums(Database &db, const QString &source, int firm, const QList<int> &periods)
 {
-    QVariantList values{firm};
-    for (int p : periods)
-        values << p;
-    const QueryAnswer answer = query(
-        db,
-        QStringLiteral("SELECT TYP_REJESTRU, ID_GRUPY, ID_STAWKI, COALESCE(ID_VAT_GRUPY_ZNACZNIK,0), COALESCE(ZNACZNIK_1,0), "
-                       "COALESCE(ODLICZENIE,0), SUM(CAST(ROUND(KW_NETTO*100) AS BIGINT)), SUM(CAST(ROUND(KW_PODATKU*100) AS BIGINT)) "
-                       "FROM %1 WHERE ID_FIRMY = ? AND DATA_OKRESU IN (%2) "
-                       "GROUP BY TYP_REJESTRU, ID_GRUPY, ID_STAWKI, COALESCE(ID_VAT_GRUPY_ZNACZNIK,0), COALESCE(ZNACZNIK_1,0), "
-                       "COALESCE(ODLICZENIE,0)")
-            .arg(source, placeholders(periods.size())),
-        values);
     SourceSums sums;
-    if (answer.failed()) {
-        sums.failed = true;
-        sums.error = answer.error();
-        return sums;
+    const QString sql = QStringLiteral(
+                            "SELECT TYP_REJESTRU, ID_GRUPY, ID_STAWKI, ID_VAT_GRUPY_ZNACZNIK, ZNACZNIK_1, ODLICZENIE, "
+                            "SUM(CAST(ROUND(KW_NETTO*100) AS BIGINT)), SUM(CAST(ROUND(KW_PODATKU*100) AS BIGINT)) "
+                            "FROM %1 WHERE ID_FIRMY = ? AND DATA_OKRESU = ? "
+                            "GROUP BY TYP_REJESTRU, ID_GRUPY, ID_STAWKI, ID_VAT_GRUPY_ZNACZNIK, ZNACZNIK_1, ODLICZENIE")
+                            .arg(source);
+    for (int period : periods) {
+        const QueryAnswer answer = query(db, sql, {firm, period});
+        if (answer.failed()) {
+            sums.failed = true;
+            sums.error = answer.error();
+            sums.cells.clear();
+            return sums;
+        }
+        for (const QVariantList &row : answer.rows().rows)
+            sums.cells.append({row.value(0).toString().trimmed(), optionalInt(row.value(1)), optionalInt(row.value(2)),
+                               row.value(3).toInt(), row.value(4).toInt(), row.value(5).toInt(), row.value(6).toLongLong(),
+                               row.value(7).toLongLong()});
     }
-    for (const QVariantList &row : answer.rows().rows)
-        sums.cells.append({row.value(0).toString().trimmed(), optionalInt(row.value(1)), optionalInt(row.value(2)),
-                           row.value(3).toInt(), row.value(4).toInt(), row.value(5).toInt(), row.value(6).toLongLong(),
-                           row.value(7).toLongLong()});
     return sums;
 }
 
