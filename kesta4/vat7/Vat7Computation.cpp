@@ -13,17 +13,22 @@
 
 namespace kesta4::vat7 {
 
+const QString kOutdatedTemplateText = QStringLiteral(
+    "Deklaracja z poprzedniego miesiąca zapisana była na podstawie nieaktualnego wzorca. W celu uzyskania poprawnych danych "
+    "(dotyczy kwot z przeniesiena z poprzedniego okresu) należy ją wygenerować (\"Oblicz\") i zapisać (\"Zapisz\").");
+const QString kGroupsBeforeEraText = QStringLiteral(
+    "W wybranym okresie istnieją zapisy VAT, których grupa podatkowa dotyczy okresów przed 05-2004. Zapisy te zostaną pominięte w "
+    "deklaracji. W celu otrzymania właściwych danych należy uaktualnić grupy podatkowe w rejestrach VAT dla wybranego okresu "
+    "(np. Popraw dla zaznaczonych zapisów).");
+const QString kGroupsAfterEraText = QStringLiteral(
+    "W wybranym okresie istnieją zapisy VAT, których grupa podatkowa dotyczy okresów po 05-2004. Zapisy te zostaną pominięte w "
+    "deklaracji. W celu otrzymania właściwych danych należy uaktualnić grupy podatkowe w rejestrach VAT dla wybranego okresu "
+    "(np. Popraw dla zaznaczonych zapisów).");
+
 namespace {
 
 using platform::sql::Database;
 
-const QString kOutdatedTemplate = QStringLiteral(
-    "Deklaracja z poprzedniego miesiąca zapisana była na podstawie nieaktualnego wzorca. W celu uzyskania poprawnych danych "
-    "(dotyczy kwot z przeniesiena z poprzedniego okresu) należy ją wygenerować (\"Oblicz\") i zapisać (\"Zapisz\").");
-const QString kGroupEraText = QStringLiteral(
-    "W wybranym okresie istnieją zapisy VAT, których grupa podatkowa dotyczy okresów %1 05-2004. Zapisy te zostaną pominięte w "
-    "deklaracji. W celu otrzymania właściwych danych należy uaktualnić grupy podatkowe w rejestrach VAT dla wybranego okresu "
-    "(np. Popraw dla zaznaczonych zapisów).");
 const QString kPreviousUnread = QStringLiteral(
     "Nie udało się odczytać poprzedniej deklaracji: kwota nadwyżki z poprzedniej deklaracji i dane podpisującego nie zostały "
     "przeniesione.");
@@ -262,7 +267,7 @@ public:
         if (previous.failed)
             warn(kPreviousUnread + QLatin1Char('|') + previous.error);
         else if (rule && rule->outdated)
-            inform(kOutdatedTemplate);
+            inform(m_tmpl.outdatedText);
         warnGroupEra();
 
         runLines();
@@ -371,7 +376,7 @@ private:
         const bool newEra = m_period > m_tmpl.groupEraAfter;
         for (const Cell &c : sums.cells)
             if (c.group && (newEra ? *c.group < 100 : *c.group >= 100)) {
-                warn(kGroupEraText.arg(newEra ? QStringLiteral("przed") : QStringLiteral("po")));
+                warn(newEra ? m_tmpl.groupsBeforeEraText : m_tmpl.groupsAfterEraText);
                 return;
             }
     }
@@ -405,7 +410,8 @@ private:
 
     void runPurchases()
     {
-        const Decimal proportion(qint64(m_hand.GLO_PROPORCJA_NALICZONEGO));
+        // A share above the whole would deduct more tax than was paid.
+        const Decimal proportion(qint64(qBound(0, m_hand.GLO_PROPORCJA_NALICZONEGO, 100)));
         for (const PurchasePair &pair : m_tmpl.purchases) {
             Decimal net, tax;
             for (const PurchasePart &part : pair.parts) {

@@ -149,6 +149,12 @@ struct VatTemplate {
     RowFilter art136Rows;
     QString art136Label;
 
+    // Texts: the previous return stored on an outdated template; register rows
+    // of groups of the other era (before and after the change of groups).
+    QString outdatedText;
+    QString groupsBeforeEraText;
+    QString groupsAfterEraText;
+
     int previousWindowDays = 40; // the previous return lies less than this before the period
     QList<PreviousTemplateRule> previousRules;
     QStringList signerBoxes; // filled from the previous return while empty
@@ -177,6 +183,11 @@ struct ComputeResult {
     qint64 previousId = 0; // the return carried over from, 0 = none
     QStringList messages;  // as shown, in order
 };
+
+// The texts every VAT-7 computation shows; a template table starts from them.
+extern const QString kOutdatedTemplateText;
+extern const QString kGroupsBeforeEraText;
+extern const QString kGroupsAfterEraText;
 
 // The periods a return of the template sums: its month, or the three months of its quarter.
 QList<int> periodsOf(const VatTemplate &tmpl, int period);

@@ -166,6 +166,9 @@ VatTemplate common(const char *name, int templateId, bool quarterly)
     t.settlement = settlement();
     t.art136Rows = {.registers = QStringLiteral("ND"), .groups = {153, 174}};
     t.art136Label = QStringLiteral("f5");
+    t.outdatedText = kOutdatedTemplateText;
+    t.groupsBeforeEraText = kGroupsBeforeEraText;
+    t.groupsAfterEraText = kGroupsAfterEraText;
     return t;
 }
 

@@ -203,6 +203,39 @@ TEST_F(Vat7ComputationTest, DemonstrationRegisterOfMarch)
     EXPECT_EQ(hand.text(QStringLiteral("69")), QStringLiteral("1"));
 }
 
+// The small taxpayer of the demonstration, first quarter of 2013, worked by
+// hand from its rows. By payment: sales at 23% of January and February (March's
+// is paid in April) 3010 + 3020, tax 692.30 + 694.60; at 8% three times 500/40;
+// purchases of group 130 paid in January and February 2 x 1200/276, fixed
+// assets 3 x 400/92. Ordinary registers: every row of the quarter, the unpaid
+// ones of February too.
+TEST_F(Vat7ComputationTest, DemonstrationSmallTaxpayerQuarter)
+{
+    useDemoFirm();
+    struct Case {
+        int answer;
+        QStringList asked;
+        Boxes expected;
+    } cases[] = {
+        {1,
+         {QStringLiteral("VAT-7K:S"), QStringLiteral("VAT-7K:Z")},
+         {{"27", "1500"}, {"28", "120"}, {"29", "6030"}, {"30", "1387"}, {"46", "1507"}, {"49", "1200"}, {"50", "276"},
+          {"51", "2400"}, {"52", "552"}, {"55", "828"}, {"58", "679"}}},
+        {2,
+         {QStringLiteral("VAT-7K:S"), QStringLiteral("VAT-7K:Z")},
+         {{"27", "1500"}, {"28", "120"}, {"29", "9160"}, {"30", "2107"}, {"49", "1200"}, {"50", "276"}, {"51", "3680"},
+          {"52", "846"}}},
+    };
+    for (const Case &c : cases) {
+        m_asked.clear();
+        ReturnInHand hand;
+        hand.startNew(17);
+        compute("OBLICZ_VAT7K_17", periodOf(2013, 3), hand, c.answer, kDash, server::demo::kCashMethodFirm);
+        EXPECT_EQ(m_asked, c.asked);
+        expectBoxes(hand, c.expected, c.answer == 1 ? "cash method" : "ordinary");
+    }
+}
+
 // One box from a few rows: the rounding of the period, the proportion, the
 // rate named "--" missing.
 TEST_F(Vat7ComputationTest, RoundingAndProportionOfOneBox)
@@ -233,6 +266,8 @@ TEST_F(Vat7ComputationTest, RoundingAndProportionOfOneBox)
         {"tax in full", "OBLICZ_VAT7_16", kMarch2013, {{"Z", 132, 11, "100.00", "100.00", 0, 0}}, 40, kDash, "50", "100"},
         {"proportion 0 keeps the net", "OBLICZ_VAT7_17", kMarch2013, {{"Z", 130, 11, "100.00", "23.00", 0, 1}}, 0, kDash, "51", "100"},
         {"proportion 0 drops the tax", "OBLICZ_VAT7_17", kMarch2013, {{"Z", 130, 11, "100.00", "23.00", 0, 1}}, 0, kDash, "52", "0"},
+        {"a proportion above 100 deducts the whole tax, no more", "OBLICZ_VAT7_17", kMarch2013,
+         {{"Z", 130, 11, "100.00", "23.00", 0, 1}}, 150, kDash, "52", "23"},
         {"a proportional half rounds once, at the end", "OBLICZ_VAT7_17", kMarch2013,
          {{"Z", 130, 11, "1.00", "0.75", 0, 1}, {"Z", 130, 11, "1.00", "0.50", 0, 1}}, 40, kDash, "52", "1"},
         {"means of transport are fixed assets from 16 on", "OBLICZ_VAT7_16", kMarch2013, {{"N", 176, 11, "80.00", "18.40"}}, 100,
