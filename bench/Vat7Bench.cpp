@@ -67,24 +67,27 @@ Figures measure(Database &db)
     context.firm = kFirm;
     context.today = periodOf(2014, 1);
     context.dashRate = 13;
+    // Seconds per return of the computation over the periods.
+    auto perReturn = [&](const char *name, const QList<int> &periods) {
+        QElapsedTimer timer;
+        timer.start();
+        for (int period : periods) {
+            ReturnInHand hand;
+            hand.startNew(17);
+            computeReturn(db, hand, *vatTemplateNamed(QString::fromLatin1(name)), period, context);
+        }
+        return timer.nsecsElapsed() / 1e9 / periods.size();
+    };
+    QList<int> months, quarters;
+    for (int m = 1; m <= 12; ++m)
+        months << periodOf(2013, m);
+    for (int q = 1; q <= 4; ++q)
+        quarters << quarterPeriod(2013, q);
+    f.perReturn = perReturn("OBLICZ_VAT7_17", months);
+    f.perQuarter = perReturn("OBLICZ_VAT7K_17", quarters);
+
     QElapsedTimer timer;
     timer.start();
-    for (int m = 1; m <= 12; ++m) {
-        ReturnInHand hand;
-        hand.startNew(17);
-        computeReturn(db, hand, *vatTemplateNamed(QStringLiteral("OBLICZ_VAT7_17")), periodOf(2013, m), context);
-    }
-    f.perReturn = timer.nsecsElapsed() / 1e9 / 12;
-
-    timer.restart();
-    for (int q = 1; q <= 4; ++q) {
-        ReturnInHand hand;
-        hand.startNew(17);
-        computeReturn(db, hand, *vatTemplateNamed(QStringLiteral("OBLICZ_VAT7K_17")), quarterPeriod(2013, q), context);
-    }
-    f.perQuarter = timer.nsecsElapsed() / 1e9 / 4;
-
-    timer.restart();
     for (int m = 1; m <= 12; ++m)
         db.select(QStringLiteral("SELECT TYP_REJESTRU, ID_GRUPY, SUM(KW_NETTO), SUM(KW_PODATKU) FROM VAT "
                                  "WHERE ID_FIRMY = ? AND DATA_OKRESU = ? GROUP BY TYP_REJESTRU, ID_GRUPY"),

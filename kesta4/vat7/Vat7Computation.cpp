@@ -2,11 +2,10 @@
 
 #include "FormTemplates.h"
 
+#include "kesta4/common/BusyCursor.h"
 #include "kesta4/common/QueryService.h"
 #include "product/ormit/Ormit.h"
 
-#include <QCoreApplication>
-#include <QGuiApplication>
 #include <QHash>
 
 #include <optional>
@@ -155,24 +154,6 @@ Decimal total(const ReturnInHand &hand, const QStringList &boxes)
     return sum;
 }
 
-class BusyCursor {
-public:
-    BusyCursor() : m_set(qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr)
-    {
-        if (m_set)
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~BusyCursor()
-    {
-        if (m_set)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    BusyCursor(const BusyCursor &) = delete;
-    BusyCursor &operator=(const BusyCursor &) = delete;
-
-private:
-    bool m_set;
-};
 
 struct PreviousReturn {
     bool failed = false;
