@@ -30,11 +30,11 @@ const QList<QPair<int, int>> kVat7dVersions{{14, 1}, {15, 2}, {16, 3}, {17, 4}};
 // One entry per template: the procedure pattern ("VAT_7_%1", template 1 has
 // no number) and the title pattern ("Deklaracja VAT-7(%1)", the form version).
 Entries perTemplate(const QList<QPair<int, int>> &versions, const QString &procedure, const QString &title,
-                    int lastTemplate = 99, const QString &procedureOfTemplate1 = {})
+                    int lastTemplate = 99, const QString &procedureOfTemplate1 = {}, int firstTemplate = 1)
 {
     Entries entries;
     for (const auto &[templateId, version] : versions) {
-        if (templateId > lastTemplate)
+        if (templateId > lastTemplate || templateId < firstTemplate)
             continue;
         const QString name = templateId == 1 ? procedureOfTemplate1 : procedure.arg(templateId);
         if (!name.isEmpty())
@@ -164,7 +164,10 @@ QList<MenuGroup> buildGroups()
                  {"DANE_POCZ_VAT_7", "Dane początkowe deklaracji VAT-7"},
                  {"OBLICZ_KWOTE_ZWROTU", "Wyliczanie sumy zapłat"}}
              + perTemplate(kVat7Versions, "VAT_7_%1", "Deklaracja VAT-7(%1)", 17, "VAT_7")},
-        {"kesta4", "Zapis i odczyt VAT-7", storageEntries()},
+        {"kesta4", "Obliczenie, zapis i odczyt VAT-7",
+         perTemplate(kVat7Versions, "OBLICZ_VAT7_%1", "Obliczenie deklaracji VAT-7(%1)", 17, QString(), 15)
+             + perTemplate(kVat7Versions, "OBLICZ_VAT7K_%1", "Obliczenie deklaracji kwartalnej do wzoru VAT-7(%1)", 17, QString(), 15)
+             + storageEntries()},
         {"kesta4", "Wydruki VAT-7",
          Entries{{"PRN_PROBNY_DEKLARACJI", "Wydruk próbny deklaracji"}, {"PRN_PROBNY_ZALACZNIKA", "Wydruk próbny załącznika"}}
              + perTemplate(kVat7Versions, "PRN_VAT7_%1", "Wydruk VAT-7(%1)", 17, "PRN_VAT7")

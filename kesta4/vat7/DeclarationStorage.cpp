@@ -2,6 +2,7 @@
 
 #include "FormTemplates.h"
 
+#include "kesta4/common/BusyCursor.h"
 #include "kesta4/common/Exports.h"
 #include "kesta4/common/QueryService.h"
 #include "product/ormit/Ormit.h"
@@ -11,7 +12,6 @@
 #include "platform/text/Date.h"
 #include "platform/ui/Dialogs.h"
 
-#include <QGuiApplication>
 
 namespace kesta4::vat7 {
 
@@ -397,23 +397,6 @@ LoadResult loadReturn(Database &db, ReturnInHand &hand, const StorageLayout &lay
 
 namespace {
 
-class BusyCursor {
-public:
-    BusyCursor()
-    {
-        m_set = qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
-        if (m_set)
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~BusyCursor()
-    {
-        if (m_set)
-            QGuiApplication::restoreOverrideCursor();
-    }
-
-private:
-    bool m_set = false;
-};
 
 SaveResult runSaver(const QString &name, int period, const QString &kind)
 {

@@ -158,12 +158,31 @@ void createCashMethodViews(MigrationContext &m)
                .arg(vatSelect(paid, QStringLiteral("TYP_REJESTRU = 'Z' AND DATA_OKRESU_MK IS NOT NULL"))));
 }
 
+// The computation of a return asks whether the firm keeps any cash-method
+// row before it sums the register; few rows are such, so a partial index
+// answers without reading the firm's year.
+void indexCashMethodRows(MigrationContext &m)
+{
+    m.exec(QStringLiteral("CREATE INDEX VAT_METODA_KASOWA ON VAT (ID_FIRMY, TYP_REJESTRU) WHERE MP = 1"));
+}
+
+// The return sums a month of the register grouped by every column its box
+// rules test; holding those columns and the amounts, the index answers the
+// sums without reading the rows.
+void indexRegisterSums(MigrationContext &m)
+{
+    m.exec(QStringLiteral("CREATE INDEX VAT_SUMY_DEKLARACJI ON VAT (ID_FIRMY, DATA_OKRESU, TYP_REJESTRU, ID_GRUPY, ID_STAWKI, "
+                          "ID_VAT_GRUPY_ZNACZNIK, ZNACZNIK_1, ODLICZENIE, KW_NETTO, KW_PODATKU)"));
+}
+
 const MigrationRegistrar declarations({500, QStringLiteral("Deklaracje: wzorce, nagłówki, pola, załączniki, dane początkowe, "
                                                            "e-deklaracje"),
                                        createDeclarations});
 const MigrationRegistrar ownersAndOptions({501, QStringLiteral("Właściciele, ich adresy, opcje systemowe firmy"),
                                            createOwnersAndOptions});
 const MigrationRegistrar cashMethodViews({502, QStringLiteral("Rejestry VAT metody kasowej"), createCashMethodViews});
+const MigrationRegistrar cashMethodIndex({510, QStringLiteral("Indeks zapisów VAT metody kasowej"), indexCashMethodRows});
+const MigrationRegistrar registerSumsIndex({511, QStringLiteral("Indeks sum rejestru VAT dla deklaracji"), indexRegisterSums});
 
 } // namespace
 

@@ -1,0 +1,545 @@
+#include "Vat7Computation.h"
+
+#include "FormTemplates.h"
+
+#include "kesta4/common/BusyCursor.h"
+#include "kesta4/common/QueryService.h"
+#include "product/ormit/Ormit.h"
+
+#include <QHash>
+
+#include <optional>
+
+namespace kesta4::vat7 {
+
+const QString kOutdatedTemplateText = QStringLiteral(
+    "Deklaracja z poprzedniego miesiąca zapisana była na podstawie nieaktualnego wzorca. W celu uzyskania poprawnych danych "
+    "(dotyczy kwot z przeniesiena z poprzedniego okresu) należy ją wygenerować (\"Oblicz\") i zapisać (\"Zapisz\").");
+const QString kGroupsBeforeEraText = QStringLiteral(
+    "W wybranym okresie istnieją zapisy VAT, których grupa podatkowa dotyczy okresów przed 05-2004. Zapisy te zostaną pominięte w "
+    "deklaracji. W celu otrzymania właściwych danych należy uaktualnić grupy podatkowe w rejestrach VAT dla wybranego okresu "
+    "(np. Popraw dla zaznaczonych zapisów).");
+const QString kGroupsAfterEraText = QStringLiteral(
+    "W wybranym okresie istnieją zapisy VAT, których grupa podatkowa dotyczy okresów po 05-2004. Zapisy te zostaną pominięte w "
+    "deklaracji. W celu otrzymania właściwych danych należy uaktualnić grupy podatkowe w rejestrach VAT dla wybranego okresu "
+    "(np. Popraw dla zaznaczonych zapisów).");
+
+namespace {
+
+using platform::sql::Database;
+
+const QString kPreviousUnread = QStringLiteral(
+    "Nie udało się odczytać poprzedniej deklaracji: kwota nadwyżki z poprzedniej deklaracji i dane podpisującego nie zostały "
+    "przeniesione.");
+
+const QString kTableVat = QStringLiteral("VAT");
+const QString kViewMps = QStringLiteral("VAT_VIEW_MPS");
+const QString kViewDpz = QStringLiteral("VAT_VIEW_DPZ");
+const QString kViewMpz = QStringLiteral("VAT_VIEW_MPZ");
+
+QString readError(const QString &label) { return QStringLiteral("Błąd odczytu (%1).").arg(label); }
+
+// The register summed by the columns the rules test, in grosze.
+struct Cell {
+    QString registerType;
+    std::optional<int> group;
+    std::optional<int> rate;
+    int mark = 0;
+    int intraCommunity = 0;
+    int deduction = 0;
+    qint64 net = 0;
+    qint64 tax = 0;
+};
+
+struct SourceSums {
+    bool failed = false;
+    QString error;
+    QList<Cell> cells;
+};
+
+std::optional<int> optionalInt(const QVariant &v)
+{
+    if (v.isNull())
+        return std::nullopt;
+    return v.toInt();
+}
+
+QString placeholders(qsizetype count) { return QStringList(count, QStringLiteral("?")).join(QLatin1Char(',')); }
+
+// One statement per source and month: the sums in whole grosze, so that
+// neither engine adds binary fractions. A month apiece keeps the grouping in
+// the order of the register's index, so the sums stream from it. Empty marks
+// read as 0 here, not in the grouping, which stays on the bare columns.
+SourceSums readSums(Database &db, const QString &source, int firm, const QList<int> &periods)
+{
+    SourceSums sums;
+    const QString sql = QStringLiteral(
+                            "SELECT TYP_REJESTRU, ID_GRUPY, ID_STAWKI, ID_VAT_GRUPY_ZNACZNIK, ZNACZNIK_1, ODLICZENIE, "
+                            "SUM(CAST(ROUND(KW_NETTO*100) AS BIGINT)), SUM(CAST(ROUND(KW_PODATKU*100) AS BIGINT)) "
+                            "FROM %1 WHERE ID_FIRMY = ? AND DATA_OKRESU = ? "
+                            "GROUP BY TYP_REJESTRU, ID_GRUPY, ID_STAWKI, ID_VAT_GRUPY_ZNACZNIK, ZNACZNIK_1, ODLICZENIE")
+                            .arg(source);
+    for (int period : periods) {
+        const QueryAnswer answer = query(db, sql, {firm, period});
+        if (answer.failed()) {
+            sums.failed = true;
+            sums.error = answer.error();
+            sums.cells.clear();
+            return sums;
+        }
+        for (const QVariantList &row : answer.rows().rows)
+            sums.cells.append({row.value(0).toString().trimmed(), optionalInt(row.value(1)), optionalInt(row.value(2)),
+                               row.value(3).toInt(), row.value(4).toInt(), row.value(5).toInt(), row.value(6).toLongLong(),
+                               row.value(7).toLongLong()});
+    }
+    return sums;
+}
+
+bool matches(const RowFilter &f, const Cell &c, int dashRate)
+{
+    if (!f.registers.isEmpty() && (c.registerType.size() != 1 || !f.registers.contains(c.registerType)))
+        return false;
+    if (!f.groups.isEmpty() && (!c.group || !f.groups.contains(*c.group)))
+        return false;
+    const bool rateTested = !f.rates.isEmpty() || !f.excludedRates.isEmpty() || f.excludeDashRate || f.dashRateOnly;
+    if (rateTested && !c.rate)
+        return false;
+    if (!f.rates.isEmpty() && !f.rates.contains(*c.rate))
+        return false;
+    if (f.excludedRates.contains(c.rate.value_or(0)) || (f.excludeDashRate && *c.rate == dashRate))
+        return false;
+    if (f.dashRateOnly && *c.rate != dashRate)
+        return false;
+    if (f.mark >= 0 && c.mark != f.mark)
+        return false;
+    if (f.intraCommunityOnly && c.intraCommunity != 1)
+        return false;
+    if (f.deduction == Deduction::Proportional && c.deduction != 1)
+        return false;
+    if (f.deduction == Deduction::Full && c.deduction != 0)
+        return false;
+    return true;
+}
+
+struct Sum {
+    qint64 net = 0;
+    qint64 tax = 0;
+};
+
+Sum sumOf(const SourceSums &source, const RowFilter &filter, int dashRate)
+{
+    Sum s;
+    for (const Cell &c : source.cells)
+        if (matches(filter, c, dashRate)) {
+            s.net += c.net;
+            s.tax += c.tax;
+        }
+    return s;
+}
+
+Decimal grosze(qint64 units) { return Decimal::fromUnits(units, 2); }
+
+// Numbers go into amount boxes as amounts and into text boxes as plain text.
+void setNumber(ReturnInHand &hand, const QString &box, const Decimal &value)
+{
+    if (!hand.setAmount(box, value))
+        hand.setText(box, value.toString());
+}
+
+Decimal total(const ReturnInHand &hand, const QStringList &boxes)
+{
+    Decimal sum;
+    for (const QString &box : boxes)
+        sum += hand.amount(box);
+    return sum;
+}
+
+
+struct PreviousReturn {
+    bool failed = false;
+    QString error;
+    qint64 id = 0;
+    int templateId = 0;
+    QHash<QString, QString> form;     // annex 0
+    QHash<QString, QString> anyAnnex; // the first of any annex
+};
+
+const PreviousTemplateRule *ruleFor(const VatTemplate &tmpl, int previousTemplate)
+{
+    const PreviousTemplateRule *fallback = nullptr;
+    for (const PreviousTemplateRule &rule : tmpl.previousRules) {
+        if (rule.templates.contains(previousTemplate))
+            return &rule;
+        if (rule.templates.isEmpty())
+            fallback = &rule;
+    }
+    return fallback;
+}
+
+// The firm's latest return of the kind before the period, within the window;
+// of several for that period the one with the highest order number.
+PreviousReturn readPrevious(Database &db, const VatTemplate &tmpl, int period, int firm)
+{
+    PreviousReturn previous;
+    const QueryAnswer header = query(
+        db,
+        QStringLiteral("SELECT ID_DEKLARACJE_NAG, ID_DEKLARACJE_WZORZEC FROM DEKLARACJE_NAG WHERE ID_DEKLARACJE_WZORZEC IN "
+                       "(SELECT W.ID_DEKLARACJE_WZORZEC FROM DEKLARACJE_WZORZEC W WHERE W.TYP = ?) AND ID_FIRMY = ? "
+                       "AND DATA_OKRESU < ? AND DATA_OKRESU > ? AND INFO_2 = ? ORDER BY DATA_OKRESU DESC, LP DESC LIMIT 1"),
+        {kFamilyVat7, firm, period, period - tmpl.previousWindowDays, tmpl.kind});
+    if (header.failed()) {
+        previous.failed = true;
+        previous.error = header.error();
+        return previous;
+    }
+    if (!header.hasRow())
+        return previous;
+    previous.id = header.integer(0);
+    previous.templateId = int(header.integer(1));
+    const PreviousTemplateRule *rule = ruleFor(tmpl, previous.templateId);
+    if (!rule || !rule->carries)
+        return previous;
+    QStringList fields = rule->signerFields;
+    fields << rule->surplusField;
+    QVariantList values{previous.id};
+    for (const QString &f : fields)
+        values << f;
+    const QueryAnswer boxes = query(db,
+                                    QStringLiteral("SELECT NR_ZALACZNIKA, NR_POLA, WARTOSC_POLA FROM DEKLARACJE_POZ "
+                                                   "WHERE ID_DEKLARACJE_NAG = ? AND NR_POLA IN (%1) ORDER BY NR_ZALACZNIKA")
+                                        .arg(placeholders(fields.size())),
+                                    values);
+    if (boxes.failed()) {
+        previous.failed = true;
+        previous.error = boxes.error();
+        return previous;
+    }
+    for (qsizetype r = 0; r < boxes.size(); ++r) {
+        const QString field = boxes.text(1, r);
+        if (boxes.integer(0, r) == 0 && !previous.form.contains(field))
+            previous.form.insert(field, boxes.text(2, r));
+        if (!previous.anyAnnex.contains(field))
+            previous.anyAnnex.insert(field, boxes.text(2, r));
+    }
+    return previous;
+}
+
+class Computation {
+public:
+    Computation(Database &db, ReturnInHand &hand, const VatTemplate &tmpl, int period, const ComputeContext &context)
+        : m_db(db), m_hand(hand), m_tmpl(tmpl), m_period(period), m_context(context), m_periods(periodsOf(tmpl, period))
+    {
+    }
+
+    ComputeResult run()
+    {
+        chooseSources();
+        if (m_tmpl.clearsVatZd)
+            m_hand.GVZDQ.clear();
+        PreviousReturn previous;
+        {
+            BusyCursor busy;
+            previous = readPrevious(m_db, m_tmpl, m_period, m_context.firm);
+            for (const QString &source : {m_sales, m_purchases, kTableVat})
+                if (!m_sums.contains(source))
+                    m_sums.insert(source, readSums(m_db, source, m_context.firm, m_periods));
+        }
+        const PreviousTemplateRule *rule = previous.id ? ruleFor(m_tmpl, previous.templateId) : nullptr;
+        if (previous.failed)
+            warn(kPreviousUnread + QLatin1Char('|') + previous.error);
+        else if (rule && rule->outdated)
+            inform(m_tmpl.outdatedText);
+        warnGroupEra();
+
+        runLines();
+        runPurchases();
+        for (const BoxText &fixed : m_tmpl.fixedBoxes)
+            m_hand.setText(fixed.box, fixed.text);
+        carryIn(previous, rule);
+        settle();
+        markArt136();
+        carrySigner(previous, rule);
+        m_hand.setText(m_tmpl.dateBox, QString::number(m_context.today));
+        for (const QString &box : m_tmpl.emptiedBoxes)
+            m_hand.setText(box, QString());
+        showReadErrors();
+        m_result.previousId = previous.failed ? 0 : previous.id;
+        return m_result;
+    }
+
+private:
+    bool hasCashRows(const QString &registerType)
+    {
+        const QueryAnswer answer = query(m_db,
+                                         QStringLiteral("SELECT 1 FROM VAT WHERE ID_FIRMY = ? AND MP = 1 AND TYP_REJESTRU = ? LIMIT 1"),
+                                         {m_context.firm, registerType});
+        if (answer.failed())
+            warn(answer.error());
+        return answer.hasRow();
+    }
+
+    bool ask(const QString &registerType)
+    {
+        return m_context.askMethod && m_context.askMethod(m_period, m_tmpl.kind, registerType) == 1;
+    }
+
+    void chooseSources()
+    {
+        switch (m_tmpl.salesSource) {
+        case SalesSourceChoice::None:
+            break;
+        case SalesSourceChoice::SmallTaxpayer:
+            m_result.cashMethodSales = m_hand.GLO_MALY_PODATNIK;
+            break;
+        case SalesSourceChoice::AskWhenCashSales:
+            m_result.cashMethodSales = hasCashRows(QStringLiteral("S")) && ask(QStringLiteral("S"));
+            break;
+        }
+        if (m_result.cashMethodSales)
+            m_sales = kViewMps;
+
+        switch (m_tmpl.purchaseSource) {
+        case PurchaseSourceChoice::None:
+            break;
+        case PurchaseSourceChoice::AskWhenCashPurchases:
+            if (hasCashRows(QStringLiteral("Z")) && ask(QStringLiteral("Z"))) {
+                m_result.cashMethodPurchases = true;
+                m_purchases = kViewDpz;
+            }
+            break;
+        case PurchaseSourceChoice::AlwaysAsk:
+            if (ask(QStringLiteral("Z"))) {
+                // A firm not itself on the cash method deducts when it pays sellers
+                // who are; one on the cash method deducts every purchase when paid.
+                const QueryAnswer answer = query(
+                    m_db, QStringLiteral("SELECT 1 FROM FIRMA WHERE ID_FIRMY = ? AND COALESCE(METODA_KASOWA,0) = 0"), {m_context.firm});
+                if (answer.failed()) {
+                    warn(answer.error());
+                    break;
+                }
+                m_result.cashMethodPurchases = true;
+                m_purchases = answer.hasRow() ? kViewDpz : kViewMpz;
+            }
+            break;
+        }
+    }
+
+    const QString &tableOf(SourceRole role) const
+    {
+        switch (role) {
+        case SourceRole::Sales:
+            return m_sales;
+        case SourceRole::Purchases:
+            return m_purchases;
+        case SourceRole::Register:
+            break;
+        }
+        return kTableVat;
+    }
+
+    const SourceSums &sumsOf(SourceRole role) const { return *m_sums.find(tableOf(role)); }
+
+    void failed(SourceRole role, const QString &label)
+    {
+        const QString table = tableOf(role);
+        if (!m_failedSources.contains(table))
+            m_failedSources.append(table);
+        const QString text = readError(label);
+        if (!m_readErrors.contains(text))
+            m_readErrors.append(text);
+    }
+
+    Decimal rounded(const Decimal &value) const { return roundForPeriod(m_tmpl, m_period, value); }
+
+    void warnGroupEra()
+    {
+        const SourceSums &sums = sumsOf(m_tmpl.groupEraSource);
+        const bool newEra = m_period > m_tmpl.groupEraAfter;
+        for (const Cell &c : sums.cells)
+            if (c.group && (newEra ? *c.group < 100 : *c.group >= 100)) {
+                warn(newEra ? m_tmpl.groupsBeforeEraText : m_tmpl.groupsAfterEraText);
+                return;
+            }
+    }
+
+    void runLines()
+    {
+        for (const BoxLine &line : m_tmpl.lines) {
+            if (line.filter.dashRateOnly && m_context.dashRate == 0)
+                continue;
+            const SourceSums &sums = sumsOf(line.source);
+            if (sums.failed) {
+                failed(line.source, line.label);
+                continue;
+            }
+            const Sum s = sumOf(sums, line.filter, m_context.dashRate);
+            QList<qint64> values;
+            if (line.column == Column::Tax)
+                values = {s.tax};
+            else
+                values = {s.net, s.tax};
+            for (qsizetype i = 0; i < line.boxes.size() && i < values.size(); ++i) {
+                Decimal value = grosze(values[i]);
+                if (line.adds)
+                    value += m_hand.amount(line.boxes[i]);
+                setNumber(m_hand, line.boxes[i], line.rounding == Rounding::WhenStored ? rounded(value) : value);
+            }
+        }
+        for (const QString &box : m_tmpl.roundedAfterLines)
+            setNumber(m_hand, box, rounded(m_hand.amount(box)));
+    }
+
+    void runPurchases()
+    {
+        // A share above the whole would deduct more tax than was paid.
+        const Decimal proportion(qint64(qBound(0, m_hand.GLO_PROPORCJA_NALICZONEGO, 100)));
+        for (const PurchasePair &pair : m_tmpl.purchases) {
+            Decimal net, tax;
+            for (const PurchasePart &part : pair.parts) {
+                const SourceSums &sums = sumsOf(part.source);
+                if (sums.failed) {
+                    failed(part.source, pair.label);
+                    continue;
+                }
+                const Sum s = sumOf(sums, part.filter, m_context.dashRate);
+                net += grosze(s.net);
+                // Kept exact (four places) until the box is rounded.
+                tax += part.proportional ? (grosze(s.tax) * proportion).divided(Decimal(100), 4) : grosze(s.tax);
+            }
+            setNumber(m_hand, pair.netBox, rounded(net));
+            setNumber(m_hand, pair.taxBox, rounded(tax));
+        }
+    }
+
+    void carryIn(const PreviousReturn &previous, const PreviousTemplateRule *rule)
+    {
+        const Settlement &s = m_tmpl.settlement;
+        if (previous.failed)
+            return; // the box keeps what it held: the warning says why
+        Decimal carried;
+        if (rule && rule->carries)
+            carried = Decimal::fromText(previous.anyAnnex.value(rule->surplusField).trimmed());
+        setNumber(m_hand, s.carriedInBox, carried);
+    }
+
+    void settle()
+    {
+        const Settlement &s = m_tmpl.settlement;
+        setNumber(m_hand, s.outputNetBox, total(m_hand, s.outputNetTerms));
+        const Decimal due = total(m_hand, s.taxDueTerms) - total(m_hand, s.taxDueDeductions);
+        setNumber(m_hand, s.taxDueBox, due);
+        const Decimal deductible = total(m_hand, s.deductibleTerms);
+        setNumber(m_hand, s.deductibleBox, deductible);
+        const Decimal payable = due - deductible > Decimal() ? due - deductible - total(m_hand, s.payableDeductions) : Decimal();
+        setNumber(m_hand, s.payableBox, payable);
+        const Decimal surplus = deductible - due >= Decimal() ? deductible - due + total(m_hand, s.surplusAdditions) : Decimal();
+        setNumber(m_hand, s.surplusBox, surplus);
+        m_hand.setText(s.carriedOutBox, m_hand.text(s.surplusBox));
+    }
+
+    void markArt136()
+    {
+        if (m_tmpl.art136Box.isEmpty())
+            return;
+        const SourceSums &sums = sumsOf(SourceRole::Register);
+        if (sums.failed) {
+            failed(SourceRole::Register, m_tmpl.art136Label);
+            return;
+        }
+        if (sumOf(sums, m_tmpl.art136Rows, m_context.dashRate).tax != 0)
+            m_hand.setText(m_tmpl.art136Box, QStringLiteral("1"));
+    }
+
+    void carrySigner(const PreviousReturn &previous, const PreviousTemplateRule *rule)
+    {
+        if (previous.failed || !rule || !rule->carries)
+            return;
+        for (qsizetype i = 0; i < m_tmpl.signerBoxes.size() && i < rule->signerFields.size(); ++i) {
+            const QString &box = m_tmpl.signerBoxes[i];
+            if (m_hand.text(box).trimmed().isEmpty())
+                m_hand.setText(box, previous.form.value(rule->signerFields[i]));
+        }
+    }
+
+    void showReadErrors()
+    {
+        if (m_readErrors.isEmpty())
+            return;
+        QStringList lines = m_readErrors;
+        for (const QString &table : std::as_const(m_failedSources))
+            lines << m_sums.value(table).error;
+        warn(lines.join(QLatin1Char('|')));
+    }
+
+    void inform(const QString &text)
+    {
+        m_result.messages << text;
+        ormit::MSG_INF(text);
+    }
+    void warn(const QString &text)
+    {
+        m_result.messages << text;
+        ormit::MSG_OST(text);
+    }
+
+    Database &m_db;
+    ReturnInHand &m_hand;
+    const VatTemplate &m_tmpl;
+    const int m_period;
+    const ComputeContext &m_context;
+    const QList<int> m_periods;
+    QString m_sales = kTableVat;
+    QString m_purchases = kTableVat;
+    QHash<QString, SourceSums> m_sums;
+    QStringList m_failedSources;
+    QStringList m_readErrors;
+    ComputeResult m_result;
+};
+
+} // namespace
+
+QList<int> periodsOf(const VatTemplate &tmpl, int period)
+{
+    if (!tmpl.quarterly)
+        return {period};
+    return {shiftPeriod(period, -2), shiftPeriod(period, -1), period};
+}
+
+Decimal roundForPeriod(const VatTemplate &tmpl, int period, const Decimal &value)
+{
+    if (period > tmpl.roundingAfter)
+        return value.rounded(0);
+    qint64 scale = 1;
+    for (int i = 0; i < value.places(); ++i)
+        scale *= 10;
+    return Decimal(value.units() / scale); // C++ division drops the fraction towards zero
+}
+
+void clearSigner(ReturnInHand &hand, const VatTemplate &tmpl)
+{
+    for (const QString &box : tmpl.signerBoxes)
+        hand.setText(box, QString());
+}
+
+ComputeResult computeReturn(Database &db, ReturnInHand &hand, const VatTemplate &tmpl, int period, const ComputeContext &context)
+{
+    return Computation(db, hand, tmpl, period, context).run();
+}
+
+const VatTemplate *vatTemplateNamed(const QString &name)
+{
+    for (const VatTemplate &t : vatTemplates())
+        if (t.name == name)
+            return &t;
+    return nullptr;
+}
+
+const VatTemplate *vatTemplateOf(int templateId, const QString &kind)
+{
+    for (const VatTemplate &t : vatTemplates())
+        if (t.templateId == templateId && t.kind == kind.trimmed())
+            return &t;
+    return nullptr;
+}
+
+} // namespace kesta4::vat7
