@@ -72,7 +72,11 @@ WarehousePicker::WarehousePicker(Services services, QWidget *parent)
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->verticalHeader()->hide();
     m_table->setColumnWidth(0, 28);
-    m_table->setColumnWidth(2, 220);
+    m_table->setWordWrap(false);
+    m_table->setColumnWidth(1, 90);
+    m_table->setColumnWidth(2, 200);
+    m_table->setColumnWidth(3, 150);
+    m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->viewport()->installEventFilter(this);
     m_table->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_table, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
@@ -87,7 +91,6 @@ WarehousePicker::WarehousePicker(Services services, QWidget *parent)
     QPushButton *chooseButton = BrowseWindow::chooseButton();
     chooseButton->setText(QStringLiteral("&Wybierz"));
     addButtonRow(layout, {chooseButton});
-    closeButton()->setText(QStringLiteral("&Zamknij"));
     load();
 }
 
