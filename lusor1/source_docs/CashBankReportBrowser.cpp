@@ -125,13 +125,7 @@ void CashBankReportBrowser::chooseAccount(qint64 id)
     UstawFiltr();
 }
 
-void RAPKASBANK_BRW()
-{
-    if (!platform::sql::Database::current())
-        return;
-    CashBankReportBrowser window(windowServices());
-    runSourceBrowser(window);
-}
+void RAPKASBANK_BRW() { openSourceBrowser<CashBankReportBrowser>(windowServices()); }
 
 namespace {
 const ExportRegistrar reportBrowserExport(QStringLiteral("RAPKASBANK_BRW"), [] { RAPKASBANK_BRW(); });

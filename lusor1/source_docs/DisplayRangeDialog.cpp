@@ -1,5 +1,6 @@
 #include "DisplayRangeDialog.h"
 
+#include "FilterControls.h"
 #include "SourceMarking.h"
 
 #include "lusor1/common/Exports.h"
@@ -9,9 +10,7 @@
 #include "platform/text/Date.h"
 #include "platform/ui/Dialogs.h"
 
-#include <QButtonGroup>
 #include <QComboBox>
-#include <QRadioButton>
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -25,8 +24,6 @@ namespace lusor1 {
 using platform::text::Date;
 
 namespace {
-
-const QDate kNoDate(1800, 1, 1);
 
 int currentYear()
 {
@@ -53,39 +50,6 @@ int inYear(int day, int year)
 }
 
 } // namespace
-
-QDateEdit *newDayEdit(QWidget *parent)
-{
-    auto *edit = new QDateEdit(parent);
-    edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    edit->setMinimumDate(kNoDate);
-    edit->setSpecialValueText(QStringLiteral(" "));
-    edit->setCalendarPopup(true);
-    edit->setDate(kNoDate);
-    return edit;
-}
-
-int dayOf(const QDateEdit *edit) { return edit->date() <= kNoDate ? 0 : Date::fromQDate(edit->date()); }
-
-void setDay(QDateEdit *edit, int day) { edit->setDate(day > 0 ? Date::toQDate(day) : kNoDate); }
-
-QGroupBox *newOptionGroup(const QString &title, const QStringList &texts, const QList<int> &values, QButtonGroup **group,
-                          QWidget *parent)
-{
-    auto *box = new QGroupBox(title, parent);
-    auto *layout = new QVBoxLayout(box);
-    *group = new QButtonGroup(box);
-    for (qsizetype i = 0; i < texts.size(); ++i) {
-        auto *button = new QRadioButton(texts[i], box);
-        (*group)->addButton(button, values.value(i, int(i)));
-        layout->addWidget(button);
-    }
-    return box;
-}
-
-int firstDayOfMonth(int year, int month) { return Date::fromYmd(year, month, 1); }
-
-int lastDayOfMonth(int year, int month) { return Date::fromQDate(QDate(year, month, 1).addMonths(1).addDays(-1)); }
 
 const QStringList &DisplayRange::choices()
 {

@@ -5,25 +5,12 @@
 #include <QString>
 #include <QStringList>
 
-class QButtonGroup;
 class QComboBox;
-class QGroupBox;
 class QDateEdit;
 class QLabel;
 class QSpinBox;
 
 namespace lusor1 {
-
-// Day-number date fields: 0 shows as an empty field.
-QDateEdit *newDayEdit(QWidget *parent);
-int dayOf(const QDateEdit *edit);
-void setDay(QDateEdit *edit, int day);
-// A framed option of radio buttons; each button's id in the group is its value.
-QGroupBox *newOptionGroup(const QString &title, const QStringList &texts, const QList<int> &values, QButtonGroup **group,
-                          QWidget *parent);
-// The first and last day of a month.
-int firstDayOfMonth(int year, int month);
-int lastDayOfMonth(int year, int month);
 
 // The display range being chosen, without widgets.
 class DisplayRange {

@@ -63,16 +63,18 @@ SourceBrowserSetup financialSetup()
 FinancialDocumentBrowser::FinancialDocumentBrowser(Services services, QWidget *parent)
     : SourceDocumentBrowser(financialSetup(), std::move(services), parent)
 {
+    // The help of the trade window serves all three.
+    setHelpTopic(QStringLiteral("DokumentHandlowy_Brw"));
 }
 
 QList<TreeNode> FinancialDocumentBrowser::operationTree()
 {
-    struct Spec {
+    struct Fixed {
         const char *name;
         int level;
         const char *where; // on TYP_DOKUMENTU_FINANSOWEGO; none for "Wszystko"
     };
-    static const Spec specs[] = {
+    static const Fixed fixedNodes[] = {
         {"Wszystko", 0, nullptr},
         {"Kasowe", 1, "RODZAJ_OPERACJI='k'"},
         {"Kasa przyjmie", 2, "RODZAJ_OPERACJI='k' and SYGNATURA='KP'"},
@@ -88,13 +90,13 @@ QList<TreeNode> FinancialDocumentBrowser::operationTree()
         {"Inny wypływ", 2, "RODZAJ_OPERACJI='i' and KIERUNEK='y'"},
     };
     QList<TreeNode> tree;
-    for (const Spec &spec : specs) {
+    for (const Fixed &fixed : fixedNodes) {
         TreeNode n;
-        n.name = QString::fromUtf8(spec.name);
-        n.level = spec.level;
-        if (spec.where)
+        n.name = QString::fromUtf8(fixed.name);
+        n.level = fixed.level;
+        if (fixed.where)
             n.definition.text = QStringLiteral("A.ID_TYPU in (select ID_TYPU from TYP_DOKUMENTU_FINANSOWEGO where %1)")
-                                    .arg(QLatin1String(spec.where));
+                                    .arg(QLatin1String(fixed.where));
         tree << n;
     }
     return tree;
@@ -115,13 +117,7 @@ SqlCondition FinancialDocumentBrowser::nodeConditionOf(int node) const
 
 SqlCondition FinancialDocumentBrowser::runExtraFilter(bool *confirmed) { return financialFilter(0, confirmed); }
 
-void DOKUMENTFINANSOWY_BRW()
-{
-    if (!platform::sql::Database::current())
-        return;
-    FinancialDocumentBrowser window(windowServices());
-    runSourceBrowser(window);
-}
+void DOKUMENTFINANSOWY_BRW() { openSourceBrowser<FinancialDocumentBrowser>(windowServices()); }
 
 namespace {
 const ExportRegistrar financialBrowserExport(QStringLiteral("DOKUMENTFINANSOWY_BRW"), [] { DOKUMENTFINANSOWY_BRW(); });

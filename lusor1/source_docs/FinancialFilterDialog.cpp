@@ -1,6 +1,6 @@
 #include "FinancialFilterDialog.h"
 
-#include "DisplayRangeDialog.h"
+#include "FilterControls.h"
 
 #include "lusor1/common/Exports.h"
 #include "lusor1/common/WindowServices.h"
@@ -33,13 +33,6 @@ namespace {
 const QString kAll = QStringLiteral("wszystkie");
 const QString kNone = QStringLiteral("brak");
 const QString kAmount = QStringLiteral("kwota");
-
-QString withoutTrailingBlanks(QString text)
-{
-    while (text.endsWith(QLatin1Char(' ')))
-        text.chop(1);
-    return text;
-}
 
 bool isBlank(const QString &text) { return text.trimmed().isEmpty() && !text.contains(QLatin1Char('\t')); }
 
@@ -215,12 +208,7 @@ FinancialFilterDialog::FinancialFilterDialog(Services services, QWidget *parent)
     tabs->addTab(page, QStringLiteral("&1) Dane podstawowe"));
     layout->addWidget(tabs);
 
-    auto *clear = new QPushButton(QStringLiteral("Czyść ustawienia"), this);
-    clear->setToolTip(QStringLiteral("Ctrl+C"));
-    clear->setAutoDefault(false);
-    connect(clear, &QPushButton::clicked, this, &FinancialFilterDialog::clearClicked);
-    bindKey(QKeySequence(Qt::CTRL | Qt::Key_C), [this] { clearClicked(); });
-    layout->addWidget(clear, 0, Qt::AlignLeft);
+    addClearButton(this, layout, [this] { clearClicked(); });
     addSaveCancel(layout, QStringLiteral("Zatwierdź"), QStringLiteral("Zamknij"));
 
     auto refresh = [this] {
@@ -340,18 +328,7 @@ platform::ui::RecordForm::SaveResult FinancialFilterDialog::save()
 
 SqlCondition financialFilter(int silent, bool *confirmed)
 {
-    vessa::GLOBALREQUEST = 0;
-    vessa::GLOBALRESPONSE = 0;
-    if (silent == 1) {
-        if (confirmed)
-            *confirmed = true;
-        return financialFilterCondition(FF8, vessa::DANE_ID_FIRMY);
-    }
-    FinancialFilterDialog dialog(windowServices());
-    const bool accepted = dialog.run() == QDialog::Accepted;
-    if (confirmed)
-        *confirmed = accepted;
-    return accepted ? dialog.result() : SqlCondition{};
+    return runFilterDialog<FinancialFilterDialog>(silent, confirmed, [] { return financialFilterCondition(FF8, vessa::DANE_ID_FIRMY); }, windowServices());
 }
 
 QString FILTRDOKFIN(int silent) { return financialFilter(silent).literalText(); }

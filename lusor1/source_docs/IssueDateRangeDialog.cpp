@@ -1,6 +1,6 @@
 #include "IssueDateRangeDialog.h"
 
-#include "DisplayRangeDialog.h"
+#include "FilterControls.h"
 #include "SourceMarking.h"
 
 #include "lusor1/common/Exports.h"
@@ -41,12 +41,7 @@ IssueDateRangeDialog::IssueDateRangeDialog(int start, int end, Services services
     form->addRow(QStringLiteral("Data od:"), m_start);
     form->addRow(QStringLiteral("Data do:"), m_end);
     layout->addWidget(group);
-    m_clear = new QPushButton(QStringLiteral("Czyść ustawienia"), this);
-    m_clear->setToolTip(QStringLiteral("Ctrl+C"));
-    m_clear->setAutoDefault(false);
-    connect(m_clear, &QPushButton::clicked, this, &IssueDateRangeDialog::clearClicked);
-    bindKey(QKeySequence(Qt::CTRL | Qt::Key_C), [this] { clearClicked(); });
-    layout->addWidget(m_clear, 0, Qt::AlignLeft);
+    m_clear = addClearButton(this, layout, [this] { clearClicked(); });
     addSaveCancel(layout, QStringLiteral("Zatwierdź"), QStringLiteral("Zamknij"));
     // "Zamknij" empties both references.
     connect(this, &QDialog::rejected, this, [this] {

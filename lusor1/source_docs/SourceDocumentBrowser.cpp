@@ -225,6 +225,15 @@ QList<TreeNode> SourceDocumentBrowser::BudujDrzewo(bool *failed)
     return {};
 }
 
+QList<QVariantList> SourceDocumentBrowser::readTypes(const QString &sql, bool *failed)
+{
+    QList<QVariantList> types;
+    const bool read = ui::sqlGuard([&] { types = db().select(sql, {vessa::DANE_ID_FIRMY}).rows; }, ui::warning);
+    if (failed)
+        *failed = !read;
+    return read ? types : QList<QVariantList>{};
+}
+
 SqlCondition SourceDocumentBrowser::nodeConditionOf(int node) const { return nodeCondition(m_nodes, node, tradeAddressLength); }
 
 SqlCondition SourceDocumentBrowser::runExtraFilter(bool *confirmed)
@@ -447,6 +456,8 @@ void SourceDocumentBrowser::choose()
 }
 
 void SourceDocumentBrowser::closeClicked() { closeWith(m_selecting ? ui::Cancelled : ui::Completed); }
+
+bool hasDatabase() { return platform::sql::Database::current() != nullptr; }
 
 void runSourceBrowser(SourceDocumentBrowser &window)
 {

@@ -99,6 +99,8 @@ protected:
     // The document-kind tree; failed: the query failed and only the fixed nodes are there.
     virtual QList<TreeNode> BudujDrzewo(bool *failed);
     virtual SqlCondition nodeConditionOf(int node) const;
+    // The firm's document types for the tree; a failed query shows its text and answers no rows.
+    static QList<QVariantList> readTypes(const QString &sql, bool *failed);
     // The window's extra filter dialog; confirmed tells whether it was confirmed.
     virtual SqlCondition runExtraFilter(bool *confirmed);
     // Parts that only some windows have (warehouse, report kind), joined after the extra condition.
@@ -143,5 +145,17 @@ private:
 // Runs a document window as the quick-posting window opens it: the request
 // is taken over, the answer goes to GLOBALRESPONSE.
 void runSourceBrowser(SourceDocumentBrowser &window);
+// Whether there is a database to open a window on.
+bool hasDatabase();
+
+// The exported procedure of a document window.
+template <typename Browser, typename Services>
+void openSourceBrowser(Services services)
+{
+    if (!hasDatabase())
+        return;
+    Browser window(std::move(services));
+    runSourceBrowser(window);
+}
 
 } // namespace lusor1

@@ -21,13 +21,6 @@ namespace {
 
 thread_local QString t_lastMarkError;
 
-QString withoutTrailingBlanks(QString text)
-{
-    while (text.endsWith(QLatin1Char(' ')))
-        text.chop(1);
-    return text;
-}
-
 QString likePattern(const QString &text)
 {
     QString escaped = text;
@@ -62,6 +55,13 @@ bool callMarks(const QString &procedure, int browser, qint64 element, bool wantM
 }
 
 } // namespace
+
+QString withoutTrailingBlanks(QString text)
+{
+    while (text.endsWith(QLatin1Char(' ')))
+        text.chop(1);
+    return text;
+}
 
 QString SqlCondition::literalText() const
 {

@@ -35,6 +35,9 @@ struct SqlCondition {
     QString literalText() const;
 };
 
+// The text without its trailing blanks (values arrive blank-padded).
+QString withoutTrailingBlanks(QString text);
+
 // The fragments without trailing blanks, joined with " AND " when both hold text.
 QString DODAJKOMPONENTFILTRA(const QString &first, const QString &second);
 SqlCondition DODAJKOMPONENTFILTRA(const SqlCondition &first, const SqlCondition &second);

@@ -59,7 +59,7 @@ SourceBrowserSetup tradeSetup()
     return s;
 }
 
-struct NodeSpec {
+struct NodeText {
     const char *name;
     int level;
     const char *condition;
@@ -67,7 +67,7 @@ struct NodeSpec {
 };
 
 // Group nodes that open each KOLEJNOSC.
-QList<NodeSpec> groupNodes(int order)
+QList<NodeText> groupNodes(int order)
 {
     switch (order) {
     case 1:
@@ -89,7 +89,7 @@ QList<NodeSpec> groupNodes(int order)
 }
 
 // Sub-nodes of a type by its signature; "?" is the type's id.
-QList<NodeSpec> subNodes(const QString &signature)
+QList<NodeText> subNodes(const QString &signature)
 {
     if (signature == QLatin1String("FV"))
         return {{"Zaliczkowa", 5, "A.ID_FZAL_ORG>0 and A.ID_TYPU=?", true},
@@ -110,22 +110,15 @@ QList<NodeSpec> subNodes(const QString &signature)
     return {};
 }
 
-TreeNode node(const NodeSpec &spec, const QVariant &bound)
+TreeNode node(const NodeText &entry, const QVariant &bound)
 {
     TreeNode n;
-    n.name = QString::fromUtf8(spec.name);
-    n.level = spec.level;
-    n.definition.text = QString::fromLatin1(spec.condition);
-    if (spec.kindBound)
+    n.name = QString::fromUtf8(entry.name);
+    n.level = entry.level;
+    n.definition.text = QString::fromLatin1(entry.condition);
+    if (entry.kindBound)
         n.definition.values << bound;
     return n;
-}
-
-QString trimmedRight(QString text)
-{
-    while (text.endsWith(QLatin1Char(' ')))
-        text.chop(1);
-    return text;
 }
 
 } // namespace
@@ -144,16 +137,16 @@ QList<TreeNode> TradeDocumentBrowser::typeTree(const QList<QVariantList> &types)
     tree << all;
     int previousOrder = 0;
     for (const QVariantList &type : types) {
-        const QString name = trimmedRight(type.value(0).toString());
-        const QString kind = trimmedRight(type.value(1).toString());
-        const QString signature = trimmedRight(type.value(2).toString());
+        const QString name = withoutTrailingBlanks(type.value(0).toString());
+        const QString kind = withoutTrailingBlanks(type.value(1).toString());
+        const QString signature = withoutTrailingBlanks(type.value(2).toString());
         const int order = type.value(3).toInt();
         const qint64 typeId = type.value(4).toLongLong();
         if (signature == QLatin1String("DRS"))
             continue;
         if (order != previousOrder) {
-            for (const NodeSpec &spec : groupNodes(order))
-                tree << node(spec, kind);
+            for (const NodeText &entry : groupNodes(order))
+                tree << node(entry, kind);
             previousOrder = order;
         }
         TreeNode own;
@@ -162,8 +155,8 @@ QList<TreeNode> TradeDocumentBrowser::typeTree(const QList<QVariantList> &types)
         own.definition = {QStringLiteral("A.ID_TYPU=?"), {typeId}};
         own.signature = signature;
         tree << own;
-        for (const NodeSpec &spec : subNodes(signature))
-            tree << node(spec, typeId);
+        for (const NodeText &entry : subNodes(signature))
+            tree << node(entry, typeId);
     }
     assignAddresses(tree, 0, int(tree.size()), tradeAddressLength);
     return tree;
@@ -182,29 +175,14 @@ QList<TreeNode> TradeDocumentBrowser::fixedNodes()
 
 QList<TreeNode> TradeDocumentBrowser::BudujDrzewo(bool *failed)
 {
-    QList<QVariantList> types;
-    const bool read = platform::ui::sqlGuard(
-        [&] {
-            types = db().select(QStringLiteral("SELECT NAZWA, TYP_DOKUMENTU, SYGNATURA, KOLEJNOSC, ID_TYPU FROM TYP_DOKUMENTU_HANDLOWEGO "
-                                               "WHERE ID_FIRMY=? AND KOLEJNOSC>0 AND AKTYWNY=1 ORDER BY KOLEJNOSC, ID_TYPU"),
-                                {vessa::DANE_ID_FIRMY})
-                        .rows;
-        },
-        platform::ui::warning);
-    if (failed)
-        *failed = !read;
-    return typeTree(read ? types : QList<QVariantList>{}) + fixedNodes();
+    return typeTree(readTypes(QStringLiteral("SELECT NAZWA, TYP_DOKUMENTU, SYGNATURA, KOLEJNOSC, ID_TYPU FROM TYP_DOKUMENTU_HANDLOWEGO "
+                                        "WHERE ID_FIRMY=? AND KOLEJNOSC>0 AND AKTYWNY=1 ORDER BY KOLEJNOSC, ID_TYPU"),
+                              failed)) + fixedNodes();
 }
 
 SqlCondition TradeDocumentBrowser::runExtraFilter(bool *confirmed) { return tradeFilter(0, confirmed); }
 
-void DOKUMENTHANDLOWY_BRW()
-{
-    if (!platform::sql::Database::current())
-        return;
-    TradeDocumentBrowser window(windowServices());
-    runSourceBrowser(window);
-}
+void DOKUMENTHANDLOWY_BRW() { openSourceBrowser<TradeDocumentBrowser>(windowServices()); }
 
 namespace {
 const ExportRegistrar tradeBrowserExport(QStringLiteral("DOKUMENTHANDLOWY_BRW"), [] { DOKUMENTHANDLOWY_BRW(); });

@@ -1,6 +1,6 @@
 #include "TradeFilterDialog.h"
 
-#include "DisplayRangeDialog.h"
+#include "FilterControls.h"
 
 #include "lusor1/common/Exports.h"
 #include "lusor1/common/WindowServices.h"
@@ -189,12 +189,7 @@ TradeFilterDialog::TradeFilterDialog(Services services, QWidget *parent)
     tabs->addTab(page, QStringLiteral("&1) Dane podstawowe"));
     layout->addWidget(tabs);
 
-    auto *clear = new QPushButton(QStringLiteral("Czyść ustawienia"), this);
-    clear->setToolTip(QStringLiteral("Ctrl+C"));
-    clear->setAutoDefault(false);
-    connect(clear, &QPushButton::clicked, this, &TradeFilterDialog::clearClicked);
-    bindKey(QKeySequence(Qt::CTRL | Qt::Key_C), [this] { clearClicked(); });
-    layout->addWidget(clear, 0, Qt::AlignLeft);
+    addClearButton(this, layout, [this] { clearClicked(); });
     addSaveCancel(layout, QStringLiteral("Zatwierdź"), QStringLiteral("Anuluj"));
 
     connect(m_salePeriod, &QComboBox::activated, this, [this](int index) { choosePeriod(true, index); });
@@ -286,18 +281,7 @@ platform::ui::RecordForm::SaveResult TradeFilterDialog::save()
 
 SqlCondition tradeFilter(int silent, bool *confirmed)
 {
-    vessa::GLOBALREQUEST = 0;
-    vessa::GLOBALRESPONSE = 0;
-    if (silent == 1) {
-        if (confirmed)
-            *confirmed = true;
-        return tradeFilterCondition(GLO_FILTR_DOK_HANDL, vessa::DANE_ID_FIRMY);
-    }
-    TradeFilterDialog dialog(windowServices());
-    const bool accepted = dialog.run() == QDialog::Accepted;
-    if (confirmed)
-        *confirmed = accepted;
-    return accepted ? dialog.result() : SqlCondition{};
+    return runFilterDialog<TradeFilterDialog>(silent, confirmed, [] { return tradeFilterCondition(GLO_FILTR_DOK_HANDL, vessa::DANE_ID_FIRMY); }, windowServices());
 }
 
 QString FILTRDOKHANDL(int silent) { return tradeFilter(silent).literalText(); }

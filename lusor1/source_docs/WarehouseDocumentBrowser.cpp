@@ -66,13 +66,6 @@ TreeNode node(const QString &name, int level, const QString &condition, const QV
     return n;
 }
 
-QString trimmedRight(QString text)
-{
-    while (text.endsWith(QLatin1Char(' ')))
-        text.chop(1);
-    return text;
-}
-
 QList<TreeNode> groupNodes(int order, const QString &kind)
 {
     switch (order) {
@@ -98,6 +91,8 @@ QList<TreeNode> groupNodes(int order, const QString &kind)
 WarehouseDocumentBrowser::WarehouseDocumentBrowser(Services services, QWidget *parent)
     : SourceDocumentBrowser(warehouseSetup(), std::move(services), parent)
 {
+    // The help of the trade window serves all three.
+    setHelpTopic(QStringLiteral("DokumentHandlowy_Brw"));
     auto *button = new QPushButton(QStringLiteral("Magazyny"), this);
     button->setAutoDefault(false);
     m_nameEntry = new QLineEdit(this);
@@ -121,9 +116,9 @@ QList<TreeNode> WarehouseDocumentBrowser::typeTree(const QList<QVariantList> &ty
     QList<TreeNode> tree{node(QStringLiteral("Wszystko"), 1, QStringLiteral("A.TRYBREJESTRACJI in(0,10) and A.RODZAJ_DOKUMENTU<>'RO'"))};
     int previousOrder = 0;
     for (const QVariantList &type : types) {
-        const QString name = trimmedRight(type.value(0).toString());
-        const QString kind = trimmedRight(type.value(1).toString());
-        const QString signature = trimmedRight(type.value(2).toString());
+        const QString name = withoutTrailingBlanks(type.value(0).toString());
+        const QString kind = withoutTrailingBlanks(type.value(1).toString());
+        const QString signature = withoutTrailingBlanks(type.value(2).toString());
         const int order = type.value(3).toInt();
         if (order != previousOrder) {
             tree << groupNodes(order, kind);
@@ -147,18 +142,9 @@ QList<TreeNode> WarehouseDocumentBrowser::typeTree(const QList<QVariantList> &ty
 
 QList<TreeNode> WarehouseDocumentBrowser::BudujDrzewo(bool *failed)
 {
-    QList<QVariantList> types;
-    const bool read = platform::ui::sqlGuard(
-        [&] {
-            types = db().select(QStringLiteral("SELECT NAZWA, RODZAJ, SYGNATURA, KOLEJNOSC, ID_TYPU FROM TYP_DOKUMENTU_MAGAZYNOWEGO "
-                                               "WHERE ID_FIRMY=? AND KOLEJNOSC>0 AND RODZAJ<>'Zamówienie' ORDER BY KOLEJNOSC, ID_TYPU"),
-                                {vessa::DANE_ID_FIRMY})
-                        .rows;
-        },
-        platform::ui::warning);
-    if (failed)
-        *failed = !read;
-    return typeTree(read ? types : QList<QVariantList>{});
+    return typeTree(readTypes(QStringLiteral("SELECT NAZWA, RODZAJ, SYGNATURA, KOLEJNOSC, ID_TYPU FROM TYP_DOKUMENTU_MAGAZYNOWEGO "
+                                        "WHERE ID_FIRMY=? AND KOLEJNOSC>0 AND RODZAJ<>'Zamówienie' ORDER BY KOLEJNOSC, ID_TYPU"),
+                              failed));
 }
 
 SqlCondition WarehouseDocumentBrowser::nodeConditionOf(int node) const
@@ -216,13 +202,7 @@ void WarehouseDocumentBrowser::warehouseClicked()
     chooseWarehouses(ids);
 }
 
-void DOKUMENTMAGAZYNOWY_BRW()
-{
-    if (!platform::sql::Database::current())
-        return;
-    WarehouseDocumentBrowser window(windowServices());
-    runSourceBrowser(window);
-}
+void DOKUMENTMAGAZYNOWY_BRW() { openSourceBrowser<WarehouseDocumentBrowser>(windowServices()); }
 
 namespace {
 const ExportRegistrar warehouseBrowserExport(QStringLiteral("DOKUMENTMAGAZYNOWY_BRW"), [] { DOKUMENTMAGAZYNOWY_BRW(); });

@@ -1,6 +1,6 @@
 #include "WarehouseFilterDialog.h"
 
-#include "DisplayRangeDialog.h"
+#include "FilterControls.h"
 
 #include "lusor1/common/Exports.h"
 #include "lusor1/common/WindowServices.h"
@@ -202,12 +202,7 @@ WarehouseFilterDialog::WarehouseFilterDialog(Services services, QWidget *parent)
     tabs->addTab(page, QStringLiteral("&1) Dane podstawowe"));
     layout->addWidget(tabs);
 
-    auto *clear = new QPushButton(QStringLiteral("Czyść ustawienia"), this);
-    clear->setToolTip(QStringLiteral("Ctrl+C"));
-    clear->setAutoDefault(false);
-    connect(clear, &QPushButton::clicked, this, &WarehouseFilterDialog::clearClicked);
-    bindKey(QKeySequence(Qt::CTRL | Qt::Key_C), [this] { clearClicked(); });
-    layout->addWidget(clear, 0, Qt::AlignLeft);
+    addClearButton(this, layout, [this] { clearClicked(); });
     addSaveCancel(layout, QStringLiteral("Zatwierdź"), QStringLiteral("Anuluj"));
 
     connect(m_amount, &QCheckBox::toggled, this, [this] {
@@ -290,18 +285,7 @@ platform::ui::RecordForm::SaveResult WarehouseFilterDialog::save()
 
 SqlCondition warehouseFilter(int silent, bool *confirmed)
 {
-    vessa::GLOBALREQUEST = 0;
-    vessa::GLOBALRESPONSE = platform::ui::Cancelled;
-    if (silent == 1) {
-        if (confirmed)
-            *confirmed = true;
-        return warehouseFilterCondition(GLOFM, vessa::DANE_ID_FIRMY, platform::text::Date::today());
-    }
-    WarehouseFilterDialog dialog(windowServices());
-    const bool accepted = dialog.run() == QDialog::Accepted;
-    if (confirmed)
-        *confirmed = accepted;
-    return accepted ? dialog.result() : SqlCondition{};
+    return runFilterDialog<WarehouseFilterDialog>(silent, confirmed, [] { return warehouseFilterCondition(GLOFM, vessa::DANE_ID_FIRMY, platform::text::Date::today()); }, windowServices());
 }
 
 QString FILTRDOKMAG(int silent) { return warehouseFilter(silent).literalText(); }

@@ -3,6 +3,7 @@
 
 #include "lusor1/common/WindowServices.h"
 #include "lusor1/source_docs/DisplayRangeDialog.h"
+#include "lusor1/source_docs/FilterControls.h"
 #include "lusor1/source_docs/FinancialFilterDialog.h"
 #include "lusor1/source_docs/IssueDateRangeDialog.h"
 #include "lusor1/source_docs/TradeFilterDialog.h"
