@@ -54,6 +54,7 @@ SourceBrowserSetup financialSetup()
     s.sortOrders = {QStringLiteral("A.NUMER"), QStringLiteral("A.DATA"), QStringLiteral("A.PLATNIK"), QStringLiteral("A.KWOTA")};
     s.sortColumns = {F::Number, F::Date, F::Payer, F::Inflow};
     s.dateColumn = QStringLiteral("A.DATA");
+    s.dateLocatesToday = true;
     s.postedColumn = F::Posted;
     return s;
 }

@@ -22,6 +22,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace lusor1 {
 
 using platform::text::Decimal;
@@ -34,7 +36,10 @@ const QString kAll = QStringLiteral("wszystkie");
 const QString kNone = QStringLiteral("brak");
 const QString kAmount = QStringLiteral("kwota");
 
-bool isBlank(const QString &text) { return text.trimmed().isEmpty() && !text.contains(QLatin1Char('\t')); }
+bool isBlank(const QString &text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c == QLatin1Char(' '); });
+}
 
 SqlCondition typesWhere(const QString &where, const QVariantList &values)
 {

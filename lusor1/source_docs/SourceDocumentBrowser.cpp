@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDate>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
@@ -313,6 +314,8 @@ void SourceDocumentBrowser::UstawSortowanie()
     if (auto *header = dynamic_cast<BoldSortHeader *>(m_list->horizontalHeader()))
         header->setBoldSection(known ? m_list->browseModel()->dataColumn(m_setup.sortColumns.value(position - 1, -1)) : -1);
     UstawFiltr();
+    if (m_setup.dateLocatesToday && position == 2)
+        m_list->setLocatorText(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
     m_list->setFocus();
 }
 

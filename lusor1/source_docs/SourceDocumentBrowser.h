@@ -39,6 +39,7 @@ struct SourceBrowserSetup {
     QList<int> sortColumns;    // declared column shown bold for each position
     QString dateColumn;        // "A.DATA"
     int postedColumn = -1;     // declared column of DOK_ZAKSIEGOWANY; -1: no colouring
+    bool dateLocatesToday = false; // the date order starts at today's documents
     bool tree = true;
     bool extraFilter = true;
     bool markedOnly = true;

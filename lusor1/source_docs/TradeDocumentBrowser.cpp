@@ -55,6 +55,7 @@ SourceBrowserSetup tradeSetup()
     s.sortColumns = {TradeDocumentBrowser::Number, TradeDocumentBrowser::IssueDate, TradeDocumentBrowser::Contractor,
                      TradeDocumentBrowser::Net};
     s.dateColumn = QStringLiteral("A.DATA_WYSTAWIENIA");
+    s.dateLocatesToday = true;
     s.postedColumn = TradeDocumentBrowser::Posted;
     return s;
 }

@@ -57,17 +57,14 @@ Rows mark(ProcedureCall &call)
     const SourceBrowser *browser = browserOf(call.integer(1));
     if (!browser)
         throw platform::sql::SqlError(QStringLiteral("Nieznany identyfikator przeglądarki dokumentów: %1.").arg(call.integer(1)));
-    const bool exists = call.db()
-                            .scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2=?").arg(QLatin1String(browser->table),
-                                                                                            QLatin1String(browser->key)),
-                                    {call.integer(2)})
-                            .toInt()
-        > 0;
-    if (exists)
-        call.db().exec(QStringLiteral("INSERT INTO ZAZNACZENIE (ID_UZYTKOWNIKA, ID_BROWSERA, ID_ELEMENTU, OPIS_ELEMENTU) "
-                                      "VALUES (?, ?, ?, ?) ON CONFLICT DO NOTHING"),
-                       {call.integer(0), call.integer(1), call.integer(2), QString::fromLatin1(browser->description)});
-    return marksNow(call);
+    // One statement stores the mark of a document that exists; only when it
+    // stores nothing is there a question what the element has.
+    const int added = call.db().execCount(
+        QStringLiteral("INSERT INTO ZAZNACZENIE (ID_UZYTKOWNIKA, ID_BROWSERA, ID_ELEMENTU, OPIS_ELEMENTU) SELECT ?, ?, %2, ? FROM %1 "
+                       "WHERE %2=? ON CONFLICT DO NOTHING")
+            .arg(QLatin1String(browser->table), QLatin1String(browser->key)),
+        {call.integer(0), call.integer(1), QString::fromLatin1(browser->description), call.integer(2)});
+    return added > 0 ? singleRow({QStringLiteral("ZAZNACZONE")}, {1}) : marksNow(call);
 }
 
 Rows unmark(ProcedureCall &call)
@@ -75,7 +72,7 @@ Rows unmark(ProcedureCall &call)
     requireArguments(call);
     call.db().exec(QStringLiteral("DELETE FROM ZAZNACZENIE WHERE ID_UZYTKOWNIKA=? AND ID_BROWSERA=? AND ID_ELEMENTU=?"),
                    {call.integer(0), call.integer(1), call.integer(2)});
-    return marksNow(call);
+    return singleRow({QStringLiteral("ZAZNACZONE")}, {0});
 }
 
 const ProcedureRegistrar markProcedure({QStringLiteral("VQ_TlvZaznacz"), kParameters, mark});

@@ -12,6 +12,7 @@
 #include "platform/ui/BrowseList.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QPushButton>
 
 using namespace lusor1;
@@ -78,6 +79,9 @@ TEST_F(SourceBrowsersTest, MarksAreWhatTheServerHoldsUnderTheWindowsOwnBrowser)
     model->toggleMark(1);
     EXPECT_FALSE(model->isMarked(1));
     EXPECT_EQ(marks(TradeBrowser), 0);
+
+    window.closeClicked();
+    EXPECT_EQ(vessa::GLOBALRESPONSE, int(vessa::RequestCancelled)) << "closed after a select request";
 }
 
 TEST_F(SourceBrowsersTest, BulkOperationsWalkTheWholeFilteredView)
@@ -330,4 +334,9 @@ TEST_F(SourceBrowsersTest, FinancialRowsShowInflowAndOutflowByDirection)
                                        {vessa::DANE_ID_FIRMY}));
     window.chooseNode(0);
     EXPECT_TRUE(window.treeCondition().isEmpty());
+
+    // By date the list starts at today's documents: past the demonstration year, at its last row.
+    window.sortList()->setCurrentIndex(1);
+    emit window.sortList()->activated(1);
+    EXPECT_EQ(window.documentList()->currentRowNumber(), model->rowCount() - 1);
 }

@@ -12,6 +12,12 @@
 
 #include "platform/text/Date.h"
 
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+
 using namespace lusor1;
 using platform::text::Date;
 using platform::text::Decimal;
@@ -302,4 +308,77 @@ TEST_F(SourceFiltersTest, FinancialFilterKindsCurrencyAndTexts)
     EXPECT_EQ(rows(table, financialFilterCondition(s, vessa::DANE_ID_FIRMY)),
               rows(table, QStringLiteral("A.NUMER LIKE 'KP/%' AND UPPER(A.TYTULEM) LIKE '%ZAPŁATA%'")));
     EXPECT_GT(rows(table, financialFilterCondition(s, vessa::DANE_ID_FIRMY)), 0);
+}
+
+TEST_F(DisplayRangeTest, IssueDateDialogAnswersByItsButton)
+{
+    GLO_ID_BROWSERA = 202;
+    IssueDateRangeDialog confirmed(80000, 80030, windowServices());
+    confirmed.saveClicked();
+    EXPECT_EQ(confirmed.fragment(), QStringLiteral("A.DATA>=80000 AND A.DATA<= 80030"));
+    EXPECT_TRUE(confirmed.writesReferences());
+
+    IssueDateRangeDialog closed(80000, 80030, windowServices());
+    closed.cancelClicked();
+    EXPECT_TRUE(closed.fragment().isEmpty());
+    EXPECT_TRUE(closed.writesReferences());
+    EXPECT_EQ(closed.start(), 0);
+
+    IssueDateRangeDialog cleared(0, 0, windowServices());
+    EXPECT_EQ(dayOf(cleared.startEdit()), Date::today());
+    cleared.clearClicked();
+    EXPECT_EQ(vessa::GLOBALRESPONSE, int(vessa::RequestCompleted));
+    EXPECT_TRUE(cleared.fragment().isEmpty());
+    EXPECT_FALSE(cleared.writesReferences());
+    GLO_ID_BROWSERA = 0;
+}
+
+TEST_F(SourceFiltersTest, DialogsRememberOnlyConfirmedSettings)
+{
+    GLO_FILTR_DOK_HANDL = {};
+    {
+        TradeFilterDialog dialog(windowServices());
+        dialog.summingList()->setCurrentIndex(1);
+        dialog.choosePeriod(true, 1); // "bieżący dzień"
+        dialog.saveClicked();
+        EXPECT_EQ(dialog.result().literalText(),
+                  QStringLiteral("A.OBLICZANIE_WG_CEN='Netto' AND A.DATA_SPRZEDAZY between %1 and %1").arg(Date::today()));
+    }
+    {
+        TradeFilterDialog dialog(windowServices());
+        EXPECT_EQ(dialog.summingList()->currentIndex(), 1);
+        EXPECT_EQ(dialog.salePeriodList()->currentText(), QStringLiteral("bieżący dzień"));
+        dialog.fiscalList()->setCurrentIndex(2);
+        dialog.cancelClicked();
+    }
+    EXPECT_EQ(GLO_FILTR_DOK_HANDL.FISKALNY, 0);
+
+    GLOFM = {};
+    {
+        WarehouseFilterDialog dialog(windowServices());
+        dialog.documentNumberEdit()->setText(QStringLiteral("WZ"));
+        dialog.orderNumberEdit()->setText(QStringLiteral("ZAM/1"));
+        dialog.saveClicked();
+    }
+    {
+        WarehouseFilterDialog dialog(windowServices());
+        EXPECT_EQ(dialog.documentNumberEdit()->text(), QStringLiteral("WZ"));
+        EXPECT_TRUE(dialog.orderNumberEdit()->text().isEmpty()) << "the order number is not remembered";
+        dialog.clearClicked();
+        EXPECT_TRUE(dialog.documentNumberEdit()->text().isEmpty());
+    }
+
+    FF8 = {};
+    FinancialFilterDialog dialog(windowServices());
+    dialog.kindsGroup()->button(1)->click();
+    EXPECT_TRUE(dialog.cashBox()->isEnabled());
+    dialog.cashBox()->setChecked(true);
+    EXPECT_TRUE(dialog.cashList()->isEnabled());
+    dialog.cashList()->setCurrentIndex(1);
+    dialog.kindsGroup()->button(0)->click();
+    EXPECT_FALSE(dialog.cashBox()->isChecked());
+    EXPECT_FALSE(dialog.cashList()->isEnabled());
+    EXPECT_EQ(dialog.cashList()->currentIndex(), 0);
+    dialog.saveClicked();
+    EXPECT_TRUE(dialog.result().isEmpty());
 }
