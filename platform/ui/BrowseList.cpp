@@ -83,9 +83,9 @@ bool BrowseList::setOrder(const QString &order)
     return keepingCurrentRow([&] { return m_model->setOrder(order); });
 }
 
-bool BrowseList::setFilter(const QString &filter)
+bool BrowseList::setFilter(const QString &filter, const QVariantList &values)
 {
-    return keepingCurrentRow([&] { return m_model->setFilter(filter); });
+    return keepingCurrentRow([&] { return m_model->setFilter(filter, values); });
 }
 
 bool BrowseList::refresh()

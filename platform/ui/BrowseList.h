@@ -31,7 +31,7 @@ public:
     void setMarks(const BrowseMarks &marks);
 
     bool setOrder(const QString &order);
-    bool setFilter(const QString &filter);
+    bool setFilter(const QString &filter, const QVariantList &values = {});
     bool refresh();
 
     // The current row's key; 0 when no row is current.

@@ -131,12 +131,13 @@ bool SqlBrowseModel::setOrder(const QString &order)
     return m_count == 0 || rowAt(0) != nullptr;
 }
 
-bool SqlBrowseModel::setFilter(const QString &filter)
+bool SqlBrowseModel::setFilter(const QString &filter, const QVariantList &values)
 {
     QString text = filter.trimmed();
     if (text.startsWith(QLatin1Char('+')))
         text = text.mid(1).trimmed();
     m_filter = text;
+    m_filterValues = text.isEmpty() ? QVariantList() : values;
     return refresh();
 }
 
@@ -169,7 +170,7 @@ bool SqlBrowseModel::recount()
 {
     m_count = 0;
     try {
-        m_count = database().scalar(QStringLiteral("SELECT COUNT(*) FROM ") + m_from + whereText()).toInt();
+        m_count = database().scalar(QStringLiteral("SELECT COUNT(*) FROM ") + m_from + whereText(), m_filterValues).toInt();
         return true;
     } catch (const SqlError &e) {
         m_broken = true;
@@ -342,7 +343,7 @@ const SqlBrowseModel::Page *SqlBrowseModel::pageOf(int row) const
     fetched.end = end;
     fetched.used = ++m_clock;
     try {
-        fetched.rows = database().select(sql).rows;
+        fetched.rows = database().select(sql, m_filterValues).rows;
     } catch (const SqlError &e) {
         m_broken = true;
         fail(e.text());
@@ -505,10 +506,10 @@ int SqlBrowseModel::rowOfId(qint64 id)
         const auto found = database().select(QStringLiteral("SELECT ") + expressions.join(QStringLiteral(", "))
                                                  + QStringLiteral(" FROM ") + m_from
                                                  + whereWith(whereText(), m_idField + QStringLiteral(" = ?")),
-                                             {id});
+                                             m_filterValues + QVariantList{id});
         if (found.isEmpty())
             return -1;
-        QVariantList binds;
+        QVariantList binds = m_filterValues;
         const QString before = beforeCondition(m_terms, found.rows.first(), binds);
         const int position = database()
                                  .scalar(QStringLiteral("SELECT COUNT(*) FROM ") + m_from + whereWith(whereText(), before),
@@ -541,7 +542,7 @@ int SqlBrowseModel::locate(const QString &typed)
     if (upperMatch.hasMatch() && value.typeId() == QMetaType::QString)
         value = value.toString().toUpper();
     try {
-        QVariantList binds;
+        QVariantList binds = m_filterValues;
         const QString before = beforeCondition({primary}, {value}, binds);
         const int position = database()
                                  .scalar(QStringLiteral("SELECT COUNT(*) FROM ") + m_from + whereWith(whereText(), before),
@@ -610,7 +611,7 @@ void SqlBrowseModel::markAll()
                                                         "ZQ_MARK.ID_UZYTKOWNIKA=? AND ZQ_MARK.ID_BROWSERA=? AND "
                                                         "ZQ_MARK.ID_ELEMENTU=")
                                              + m_idField + QLatin1Char(')')),
-            {m_marks->userId, m_marks->browserId});
+            m_filterValues + QVariantList{m_marks->userId, m_marks->browserId});
         // One procedure call per row, each under a savepoint of one transaction.
         sql::Transaction transaction(database());
         for (const QVariantList &row : rows.rows)

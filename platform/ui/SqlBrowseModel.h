@@ -62,8 +62,9 @@ public:
     // UPPER(NAME)) stands for that column's field. Empty: the default order.
     bool setOrder(const QString &order);
     QString order() const { return m_order; }
-    // The window's WHERE text, added to the list's own condition ("+" in front is accepted).
-    bool setFilter(const QString &filter);
+    // The window's WHERE text, added to the list's own condition ("+" in front
+    // is accepted), with the values its "?" stand for.
+    bool setFilter(const QString &filter, const QVariantList &values = {});
     QString filter() const { return m_filter; }
     // Every second row coloured RGB 247,247,247.
     void setAlternateRows(bool on);
@@ -152,6 +153,7 @@ private:
     QString m_order;
     QList<OrderTerm> m_terms;
     QString m_filter;
+    QVariantList m_filterValues;
     bool m_alternateRows = false;
     std::optional<BrowseMarks> m_marks;
 

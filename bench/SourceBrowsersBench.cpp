@@ -1,0 +1,195 @@
+// The source-document browsers over 1,000,000 documents each: opening every
+// browser with a date range, and marking 10,000 documents one by one and all
+// at once, each beside the bare SQL that reads or writes the same rows (the
+// ratio is the figure). On SQLite, and on PostgreSQL when ZQ_BENCH_PG or
+// ZQ_TEST_PG names a server (a database is created there for the run and dropped after).
+#include "lusor1/common/WindowServices.h"
+#include "lusor1/source_docs/CashBankReportBrowser.h"
+#include "lusor1/source_docs/FinancialDocumentBrowser.h"
+#include "lusor1/source_docs/TradeDocumentBrowser.h"
+#include "lusor1/source_docs/WarehouseDocumentBrowser.h"
+#include "product/vessa/Vessa.h"
+#include "server/Server.h"
+
+#include "platform/sql/Database.h"
+#include "platform/text/Date.h"
+#include "platform/ui/BrowseList.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+using platform::sql::Database;
+
+namespace {
+
+constexpr int kMarked = 10000;
+
+double seconds(const std::function<void()> &work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return timer.nsecsElapsed() / 1e9;
+}
+
+QString series(int rows)
+{
+    return QStringLiteral("WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I+1 FROM N WHERE I<") + QString::number(rows)
+        + QStringLiteral(") ");
+}
+
+void fill(Database &db, int rows)
+{
+    const QString day = QString::number(platform::text::Date::fromYmd(2013, 1, 1)) + QStringLiteral(" + I%365");
+    const double written = seconds([&] {
+        platform::sql::Transaction transaction(db);
+        db.exec(QStringLiteral("INSERT INTO MAGAZYN (ID_FIRMY, SYMBOL, NAZWA) VALUES (1, 'MAG1', 'Magazyn 1')"));
+        db.exec(QStringLiteral("INSERT INTO KASY_FIRMY (ID_FIRMY, NAZWA) VALUES (1, 'Kasa główna')"));
+        const QString warehouse = db.scalar(QStringLiteral("SELECT MIN(ID_MAGAZYNU) FROM MAGAZYN")).toString();
+        const QString desk = db.scalar(QStringLiteral("SELECT MIN(ID_KASY) FROM KASY_FIRMY")).toString();
+        db.exec(QStringLiteral("INSERT INTO DOKUMENT_HANDLOWY (ID_FIRMY, NUMER, DATA_WYSTAWIENIA, KONTRAHENT, WARTOSC_NETTO, "
+                               "WARTOSC_BRUTTO, TRYBREJESTRACJI, TYP_DOKUMENTU, DOK_ZAKSIEGOWANY) ")
+                + series(rows)
+                + QStringLiteral("SELECT 1, 'FV/' || CAST(I AS VARCHAR(10)), ") + day
+                + QStringLiteral(", 'Kontrahent ' || CAST(I%997 AS VARCHAR(10)), I%5000, I%5000 * 1.23, 0, 'S', I%2 FROM N"));
+        db.exec(QStringLiteral("INSERT INTO DOKUMENT_MAGAZYNOWY (ID_MAGAZYNU, ID_FIRMY, NUMER, DATA, KONTRAHENT, WARTOSC_NETTO, "
+                               "WARTOSC_BRUTTO, TRYBREJESTRACJI, RODZAJ_DOKUMENTU) ")
+                + series(rows) + QStringLiteral("SELECT ") + warehouse + QStringLiteral(", 1, 'WZ/' || CAST(I AS VARCHAR(10)), ")
+                + day + QStringLiteral(", 'Kontrahent', I%5000, I%5000, 0, 'WZ' FROM N"));
+        db.exec(QStringLiteral("INSERT INTO DOKUMENT_FINANSOWY (ID_FIRMY, NUMER, DATA, PLATNIK, RODZAJ_OPERACJI, KIERUNEK, KWOTA, "
+                               "KWOTA_WAL) ")
+                + series(rows) + QStringLiteral("SELECT 1, 'KP/' || CAST(I AS VARCHAR(10)), ") + day
+                + QStringLiteral(", 'Płatnik', 'k', 'w', I%5000, 0 FROM N"));
+        db.exec(QStringLiteral("INSERT INTO RAPORT_KAS_BANK (ID_RACH_KAS, RODZAJ, NUMER, DATA, DATA_OD, DATA_DO) ") + series(rows)
+                + QStringLiteral("SELECT ") + desk + QStringLiteral(", 'k', 'RK/' || CAST(I AS VARCHAR(10)), ") + day + QStringLiteral(", ")
+                + day + QStringLiteral(", ") + day + QStringLiteral(" FROM N"));
+        transaction.commit();
+    });
+    db.exec(QStringLiteral("ANALYZE"));
+    std::printf("  4 x %d documents written in %.1f s\n", rows, written);
+}
+
+struct Browser {
+    const char *name;
+    std::function<std::unique_ptr<lusor1::SourceDocumentBrowser>()> make;
+    const char *bare; // the same rows: count and first page, in the window's first order
+};
+
+void openBrowsers(Database &db)
+{
+    // One month of documents.
+    lusor1::GLO_ZAKRES_TRYB = 7;
+    lusor1::GLO_ZAKRES_OD = platform::text::Date::fromYmd(2013, 3, 1);
+    lusor1::GLO_ZAKRES_DO = platform::text::Date::fromYmd(2013, 3, 31);
+    const QString range = QStringLiteral("%1 AND %2").arg(lusor1::GLO_ZAKRES_OD).arg(lusor1::GLO_ZAKRES_DO);
+    const Browser browsers[] = {
+        {"trade", [] { return std::make_unique<lusor1::TradeDocumentBrowser>(lusor1::windowServices()); },
+         "FROM DOKUMENT_HANDLOWY A WHERE A.ID_FIRMY=1 AND A.DATA_WYSTAWIENIA BETWEEN %1 ORDER BY A.NUMER, A.ID_DOKUMENTU_HANDLOWEGO"},
+        {"warehouse", [] { return std::make_unique<lusor1::WarehouseDocumentBrowser>(lusor1::windowServices()); },
+         "FROM DOKUMENT_MAGAZYNOWY A WHERE A.ID_MAGAZYNU=1 AND A.DATA BETWEEN %1 ORDER BY A.NUMER, A.ID_DOK_MAGAZYNOWEGO"},
+        {"financial", [] { return std::make_unique<lusor1::FinancialDocumentBrowser>(lusor1::windowServices()); },
+         "FROM DOKUMENT_FINANSOWY A WHERE A.ID_FIRMY=1 AND A.DATA BETWEEN %1 ORDER BY A.NUMER, A.ID_DOKUMENTU_FINANSOWEGO"},
+        {"cash/bank", [] { return std::make_unique<lusor1::CashBankReportBrowser>(lusor1::windowServices()); },
+         "FROM RAPORT_KAS_BANK A WHERE A.ID_RACH_KAS=1 AND A.RODZAJ='k' AND A.DATA BETWEEN %1 ORDER BY A.NUMER, A.ID_RAP"},
+    };
+    for (const Browser &b : browsers) {
+        int rows = 0;
+        const double window = seconds([&] {
+            auto browser = b.make();
+            browser->open();
+            browser->show();
+            browser->documentList()->viewport()->repaint();
+            QCoreApplication::processEvents();
+            rows = browser->documentList()->model()->rowCount();
+        });
+        const QString from = QString::fromLatin1(b.bare).arg(range);
+        const double bare = seconds([&] {
+            db.scalar(QStringLiteral("SELECT COUNT(*) ") + from.left(from.indexOf(QStringLiteral(" ORDER BY"))));
+            db.select(QStringLiteral("SELECT * ") + from + QStringLiteral(" LIMIT 200"));
+        });
+        std::printf("    open %-10s %8d rows: %.3f s, bare SQL %.3f s, ratio %.1f\n", b.name, rows, window, bare, window / bare);
+    }
+    lusor1::GLO_ZAKRES_TRYB = 0;
+}
+
+void markDocuments(Database &db)
+{
+    const auto ids = db.select(QStringLiteral("SELECT ID_DOKUMENTU_HANDLOWEGO FROM DOKUMENT_HANDLOWY ORDER BY ID_DOKUMENTU_HANDLOWEGO LIMIT ")
+                               + QString::number(kMarked));
+    const double oneByOne = seconds([&] {
+        for (const QVariantList &row : ids.rows)
+            lusor1::VQ_ZAZNACZDOKSQL(lusor1::TradeBrowser, row.value(0).toLongLong());
+    });
+    db.exec(QStringLiteral("DELETE FROM ZAZNACZENIE"));
+    const double bareOne = seconds([&] {
+        for (const QVariantList &row : ids.rows)
+            db.exec(QStringLiteral("INSERT INTO ZAZNACZENIE (ID_UZYTKOWNIKA, ID_BROWSERA, ID_ELEMENTU, OPIS_ELEMENTU) VALUES (1, 201, ?, 'DH')"),
+                    {row.value(0)});
+    });
+    db.exec(QStringLiteral("DELETE FROM ZAZNACZENIE"));
+    std::printf("    mark %d one by one:        %.3f s, bare SQL %.3f s, ratio %.1f\n", kMarked, oneByOne, bareOne, oneByOne / bareOne);
+
+    // All at once: the window's "Zaznacz wszystko" over a view of 10,000 rows.
+    const qint64 last = ids.rows.last().value(0).toLongLong();
+    lusor1::TradeDocumentBrowser window(lusor1::windowServices());
+    window.open();
+    window.setExtraCondition({QStringLiteral("A.ID_DOKUMENTU_HANDLOWEGO<=?"), {last}});
+    const double all = seconds([&] { window.ZaznaczWszystko(); });
+    const int marked = db.scalar(QStringLiteral("SELECT COUNT(*) FROM ZAZNACZENIE")).toInt();
+    db.exec(QStringLiteral("DELETE FROM ZAZNACZENIE"));
+    const double bareAll = seconds([&] {
+        db.exec(QStringLiteral("INSERT INTO ZAZNACZENIE (ID_UZYTKOWNIKA, ID_BROWSERA, ID_ELEMENTU, OPIS_ELEMENTU) "
+                               "SELECT 1, 201, ID_DOKUMENTU_HANDLOWEGO, 'DH' FROM DOKUMENT_HANDLOWY WHERE ID_FIRMY=1 AND ID_DOKUMENTU_HANDLOWEGO<=?"),
+                {last});
+    });
+    db.exec(QStringLiteral("DELETE FROM ZAZNACZENIE"));
+    std::printf("    mark %d all at once:       %.3f s, bare SQL %.3f s, ratio %.1f\n", marked, all, bareAll, all / bareAll);
+}
+
+void run(const char *engine, Database &db, int rows)
+{
+    std::printf("%s\n", engine);
+    Database::setCurrent(&db);
+    vessa::DANE_ID_FIRMY = 1;
+    vessa::DANE_ID_UZYTKOWNIKA_NR = 1;
+    fill(db, rows);
+    openBrowsers(db);
+    markDocuments(db);
+    Database::setCurrent(nullptr);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int rows = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 1000000;
+    {
+        QTemporaryDir dir;
+        auto db = server::openDatabase(dir.filePath(QStringLiteral("bench.sqlite")));
+        run("SQLite", *db, rows);
+    }
+    QString pgServer = qEnvironmentVariable("ZQ_BENCH_PG");
+    if (pgServer.isEmpty())
+        pgServer = qEnvironmentVariable("ZQ_TEST_PG");
+    if (pgServer.isEmpty())
+        return 0;
+    const QString name = QStringLiteral("zq_bench_sources_%1").arg(QCoreApplication::applicationPid());
+    auto admin = Database::connect(pgServer);
+    admin->exec(QStringLiteral("CREATE DATABASE %1").arg(name));
+    try {
+        auto db = server::openDatabase(admin->info().withDatabase(name).toUrl());
+        run("PostgreSQL", *db, rows);
+    } catch (const platform::sql::SqlError &e) {
+        std::printf("PostgreSQL: %s\n", qPrintable(e.text()));
+    }
+    admin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+    return 0;
+}

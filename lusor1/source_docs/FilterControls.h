@@ -1,0 +1,55 @@
+#pragma once
+
+#include "SourceMarking.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QBoxLayout;
+class QButtonGroup;
+class QDateEdit;
+class QGroupBox;
+class QPushButton;
+class QWidget;
+
+namespace platform::ui {
+class Window;
+}
+
+// Controls and runs shared by the date-range and filter dialogs.
+namespace lusor1 {
+
+// Day-number date fields: 0 shows as an empty field.
+QDateEdit *newDayEdit(QWidget *parent);
+int dayOf(const QDateEdit *edit);
+void setDay(QDateEdit *edit, int day);
+// A framed option of radio buttons; each button's id in the group is its value.
+QGroupBox *newOptionGroup(const QString &title, const QStringList &texts, const QList<int> &values, QButtonGroup **group,
+                          QWidget *parent);
+// "Czyść ustawienia" on Ctrl+C, added to the layout.
+QPushButton *addClearButton(platform::ui::Window *window, QBoxLayout *layout, std::function<void()> clear);
+// The first and last day of a month.
+int firstDayOfMonth(int year, int month);
+int lastDayOfMonth(int year, int month);
+
+// A filter dialog as its export runs it: silent 1 answers the condition of the
+// remembered settings; otherwise the dialog's condition when confirmed, else
+// nothing. confirmed tells which (always true when silent).
+SqlCondition runFilter(int silent, bool *confirmed, const std::function<SqlCondition()> &remembered,
+                       const std::function<bool(SqlCondition *)> &dialog);
+
+template <typename Dialog, typename Services>
+SqlCondition runFilterDialog(int silent, bool *confirmed, const std::function<SqlCondition()> &remembered, Services services)
+{
+    return runFilter(silent, confirmed, remembered, [&](SqlCondition *result) {
+        Dialog dialog(services);
+        const bool accepted = dialog.run() == 1;
+        *result = dialog.result();
+        return accepted;
+    });
+}
+
+} // namespace lusor1

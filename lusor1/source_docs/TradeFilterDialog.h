@@ -1,0 +1,93 @@
+#pragma once
+
+#include "SourceMarking.h"
+
+#include "platform/ui/RecordForm.h"
+
+#include <QString>
+#include <QStringList>
+
+class QButtonGroup;
+class QComboBox;
+class QDateEdit;
+
+namespace lusor1 {
+
+// The settings of the trade-document filter.
+struct TradeFilterSettings {
+    int FISKALNY = 0;        // 0 any, 1 fiscal, 2 non-fiscal
+    int STAN_TRANSAKCJI = 0; // 0 any, 1 settled, 2 partly, 3 unsettled
+    int TRYB_SUMOWANIA = 0;  // 0 any, 1 net, 2 gross
+    QString ZAKRESOKRES;
+    int ZAKRESDATAOD = 0;
+    int ZAKRESDATADO = 0;
+    QString WPLYWOKRES;
+    int WPLYWDATAOD = 0;
+    int WPLYWDATADO = 0;
+    int TROJSTRONNYUE = 0;  // 0 all, 1 triangular, 2 not
+    int POTWIERDZONYUE = 0; // 0 all, 1 confirmed, 2 not
+    int ZAKSIEGOWANYXV = 0; // 0 all, 1 sent from the trade product, 2 posted in the ledger, 3 not posted
+};
+
+// The last confirmed settings, for the lifetime of the library.
+extern TradeFilterSettings GLO_FILTR_DOK_HANDL;
+
+// The period list of both date groups.
+const QStringList &tradeFilterPeriods();
+// A period chosen in a group sets its dates; "inny" leaves the choice of dates to the user.
+void applyTradePeriod(const QString &period, int *from, int *to);
+// The condition of the settings on DOKUMENT_HANDLOWY (alias A).
+SqlCondition tradeFilterCondition(const TradeFilterSettings &settings, int firm);
+
+// The window "Filtr dokumentów handlowych".
+class TradeFilterDialog : public platform::ui::RecordForm {
+    Q_OBJECT
+public:
+    TradeFilterDialog(Services services, QWidget *parent = nullptr);
+
+    TradeFilterSettings &settings() { return m_settings; }
+    SqlCondition result() const { return m_result; }
+    void clearClicked();
+    void choosePeriod(bool sale, int index);
+
+    QComboBox *fiscalList() const { return m_fiscal; }
+    QComboBox *settlementList() const { return m_settlement; }
+    QComboBox *summingList() const { return m_summing; }
+    QComboBox *salePeriodList() const { return m_salePeriod; }
+    QComboBox *receiptPeriodList() const { return m_receiptPeriod; }
+    QDateEdit *saleFromEdit() const { return m_saleFrom; }
+    QDateEdit *saleToEdit() const { return m_saleTo; }
+    QButtonGroup *triangularGroup() const { return m_triangular; }
+    QButtonGroup *confirmedGroup() const { return m_confirmed; }
+    QButtonGroup *postedGroup() const { return m_posted; }
+
+protected:
+    SaveResult save() override;
+
+private:
+    void showSettings();
+    void takeControls();
+
+    TradeFilterSettings m_settings;
+    SqlCondition m_result;
+    QComboBox *m_fiscal = nullptr;
+    QComboBox *m_settlement = nullptr;
+    QComboBox *m_summing = nullptr;
+    QComboBox *m_salePeriod = nullptr;
+    QDateEdit *m_saleFrom = nullptr;
+    QDateEdit *m_saleTo = nullptr;
+    QComboBox *m_receiptPeriod = nullptr;
+    QDateEdit *m_receiptFrom = nullptr;
+    QDateEdit *m_receiptTo = nullptr;
+    QButtonGroup *m_triangular = nullptr;
+    QButtonGroup *m_confirmed = nullptr;
+    QButtonGroup *m_posted = nullptr;
+};
+
+// The dialog (silent 0) or the condition of the remembered settings (silent 1).
+// confirmed: whether the user confirmed (always true when silent).
+SqlCondition tradeFilter(int silent, bool *confirmed = nullptr);
+// The exported form: the fragment as SQL text.
+QString FILTRDOKHANDL(int silent = 0);
+
+} // namespace lusor1
