@@ -73,6 +73,7 @@ public:
 
     QLineEdit *nameEntry() const { return m_name; }
     QComboBox *typeList() const { return m_type; }
+    QRadioButton *sqlMethod() const { return m_sql; }
     QRadioButton *systemMethod() const { return m_system; }
     QCheckBox *alwaysLoadCheck() const { return m_alwaysLoad; }
     QSpinBox *sizeEntry() const { return m_size; }
