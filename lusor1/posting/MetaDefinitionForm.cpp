@@ -281,10 +281,11 @@ bool MetaDefinitionEditor::save(Focus *focus)
         return refuse(kFormulaSeparatorRefused, Focus::Fpd);
 
     const bool saved = ui::sqlGuard([&] {
-        db().call(QStringLiteral("KB_LusorZapiszDefinicjeMetaLusor"),
+        const auto rows = db().call(QStringLiteral("KB_LusorZapiszDefinicjeMetaLusor"),
                   {m_request, m_definition, m_kind, m_type, f.name, f.fpdFunction, fpdCode(), f.fzdText,
                    f.actionKind == 1 ? QStringLiteral("F") : QStringLiteral("Z"), f.description, f.forLines, f.forHeaders, f.sql,
                    f.declareVariable, vessa::DANE_ID_UZYTKOWNIKA_NR});
+        m_savedId = rows.isEmpty() ? 0 : rows.value(0, 0).toLongLong();
     });
     return saved && clearValueWorkRows();
 }
@@ -319,6 +320,7 @@ MetaDefinitionForm::MetaDefinitionForm(MetaDefinitionEditor &editor, Services se
     grid->addWidget(m_name, 0, 1, 1, 2);
     grid->addWidget(new QLabel(QStringLiteral("Opis:"), this), 1, 0);
     grid->addWidget(m_description, 1, 1, 1, 2);
+    grid->setColumnStretch(1, 1);
     layout->addLayout(grid);
     m_lines = new QCheckBox(QStringLiteral(" definicja dla pozycji dokumentu"), this);
     m_headers = new QCheckBox(QStringLiteral(" definicja dla nagłówka dokumentu"), this);
@@ -372,16 +374,16 @@ MetaDefinitionForm::MetaDefinitionForm(MetaDefinitionEditor &editor, Services se
     layout->addLayout(formulas);
     addSaveCancel(layout, QStringLiteral("Zatwierdź"));
 
-    show();
+    showFields();
     connect(m_retrieval, &QButtonGroup::idClicked, this, [this](int r) {
         take();
         m_editor.chooseRetrieval(r);
-        show();
+        showFields();
     });
     connect(m_action, &QButtonGroup::idClicked, this, [this](int a) {
         take();
         m_editor.chooseActionKind(a);
-        show();
+        showFields();
     });
     auto openList = [this] {
         take();
@@ -394,7 +396,7 @@ MetaDefinitionForm::MetaDefinitionForm(MetaDefinitionEditor &editor, Services se
         const QString formula = FormulaSQL(m_editor.fields().sql);
         if (vessa::GLOBALRESPONSE == vessa::RequestCompleted) {
             m_editor.setFormula(formula);
-            show();
+            showFields();
         }
     });
     connect(m_fzdEditor, &QPushButton::clicked, this, [this] {
@@ -402,7 +404,7 @@ MetaDefinitionForm::MetaDefinitionForm(MetaDefinitionEditor &editor, Services se
         QString text;
         if (editFormula(QStringLiteral("EDYTORFORMULNOWY"), {QStringLiteral("DOD"), m_editor.fields().fzdText}, &text)) {
             m_editor.fields().fzdText = text.left(999);
-            show();
+            showFields();
         }
     });
     connect(m_fpdEditor, &QPushButton::clicked, this, [this] {
@@ -411,7 +413,7 @@ MetaDefinitionForm::MetaDefinitionForm(MetaDefinitionEditor &editor, Services se
         if (editFormula(QStringLiteral("EDYTORFORMUL"),
                         {QStringLiteral("3"), QString::number(m_editor.documentType()), m_editor.fields().fpdFunction}, &text)) {
             m_editor.fields().fpdFunction = text.left(99);
-            show();
+            showFields();
         }
     });
     resize(620, 560);
@@ -433,7 +435,7 @@ void MetaDefinitionForm::take()
     f.fpdFunction = m_fpd->text();
 }
 
-void MetaDefinitionForm::show()
+void MetaDefinitionForm::showFields()
 {
     const MetaDefinitionFields &f = m_editor.fields();
     m_name->setText(f.name);
@@ -483,20 +485,21 @@ void MetaDefinitionForm::done(int result)
     ui::RecordForm::done(result);
 }
 
-void MetaDefinicja_Upd(qint64 documentType, qint64 definition, int kind, int request)
+qint64 MetaDefinicja_Upd(qint64 documentType, qint64 definition, int kind, int request)
 {
     vessa::GLOBALRESPONSE = vessa::RequestCancelled;
     if (!platform::sql::Database::current())
-        return;
+        return 0;
     if (kind != MetaDefinitionEditor::kActionKind && kind != MetaDefinitionEditor::kParameterKind) {
         ormit::MSG_INF(QStringLiteral("Nieznany rodzaj metadefinicji."));
-        return;
+        return 0;
     }
     MetaDefinitionEditor editor(documentType, definition, kind, request == vessa::ChangeRecord ? vessa::ChangeRecord : vessa::InsertRecord);
     if (!editor.load())
-        return;
+        return 0;
     MetaDefinitionForm form(editor, windowServices());
     form.run();
+    return vessa::GLOBALRESPONSE == vessa::RequestCompleted ? editor.savedId() : 0;
 }
 
 namespace {

@@ -67,6 +67,8 @@ public:
 
     // "Zatwierdź". A refusal is shown and names the field; nothing is written.
     bool save(Focus *focus = nullptr);
+    // The id the server gave the saved definition; 0 before a save.
+    qint64 savedId() const { return m_savedId; }
     // The call of a procedure with the user's value marked by "<parametr>", commas put right.
     static QString tidyMarker(const QString &call);
 
@@ -82,6 +84,7 @@ private:
     int m_loadedAction = 0;
     int m_loadedRetrieval = 0;
     int m_previousRetrieval = 0;
+    qint64 m_savedId = 0;
 };
 
 // The window "Metadefinicja".
@@ -111,7 +114,7 @@ protected:
 
 private:
     void take();
-    void show();
+    void showFields();
 
     MetaDefinitionEditor &m_editor;
     QLineEdit *m_name = nullptr;
@@ -132,7 +135,8 @@ private:
     QPushButton *m_variableList = nullptr;
 };
 
-// The form of one meta definition (request 1 add, 2 change); the caller reloads its list afterwards.
-void MetaDefinicja_Upd(qint64 documentType, qint64 definition, int kind, int request);
+// The form of one meta definition (request 1 add, 2 change); the caller
+// reloads its list afterwards. Answers the saved definition's id, 0 when nothing was saved.
+qint64 MetaDefinicja_Upd(qint64 documentType, qint64 definition, int kind, int request);
 
 } // namespace lusor1

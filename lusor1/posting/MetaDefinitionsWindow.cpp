@@ -172,17 +172,6 @@ bool MetaDefinitions::paste(Tab tab, qint64 currentId)
     return copied;
 }
 
-qint64 MetaDefinitions::newestDefinition(Tab tab)
-{
-    const DefinitionTab &t = definitionTab(tab);
-    qint64 id = 0;
-    ui::sqlGuard([&] {
-        id = db().scalar(QStringLiteral("SELECT MAX(%1) FROM %2 WHERE ID_TYPU_DOK = ?").arg(QLatin1String(t.id), QLatin1String(t.table)), {m_type})
-                 .toLongLong();
-    });
-    return id;
-}
-
 // The window.
 
 namespace {
@@ -199,11 +188,13 @@ QList<TabSpec> tabSpecs()
     return {
         {"Definicje warunków",
          {{QStringLiteral("Nazwa"), QStringLiteral("NAZWA"), QStringLiteral("@s48"), 30},
-          {QStringLiteral("DD"), QStringLiteral("DOST_DEKR"), QStringLiteral("@n1"), 3, C::Box},
+          {QStringLiteral("DD"), QStringLiteral("DOST_DEKR"), QStringLiteral("@n1"), 3, C::Box,
+           QStringLiteral("Warunek dostępny dla definicji dekretów")},
           {QStringLiteral("SM"), QStringLiteral("DOST_MPK"), QStringLiteral("@n1"), 3, C::Box},
           {QStringLiteral("PD"), QStringLiteral("DOST_PAR_DOK"), QStringLiteral("@n3"), 3, C::Box},
           {QStringLiteral("PV"), QStringLiteral("DOST_PAR_VAT"), QStringLiteral("@n3"), 3, C::Box},
-          {QStringLiteral("MWW"), QStringLiteral("TYP_FPD"), QStringLiteral("@s4"), 5},
+          {QStringLiteral("MWW"), QStringLiteral("TYP_FPD"), QStringLiteral("@s4"), 5, C::Text,
+           QStringLiteral("Metoda wprowadzania wartości dla warunku")},
           {QStringLiteral("Nazwa zmiennej"), QStringLiteral("NAZWA_ZMIENNEJ"), QStringLiteral("@s48"), 30},
           {QString(), QStringLiteral("TYP_DEKRETU"), QStringLiteral("@s30"), 0}},
          "SELECT ID_RODZAJU_WARUNKU, NAZWA, DOST_DEKR, DOST_MPK, DOST_PAR_DOK, DOST_PAR_VAT, TYP_FPD, NAZWA_ZMIENNEJ, TYP_DEKRETU "
@@ -227,8 +218,8 @@ QList<TabSpec> tabSpecs()
           {QStringLiteral("Funkcja PD"), QStringLiteral("FUNKCJA_PD"), QStringLiteral("@s98"), 25},
           {QStringLiteral("Typ FZD"), QStringLiteral("TYP_FZD"), QStringLiteral("@s4"), 6},
           {QStringLiteral("Funkcja ZD"), QStringLiteral("FUNKCJA_ZD"), QStringLiteral("@s98"), 25},
-          {QStringLiteral("Dotyczy Nagłówka"), QStringLiteral("RODZ_DLA_NAGLOWKA"), QStringLiteral("@s19"), 8, C::YesNo},
-          {QStringLiteral("Dotyczy Pozycji"), QStringLiteral("RODZ_DLA_POZYCJI"), QStringLiteral("@s19"), 8, C::YesNo}},
+          {QStringLiteral("Nagłówka"), QStringLiteral("RODZ_DLA_NAGLOWKA"), QStringLiteral("@s19"), 8, C::YesNo, QStringLiteral("Dotyczy")},
+          {QStringLiteral("Pozycji"), QStringLiteral("RODZ_DLA_POZYCJI"), QStringLiteral("@s19"), 8, C::YesNo, QStringLiteral("Dotyczy")}},
          "SELECT ID_RODZAJU_WART, NAZWA, TYP_FPD, SUBSTR(FUNKCJA_PD, 1, 98), TYP_FZD, SUBSTR(FUNKCJA_ZD, 1, 98), RODZ_DLA_NAGLOWKA, "
          "RODZ_DLA_POZYCJI FROM QJD_RODZAJ_WART_DOD_DEKR WHERE ID_TYPU_DOK = ? ORDER BY ID_TYPU_DOK, ID_RODZAJU_WART"},
         {"Parametry księgowania",
@@ -407,10 +398,10 @@ void MetaDefinitionsWindow::request(int request)
             m_logic.removeDefinition(definitionTabId, id);
             break;
         }
-        MetaDefinicja_Upd(type, request == ui::InsertRequest ? 0 : id, definitionTab(definitionTabId).formKind, request);
+        const qint64 saved = MetaDefinicja_Upd(type, request == ui::InsertRequest ? 0 : id, definitionTab(definitionTabId).formKind, request);
         list->load({});
-        if (request == ui::InsertRequest)
-            list->setCurrentId(m_logic.newestDefinition(definitionTabId));
+        if (saved != 0)
+            list->setCurrentId(saved);
         return;
     }
     }

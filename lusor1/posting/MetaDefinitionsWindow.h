@@ -46,9 +46,6 @@ public:
     // The copied definition into the selected type; true when a copy was made.
     bool paste(Tab tab, qint64 currentId);
 
-    // The newest definition of the selected type on that tab (after an add); 0 when none.
-    qint64 newestDefinition(Tab tab);
-
 private:
     bool refuseWhenUsed(const QString &countSql, const QVariantList &ids, const QString &message);
 

@@ -115,15 +115,20 @@ namespace {
 // The list's header sorts its rows in memory; an empty order reads them again in the statement's order.
 class MetaListSort : public SortHeaderClass {
 public:
-    explicit MetaListSort(MetaList &list) : m_list(list) {}
+    MetaListSort(MetaList &list, const QStringList &unsorted) : m_list(list), m_unsorted(unsorted) {}
     void SetSortOrder(const QString &orderText) override
     {
         if (orderText.isEmpty())
             m_list.load({});
     }
+    bool IsFieldInView(const QString &fieldName) override
+    {
+        return !m_unsorted.contains(fieldName.trimmed().toUpper()) && SortHeaderClass::IsFieldInView(fieldName);
+    }
 
 private:
     MetaList &m_list;
+    QStringList m_unsorted;
 };
 
 } // namespace
@@ -137,6 +142,8 @@ MetaList::MetaList(QList<MetaColumn> columns, QWidget *parent) : QTableView(pare
         field = field.mid(field.lastIndexOf(QLatin1Char('.')) + 1);
         m_model->setHeaderData(c, Qt::Horizontal, field.toUpper(), ui::FieldNameRole);
         m_model->setHeaderData(c, Qt::Horizontal, m_columns[c].picture, ui::PictureRole);
+        if (!m_columns[c].tip.isEmpty())
+            m_model->setHeaderData(c, Qt::Horizontal, m_columns[c].tip, Qt::ToolTipRole);
     }
     m_model->setHeaderData(int(m_columns.size()), Qt::Horizontal, QStringLiteral("ID"), ui::FieldNameRole);
     m_model->setHeaderData(int(m_columns.size()), Qt::Horizontal, QStringLiteral("@n10"), ui::PictureRole);
@@ -150,7 +157,8 @@ MetaList::MetaList(QList<MetaColumn> columns, QWidget *parent) : QTableView(pare
     horizontalHeader()->setStretchLastSection(true);
     const int character = fontMetrics().averageCharWidth();
     for (int c = 0; c < m_columns.size(); ++c) {
-        setColumnWidth(c, qMin(m_columns[c].width, 60) * character + 12);
+        // Never narrower than the caption.
+        setColumnWidth(c, qMax(qMin(m_columns[c].width, 60) * character, horizontalHeader()->sectionSizeHint(c)) + 12);
         // Fields the window needs but does not show.
         setColumnHidden(c, m_columns[c].width == 0);
     }
@@ -250,10 +258,10 @@ QVariant MetaList::currentValue(int column) const
     return index.isValid() ? value(index.row(), column) : QVariant();
 }
 
-void MetaList::sortByHeader(const QString &procedureName, int listNumber)
+void MetaList::sortByHeader(const QString &procedureName, int listNumber, const QStringList &unsortedFields)
 {
-    m_sort = std::make_unique<MetaListSort>(*this);
-    const QString file = IniManager ? IniManager->fileName() : QString();
+    m_sort = std::make_unique<MetaListSort>(*this, unsortedFields);
+    const QString file = IniManager && !procedureName.isEmpty() ? IniManager->fileName() : QString();
     m_sort->Init(m_model, this, listNumber, 0, {{QStringLiteral("ID"), false}}, nullptr, 0, file, procedureName);
 }
 

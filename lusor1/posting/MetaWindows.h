@@ -70,6 +70,7 @@ struct MetaColumn {
     QString picture = QStringLiteral("@s50");
     int width = 20;
     enum Show { Text, Box, YesNo } show = Text;
+    QString tip; // the header's tooltip
 };
 
 // A list of a few rows read at once by one statement with bound values: the
@@ -95,8 +96,9 @@ public:
     QStandardItemModel *rowModel() const { return m_model; }
 
     // Header clicks sort the list; the order is restored and saved under the
-    // window's procedure name and the list's number.
-    void sortByHeader(const QString &procedureName, int listNumber);
+    // window's procedure name and the list's number (not kept without a
+    // name). The columns of the fields named last never sort.
+    void sortByHeader(const QString &procedureName, int listNumber, const QStringList &unsortedFields = {});
     SortHeaderClass *sortHeader() const { return m_sort.get(); }
 
 private:

@@ -106,7 +106,7 @@ PostingVariablesWindow::PostingVariablesWindow(PostingVariables &logic, bool vie
     auto *tabs = new QTabWidget(splitter);
     m_list = new MetaList({{QStringLiteral("P"), QStringLiteral("PREDEF"), QStringLiteral("@n1"), 3, MetaColumn::Box},
                            {QStringLiteral("Nazwa"), QStringLiteral("NAZWA_SQL"), QStringLiteral("@s50"), 25},
-                           {QStringLiteral("Typ danych"), QStringLiteral("TYP_SQL"), QStringLiteral("@s50"), 14},
+                           {QStringLiteral("Typ danych"), QStringLiteral("TYP_SQL"), QStringLiteral("@s50"), 18},
                            {QStringLiteral("MPW"), QStringLiteral("MET_POB_WAR"), QStringLiteral("@s10"), 5},
                            {QStringLiteral("Opis"), QStringLiteral("OPIS"), QStringLiteral("@s255"), 60},
                            {QString(), QStringLiteral("KOD_GRUPY"), QStringLiteral("@s30"), 0}},
@@ -116,6 +116,7 @@ PostingVariablesWindow::PostingVariablesWindow(PostingVariables &logic, bool vie
                                     "WHERE ID_QJ_ZRDANYCH = ? AND (? = '0' OR KOD_GRUPY = ?) ORDER BY KOD_GRUPY, NAZWA_SQL"));
     tabs->addTab(m_list, QStringLiteral("Lista zmiennych"));
     splitter->setStretchFactor(1, 1);
+    splitter->setSizes({260, 700});
     layout->addWidget(splitter, 1);
     setList(m_list);
 
@@ -126,7 +127,7 @@ PostingVariablesWindow::PostingVariablesWindow(PostingVariables &logic, bool vie
     addButtonRow(layout, {add, change, remove, refresh});
     for (QPushButton *button : {add, change, remove})
         button->setVisible(!viewOnly);
-    m_list->sortByHeader({}, 1);
+    m_list->sortByHeader({}, 1, {QStringLiteral("PREDEF"), QStringLiteral("MET_POB_WAR")});
     connect(m_groups, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
         if (item)
             selectGroup(item->data(0, Qt::UserRole).toString());

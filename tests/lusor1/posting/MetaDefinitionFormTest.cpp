@@ -195,6 +195,7 @@ TEST_F(MetaDefinitionFormTest, PostingParameterFormSavesThroughTheServer)
     EXPECT_FALSE(form.fpdEntry()->isEnabled());
     form.saveClicked();
     EXPECT_EQ(vessa::GLOBALRESPONSE, vessa::RequestCompleted);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ID_OBIEKTU FROM QJD_OBIEKTY_INNE WHERE NAZWA = 'Nowy parametr'")).toLongLong(), editor.savedId());
     EXPECT_EQ(scalar(QStringLiteral("SELECT TYP_FPD || ',' || NAZWA_ZMIENNEJ_O || ',' || TYP_FZD FROM QJD_OBIEKTY_INNE "
                                     "WHERE ID_TYPU_DOK = ? AND NAZWA = 'Nowy parametr'"),
                      {m_type})
