@@ -162,21 +162,16 @@ ui::RecordForm::SaveResult AmountTypeForm::save()
 void QJDTYPKWOTY_UPD(qint64 documentType, const QString &postingKinds)
 {
     Q_UNUSED(documentType)
-    const int request = vessa::GLOBALREQUEST;
-    vessa::GLOBALREQUEST = 0;
-    vessa::GLOBALRESPONSE = vessa::RequestCancelled;
+    const int request = takeFormRequest();
     if (!platform::sql::Database::current())
         return;
-    if (request != vessa::InsertRecord && request != vessa::ChangeRecord && request != vessa::ViewRecord) {
+    if (!opensForm(request)) {
         // Not prepared by a list: the meta window, whose list opens the form.
         MetaLusor(0);
         return;
     }
     AmountTypeEditor editor(request, postingKinds, QJDTK);
-    AmountTypeForm form(editor, request, windowServices());
-    form.run();
-    if (vessa::GLOBALRESPONSE == vessa::RequestCompleted)
-        QJDTK = editor.record();
+    runRecordForm<AmountTypeForm>(editor, QJDTK, request);
 }
 
 namespace {

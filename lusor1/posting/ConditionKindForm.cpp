@@ -206,9 +206,7 @@ ui::RecordForm::SaveResult ConditionKindForm::save()
 
 void DEFWARUNKU_UPDATE()
 {
-    const int request = vessa::GLOBALREQUEST;
-    vessa::GLOBALREQUEST = 0;
-    vessa::GLOBALRESPONSE = vessa::RequestCancelled;
+    const int request = takeFormRequest();
     if (!platform::sql::Database::current())
         return;
     if (request == vessa::DeleteRecord) {
@@ -217,15 +215,12 @@ void DEFWARUNKU_UPDATE()
             vessa::GLOBALRESPONSE = vessa::RequestCompleted;
         return;
     }
-    if (request != vessa::InsertRecord && request != vessa::ChangeRecord && request != vessa::ViewRecord) {
+    if (!opensForm(request)) {
         MetaLusor(0);
         return;
     }
     ConditionKindEditor editor(request, QJDRWD);
-    ConditionKindForm form(editor, windowServices());
-    form.run();
-    if (vessa::GLOBALRESPONSE == vessa::RequestCompleted)
-        QJDRWD = editor.record();
+    runRecordForm<ConditionKindForm>(editor, QJDRWD);
 }
 
 namespace {

@@ -132,20 +132,15 @@ ui::RecordForm::SaveResult DescriptionTypeForm::save()
 void QJDTYPOPISU_UPD(qint64 documentType, const QString &postingKinds)
 {
     Q_UNUSED(documentType)
-    const int request = vessa::GLOBALREQUEST;
-    vessa::GLOBALREQUEST = 0;
-    vessa::GLOBALRESPONSE = vessa::RequestCancelled;
+    const int request = takeFormRequest();
     if (!platform::sql::Database::current())
         return;
-    if (request != vessa::InsertRecord && request != vessa::ChangeRecord && request != vessa::ViewRecord) {
+    if (!opensForm(request)) {
         MetaLusor(0);
         return;
     }
     DescriptionTypeEditor editor(request, postingKinds, QJDTO);
-    DescriptionTypeForm form(editor, windowServices());
-    form.run();
-    if (vessa::GLOBALRESPONSE == vessa::RequestCompleted)
-        QJDTO = editor.record();
+    runRecordForm<DescriptionTypeForm>(editor, QJDTO);
 }
 
 namespace {

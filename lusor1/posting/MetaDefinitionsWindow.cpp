@@ -456,14 +456,8 @@ QMenu *MetaDefinitionsWindow::legendMenu()
 void MetaLusor(qint64 source)
 {
     vessa::GLOBALRESPONSE = vessa::RequestCancelled;
-    if (!platform::sql::Database::current())
+    if (!platform::sql::Database::current() || !metaWindowSource(&source))
         return;
-    if (source <= 0 && !ui::sqlGuard([&] { source = currentSchemaSource(); }))
-        return;
-    if (source <= 0) {
-        ormit::MSG_INF(QStringLiteral("Nie wybrano źródła danych z dokumentami niezadekretowanymi."));
-        return;
-    }
     MetaDefinitions logic(source);
     MetaDefinitionsWindow window(logic, windowServices());
     window.run();

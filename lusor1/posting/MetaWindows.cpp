@@ -1,5 +1,7 @@
 #include "MetaWindows.h"
 
+#include "DocumentTypeTree.h"
+
 #include "lusor1/common/Exports.h"
 #include "lusor1/common/LibraryFrame.h"
 #include "lusor1/common/SortHeader.h"
@@ -25,6 +27,29 @@
 namespace lusor1 {
 
 namespace ui = platform::ui;
+
+int takeFormRequest()
+{
+    const int request = vessa::GLOBALREQUEST;
+    vessa::GLOBALREQUEST = 0;
+    vessa::GLOBALRESPONSE = vessa::RequestCancelled;
+    return platform::sql::Database::current() ? request : 0;
+}
+
+bool opensForm(int request)
+{
+    return request == vessa::InsertRecord || request == vessa::ChangeRecord || request == vessa::ViewRecord;
+}
+
+bool metaWindowSource(qint64 *source)
+{
+    if (*source <= 0 && !ui::sqlGuard([source] { *source = currentSchemaSource(); }))
+        return false;
+    if (*source > 0)
+        return true;
+    ormit::MSG_INF(QStringLiteral("Nie wybrano źródła danych z dokumentami niezadekretowanymi."));
+    return false;
+}
 
 bool clearValueWorkRows()
 {

@@ -2,6 +2,9 @@
 
 #include "DocumentTypeForm.h"
 
+#include "lusor1/common/WindowServices.h"
+#include "product/vessa/Vessa.h"
+
 #include <QList>
 #include <QString>
 #include <QTableView>
@@ -26,6 +29,26 @@ class SortHeaderClass;
 // value lists, the check of typed formulas, the formula editors reached by
 // name, the two lists of posting kinds and the in-memory lists of the meta
 // window.
+
+// What an exported form of these windows starts with: the request taken from
+// GLOBALREQUEST (cleared) and the response preset to cancelled; 0 without a database.
+int takeFormRequest();
+// Insert, change or view: a request that opens the form.
+bool opensForm(int request);
+// The source a meta window opens on: the given one, else the current one;
+// false (and the user told why) when there is none.
+bool metaWindowSource(qint64 *source);
+
+// Runs the form on the editor of a record buffer and keeps the edited record
+// in the buffer when the form completed.
+template <typename Form, typename Editor, typename Record, typename... FormArguments>
+void runRecordForm(Editor &editor, Record &buffer, FormArguments &&...arguments)
+{
+    Form form(editor, std::forward<FormArguments>(arguments)..., windowServices());
+    form.run();
+    if (vessa::GLOBALRESPONSE == vessa::RequestCompleted)
+        buffer = editor.record();
+}
 
 // Drops every work row of value lists of the signed-in user; false when the statement failed.
 bool clearValueWorkRows();

@@ -1,5 +1,7 @@
 #include "MetabaseValueForm.h"
 
+#include "MetaWindows.h"
+
 #include "lusor1/common/Exports.h"
 #include "lusor1/common/WindowServices.h"
 #include "product/ormit/Ormit.h"
@@ -70,9 +72,7 @@ ui::RecordForm::SaveResult MetabaseValueForm::save()
 
 void QJDMETABAZA_UPDATE()
 {
-    const int request = vessa::GLOBALREQUEST;
-    vessa::GLOBALREQUEST = 0;
-    vessa::GLOBALRESPONSE = vessa::RequestCancelled;
+    const int request = takeFormRequest();
     if (!platform::sql::Database::current())
         return;
     if (request == vessa::DeleteRecord) {
@@ -80,7 +80,7 @@ void QJDMETABAZA_UPDATE()
             vessa::GLOBALRESPONSE = vessa::RequestCompleted;
         return;
     }
-    if (request != vessa::InsertRecord && request != vessa::ChangeRecord && request != vessa::ViewRecord) {
+    if (!opensForm(request)) {
         ormit::MSG_INF(QStringLiteral("Wartości warunku wprowadza się w oknie listy wartości metabazy."));
         return;
     }

@@ -108,9 +108,7 @@ void MetabaseValuesWindow::closeClicked() { closeWith(m_viewOnly ? ui::Cancelled
 
 void QJDMETABAZA(qint64 conditionKind)
 {
-    const int request = vessa::GLOBALREQUEST;
-    vessa::GLOBALREQUEST = 0;
-    vessa::GLOBALRESPONSE = vessa::RequestCancelled;
+    const int request = takeFormRequest();
     if (!platform::sql::Database::current())
         return;
     MetabaseValuesWindow window(conditionKind, request == vessa::SelectRecord || request == vessa::ViewRecord, windowServices());

@@ -224,17 +224,9 @@ void PostingVariablesWindow::closeClicked() { closeWith(m_viewOnly ? ui::Cancell
 
 void MetaZmienne(qint64 source)
 {
-    const int request = vessa::GLOBALREQUEST;
-    vessa::GLOBALREQUEST = 0;
-    vessa::GLOBALRESPONSE = vessa::RequestCancelled;
-    if (!platform::sql::Database::current())
+    const int request = takeFormRequest();
+    if (!platform::sql::Database::current() || !metaWindowSource(&source))
         return;
-    if (source <= 0 && !ui::sqlGuard([&] { source = currentSchemaSource(); }))
-        return;
-    if (source <= 0) {
-        ormit::MSG_INF(QStringLiteral("Nie wybrano źródła danych z dokumentami niezadekretowanymi."));
-        return;
-    }
     PostingVariables logic(source);
     PostingVariablesWindow window(logic, request == vessa::SelectRecord || request == vessa::ViewRecord, windowServices());
     window.run();

@@ -1,5 +1,7 @@
 #include "ValueForm.h"
 
+#include "MetaWindows.h"
+
 #include "lusor1/common/Exports.h"
 #include "lusor1/common/WindowServices.h"
 #include "product/vessa/Vessa.h"
@@ -106,9 +108,7 @@ ui::RecordForm::SaveResult ValueForm::save()
 void WARTOSCI_UPD(qint64 definition, int kind, const QString &listCode)
 {
     Q_UNUSED(kind)
-    int request = vessa::GLOBALREQUEST;
-    vessa::GLOBALREQUEST = 0;
-    vessa::GLOBALRESPONSE = vessa::RequestCancelled;
+    int request = takeFormRequest();
     if (!platform::sql::Database::current())
         return;
     // Opened without a prepared row: a new value.

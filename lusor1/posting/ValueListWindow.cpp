@@ -174,10 +174,14 @@ void ValueListWindow::saveClicked()
         closeWith(ui::Completed);
 }
 
-void ValueListWindow::closeClicked()
+void ValueListWindow::reject()
 {
-    m_work.undo();
-    closeWith(ui::Cancelled);
+    if (!m_undone) {
+        m_undone = true;
+        m_work.undo();
+        setResponse(ui::Cancelled);
+    }
+    ui::BrowseWindow::reject();
 }
 
 void LISTAWARTOSCI(qint64 documentType, qint64 definition, int kind, const QString &listCode)

@@ -41,12 +41,14 @@ public:
 
     MetaList *valueList() const { return m_list; }
     void request(int request) override;
-    void closeClicked() override;
+    void closeClicked() override { reject(); }
     void saveClicked();
-    void reject() override { closeClicked(); }
+    // "Anuluj", Esc and the close box undo this visit's edits.
+    void reject() override;
 
 private:
     ValueListWork &m_work;
+    bool m_undone = false;
     QString m_listCode;
     MetaList *m_list = nullptr;
 };

@@ -267,9 +267,7 @@ ui::RecordForm::SaveResult VariableForm::save()
 
 void DEFZMIENNEJ_UPDATE()
 {
-    const int request = vessa::GLOBALREQUEST;
-    vessa::GLOBALREQUEST = 0;
-    vessa::GLOBALRESPONSE = vessa::RequestCancelled;
+    const int request = takeFormRequest();
     if (!platform::sql::Database::current())
         return;
     if (request == vessa::DeleteRecord) {
@@ -278,15 +276,12 @@ void DEFZMIENNEJ_UPDATE()
             vessa::GLOBALRESPONSE = vessa::RequestCompleted;
         return;
     }
-    if (request != vessa::InsertRecord && request != vessa::ChangeRecord && request != vessa::ViewRecord) {
+    if (!opensForm(request)) {
         MetaZmienne(0);
         return;
     }
     VariableEditor editor(request, QJDDZ);
-    VariableForm form(editor, windowServices());
-    form.run();
-    if (vessa::GLOBALRESPONSE == vessa::RequestCompleted)
-        QJDDZ = editor.record();
+    runRecordForm<VariableForm>(editor, QJDDZ);
 }
 
 namespace {

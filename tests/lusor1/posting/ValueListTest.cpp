@@ -1,6 +1,7 @@
 #include "server/posting/PostingFixture.h"
 #include "support/ScriptedDialogs.h"
 
+#include "lusor1/common/WindowServices.h"
 #include "lusor1/posting/ValueForm.h"
 #include "lusor1/posting/ValueListWindow.h"
 #include "product/vessa/Vessa.h"
@@ -111,7 +112,10 @@ TEST_F(ValueListTest, CancelUndoesAddsChangesAndDeletes)
     ValueEditor remove(vessa::DeleteRecord, m_action, QStringLiteral("LW"), row(QStringLiteral("Trzy")));
     ASSERT_TRUE(remove.save());
 
-    ASSERT_TRUE(work.undo());
+    lusor1::ValueListWindow window(work, QStringLiteral("LW"), lusor1::windowServices());
+    vessa::GLOBALRESPONSE = 0;
+    window.reject(); // the close box
+    EXPECT_EQ(vessa::GLOBALRESPONSE, vessa::RequestCancelled);
     EXPECT_EQ(listed(), (QStringList{QStringLiteral("Dwa/0"), QStringLiteral("Jeden/0"), QStringLiteral("Trzy/0"), QStringLiteral("Wcześniejsza/0")}));
     EXPECT_EQ(row(QStringLiteral("Dwa")).expression, QStringLiteral("@Dwa"));
     EXPECT_EQ(row(QStringLiteral("Trzy")).value, m_values[2]);
