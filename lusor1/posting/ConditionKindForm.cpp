@@ -31,6 +31,8 @@ namespace ui = platform::ui;
 ConditionKindRecord QJDRWD;
 
 namespace {
+thread_local ConditionKindRecord t_lastSaved;
+thread_local bool t_saved = false;
 // Condition kinds apply to headers and lines only.
 const QStringList kConditionKinds{QStringLiteral("NAG"), QStringLiteral("POZ")};
 }
@@ -74,7 +76,7 @@ bool ConditionKindEditor::save()
         r.postingKinds += kind.code + QLatin1Char('|');
     const QVariantList values{r.name.left(50), r.valueMethod, r.variable.left(50), r.postingKinds, r.forPostings, r.forCostSchemas,
                               r.forDocumentParameters, r.forVatParameters};
-    return ui::sqlGuard(
+    const bool saved = ui::sqlGuard(
         [&] {
             if (m_request == vessa::InsertRecord)
                 r.id = db().insertReturningId(
@@ -87,6 +89,11 @@ bool ConditionKindEditor::save()
                           values + QVariantList{r.id});
         },
         ui::warning);
+    if (saved) {
+        t_lastSaved = r;
+        t_saved = true;
+    }
+    return saved;
 }
 
 bool ConditionKindEditor::remove()
@@ -163,6 +170,15 @@ ConditionKindForm::ConditionKindForm(ConditionKindEditor &editor, Services servi
     connect(m_list, &QRadioButton::toggled, this, applyMethod);
     connect(m_metabase, &QPushButton::clicked, this, [this] { openMetabase(); });
     applyMethod();
+    if (!editor.viewOnly()) {
+        auto method = [this] { (t_lastSaved.valueMethod == QStringLiteral("LW") ? m_list : m_typed)->setChecked(true); };
+        FieldRecall fields{{m_name, [this] { m_name->setText(t_lastSaved.name); }}, {m_typed, method}, {m_list, method}};
+        const int *flags[] = {&t_lastSaved.forPostings, &t_lastSaved.forCostSchemas, &t_lastSaved.forDocumentParameters,
+                              &t_lastSaved.forVatParameters};
+        for (int i = 0; i < 4; ++i)
+            fields.append({m_flags[i], [box = m_flags[i], flag = flags[i]] { box->setChecked(*flag == 1); }});
+        bindFieldRecall(*this, t_saved, fields);
+    }
     if (editor.viewOnly()) {
         m_name->setReadOnly(true);
         m_typed->setEnabled(false);

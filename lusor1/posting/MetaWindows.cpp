@@ -51,6 +51,18 @@ bool metaWindowSource(qint64 *source)
     return false;
 }
 
+void bindFieldRecall(platform::ui::Window &form, const bool &haveSaved, FieldRecall fields)
+{
+    form.bindKey(QKeySequence(Qt::CTRL | Qt::Key_H), [&form, &haveSaved, fields = std::move(fields)] {
+        if (!haveSaved)
+            return;
+        QWidget *focused = form.focusWidget();
+        for (const auto &field : fields)
+            if (field.first == focused || (focused && field.first->isAncestorOf(focused)))
+                field.second();
+    });
+}
+
 bool clearValueWorkRows()
 {
     return ui::sqlGuard(

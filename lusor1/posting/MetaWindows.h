@@ -10,6 +10,7 @@
 #include <QTableView>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 
 class QGroupBox;
@@ -49,6 +50,11 @@ void runRecordForm(Editor &editor, Record &buffer, FormArguments &&...arguments)
     if (vessa::GLOBALRESPONSE == vessa::RequestCompleted)
         buffer = editor.record();
 }
+
+// Ctrl+H in a form: the focused field gets its value back from the last saved
+// record (nothing while none was saved in this thread or the form only shows).
+using FieldRecall = QList<QPair<QWidget *, std::function<void()>>>;
+void bindFieldRecall(platform::ui::Window &form, const bool &haveSaved, FieldRecall fields);
 
 // Drops every work row of value lists of the signed-in user; false when the statement failed.
 bool clearValueWorkRows();

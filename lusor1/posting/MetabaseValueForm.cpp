@@ -21,6 +21,11 @@ namespace ui = platform::ui;
 
 MetabaseValueRecord QJDWD;
 
+namespace {
+thread_local MetabaseValueRecord t_lastSaved;
+thread_local bool t_saved = false;
+} // namespace
+
 bool saveMetabaseValue(MetabaseValueRecord &r)
 {
     return ui::sqlGuard(
@@ -56,6 +61,10 @@ MetabaseValueForm::MetabaseValueForm(int request, MetabaseValueRecord &record, S
     m_valueId->setReadOnly(isViewOnly());
     layout->addLayout(fields);
     addSaveCancel(layout);
+    if (!isViewOnly())
+        bindFieldRecall(*this, t_saved,
+                        {{m_name, [this] { m_name->setText(t_lastSaved.name); }},
+                         {m_valueId, [this] { m_valueId->setText(t_lastSaved.valueId); }}});
     resize(420, 140);
 }
 
@@ -67,6 +76,8 @@ ui::RecordForm::SaveResult MetabaseValueForm::save()
     if (!saveMetabaseValue(row))
         return SaveResult::refused(m_name);
     m_record = row;
+    t_lastSaved = row;
+    t_saved = true;
     return SaveResult::saved();
 }
 

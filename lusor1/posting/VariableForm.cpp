@@ -31,6 +31,9 @@ namespace ui = platform::ui;
 VariableRecord QJDDZ;
 
 namespace {
+thread_local VariableRecord t_lastSaved;
+thread_local bool t_saved = false;
+
 const QStringList kTypes{QStringLiteral("tekst"), QStringLiteral("liczba całkowita"), QStringLiteral("liczba"), QStringLiteral("logiczny"),
                          QStringLiteral("numeryczny")};
 const QString kForbidden = QStringLiteral("!#$%^&*()-+=[]|\\:;,.?/");
@@ -117,7 +120,7 @@ bool VariableEditor::save()
     }
     const QVariantList values{r.name.left(50), r.sqlType, r.size, r.precision, r.scale, r.location, r.predefined, r.alwaysLoad, r.method,
                               r.formula.left(1000), r.description.left(500), r.group};
-    return ui::sqlGuard(
+    const bool saved = ui::sqlGuard(
         [&] {
             if (m_request == vessa::InsertRecord)
                 db().exec(QStringLiteral("INSERT INTO QJD_DEFINICJA_ZMIENNEJ (NAZWA_SQL, TYP_SQL, ROZMIAR, PRECYZJA, SKALA, LOKALIZACJA, PREDEF, "
@@ -131,6 +134,11 @@ bool VariableEditor::save()
                           values + QVariantList{r.source, m_loadedName});
         },
         ui::warning);
+    if (saved) {
+        t_lastSaved = r;
+        t_saved = true;
+    }
+    return saved;
 }
 
 bool VariableEditor::remove()
@@ -210,6 +218,20 @@ VariableForm::VariableForm(VariableEditor &editor, Services services, QWidget *p
     connect(m_type, &QComboBox::currentIndexChanged, this, accepted);
     connect(m_system, &QRadioButton::toggled, this, accepted);
     showStates();
+    if (!editor.viewOnly())
+        bindFieldRecall(*this, t_saved,
+                        {{m_name, [this] { m_name->setText(t_lastSaved.name); }},
+                         {m_predefined, [this] { m_predefined->setChecked(t_lastSaved.predefined == 1); }},
+                         {m_type, [this] { m_type->setCurrentText(t_lastSaved.sqlType); }},
+                         {m_size, [this] { m_size->setValue(t_lastSaved.size); }},
+                         {m_precision, [this] { m_precision->setValue(t_lastSaved.precision); }},
+                         {m_scale, [this] { m_scale->setValue(t_lastSaved.scale); }},
+                         {m_location, [this] { m_location->setCurrentIndex(qMax(0, m_location->findData(t_lastSaved.location))); }},
+                         {m_sql, [this] { (t_lastSaved.method == QStringLiteral("SYS") ? m_system : m_sql)->setChecked(true); }},
+                         {m_system, [this] { (t_lastSaved.method == QStringLiteral("SYS") ? m_system : m_sql)->setChecked(true); }},
+                         {m_alwaysLoad, [this] { m_alwaysLoad->setChecked(t_lastSaved.alwaysLoad == 1); }},
+                         {m_formula, [this] { m_formula->setPlainText(t_lastSaved.formula); }},
+                         {m_description, [this] { m_description->setPlainText(t_lastSaved.description); }}});
     if (editor.viewOnly()) {
         m_name->setReadOnly(true);
         for (QWidget *w : std::initializer_list<QWidget *>{m_size, m_precision, m_scale, m_location, m_sql, m_system, m_alwaysLoad, m_type})

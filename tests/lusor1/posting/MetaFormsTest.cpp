@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -181,6 +182,16 @@ TEST_F(MetaFormsTest, VariableFormStatesAndSave)
                      {source()})
                   .toString(),
               QStringLiteral("UZY,liczba,1"));
+
+    // Ctrl+H brings the last saved name back into a new variable's form.
+    VariableEditor next(vessa::InsertRecord, record);
+    VariableForm nextForm(next, windowServices());
+    nextForm.show();
+    nextForm.nameEntry()->setFocus();
+    QKeyEvent recall(QEvent::KeyPress, Qt::Key_H, Qt::ControlModifier);
+    EXPECT_TRUE(nextForm.runBoundKey(&recall));
+    EXPECT_EQ(nextForm.nameEntry()->text(), QStringLiteral("@nowa_zmienna"));
+    nextForm.hide();
 
     VariableEditor again(vessa::InsertRecord, record);
     again.record().name = QStringLiteral("@nowa_zmienna");
