@@ -140,6 +140,35 @@ QString checkedListQuery(const QString &text)
     return sql;
 }
 
+// The query's rows with the connection unable to write while it runs: a
+// SELECT that calls a function which writes fails instead.
+Rows selectReadOnly(Database &db, const QString &sql, const QVariantList &bound)
+{
+    platform::sql::Transaction scope(db);
+    if (db.isPostgres()) {
+        // Undone with the savepoint below.
+        db.exec(QStringLiteral("SET LOCAL transaction_read_only = on"));
+        Rows rows = db.select(sql, bound);
+        scope.rollback();
+        return rows;
+    }
+    db.exec(QStringLiteral("PRAGMA query_only = 1"));
+    struct Writable {
+        Database &db;
+        ~Writable()
+        {
+            try {
+                db.exec(QStringLiteral("PRAGMA query_only = 0"));
+            } catch (const SqlError &) {
+                // The connection reports it on its next statement.
+            }
+        }
+    } writable{db};
+    Rows rows = db.select(sql, bound);
+    scope.rollback();
+    return rows;
+}
+
 // KB_LusorBudujListeWartosciDodatkowych(user, function, context, firm, fiscal year, SQL): the
 // query's rows (value, description) become KOMUNIKAT rows of the user and context;
 // "@id_firmy" and "@id_lata_obrot" in the query stand for the firm and the year.
@@ -157,7 +186,7 @@ Rows buildValueList(ProcedureCall &call)
     sql.replace(parameter, QStringLiteral("?"));
 
     db.exec(QStringLiteral("DELETE FROM KOMUNIKAT WHERE ID_UZYTKOWNIKA = ? AND KONTEKST = ?"), {user, context});
-    const Rows rows = db.select(QStringLiteral("SELECT * FROM (%1) LISTA").arg(sql), bound);
+    const Rows rows = selectReadOnly(db, QStringLiteral("SELECT * FROM (%1) LISTA").arg(sql), bound);
     if (rows.columns.size() < 2)
         throw SqlError(QStringLiteral("Zapytanie musi zwracać dwie kolumny: wartość i jej opis."));
     for (const QVariantList &row : rows.rows)

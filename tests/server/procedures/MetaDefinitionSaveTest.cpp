@@ -121,6 +121,10 @@ TEST_F(MetaDefinitionSaveTest, ValueListIsBuiltFromOneSelect)
               scalar(QStringLiteral("SELECT NAZWA FROM QJ_ZRDANYCH WHERE ID_QJ_ZRDANYCH = ?"), {source()}).toString());
 
     const qint64 firms = count(QStringLiteral("QJ_ZRDANYCH"));
+    // A SELECT that would write through a function runs with the connection read-only.
+    if (onPostgres())
+        EXPECT_THROW(build(QStringLiteral("SELECT CAST(nextval(pg_get_serial_sequence('qj_zrdanych', 'id_qj_zrdanych')) AS VARCHAR(20)), 'x'")),
+                     SqlError);
     for (const char *bad : {"DELETE FROM QJ_ZRDANYCH", "SELECT 1, 2; DELETE FROM QJ_ZRDANYCH", "SELECT NAZWA FROM QJ_ZRDANYCH",
                             "UPDATE QJ_ZRDANYCH SET NAZWA = 'x'"}) {
         EXPECT_THROW(build(QString::fromLatin1(bad)), SqlError) << bad;
@@ -129,4 +133,8 @@ TEST_F(MetaDefinitionSaveTest, ValueListIsBuiltFromOneSelect)
     EXPECT_EQ(count(QStringLiteral("QJ_ZRDANYCH"), QStringLiteral("NAZWA = 'x'")), 0);
     // A refused query leaves the former list of the context as it was.
     EXPECT_EQ(count(QStringLiteral("KOMUNIKAT"), QStringLiteral("ID_UZYTKOWNIKA = ? AND KONTEKST = ?"), {kUser, context}), sources);
+    // After a list is built the connection writes again.
+    build(QStringLiteral("SELECT 1, 2 FROM QJ_ZRDANYCH WHERE 1 = 0"));
+    EXPECT_EQ(count(QStringLiteral("KOMUNIKAT"), QStringLiteral("ID_UZYTKOWNIKA = ? AND KONTEKST = ?"), {kUser, context}), 0);
+    db().exec(QStringLiteral("UPDATE QJ_ZRDANYCH SET NAZWA = NAZWA WHERE ID_QJ_ZRDANYCH = ?"), {source()});
 }
