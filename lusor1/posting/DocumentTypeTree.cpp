@@ -332,9 +332,7 @@ void DocumentTypeTreeView::keyPressEvent(QKeyEvent *event)
     QWidget::keyPressEvent(event);
 }
 
-namespace {
-
-qint64 currentSource()
+qint64 currentSchemaSource()
 {
     for (qint64 id : {qint64(GLO_ID_ZRODLA_SCHEMATOW), qint64(GLO_ID_ZRODLA)})
         if (id > 0)
@@ -343,6 +341,8 @@ qint64 currentSource()
                        {vessa::DANE_ID_FIRMY})
         .toLongLong();
 }
+
+namespace {
 
 class DocumentTypeTreeWindow : public ui::BrowseWindow {
 public:
@@ -371,7 +371,7 @@ void showDocumentTypeTree(qint64 source)
     platform::sql::Rows rows;
     if (!sqlGuard([&] {
             if (source <= 0)
-                source = currentSource();
+                source = currentSchemaSource();
             rows = db().select(QStringLiteral("SELECT NAZWA FROM QJ_ZRDANYCH WHERE ID_QJ_ZRDANYCH = ?"), {source});
         }))
         return;

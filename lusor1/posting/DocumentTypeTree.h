@@ -120,6 +120,11 @@ private:
     QToolButton *m_delete = nullptr;
 };
 
+// The source the meta windows open on when none is given: the schema
+// browser's, else the library's, else the firm's first source with schemas.
+// Throws SqlError.
+qint64 currentSchemaSource();
+
 // The tree of a source in a window of its own, until the meta-definitions
 // window holds it: what the host opens from the menu. A source of 0 takes
 // the current one (the schema browser's, else the library's, else the
