@@ -12,8 +12,6 @@
 #include "product/selvik/Selvik.h"
 #include "product/vessa/Vessa.h"
 
-#include <memory>
-
 namespace kesta4 {
 
 ErrorClass *ErrorManager = nullptr;
@@ -23,12 +21,7 @@ bool LibraryKillDone = false;
 
 namespace {
 
-struct LibraryObjects {
-    std::unique_ptr<platform::ui::FuzzyClass> fuzzy;
-    std::unique_ptr<ErrorClass> errors;
-    std::unique_ptr<INIClass> settings;
-};
-LibraryObjects g_objects;
+lusor1::LibraryObjects g_objects(ErrorManager, IniManager);
 bool g_loaded = false;
 
 // Plain library globals: one copy for every thread, as the declaration
@@ -61,9 +54,9 @@ EuStatementRows &euStatementRows() { return g_euRows; }
 EDeclarationExport &edeclarationExport() { return g_export; }
 RegisterMemory &registerMemory() { return g_register; }
 
-ErrorClass *libraryErrorManager() { return g_objects.errors.get(); }
-INIClass *libraryIniManager() { return g_objects.settings.get(); }
-platform::ui::FuzzyClass *libraryFuzzyMatcher() { return g_objects.fuzzy.get(); }
+ErrorClass *libraryErrorManager() { return g_objects.errors(); }
+INIClass *libraryIniManager() { return g_objects.settings(); }
+platform::ui::FuzzyClass *libraryFuzzyMatcher() { return g_objects.fuzzy(); }
 
 platform::ui::Window::Services windowServices()
 {
@@ -81,36 +74,13 @@ void DllGlobalDataInit()
     LibraryInitDone = false;
     LibraryKillDone = false;
     clearLibraryData();
-    g_objects.fuzzy = std::make_unique<platform::ui::FuzzyClass>();
-    g_objects.errors = std::make_unique<ErrorClass>();
-    g_objects.settings = std::make_unique<INIClass>();
+    g_objects.construct();
     DllGlobalsInit();
 }
 
-void DllGlobalsInit()
-{
-    g_objects.errors->init(&t_status);
-    g_objects.settings->init(vessa::GGG_SCIEZKA_SET, 0, 0);
-    IniManager = g_objects.settings.get();
-    if (!ErrorManager)
-        ErrorManager = g_objects.errors.get();
-    g_objects.fuzzy->init();
-    g_objects.fuzzy->setOption(1, 1);
-    g_objects.fuzzy->setOption(2, 0);
-    vessa::XTOOLTIP.init(2, QStringLiteral("Help"), 1);
-}
+void DllGlobalsInit() { g_objects.init(&t_status); }
 
-void DllGlobalsKill()
-{
-    // The managers go away with the library; nothing may keep reporting to them.
-    for (platform::sql::ResultView *object : vessa::fileAccessObjects())
-        vessa::setErrors(*object, nullptr);
-    vessa::XTOOLTIP.kill();
-    g_objects.fuzzy->kill();
-    g_objects.settings->kill();
-    IniManager = nullptr;
-    ErrorManager = nullptr;
-}
+void DllGlobalsKill() { g_objects.kill(); }
 
 void DllGlobalDataKill()
 {
@@ -118,9 +88,7 @@ void DllGlobalDataKill()
         return;
     g_loaded = false;
     DllGlobalsKill();
-    g_objects.settings.reset();
-    g_objects.errors.reset();
-    g_objects.fuzzy.reset();
+    g_objects.destroy();
     clearLibraryData();
 }
 
@@ -129,12 +97,7 @@ void KESTA4_INIT(ErrorClass *errors, INIClass *settings)
     if (LibraryInitDone)
         return;
     LibraryInitDone = true;
-    if (errors)
-        ErrorManager = errors;
-    if (settings)
-        IniManager = settings;
-    for (platform::sql::ResultView *object : vessa::fileAccessObjects())
-        vessa::setErrors(*object, ErrorManager);
+    g_objects.start(errors, settings);
     // The siblings get the managers as the caller passed them, nulls included.
     ormit::ORMIT_INIT(errors, settings);
     vessa::VESSA_INIT(errors, settings);

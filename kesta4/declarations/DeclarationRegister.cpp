@@ -3,13 +3,13 @@
 #include "kesta4/common/Exports.h"
 #include "kesta4/common/QueryService.h"
 #include "kesta4/vat7/DeclarationStorage.h"
+#include "kesta4/vat7/FormTemplates.h"
 #include "kesta4/vat7/ReturnInHand.h"
 #include "product/ormit/Ormit.h"
 #include "product/vessa/Vessa.h"
 
 #include "platform/runtime/Runtime.h"
 #include "platform/sql/SqlError.h"
-#include "platform/text/Date.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Picture.h"
 #include "platform/ui/SqlGuard.h"
@@ -19,30 +19,15 @@ namespace kesta4::declarations {
 using platform::sql::Database;
 using platform::sql::SqlError;
 using platform::sql::Transaction;
-using platform::text::Date;
 namespace ui = platform::ui;
 
 namespace {
 
-const QString kVat7 = QStringLiteral("VAT-7");
-const QString kVatUe = QStringLiteral("VAT-UE");
+const QString &kVat7 = vat7::kFamilyVat7;
+const QString &kVatUe = vat7::kFamilyVatUe;
 
 const char *const kMonthNames[] = {"Styczeń", "Luty",     "Marzec",   "Kwiecień", "Maj",      "Czerwiec",
                                    "Lipiec",  "Sierpień", "Wrzesień", "Październik", "Listopad", "Grudzień"};
-
-int monthOf(int day)
-{
-    int year = 0, month = 0, dayOfMonth = 0;
-    Date::split(day, &year, &month, &dayOfMonth);
-    return month;
-}
-
-int yearOf(int day)
-{
-    int year = 0, month = 0, dayOfMonth = 0;
-    Date::split(day, &year, &month, &dayOfMonth);
-    return year;
-}
 
 // A failed statement rolls its unit of work back and is shown as the driver told it.
 bool guarded(const std::function<bool()> &work) { return ui::sqlGuard(work, ui::warning); }
@@ -104,7 +89,7 @@ std::optional<OpenRoute> routeOf(Family family, const DeclarationRow &row, int p
                              {QString::number(row.period), stored}};
         return std::nullopt;
     }
-    const bool vat7d = row.kind != kVat7 && row.kind != QLatin1String("VAT-7K");
+    const bool vat7d = row.kind != vat7::kKindVat7 && row.kind != vat7::kKindVat7K;
     switch (row.templateId) {
     case 1: return OpenRoute{QStringLiteral("WCZYTAJ_VAT7"), QStringLiteral("VAT_7"), {periodText}, true};
     case 11: return OpenRoute{QStringLiteral("WCZYTAJ_VAT7"), QStringLiteral("VAT_7_11"), {periodText, row.kind}, true};
@@ -142,11 +127,11 @@ QList<PeriodRow> periodRows(int year, bool quarters)
     QList<PeriodRow> rows;
     if (quarters) {
         for (int quarter = 1; quarter <= 4; ++quarter)
-            rows.append({QStringLiteral("%1 kwartał").arg(quarter), Date::fromYmd(year, quarter * 3, 2),
-                         Date::fromYmd(year, quarter * 3 - 2, 2), Date::fromYmd(year, quarter * 3, 2)});
+            rows.append({QStringLiteral("%1 kwartał").arg(quarter), vat7::quarterPeriod(year, quarter),
+                         vat7::periodOf(year, quarter * 3 - 2), vat7::quarterPeriod(year, quarter)});
     } else {
         for (int month = 1; month <= 12; ++month) {
-            const int day = Date::fromYmd(year, month, 2);
+            const int day = vat7::periodOf(year, month);
             rows.append({QString::fromUtf8(kMonthNames[month - 1]), day, day, day});
         }
     }
@@ -158,13 +143,13 @@ int targetPeriod(Family family, bool quarters, int remembered, int currentPeriod
     if (remembered != 0)
         return remembered;
     // The program's period may be any day of its month; a declaration period is day 2.
-    const int year = yearOf(currentPeriod);
-    const int month = monthOf(currentPeriod);
+    const int year = vat7::yearOfPeriod(currentPeriod);
+    const int month = vat7::monthOfPeriod(currentPeriod);
     if (year == 0)
         return 0;
     if (family == Family::VatUe || quarters)
-        return Date::fromYmd(year, (month + 2) / 3 * 3, 2);
-    return Date::fromYmd(year, month, 2);
+        return vat7::quarterPeriod(year, (month + 2) / 3);
+    return vat7::periodOf(year, month);
 }
 
 int rowOfPeriod(const QList<PeriodRow> &rows, int period)
