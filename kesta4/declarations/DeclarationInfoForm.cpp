@@ -76,6 +76,7 @@ DeclarationInfoForm::DeclarationInfoForm(DeclarationInfo &logic, Services servic
     : ui::RecordForm(QStringLiteral("Up_Deklaracja_Info"), std::move(services), parent), m_logic(logic)
 {
     setWindowTitle(QStringLiteral("Informacje"));
+    setMinimumWidth(420);
     auto *layout = new QVBoxLayout(this);
     auto *form = new QFormLayout;
     m_sent = new QCheckBox(QStringLiteral("Deklaracje wysłano do US"), this);
@@ -87,9 +88,12 @@ DeclarationInfoForm::DeclarationInfoForm(DeclarationInfo &logic, Services servic
     m_calendar = new QPushButton(QStringLiteral("..."), this);
     m_calendar->setObjectName(QStringLiteral("B_DATA_WYSLANIA"));
     m_calendar->setAutoDefault(false);
+    m_calendar->setFixedWidth(32);
+    m_calendar->setToolTip(QStringLiteral("Kalendarz"));
     auto *dateRow = new QHBoxLayout;
-    dateRow->addWidget(m_date, 1);
+    dateRow->addWidget(m_date);
     dateRow->addWidget(m_calendar);
+    dateRow->addStretch();
     form->addRow(QStringLiteral("Data wysłania"), dateRow);
     m_description = new QLineEdit(this);
     m_description->setObjectName(QStringLiteral("OPIS"));
@@ -166,7 +170,8 @@ int UP_DEKLARACJA_INFO(qint64 id)
 namespace {
 const ExportRegistrar infoExport(QStringLiteral("UP_DEKLARACJA_INFO"), {QStringLiteral("Numer deklaracji")},
                                  [](const QStringList &arguments) {
-                                     return QString::number(UP_DEKLARACJA_INFO(arguments.value(0).trimmed().toLongLong()));
+                                     UP_DEKLARACJA_INFO(arguments.value(0).trimmed().toLongLong());
+                                     return QString();
                                  });
 } // namespace
 
