@@ -5,6 +5,7 @@
 #include "SignIn.h"
 #include "Translations.h"
 
+#include "kesta4/common/LibraryFrame.h"
 #include "lusor1/common/LibraryFrame.h"
 #include "product/vessa/Vessa.h"
 #include "server/Server.h"
@@ -197,6 +198,7 @@ int runHost(int argc, char **argv)
     }
 
     lusor1::LUSOR1_INIT(&errors, &settings);
+    kesta4::KESTA4_INIT(&errors, &settings);
     platform::runtime::setProgramEndHandler([] {
         QApplication::closeAllWindows();
         QCoreApplication::exit(0);
@@ -212,6 +214,7 @@ int runHost(int argc, char **argv)
             QTimer::singleShot(0, &app, &QCoreApplication::quit);
         result = app.exec();
     }
+    kesta4::KESTA4_KILL();
     lusor1::LUSOR1_KILL();
     platform::runtime::setProgramEndHandler({});
     settings.kill();

@@ -24,12 +24,7 @@ qint64 GLO_WATEK_PARAMGLOFIRMY = 0;
 
 namespace {
 
-struct LibraryObjects {
-    std::unique_ptr<platform::ui::FuzzyClass> fuzzy;
-    std::unique_ptr<ErrorClass> errors;
-    std::unique_ptr<INIClass> settings;
-};
-LibraryObjects g_objects;
+LibraryObjects g_objects(ErrorManager, IniManager);
 bool g_loaded = false;
 
 QList<LibraryQueue> &queues()
@@ -82,9 +77,58 @@ LibraryQueue &libraryQueue(const QString &name)
 platform::ui::ErrorStatusClass &threadErrorStatus() { return t_data.status; }
 QString &threadText() { return t_data.text; }
 
-ErrorClass *libraryErrorManager() { return g_objects.errors.get(); }
-INIClass *libraryIniManager() { return g_objects.settings.get(); }
-platform::ui::FuzzyClass *libraryFuzzyMatcher() { return g_objects.fuzzy.get(); }
+ErrorClass *libraryErrorManager() { return g_objects.errors(); }
+INIClass *libraryIniManager() { return g_objects.settings(); }
+platform::ui::FuzzyClass *libraryFuzzyMatcher() { return g_objects.fuzzy(); }
+
+void LibraryObjects::construct()
+{
+    m_fuzzy = std::make_unique<platform::ui::FuzzyClass>();
+    m_errors = std::make_unique<ErrorClass>();
+    m_settings = std::make_unique<INIClass>();
+}
+
+void LibraryObjects::init(platform::ui::ErrorStatusClass *status)
+{
+    m_errors->init(status);
+    m_settings->init(vessa::GGG_SCIEZKA_SET, 0, 0);
+    m_iniManager = m_settings.get();
+    if (!m_errorManager)
+        m_errorManager = m_errors.get();
+    m_fuzzy->init();
+    m_fuzzy->setOption(1, 1);
+    m_fuzzy->setOption(2, 0);
+    vessa::XTOOLTIP.init(2, QStringLiteral("Help"), 1);
+}
+
+void LibraryObjects::start(ErrorClass *errors, INIClass *settings)
+{
+    if (errors)
+        m_errorManager = errors;
+    if (settings)
+        m_iniManager = settings;
+    for (platform::sql::ResultView *object : vessa::fileAccessObjects())
+        vessa::setErrors(*object, m_errorManager);
+}
+
+void LibraryObjects::kill()
+{
+    // The managers go away with the library; the data library's objects must not keep reporting to them.
+    for (platform::sql::ResultView *object : vessa::fileAccessObjects())
+        vessa::setErrors(*object, nullptr);
+    vessa::XTOOLTIP.kill();
+    m_fuzzy->kill();
+    m_settings->kill();
+    m_iniManager = nullptr;
+    m_errorManager = nullptr;
+}
+
+void LibraryObjects::destroy()
+{
+    m_settings.reset();
+    m_errors.reset();
+    m_fuzzy.reset();
+}
 
 void DllGlobalDataInit()
 {
@@ -98,36 +142,13 @@ void DllGlobalDataInit()
     GLO_WATEK_PARAMGLOFIRMY = 0;
     for (LibraryQueue &queue : queues())
         queue.free();
-    g_objects.fuzzy = std::make_unique<platform::ui::FuzzyClass>();
-    g_objects.errors = std::make_unique<ErrorClass>();
-    g_objects.settings = std::make_unique<INIClass>();
+    g_objects.construct();
     DllGlobalsInit();
 }
 
-void DllGlobalsInit()
-{
-    g_objects.errors->init(&threadErrorStatus());
-    g_objects.settings->init(vessa::GGG_SCIEZKA_SET, 0, 0);
-    IniManager = g_objects.settings.get();
-    if (!ErrorManager)
-        ErrorManager = g_objects.errors.get();
-    g_objects.fuzzy->init();
-    g_objects.fuzzy->setOption(1, 1);
-    g_objects.fuzzy->setOption(2, 0);
-    vessa::XTOOLTIP.init(2, QStringLiteral("Help"), 1);
-}
+void DllGlobalsInit() { g_objects.init(&threadErrorStatus()); }
 
-void DllGlobalsKill()
-{
-    // The managers go away with the library; the data library's objects must not keep reporting to them.
-    for (platform::sql::ResultView *object : vessa::fileAccessObjects())
-        vessa::setErrors(*object, nullptr);
-    vessa::XTOOLTIP.kill();
-    g_objects.fuzzy->kill();
-    g_objects.settings->kill();
-    IniManager = nullptr;
-    ErrorManager = nullptr;
-}
+void DllGlobalsKill() { g_objects.kill(); }
 
 void DllGlobalDataKill()
 {
@@ -135,9 +156,7 @@ void DllGlobalDataKill()
         return;
     g_loaded = false;
     DllGlobalsKill();
-    g_objects.settings.reset();
-    g_objects.errors.reset();
-    g_objects.fuzzy.reset();
+    g_objects.destroy();
     for (LibraryQueue &queue : queues())
         queue.free();
 }
@@ -147,12 +166,7 @@ void LUSOR1_INIT(ErrorClass *errors, INIClass *settings)
     if (LibraryInitDone)
         return;
     LibraryInitDone = true;
-    if (errors)
-        ErrorManager = errors;
-    if (settings)
-        IniManager = settings;
-    for (platform::sql::ResultView *object : vessa::fileAccessObjects())
-        vessa::setErrors(*object, ErrorManager);
+    g_objects.start(errors, settings);
     vessa::VESSA_INIT(errors, settings);
     ormit::ORMIT_INIT(errors, settings);
     kesta1::KESTA1_INIT(errors, settings);

@@ -67,6 +67,9 @@ protected:
     {
         DbTest::SetUp();
         useDemoFirm();
+        // These tests count the returns they save: the demonstration register is emptied first.
+        for (const char *table : {"DEKLARACJE_POZ", "DEKLARACJE_NAG", "EDEKLARACJE_DOKUMENT"})
+            db().exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
     }
 
     SaveContext context() const { return {server::demo::kDemoFirm, QStringLiteral("ADM"), Date::fromYmd(2014, 1, 20), Date::fromYmd(2013, 12, 31)}; }
