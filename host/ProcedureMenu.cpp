@@ -89,6 +89,8 @@ QList<MenuGroup> buildGroups()
           {"GENERUJPROCEDURE", "Generowanie procedury dekretującej"},
           {"WYKONANEAKTUALIZACJE", "Ostatnia aktualizacja struktur importowych"},
           {"TYPYDOKUMENTOW_UPD", "Definicja typu dokumentu"},
+          {"QJSDefinicjaDekretu_Upd", "Lusor 2  - Definicja dekretu"},
+          {"NazwaGrupy_Upd", "Nazwa grupy warunków"},
           {"QJDTYPKWOTY_UPD", "Definicja typu kwoty"},
           {"QJDTYPOPISU_UPD", "Definicja typu opisu"},
           {"LISTAWARTOSCI", "Lista wartości"},
