@@ -91,6 +91,7 @@ QList<MenuGroup> buildGroups()
           {"TYPYDOKUMENTOW_UPD", "Definicja typu dokumentu"},
           {"QJSDefinicjaDekretu_Upd", "Lusor 2  - Definicja dekretu"},
           {"NazwaGrupy_Upd", "Nazwa grupy warunków"},
+          {"QJSDefinicjaInne_Upd", "Definicja ustawień parametru księgowania"},
           {"QJDTYPKWOTY_UPD", "Definicja typu kwoty"},
           {"QJDTYPOPISU_UPD", "Definicja typu opisu"},
           {"LISTAWARTOSCI", "Lista wartości"},

@@ -262,7 +262,7 @@ void PostingDefinitionForm::build()
         actionButtons->addWidget(b);
     actionsLayout->addLayout(actionButtons);
     m_tabs->addTab(actionsPage, QStringLiteral("Akcje dodatkowe"));
-    auto *actionEditor = new ui::InPlaceEditor(m_actions);
+    auto *actionEditor = m_actionEditor = new ui::InPlaceEditor(m_actions);
     const auto openAction = [this, actionEditor](int row, bool newRow) {
         const QList<AdditionalAction> all = m_editor.actions();
         if (row < 0 || row >= all.size())
@@ -685,7 +685,7 @@ void PostingDefinitionForm::setEditing(bool editing)
 
 platform::ui::RecordForm::SaveResult PostingDefinitionForm::save()
 {
-    if (m_conditionList->isEditing() && !m_conditionList->acceptEdit())
+    if ((m_conditionList->isEditing() && !m_conditionList->acceptEdit()) || !m_actionEditor->accept())
         return SaveResult::refused();
     takeFields();
     Focus focus = Focus::None;
@@ -731,6 +731,10 @@ void PostingDefinitionForm::reject()
     // While a row is being edited, Esc ends that edit and the window stays.
     if (m_conditionList->isEditing()) {
         m_conditionList->cancelEdit();
+        return;
+    }
+    if (m_actionEditor->isOpen()) {
+        m_actionEditor->cancel();
         return;
     }
     m_editor.cancel();

@@ -16,6 +16,10 @@ class QTabBar;
 class QTabWidget;
 class QTableWidget;
 
+namespace platform::ui {
+class InPlaceEditor;
+}
+
 namespace lusor1 {
 
 // "Lusor 2  - Definicja dekretu": one posting definition of a schema document
@@ -110,6 +114,7 @@ private:
     QPushButton *m_actionAdd = nullptr;
     QPushButton *m_actionChange = nullptr;
     QPushButton *m_actionDelete = nullptr;
+    platform::ui::InPlaceEditor *m_actionEditor = nullptr;
     QButtonGroup *m_budgetType = nullptr;
     QCheckBox *m_budgetBoxes[4] = {};
     QLineEdit *m_budgetEntries[5] = {};
