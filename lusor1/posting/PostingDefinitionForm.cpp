@@ -263,30 +263,10 @@ void PostingDefinitionForm::build()
     actionsLayout->addLayout(actionButtons);
     m_tabs->addTab(actionsPage, QStringLiteral("Akcje dodatkowe"));
     auto *actionEditor = m_actionEditor = new ui::InPlaceEditor(m_actions);
-    const auto openAction = [this, actionEditor](int row, bool newRow) {
+    const auto openAction = [this](int row, bool newRow) {
         const QList<AdditionalAction> all = m_editor.actions();
-        if (row < 0 || row >= all.size())
-            return;
-        const AdditionalAction a = all[row];
-        QString kinds;
-        QString entries;
-        ui::sqlGuard([&] {
-            for (const NamedId &k : m_editor.actionKinds())
-                kinds += k.name + QStringLiteral("|#") + QString::number(k.id) + QLatin1Char('|');
-            for (const NamedId &e : m_editor.actionEntries(a.kind))
-                entries += e.name + QStringLiteral("|#") + (a.valueType == QLatin1String("FBL") ? e.name : QString::number(e.id)) + QLatin1Char('|');
-        });
-        using Field = ui::InPlaceEditor::Field;
-        QList<Field> fields{Field{1, ui::InPlaceEditor::Kind::DropList, {}, kinds, 0, a.kind ? QString::number(a.kind) : QString()}};
-        if (a.valueType == QLatin1String("P") || a.kind == 0)
-            fields << Field{2, ui::InPlaceEditor::Kind::Entry, QStringLiteral("@s49"), {}, 0, a.value};
-        else
-            fields << Field{2, ui::InPlaceEditor::Kind::DropList, {}, entries, 0,
-                            a.valueType == QLatin1String("FBL") ? a.value : QString::number(a.entry)};
-        actionEditor->setProperty("actionId", a.id);
-        actionEditor->setProperty("actionType", a.valueType);
-        if (actionEditor->open(row, fields, newRow))
-            setEditing(true);
+        if (row >= 0 && row < all.size())
+            openActionRow(row, all[row], newRow);
     };
     actionEditor->setSaveHandler([this, actionEditor](int, const ui::InPlaceEditor::Values &values) {
         AdditionalAction a;
@@ -302,6 +282,8 @@ void PostingDefinitionForm::build()
         return m_editor.saveAction(a);
     });
     actionEditor->setCancelHandler([this, actionEditor](int, bool newRow) {
+        if (m_switchingAction)
+            return;
         if (newRow)
             m_editor.deleteAction(actionEditor->property("actionId").toLongLong());
         reloadActions();
@@ -618,6 +600,52 @@ void PostingDefinitionForm::moveGroup(bool left)
     const qint64 group = m_groupIds[index];
     if (m_editor.moveGroup(group, left))
         reloadGroups(group);
+}
+
+void PostingDefinitionForm::openActionRow(int row, const AdditionalAction &a, bool newRow)
+{
+    QString kinds;
+    QString entries;
+    QString type = a.valueType;
+    ui::sqlGuard([&] {
+        for (const NamedId &k : m_editor.actionKinds()) {
+            kinds += k.name + QStringLiteral("|#") + QString::number(k.id) + QLatin1Char('|');
+            if (k.id == a.kind)
+                type = k.kind;
+        }
+        if (a.kind != 0)
+            for (const NamedId &e : m_editor.actionEntries(a.kind))
+                entries += e.name + QStringLiteral("|#") + (type == QLatin1String("FBL") ? e.name : QString::number(e.id)) + QLatin1Char('|');
+    });
+    using Field = ui::InPlaceEditor::Field;
+    QList<Field> fields{Field{1, ui::InPlaceEditor::Kind::DropList, {}, kinds, 0, a.kind ? QString::number(a.kind) : QString()}};
+    const bool list = type == QLatin1String("LW") || type == QLatin1String("LZ") || type == QLatin1String("FBL");
+    if (list)
+        fields << Field{2, ui::InPlaceEditor::Kind::DropList, {}, entries, 0,
+                        type == QLatin1String("FBL") ? a.value : (a.entry ? QString::number(a.entry) : QString())};
+    else
+        fields << Field{2, ui::InPlaceEditor::Kind::Entry, QStringLiteral("@s49"), {}, 0, a.value};
+    m_actionEditor->setProperty("actionId", a.id);
+    m_actionEditor->setProperty("actionType", type);
+    if (!m_actionEditor->open(row, fields, newRow))
+        return;
+    setEditing(true);
+    // A kind of another value type needs the other value control: the row opens again with it.
+    if (auto *kindList = qobject_cast<QComboBox *>(m_actionEditor->editor(1)))
+        connect(kindList, &QComboBox::activated, this, [this, a, row] {
+            AdditionalAction chosen = a;
+            chosen.kind = m_actionEditor->value(1).toLongLong();
+            chosen.entry = 0;
+            chosen.value.clear();
+            chosen.valueType.clear();
+            const bool newRow = m_actionEditor->isNewRow();
+            m_switchingAction = true;
+            m_actionEditor->cancel();
+            m_switchingAction = false;
+            openActionRow(row, chosen, newRow);
+            if (QWidget *value = m_actionEditor->editor(2))
+                value->setFocus(Qt::OtherFocusReason);
+        });
 }
 
 void PostingDefinitionForm::reloadActions()

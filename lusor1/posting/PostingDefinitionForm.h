@@ -51,6 +51,8 @@ public:
     QTabBar *groupTabs() const { return m_groups; }
     ConditionList *conditionList() const { return m_conditionList; }
     QTableWidget *actionList() const { return m_actions; }
+    platform::ui::InPlaceEditor *actionEditor() const { return m_actionEditor; }
+    QPushButton *addActionButton() const { return m_actionAdd; }
     QTableWidget *costSchemaList() const { return m_costSchemas; }
     QPushButton *copyCostSchemaButton() const { return m_copyCost; }
     QCheckBox *budgetBox(int i) const { return m_budgetBoxes[i]; }
@@ -80,6 +82,7 @@ private:
     void fillBudgetLabels();
     void editFormula(QLineEdit *entry);
     void setEditing(bool editing);
+    void openActionRow(int row, const AdditionalAction &action, bool newRow);
 
     PostingDefinitionEditor &m_editor;
     QLineEdit *m_debit = nullptr;
@@ -115,6 +118,7 @@ private:
     QPushButton *m_actionChange = nullptr;
     QPushButton *m_actionDelete = nullptr;
     platform::ui::InPlaceEditor *m_actionEditor = nullptr;
+    bool m_switchingAction = false;
     QButtonGroup *m_budgetType = nullptr;
     QCheckBox *m_budgetBoxes[4] = {};
     QLineEdit *m_budgetEntries[5] = {};

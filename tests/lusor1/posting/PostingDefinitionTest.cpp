@@ -479,3 +479,53 @@ TEST_F(PostingDefinitionTest, ActionsMoveAndFormulaLists)
     EXPECT_EQ(count(QStringLiteral("WARTOSCI_KONT"), QStringLiteral("NAZWA_KONTA = 'x'")), 0);
     editor.cancel();
 }
+
+// Rows edited in place: a list kind brings its value list, a check keeps the row open,
+// "Anuluj" while a row is open ends only that edit and takes the added row away.
+TEST_F(PostingDefinitionTest, RowsEditedInPlace)
+{
+    PostingDefinitionEditor editor(vessa::InsertRecord, 0, QString(), lusor1::VQJSTD_ID_QJS_TYP_DOK);
+    PostingDefinitionForm form(editor, lusor1::windowServices());
+    choose(form.postingKindList(), QStringLiteral("POZ"));
+
+    lusor1::ConditionList *list = form.conditionList();
+    list->addRow();
+    ASSERT_TRUE(list->isEditing());
+    EXPECT_NE(qobject_cast<QLineEdit *>(list->editor()->editor(2)), nullptr);
+    choose(qobject_cast<QComboBox *>(list->editor()->editor(0)), QString::number(conditionKind(QStringLiteral("Magazyn"))));
+    auto *values = qobject_cast<QComboBox *>(list->editor()->editor(2));
+    ASSERT_NE(values, nullptr);
+    ASSERT_GT(values->count(), 0);
+    dialogs().expectMessage(QStringLiteral("Proszę ustalić wartość warunku!"));
+    EXPECT_FALSE(list->acceptEdit());
+    EXPECT_TRUE(list->isEditing());
+    values->setCurrentIndex(0);
+    const QString warehouse = values->itemText(0);
+    ASSERT_TRUE(list->acceptEdit());
+    ASSERT_EQ(list->rows().size(), 1);
+    EXPECT_EQ(list->rows()[0].op, QStringLiteral("="));
+    EXPECT_EQ(list->rows()[0].shownValue(), warehouse);
+
+    list->addRow();
+    ASSERT_TRUE(list->isEditing());
+    form.cancelClicked();
+    EXPECT_FALSE(list->isEditing());
+    EXPECT_EQ(list->rows().size(), 1);
+    EXPECT_EQ(count(QStringLiteral("QJS_WARUNEK_DEKR"), QStringLiteral("ID_GRUPY = ?"), {editor.currentGroup()}), 1);
+
+    form.addActionButton()->click();
+    ASSERT_TRUE(form.actionEditor()->isOpen());
+    auto *kinds = qobject_cast<QComboBox *>(form.actionEditor()->editor(1));
+    ASSERT_NE(kinds, nullptr);
+    chooseText(kinds, QStringLiteral("Pomiń dekret"));
+    auto *entries = qobject_cast<QComboBox *>(form.actionEditor()->editor(2));
+    ASSERT_NE(entries, nullptr);
+    const int yes = entries->findText(QStringLiteral("Tak"));
+    ASSERT_GE(yes, 0);
+    entries->setCurrentIndex(yes);
+    ASSERT_TRUE(form.actionEditor()->accept());
+    ASSERT_EQ(form.actionList()->rowCount(), 1);
+    EXPECT_EQ(form.actionList()->item(0, 2)->text(), QStringLiteral("Tak"));
+    EXPECT_EQ(dialogs().pendingCount(), 0);
+    editor.cancel();
+}
