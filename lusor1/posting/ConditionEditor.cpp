@@ -108,37 +108,39 @@ QList<Condition> ConditionStore::conditions() const
     return result;
 }
 
-QList<ConditionKind> ConditionStore::kinds() const
+namespace {
+
+// The kinds with the type of the variable they test, which tells whether their values are numbers.
+QList<ConditionKind> readKinds(const QString &kindsTable, const QString &where, const QVariantList &values)
 {
-    QString sql = QStringLiteral("SELECT A.ID_RODZAJU_WARUNKU, COALESCE(A.NAZWA, ''), COALESCE(A.TYP_FPD, ''), COALESCE(Z.TYP_SQL, '') "
-                                 "FROM %1 A JOIN QJD_TYP_DOK T ON T.ID_TYPU_DOK = A.ID_TYPU_DOK "
-                                 "LEFT JOIN QJD_DEFINICJA_ZMIENNEJ Z ON Z.ID_QJ_ZRDANYCH = T.ID_QJ_ZRDANYCH AND Z.NAZWA_SQL = A.NAZWA_ZMIENNEJ "
-                                 "WHERE A.ID_TYPU_DOK = ?")
-                      .arg(m_tables.kinds);
-    QVariantList values{m_documentType};
-    if (!m_kindFilter.isEmpty()) {
-        sql += QStringLiteral(" AND (%1)").arg(m_kindFilter);
-        values += m_kindFilterValues;
-    }
-    sql += QStringLiteral(" ORDER BY A.NAZWA, A.ID_RODZAJU_WARUNKU");
     QList<ConditionKind> result;
+    const QString sql = QStringLiteral("SELECT A.ID_RODZAJU_WARUNKU, COALESCE(A.NAZWA, ''), COALESCE(A.TYP_FPD, ''), COALESCE(Z.TYP_SQL, '') "
+                                       "FROM %1 A JOIN QJD_TYP_DOK T ON T.ID_TYPU_DOK = A.ID_TYPU_DOK "
+                                       "LEFT JOIN QJD_DEFINICJA_ZMIENNEJ Z ON Z.ID_QJ_ZRDANYCH = T.ID_QJ_ZRDANYCH AND Z.NAZWA_SQL = A.NAZWA_ZMIENNEJ "
+                                       "WHERE %2 ORDER BY A.NAZWA, A.ID_RODZAJU_WARUNKU")
+                            .arg(kindsTable, where);
     for (const auto &r : db().select(sql, values).rows)
         result << ConditionKind{r[0].toLongLong(), r[1].toString().trimmed(), r[2].toString().trimmed(), isNumericType(r[3].toString())};
     return result;
 }
 
+} // namespace
+
+QList<ConditionKind> ConditionStore::kinds() const
+{
+    QString where = QStringLiteral("A.ID_TYPU_DOK = ?");
+    QVariantList values{m_documentType};
+    if (!m_kindFilter.isEmpty()) {
+        where += QStringLiteral(" AND (%1)").arg(m_kindFilter);
+        values += m_kindFilterValues;
+    }
+    return readKinds(m_tables.kinds, where, values);
+}
+
 ConditionKind ConditionStore::kind(qint64 id) const
 {
-    const auto rows = db().select(QStringLiteral("SELECT A.ID_RODZAJU_WARUNKU, COALESCE(A.NAZWA, ''), COALESCE(A.TYP_FPD, ''), COALESCE(Z.TYP_SQL, '') "
-                                                 "FROM %1 A JOIN QJD_TYP_DOK T ON T.ID_TYPU_DOK = A.ID_TYPU_DOK "
-                                                 "LEFT JOIN QJD_DEFINICJA_ZMIENNEJ Z ON Z.ID_QJ_ZRDANYCH = T.ID_QJ_ZRDANYCH "
-                                                 "AND Z.NAZWA_SQL = A.NAZWA_ZMIENNEJ WHERE A.ID_RODZAJU_WARUNKU = ?")
-                                      .arg(m_tables.kinds),
-                                  {id});
-    if (rows.isEmpty())
-        return {};
-    const auto &r = rows.rows[0];
-    return ConditionKind{r[0].toLongLong(), r[1].toString().trimmed(), r[2].toString().trimmed(), isNumericType(r[3].toString())};
+    const QList<ConditionKind> found = readKinds(m_tables.kinds, QStringLiteral("A.ID_RODZAJU_WARUNKU = ?"), {id});
+    return found.isEmpty() ? ConditionKind() : found.first();
 }
 
 QList<QPair<qint64, QString>> ConditionStore::values(qint64 kind) const

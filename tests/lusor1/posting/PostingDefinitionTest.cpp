@@ -529,3 +529,33 @@ TEST_F(PostingDefinitionTest, RowsEditedInPlace)
     EXPECT_EQ(dialogs().pendingCount(), 0);
     editor.cancel();
 }
+
+// The cost-centre tab lists the definition's schemas; "Powiel" copies the selected one and needs a row.
+TEST_F(PostingDefinitionTest, CostCentreSchemasAreListedAndCopied)
+{
+    {
+        PostingDefinitionEditor editor(vessa::InsertRecord, 0, QString(), lusor1::VQJSTD_ID_QJS_TYP_DOK);
+        PostingDefinitionForm form(editor, lusor1::windowServices());
+        EXPECT_EQ(form.costSchemaList()->rowCount(), 0);
+        EXPECT_FALSE(form.copyCostSchemaButton()->isEnabled());
+        editor.cancel();
+    }
+    const qint64 rich = addRichDefinitions(m_schema, QStringLiteral("FV"), QStringLiteral("K")).definition;
+    PostingDefinitionEditor editor(vessa::ChangeRecord, rich, QString(), lusor1::VQJSTD_ID_QJS_TYP_DOK);
+    ASSERT_TRUE(editor.isOpen());
+    EXPECT_EQ(editor.budget().type, QStringLiteral("w"));
+    EXPECT_TRUE(editor.budget().box[0] && !editor.budget().box[1] && editor.budget().box[2] && editor.budget().box[3]);
+    PostingDefinitionForm form(editor, lusor1::windowServices());
+    ASSERT_EQ(form.costSchemaList()->rowCount(), 1);
+    EXPECT_EQ(form.costSchemaList()->item(0, 0)->text(), QStringLiteral("Nie"));
+    EXPECT_EQ(form.costSchemaList()->item(0, 1)->text(), QStringLiteral("MA"));
+    EXPECT_EQ(form.costSchemaList()->item(0, 2)->text(), QStringLiteral("K podział"));
+    form.costSchemaList()->setCurrentCell(0, 0);
+    form.copyCostSchemaButton()->click();
+    EXPECT_EQ(form.costSchemaList()->rowCount(), 2);
+    EXPECT_EQ(count(QStringLiteral("QJS_SCHEMAT_MPK"), QStringLiteral("ID_DEFINICJI = ?"), {rich}), 2);
+    // Cancelling a change leaves the definition in place.
+    form.cancelClicked();
+    editor.cancel();
+    EXPECT_EQ(rowsOfDefinition(rich)[0], 1);
+}
