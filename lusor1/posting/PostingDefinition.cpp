@@ -654,7 +654,7 @@ bool PostingDefinitionEditor::save(Focus *focus)
         db().call(QStringLiteral("pr_qj_ZapiszDefinicjeDekretu"),
                   {2, d.id, m_type.schema, m_type.id, d.amountType, d.descriptionType, d.debitFormula, d.debit, d.creditFormula, d.credit,
                    d.description, d.negation, d.postingKind, d.debitAnalytic, d.creditAnalytic, d.merge, d.ownCondition,
-                   d.ownCondition ? d.conditionFormula : QString(), d.ownAmount, d.amountFormula, d.ownDescription, d.descriptionFormula});
+                   d.conditionFormula, d.ownAmount, d.amountFormula, d.ownDescription, d.descriptionFormula});
         const bool w = b.type == QLatin1String("w");
         const bool dd = b.type == QLatin1String("d");
         const auto flag = [](bool on) { return on ? 1 : 0; };

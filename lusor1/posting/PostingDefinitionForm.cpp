@@ -197,7 +197,12 @@ void PostingDefinitionForm::build()
     m_conditionText = new QLineEdit(m_conditionsBox);
     m_conditionText->setMaxLength(998);
     m_conditionText->setPlaceholderText(QStringLiteral("Kod warunku:"));
-    boxLayout->addWidget(m_conditionText);
+    m_conditionFormulaButton = smallButton(QStringLiteral("ƒ"), QStringLiteral("Formuła"), m_conditionsBox);
+    auto *conditionRow = new QHBoxLayout;
+    conditionRow->addWidget(m_conditionText, 1);
+    conditionRow->addWidget(m_conditionFormulaButton);
+    boxLayout->addLayout(conditionRow);
+    connect(m_conditionFormulaButton, &QPushButton::clicked, this, [this] { editFormula(m_conditionText); });
     auto *groupRow = new QHBoxLayout;
     m_groups = new QTabBar(m_conditionsBox);
     groupRow->addWidget(m_groups, 1);
@@ -502,6 +507,7 @@ void PostingDefinitionForm::showModes()
     m_merge->setVisible(m_editor.mergeVisible());
     const bool own = d.ownCondition == 1;
     m_conditionText->setVisible(own);
+    m_conditionFormulaButton->setVisible(own);
     m_groups->setVisible(!own);
     m_groupButtons->setVisible(!own);
     m_conditionList->setVisible(!own);

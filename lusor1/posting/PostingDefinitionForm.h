@@ -109,6 +109,7 @@ private:
     QRadioButton *m_fails = nullptr;
     QCheckBox *m_conditionFormula = nullptr;
     QLineEdit *m_conditionText = nullptr;
+    QPushButton *m_conditionFormulaButton = nullptr;
     QCheckBox *m_merge = nullptr;
     QTabBar *m_groups = nullptr;
     QWidget *m_groupButtons = nullptr;
