@@ -255,6 +255,16 @@ ConditionList::ConditionList(ConditionStore &store, QWidget *parent) : QWidget(p
     buttons->addWidget(m_delete);
     layout->addLayout(buttons);
 
+    m_table->horizontalHeader()->setSectionsClickable(true);
+    connect(m_table->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+        if (isEditing())
+            return;
+        m_sortAscending = m_sortColumn == column ? !m_sortAscending : true;
+        m_sortColumn = column;
+        m_table->horizontalHeader()->setSortIndicatorShown(true);
+        m_table->horizontalHeader()->setSortIndicator(column, m_sortAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
+        reload();
+    });
     m_editor = new platform::ui::InPlaceEditor(m_table);
     m_editor->setSaveHandler([this](int row, const platform::ui::InPlaceEditor::Values &) { return saveOpen(row); });
     m_editor->setCancelHandler([this](int, bool newRow) {
@@ -293,6 +303,24 @@ void ConditionList::reload()
     const int current = m_table->currentRow();
     m_rows.clear();
     platform::ui::sqlGuard([&] { m_rows = m_store.conditions(); });
+    if (m_sortColumn >= 0) {
+        // Texts compare case-free, as the list shows them.
+        const auto key = [this](const Condition &c) {
+            switch (m_sortColumn) {
+            case KindColumn:
+                return c.kindName.toUpper();
+            case OperatorColumn:
+                return c.op;
+            case ValueColumn:
+                return c.shownValue().toUpper();
+            default:
+                return QString::number(c.negated);
+            }
+        };
+        std::stable_sort(m_rows.begin(), m_rows.end(), [&](const Condition &a, const Condition &b) {
+            return m_sortAscending ? key(a) < key(b) : key(b) < key(a);
+        });
+    }
     m_table->setRowCount(int(m_rows.size()));
     for (int i = 0; i < m_rows.size(); ++i) {
         const Condition &c = m_rows[i];

@@ -137,6 +137,8 @@ private:
     QList<ConditionKind> m_kinds;
     Condition m_open;
     bool m_switching = false;
+    int m_sortColumn = -1; // the header the user sorted by, -1 = in the order written
+    bool m_sortAscending = true;
 };
 
 } // namespace lusor1

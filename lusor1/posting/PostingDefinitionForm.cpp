@@ -12,6 +12,7 @@
 #include "platform/ui/InPlaceEditor.h"
 #include "platform/ui/SqlGuard.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -310,6 +311,16 @@ void PostingDefinitionForm::build()
                 openAction(i, true);
     });
     connect(m_actionChange, &QPushButton::clicked, this, [this, openAction] { openAction(m_actions->currentRow(), false); });
+    bindKey(QKeySequence(Qt::CTRL | Qt::Key_Insert), [this] { m_actionAdd->click(); });
+    bindKey(QKeySequence(Qt::CTRL | Qt::Key_F2), [this] { m_actionChange->click(); });
+    bindKey(QKeySequence(Qt::CTRL | Qt::Key_Delete), [this] { m_actionDelete->click(); });
+    // Del outside the entry fields and drop lists deletes the current condition.
+    bindKey(QKeySequence(Qt::Key_Delete), [this] {
+        QWidget *focus = QApplication::focusWidget();
+        if (qobject_cast<QLineEdit *>(focus) || qobject_cast<QComboBox *>(focus) || m_conditionList->isEditing())
+            return;
+        m_conditionList->deleteRow(m_conditionList->table()->currentRow());
+    });
     connect(m_actionDelete, &QPushButton::clicked, this, [this] {
         const QList<AdditionalAction> all = m_editor.actions();
         const int row = m_actions->currentRow();
@@ -417,6 +428,9 @@ void PostingDefinitionForm::build()
     connect(costAdd, &QPushButton::clicked, this, [costForm] { costForm(vessa::InsertRecord); });
     connect(costChange, &QPushButton::clicked, this, [costForm] { costForm(vessa::ChangeRecord); });
     connect(costDelete, &QPushButton::clicked, this, [costForm] { costForm(vessa::DeleteRecord); });
+    bindKey(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Insert), [costAdd] { costAdd->click(); });
+    bindKey(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F2), [costChange] { costChange->click(); });
+    bindKey(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Delete), [costDelete] { costDelete->click(); });
     connect(m_copyCost, &QPushButton::clicked, this, &PostingDefinitionForm::copyCostSchema);
     bindKey(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P), [this] { copyCostSchema(); });
 

@@ -11,6 +11,7 @@
 #include "platform/ui/InPlaceEditor.h"
 
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -558,4 +559,33 @@ TEST_F(PostingDefinitionTest, CostCentreSchemasAreListedAndCopied)
     form.cancelClicked();
     editor.cancel();
     EXPECT_EQ(rowsOfDefinition(rich)[0], 1);
+}
+
+// A click on a header orders the conditions by that column, values case-free; a second click turns the order.
+TEST_F(PostingDefinitionTest, ConditionsSortByTheirHeaders)
+{
+    PostingDefinitionEditor editor(vessa::InsertRecord, 0, QString(), lusor1::VQJSTD_ID_QJS_TYP_DOK);
+    PostingDefinitionForm form(editor, lusor1::windowServices());
+    lusor1::ConditionStore &store = editor.conditions();
+    const qint64 kind = conditionKind(QStringLiteral("Forma płatności"));
+    for (const QString &value : {QStringLiteral("b"), QStringLiteral("C"), QStringLiteral("a")})
+        ASSERT_TRUE(store.save({store.add(), kind, {}, {}, 0, {}, value, QStringLiteral("="), 0}));
+    lusor1::ConditionList *list = form.conditionList();
+    list->reload();
+    const auto values = [list] {
+        QStringList v;
+        for (int r = 0; r < list->table()->rowCount(); ++r)
+            v << list->table()->item(r, 2)->text();
+        return v;
+    };
+    EXPECT_EQ(values(), (QStringList{"b", "C", "a"}));
+    emit list->table()->horizontalHeader()->sectionClicked(2);
+    EXPECT_EQ(values(), (QStringList{"a", "b", "C"}));
+    emit list->table()->horizontalHeader()->sectionClicked(2);
+    EXPECT_EQ(values(), (QStringList{"C", "b", "a"}));
+    // The row buttons act on the row shown.
+    list->table()->setCurrentCell(0, 0);
+    list->deleteRow(0);
+    EXPECT_EQ(values(), (QStringList{"b", "a"}));
+    editor.cancel();
 }
