@@ -1,0 +1,124 @@
+#include "server/posting/PostingFixture.h"
+#include "support/ScriptedDialogs.h"
+
+#include "lusor1/common/WindowServices.h"
+#include "lusor1/posting/ParameterDefinitionForm.h"
+#include "product/vessa/Vessa.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QLineEdit>
+
+using lusor1::ParameterDefinitionEditor;
+using testsupport::dialogs;
+
+class ParameterDefinitionTest : public testsupport::PostingTest {
+protected:
+    void SetUp() override
+    {
+        PostingTest::SetUp();
+        m_schema = addSchema(QStringLiteral("Parametry"));
+        m_type = documentType(QStringLiteral("FV"));
+        lusor1::VQJSTD_ID_QJS_TYP_DOK = schemaType(m_schema, QStringLiteral("FV"));
+        vessa::GLOBALREQUEST = 0;
+        vessa::GLOBALRESPONSE = 0;
+    }
+    qint64 object(const QString &name)
+    {
+        return scalar(QStringLiteral("SELECT MIN(ID_OBIEKTU) FROM QJD_OBIEKTY_INNE WHERE ID_TYPU_DOK = ? AND NAZWA = ?"), {m_type, name}).toLongLong();
+    }
+    QVariantList stored(qint64 id)
+    {
+        const auto rows = db().select(QStringLiteral("SELECT ID_OBIEKTU, ID_FUNKCJI, OPIS, CZY_NEGACJA, DOTYCZY, WARTOSC, MIEJSCE_WYWOLANIA "
+                                                     "FROM QJS_DEFINICJA_INNE WHERE ID_DEFINICJI = ?"),
+                                      {id});
+        return rows.isEmpty() ? QVariantList() : rows.rows[0];
+    }
+    qint64 m_schema = 0;
+    qint64 m_type = 0;
+};
+
+// The journal set by a typed value after the header, and the receipt date chosen from its list.
+TEST_F(ParameterDefinitionTest, TypedAndListValuesAreStored)
+{
+    qint64 journal = 0;
+    {
+        ParameterDefinitionEditor editor(vessa::InsertRecord, 0, 1, lusor1::VQJSTD_ID_QJS_TYP_DOK);
+        ASSERT_TRUE(editor.isOpen());
+        journal = editor.id();
+        lusor1::ParameterDefinitionForm form(editor, lusor1::windowServices());
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("Definicja ustawień parametru księgowania dokumentu"));
+        dialogs().expectMessage(QStringLiteral("Proszę wybrać parametr!"));
+        form.saveClicked();
+        const int at = form.objectList()->findText(QStringLiteral("Kod dziennika"));
+        ASSERT_GE(at, 0);
+        form.objectList()->setCurrentIndex(at);
+        emit form.objectList()->activated(at);
+        dialogs().expectMessage(QStringLiteral("Proszę wybrać wartość!"));
+        form.saveClicked();
+        form.valueEntry()->setText(QStringLiteral("SP'1"));
+        form.descriptionEntry()->setText(QStringLiteral("Dziennik sprzedaży"));
+        form.placeOption()->button(2)->setChecked(true);
+        form.saveClicked();
+        EXPECT_EQ(vessa::GLOBALRESPONSE, vessa::RequestCompleted);
+    }
+    EXPECT_EQ(stored(journal), (QVariantList{object(QStringLiteral("Kod dziennika")), 0, QStringLiteral("Dziennik sprzedaży"), 0, 1,
+                                             QStringLiteral("SP'1"), 2}));
+
+    ParameterDefinitionEditor editor(vessa::InsertRecord, 0, 1, lusor1::VQJSTD_ID_QJS_TYP_DOK);
+    editor.setObject(object(QStringLiteral("Data wpływu")));
+    ASSERT_EQ(editor.entries().size(), 3);
+    editor.setEntry(1);
+    editor.record().negation = 1;
+    ASSERT_TRUE(editor.save());
+    const QVariantList row = stored(editor.id());
+    EXPECT_EQ(row.value(1).toLongLong(), editor.entries()[1].id);
+    EXPECT_EQ(row.value(5).toString(), QStringLiteral("Data sprzedaży"));
+    EXPECT_EQ(row.value(3).toInt(), 1);
+
+    // Opened again for a change, the stored entry is selected; one that is gone is reported.
+    ParameterDefinitionEditor change(vessa::ChangeRecord, editor.id(), 1, lusor1::VQJSTD_ID_QJS_TYP_DOK);
+    EXPECT_EQ(change.entryIndex(), 1);
+    db().exec(QStringLiteral("DELETE FROM QJD_FUNKCJE_INNE WHERE ID_FUNKCJI = ?"), {row.value(1)});
+    dialogs().expectMessage(QStringLiteral("Wybrana wartość dla parametru została usunięta!"));
+    ParameterDefinitionEditor gone(vessa::ChangeRecord, editor.id(), 1, lusor1::VQJSTD_ID_QJS_TYP_DOK);
+    EXPECT_EQ(gone.entryIndex(), -1);
+    EXPECT_EQ(dialogs().pendingCount(), 0);
+}
+
+// Conditions offered by kind; cancelling a new definition takes its conditions with it.
+TEST_F(ParameterDefinitionTest, ConditionKindsByKindAndCancel)
+{
+    const auto kindNames = [](ParameterDefinitionEditor &e) {
+        QStringList names;
+        for (const auto &k : e.conditions().kinds())
+            names << k.name;
+        return names;
+    };
+    ParameterDefinitionEditor document(vessa::InsertRecord, 0, 1, lusor1::VQJSTD_ID_QJS_TYP_DOK);
+    ParameterDefinitionEditor vat(vessa::InsertRecord, 0, 2, lusor1::VQJSTD_ID_QJS_TYP_DOK);
+    ParameterDefinitionEditor settlement(vessa::InsertRecord, 0, 3, lusor1::VQJSTD_ID_QJS_TYP_DOK);
+    const qint64 all = count(QStringLiteral("QJD_RODZAJ_WARUNKU_INNE"), QStringLiteral("ID_TYPU_DOK = ?"), {m_type});
+    EXPECT_EQ(kindNames(settlement).size(), all);
+    EXPECT_EQ(kindNames(document).size(), count(QStringLiteral("QJD_RODZAJ_WARUNKU_INNE"), QStringLiteral("ID_TYPU_DOK = ? AND DOST_PAR_DOK = 1"), {m_type}));
+    EXPECT_EQ(kindNames(vat).size(), count(QStringLiteral("QJD_RODZAJ_WARUNKU_INNE"), QStringLiteral("ID_TYPU_DOK = ? AND DOST_PAR_VAT = 1"), {m_type}));
+    EXPECT_LT(kindNames(vat).size(), all);
+
+    const qint64 kind = document.conditions().kinds().first().id;
+    const qint64 condition = document.conditions().add();
+    ASSERT_TRUE(document.conditions().save({condition, kind, {}, {}, 0, {}, QStringLiteral("17"), QString(), 0}));
+    EXPECT_EQ(rowsOfParameterDefinition(document.id()), (QList<qint64>{1, 1, 0}));
+    const qint64 id = document.id();
+    document.cancel();
+    vat.cancel();
+    settlement.cancel();
+    EXPECT_EQ(rowsOfParameterDefinition(id), (QList<qint64>{0, 0, 0}));
+    EXPECT_EQ(count(QStringLiteral("QJS_DEFINICJA_INNE"), QStringLiteral("ID_SCHEMATU = ?"), {m_schema}), 0);
+
+    // A delete request removes the definition without a window.
+    const qint64 kept = call(QStringLiteral("Call KB_LusorZapiszDefinicjeInne(1, 0, %1, %2,0,0,'',0,'1','',1)").arg(m_schema).arg(lusor1::VQJSTD_ID_QJS_TYP_DOK));
+    vessa::GLOBALREQUEST = vessa::DeleteRecord;
+    lusor1::QJSDefinicjaInne_Upd(kept, QStringLiteral("1"));
+    EXPECT_EQ(rowsOfParameterDefinition(kept), (QList<qint64>{0, 0, 0}));
+}
