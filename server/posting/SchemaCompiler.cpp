@@ -1087,6 +1087,7 @@ private:
                            "%6 AS MW, %7 AS MM, @dekret_pomin AS POMIN, @dekret_czy_vat AS CZY_VAT, "
                            "@dekret_id_rozrachunku AS ROZR%8%9")
                 .arg(number, debit, credit, amount, description, debitSplit, creditSplit, from, condition);
+        const QString budget = budgetRows(id, merge || r.flag("SCALAJ_POZYCJE"), place, type.schemaType);
         const QString columns = QStringLiteral("INSERT INTO QJ_POZ_DOK (ID_NAG_DOK, ID_DEFINICJI, NR_ZRODLA, KONTO_WN, KONTO_MA, KWOTA_WN, "
                                                "KWOTA_MA, CZY_VAT, ID_ROZRACHUNKU_NOX, TRESC_POZ_DOK, ID_SCHEMATU_MPK_WN, ID_SCHEMATU_MPK_MA)\n");
         if (merge)
@@ -1096,13 +1097,51 @@ private:
                                     "FROM (%2) X\nWHERE X.POMIN = 0 GROUP BY X.KW, X.KM, X.TRESC, X.MW, X.MM HAVING SUM(X.KWOTA) <> 0 "
                                     "ORDER BY MIN(X.NR);")
                          .arg(id)
-                         .arg(inner);
+                         .arg(inner)
+                   + budget;
         return columns
                + QStringLiteral("SELECT @id_nag_dok, %1, X.NR, X.KW, X.KM, CASE WHEN X.KW IS NULL THEN 0 ELSE X.KWOTA END, "
                                 "CASE WHEN X.KM IS NULL THEN 0 ELSE X.KWOTA END, X.CZY_VAT, X.ROZR, X.TRESC, X.MW, X.MM\n"
                                 "FROM (%2) X\nWHERE X.POMIN = 0 AND X.KWOTA <> 0 ORDER BY X.NR;")
                      .arg(id)
-                     .arg(inner);
+                     .arg(inner)
+               + budget;
+    }
+
+    // Budget classification of a definition's postings ("w" expenses, "d" income): one row per posting.
+    QString budgetRows(qint64 definition, bool merged, const QString &place, qint64 schemaType)
+    {
+        const Rows rows = m_db.select(QStringLiteral("SELECT * FROM QJS_DEFINICJA_BT WHERE ID_DEFINICJI = ?"), {definition});
+        if (rows.isEmpty())
+            return {};
+        const Record r{&rows, 0};
+        const QString kind = r.text("TYP").trimmed().toLower();
+        if (kind != QLatin1String("w") && kind != QLatin1String("d"))
+            return {};
+        if (merged)
+            error(place, QStringLiteral("Dekretów z klasyfikacją budżetową nie można scalać."), schemaType);
+        const QString section = r.text("KLAS_DZIAL").trimmed(), chapter = r.text("KLAS_ROZDZIAL").trimmed(),
+                      paragraph = r.text("KLAS_PARAGRAF").trimmed(), fourth = r.text("KLAS_PARAGRAF_4").trimmed(),
+                      sub = r.text("KLAS_SUBANALITYKA").trimmed();
+        if (section.size() != 3 || chapter.size() != 5 || paragraph.size() != 3 || fourth.size() != 1)
+            error(place, QStringLiteral("Klasyfikacja budżetowa wymaga działu (3 znaki), rozdziału (5), paragrafu (3) i czwartej cyfry paragrafu (1)."),
+                  schemaType);
+        const char *const flags[] = {"WYDATEK", "KOSZT", "ZAANGAZOWANIE", "DOCHOD", "WPLYW", "SRODKI_PIENIEZNE"};
+        QStringList values;
+        bool any = false;
+        for (const char *flag : flags) {
+            values << (r.flag(flag) ? QStringLiteral("1") : QStringLiteral("0"));
+            any = any || r.flag(flag);
+        }
+        if (!any)
+            error(place, QStringLiteral("Nie wybrano rodzaju klasyfikacji budżetowej."), schemaType);
+        QString classification = QStringLiteral("%1-%2-%3%4").arg(section, chapter, paragraph, fourth);
+        if (!sub.isEmpty())
+            classification += QLatin1Char('-') + sub;
+        return QStringLiteral("\nINSERT INTO QJ_BT_DANE (ID_POZ_DOK, BT_KLASYFIKACJA, KWOTA, TYP, RODZAJ_WY, RODZAJ_K, RODZAJ_Z, RODZAJ_D, "
+                              "RODZAJ_WP, RODZAJ_X)\nSELECT P.ID_POZ_DOK, %1, CASE WHEN P.KONTO_WN IS NULL THEN P.KWOTA_MA ELSE P.KWOTA_WN END, "
+                              "%2, %3 FROM QJ_POZ_DOK P WHERE P.ID_NAG_DOK = @id_nag_dok AND P.ID_DEFINICJI = %4 ORDER BY P.ID_POZ_DOK;")
+            .arg(quote(classification.left(30)), quote(kind), values.join(QStringLiteral(", ")), QString::number(definition));
     }
 
     QString vatRows()

@@ -511,3 +511,25 @@ TEST_F(PostingProcedureTest, AParameterBeforeTheHeaderSetsTheJournal)
     EXPECT_THROW(post(), SqlError);
     EXPECT_EQ(count(QStringLiteral("QJ_NAG_DOK")), 0);
 }
+
+// Budget classification: one row per posting of the definition, with its amount and kinds.
+TEST_F(PostingProcedureTest, BudgetClassificationFollowsEachPosting)
+{
+    run(QStringLiteral("INSERT INTO QJS_DEFINICJA_BT (ID_DEFINICJI, TYP, KLAS_DZIAL, KLAS_ROZDZIAL, KLAS_PARAGRAF, KLAS_PARAGRAF_4, KLAS_SUBANALITYKA, "
+                       "WYDATEK, KOSZT, ZAANGAZOWANIE, DOCHOD, WPLYW, SRODKI_PIENIEZNE) VALUES (?, 'd', '750', '75023', '421', '0', '', 0, 0, 0, 1, 1, 0)"),
+        {m_receivable});
+    generate();
+    post();
+    QStringList rows;
+    for (const auto &row : db().select(QStringLiteral("SELECT B.BT_KLASYFIKACJA, B.KWOTA, B.TYP, B.RODZAJ_WY, B.RODZAJ_D, B.RODZAJ_WP, P.ID_DEFINICJI "
+                                                      "FROM QJ_BT_DANE B JOIN QJ_POZ_DOK P ON P.ID_POZ_DOK = B.ID_POZ_DOK"))
+                                   .rows)
+        rows << QStringList{cell(row[0], false), cell(row[1], true), cell(row[2], false), cell(row[3], false), cell(row[4], false),
+                            cell(row[5], false), definitionName(row[6].toLongLong())}
+                    .join(QLatin1Char('|'));
+    EXPECT_EQ(rows, QStringList{QStringLiteral("750-75023-4210|2061.00|d|0|1|1|należność")});
+
+    // With merging the classified postings could not be told apart: refused.
+    run(QStringLiteral("UPDATE QJS_DEFINICJA_BT SET ID_DEFINICJI = ?"), {m_sales});
+    EXPECT_THROW(generate(), SqlError);
+}
