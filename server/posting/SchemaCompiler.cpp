@@ -29,6 +29,25 @@ QString quote(const QString &text)
     return QLatin1Char('\'') + doubled + QLatin1Char('\'');
 }
 
+// The position of the quote that closes the text literal opening at start
+// ('' inside stays part of it); the text's length when it is never closed.
+int closingQuote(const QString &text, int start)
+{
+    const int n = int(text.size());
+    int k = start + 1;
+    while (k < n) {
+        if (text[k] == QLatin1Char('\'')) {
+            if (k + 1 < n && text[k + 1] == QLatin1Char('\'')) {
+                k += 2;
+                continue;
+            }
+            break;
+        }
+        ++k;
+    }
+    return std::min(k, n);
+}
+
 // A row of a select read by column name.
 struct Record {
     const Rows *rows = nullptr;
@@ -250,17 +269,7 @@ private:
         while (i < n) {
             const QChar c = text[i];
             if (c == QLatin1Char('\'')) {
-                int k = i + 1;
-                while (k < n) {
-                    if (text[k] == QLatin1Char('\'')) {
-                        if (k + 1 < n && text[k + 1] == QLatin1Char('\'')) {
-                            k += 2;
-                            continue;
-                        }
-                        break;
-                    }
-                    ++k;
-                }
+                const int k = closingQuote(text, i);
                 if (k >= n) {
                     t.error = QStringLiteral("Niezamknięty tekst w formule.");
                     return t;
@@ -392,17 +401,7 @@ private:
         const int n = int(sql.size());
         for (int i = 0; i < n;) {
             if (sql[i] == QLatin1Char('\'')) {
-                int k = i + 1;
-                while (k < n) {
-                    if (sql[k] == QLatin1Char('\'')) {
-                        if (k + 1 < n && sql[k + 1] == QLatin1Char('\'')) {
-                            k += 2;
-                            continue;
-                        }
-                        break;
-                    }
-                    ++k;
-                }
+                const int k = closingQuote(sql, i);
                 typed += sql.mid(i, k + 1 - i);
                 i = k + 1;
             } else if (sql[i] == QLatin1Char('@')) {
@@ -462,6 +461,18 @@ private:
         bool negated = false;
         qint64 group = 0;
     };
+
+    // A condition row: the kind's variable (or its function), and a value typed in or chosen from the list.
+    static Condition conditionFrom(const Record &r, qint64 group)
+    {
+        Condition c;
+        c.group = group;
+        c.variable = r.text("ZMIENNA").trimmed().isEmpty() ? r.text("FUNKCJA").trimmed() : r.text("ZMIENNA").trimmed();
+        c.op = r.text("OPERATOR");
+        c.value = r.integer("ID_WARUNKU") > 0 ? r.text("WARTOSC_IMP") : r.text("WARTOSC");
+        c.negated = r.flag("CZY_NEGACJA");
+        return c;
+    }
 
     // The items of an IN list: split at commas outside quotes, quotes dropped.
     static QStringList inItems(const QString &value)
@@ -828,15 +839,7 @@ private:
                 .arg(conditionTable, suffix, kindTable, valueTable, ownerColumn, conditionKey),
             {owner});
         QList<Condition> conditions;
-        forEach(rows, [&](const Record &r) {
-            Condition c;
-            c.group = r.integer("ID_GRUPY");
-            c.variable = r.text("ZMIENNA").trimmed().isEmpty() ? r.text("FUNKCJA").trimmed() : r.text("ZMIENNA").trimmed();
-            c.op = r.text("OPERATOR");
-            c.value = r.integer("ID_WARUNKU") > 0 ? r.text("WARTOSC_IMP") : r.text("WARTOSC");
-            c.negated = r.flag("CZY_NEGACJA");
-            conditions << c;
-        });
+        forEach(rows, [&](const Record &r) { conditions << conditionFrom(r, r.integer("ID_GRUPY")); });
         return conditions;
     }
 
@@ -928,15 +931,7 @@ private:
                                "LEFT JOIN QJD_WARUNEK_INNE V ON V.ID_WARUNKU = W.ID_WARUNKU WHERE W.ID_DEFINICJI = ? ORDER BY W.ID_WARUNKU_INNE"),
                 {id});
             QList<Condition> conditions;
-            forEach(conditionRows, [&](const Record &c) {
-                Condition condition;
-                condition.group = 1;
-                condition.variable = c.text("ZMIENNA").trimmed().isEmpty() ? c.text("FUNKCJA").trimmed() : c.text("ZMIENNA").trimmed();
-                condition.op = c.text("OPERATOR");
-                condition.value = c.integer("ID_WARUNKU") > 0 ? c.text("WARTOSC_IMP") : c.text("WARTOSC");
-                condition.negated = c.flag("CZY_NEGACJA");
-                conditions << condition;
-            });
+            forEach(conditionRows, [&](const Record &c) { conditions << conditionFrom(c, 1); });
             const QString holds = QStringLiteral("(CASE WHEN (%1) THEN 1 ELSE 0 END) = %2")
                                       .arg(conditionOf(conditions, {1}, Level::Header, place, type.schemaType),
                                            r.flag("CZY_NEGACJA") ? QStringLiteral("0") : QStringLiteral("1"));
@@ -990,7 +985,7 @@ private:
             indicators += QStringLiteral(", WSKAZNIK_%1_ID").arg(i);
             lineIndicators += QStringLiteral(", L.WSKAZNIK_%1_ID").arg(i);
         }
-        for (const QString side : {QStringLiteral("WN"), QStringLiteral("MA")}) {
+        for (const QString &side : {QStringLiteral("WN"), QStringLiteral("MA")}) {
             const QString amount = side == QLatin1String("WN") ? QStringLiteral("P.KWOTA_WN") : QStringLiteral("P.KWOTA_MA");
             s << QStringLiteral("INSERT INTO QJ_MPK_DANE (ID_NAG_DOK, ID_POZ_DOK, ID_SCHEMATU_MPK, ID_LINII, STRONA, NAZWA_SCHEMATU, KWOTA, "
                                 "KWOTA_DOPELNIENIA, DRZEWO_ZBIOR_ID%1)\n"
@@ -1082,13 +1077,18 @@ private:
             error(place, QStringLiteral("Scalanie dekretów dozwolone jest tylko dla dekretów pozycji typu, który na nie pozwala."),
                   type.schemaType);
 
+        QHash<QString, QString> slotValues{{QStringLiteral("dekret_pomin"), QStringLiteral("@dekret_pomin")},
+                                      {QStringLiteral("dekret_czy_vat"), QStringLiteral("@dekret_czy_vat")},
+                                      {QStringLiteral("dekret_id_rozrachunku"), QStringLiteral("@dekret_id_rozrachunku")}};
+        const QString before = actions(id, level, place, type.schemaType, &slotValues);
         const QString inner =
             QStringLiteral("SELECT %1 AS NR, %2 AS KW, %3 AS KM, %4 AS KWOTA, SUBSTR(COALESCE(CAST(%5 AS TEXT), ''), 1, 100) AS TRESC, "
-                           "%6 AS MW, %7 AS MM, @dekret_pomin AS POMIN, @dekret_czy_vat AS CZY_VAT, "
-                           "@dekret_id_rozrachunku AS ROZR%8%9")
-                .arg(number, debit, credit, amount, description, debitSplit, creditSplit, from, condition);
+                           "%6 AS MW, %7 AS MM, %8 AS POMIN, %9 AS CZY_VAT, ")
+                .arg(number, debit, credit, amount, description, debitSplit, creditSplit, slotValues.value(QStringLiteral("dekret_pomin")),
+                     slotValues.value(QStringLiteral("dekret_czy_vat")))
+            + QStringLiteral("%1 AS ROZR%2%3").arg(slotValues.value(QStringLiteral("dekret_id_rozrachunku")), from, condition);
         const QString budget = budgetRows(id, merge || r.flag("SCALAJ_POZYCJE"), place, type.schemaType);
-        const QString columns = QStringLiteral("INSERT INTO QJ_POZ_DOK (ID_NAG_DOK, ID_DEFINICJI, NR_ZRODLA, KONTO_WN, KONTO_MA, KWOTA_WN, "
+        const QString columns = before + QStringLiteral("INSERT INTO QJ_POZ_DOK (ID_NAG_DOK, ID_DEFINICJI, NR_ZRODLA, KONTO_WN, KONTO_MA, KWOTA_WN, "
                                                "KWOTA_MA, CZY_VAT, ID_ROZRACHUNKU_NOX, TRESC_POZ_DOK, ID_SCHEMATU_MPK_WN, ID_SCHEMATU_MPK_MA)\n");
         if (merge)
             return columns
@@ -1106,6 +1106,71 @@ private:
                      .arg(id)
                      .arg(inner)
                + budget;
+    }
+
+    // The definition's actions that set a variable ("Z"): the posting's own
+    // slots become columns of its rows; in a header posting another variable
+    // is set before the posting. Of several on one target the lowest NR wins.
+    QString actions(qint64 definition, Level level, const QString &place, qint64 schemaType, QHash<QString, QString> *slotValues)
+    {
+        const Rows rows = m_db.select(
+            QStringLiteral("SELECT A.ID_WART_DOD_DEKR, A.WARTOSC, A.NR, R.ID_RODZAJU_WART AS RODZAJ, COALESCE(R.NAZWA, '') AS NAZWA, "
+                           "COALESCE(R.TYP_FPD, '') AS TYP_FPD, COALESCE(R.FUNKCJA_PD, '') AS FUNKCJA_PD, COALESCE(R.FUNKCJA_ZD, '') AS FUNKCJA_ZD, "
+                           "COALESCE(R.TYP_FZD, '') AS TYP_FZD, V.ID_WART_DOD AS WPIS, COALESCE(V.NAZWA, '') AS NAZWA_WPISU, "
+                           "COALESCE(V.NAZWA_ZMIENNEJ_F, '') AS ZMIENNA_F FROM QJS_WART_DOD_DEKR A "
+                           "LEFT JOIN QJD_RODZAJ_WART_DOD_DEKR R ON R.ID_RODZAJU_WART = A.ID_RODZAJU_WART "
+                           "LEFT JOIN QJD_WART_DOD_DEKR V ON V.ID_WART_DOD = A.ID_WART_DOD AND A.ID_WART_DOD > 0 "
+                           "WHERE A.ID_DEFINICJI = ? ORDER BY A.NR DESC, A.ID_WART_DOD_DEKR DESC"),
+            {definition});
+        QStringList statements;
+        forEach(rows, [&](const Record &r) {
+            const QString actionPlace = place + QStringLiteral(", akcja %1").arg(r.integer("NR"));
+            if (r.value("RODZAJ").isNull()) {
+                error(actionPlace, QStringLiteral("Nie wybrano rodzaju akcji."), schemaType);
+                return;
+            }
+            const QString fzd = r.text("TYP_FZD").trimmed().toUpper();
+            if (fzd != QLatin1String("Z")) {
+                warning(actionPlace, QStringLiteral("Akcja wywołująca procedurę (\"%1\") nie jest jeszcze obsługiwana i została pominięta.")
+                                         .arg(r.text("NAZWA")),
+                        schemaType);
+                return;
+            }
+            QString target = r.text("FUNKCJA_ZD").trimmed().toLower();
+            if (target.startsWith(QLatin1Char('@')))
+                target = target.mid(1);
+            const QString fpd = r.text("TYP_FPD").trimmed().toUpper();
+            QString value;
+            if (fpd == QLatin1String("B"))
+                return;
+            if (fpd == QLatin1String("LW") || fpd == QLatin1String("LZ")) {
+                if (r.value("WPIS").isNull()) {
+                    error(actionPlace, QStringLiteral("Nie wybrano wartości akcji z listy."), schemaType);
+                    return;
+                }
+                value = r.text("ZMIENNA_F").trimmed().isEmpty()
+                            ? quote(r.text("NAZWA_WPISU"))
+                            : expression(r.text("ZMIENNA_F"), level, actionPlace, schemaType, QStringLiteral("Wartość"));
+            } else if (fpd == QLatin1String("FPD")) {
+                value = expression(r.text("FUNKCJA_PD"), level, actionPlace, schemaType, QStringLiteral("Wartość"));
+            } else {
+                value = quote(r.text("WARTOSC").trimmed());
+            }
+            if (!m_types.contains(target)) {
+                error(actionPlace, QStringLiteral("Akcja ustawia @%1, która nie jest zmienną procedury.").arg(target), schemaType);
+                return;
+            }
+            const QString typed = QStringLiteral("CAST(%1 AS %2)").arg(value, m_types.value(target));
+            if (slotValues->contains(target)) {
+                slotValues->insert(target, typed);
+            } else if (level == Level::Header) {
+                statements << QStringLiteral("SELECT %1 AS %2;").arg(typed, target.toUpper());
+            } else {
+                error(actionPlace, QStringLiteral("W dekrecie pozycji akcja może ustawić tylko zmienne dekretu (@dekret_…), nie @%1.").arg(target),
+                      schemaType);
+            }
+        });
+        return statements.isEmpty() ? QString() : statements.join(QLatin1Char('\n')) + QLatin1Char('\n');
     }
 
     // Budget classification of a definition's postings ("w" expenses, "d" income): one row per posting.

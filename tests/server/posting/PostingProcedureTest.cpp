@@ -533,3 +533,26 @@ TEST_F(PostingProcedureTest, BudgetClassificationFollowsEachPosting)
     run(QStringLiteral("UPDATE QJS_DEFINICJA_BT SET ID_DEFINICJI = ?"), {m_sales});
     EXPECT_THROW(generate(), SqlError);
 }
+
+// "Pomiń dekret" skips the definition's postings; of two actions on one variable the lowest NR wins.
+TEST_F(PostingProcedureTest, ActionsSetThePostingsSlotsByPriority)
+{
+    const qint64 skip = insert(QStringLiteral("INSERT INTO QJD_RODZAJ_WART_DOD_DEKR (ID_TYPU_DOK, NAZWA, TYP_FPD, FUNKCJA_ZD, TYP_FZD, RODZ_DLA_POZYCJI, "
+                                              "RODZ_DLA_NAGLOWKA, TYP_DEKRETU) VALUES (?, 'Pomiń dekret', 'P', '@dekret_pomin', 'Z', 1, 1, 'NAG|POZ|') "
+                                              "RETURNING ID_RODZAJU_WART"),
+                               {m_type});
+    const QString action = QStringLiteral("INSERT INTO QJS_WART_DOD_DEKR (ID_DEFINICJI, ID_RODZAJU_WART, ID_WART_DOD, WARTOSC, NR) VALUES (?, ?, 0, ?, ?)");
+    run(action, {m_sales, skip, QStringLiteral("1"), 2});
+    run(action, {m_receivable, skip, QStringLiteral("1"), 1});
+    generate();
+    post();
+    EXPECT_EQ(stagedPostings(), (QStringList{QStringLiteral("vat|1|NULL|0.00|222-23|345.00|VAT 23%"), QStringLiteral("vat|2|NULL|0.00|222-8|16.00|VAT 8%")}));
+
+    for (const char *table : {"QJ_VAT", "QJ_POZ_DOK", "QJ_NAG_DOK"})
+        run(QStringLiteral("DELETE FROM ") + QLatin1String(table));
+    run(action, {m_sales, skip, QStringLiteral("0"), 1});
+    generate();
+    post();
+    EXPECT_EQ(stagedPostings(), (QStringList{kSales, QStringLiteral("vat|1|NULL|0.00|222-23|345.00|VAT 23%"),
+                                             QStringLiteral("vat|2|NULL|0.00|222-8|16.00|VAT 8%")}));
+}
