@@ -1,0 +1,1287 @@
+#include "SchemaCompiler.h"
+
+#include "BufferModel.h"
+#include "ProcedureLanguage.h"
+#include "ProcedureStore.h"
+
+#include "platform/sql/SqlError.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <QRegularExpression>
+
+namespace server::posting {
+
+namespace {
+
+using platform::sql::Database;
+using platform::sql::Rows;
+using platform::sql::SqlError;
+
+constexpr int kMaxInlineDepth = 8;
+
+QString quote(const QString &text)
+{
+    QString doubled = text;
+    doubled.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + doubled + QLatin1Char('\'');
+}
+
+// The position of the quote that closes the text literal opening at start
+// ('' inside stays part of it); the text's length when it is never closed.
+int closingQuote(const QString &text, int start)
+{
+    const int n = int(text.size());
+    int k = start + 1;
+    while (k < n) {
+        if (text[k] == QLatin1Char('\'')) {
+            if (k + 1 < n && text[k + 1] == QLatin1Char('\'')) {
+                k += 2;
+                continue;
+            }
+            break;
+        }
+        ++k;
+    }
+    return std::min(k, n);
+}
+
+// A row of a select read by column name.
+struct Record {
+    const Rows *rows = nullptr;
+    int row = 0;
+    QVariant value(const char *column) const { return rows->value(row, rows->columnIndex(QString::fromLatin1(column))); }
+    QString text(const char *column) const { return value(column).toString(); }
+    qint64 integer(const char *column) const { return value(column).toLongLong(); }
+    bool flag(const char *column) const { return value(column).toInt() != 0; }
+};
+
+template<typename F>
+void forEach(const Rows &rows, F f)
+{
+    for (int i = 0; i < rows.size(); ++i)
+        f(Record{&rows, i});
+}
+
+// Where a formula is evaluated: the header alone, or a row of one of the views.
+enum class Level { Header, Line, CostLine, Vat };
+
+// The alias of a view's row in the generated statements.
+QString aliasOf(Level level)
+{
+    switch (level) {
+    case Level::Line:
+        return QStringLiteral("P");
+    case Level::CostLine:
+        return QStringLiteral("K");
+    case Level::Vat:
+        return QStringLiteral("V");
+    case Level::Header:
+        break;
+    }
+    return {};
+}
+
+Level levelOf(BufferView view)
+{
+    switch (view) {
+    case BufferView::Line:
+        return Level::Line;
+    case BufferView::CostLine:
+        return Level::CostLine;
+    case BufferView::Vat:
+        return Level::Vat;
+    case BufferView::Header:
+        break;
+    }
+    return Level::Header;
+}
+
+struct Slot {
+    const char *name;
+    const char *type;
+};
+
+// Variables through which parameters and actions reach staged columns.
+const Slot kSlots[] = {
+    {"xv_kod_dokumentu", "VARCHAR(20)"}, {"kod_paczki", "VARCHAR(20)"},     {"xv_id_paczka", "INTEGER"},
+    {"dok_data_biezaca", "INTEGER"},     {"dok_data_okresu", "INTEGER"},    {"dok_data_wplywu", "INTEGER"},
+    {"dok_data_oper_gosp", "INTEGER"},   {"dok_termin_plat", "INTEGER"},    {"vat_data_okresu", "INTEGER"},
+    {"vat_typ_rejestru", "VARCHAR(1)"},  {"vat_id_grupy", "INTEGER"},       {"vat_cecha1", "VARCHAR(10)"},
+    {"vat_cecha2", "VARCHAR(10)"},       {"vat_cecha3", "VARCHAR(10)"},     {"vat_cecha4", "VARCHAR(10)"},
+    {"dekret_czy_vat", "INTEGER"},       {"dekret_id_rozrachunku", "INTEGER"}, {"vat_pomin", "INTEGER"},
+    {"dekret_pomin", "INTEGER"},         {"id_typu_dok", "INTEGER"},        {"id_nag_dok", "INTEGER"},
+};
+
+const char *const kParameters[] = {"id_dokumentu", "id_firmy",     "id_qj_zrdanych",       "id_schematu", "id_transakcji",
+                                   "data_dzisiejsza", "id_lata_obrot", "data_okresu_programu", "data_robocza", "tryb"};
+
+// A variable defined by a formula of the source's variable definitions.
+struct SqlVariable {
+    QString name; // lower case, without "@"
+    QString formula;
+    bool header = true;
+    QString type; // as DECLARE takes it
+    bool numeric = false;
+};
+
+QString declaredType(const QString &sqlType, int size, int precision, int scale, bool *numeric)
+{
+    const QString t = sqlType.trimmed().toLower();
+    *numeric = true;
+    if (t.contains(QLatin1String("całk")) || t.startsWith(QLatin1String("int")) || t == QLatin1String("smallint"))
+        return QStringLiteral("INTEGER");
+    if (t.startsWith(QLatin1String("big")))
+        return QStringLiteral("BIGINT");
+    if (t.startsWith(QLatin1String("liczba")) || t.startsWith(QLatin1String("num")) || t.startsWith(QLatin1String("dec")))
+        return QStringLiteral("NUMERIC(%1,%2)").arg(precision > 0 ? precision : 15).arg(scale >= 0 ? scale : 2);
+    *numeric = false;
+    return size > 0 ? QStringLiteral("VARCHAR(%1)").arg(size) : QStringLiteral("TEXT");
+}
+
+class Compiler {
+public:
+    Compiler(Database &db, qint64 schema, std::optional<SourceProfile> profile, bool probe = false)
+        : m_db(db), m_schema(schema), m_profile(profile), m_probe(probe)
+    {
+    }
+
+    CompiledSchema run()
+    {
+        m_result.procedureName = postingProcedureName(m_schema);
+        const Rows schemaRows = m_db.select(QStringLiteral("SELECT S.ID_QJ_ZRDANYCH, T.SKROT, S.ID_FIRMY, S.ID_LATA_OBROT FROM QJS_SCHEMAT_KSIEGOWANIA S "
+                                                           "LEFT JOIN QJ_ZRDANYCH Z ON Z.ID_QJ_ZRDANYCH = S.ID_QJ_ZRDANYCH "
+                                                           "LEFT JOIN QJ_TYP_ZRDANYCH T ON T.ID_TYPU_QJ_ZRDANYCH = Z.ID_TYPU_QJ_ZRDANYCH "
+                                                           "WHERE S.ID_SCHEMATU = ?"),
+                                            {m_schema});
+        if (schemaRows.isEmpty()) {
+            error({}, QStringLiteral("Schemat księgowania o id %1 nie istnieje.").arg(m_schema));
+            return m_result;
+        }
+        m_source = schemaRows.value(0, 0).toLongLong();
+        m_kind = schemaRows.value(0, 1).toString().trimmed().toUpper();
+        m_firm = schemaRows.value(0, 2).toLongLong();
+        m_year = schemaRows.value(0, 3).toLongLong();
+        if (!kindHasBufferViews(m_kind)) {
+            error({}, QStringLiteral("Źródło danych schematu nie jest rodzaju NW, TW ani XML."));
+            return m_result;
+        }
+        if (m_profile && m_kind != profileKind())
+            error({}, QStringLiteral("Źródło danych schematu jest rodzaju %1, a generator dotyczy rodzaju %2.").arg(m_kind, profileKind()));
+        loadVariables();
+        writeProcedure();
+        return m_result;
+    }
+
+private:
+    QString profileKind() const
+    {
+        switch (m_profile.value_or(SourceProfile::NW)) {
+        case SourceProfile::TW:
+            return QStringLiteral("TW");
+        case SourceProfile::XML:
+            return QStringLiteral("XML");
+        case SourceProfile::NW:
+            break;
+        }
+        return QStringLiteral("NW");
+    }
+
+    void error(const QString &place, const QString &message, qint64 schemaType = 0)
+    {
+        m_result.findings << SchemaFinding{SchemaFinding::Error, place, message, schemaType};
+    }
+    void warning(const QString &place, const QString &message, qint64 schemaType = 0)
+    {
+        m_result.findings << SchemaFinding{SchemaFinding::Warning, place, message, schemaType};
+    }
+
+    // ---- variables ----
+
+    void loadVariables()
+    {
+        for (const char *p : kParameters)
+            m_types.insert(QString::fromLatin1(p), QStringLiteral("INTEGER"));
+        for (const Slot &s : kSlots)
+            m_types.insert(QString::fromLatin1(s.name), QString::fromLatin1(s.type));
+        for (const BufferColumn &c : bufferColumns(BufferView::Header, m_kind))
+            m_types.insert(c.variable.mid(1), c.sqlType());
+        for (auto it = m_types.cbegin(); it != m_types.cend(); ++it)
+            m_bound.insert(it.key());
+        const Rows rows = m_db.select(QStringLiteral("SELECT NAZWA_SQL, TYP_SQL, ROZMIAR, PRECYZJA, SKALA, LOKALIZACJA, FORMULA_SQL "
+                                                     "FROM QJD_DEFINICJA_ZMIENNEJ WHERE ID_QJ_ZRDANYCH = ? AND MET_POB_WAR = 'SQL' "
+                                                     "ORDER BY NAZWA_SQL"),
+                                      {m_source});
+        forEach(rows, [&](const Record &r) {
+            SqlVariable v;
+            v.name = r.text("NAZWA_SQL").trimmed().toLower();
+            if (v.name.startsWith(QLatin1Char('@')))
+                v.name = v.name.mid(1);
+            if (v.name.isEmpty() || m_bound.contains(v.name))
+                return;
+            v.formula = r.text("FORMULA_SQL");
+            v.header = r.text("LOKALIZACJA").trimmed().toUpper() != QLatin1String("POZ");
+            v.type = declaredType(r.text("TYP_SQL"), int(r.integer("ROZMIAR")), int(r.integer("PRECYZJA")), int(r.integer("SKALA")),
+                                  &v.numeric);
+            m_sqlVariables.insert(v.name, v);
+            if (v.header)
+                m_types.insert(v.name, v.type);
+        });
+    }
+
+    // Whether a variable holds a number (conditions compare numbers as numbers).
+    bool isNumeric(const QString &variable) const
+    {
+        const QString name = variable.trimmed().toLower().mid(variable.trimmed().startsWith(QLatin1Char('@')) ? 1 : 0);
+        if (auto b = findBufferVariable(m_kind, QLatin1Char('@') + name))
+            return b->column.type != ValueType::Text;
+        if (m_sqlVariables.contains(name))
+            return m_sqlVariables.value(name).numeric;
+        for (const Slot &s : kSlots)
+            if (name == QLatin1String(s.name))
+                return QByteArray(s.type).startsWith("INT");
+        for (const char *p : kParameters)
+            if (name == QLatin1String(p))
+                return true;
+        return false;
+    }
+
+    struct Translation {
+        QString sql;
+        QString error; // empty when the formula translates
+    };
+
+    // The formula as SQL of its level: "dbo." dropped, each @name bound, read
+    // from the view's row or inlined; a ";" or a statement never passes.
+    Translation translate(const QString &formula, Level level, int depth = 0)
+    {
+        static const QRegularExpression forbidden(
+            QStringLiteral("^(INSERT|UPDATE|DELETE|DROP|CREATE|ALTER|EXEC|EXECUTE|PRAGMA|ATTACH|DETACH|BEGIN|COMMIT|ROLLBACK|"
+                           "SAVEPOINT|RELEASE|GRANT|TRUNCATE|DECLARE|CALL|SET|VACUUM|REINDEX|COPY)$"));
+        Translation t;
+        const QString text = formula;
+        QString out;
+        const int n = int(text.size());
+        int i = 0;
+        auto isWord = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); };
+        while (i < n) {
+            const QChar c = text[i];
+            if (c == QLatin1Char('\'')) {
+                const int k = closingQuote(text, i);
+                if (k >= n) {
+                    t.error = QStringLiteral("Niezamknięty tekst w formule.");
+                    return t;
+                }
+                out += text.mid(i, k + 1 - i);
+                i = k + 1;
+            } else if (c == QLatin1Char('-') && i + 1 < n && text[i + 1] == QLatin1Char('-')) {
+                int k = text.indexOf(QLatin1Char('\n'), i);
+                i = k < 0 ? n : k; // a comment would swallow the brackets around the formula
+            } else if (c == QLatin1Char('/') && i + 1 < n && text[i + 1] == QLatin1Char('*')) {
+                int k = text.indexOf(QStringLiteral("*/"), i + 2);
+                if (k < 0) {
+                    t.error = QStringLiteral("Niezamknięty komentarz w formule.");
+                    return t;
+                }
+                out += QLatin1Char(' ');
+                i = k + 2;
+            } else if (c == QLatin1Char(';')) {
+                t.error = QStringLiteral("Formuła nie może zawierać znaku \";\".");
+                return t;
+            } else if (c == QLatin1Char('@')) {
+                int k = i + 1;
+                while (k < n && isWord(text[k]))
+                    ++k;
+                const QString name = text.mid(i + 1, k - i - 1).toLower();
+                QString resolved;
+                if (name.isEmpty()) {
+                    t.error = QStringLiteral("Nieznana zmienna @");
+                    return t;
+                }
+                if (!resolve(name, level, depth, &resolved, &t.error))
+                    return t;
+                out += resolved;
+                i = k;
+            } else if (isWord(c) && (i == 0 || !isWord(text[i - 1]))) {
+                int k = i;
+                while (k < n && isWord(text[k]))
+                    ++k;
+                const QString word = text.mid(i, k - i);
+                if (word.compare(QLatin1String("dbo"), Qt::CaseInsensitive) == 0 && k < n && text[k] == QLatin1Char('.')) {
+                    i = k + 1;
+                    continue;
+                }
+                if (forbidden.match(word.toUpper()).hasMatch()) {
+                    t.error = QStringLiteral("Formuła nie może zawierać polecenia %1.").arg(word.toUpper());
+                    return t;
+                }
+                out += word;
+                i = k;
+            } else {
+                out += c;
+                ++i;
+            }
+        }
+        if (out.trimmed().isEmpty())
+            t.error = QStringLiteral("Pusta formuła.");
+        t.sql = out.trimmed();
+        return t;
+    }
+
+    bool resolve(const QString &name, Level level, int depth, QString *out, QString *error)
+    {
+        if (m_bound.contains(name)) {
+            *out = QLatin1Char('@') + name;
+            return true;
+        }
+        if (auto b = findBufferVariable(m_kind, QLatin1Char('@') + name)) {
+            const Level wanted = levelOf(b->view);
+            if (wanted == level && level != Level::Header) {
+                *out = aliasOf(level) + QLatin1Char('.') + b->column.name;
+                return true;
+            }
+            *error = level == Level::Header ? QStringLiteral("Zmienna pozycji @%1 nie może być użyta w nagłówku.").arg(name)
+                                            : QStringLiteral("Zmienna @%1 nie dotyczy tego rodzaju dekretu.").arg(name);
+            return false;
+        }
+        if (m_sqlVariables.contains(name)) {
+            const SqlVariable v = m_sqlVariables.value(name);
+            if (v.header) {
+                m_usedHeaderVariables.insert(name);
+                *out = QLatin1Char('@') + name;
+                return true;
+            }
+            if (level == Level::Header) {
+                *error = QStringLiteral("Zmienna pozycji @%1 nie może być użyta w nagłówku.").arg(name);
+                return false;
+            }
+            if (depth >= kMaxInlineDepth) {
+                *error = QStringLiteral("Zmienne SQL odwołują się do siebie w kółko (@%1).").arg(name);
+                return false;
+            }
+            const Translation inner = translate(v.formula, level, depth + 1);
+            if (!inner.error.isEmpty()) {
+                *error = inner.error;
+                return false;
+            }
+            *out = QLatin1Char('(') + inner.sql + QLatin1Char(')');
+            return true;
+        }
+        *error = QStringLiteral("Nieznana zmienna @%1").arg(name);
+        return false;
+    }
+
+    // A formula that must translate: an error is reported at the place and NULL is used.
+    QString expression(const QString &formula, Level level, const QString &place, qint64 schemaType, const QString &what,
+                       bool boolean = false)
+    {
+        const Translation t = translate(formula, level);
+        const QString prefix = what.isEmpty() ? QString() : what + QStringLiteral(": ");
+        if (!t.error.isEmpty()) {
+            error(place, prefix + t.error, schemaType);
+            return QStringLiteral("NULL");
+        }
+        if (m_probe) {
+            const QString probeError = probe(t.sql, level, boolean);
+            if (!probeError.isEmpty())
+                error(place, prefix + probeError, schemaType);
+        }
+        const QString idiom = foreignIdiom(formula);
+        if (!idiom.isEmpty())
+            warning(place, (what.isEmpty() ? QString() : what + QStringLiteral(": ")) + idiom, schemaType);
+        return QLatin1Char('(') + t.sql + QLatin1Char(')');
+    }
+
+    // Prepares the formula in its context with each variable a typed NULL; the driver's text when it does not prepare.
+    QString probe(const QString &sql, Level level, bool boolean)
+    {
+        QString typed;
+        const int n = int(sql.size());
+        for (int i = 0; i < n;) {
+            if (sql[i] == QLatin1Char('\'')) {
+                const int k = closingQuote(sql, i);
+                typed += sql.mid(i, k + 1 - i);
+                i = k + 1;
+            } else if (sql[i] == QLatin1Char('@')) {
+                int k = i + 1;
+                while (k < n && (sql[k].isLetterOrNumber() || sql[k] == QLatin1Char('_')))
+                    ++k;
+                typed += QStringLiteral("CAST(NULL AS %1)").arg(m_types.value(sql.mid(i + 1, k - i - 1).toLower(), QStringLiteral("TEXT")));
+                i = k;
+            } else {
+                typed += sql[i++];
+            }
+        }
+        QString from;
+        if (level == Level::Line)
+            from = QStringLiteral(" FROM %1 P").arg(bufferViewName(BufferView::Line, int(m_source)));
+        else if (level == Level::CostLine)
+            from = QStringLiteral(" FROM %1 K").arg(bufferViewName(BufferView::CostLine, int(m_source)));
+        else if (level == Level::Vat)
+            from = QStringLiteral(" FROM %1 V").arg(bufferViewName(BufferView::Vat, int(m_source)));
+        const QString statement = boolean ? QStringLiteral("SELECT 1 AS X%1 WHERE (%2) AND 1 = 0").arg(from, typed)
+                                          : QStringLiteral("SELECT (%1) AS X%2 WHERE 1 = 0").arg(typed, from);
+        // A statement that does not prepare spoils an open PostgreSQL transaction: each probe under a savepoint.
+        platform::sql::Transaction transaction(m_db);
+        QString message;
+        try {
+            m_db.prepared(statement);
+        } catch (const SqlError &e) {
+            message = driverMessage(e.text());
+        }
+        transaction.rollback();
+        return message;
+    }
+
+    // Habits of the other SQL dialect that our engines read differently or not at all.
+    static QString foreignIdiom(const QString &formula)
+    {
+        static const QRegularExpression literal(QStringLiteral("'(?:[^']|'')*'"));
+        static const QRegularExpression plusBesideText(QStringLiteral("'(?:[^']|'')*'\\s*\\+|\\+\\s*'"));
+        static const QRegularExpression words(QStringLiteral("\\b(ISNULL\\s*\\(|TOP\\b|GETDATE\\b)"),
+                                              QRegularExpression::CaseInsensitiveOption);
+        if (plusBesideText.match(formula).hasMatch())
+            return QStringLiteral("znak \"+\" przy tekście nie łączy tekstów (użyj \"||\").");
+        QString bare = formula;
+        bare.replace(literal, QStringLiteral("''"));
+        const auto m = words.match(bare);
+        if (m.hasMatch())
+            return QStringLiteral("konstrukcja %1 nie należy do obsługiwanego języka SQL.").arg(m.captured(1).toUpper().remove(QLatin1Char(' ')));
+        return {};
+    }
+
+    // ---- conditions ----
+
+    struct Condition {
+        QString variable;  // the kind's variable or function
+        QString op;
+        QString value;     // WARTOSC, or the chosen value as documents carry it
+        bool negated = false;
+        qint64 group = 0;
+    };
+
+    // A condition row: the kind's variable (or its function), and a value typed in or chosen from the list.
+    static Condition conditionFrom(const Record &r, qint64 group)
+    {
+        Condition c;
+        c.group = group;
+        c.variable = r.text("ZMIENNA").trimmed().isEmpty() ? r.text("FUNKCJA").trimmed() : r.text("ZMIENNA").trimmed();
+        c.op = r.text("OPERATOR");
+        c.value = r.integer("ID_WARUNKU") > 0 ? r.text("WARTOSC_IMP") : r.text("WARTOSC");
+        c.negated = r.flag("CZY_NEGACJA");
+        return c;
+    }
+
+    // The items of an IN list: split at commas outside quotes, quotes dropped.
+    static QStringList inItems(const QString &value)
+    {
+        QStringList items;
+        QString current;
+        bool quoted = false;
+        for (int i = 0; i < value.size(); ++i) {
+            const QChar c = value[i];
+            if (c == QLatin1Char('\'')) {
+                if (quoted && i + 1 < value.size() && value[i + 1] == QLatin1Char('\'')) {
+                    current += c;
+                    ++i;
+                } else {
+                    quoted = !quoted;
+                }
+            } else if (c == QLatin1Char(',') && !quoted) {
+                items << current.trimmed();
+                current.clear();
+            } else {
+                current += c;
+            }
+        }
+        items << current.trimmed();
+        items.removeAll(QString());
+        return items;
+    }
+
+    // One condition as "1 when met": a NULL variable never meets it.
+    QString conditionTest(const Condition &c, Level level, const QString &place, qint64 schemaType)
+    {
+        const QString variable = expression(c.variable, level, place, schemaType, QStringLiteral("Warunek"));
+        const bool numeric = isNumeric(c.variable);
+        QString op = c.op.trimmed().toUpper();
+        if (op.isEmpty())
+            op = QStringLiteral("=");
+        static const QStringList comparisons{QStringLiteral("="), QStringLiteral("<>"), QStringLiteral("!="), QStringLiteral("<"),
+                                             QStringLiteral(">"), QStringLiteral("<="), QStringLiteral(">=")};
+        auto literal = [&](const QString &v) -> QString {
+            if (numeric) {
+                bool ok = false;
+                QString(v).replace(QLatin1Char(','), QLatin1Char('.')).trimmed().toDouble(&ok);
+                if (!ok) {
+                    error(place, QStringLiteral("Wartość \"%1\" warunku nie jest liczbą.").arg(v), schemaType);
+                    return QStringLiteral("NULL");
+                }
+                return QString(v).replace(QLatin1Char(','), QLatin1Char('.')).trimmed();
+            }
+            return QStringLiteral("UPPER(RTRIM(%1))").arg(quote(v));
+        };
+        const QString left = numeric ? variable : QStringLiteral("UPPER(RTRIM(CAST(%1 AS TEXT)))").arg(variable);
+        QString test;
+        if (op == QLatin1String("IN") || op == QLatin1String("NOT IN")) {
+            const QStringList items = inItems(c.value);
+            if (items.isEmpty()) {
+                error(place, QStringLiteral("Pusta lista wartości warunku IN."), schemaType);
+                return QStringLiteral("0");
+            }
+            QStringList values;
+            for (const QString &item : items)
+                values << literal(item);
+            test = QStringLiteral("%1 %2 (%3)").arg(left, op, values.join(QStringLiteral(", ")));
+        } else if (op == QLatin1String("LIKE") || op == QLatin1String("NOT LIKE")) {
+            test = QStringLiteral("UPPER(RTRIM(CAST(%1 AS TEXT))) %2 UPPER(%3)").arg(variable, op, quote(c.value));
+        } else if (comparisons.contains(op)) {
+            test = QStringLiteral("%1 %2 %3").arg(left, op == QLatin1String("!=") ? QStringLiteral("<>") : op, literal(c.value));
+        } else {
+            error(place, QStringLiteral("Nieznany operator warunku \"%1\".").arg(c.op), schemaType);
+            return QStringLiteral("0");
+        }
+        return QStringLiteral("(CASE WHEN %1 THEN 1 ELSE 0 END) = %2").arg(test, c.negated ? QStringLiteral("0") : QStringLiteral("1"));
+    }
+
+    // OR over the groups, AND within a group; a lone empty group holds.
+    QString conditionOf(const QList<Condition> &conditions, const QList<qint64> &groups, Level level, const QString &place,
+                        qint64 schemaType)
+    {
+        QStringList ors;
+        for (qint64 group : groups) {
+            QStringList ands;
+            for (const Condition &c : conditions)
+                if (c.group == group)
+                    ands << conditionTest(c, level, place, schemaType);
+            if (ands.isEmpty()) {
+                if (groups.size() > 1)
+                    error(place, QStringLiteral("Pusta grupa warunków wśród kilku grup."), schemaType);
+                continue;
+            }
+            ors << QLatin1Char('(') + ands.join(QStringLiteral(" AND ")) + QLatin1Char(')');
+        }
+        if (ors.isEmpty())
+            return QStringLiteral("1 = 1");
+        return ors.join(QStringLiteral(" OR "));
+    }
+
+    // ---- the procedure ----
+
+    struct TypeRow {
+        qint64 schemaType = 0;
+        qint64 documentType = 0;
+        QString signature, name;
+        bool merging = false;
+        bool ledgerTypeSet = false, journalSet = false;
+        QString description; // SQL of the header description, already translated
+    };
+
+    void writeProcedure()
+    {
+        QStringList declarations;
+        for (const BufferColumn &c : bufferColumns(BufferView::Header, m_kind))
+            declarations << QStringLiteral("%1 %2").arg(c.variable, c.sqlType());
+        for (const Slot &s : kSlots)
+            declarations << QStringLiteral("@%1 %2").arg(QLatin1String(s.name), QLatin1String(s.type));
+
+        QStringList body;
+        QStringList headerColumns;
+        for (const BufferColumn &c : bufferColumns(BufferView::Header, m_kind))
+            headerColumns << QStringLiteral("N.") + c.name;
+        body << QStringLiteral("SELECT %1 FROM %2 N WHERE N.ID_DOKUMENTU = @id_dokumentu;")
+                    .arg(headerColumns.join(QStringLiteral(", ")), bufferViewName(BufferView::Header, int(m_source)));
+        body << QStringLiteral("SELECT ZQ_BLAD('Dokument o id ' || CAST(@id_dokumentu AS TEXT) || ' nie istnieje w buforze źródła.') AS B "
+                               "WHERE @typ_dokumentu IS NULL;");
+
+        const QList<TypeRow> types = loadTypes();
+        QStringList typeBlocks;
+        QList<qint64> typeIds;
+        for (const TypeRow &type : types) {
+            const QString block = typeBlock(type);
+            if (block.isEmpty())
+                continue;
+            typeBlocks << block;
+            typeIds << type.documentType;
+        }
+
+        // Header variables defined by formulas, computed once for the document,
+        // each after the ones its formula reads.
+        QStringList sqlHeader;
+        QSet<QString> done;
+        for (bool more = true; more;) {
+            more = false;
+            const QStringList used(m_usedHeaderVariables.begin(), m_usedHeaderVariables.end());
+            for (const QString &name : used) {
+                if (done.contains(name))
+                    continue;
+                QStringList stack;
+                emitHeaderVariable(name, stack, done, sqlHeader, declarations);
+                more = true;
+            }
+        }
+        body << sqlHeader;
+
+        if (!typeIds.isEmpty()) {
+            QStringList ids;
+            for (qint64 id : typeIds)
+                ids << QString::number(id);
+            body << QStringLiteral("SELECT D.ID_TYPU_DOK FROM QJD_TYP_DOK D WHERE D.ID_QJ_ZRDANYCH = @id_qj_zrdanych\n"
+                                   "  AND RTRIM(D.TYP_DOKUMENTU) = RTRIM(@typ_dokumentu) AND D.ID_TYPU_DOK IN (%1)\n"
+                                   "  ORDER BY CASE WHEN SUBSTR(D.TYP_NADRZEDNY,2,1) = @rodzaj_dokumentu THEN 0 ELSE 1 END, "
+                                   "D.POZIOM DESC LIMIT 1;")
+                        .arg(ids.join(QStringLiteral(", ")));
+        }
+        body << QStringLiteral("SELECT ZQ_BLAD('Dokument ' || COALESCE(RTRIM(@d_numer), '') || ': typ ' || COALESCE(RTRIM(@typ_dokumentu), '') "
+                               "|| ' nie ma definicji w schemacie.') AS B WHERE @id_typu_dok IS NULL;");
+        body << typeBlocks;
+
+        QStringList parameters;
+        for (const char *p : kParameters)
+            parameters << QStringLiteral("@%1 INTEGER").arg(QLatin1String(p));
+        QString text = QStringLiteral("CREATE PROCEDURE %1 (%2) AS\n").arg(m_result.procedureName, parameters.join(QStringLiteral(", ")));
+        text += QStringLiteral("DECLARE %1;\n").arg(declarations.join(QStringLiteral(", ")));
+        text += body.join(QLatin1Char('\n')) + QLatin1Char('\n');
+        if (text.size() > kMaxProcedureText)
+            error({}, QStringLiteral("Tekst procedury przekracza %1 znaków.").arg(kMaxProcedureText));
+        m_result.text = text;
+    }
+
+    void emitHeaderVariable(const QString &name, QStringList &stack, QSet<QString> &done, QStringList &statements,
+                            QStringList &declarations)
+    {
+        if (done.contains(name))
+            return;
+        const QString place = QStringLiteral("Zmienna @%1").arg(name);
+        if (stack.contains(name)) {
+            error(place, QStringLiteral("Zmienne SQL odwołują się do siebie w kółko (@%1).").arg(stack.join(QStringLiteral(", @"))));
+            done.insert(name);
+            return;
+        }
+        stack << name;
+        const SqlVariable v = m_sqlVariables.value(name);
+        static const QRegularExpression literal(QStringLiteral("'(?:[^']|'')*'"));
+        static const QRegularExpression reference(QStringLiteral("@(\\w+)"));
+        QString bare = v.formula;
+        bare.replace(literal, QStringLiteral("''"));
+        for (auto it = reference.globalMatch(bare); it.hasNext();) {
+            const QString dependency = it.next().captured(1).toLower();
+            if (m_sqlVariables.contains(dependency) && m_sqlVariables.value(dependency).header)
+                emitHeaderVariable(dependency, stack, done, statements, declarations);
+        }
+        stack.removeLast();
+        if (done.contains(name))
+            return;
+        done.insert(name);
+        declarations << QStringLiteral("@%1 %2").arg(name, v.type);
+        statements << QStringLiteral("SELECT %1 AS %2;").arg(expression(v.formula, Level::Header, place, 0, {}), name.toUpper());
+    }
+
+    QList<TypeRow> loadTypes()
+    {
+        const Rows rows = m_db.select(
+            QStringLiteral("SELECT Q.ID_QJS_TYP_DOK, Q.ID_TYPU_DOK, D.TYP_DOKUMENTU, D.NAZWA, D.CZY_SCALANIE_POZ, Q.OPIS, Q.CZY_OPIS_WLASNY, "
+                           "Q.CZY_OPIS_SQL, COALESCE(O.FORMULA, '') AS FORMULA, Q.ID_XV_TYP_DOK, Q.ID_XV_PACZKA, T.ID_FIRMY AS FIRMA_TYPU, "
+                           "T.CZY_AKTYWNY, P.ID_FIRMY AS FIRMA_DZIENNIKA, P.ID_LATA_OBROT AS ROK_DZIENNIKA, P.CZY_AKTYWNA "
+                           "FROM QJS_TYP_DOK Q JOIN QJD_TYP_DOK D ON D.ID_TYPU_DOK = Q.ID_TYPU_DOK "
+                           "LEFT JOIN TYP_DOK T ON T.ID_TYP_DOK = Q.ID_XV_TYP_DOK LEFT JOIN PACZKA P ON P.ID_PACZKA = Q.ID_XV_PACZKA "
+                           "LEFT JOIN QJD_TYP_OPISU O ON O.ID_TYPU_OPISU = Q.ID_TYPU_OPISU AND Q.ID_TYPU_OPISU > 0 "
+                           "WHERE Q.ID_SCHEMATU = ? ORDER BY D.TYP_DOKUMENTU, Q.ID_QJS_TYP_DOK"),
+            {m_schema});
+        QList<TypeRow> types;
+        forEach(rows, [&](const Record &r) {
+            TypeRow t;
+            t.schemaType = r.integer("ID_QJS_TYP_DOK");
+            t.documentType = r.integer("ID_TYPU_DOK");
+            t.signature = r.text("TYP_DOKUMENTU").trimmed();
+            t.name = r.text("NAZWA").trimmed();
+            t.merging = r.flag("CZY_SCALANIE_POZ");
+            const QString place = QStringLiteral("%1 %2").arg(t.signature, t.name);
+            t.ledgerTypeSet = r.integer("ID_XV_TYP_DOK") > 0;
+            t.journalSet = r.integer("ID_XV_PACZKA") > 0;
+            if (t.ledgerTypeSet && (r.value("FIRMA_TYPU").isNull() || r.integer("FIRMA_TYPU") != m_firm || !r.flag("CZY_AKTYWNY")))
+                error(place, QStringLiteral("Skojarzony typ dokumentu Telvoa nie istnieje, jest nieaktywny lub należy do innej firmy."), t.schemaType);
+            if (t.journalSet && (r.value("FIRMA_DZIENNIKA").isNull() || r.integer("FIRMA_DZIENNIKA") != m_firm
+                                 || r.integer("ROK_DZIENNIKA") != m_year || !r.flag("CZY_AKTYWNA")))
+                error(place, QStringLiteral("Skojarzony dziennik nie istnieje, jest nieaktywny lub należy do innej firmy albo innego roku."),
+                      t.schemaType);
+            const QString own = r.text("OPIS");
+            if (r.flag("CZY_OPIS_SQL") && !own.trimmed().isEmpty())
+                t.description = expression(own, Level::Header, place, t.schemaType, QStringLiteral("Opis dokumentu"));
+            else if (r.flag("CZY_OPIS_WLASNY"))
+                t.description = quote(own.left(50));
+            else if (!r.text("FORMULA").trimmed().isEmpty())
+                t.description = expression(r.text("FORMULA"), Level::Header, place, t.schemaType, QStringLiteral("Opis dokumentu"));
+            else
+                t.description = QStringLiteral("''");
+            types << t;
+        });
+        return types;
+    }
+
+    // The statements of one type: mapping, header, postings, VAT; empty for a type without definitions.
+    QString typeBlock(const TypeRow &type)
+    {
+        const Rows definitions = m_db.select(
+            QStringLiteral("SELECT D.*, COALESCE(K.FORMULA_SQL, '') AS FORMULA_KWOTY, COALESCE(K.TYP_DEKRETU, '') AS TYP_KWOTY, "
+                           "COALESCE(O.FORMULA, '') AS FORMULA_OPISU FROM QJS_DEFINICJA_DEKRETU D "
+                           "LEFT JOIN QJD_TYP_KWOTY K ON K.ID_TYPU_KWOTY = D.ID_TYPU_KWOTY AND D.ID_TYPU_KWOTY > 0 "
+                           "LEFT JOIN QJD_TYP_OPISU O ON O.ID_TYPU_OPISU = D.ID_TYPU_OPISU AND D.ID_TYPU_OPISU > 0 "
+                           "WHERE D.ID_QJS_TYP_DOK = ? ORDER BY D.ID_DEFINICJI"),
+            {type.schemaType});
+        if (definitions.isEmpty())
+            return {};
+        const QList<Parameter> parameters = parametersOf(type);
+        const bool mappingByParameter = std::any_of(parameters.begin(), parameters.end(), [](const Parameter &p) {
+            return p.place == 1
+                   && (p.target == QLatin1String("kod_paczki") || p.target == QLatin1String("xv_id_paczka")
+                       || p.target == QLatin1String("xv_kod_dokumentu"));
+        });
+        if ((!type.ledgerTypeSet || !type.journalSet) && !mappingByParameter)
+            warning(QStringLiteral("%1 %2").arg(type.signature, type.name),
+                    QStringLiteral("Typ ma definicje dekretów, ale nie skojarzono go z dziennikiem lub typem dokumentu Telvoa; "
+                                   "jego dokumenty pozostaną w buforze."),
+                    type.schemaType);
+        QStringList s;
+        s << QStringLiteral("IF @id_typu_dok = %1 THEN").arg(type.documentType);
+        s << QStringLiteral("SELECT T.SYM_TYP_DOK_UZ AS XV_KOD_DOKUMENTU, P.ID_PACZKA AS XV_ID_PACZKA, P.KOD_PACZKI AS KOD_PACZKI, "
+                            "@d_data_wystawienia AS DOK_DATA_BIEZACA, KB_OkresTelvoaZDaty(@d_data_wystawienia) AS DOK_DATA_OKRESU, "
+                            "COALESCE(NULLIF(@d_data_wplywu, 0), @d_data_wystawienia) AS DOK_DATA_WPLYWU, "
+                            "COALESCE(NULLIF(@d_data_sprzedazy, 0), @d_data_wystawienia) AS DOK_DATA_OPER_GOSP, "
+                            "COALESCE(NULLIF(@d_termin_plat, 0), @d_data_wystawienia) AS DOK_TERMIN_PLAT, 0 AS DEKRET_CZY_VAT, "
+                            "@d_id_rozrachunku AS DEKRET_ID_ROZRACHUNKU, 0 AS VAT_POMIN, 0 AS DEKRET_POMIN\n"
+                            "  FROM QJS_TYP_DOK Q LEFT JOIN TYP_DOK T ON T.ID_TYP_DOK = Q.ID_XV_TYP_DOK "
+                            "LEFT JOIN PACZKA P ON P.ID_PACZKA = Q.ID_XV_PACZKA WHERE Q.ID_QJS_TYP_DOK = %1;")
+                 .arg(type.schemaType);
+        s << statementsAt(parameters, 1);
+        if (!statementsAt(parameters, 1).isEmpty())
+            s << QStringLiteral("SELECT (SELECT MIN(P.ID_PACZKA) FROM PACZKA P WHERE P.ID_FIRMY = @id_firmy AND P.ID_LATA_OBROT = @id_lata_obrot "
+                                "AND P.KOD_PACZKI = @kod_paczki) AS XV_ID_PACZKA;");
+        s << QStringLiteral("SELECT ZQ_BLAD('Dokument ' || COALESCE(RTRIM(@d_numer), '') || ': nie ustalono dziennika lub kodu dokumentu Telvoa.') "
+                            "AS B WHERE @xv_id_paczka IS NULL OR COALESCE(RTRIM(@xv_kod_dokumentu), '') = '';");
+        s << QStringLiteral("SELECT KB_OkresTelvoaZDaty(@dok_data_oper_gosp) AS VAT_DATA_OKRESU;");
+        s << QStringLiteral("INSERT INTO QJ_NAG_DOK (ID_TRANSAKCJI, ID_FIRMY, ID_LATA_OBROT, KOD_TYPU_DOK, ID_PACZKA, KOD_PACZKI, "
+                            "KOD_KONTRAHENTA, NR_DOK_ORG, DATA_DOK_ORG, DATA_OPER_GOSP, DATA_WPLYWU, DATA_OKRESU, DATA_BIEZACA, "
+                            "TERMIN_PLATNOSCI, OPIS, SYM_WALUTY, KURS_WALUTY, TYP_DOKUMENTU, ID_DOKUMENTU_NOX, KWOTA_DOKUMENTU, "
+                            "KWOTA_DOKUMENTU_W, ID_DOKUMENTU_IMP)\n"
+                            "  VALUES (@id_transakcji, @id_firmy, @id_lata_obrot, @xv_kod_dokumentu, @xv_id_paczka, @kod_paczki, "
+                            "@kod_kontrahenta, @d_numer, @d_data_wystawienia, @dok_data_oper_gosp, @dok_data_wplywu, @dok_data_okresu, "
+                            "@dok_data_biezaca, @dok_termin_plat, SUBSTR(COALESCE(CAST(%1 AS TEXT), ''), 1, 50), @d_sym_wal, "
+                            "@d_kurs_waluty, @rodzaj_dokumentu, @d_id_dokumentu_oryg, @d_brutto, @d_brutto_wal, @id_dokumentu) "
+                            "RETURNING ID_NAG_DOK;")
+                 .arg(type.description);
+        s << statementsAt(parameters, 2);
+        forEach(definitions, [&](const Record &r) {
+            ++m_result.definitions;
+            s << posting(type, r);
+        });
+        s << statementsAt(parameters, 3);
+        s << vatRows();
+        s << statementsAt(parameters, 4);
+        if (m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM QJS_SCHEMAT_MPK S JOIN QJS_DEFINICJA_DEKRETU D ON D.ID_DEFINICJI = S.ID_DEFINICJI "
+                                       "WHERE D.ID_QJS_TYP_DOK = ?"),
+                        {type.schemaType})
+                .toLongLong()
+            > 0)
+            s << costSplits();
+        s << QStringLiteral("IF @tryb = 1 THEN\n"
+                            "SELECT P.ID_DEFINICJI, P.NR_ZRODLA, P.KONTO_WN, P.KWOTA_WN, P.KONTO_MA, P.KWOTA_MA, P.TRESC_POZ_DOK "
+                            "FROM QJ_POZ_DOK P WHERE P.ID_NAG_DOK = @id_nag_dok ORDER BY P.ID_POZ_DOK;\n"
+                            "DISCARD CHANGES;\n"
+                            "END IF;");
+        s << QStringLiteral("END IF;");
+        return s.join(QLatin1Char('\n'));
+    }
+
+    // An account of a definition side as SQL: a formula, an analytic template, or a literal.
+    QString account(const Record &r, bool debit, Level level, const QString &place, qint64 schemaType)
+    {
+        const QString text = r.text(debit ? "KONTO_WN" : "KONTO_MA").trimmed();
+        const bool own = r.flag(debit ? "CZY_KONTO_WN_WLASNE" : "CZY_KONTO_MA_WLASNE");
+        const QString kind = r.text(debit ? "KOD_RODZAJU_ANALITYKI_WN" : "KOD_RODZAJU_ANALITYKI_MA").trimmed().toUpper();
+        if (text.isEmpty())
+            return QStringLiteral("CAST(NULL AS TEXT)");
+        QString sql;
+        if (own) {
+            sql = expression(text, level, place, schemaType, debit ? QStringLiteral("Konto Wn") : QStringLiteral("Konto Ma"));
+        } else if (!kind.isEmpty() && kind != QLatin1String("BEZ")) {
+            const bool line = level == Level::Line;
+            sql = QStringLiteral("KB_LusorUstalAnalityke(%1, @id_lata_obrot, @id_firmy, @kod_kontrahenta, @kod_platnika, 0, %2, %3, NULL, "
+                                 "@id_kasy, @id_rachunku, @kod_pracownika, @id_urzedu, %4, @id_qj_zrdanych)")
+                      .arg(quote(text), quote(kind), line ? QStringLiteral("P.ID_MAGAZYNU") : QStringLiteral("@d_id_magazynu"),
+                           line ? QStringLiteral("P.ID_KATEGORII") : QStringLiteral("NULL"));
+        } else {
+            sql = quote(text);
+        }
+        return QStringLiteral("NULLIF(SUBSTR(CAST(%1 AS TEXT), 1, 50), '')").arg(sql);
+    }
+
+    // The condition groups and conditions of a posting definition (suffix "") or of a cost-centre schema ("_MPK").
+    QList<Condition> conditionsOf(qint64 owner, const QString &suffix, QList<qint64> *groups)
+    {
+        const QString ownerColumn = suffix.isEmpty() ? QStringLiteral("ID_DEFINICJI") : QStringLiteral("ID_SCHEMATU");
+        const QString kindTable = suffix.isEmpty() ? QStringLiteral("QJD_RODZAJ_WARUNKU_DEKR") : QStringLiteral("QJD_RODZAJ_WARUNKU_MPK");
+        const QString valueTable = suffix.isEmpty() ? QStringLiteral("QJD_WARUNEK_DEKR") : QStringLiteral("QJD_WARUNEK_MPK");
+        const QString conditionTable = suffix.isEmpty() ? QStringLiteral("QJS_WARUNEK_DEKR") : QStringLiteral("QJS_WARUNEK_MPK");
+        const QString conditionKey = suffix.isEmpty() ? QStringLiteral("ID_WARUNKU_DEKR") : QStringLiteral("ID_WARUNKU_MPK");
+        const Rows g = m_db.select(QStringLiteral("SELECT ID_GRUPY FROM QJS_GRUPA_WARUNKOW%1 WHERE %2 = ? ORDER BY NR, ID_GRUPY").arg(suffix, ownerColumn),
+                                   {owner});
+        forEach(g, [&](const Record &r) { *groups << r.integer("ID_GRUPY"); });
+        const Rows rows = m_db.select(
+            QStringLiteral("SELECT W.ID_GRUPY, W.OPERATOR, W.WARTOSC, W.CZY_NEGACJA, W.ID_WARUNKU, COALESCE(R.NAZWA_ZMIENNEJ, '') AS ZMIENNA, "
+                           "COALESCE(R.FUNKCJA_PD, '') AS FUNKCJA, COALESCE(V.ID_WARTOSCI_IMP, '') AS WARTOSC_IMP "
+                           "FROM %1 W JOIN QJS_GRUPA_WARUNKOW%2 G ON G.ID_GRUPY = W.ID_GRUPY "
+                           "LEFT JOIN %3 R ON R.ID_RODZAJU_WARUNKU = W.ID_RODZAJU_WARUNKU "
+                           "LEFT JOIN %4 V ON V.ID_WARUNKU = W.ID_WARUNKU "
+                           "WHERE G.%5 = ? AND W.ID_GRUPY <> 0 ORDER BY W.%6")
+                .arg(conditionTable, suffix, kindTable, valueTable, ownerColumn, conditionKey),
+            {owner});
+        QList<Condition> conditions;
+        forEach(rows, [&](const Record &r) { conditions << conditionFrom(r, r.integer("ID_GRUPY")); });
+        return conditions;
+    }
+
+    // The condition of a definition or cost-centre schema as "1 when it holds".
+    QString ownerCondition(const Record &r, qint64 owner, const QString &suffix, Level level, const QString &place, qint64 schemaType)
+    {
+        QString condition;
+        if (r.flag("CZY_WARUNEK_WLASNY")) {
+            condition = expression(r.text("WARUNEK_WLASNY"), level, place, schemaType, QStringLiteral("Warunek"), true);
+        } else {
+            QList<qint64> groups;
+            const QList<Condition> conditions = conditionsOf(owner, suffix, &groups);
+            condition = conditionOf(conditions, groups, level, place, schemaType);
+            if (conditions.isEmpty() && r.flag("CZY_NEGACJA"))
+                warning(place, QStringLiteral("Zaprzeczenie bez warunków: nic nie zostanie utworzone."), schemaType);
+        }
+        return QStringLiteral("(CASE WHEN (%1) THEN 1 ELSE 0 END) = %2").arg(condition, r.flag("CZY_NEGACJA") ? QStringLiteral("0")
+                                                                                                        : QStringLiteral("1"));
+    }
+
+    struct Parameter {
+        int place = 1;
+        QString target; // the variable set, lower case without "@"
+        QString statement;
+    };
+
+    // The type's parameter definitions: "Z" sets a variable of the procedure
+    // when the definition's conditions (all of them) hold; the last one of a
+    // place and target wins, as the statements run in definition order.
+    QList<Parameter> parametersOf(const TypeRow &type)
+    {
+        const Rows rows = m_db.select(
+            QStringLiteral("SELECT I.ID_DEFINICJI, I.ID_FUNKCJI, I.WARTOSC, I.CZY_NEGACJA, I.MIEJSCE_WYWOLANIA, I.ID_OBIEKTU, "
+                           "O.ID_OBIEKTU AS OBIEKT, COALESCE(O.NAZWA, '') AS NAZWA_OBIEKTU, COALESCE(O.TYP_FPD, '') AS TYP_FPD, "
+                           "COALESCE(O.FUNKCJA_PD, '') AS FUNKCJA_PD, COALESCE(O.NAZWA_ZMIENNEJ_O, '') AS ZMIENNA, "
+                           "COALESCE(O.TYP_FZD, '') AS TYP_FZD, F.ID_FUNKCJI AS FUNKCJA, COALESCE(F.NAZWA, '') AS NAZWA_FUNKCJI, "
+                           "COALESCE(F.NAZWA_ZMIENNEJ_F, '') AS ZMIENNA_F "
+                           "FROM QJS_DEFINICJA_INNE I LEFT JOIN QJD_OBIEKTY_INNE O ON O.ID_OBIEKTU = I.ID_OBIEKTU "
+                           "LEFT JOIN QJD_FUNKCJE_INNE F ON F.ID_FUNKCJI = I.ID_FUNKCJI AND I.ID_FUNKCJI > 0 "
+                           "WHERE I.ID_QJS_TYP_DOK = ? ORDER BY I.ID_DEFINICJI"),
+            {type.schemaType});
+        QList<Parameter> parameters;
+        forEach(rows, [&](const Record &r) {
+            ++m_result.parameterDefinitions;
+            const qint64 id = r.integer("ID_DEFINICJI");
+            const QString place = QStringLiteral("%1 %2, definicja parametru %3").arg(type.signature, type.name, QString::number(id));
+            if (r.value("OBIEKT").isNull()) {
+                error(place, QStringLiteral("Nie wybrano obiektu parametru."), type.schemaType);
+                return;
+            }
+            Parameter p;
+            p.place = int(r.integer("MIEJSCE_WYWOLANIA"));
+            if (p.place < 1 || p.place > 4)
+                p.place = 1;
+            const QString fzd = r.text("TYP_FZD").trimmed().toUpper();
+            if (fzd != QLatin1String("Z")) {
+                warning(place, QStringLiteral("Parametr wywołujący procedurę (\"%1\") nie jest jeszcze obsługiwany i został pominięty.")
+                                   .arg(r.text("NAZWA_OBIEKTU")),
+                        type.schemaType);
+                return;
+            }
+            p.target = r.text("ZMIENNA").trimmed().toLower();
+            if (p.target.startsWith(QLatin1Char('@')))
+                p.target = p.target.mid(1);
+            if (!m_types.contains(p.target)) {
+                error(place, QStringLiteral("Parametr ustawia @%1, która nie jest zmienną procedury.").arg(p.target), type.schemaType);
+                return;
+            }
+            if (p.place == 1 && p.target == QLatin1String("id_nag_dok"))
+                warning(place, QStringLiteral("Na miejscu 1 nagłówek jeszcze nie istnieje: @id_nag_dok nie ma wartości."), type.schemaType);
+            QString value;
+            const QString fpd = r.text("TYP_FPD").trimmed().toUpper();
+            if (!r.value("FUNKCJA").isNull())
+                value = r.text("ZMIENNA_F").trimmed().isEmpty()
+                            ? quote(r.text("NAZWA_FUNKCJI"))
+                            : expression(r.text("ZMIENNA_F"), Level::Header, place, type.schemaType, QStringLiteral("Wartość"));
+            else if (fpd == QLatin1String("FPD"))
+                value = expression(r.text("FUNKCJA_PD"), Level::Header, place, type.schemaType, QStringLiteral("Wartość"));
+            else if (r.text("WARTOSC").trimmed().isEmpty())
+                error(place, QStringLiteral("Nie podano wartości parametru."), type.schemaType);
+            else
+                value = quote(r.text("WARTOSC").trimmed());
+            if (value.isEmpty())
+                return;
+            const Rows conditionRows = m_db.select(
+                QStringLiteral("SELECT W.OPERATOR, W.WARTOSC, W.CZY_NEGACJA, W.ID_WARUNKU, COALESCE(R.NAZWA_ZMIENNEJ, '') AS ZMIENNA, "
+                               "COALESCE(R.FUNKCJA_PD, '') AS FUNKCJA, COALESCE(V.ID_WARTOSCI_IMP, '') AS WARTOSC_IMP "
+                               "FROM QJS_WARUNEK_INNE W LEFT JOIN QJD_RODZAJ_WARUNKU_INNE R ON R.ID_RODZAJU_WARUNKU = W.ID_RODZAJU_WARUNKU "
+                               "LEFT JOIN QJD_WARUNEK_INNE V ON V.ID_WARUNKU = W.ID_WARUNKU WHERE W.ID_DEFINICJI = ? ORDER BY W.ID_WARUNKU_INNE"),
+                {id});
+            QList<Condition> conditions;
+            forEach(conditionRows, [&](const Record &c) { conditions << conditionFrom(c, 1); });
+            const QString holds = QStringLiteral("(CASE WHEN (%1) THEN 1 ELSE 0 END) = %2")
+                                      .arg(conditionOf(conditions, {1}, Level::Header, place, type.schemaType),
+                                           r.flag("CZY_NEGACJA") ? QStringLiteral("0") : QStringLiteral("1"));
+            p.statement = QStringLiteral("SELECT %1 AS %2 WHERE %3;").arg(value, p.target.toUpper(), holds);
+            parameters << p;
+        });
+        return parameters;
+    }
+
+    static QStringList statementsAt(const QList<Parameter> &parameters, int place)
+    {
+        QStringList statements;
+        for (const Parameter &p : parameters)
+            if (p.place == place)
+                statements << p.statement;
+        return statements;
+    }
+
+    // Which cost-centre schema splits a side: the first (by id) whose condition holds.
+    QString costSchemaOf(qint64 definition, const QString &side, bool hasAccount, Level level, const QString &place, qint64 schemaType)
+    {
+        const Rows rows = m_db.select(QStringLiteral("SELECT ID_SCHEMATU, CZY_AUTOMAT, ID_MPK_SCHEMAT_NAG, CZY_NEGACJA, CZY_WARUNEK_WLASNY, "
+                                                     "WARUNEK_WLASNY, (SELECT COUNT(*) FROM QJS_DEFINICJA_MPK L WHERE L.ID_SCHEMATU = S.ID_SCHEMATU) "
+                                                     "AS LINIE FROM QJS_SCHEMAT_MPK S WHERE S.ID_DEFINICJI = ? AND S.STRONA = ? ORDER BY ID_SCHEMATU"),
+                                      {definition, side});
+        if (rows.isEmpty())
+            return QStringLiteral("CAST(NULL AS INTEGER)");
+        if (!hasAccount) {
+            warning(place, QStringLiteral("Schemat MPK strony %1 bez konta na tej stronie.").arg(side), schemaType);
+            return QStringLiteral("CAST(NULL AS INTEGER)");
+        }
+        QStringList whens;
+        forEach(rows, [&](const Record &r) {
+            const qint64 id = r.integer("ID_SCHEMATU");
+            const QString schemaPlace = place + QStringLiteral(", schemat MPK %1").arg(id);
+            if (r.flag("CZY_AUTOMAT") ? r.integer("ID_MPK_SCHEMAT_NAG") == 0 : r.integer("LINIE") == 0)
+                error(schemaPlace, r.flag("CZY_AUTOMAT") ? QStringLiteral("Nie wybrano automatu MPK.") : QStringLiteral("Schemat MPK nie ma linii."),
+                      schemaType);
+            whens << QStringLiteral("WHEN %1 THEN %2").arg(ownerCondition(r, id, QStringLiteral("_MPK"), level, schemaPlace, schemaType),
+                                                         QString::number(id));
+        });
+        return QStringLiteral("CASE %1 END").arg(whens.join(QLatin1Char(' ')));
+    }
+
+    // Shares of the document's split postings, the remainder on the largest share, no zero shares.
+    QString costSplits()
+    {
+        QStringList s;
+        QString indicators, lineIndicators;
+        for (int i = 1; i <= 5; ++i) {
+            indicators += QStringLiteral(", WSKAZNIK_%1_ID").arg(i);
+            lineIndicators += QStringLiteral(", L.WSKAZNIK_%1_ID").arg(i);
+        }
+        for (const QString &side : {QStringLiteral("WN"), QStringLiteral("MA")}) {
+            const QString amount = side == QLatin1String("WN") ? QStringLiteral("P.KWOTA_WN") : QStringLiteral("P.KWOTA_MA");
+            s << QStringLiteral("INSERT INTO QJ_MPK_DANE (ID_NAG_DOK, ID_POZ_DOK, ID_SCHEMATU_MPK, ID_LINII, STRONA, NAZWA_SCHEMATU, KWOTA, "
+                                "KWOTA_DOPELNIENIA, DRZEWO_ZBIOR_ID%1)\n"
+                                "SELECT P.ID_NAG_DOK, P.ID_POZ_DOK, S.ID_SCHEMATU, L.ID_DEFINICJI, '%2', SUBSTR(S.NAZWA, 1, 30), "
+                                "ZQ_UDZIAL(%3, L.KWOTA_WSKAZNIK), 0, L.DRZEWO_ZBIOR_ID%4\n"
+                                "FROM QJ_POZ_DOK P JOIN QJS_SCHEMAT_MPK S ON S.ID_SCHEMATU = P.ID_SCHEMATU_MPK_%2 "
+                                "JOIN QJS_DEFINICJA_MPK L ON L.ID_SCHEMATU = S.ID_SCHEMATU\n"
+                                "WHERE P.ID_NAG_DOK = @id_nag_dok AND S.CZY_AUTOMAT = 0 ORDER BY P.ID_POZ_DOK, L.ID_DEFINICJI;")
+                     .arg(indicators, side, amount, lineIndicators);
+            s << QStringLiteral("INSERT INTO QJ_MPK_DANE (ID_NAG_DOK, ID_POZ_DOK, ID_SCHEMATU_MPK, ID_LINII, STRONA, NAZWA_SCHEMATU, KWOTA, "
+                                "KWOTA_DOPELNIENIA, DRZEWO_ZBIOR_ID%1)\n"
+                                "SELECT P.ID_NAG_DOK, P.ID_POZ_DOK, S.ID_SCHEMATU, L.ID_MPK_SCHEMAT_POZ, '%2', SUBSTR(N.NAZWA, 1, 30), "
+                                "ZQ_UDZIAL(%3, L.PROCENT), 0, L.DRZEWO_ZBIOR_ID%4\n"
+                                "FROM QJ_POZ_DOK P JOIN QJS_SCHEMAT_MPK S ON S.ID_SCHEMATU = P.ID_SCHEMATU_MPK_%2 "
+                                "JOIN MPK_SCHEMAT_NAG N ON N.ID_MPK_SCHEMAT_NAG = S.ID_MPK_SCHEMAT_NAG "
+                                "JOIN MPK_SCHEMAT_POZ L ON L.ID_MPK_SCHEMAT_NAG = N.ID_MPK_SCHEMAT_NAG\n"
+                                "WHERE P.ID_NAG_DOK = @id_nag_dok AND S.CZY_AUTOMAT = 1 ORDER BY P.ID_POZ_DOK, L.ID_MPK_SCHEMAT_POZ;")
+                     .arg(indicators, side, amount, lineIndicators);
+        }
+        s << QStringLiteral("UPDATE QJ_MPK_DANE SET KWOTA_DOPELNIENIA = "
+                            "(SELECT CASE WHEN QJ_MPK_DANE.STRONA = 'WN' THEN P.KWOTA_WN ELSE P.KWOTA_MA END FROM QJ_POZ_DOK P "
+                            "WHERE P.ID_POZ_DOK = QJ_MPK_DANE.ID_POZ_DOK) - "
+                            "(SELECT SUM(M.KWOTA) FROM QJ_MPK_DANE M WHERE M.ID_POZ_DOK = QJ_MPK_DANE.ID_POZ_DOK AND M.STRONA = QJ_MPK_DANE.STRONA)\n"
+                            "WHERE QJ_MPK_DANE.ID_NAG_DOK = @id_nag_dok AND QJ_MPK_DANE.ID_SCHEMATU_MPK IN "
+                            "(SELECT S.ID_SCHEMATU FROM QJS_SCHEMAT_MPK S WHERE S.CZY_DOPELNIENIE = 1) "
+                            "AND QJ_MPK_DANE.ID_QJ_MPK_DANE = (SELECT M.ID_QJ_MPK_DANE FROM QJ_MPK_DANE M WHERE M.ID_POZ_DOK = QJ_MPK_DANE.ID_POZ_DOK "
+                            "AND M.STRONA = QJ_MPK_DANE.STRONA ORDER BY ABS(M.KWOTA) DESC, M.ID_LINII LIMIT 1);");
+        s << QStringLiteral("UPDATE QJ_MPK_DANE SET KWOTA = KWOTA + KWOTA_DOPELNIENIA WHERE ID_NAG_DOK = @id_nag_dok AND KWOTA_DOPELNIENIA <> 0;");
+        s << QStringLiteral("DELETE FROM QJ_MPK_DANE WHERE ID_NAG_DOK = @id_nag_dok AND KWOTA = 0;");
+        return s.join(QLatin1Char('\n'));
+    }
+
+    // One INSERT … SELECT of a definition's postings.
+    QString posting(const TypeRow &type, const Record &r)
+    {
+        const qint64 id = r.integer("ID_DEFINICJI");
+        const QString kind = r.text("TYP_DEKRETU").trimmed().toUpper();
+        const QString place = QStringLiteral("%1 %2, definicja %3 (%4)").arg(type.signature, type.name, QString::number(id), kind);
+        Level level = Level::Header;
+        QString from;
+        if (kind == QLatin1String("POZ")) {
+            level = Level::Line;
+            from = QStringLiteral(" FROM %1 P WHERE P.ID_DOKUMENTU = @id_dokumentu AND ").arg(bufferViewName(BufferView::Line, int(m_source)));
+        } else if (kind == QLatin1String("PKO")) {
+            level = Level::CostLine;
+            from = QStringLiteral(" FROM %1 K WHERE K.ID_DOKUMENTU = @id_dokumentu AND ")
+                       .arg(bufferViewName(BufferView::CostLine, int(m_source)));
+        } else if (kind == QLatin1String("NAG")) {
+            from = QStringLiteral(" WHERE ");
+        } else {
+            error(place, QStringLiteral("Nieznany rodzaj dekretu \"%1\".").arg(kind), type.schemaType);
+            return {};
+        }
+        const QString number = level == Level::Header ? QStringLiteral("0") : aliasOf(level) + QStringLiteral(".ID_POZYCJI");
+
+        // amount
+        QString amountFormula;
+        if (r.flag("CZY_KWOTA_WLASNA"))
+            amountFormula = r.text("KWOTA_WLASNA");
+        else if (r.integer("ID_TYPU_KWOTY") > 0)
+            amountFormula = r.text("FORMULA_KWOTY");
+        QString amount = QStringLiteral("NULL");
+        if (amountFormula.trimmed().isEmpty())
+            error(place, QStringLiteral("Brak kwoty dekretu."), type.schemaType);
+        else
+            amount = QStringLiteral("ZQ_KWOTA(%1)").arg(expression(amountFormula, level, place, type.schemaType, QStringLiteral("Kwota")));
+
+        // description
+        QString description = QStringLiteral("''");
+        const QString ownText = r.text("OPIS");
+        if (r.flag("CZY_OPIS_SQL") && !ownText.trimmed().isEmpty())
+            description = expression(ownText, level, place, type.schemaType, QStringLiteral("Opis"));
+        else if (r.flag("CZY_OPIS_WLASNY"))
+            description = quote(ownText.left(50));
+        else if (!r.text("FORMULA_OPISU").trimmed().isEmpty())
+            description = expression(r.text("FORMULA_OPISU"), level, place, type.schemaType, QStringLiteral("Opis"));
+
+        const QString debit = account(r, true, level, place, type.schemaType);
+        const QString credit = account(r, false, level, place, type.schemaType);
+        if (r.text("KONTO_WN").trimmed().isEmpty() && r.text("KONTO_MA").trimmed().isEmpty())
+            error(place, QStringLiteral("Nie podano ani konta Wn, ani konta Ma."), type.schemaType);
+
+        const QString condition = ownerCondition(r, id, {}, level, place, type.schemaType);
+        const QString debitSplit = costSchemaOf(id, QStringLiteral("WN"), !r.text("KONTO_WN").trimmed().isEmpty(), level, place, type.schemaType);
+        const QString creditSplit = costSchemaOf(id, QStringLiteral("MA"), !r.text("KONTO_MA").trimmed().isEmpty(), level, place, type.schemaType);
+
+        const bool merge = r.flag("SCALAJ_POZYCJE") && level == Level::Line && type.merging;
+        if (r.flag("SCALAJ_POZYCJE") && !merge)
+            error(place, QStringLiteral("Scalanie dekretów dozwolone jest tylko dla dekretów pozycji typu, który na nie pozwala."),
+                  type.schemaType);
+
+        QHash<QString, QString> slotValues{{QStringLiteral("dekret_pomin"), QStringLiteral("@dekret_pomin")},
+                                      {QStringLiteral("dekret_czy_vat"), QStringLiteral("@dekret_czy_vat")},
+                                      {QStringLiteral("dekret_id_rozrachunku"), QStringLiteral("@dekret_id_rozrachunku")}};
+        const QString before = actions(id, level, place, type.schemaType, &slotValues);
+        const QString inner =
+            QStringLiteral("SELECT %1 AS NR, %2 AS KW, %3 AS KM, %4 AS KWOTA, SUBSTR(COALESCE(CAST(%5 AS TEXT), ''), 1, 100) AS TRESC, "
+                           "%6 AS MW, %7 AS MM, %8 AS POMIN, %9 AS CZY_VAT, ")
+                .arg(number, debit, credit, amount, description, debitSplit, creditSplit, slotValues.value(QStringLiteral("dekret_pomin")),
+                     slotValues.value(QStringLiteral("dekret_czy_vat")))
+            + QStringLiteral("%1 AS ROZR%2%3").arg(slotValues.value(QStringLiteral("dekret_id_rozrachunku")), from, condition);
+        const QString budget = budgetRows(id, merge || r.flag("SCALAJ_POZYCJE"), place, type.schemaType);
+        const QString columns = before + QStringLiteral("INSERT INTO QJ_POZ_DOK (ID_NAG_DOK, ID_DEFINICJI, NR_ZRODLA, KONTO_WN, KONTO_MA, KWOTA_WN, "
+                                               "KWOTA_MA, CZY_VAT, ID_ROZRACHUNKU_NOX, TRESC_POZ_DOK, ID_SCHEMATU_MPK_WN, ID_SCHEMATU_MPK_MA)\n");
+        if (merge)
+            return columns
+                   + QStringLiteral("SELECT @id_nag_dok, %1, MIN(X.NR), X.KW, X.KM, CASE WHEN X.KW IS NULL THEN 0 ELSE SUM(X.KWOTA) END, "
+                                    "CASE WHEN X.KM IS NULL THEN 0 ELSE SUM(X.KWOTA) END, MAX(X.CZY_VAT), MAX(X.ROZR), X.TRESC, X.MW, X.MM\n"
+                                    "FROM (%2) X\nWHERE X.POMIN = 0 GROUP BY X.KW, X.KM, X.TRESC, X.MW, X.MM HAVING SUM(X.KWOTA) <> 0 "
+                                    "ORDER BY MIN(X.NR);")
+                         .arg(id)
+                         .arg(inner)
+                   + budget;
+        return columns
+               + QStringLiteral("SELECT @id_nag_dok, %1, X.NR, X.KW, X.KM, CASE WHEN X.KW IS NULL THEN 0 ELSE X.KWOTA END, "
+                                "CASE WHEN X.KM IS NULL THEN 0 ELSE X.KWOTA END, X.CZY_VAT, X.ROZR, X.TRESC, X.MW, X.MM\n"
+                                "FROM (%2) X\nWHERE X.POMIN = 0 AND X.KWOTA <> 0 ORDER BY X.NR;")
+                     .arg(id)
+                     .arg(inner)
+               + budget;
+    }
+
+    // The definition's actions that set a variable ("Z"): the posting's own
+    // slots become columns of its rows; in a header posting another variable
+    // is set before the posting. Of several on one target the lowest NR wins.
+    QString actions(qint64 definition, Level level, const QString &place, qint64 schemaType, QHash<QString, QString> *slotValues)
+    {
+        const Rows rows = m_db.select(
+            QStringLiteral("SELECT A.ID_WART_DOD_DEKR, A.WARTOSC, A.NR, R.ID_RODZAJU_WART AS RODZAJ, COALESCE(R.NAZWA, '') AS NAZWA, "
+                           "COALESCE(R.TYP_FPD, '') AS TYP_FPD, COALESCE(R.FUNKCJA_PD, '') AS FUNKCJA_PD, COALESCE(R.FUNKCJA_ZD, '') AS FUNKCJA_ZD, "
+                           "COALESCE(R.TYP_FZD, '') AS TYP_FZD, V.ID_WART_DOD AS WPIS, COALESCE(V.NAZWA, '') AS NAZWA_WPISU, "
+                           "COALESCE(V.NAZWA_ZMIENNEJ_F, '') AS ZMIENNA_F FROM QJS_WART_DOD_DEKR A "
+                           "LEFT JOIN QJD_RODZAJ_WART_DOD_DEKR R ON R.ID_RODZAJU_WART = A.ID_RODZAJU_WART "
+                           "LEFT JOIN QJD_WART_DOD_DEKR V ON V.ID_WART_DOD = A.ID_WART_DOD AND A.ID_WART_DOD > 0 "
+                           "WHERE A.ID_DEFINICJI = ? ORDER BY A.NR DESC, A.ID_WART_DOD_DEKR DESC"),
+            {definition});
+        QStringList statements;
+        forEach(rows, [&](const Record &r) {
+            const QString actionPlace = place + QStringLiteral(", akcja %1").arg(r.integer("NR"));
+            if (r.value("RODZAJ").isNull()) {
+                error(actionPlace, QStringLiteral("Nie wybrano rodzaju akcji."), schemaType);
+                return;
+            }
+            const QString fzd = r.text("TYP_FZD").trimmed().toUpper();
+            if (fzd != QLatin1String("Z")) {
+                warning(actionPlace, QStringLiteral("Akcja wywołująca procedurę (\"%1\") nie jest jeszcze obsługiwana i została pominięta.")
+                                         .arg(r.text("NAZWA")),
+                        schemaType);
+                return;
+            }
+            QString target = r.text("FUNKCJA_ZD").trimmed().toLower();
+            if (target.startsWith(QLatin1Char('@')))
+                target = target.mid(1);
+            const QString fpd = r.text("TYP_FPD").trimmed().toUpper();
+            QString value;
+            if (fpd == QLatin1String("B"))
+                return;
+            if (fpd == QLatin1String("LW") || fpd == QLatin1String("LZ")) {
+                if (r.value("WPIS").isNull()) {
+                    error(actionPlace, QStringLiteral("Nie wybrano wartości akcji z listy."), schemaType);
+                    return;
+                }
+                value = r.text("ZMIENNA_F").trimmed().isEmpty()
+                            ? quote(r.text("NAZWA_WPISU"))
+                            : expression(r.text("ZMIENNA_F"), level, actionPlace, schemaType, QStringLiteral("Wartość"));
+            } else if (fpd == QLatin1String("FPD")) {
+                value = expression(r.text("FUNKCJA_PD"), level, actionPlace, schemaType, QStringLiteral("Wartość"));
+            } else {
+                value = quote(r.text("WARTOSC").trimmed());
+            }
+            if (!m_types.contains(target)) {
+                error(actionPlace, QStringLiteral("Akcja ustawia @%1, która nie jest zmienną procedury.").arg(target), schemaType);
+                return;
+            }
+            const QString typed = QStringLiteral("CAST(%1 AS %2)").arg(value, m_types.value(target));
+            if (slotValues->contains(target)) {
+                slotValues->insert(target, typed);
+            } else if (level == Level::Header) {
+                statements << QStringLiteral("SELECT %1 AS %2;").arg(typed, target.toUpper());
+            } else {
+                error(actionPlace, QStringLiteral("W dekrecie pozycji akcja może ustawić tylko zmienne dekretu (@dekret_…), nie @%1.").arg(target),
+                      schemaType);
+            }
+        });
+        return statements.isEmpty() ? QString() : statements.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    }
+
+    // Budget classification of a definition's postings ("w" expenses, "d" income): one row per posting.
+    QString budgetRows(qint64 definition, bool merged, const QString &place, qint64 schemaType)
+    {
+        const Rows rows = m_db.select(QStringLiteral("SELECT * FROM QJS_DEFINICJA_BT WHERE ID_DEFINICJI = ?"), {definition});
+        if (rows.isEmpty())
+            return {};
+        const Record r{&rows, 0};
+        const QString kind = r.text("TYP").trimmed().toLower();
+        if (kind != QLatin1String("w") && kind != QLatin1String("d"))
+            return {};
+        if (merged)
+            error(place, QStringLiteral("Dekretów z klasyfikacją budżetową nie można scalać."), schemaType);
+        const QString section = r.text("KLAS_DZIAL").trimmed(), chapter = r.text("KLAS_ROZDZIAL").trimmed(),
+                      paragraph = r.text("KLAS_PARAGRAF").trimmed(), fourth = r.text("KLAS_PARAGRAF_4").trimmed(),
+                      sub = r.text("KLAS_SUBANALITYKA").trimmed();
+        if (section.size() != 3 || chapter.size() != 5 || paragraph.size() != 3 || fourth.size() != 1)
+            error(place, QStringLiteral("Klasyfikacja budżetowa wymaga działu (3 znaki), rozdziału (5), paragrafu (3) i czwartej cyfry paragrafu (1)."),
+                  schemaType);
+        const char *const flags[] = {"WYDATEK", "KOSZT", "ZAANGAZOWANIE", "DOCHOD", "WPLYW", "SRODKI_PIENIEZNE"};
+        QStringList values;
+        bool any = false;
+        for (const char *flag : flags) {
+            values << (r.flag(flag) ? QStringLiteral("1") : QStringLiteral("0"));
+            any = any || r.flag(flag);
+        }
+        if (!any)
+            error(place, QStringLiteral("Nie wybrano rodzaju klasyfikacji budżetowej."), schemaType);
+        QString classification = QStringLiteral("%1-%2-%3%4").arg(section, chapter, paragraph, fourth);
+        if (!sub.isEmpty())
+            classification += QLatin1Char('-') + sub;
+        return QStringLiteral("\nINSERT INTO QJ_BT_DANE (ID_POZ_DOK, BT_KLASYFIKACJA, KWOTA, TYP, RODZAJ_WY, RODZAJ_K, RODZAJ_Z, RODZAJ_D, "
+                              "RODZAJ_WP, RODZAJ_X)\nSELECT P.ID_POZ_DOK, %1, CASE WHEN P.KONTO_WN IS NULL THEN P.KWOTA_MA ELSE P.KWOTA_WN END, "
+                              "%2, %3 FROM QJ_POZ_DOK P WHERE P.ID_NAG_DOK = @id_nag_dok AND P.ID_DEFINICJI = %4 ORDER BY P.ID_POZ_DOK;")
+            .arg(quote(classification.left(30)), quote(kind), values.join(QStringLiteral(", ")), QString::number(definition));
+    }
+
+    QString vatRows()
+    {
+        return QStringLiteral("INSERT INTO QJ_VAT (ID_FIRMY, ID_LATA_OBROT, ID_GRUPY, ID_STAWKI, ID_NAG_DOK, DATA_OKRESU, TYP_REJESTRU, "
+                              "KOD_KONTRAHENTA, NAZWA, ADRES, NIP, KW_NETTO, KW_BRUTTO, KW_PODATKU, CECHA1, CECHA2, CECHA3, CECHA4)\n"
+                              "SELECT @id_firmy, @id_lata_obrot, @vat_id_grupy, V.ID_STAWKI, @id_nag_dok, @vat_data_okresu, "
+                              "COALESCE(@vat_typ_rejestru, V.TYP_REJESTRU), @kod_kontrahenta, @nazwa, @adres, SUBSTR(@nip, 1, 20), "
+                              "V.KW_NETTO, V.KW_BRUTTO, V.KW_PODATKU, @vat_cecha1, @vat_cecha2, @vat_cecha3, @vat_cecha4\n"
+                              "FROM %1 V WHERE V.ID_DOKUMENTU = @id_dokumentu AND @vat_pomin = 0 ORDER BY V.ID_POZYCJI;")
+            .arg(bufferViewName(BufferView::Vat, int(m_source)));
+    }
+
+    Database &m_db;
+    qint64 m_schema;
+    std::optional<SourceProfile> m_profile;
+    bool m_probe = false;
+    QHash<QString, QString> m_types; // of the bound variables, for probes
+    qint64 m_source = 0, m_firm = 0, m_year = 0;
+    QString m_kind;
+    CompiledSchema m_result;
+    QSet<QString> m_bound;
+    QHash<QString, SqlVariable> m_sqlVariables;
+    QSet<QString> m_usedHeaderVariables;
+};
+
+} // namespace
+
+QString SchemaFinding::severityText(Severity severity)
+{
+    switch (severity) {
+    case Warning:
+        return QStringLiteral("Ostrzeżenie");
+    case Information:
+        return QStringLiteral("Informacja");
+    case Error:
+        break;
+    }
+    return QStringLiteral("Błąd");
+}
+
+bool CompiledSchema::hasErrors() const
+{
+    return std::any_of(findings.begin(), findings.end(), [](const SchemaFinding &f) { return f.severity == SchemaFinding::Error; });
+}
+
+QString CompiledSchema::firstError() const
+{
+    for (const SchemaFinding &f : findings)
+        if (f.severity == SchemaFinding::Error)
+            return f.place.isEmpty() ? f.message : f.place + QStringLiteral(": ") + f.message;
+    return {};
+}
+
+QString postingProcedureName(qint64 schema) { return QStringLiteral("PR_QJ_DEKRET_%1").arg(schema); }
+
+CompiledSchema SchemaCompiler::compile(Database &db, qint64 schema, std::optional<SourceProfile> profile)
+{
+    return Compiler(db, schema, profile).run();
+}
+
+CompiledSchema SchemaCompiler::check(Database &db, qint64 schema)
+{
+    return Compiler(db, schema, std::nullopt, true).run();
+}
+
+CompiledSchema SchemaCompiler::generate(Database &db, qint64 schema, SourceProfile profile)
+{
+    CompiledSchema compiled = compile(db, schema, profile);
+    if (compiled.hasErrors())
+        throw SqlError(compiled.firstError());
+    ProcedureStore::create(db, compiled.text, schema, true);
+    db.exec(QStringLiteral("UPDATE QJS_SCHEMAT_KSIEGOWANIA SET NAZWA_PROCEDURY_SQL = ?, STATUS = 0 WHERE ID_SCHEMATU = ?"),
+            {compiled.procedureName, schema});
+    return compiled;
+}
+
+} // namespace server::posting

@@ -1,0 +1,558 @@
+#include "support/Fixtures.h"
+
+#include "server/posting/SchemaCompiler.h"
+#include "server/posting/SourceKinds.h"
+
+#include "platform/sql/Database.h"
+#include "platform/sql/SqlError.h"
+#include "platform/text/Decimal.h"
+
+using platform::sql::Rows;
+using platform::sql::SqlError;
+using platform::text::Decimal;
+using testsupport::DbTest;
+
+namespace {
+
+QString cell(const QVariant &value, bool amount)
+{
+    if (value.isNull())
+        return QStringLiteral("NULL");
+    return amount ? Decimal::fromVariant(value).toString(2) : value.toString();
+}
+
+} // namespace
+
+// A sales invoice source of its own (separate database), one schema and one
+// buffered document: the worked example of a sales invoice with two VAT rates.
+class PostingProcedureTest : public DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        m_source = insert(QStringLiteral("INSERT INTO QJ_ZRDANYCH (ID_TYPU_QJ_ZRDANYCH, ID_FIRMY, NAZWA, OPIS, CZY_ZADEKRETOWANE, CZY_WSPOLNA_BAZA, "
+                                         "CZY_UPROSZCZONY_IMPORT, DOMYSLNE, AKTYWNY_VIEWS) VALUES (?, 1, 'Sprzedaż', '', 0, 0, 0, 0, 1) "
+                                         "RETURNING ID_QJ_ZRDANYCH"),
+                          {int(server::posting::KindNW)});
+        db().call(QStringLiteral("pr_qj_GenWidokiImp"), {m_source});
+        m_ledgerType = insert(QStringLiteral("INSERT INTO TYP_DOK (ID_FIRMY, SYM_TYP_DOK, SYM_TYP_DOK_UZ, NAZ_TYP_DOK_UZ) "
+                                             "VALUES (1, 'FVT', 'FVT', 'Faktury') RETURNING ID_TYP_DOK"));
+        m_journal = insert(QStringLiteral("INSERT INTO PACZKA (ID_FIRMY, ID_LATA_OBROT, KOD_PACZKI, OPIS_PACZKI) VALUES (1, 12, 'SPT', 'Sprzedaż') "
+                                          "RETURNING ID_PACZKA"));
+        m_type = insert(QStringLiteral("INSERT INTO QJD_TYP_DOK (ID_QJ_ZRDANYCH, TYP_DOKUMENTU, NAZWA, POZIOM, TREE, TYP_NADRZEDNY, TYPY_DEKRETOW, "
+                                       "ANALITYKA, CZY_SCALANIE_POZ, DEKRETY_DLA_POZYCJI, DEKRETY_DLA_NAGLOWKA) "
+                                       "VALUES (?, 'FV', 'Faktura sprzedaży', 2, '0101', '1H', 'NAG|POZ|', 'KON|BEZ|', 1, 1, 1) RETURNING ID_TYPU_DOK"),
+                        {m_source});
+        m_grossAmount = amountType(QStringLiteral("NAG"), QStringLiteral("@d_brutto"));
+        m_netAmount = amountType(QStringLiteral("POZ"), QStringLiteral("@p_netto"));
+        m_vatAmount = amountType(QStringLiteral("POZ"), QStringLiteral("@p_vat"));
+        m_rateKind = insert(QStringLiteral("INSERT INTO QJD_RODZAJ_WARUNKU_DEKR (ID_TYPU_DOK, NAZWA, TYP_FPD, NAZWA_ZMIENNEJ, TYP_DEKRETU, DOST_DEKR) "
+                                           "VALUES (?, 'Stawka VAT', 'P', '@p_stawka', 'POZ|', 1) RETURNING ID_RODZAJU_WARUNKU"),
+                            {m_type});
+        m_schema = insert(QStringLiteral("INSERT INTO QJS_SCHEMAT_KSIEGOWANIA (ID_QJ_ZRDANYCH, ID_FIRMY, ID_LATA_OBROT, NAZWA_SCHEMATU, OPIS, "
+                                         "NAZWA_PROCEDURY_SQL, STATUS, DOMYSLNY) VALUES (?, 1, 12, 'Sprzedaż', '', '', 2, 0) RETURNING ID_SCHEMATU"),
+                          {m_source});
+        m_schemaType = insert(QStringLiteral("INSERT INTO QJS_TYP_DOK (ID_SCHEMATU, ID_TYPU_DOK, ID_XV_TYP_DOK, ID_XV_PACZKA, OPIS, CZY_OPIS_SQL) "
+                                             "VALUES (?, ?, ?, ?, ?, 1) RETURNING ID_QJS_TYP_DOK"),
+                              {m_schema, m_type, m_ledgerType, m_journal, QStringLiteral("'Sprzedaż ' || @d_numer")});
+
+        m_receivable = definition(QStringLiteral("NAG"), QStringLiteral("201-x"), QStringLiteral("KON"), {}, m_grossAmount,
+                                  QStringLiteral("Należność od odbiorcy"), false);
+        m_sales = definition(QStringLiteral("POZ"), {}, {}, QStringLiteral("700"), m_netAmount, QStringLiteral("Sprzedaż towarów"), false, true);
+        m_vat = definition(QStringLiteral("POZ"), {}, {}, QStringLiteral("'222-' || @p_stawka"), m_vatAmount,
+                           QStringLiteral("'VAT ' || @p_stawka || '%'"), true, true, true);
+        const qint64 group = insert(QStringLiteral("INSERT INTO QJS_GRUPA_WARUNKOW (ID_DEFINICJI, NAZWA, NR) VALUES (?, 'Podst.', 1) RETURNING ID_GRUPY"),
+                                    {m_vat});
+        m_rateCondition = insert(QStringLiteral("INSERT INTO QJS_WARUNEK_DEKR (ID_GRUPY, ID_RODZAJU_WARUNKU, ID_WARUNKU, OPERATOR, WARTOSC, CZY_NEGACJA) "
+                                                "VALUES (?, ?, 0, '<>', 'zw', 0) RETURNING ID_WARUNKU_DEKR"),
+                                 {group, m_rateKind});
+
+        const qint64 batch = insert(QStringLiteral("INSERT INTO IMP_TRANSAKCJA (ID_QJ_ZRDANYCH, ZAIMPORTOWANY) VALUES (?, 0) RETURNING ID_TRANSAKCJI"),
+                                    {m_source});
+        m_document = insert(QStringLiteral("INSERT INTO IMP_NAG_DOK (ID_TRANSAKCJI, ID_QJ_ZRDANYCH, TYP_DOKUMENTU, RODZAJ_DOKUMENTU, NUMER_DOKUMENTU, "
+                                           "DATA_WYSTAWIENIA, UWAGI, ID_DOKUMENTU_ORYG) VALUES (?, ?, 'FV', 'H', 'FV/12/2024', 81527, '', 7001) "
+                                           "RETURNING ID_DOKUMENTU"),
+                            {batch, m_source});
+        db().exec(QStringLiteral("INSERT INTO IMP_NAG_DOK_DANE (ID_DOKUMENTU, D_DATA_SPRZEDAZY, D_TERMIN_PLAT, KOD_KONTRAHENTA, NAZWA, NIP, "
+                                 "D_NETTO, D_VAT, D_BRUTTO) VALUES (?, 81527, 81541, 17, 'Odbiorca sp. z o.o.', '5260000000', 1700, 361, 2061)"),
+                  {m_document});
+        line(1, QStringLiteral("1000.00"), QStringLiteral("230.00"), QStringLiteral("23"));
+        line(2, QStringLiteral("200.00"), QStringLiteral("16.00"), QStringLiteral("8"));
+        line(3, QStringLiteral("500.00"), QStringLiteral("115.00"), QStringLiteral("23"));
+        db().exec(QStringLiteral("INSERT INTO IMP_VAT (ID_DOKUMENTU, ID_POZYCJI, ID_STAWKI, KW_NETTO, KW_PODATKU, KW_BRUTTO, TYP_REJESTRU) "
+                                 "VALUES (?, 1, 1, 1500, 345, 1845, 'S'), (?, 2, 2, 200, 16, 216, 'S')"),
+                  {m_document, m_document});
+        m_transaction = insert(QStringLiteral("INSERT INTO TRANSAKCJA (NAZWA, DATA, ID_FIRMY, ID_QJ_ZRDANYCH) VALUES ('Import', 81600, 1, ?) "
+                                              "RETURNING ID_TRANSAKCJI"),
+                               {m_source});
+    }
+
+    qint64 insert(const QString &sql, const QVariantList &values = {}) { return db().insertReturningId(sql, values); }
+
+    qint64 amountType(const QString &kind, const QString &formula)
+    {
+        return insert(QStringLiteral("INSERT INTO QJD_TYP_KWOTY (ID_TYPU_DOK, NAZWA, FORMULA_SQL, FORMULA_SQL_WAL, TYP_DEKRETU) "
+                                     "VALUES (?, ?, ?, '', ?) RETURNING ID_TYPU_KWOTY"),
+                      {m_type, formula, formula, kind});
+    }
+
+    qint64 definition(const QString &kind, const QString &debit, const QString &debitAnalytic, const QString &credit, qint64 amount,
+                      const QString &description, bool descriptionSql, bool merge = false, bool ownCredit = false)
+    {
+        return insert(QStringLiteral("INSERT INTO QJS_DEFINICJA_DEKRETU (ID_SCHEMATU, ID_QJS_TYP_DOK, TYP_DEKRETU, KONTO_WN, KONTO_MA, "
+                                     "CZY_KONTO_WN_WLASNE, CZY_KONTO_MA_WLASNE, KOD_RODZAJU_ANALITYKI_WN, KOD_RODZAJU_ANALITYKI_MA, ID_TYPU_KWOTY, "
+                                     "CZY_KWOTA_WLASNA, KWOTA_WLASNA, ID_TYPU_OPISU, OPIS, CZY_OPIS_WLASNY, CZY_OPIS_SQL, CZY_WARUNEK_WLASNY, "
+                                     "WARUNEK_WLASNY, CZY_NEGACJA, SCALAJ_POZYCJE) "
+                                     "VALUES (?, ?, ?, ?, ?, 0, ?, ?, 'BEZ', ?, 0, '', 0, ?, ?, ?, 0, '', 0, ?) RETURNING ID_DEFINICJI"),
+                      {m_schema, m_schemaType, kind, debit, credit, ownCredit ? 1 : 0, debitAnalytic.isEmpty() ? QStringLiteral("BEZ") : debitAnalytic,
+                       amount, description, descriptionSql ? 0 : 1, descriptionSql ? 1 : 0, merge ? 1 : 0});
+    }
+
+    void line(int number, const QString &net, const QString &vat, const QString &rate)
+    {
+        db().exec(QStringLiteral("INSERT INTO IMP_POZ_DOK (ID_DOKUMENTU, ID_POZYCJI, P_NAZWA, P_NETTO, P_VAT, P_BRUTTO, P_STAWKA) "
+                                 "VALUES (?, ?, 'Towar', CAST(? AS NUMERIC(15,2)), CAST(? AS NUMERIC(15,2)), "
+                                 "CAST(? AS NUMERIC(15,2)) + CAST(? AS NUMERIC(15,2)), ?)"),
+                  {m_document, number, net, vat, net, vat, rate});
+    }
+
+    void generate() { db().call(QStringLiteral("pr_qj_GenProcGenDekr"), {m_schema, 0}); }
+
+    Rows post(int mode = 0)
+    {
+        return db().call(server::posting::postingProcedureName(m_schema),
+                         {m_document, 1, m_source, m_schema, m_transaction, 81600, 12, 81514, 81527, mode});
+    }
+
+    QString definitionName(qint64 id) const
+    {
+        return id == m_receivable ? QStringLiteral("należność") : id == m_sales ? QStringLiteral("sprzedaż") : id == m_vat ? QStringLiteral("vat")
+                                                                                                                           : QString::number(id);
+    }
+
+    // Postings as "definition|NR|Wn|amount Wn|Ma|amount Ma|text".
+    QStringList postings(const Rows &rows)
+    {
+        QStringList result;
+        for (const auto &row : rows.rows)
+            result << QStringList{definitionName(row[0].toLongLong()), cell(row[1], false), cell(row[2], false), cell(row[3], true),
+                                  cell(row[4], false), cell(row[5], true), cell(row[6], false)}
+                          .join(QLatin1Char('|'));
+        return result;
+    }
+    QStringList stagedPostings()
+    {
+        return postings(db().select(QStringLiteral("SELECT ID_DEFINICJI, NR_ZRODLA, KONTO_WN, KWOTA_WN, KONTO_MA, KWOTA_MA, TRESC_POZ_DOK "
+                                                   "FROM QJ_POZ_DOK ORDER BY ID_POZ_DOK")));
+    }
+    qint64 count(const QString &table) { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toLongLong(); }
+
+public:
+    void run(const QString &sql, const QVariantList &values = {}) { db().exec(sql, values); }
+    qint64 vatDefinition() const { return m_vat; }
+    qint64 salesDefinition() const { return m_sales; }
+    qint64 sourceId() const { return m_source; }
+
+protected:
+
+    qint64 m_source = 0, m_ledgerType = 0, m_journal = 0, m_type = 0, m_grossAmount = 0, m_netAmount = 0, m_vatAmount = 0, m_rateKind = 0;
+    qint64 m_schema = 0, m_schemaType = 0, m_receivable = 0, m_sales = 0, m_vat = 0, m_rateCondition = 0, m_document = 0, m_transaction = 0;
+};
+
+TEST_F(PostingProcedureTest, TheGeneratedProcedureStagesTheInvoiceAsTheWorkedExampleSays)
+{
+    generate();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT NAZWA_PROCEDURY_SQL || '/' || CAST(STATUS AS TEXT) FROM QJS_SCHEMAT_KSIEGOWANIA WHERE ID_SCHEMATU = ?"),
+                          {m_schema})
+                  .toString(),
+              server::posting::postingProcedureName(m_schema) + QStringLiteral("/0"));
+    post();
+
+    const Rows header = db().select(QStringLiteral("SELECT ID_TRANSAKCJI, ID_FIRMY, ID_LATA_OBROT, KOD_TYPU_DOK, ID_PACZKA, KOD_PACZKI, KOD_KONTRAHENTA, "
+                                                   "NR_DOK_ORG, DATA_DOK_ORG, DATA_OPER_GOSP, DATA_WPLYWU, DATA_BIEZACA, DATA_OKRESU, TERMIN_PLATNOSCI, "
+                                                   "OPIS, TYP_DOKUMENTU, ID_DOKUMENTU_NOX, ID_DOKUMENTU_IMP FROM QJ_NAG_DOK"));
+    ASSERT_EQ(header.size(), 1);
+    QStringList values;
+    for (const QVariant &v : header.rows.first())
+        values << cell(v, false);
+    EXPECT_EQ(values, (QStringList{QString::number(m_transaction), QStringLiteral("1"), QStringLiteral("12"), QStringLiteral("FVT"),
+                                   QString::number(m_journal), QStringLiteral("SPT"), QStringLiteral("17"), QStringLiteral("FV/12/2024"),
+                                   QStringLiteral("81527"), QStringLiteral("81527"), QStringLiteral("81527"), QStringLiteral("81527"),
+                                   QStringLiteral("81514"), QStringLiteral("81541"), QStringLiteral("Sprzedaż FV/12/2024"), QStringLiteral("H"),
+                                   QStringLiteral("7001"), QString::number(m_document)}));
+
+    EXPECT_EQ(stagedPostings(), (QStringList{QStringLiteral("należność|0|201-17|2061.00|NULL|0.00|Należność od odbiorcy"),
+                                             QStringLiteral("sprzedaż|1|NULL|0.00|700|1700.00|Sprzedaż towarów"),
+                                             QStringLiteral("vat|1|NULL|0.00|222-23|345.00|VAT 23%"),
+                                             QStringLiteral("vat|2|NULL|0.00|222-8|16.00|VAT 8%")}));
+
+    const Rows vat = db().select(QStringLiteral("SELECT ID_STAWKI, KW_NETTO, KW_PODATKU, KW_BRUTTO, TYP_REJESTRU, DATA_OKRESU, KOD_KONTRAHENTA "
+                                                "FROM QJ_VAT ORDER BY ID_VAT"));
+    QStringList vatLines;
+    for (const auto &row : vat.rows)
+        vatLines << QStringList{cell(row[0], false), cell(row[1], true), cell(row[2], true), cell(row[3], true), cell(row[4], false),
+                                cell(row[5], false), cell(row[6], false)}
+                        .join(QLatin1Char('|'));
+    EXPECT_EQ(vatLines, (QStringList{QStringLiteral("1|1500.00|345.00|1845.00|S|81514|17"), QStringLiteral("2|200.00|16.00|216.00|S|81514|17")}));
+}
+
+struct PostingVariant {
+    const char *name;
+    std::function<void(PostingProcedureTest &)> change;
+    QStringList expected;
+};
+
+const QString kReceivable = QStringLiteral("należność|0|201-17|2061.00|NULL|0.00|Należność od odbiorcy");
+const QString kSales = QStringLiteral("sprzedaż|1|NULL|0.00|700|1700.00|Sprzedaż towarów");
+
+const QList<PostingVariant> &postingVariants()
+{
+    using T = PostingProcedureTest;
+    static const QList<PostingVariant> variants{
+        {"a: line 3 exempt",
+         [](T &t) {
+             t.run(QStringLiteral("UPDATE IMP_POZ_DOK SET P_STAWKA = 'zw', P_VAT = 0 WHERE ID_POZYCJI = 3"));
+             t.run(QStringLiteral("UPDATE IMP_NAG_DOK_DANE SET D_BRUTTO = 1946"));
+         },
+         {QStringLiteral("należność|0|201-17|1946.00|NULL|0.00|Należność od odbiorcy"), kSales, QStringLiteral("vat|1|NULL|0.00|222-23|230.00|VAT 23%"),
+          QStringLiteral("vat|2|NULL|0.00|222-8|16.00|VAT 8%")}},
+        {"b: condition negated",
+         [](T &t) { t.run(QStringLiteral("UPDATE QJS_DEFINICJA_DEKRETU SET CZY_NEGACJA = 1 WHERE ID_DEFINICJI = ?"), {t.vatDefinition()}); },
+         {kReceivable, kSales}},
+        {"c: sales not merged",
+         [](T &t) { t.run(QStringLiteral("UPDATE QJS_DEFINICJA_DEKRETU SET SCALAJ_POZYCJE = 0 WHERE ID_DEFINICJI = ?"), {t.salesDefinition()}); },
+         {kReceivable, QStringLiteral("sprzedaż|1|NULL|0.00|700|1000.00|Sprzedaż towarów"), QStringLiteral("sprzedaż|2|NULL|0.00|700|200.00|Sprzedaż towarów"),
+          QStringLiteral("sprzedaż|3|NULL|0.00|700|500.00|Sprzedaż towarów"), QStringLiteral("vat|1|NULL|0.00|222-23|345.00|VAT 23%"),
+          QStringLiteral("vat|2|NULL|0.00|222-8|16.00|VAT 8%")}},
+        {"d: no contractor",
+         [](T &t) { t.run(QStringLiteral("UPDATE IMP_NAG_DOK_DANE SET KOD_KONTRAHENTA = 0")); },
+         {QStringLiteral("należność|0|201-x|2061.00|NULL|0.00|Należność od odbiorcy"), kSales, QStringLiteral("vat|1|NULL|0.00|222-23|345.00|VAT 23%"),
+          QStringLiteral("vat|2|NULL|0.00|222-8|16.00|VAT 8%")}},
+        // A negative line stays on its side (red storno); lines that cancel out within their group leave no posting.
+        {"negative and cancelling lines",
+         [](T &t) {
+             t.run(QStringLiteral("UPDATE IMP_POZ_DOK SET P_NETTO = -200, P_VAT = -16 WHERE ID_POZYCJI = 2"));
+             t.run(QStringLiteral("UPDATE IMP_POZ_DOK SET P_VAT = -230 WHERE ID_POZYCJI = 3"));
+         },
+         {kReceivable, QStringLiteral("sprzedaż|1|NULL|0.00|700|1300.00|Sprzedaż towarów"), QStringLiteral("vat|2|NULL|0.00|222-8|-16.00|VAT 8%")}},
+        // A NULL rate meets no condition, not even "<> 'zw'" ...
+        {"NULL rate",
+         [](T &t) { t.run(QStringLiteral("UPDATE IMP_POZ_DOK SET P_STAWKA = NULL WHERE ID_POZYCJI = 2")); },
+         {kReceivable, kSales, QStringLiteral("vat|1|NULL|0.00|222-23|345.00|VAT 23%")}},
+        // ... and its negation holds.
+        {"NULL rate, negated condition",
+         [](T &t) {
+             t.run(QStringLiteral("UPDATE IMP_POZ_DOK SET P_STAWKA = NULL WHERE ID_POZYCJI = 2"));
+             t.run(QStringLiteral("UPDATE QJS_WARUNEK_DEKR SET CZY_NEGACJA = 1, OPERATOR = '=', WARTOSC = '23'"));
+             t.run(QStringLiteral("UPDATE QJS_DEFINICJA_DEKRETU SET OPIS = 'Bez stawki', CZY_OPIS_SQL = 0, CZY_OPIS_WLASNY = 1, KONTO_MA = ? "
+                                  "WHERE ID_DEFINICJI = ?"),
+                   {QStringLiteral("'222-0'"), t.vatDefinition()});
+         },
+         {kReceivable, kSales, QStringLiteral("vat|2|NULL|0.00|222-0|16.00|Bez stawki")}},
+        {"IN with a quoted comma",
+         [](T &t) {
+             t.run(QStringLiteral("UPDATE IMP_POZ_DOK SET P_STAWKA = '2,3' WHERE ID_POZYCJI = 2"));
+             t.run(QStringLiteral("UPDATE QJS_WARUNEK_DEKR SET OPERATOR = 'IN', WARTOSC = ?"), {QStringLiteral("'2,3'")});
+         },
+         {kReceivable, kSales, QStringLiteral("vat|2|NULL|0.00|222-2,3|16.00|VAT 2,3%")}},
+        // A line variable defined by a formula reads a header variable defined by another, computed once.
+        {"SQL header variable used by an SQL line variable",
+         [](T &t) {
+             t.run(QStringLiteral("INSERT INTO QJD_DEFINICJA_ZMIENNEJ (ID_QJ_ZRDANYCH, NAZWA_SQL, TYP_SQL, ROZMIAR, LOKALIZACJA, MET_POB_WAR, FORMULA_SQL) "
+                                  "VALUES (?, '@h_a_prefiks', 'tekst', 10, 'NAG', 'SQL', ?), (?, '@h_konto', 'tekst', 10, 'NAG', 'SQL', ?), "
+                                  "(?, '@l_konto', 'tekst', 20, 'POZ', 'SQL', ?)"),
+                   {t.sourceId(), QStringLiteral("@h_konto || '-'"), t.sourceId(), QStringLiteral("'222'"), t.sourceId(),
+                    QStringLiteral("@H_A_PREFIKS || @p_stawka")});
+             t.run(QStringLiteral("UPDATE QJS_DEFINICJA_DEKRETU SET KONTO_MA = '@l_konto' WHERE ID_DEFINICJI = ?"), {t.vatDefinition()});
+         },
+         {kReceivable, kSales, QStringLiteral("vat|1|NULL|0.00|222-23|345.00|VAT 23%"), QStringLiteral("vat|2|NULL|0.00|222-8|16.00|VAT 8%")}},
+        {"an apostrophe and a semicolon in literals of a formula",
+         [](T &t) {
+             t.run(QStringLiteral("UPDATE QJS_DEFINICJA_DEKRETU SET OPIS = ? WHERE ID_DEFINICJI = ?"),
+                   {QStringLiteral("'VAT '' ' || ' ; ' || dbo.UPPER(@p_stawka)"), t.vatDefinition()});
+         },
+         {kReceivable, kSales, QStringLiteral("vat|1|NULL|0.00|222-23|345.00|VAT '  ; 23"), QStringLiteral("vat|2|NULL|0.00|222-8|16.00|VAT '  ; 8")}},
+    };
+    return variants;
+}
+
+class PostingVariantTest : public PostingProcedureTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(PostingVariantTest, StagesTheExpectedPostings)
+{
+    const PostingVariant &v = postingVariants().at(GetParam());
+    SCOPED_TRACE(v.name);
+    v.change(*this);
+    generate();
+    post();
+    EXPECT_EQ(stagedPostings().join(QLatin1Char('\n')).toStdString(), v.expected.join(QLatin1Char('\n')).toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(WorkedExample, PostingVariantTest, ::testing::Range(0, int(postingVariants().size())));
+
+// e: without a journal the call fails with the document's number and nothing is staged.
+TEST_F(PostingProcedureTest, ADocumentWithoutJournalOrTypeFailsAndStaysBuffered)
+{
+    run(QStringLiteral("UPDATE QJS_TYP_DOK SET ID_XV_PACZKA = 0"));
+    generate();
+    try {
+        post();
+        ADD_FAILURE() << "no error";
+    } catch (const SqlError &e) {
+        EXPECT_TRUE(e.text().contains(QStringLiteral("Dokument FV/12/2024: nie ustalono dziennika lub kodu dokumentu Telvoa."))) << e.text().toStdString();
+    }
+    EXPECT_EQ(count(QStringLiteral("QJ_NAG_DOK")), 0);
+    EXPECT_EQ(count(QStringLiteral("QJ_POZ_DOK")), 0);
+    EXPECT_EQ(count(QStringLiteral("IMP_NAG_DOK")), 1);
+
+    run(QStringLiteral("UPDATE IMP_NAG_DOK SET TYP_DOKUMENTU = 'KFV'"));
+    try {
+        post();
+        ADD_FAILURE() << "no error";
+    } catch (const SqlError &e) {
+        EXPECT_TRUE(e.text().contains(QStringLiteral("Dokument FV/12/2024: typ KFV nie ma definicji w schemacie."))) << e.text().toStdString();
+    }
+    EXPECT_EQ(count(QStringLiteral("QJ_NAG_DOK")), 0);
+}
+
+// f: the preview answers the postings and keeps nothing.
+TEST_F(PostingProcedureTest, ThePreviewAnswersThePostingsAndKeepsNothing)
+{
+    generate();
+    EXPECT_EQ(postings(post(1)), (QStringList{kReceivable, kSales, QStringLiteral("vat|1|NULL|0.00|222-23|345.00|VAT 23%"),
+                                              QStringLiteral("vat|2|NULL|0.00|222-8|16.00|VAT 8%")}));
+    EXPECT_EQ(count(QStringLiteral("QJ_NAG_DOK")), 0);
+    EXPECT_EQ(count(QStringLiteral("QJ_POZ_DOK")), 0);
+    EXPECT_EQ(count(QStringLiteral("QJ_VAT")), 0);
+}
+
+// Bad formulas: the check names each with its place, the generator refuses
+// the schema and keeps the procedure it had; no user text becomes a statement.
+TEST_F(PostingProcedureTest, TheCheckReportsBadFormulasAndGenerationRefusesThem)
+{
+    generate();
+    const QString procedure = server::posting::postingProcedureName(m_schema);
+    const QString before = db().call(QStringLiteral("ZQ_ProceduraIstnieje"), {procedure}).value(0, 0).toString();
+    db().exec(QStringLiteral("INSERT INTO QJD_DEFINICJA_ZMIENNEJ (ID_QJ_ZRDANYCH, NAZWA_SQL, TYP_SQL, ROZMIAR, LOKALIZACJA, MET_POB_WAR, FORMULA_SQL) "
+                             "VALUES (?, '@x_pierwsza', 'tekst', 10, 'POZ', 'SQL', '@x_druga'), (?, '@x_druga', 'tekst', 10, 'POZ', 'SQL', '@x_pierwsza')"),
+              {m_source, m_source});
+
+    struct Case {
+        const char *column;
+        QString formula;
+        QString message;
+    };
+    const QList<Case> cases{
+        {"KONTO_MA", QStringLiteral("'222-' || @p_stawka; DELETE FROM QJ_VAT"), QStringLiteral("Formuła nie może zawierać znaku \";\".")},
+        {"KONTO_MA", QStringLiteral("(SELECT 1 FROM QJ_VAT) || @nieznana"), QStringLiteral("Nieznana zmienna @nieznana")},
+        {"KONTO_MA", QStringLiteral("DROP TABLE QJ_VAT"), QStringLiteral("Formuła nie może zawierać polecenia DROP.")},
+        {"KONTO_MA", QStringLiteral("@x_pierwsza"), QStringLiteral("Zmienne SQL odwołują się do siebie w kółko")},
+        {"OPIS", QStringLiteral("ISNULL(@p_stawka, '')"), QStringLiteral("Opis: ")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.formula.toStdString());
+        run(QStringLiteral("UPDATE QJS_DEFINICJA_DEKRETU SET %1 = ? WHERE ID_DEFINICJI = ?").arg(QLatin1String(c.column)), {c.formula, m_vat});
+        db().call(QStringLiteral("pr_qjs_SprSchemaKsieg"), {m_schema, 5});
+        const Rows findings = db().select(QStringLiteral("SELECT TEKST6, TEKST1, TEKST2 FROM KOMUNIKAT WHERE ID_UZYTKOWNIKA = 5 "
+                                                         "AND KONTEKST = 'LUSOR_SCHEMAT' ORDER BY ID_KOMUNIKATU"));
+        ASSERT_GE(findings.size(), 2);
+        EXPECT_EQ(findings.value(0, 0).toString(), QStringLiteral("Błąd"));
+        EXPECT_EQ(findings.value(0, 1).toString(), QStringLiteral("FV Faktura sprzedaży, definicja %1 (POZ)").arg(m_vat));
+        EXPECT_TRUE(findings.value(0, 2).toString().contains(c.message)) << findings.value(0, 2).toString().toStdString();
+        EXPECT_EQ(findings.value(findings.size() - 1, 2).toString(), QStringLiteral("Sprawdzono 3 definicji dekretów i 0 definicji parametrów."));
+        EXPECT_THROW(generate(), SqlError);
+        EXPECT_EQ(db().call(QStringLiteral("ZQ_ProceduraIstnieje"), {procedure}).value(0, 0).toString(), before);
+        EXPECT_EQ(count(QStringLiteral("QJ_VAT")), 0);
+        run(QStringLiteral("UPDATE QJS_DEFINICJA_DEKRETU SET KONTO_MA = ?, OPIS = ? WHERE ID_DEFINICJI = ?"),
+            {QStringLiteral("'222-' || @p_stawka"), QStringLiteral("'VAT ' || @p_stawka || '%'"), m_vat});
+    }
+    // A clean schema: the user's earlier findings are gone, only the summary stays.
+    db().call(QStringLiteral("pr_qjs_SprSchemaKsieg"), {m_schema, 5});
+    EXPECT_EQ(db().select(QStringLiteral("SELECT TEKST6 FROM KOMUNIKAT WHERE ID_UZYTKOWNIKA = 5 AND KONTEKST = 'LUSOR_SCHEMAT'")).size(), 1);
+}
+
+// A definition without an amount cannot be generated.
+TEST_F(PostingProcedureTest, ADefinitionWithoutAmountIsAnError)
+{
+    run(QStringLiteral("UPDATE QJS_DEFINICJA_DEKRETU SET ID_TYPU_KWOTY = 0 WHERE ID_DEFINICJI = ?"), {m_sales});
+    const auto compiled = server::posting::SchemaCompiler::compile(db(), m_schema);
+    EXPECT_EQ(compiled.firstError(), QStringLiteral("FV Faktura sprzedaży, definicja %1 (POZ): Brak kwoty dekretu.").arg(m_sales));
+    EXPECT_THROW(generate(), SqlError);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT STATUS FROM QJS_SCHEMAT_KSIEGOWANIA WHERE ID_SCHEMATU = ?"), {m_schema}).toInt(), 2);
+}
+
+// The functions of generated procedures and formulas answer alike on both engines.
+TEST_F(PostingProcedureTest, HelperFunctionsAnswerAlikeOnBothEngines)
+{
+    struct Case {
+        const char *expression;
+        const char *expected;
+        bool amount;
+    };
+    const Case cases[] = {
+        {"ZQ_KWOTA(2.675)", "2.68", true},
+        {"ZQ_KWOTA(-2.675)", "-2.68", true},
+        {"ZQ_KWOTA(0.004)", "0.00", true},
+        {"ZQ_KWOTA(1234567890123.455)", "1234567890123.46", true},
+        {"ZQ_UDZIAL(33.33, 60)", "20.00", true},
+        {"ZQ_UDZIAL(33.33, 40)", "13.33", true},
+        {"ZQ_UDZIAL(100.01, 60)", "60.01", true},
+        {"ZQ_UDZIAL(-33.33, 60)", "-20.00", true},
+        {"ZQ_UDZIAL(0.01, 40)", "0.00", true},
+        {"ZQ_UDZIAL(100, 33.33)", "33.33", true},
+        {"KB_OkresTelvoaZDaty(81527)", "81514", false},
+        {"KB_OkresTelvoaZDaty(81512)", "81485", false},
+        {"KB_LusorUstalAnalityke('201-x', 12, 1, 17, 0, 0, 'KON', 0, 0, 0, 0, 0, 0, 0, 7)", "201-17", false},
+        {"KB_LusorUstalAnalityke('201-x', 12, 1, 0, 0, 0, 'KON', 0, 0, 0, 0, 0, 0, 0, 7)", "201-x", false},
+        {"KB_LusorUstalAnalityke('234-x', 12, 1, 17, 5, 0, 'PRA', 0, 0, 0, 0, 31, 0, 0, 7)", "234-31", false},
+        {"KB_LusorUstalAnalityke('220-x', 12, 1, 17, 5, 0, 0, 'URZ', 0, 0, 0, 0, 31, 8, 0, 7)", "220-8", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.expression);
+        EXPECT_EQ(cell(db().scalar(QStringLiteral("SELECT ") + QLatin1String(c.expression)), c.amount), QString::fromUtf8(c.expected));
+    }
+}
+
+// The cost-centre split of a header posting: shares in whole grosze, the
+// remainder (when the lines do not make 100 %) on the largest share.
+struct SplitCase {
+    const char *net;
+    QList<const char *> percents;
+    bool remainder;
+    QStringList expected; // "line|share|remainder" in line order
+};
+
+class CostSplitTest : public PostingProcedureTest, public ::testing::WithParamInterface<SplitCase> {};
+
+TEST_P(CostSplitTest, SplitsTheAmount)
+{
+    const SplitCase &c = GetParam();
+    run(QStringLiteral("DELETE FROM QJS_WARUNEK_DEKR"));
+    run(QStringLiteral("DELETE FROM QJS_GRUPA_WARUNKOW"));
+    run(QStringLiteral("DELETE FROM QJS_DEFINICJA_DEKRETU"));
+    run(QStringLiteral("UPDATE IMP_NAG_DOK_DANE SET D_NETTO = CAST(? AS NUMERIC(15,2))"), {QString::fromLatin1(c.net)});
+    const qint64 definition = insert(QStringLiteral("INSERT INTO QJS_DEFINICJA_DEKRETU (ID_SCHEMATU, ID_QJS_TYP_DOK, TYP_DEKRETU, KONTO_WN, KONTO_MA, "
+                                                    "KOD_RODZAJU_ANALITYKI_WN, KOD_RODZAJU_ANALITYKI_MA, ID_TYPU_KWOTY, CZY_KWOTA_WLASNA, KWOTA_WLASNA, "
+                                                    "OPIS, CZY_OPIS_WLASNY) VALUES (?, ?, 'NAG', '402', '', 'BEZ', 'BEZ', 0, 1, '@d_netto', 'Koszty', 1) "
+                                                    "RETURNING ID_DEFINICJI"),
+                                     {m_schema, m_schemaType});
+    const qint64 split = insert(QStringLiteral("INSERT INTO QJS_SCHEMAT_MPK (ID_DEFINICJI, NAZWA, CZY_AUTOMAT, ID_MPK_SCHEMAT_NAG, STRONA, CZY_NEGACJA, "
+                                               "CZY_WARUNEK_WLASNY, WARUNEK_WLASNY, CZY_DOPELNIENIE) VALUES (?, 'Podział', 0, 0, 'WN', 0, 0, '', ?) "
+                                               "RETURNING ID_SCHEMATU"),
+                                {definition, c.remainder ? 1 : 0});
+    QList<qint64> lines;
+    for (const char *percent : c.percents)
+        lines << insert(QStringLiteral("INSERT INTO QJS_DEFINICJA_MPK (ID_SCHEMATU, KWOTA_WSKAZNIK, DRZEWO_ZBIOR_ID, WSKAZNIK_1_ID) "
+                                       "VALUES (?, CAST(? AS NUMERIC(5,2)), '1', 1) RETURNING ID_DEFINICJI"),
+                        {split, QString::fromLatin1(percent)});
+    generate();
+    post();
+    QStringList shares;
+    for (const auto &row : db().select(QStringLiteral("SELECT ID_LINII, KWOTA, KWOTA_DOPELNIENIA FROM QJ_MPK_DANE ORDER BY ID_LINII")).rows)
+        shares << QStringLiteral("L%1|%2|%3").arg(lines.indexOf(row[0].toLongLong()) + 1).arg(cell(row[1], true), cell(row[2], true));
+    EXPECT_EQ(shares, c.expected);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT ID_SCHEMATU_MPK_WN FROM QJ_POZ_DOK")).toLongLong(), split);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WorkedExample, CostSplitTest,
+    ::testing::Values(SplitCase{"33.33", {"60", "40"}, true, {QStringLiteral("L1|20.00|0.00"), QStringLiteral("L2|13.33|0.00")}},
+                      SplitCase{"100.01", {"60", "40"}, true, {QStringLiteral("L1|60.01|0.00"), QStringLiteral("L2|40.00|0.00")}},
+                      SplitCase{"-33.33", {"60", "40"}, true, {QStringLiteral("L1|-20.00|0.00"), QStringLiteral("L2|-13.33|0.00")}},
+                      SplitCase{"0.01", {"60", "40"}, true, {QStringLiteral("L1|0.01|0.00")}},
+                      SplitCase{"100.00", {"60", "39"}, true, {QStringLiteral("L1|61.00|1.00"), QStringLiteral("L2|39.00|0.00")}},
+                      SplitCase{"100.00", {"33.33", "33.33", "33.33"}, true,
+                                {QStringLiteral("L1|33.34|0.01"), QStringLiteral("L2|33.33|0.00"), QStringLiteral("L3|33.33|0.00")}},
+                      SplitCase{"100.00", {"33.33", "33.33", "33.33"}, false,
+                                {QStringLiteral("L1|33.33|0.00"), QStringLiteral("L2|33.33|0.00"), QStringLiteral("L3|33.33|0.00")}}));
+
+// A split whose condition does not hold leaves the posting whole and unsplit.
+TEST_F(PostingProcedureTest, ASplitWhoseConditionFailsIsNotApplied)
+{
+    const qint64 split = insert(QStringLiteral("INSERT INTO QJS_SCHEMAT_MPK (ID_DEFINICJI, NAZWA, CZY_AUTOMAT, ID_MPK_SCHEMAT_NAG, STRONA, CZY_NEGACJA, "
+                                               "CZY_WARUNEK_WLASNY, WARUNEK_WLASNY, CZY_DOPELNIENIE) VALUES (?, 'Tylko 8%', 0, 0, 'MA', 0, 1, "
+                                               "'@p_stawka = ''8''', 1) RETURNING ID_SCHEMATU"),
+                                {m_sales});
+    run(QStringLiteral("INSERT INTO QJS_DEFINICJA_MPK (ID_SCHEMATU, KWOTA_WSKAZNIK, DRZEWO_ZBIOR_ID) VALUES (?, 100, '1')"), {split});
+    generate();
+    post();
+    // Line 2 (8 %) is split and so no longer merged with lines 1 and 3.
+    EXPECT_EQ(stagedPostings(), (QStringList{kReceivable, QStringLiteral("sprzedaż|1|NULL|0.00|700|1500.00|Sprzedaż towarów"),
+                                             QStringLiteral("sprzedaż|2|NULL|0.00|700|200.00|Sprzedaż towarów"),
+                                             QStringLiteral("vat|1|NULL|0.00|222-23|345.00|VAT 23%"), QStringLiteral("vat|2|NULL|0.00|222-8|16.00|VAT 8%")}));
+    EXPECT_EQ(db().select(QStringLiteral("SELECT KWOTA FROM QJ_MPK_DANE")).size(), 1);
+    EXPECT_EQ(cell(db().scalar(QStringLiteral("SELECT KWOTA FROM QJ_MPK_DANE")), true), QStringLiteral("200.00"));
+}
+
+// A place-1 parameter names the journal that the type's mapping lacks, and only for the contractor it tests.
+TEST_F(PostingProcedureTest, AParameterBeforeTheHeaderSetsTheJournal)
+{
+    run(QStringLiteral("UPDATE QJS_TYP_DOK SET ID_XV_PACZKA = 0"));
+    const qint64 object = insert(QStringLiteral("INSERT INTO QJD_OBIEKTY_INNE (ID_TYPU_DOK, NAZWA, DOTYCZY, TYP_FPD, NAZWA_ZMIENNEJ_O, TYP_FZD) "
+                                                "VALUES (?, 'Dziennik', 1, 'P', '@kod_paczki', 'Z') RETURNING ID_OBIEKTU"),
+                                 {m_type});
+    const qint64 kind = insert(QStringLiteral("INSERT INTO QJD_RODZAJ_WARUNKU_INNE (ID_TYPU_DOK, NAZWA, TYP_FPD, NAZWA_ZMIENNEJ, DOST_PAR_DOK) "
+                                              "VALUES (?, 'Kod kontrahenta', 'P', '@kod_kontrahenta', 1) RETURNING ID_RODZAJU_WARUNKU"),
+                               {m_type});
+    const qint64 parameter = insert(QStringLiteral("INSERT INTO QJS_DEFINICJA_INNE (ID_SCHEMATU, ID_QJS_TYP_DOK, ID_OBIEKTU, ID_FUNKCJI, DOTYCZY, WARTOSC, "
+                                                   "OPIS, CZY_NEGACJA, MIEJSCE_WYWOLANIA) VALUES (?, ?, ?, 0, 1, 'SPT', '', 0, 1) RETURNING ID_DEFINICJI"),
+                                    {m_schema, m_schemaType, object});
+    run(QStringLiteral("INSERT INTO QJS_WARUNEK_INNE (ID_DEFINICJI, ID_RODZAJU_WARUNKU, ID_WARUNKU, OPERATOR, WARTOSC, CZY_NEGACJA) "
+                       "VALUES (?, ?, 0, 'IN', '16, 17', 0)"),
+        {parameter, kind});
+    generate();
+    post();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT CAST(ID_PACZKA AS TEXT) || ' ' || KOD_PACZKI FROM QJ_NAG_DOK")).toString(),
+              QStringLiteral("%1 SPT").arg(m_journal));
+
+    for (const char *table : {"QJ_POZ_DOK", "QJ_VAT", "QJ_NAG_DOK"})
+        run(QStringLiteral("DELETE FROM ") + QLatin1String(table));
+    run(QStringLiteral("UPDATE IMP_NAG_DOK_DANE SET KOD_KONTRAHENTA = 18"));
+    EXPECT_THROW(post(), SqlError);
+    EXPECT_EQ(count(QStringLiteral("QJ_NAG_DOK")), 0);
+}
+
+// Budget classification: one row per posting of the definition, with its amount and kinds.
+TEST_F(PostingProcedureTest, BudgetClassificationFollowsEachPosting)
+{
+    run(QStringLiteral("INSERT INTO QJS_DEFINICJA_BT (ID_DEFINICJI, TYP, KLAS_DZIAL, KLAS_ROZDZIAL, KLAS_PARAGRAF, KLAS_PARAGRAF_4, KLAS_SUBANALITYKA, "
+                       "WYDATEK, KOSZT, ZAANGAZOWANIE, DOCHOD, WPLYW, SRODKI_PIENIEZNE) VALUES (?, 'd', '750', '75023', '421', '0', '', 0, 0, 0, 1, 1, 0)"),
+        {m_receivable});
+    generate();
+    post();
+    QStringList rows;
+    for (const auto &row : db().select(QStringLiteral("SELECT B.BT_KLASYFIKACJA, B.KWOTA, B.TYP, B.RODZAJ_WY, B.RODZAJ_D, B.RODZAJ_WP, P.ID_DEFINICJI "
+                                                      "FROM QJ_BT_DANE B JOIN QJ_POZ_DOK P ON P.ID_POZ_DOK = B.ID_POZ_DOK"))
+                                   .rows)
+        rows << QStringList{cell(row[0], false), cell(row[1], true), cell(row[2], false), cell(row[3], false), cell(row[4], false),
+                            cell(row[5], false), definitionName(row[6].toLongLong())}
+                    .join(QLatin1Char('|'));
+    EXPECT_EQ(rows, QStringList{QStringLiteral("750-75023-4210|2061.00|d|0|1|1|należność")});
+
+    // With merging the classified postings could not be told apart: refused.
+    run(QStringLiteral("UPDATE QJS_DEFINICJA_BT SET ID_DEFINICJI = ?"), {m_sales});
+    EXPECT_THROW(generate(), SqlError);
+}
+
+// "Pomiń dekret" skips the definition's postings; of two actions on one variable the lowest NR wins.
+TEST_F(PostingProcedureTest, ActionsSetThePostingsSlotsByPriority)
+{
+    const qint64 skip = insert(QStringLiteral("INSERT INTO QJD_RODZAJ_WART_DOD_DEKR (ID_TYPU_DOK, NAZWA, TYP_FPD, FUNKCJA_ZD, TYP_FZD, RODZ_DLA_POZYCJI, "
+                                              "RODZ_DLA_NAGLOWKA, TYP_DEKRETU) VALUES (?, 'Pomiń dekret', 'P', '@dekret_pomin', 'Z', 1, 1, 'NAG|POZ|') "
+                                              "RETURNING ID_RODZAJU_WART"),
+                               {m_type});
+    const QString action = QStringLiteral("INSERT INTO QJS_WART_DOD_DEKR (ID_DEFINICJI, ID_RODZAJU_WART, ID_WART_DOD, WARTOSC, NR) VALUES (?, ?, 0, ?, ?)");
+    run(action, {m_sales, skip, QStringLiteral("1"), 2});
+    run(action, {m_receivable, skip, QStringLiteral("1"), 1});
+    generate();
+    post();
+    EXPECT_EQ(stagedPostings(), (QStringList{QStringLiteral("vat|1|NULL|0.00|222-23|345.00|VAT 23%"), QStringLiteral("vat|2|NULL|0.00|222-8|16.00|VAT 8%")}));
+
+    for (const char *table : {"QJ_VAT", "QJ_POZ_DOK", "QJ_NAG_DOK"})
+        run(QStringLiteral("DELETE FROM ") + QLatin1String(table));
+    run(action, {m_sales, skip, QStringLiteral("0"), 1});
+    generate();
+    post();
+    EXPECT_EQ(stagedPostings(), (QStringList{kSales, QStringLiteral("vat|1|NULL|0.00|222-23|345.00|VAT 23%"),
+                                             QStringLiteral("vat|2|NULL|0.00|222-8|16.00|VAT 8%")}));
+}
