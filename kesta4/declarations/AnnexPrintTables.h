@@ -34,6 +34,12 @@ struct PrintField {
 platform::report::Band printBand(const QString &name, double height, const QList<PrintBox> &boxes,
                                  const QList<PrintText> &texts, const QList<PrintField> &fields);
 
+// The page of a refund request (VAT-ZT, VAT-ZZ) down to section B: the
+// instructions' first line, fields 1 to 3, the body, section A with its four
+// boxes, the band before section B, its heading and the footer boxes.
+QList<PrintBox> refundRequestBoxes();
+QList<PrintText> refundRequestTexts();
+
 // A one-page annex on the frame whose fields ("ZT4") read a copy of the return
 // in hand taken now: "ZT" + field number gives that annex's field.
 AnnexPrint onePageAnnexPrint(const QString &jobName, const platform::report::Band &page, const QString &annex,

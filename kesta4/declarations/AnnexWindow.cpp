@@ -55,6 +55,18 @@ QStringList taxpayerIdentity()
     return {t.GLO_PODATNIK_NAZWA_PELNA, t.GLO_PODATNIK_NAZWA_SKROCONA, QString(), t.GLO_PODATNIK_REGON};
 }
 
+QList<AnnexFieldSpec> refundRequestIdentity()
+{
+    using F = AnnexFieldSpec;
+    return {
+        {1, QStringLiteral("1. Numer Identyfikacji Podatkowej"), F::Display},
+        {4, QStringLiteral("4. Nazwa pełna*/ Nazwisko**"), F::Entry},
+        {5, QStringLiteral("5. Nazwa skrócona*/ Pierwsze imię **"), F::Entry},
+        {6, QStringLiteral("6. Data urodzenia **"), F::Entry, 20},
+        {7, QStringLiteral("7. REGON*/ PESEL **"), F::Entry},
+    };
+}
+
 QString AnnexFields::value(int field) const
 {
     return returnInHand().annex(m_spec.annex, field);

@@ -81,6 +81,8 @@ private:
 QString formatWholeAmount(const QString &digits);
 // The text of a whole amount typed with or without its blanks; nullopt for no whole number.
 std::optional<QString> parseWholeAmount(const QString &typed);
+// Fields 1 and 4 to 7 of the refund requests (VAT-ZT, VAT-ZZ): the NIP and the identification.
+QList<AnnexFieldSpec> refundRequestIdentity();
 // The identification of the taxpayer block: a natural person by name, anyone else as a firm.
 QStringList taxpayerIdentity();
 

@@ -40,12 +40,8 @@ AnnexSpec vatZtSpec(const QString &kind)
     definition.procedureName = QStringLiteral("VAT_ZT");
     definition.symbol = QStringLiteral("VAT-ZT");
     definition.title = QStringLiteral("WNIOSEK O PRZYSPIESZENIE TERMINU ZWROTU PODATKU");
-    definition.fields = {
-        {1, QStringLiteral("1. Numer Identyfikacji Podatkowej"), F::Display},
-        {4, QStringLiteral("4. Nazwa pełna*/ Nazwisko**"), F::Entry},
-        {5, QStringLiteral("5. Nazwa skrócona*/ Pierwsze imię **"), F::Entry},
-        {6, QStringLiteral("6. Data urodzenia **"), F::Entry, 20},
-        {7, QStringLiteral("7. REGON*/ PESEL **"), F::Entry},
+    definition.fields = refundRequestIdentity();
+    definition.fields << QList<AnnexFieldSpec>{
         {8, QStringLiteral("8. Kwota zwrotu, o której przyspieszenie wnioskuje podatnik"), F::Amount, 19},
         {9, QStringLiteral("9. Kwota zwrotu w terminie 60 dni"), F::Amount, 19},
         {10, QStringLiteral("10. Kwota zwrotu w terminie 25 dni"), F::Amount, 19},

@@ -56,12 +56,8 @@ AnnexSpec vatZzSpec(const QString &kind, bool newer)
     definition.procedureName = newer ? QStringLiteral("VAT_ZZ_16") : QStringLiteral("VAT_ZZ");
     definition.symbol = QStringLiteral("VAT-ZZ");
     definition.title = QStringLiteral("WNIOSEK O ZWROT PODATKU VAT");
-    definition.fields = {
-        {1, QStringLiteral("1. Numer Identyfikacji Podatkowej"), F::Display},
-        {4, QStringLiteral("4. Nazwa pełna*/ Nazwisko**"), F::Entry},
-        {5, QStringLiteral("5. Nazwa skrócona*/ Pierwsze imię **"), F::Entry},
-        {6, QStringLiteral("6. Data urodzenia **"), F::Entry, 20},
-        {7, QStringLiteral("7. REGON*/ PESEL **"), F::Entry},
+    definition.fields = refundRequestIdentity();
+    definition.fields << QList<AnnexFieldSpec>{
         {8, QStringLiteral("8. Powód zwrotu"), F::LongText},
         {9, QStringLiteral("9. Wnioskowana kwota zwrotu"), F::Amount, 19},
         {10, QStringLiteral("10. Uzasadnienie złożenia wniosku"), F::LongText},

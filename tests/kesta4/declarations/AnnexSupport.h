@@ -1,5 +1,10 @@
 #pragma once
 
+#include "support/Fixtures.h"
+#include "support/PrintGlobals.h"
+#include "support/ScratchFiles.h"
+
+#include "kesta4/vat7/ReturnInHand.h"
 #include "product/morlen/DeclarationPrintParameters.h"
 
 #include <QApplication>
@@ -23,5 +28,25 @@ inline void answerPrintParameters(bool print)
         window->accept();
     });
 }
+
+// The demonstration firm signed in, an empty return in hand, the print settings put back after.
+class AnnexTest : public testsupport::DbTest, protected testsupport::ScratchFiles {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        useDemoFirm();
+        globals = std::make_unique<testsupport::PrintGlobals>();
+        kesta4::vat7::returnInHand().clearValues();
+    }
+    void TearDown() override
+    {
+        globals.reset();
+        kesta4::vat7::returnInHand().clearValues();
+        DbTest::TearDown();
+    }
+
+    std::unique_ptr<testsupport::PrintGlobals> globals;
+};
 
 } // namespace annextest

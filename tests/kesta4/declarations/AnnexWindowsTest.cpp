@@ -28,21 +28,8 @@ using testsupport::dialogs;
 
 namespace {
 
-class AnnexWindowsTest : public testsupport::DbTest, protected testsupport::ScratchFiles {
+class AnnexWindowsTest : public annextest::AnnexTest {
 protected:
-    void SetUp() override
-    {
-        DbTest::SetUp();
-        useDemoFirm();
-        globals = std::make_unique<testsupport::PrintGlobals>();
-        returnInHand().clearValues();
-    }
-    void TearDown() override
-    {
-        globals.reset();
-        returnInHand().clearValues();
-        DbTest::TearDown();
-    }
     // A return of the template with its refund boxes as the computation leaves them.
     static void returnWithRefunds(int templateId, const QList<std::pair<const char *, const char *>> &boxes)
     {
@@ -60,7 +47,6 @@ protected:
     }
 
     const int period = platform::text::Date::fromYmd(2013, 12, 2);
-    std::unique_ptr<testsupport::PrintGlobals> globals;
 };
 
 TEST_F(AnnexWindowsTest, TheSpeedUpRequestTakesTheRefundBoxesOfItsTemplate)

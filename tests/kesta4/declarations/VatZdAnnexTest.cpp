@@ -44,21 +44,12 @@ VatZdEntry entry(int lp, const char *name, const char *base, const char *tax = "
     return e;
 }
 
-class VatZdAnnexTest : public testsupport::DbTest, protected testsupport::ScratchFiles {
+class VatZdAnnexTest : public annextest::AnnexTest {
 protected:
-    void SetUp() override
-    {
-        DbTest::SetUp();
-        useDemoFirm();
-        globals = std::make_unique<testsupport::PrintGlobals>();
-        returnInHand().clearValues();
-    }
     void TearDown() override
     {
         product::setMarkingAnswer({});
-        globals.reset();
-        returnInHand().clearValues();
-        DbTest::TearDown();
+        AnnexTest::TearDown();
     }
     static QString zd(int field) { return returnInHand().annex(kAnnexZD, field); }
     // An editor that answers with the next row of the script (or cancels when it is empty).
@@ -77,7 +68,6 @@ protected:
     QList<VatZdEntry> answers;
     QList<int> requests;
     QList<VatZdEntry> seen;
-    std::unique_ptr<testsupport::PrintGlobals> globals;
 };
 
 TEST_F(VatZdAnnexTest, RowsAreRenumberedAndTheCountFollowsThemBackIntoTheReturn)
