@@ -183,9 +183,11 @@ bool Report::print(const QString &bandName)
     const Band *band = m_layout.band(bandName);
     if (!band)
         return false;
-    if (!m_pageOpen)
+    if (!m_pageOpen) {
         openPage();
-    else if (m_y > 0 && m_y + band->height > detailHeight()) {
+        if (band->orientation)
+            m_current.orientation = *band->orientation;
+    } else if (m_y > 0 && m_y + band->height > detailHeight()) {
         endPage();
         openPage();
     }

@@ -59,6 +59,8 @@ struct Band {
     QList<Control> controls;
     bool pageBreakAfter = false;
     double top = 0; // page header and footer: distance from the top edge of the sheet
+    // A band that opens a page may turn it (the landscape sheet of a two-sheet form).
+    std::optional<QPageLayout::Orientation> orientation;
 };
 
 struct ReportLayout {

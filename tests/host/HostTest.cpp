@@ -116,7 +116,7 @@ TEST_F(HostTest, MenusListEveryExportAndUnbuiltOnesAnswerAsPlaceholders)
     const struct {
         const char *procedure;
         const char *named;
-    } cases[] = {{"VAT_ZD", "VAT_ZD"}, {"EXPORT_LATA1", "Export_lata1"}};
+    } cases[] = {{"DEKLARACJA_ZALICZKA", "DEKLARACJA_ZALICZKA"}, {"EXPORT_LATA1", "Export_lata1"}};
     for (const auto &c : cases) {
         vessa::GLOBALRESPONSE = vessa::RequestCompleted;
         dialogs().expectMessage(QString::fromLatin1(c.named));

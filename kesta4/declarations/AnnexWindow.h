@@ -1,0 +1,125 @@
+#pragma once
+
+#include "kesta4/vat7/ReturnInHand.h"
+
+#include "platform/ui/Window.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class QComboBox;
+class QPushButton;
+class QWidget;
+
+namespace kesta4::declarations {
+
+// The one-page annexes of a return (VAT-ZT, VAT-ZZ, ORD-ZU): a column of the
+// form's fields edited in place in the return in hand, "Odśwież" from the
+// taxpayer block, "Drukuj" through the print-parameters dialog.
+struct AnnexFieldSpec {
+    enum Kind {
+        Display,  // shown, not typed
+        Entry,    // one line of text
+        Amount,   // whole złoty, shown in groups of three
+        LongText, // several lines; apostrophes become double quotes
+    };
+    int field = 0;
+    QString caption;
+    Kind kind = Entry;
+    int limit = 0; // characters the field takes; 0 = the annex field's capacity
+};
+
+struct AnnexSpec {
+    QString annex;         // "VAT-ZT"
+    QString procedureName; // "VAT_ZT"
+    QString symbol;        // the form's symbol above its title
+    QString title;
+    QList<AnnexFieldSpec> fields;
+    int nipField = 1;
+    int firstIdentityField = 4; // name, short name, birth date, REGON/PESEL in that order
+    int reasonField = 0;        // the field the reason list fills (0 = no list)
+    QStringList reasons;
+    // Fills the computed fields from the return: on opening (`always` false,
+    // the fill deciding itself whether it applies) and on "Odśwież" (true).
+    std::function<void(vat7::ReturnInHand &, bool always)> computed;
+    std::function<void()> print;
+};
+
+// The window's logic over the return in hand, without widgets.
+class AnnexFields {
+public:
+    AnnexFields(const AnnexSpec &definition, int period) : m_spec(definition), m_period(period) {}
+
+    const AnnexSpec &definition() const { return m_spec; }
+    QString value(int field) const;
+    const AnnexFieldSpec *fieldSpec(int field) const;
+
+    // What the user typed into the field: refused (with a message naming the
+    // field, nothing changed) when longer than the field takes or, for an
+    // amount, when it is no whole number. Apostrophes of a long text become
+    // double quotes.
+    bool accept(int field, const QString &typed);
+    // The reason list's entry replaces the reason field.
+    void chooseReason(int index);
+    void open();
+    // The taxpayer's identification from the taxpayer block of the period, and the computed fields.
+    void refresh();
+    // The print-parameters dialog, then the print when the user chose to print.
+    bool print();
+
+private:
+    AnnexSpec m_spec;
+    int m_period;
+};
+
+// A whole amount in groups of three ("1 234 567"), as the window and the print show it.
+QString formatWholeAmount(const QString &digits);
+// The text of a whole amount typed with or without its blanks; nullopt for no whole number.
+std::optional<QString> parseWholeAmount(const QString &typed);
+// Fields 1 and 4 to 7 of the refund requests (VAT-ZT, VAT-ZZ): the NIP and the identification.
+QList<AnnexFieldSpec> refundRequestIdentity();
+// The identification of the taxpayer block: a natural person by name, anyone else as a firm.
+QStringList taxpayerIdentity();
+
+class AnnexWindow : public platform::ui::Window {
+    Q_OBJECT
+public:
+    AnnexWindow(AnnexFields &logic, Services services, QWidget *parent = nullptr);
+
+    QWidget *control(int field) const { return m_controls.value(field); }
+    QComboBox *reasonList() const { return m_reasons; }
+    QPushButton *printButton() const { return m_print; }
+    QPushButton *refreshButton() const { return m_refresh; }
+    QPushButton *closeButton() const { return m_close; }
+
+    // Every control into its field; false at the first one refused (it takes the focus).
+    bool commit();
+    void redisplay();
+    void printClicked();
+    void refreshClicked();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void done(int result) override;
+
+private:
+    QString typed(int field) const;
+    void show(int field);
+
+    AnnexFields &m_logic;
+    QHash<int, QWidget *> m_controls;
+    QComboBox *m_reasons = nullptr;
+    QPushButton *m_print = nullptr;
+    QPushButton *m_refresh = nullptr;
+    QPushButton *m_close = nullptr;
+};
+
+// Opens the annex window of the definition for the period; what is typed stays in the return in hand.
+void runAnnexWindow(const AnnexSpec &definition, int period);
+
+} // namespace kesta4::declarations

@@ -1,0 +1,48 @@
+#include "OrdZuAnnex.h"
+
+#include "OrdZuPrint.h"
+
+#include "kesta4/common/Exports.h"
+
+namespace kesta4::declarations {
+
+AnnexSpec ordZuSpec()
+{
+    using F = AnnexFieldSpec;
+    AnnexSpec definition;
+    definition.annex = vat7::kAnnexZU;
+    definition.procedureName = QStringLiteral("ORD_ZU");
+    definition.symbol = QStringLiteral("ORD-ZU");
+    definition.title = QStringLiteral("UZASADNIENIE PRZYCZYN KOREKTY DEKLARACJI");
+    definition.fields = {
+        {1, QStringLiteral("1. Numer Identyfikacji Podatkowej podmiotu 1"), F::Entry},
+        {2, QStringLiteral("1. Numer Identyfikacji Podatkowej podmiotu 2"), F::Entry},
+        {5, QStringLiteral("5. Nazwa pełna*/ Nazwisko**"), F::Entry},
+        {6, QStringLiteral("6. Nazwa skrócona*/ Pierwsze imię **"), F::Entry},
+        {7, QStringLiteral("7. Data urodzenia **"), F::Entry, 20},
+        {8, QStringLiteral("8. REGON*/ PESEL **"), F::Entry},
+        {9, QStringLiteral("9. Nazwa pełna*/ Nazwisko**"), F::Entry},
+        {10, QStringLiteral("10. Nazwa skrócona*/ Pierwsze imię **"), F::Entry},
+        {11, QStringLiteral("11. Data urodzenia **"), F::Entry, 20},
+        {12, QStringLiteral("12. REGON*/ PESEL **"), F::Entry},
+        {13, QStringLiteral("13. Treść uzasadnienia"), F::LongText},
+    };
+    definition.firstIdentityField = 5;
+    definition.print = [] { PRN_ORD_ZU(); };
+    return definition;
+}
+
+void ORD_ZU(int period)
+{
+    runAnnexWindow(ordZuSpec(), period);
+}
+
+namespace {
+const ExportRegistrar ordZuExport(QStringLiteral("ORD_ZU"), {QStringLiteral("Okres (numer dnia)")},
+                                  [](const QStringList &arguments) {
+                                      ORD_ZU(arguments.value(0).trimmed().toInt());
+                                      return QString();
+                                  });
+} // namespace
+
+} // namespace kesta4::declarations

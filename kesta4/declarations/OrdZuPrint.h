@@ -1,0 +1,11 @@
+#pragma once
+
+#include "AnnexPrintFrame.h"
+
+namespace kesta4::declarations {
+
+// The one-page print of the annex fields as they stand in the return in hand.
+AnnexPrint ordZuPrint();
+void PRN_ORD_ZU();
+
+} // namespace kesta4::declarations

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "AnnexWindow.h"
+
+namespace kesta4::declarations {
+
+// The refund request with the reasons of templates 14 and 15 (newer false) or
+// 16 and 17 (newer true); the refund preset from the return of that kind.
+AnnexSpec vatZzSpec(const QString &kind, bool newer);
+const QStringList &vatZzReasons(bool newer);
+// ZZ9 from the form's refund-to-account box; on opening (always false) only while ZZ9 reads as zero.
+void fillVatZzRefund(vat7::ReturnInHand &r, const QString &kind, bool always);
+
+void VAT_ZZ(int period, const QString &kind);
+void VAT_ZZ_16(int period, const QString &kind);
+
+} // namespace kesta4::declarations

@@ -1,0 +1,219 @@
+#include "AnnexSupport.h"
+
+#include "support/Fixtures.h"
+#include "support/PdfText.h"
+#include "support/PrintGlobals.h"
+#include "support/ScratchFiles.h"
+#include "support/ScriptedDialogs.h"
+
+#include "kesta4/common/LibraryFrame.h"
+#include "kesta4/declarations/OrdZuAnnex.h"
+#include "kesta4/declarations/VatZtAnnex.h"
+#include "kesta4/declarations/VatZzAnnex.h"
+#include "server/demo/Demo.h"
+
+#include "platform/text/Date.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+using namespace kesta4::declarations;
+using kesta4::vat7::kAnnexZT;
+using kesta4::vat7::kAnnexZU;
+using kesta4::vat7::kAnnexZZ;
+using kesta4::vat7::returnInHand;
+using testsupport::dialogs;
+
+namespace {
+
+class AnnexWindowsTest : public annextest::AnnexTest {
+protected:
+    // A return of the template with its refund boxes as the computation leaves them.
+    static void returnWithRefunds(int templateId, const QList<std::pair<const char *, const char *>> &boxes)
+    {
+        returnInHand().GLO_ID_DEKLARACJE_WZORZEC = templateId;
+        for (const auto &[box, value] : boxes)
+            ASSERT_TRUE(returnInHand().setText(QString::fromLatin1(box), QString::fromLatin1(value))) << box;
+    }
+    static QString zt(int field) { return returnInHand().annex(kAnnexZT, field); }
+    static void type(QWidget *control, const QString &text)
+    {
+        if (auto *edit = qobject_cast<QLineEdit *>(control))
+            edit->setText(text);
+        else if (auto *edit = qobject_cast<QPlainTextEdit *>(control))
+            edit->setPlainText(text);
+    }
+
+    const int period = platform::text::Date::fromYmd(2013, 12, 2);
+};
+
+TEST_F(AnnexWindowsTest, TheSpeedUpRequestTakesTheRefundBoxesOfItsTemplate)
+{
+    // The later templates keep the 25- and 60-day refunds three boxes further down.
+    const struct {
+        int templateId;
+        const char *kind;
+        QList<std::pair<const char *, const char *>> boxes;
+        const char *in60, *in25, *sum;
+    } cases[] = {
+        {14, "VAT-7", {{"59", "300"}, {"60", "1200"}, {"62", "7"}, {"63", "8"}}, "1200", "300", "1500"},
+        {17, "VAT-7", {{"59", "300"}, {"60", "1200"}, {"62", "250"}, {"63", "1234567"}}, "1234567", "250", "1234817"},
+        {16, "VAT-7D", {{"65", "1"}, {"66", "2"}, {"68", "40"}, {"69", "60"}}, "60", "40", "100"},
+        {14, "VAT-7D", {{"65", "11"}, {"66", "22"}}, "22", "11", "33"},
+        {17, "VAT-7", {}, "", "", "0"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.templateId);
+        returnInHand().clearValues();
+        returnWithRefunds(c.templateId, c.boxes);
+        AnnexFields logic(vatZtSpec(QString::fromLatin1(c.kind)), period);
+        logic.open();
+        EXPECT_EQ(zt(9), QString::fromLatin1(c.in60));
+        EXPECT_EQ(zt(10), QString::fromLatin1(c.in25));
+        EXPECT_EQ(zt(8), QString::fromLatin1(c.sum));
+    }
+}
+
+TEST_F(AnnexWindowsTest, OpeningKeepsATypedRefundAndRefreshReplacesItWithTheTaxpayer)
+{
+    returnWithRefunds(17, {{"62", "250"}, {"63", "750"}});
+    returnInHand().setAnnex(kAnnexZT, 8, QStringLiteral("999"));
+    returnInHand().setAnnex(kAnnexZT, 11, QStringLiteral("bez zmian"));
+    AnnexFields logic(vatZtSpec(QStringLiteral("VAT-7")), period);
+    AnnexWindow window(logic, kesta4::windowServices());
+    EXPECT_EQ(zt(8), QStringLiteral("999"));
+    EXPECT_TRUE(zt(9).isEmpty());
+    EXPECT_EQ(qobject_cast<QLineEdit *>(window.control(8))->text(), QStringLiteral("999"));
+
+    window.refreshClicked();
+    // The demonstration firm is run by a natural person.
+    EXPECT_EQ(zt(1), QStringLiteral("1234563218"));
+    EXPECT_EQ(zt(4), QStringLiteral("KOWALSKI"));
+    EXPECT_EQ(zt(5), QStringLiteral("JAN"));
+    EXPECT_EQ(zt(6), QStringLiteral("07-05-1970"));
+    EXPECT_EQ(zt(7), QStringLiteral("70050712347"));
+    EXPECT_EQ(zt(8), QStringLiteral("1000"));
+    EXPECT_EQ(zt(11), QStringLiteral("bez zmian"));
+    EXPECT_EQ(qobject_cast<QLineEdit *>(window.control(8))->text(), QStringLiteral("1 000"));
+}
+
+TEST_F(AnnexWindowsTest, APersonWithoutSurnameIsRefreshedAsAFirm)
+{
+    kesta4::TaxpayerBlock block;
+    block.GLO_PODATNIK_RODZAJ = 2;
+    block.GLO_PODATNIK_NAZWA_PELNA = QStringLiteral("Alfa");
+    block.GLO_PODATNIK_NAZWA_SKROCONA = QStringLiteral("A");
+    block.GLO_PODATNIK_REGON = QStringLiteral("012345675");
+    block.GLO_PODATNIK_DATA_UR = QStringLiteral("01-01-1970");
+    kesta4::taxpayer() = block;
+    EXPECT_EQ(taxpayerIdentity(), (QStringList{QStringLiteral("Alfa"), QStringLiteral("A"), QString(), QStringLiteral("012345675")}));
+    kesta4::taxpayer() = {};
+}
+
+TEST_F(AnnexWindowsTest, LongTextsTakeQuotesAndTextsOverTheirLimitAreRefusedWhole)
+{
+    AnnexFields logic(vatZtSpec(QStringLiteral("VAT-7")), period);
+    AnnexWindow window(logic, kesta4::windowServices());
+    type(window.control(4), QStringLiteral("Firma 'Alfa'"));
+    type(window.control(11), QStringLiteral("Zwrot 'pilny'"));
+    type(window.control(8), QStringLiteral("12 500"));
+    ASSERT_TRUE(window.commit());
+    EXPECT_EQ(zt(4), QStringLiteral("Firma 'Alfa'"));
+    EXPECT_EQ(zt(11), QStringLiteral("Zwrot \"pilny\""));
+    EXPECT_EQ(zt(8), QStringLiteral("12500"));
+
+    const QString whole(3000, QLatin1Char('x'));
+    type(window.control(11), whole);
+    ASSERT_TRUE(window.commit());
+    EXPECT_EQ(zt(11), whole);
+
+    const struct {
+        int field;
+        QString typed;
+        const char *told;
+    } refused[] = {
+        {11, whole + QLatin1Char('y'), "11. Uzasadnienie wniosku"},
+        {6, QString(21, QLatin1Char('1')), "6. Data urodzenia"},
+        {9, QStringLiteral("12,50"), "9. Kwota zwrotu w terminie 60 dni"},
+    };
+    for (const auto &r : refused) {
+        SCOPED_TRACE(r.told);
+        const QString before = zt(r.field);
+        type(window.control(r.field), r.typed);
+        dialogs().expectMessage(QString::fromUtf8(r.told));
+        EXPECT_FALSE(window.commit());
+        EXPECT_EQ(zt(r.field), before);
+        type(window.control(r.field), before);
+    }
+}
+
+TEST_F(AnnexWindowsTest, TheRefundRequestOffersItsReasonsAndPresetsTheRefundToTheAccount)
+{
+    const struct {
+        bool newer;
+        int templateId;
+        const char *kind;
+        const char *box;
+        int lastLength;
+    } cases[] = {{false, 14, "VAT-7", "58", 146}, {true, 17, "VAT-7", "61", 286}, {true, 16, "VAT-7D", "67", 286},
+                 {false, 14, "VAT-7D", "64", 146}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.box);
+        returnInHand().clearValues();
+        returnWithRefunds(c.templateId, {{"58", "111"}, {c.box, "4321"}});
+        AnnexFields logic(vatZzSpec(QString::fromLatin1(c.kind), c.newer), period);
+        AnnexWindow window(logic, kesta4::windowServices());
+        EXPECT_EQ(window.procedureName(), c.newer ? QStringLiteral("VAT_ZZ_16") : QStringLiteral("VAT_ZZ"));
+        EXPECT_EQ(returnInHand().annex(kAnnexZZ, 9), QStringLiteral("4321"));
+        ASSERT_EQ(window.reasonList()->count(), 5);
+        type(window.control(8), QStringLiteral("wpisany powód"));
+        window.reasonList()->activated(4);
+        EXPECT_EQ(returnInHand().annex(kAnnexZZ, 8).size(), c.lastLength);
+        EXPECT_EQ(returnInHand().annex(kAnnexZZ, 8), vatZzReasons(c.newer).last());
+        EXPECT_LE(window.reasonList()->itemText(4).size(), 255);
+        ASSERT_TRUE(window.commit());
+        EXPECT_EQ(returnInHand().annex(kAnnexZZ, 8).size(), c.lastLength);
+    }
+}
+
+TEST_F(AnnexWindowsTest, TheCorrectionJustificationRefreshesEntityOneOnly)
+{
+    returnInHand().setAnnex(kAnnexZU, 2, QStringLiteral("5260001246"));
+    returnInHand().setAnnex(kAnnexZU, 9, QStringLiteral("Beta"));
+    returnInHand().setAnnex(kAnnexZU, 5, QStringLiteral("stara nazwa"));
+    AnnexFields logic(ordZuSpec(), period);
+    AnnexWindow window(logic, kesta4::windowServices());
+    EXPECT_EQ(returnInHand().annex(kAnnexZU, 5), QStringLiteral("stara nazwa"));
+    type(window.control(13), QStringLiteral("Błąd w 'kwocie'"));
+    window.refreshClicked();
+    EXPECT_EQ(returnInHand().annex(kAnnexZU, 1), QStringLiteral("1234563218"));
+    EXPECT_EQ(returnInHand().annex(kAnnexZU, 5), QStringLiteral("KOWALSKI"));
+    EXPECT_EQ(returnInHand().annex(kAnnexZU, 8), QStringLiteral("70050712347"));
+    EXPECT_EQ(returnInHand().annex(kAnnexZU, 2), QStringLiteral("5260001246"));
+    EXPECT_EQ(returnInHand().annex(kAnnexZU, 9), QStringLiteral("Beta"));
+    EXPECT_EQ(returnInHand().annex(kAnnexZU, 13), QStringLiteral("Błąd w \"kwocie\""));
+}
+
+TEST_F(AnnexWindowsTest, PrintGoesThroughTheParametersAndADeclinedDialogPrintsNothing)
+{
+    returnWithRefunds(17, {{"62", "1234567"}});
+    AnnexFields logic(vatZtSpec(QStringLiteral("VAT-7")), period);
+    AnnexWindow window(logic, kesta4::windowServices());
+    const QString file = path(QStringLiteral("vat-zt.pdf"));
+    annextest::answerPrintParameters(false);
+    window.printClicked();
+    EXPECT_FALSE(QFile::exists(file));
+
+    type(window.control(11), QStringLiteral("Uzasadnienie"));
+    annextest::answerPrintParameters(true);
+    dialogs().expectFile(file);
+    window.printClicked();
+    const auto pages = testsupport::readPdf(file);
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_TRUE(pages[0].text().contains(QStringLiteral("1 234 567"))) << pages[0].text().toStdString();
+    EXPECT_TRUE(pages[0].text().contains(QStringLiteral("Uzasadnienie")));
+}
+
+} // namespace

@@ -1,0 +1,301 @@
+#include "AnnexSupport.h"
+
+#include "support/Fixtures.h"
+#include "support/PrintGlobals.h"
+#include "support/ScratchFiles.h"
+#include "support/ScriptedDialogs.h"
+
+#include "kesta4/common/LibraryFrame.h"
+#include "kesta4/declarations/VatZdAnnex.h"
+#include "kesta4/declarations/VatZdRowEditor.h"
+#include "product/MarkingPicker.h"
+#include "product/vessa/Vessa.h"
+#include "server/demo/Demo.h"
+
+#include "platform/text/Date.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+
+using namespace kesta4::declarations;
+using kesta4::vat7::kAnnexZD;
+using kesta4::vat7::returnInHand;
+using kesta4::vat7::VatZdEntry;
+using platform::text::Date;
+using platform::text::Decimal;
+using testsupport::dialogs;
+
+namespace {
+
+VatZdEntry entry(int lp, const char *name, const char *base, const char *tax = "23.00")
+{
+    VatZdEntry e;
+    e.LP = lp;
+    e.NAZWA_PODATNIKA = QString::fromUtf8(name);
+    e.NIP = QStringLiteral("5260001246");
+    e.NR_DOK = QStringLiteral("FV/%1/2013").arg(lp);
+    e.DATA_DOK = Date::fromYmd(2013, 1, lp % 28 + 1);
+    e.TERMIN_PLATNOSCI = Date::fromYmd(2013, 2, lp % 28 + 1);
+    e.KWOTA_KOREKTY_PODSTAWY = Decimal::fromText(QString::fromLatin1(base));
+    e.KWOTA_KOREKTY_PODATKU = Decimal::fromText(QString::fromLatin1(tax));
+    return e;
+}
+
+class VatZdAnnexTest : public annextest::AnnexTest {
+protected:
+    void TearDown() override
+    {
+        product::setMarkingAnswer({});
+        AnnexTest::TearDown();
+    }
+    static QString zd(int field) { return returnInHand().annex(kAnnexZD, field); }
+    // An editor that answers with the next row of the script (or cancels when it is empty).
+    VatZdRows::Editor scriptedEditor()
+    {
+        return [this](int request, VatZdEntry &row) {
+            requests << request;
+            seen << row;
+            if (answers.isEmpty())
+                return 0;
+            row = answers.takeFirst();
+            return 1;
+        };
+    }
+
+    QList<VatZdEntry> answers;
+    QList<int> requests;
+    QList<VatZdEntry> seen;
+};
+
+TEST_F(VatZdAnnexTest, RowsAreRenumberedAndTheCountFollowsThemBackIntoTheReturn)
+{
+    returnInHand().GVZDQ = {entry(3, "A", "1"), entry(7, "B", "2"), entry(9, "C", "3"), entry(12, "D", "4")};
+    returnInHand().setAnnex(kAnnexZD, 10, QStringLiteral("77"));
+    VatZdRows logic(scriptedEditor());
+    VatZdWindow window(logic, kesta4::windowServices());
+    EXPECT_EQ(logic.rows()[2].LP, 3);
+    EXPECT_EQ(zd(7), QStringLiteral("01"));
+    EXPECT_EQ(zd(10), QStringLiteral("77")); // opening leaves the totals alone
+
+    // Page 1 hides the row buttons.
+    EXPECT_TRUE(window.addButton()->isHidden());
+    window.setPage(2);
+    EXPECT_FALSE(window.addButton()->isHidden());
+
+    window.list()->selectRow(1);
+    dialogs().expectMessage(QStringLiteral("Czy chcesz usunąć wybraną pozycję ?"), 1);
+    window.removeClicked();
+    ASSERT_EQ(logic.rows().size(), 3);
+    EXPECT_EQ(logic.rows()[1].NAZWA_PODATNIKA, QStringLiteral("C"));
+    EXPECT_EQ(logic.rows()[2].LP, 3);
+    EXPECT_EQ(window.list()->selectionModel()->selectedRows().first().row(), 1);
+
+    answers << entry(99, "E", "5");
+    window.addClicked();
+    ASSERT_EQ(requests, QList<int>{1});
+    EXPECT_EQ(seen.first().LP, 4);
+    EXPECT_EQ(seen.first().DATA_DOK, Date::today());
+    EXPECT_EQ(logic.rows().last().LP, 4);
+    EXPECT_EQ(zd(10), QStringLiteral("13"));
+
+    // Rows up to nine: the count in the return changes at once, before any close.
+    for (int i = 0; i < 5; ++i) {
+        answers << entry(0, "F", "1");
+        window.addClicked();
+    }
+    EXPECT_EQ(logic.rows().size(), 9);
+    EXPECT_EQ(zd(7), QStringLiteral("02"));
+
+    window.list()->selectRow(0);
+    answers << entry(50, "Zmieniony", "10");
+    window.changeClicked();
+    EXPECT_EQ(logic.rows()[0].NAZWA_PODATNIKA, QStringLiteral("Zmieniony"));
+    EXPECT_EQ(logic.rows()[0].LP, 1);
+
+    window.closeWith(platform::ui::Completed);
+    ASSERT_EQ(returnInHand().GVZDQ.size(), 9);
+    EXPECT_EQ(returnInHand().GVZDQ[8].LP, 9);
+    EXPECT_EQ(returnInHand().GVZDQ[0].NAZWA_PODATNIKA, QStringLiteral("Zmieniony"));
+}
+
+TEST_F(VatZdAnnexTest, TotalsRoundHalfAwayFromZero)
+{
+    const struct {
+        QList<const char *> bases;
+        const char *total;
+    } cases[] = {{{"100.49", "0.01"}, "101"}, {{"-100.50"}, "-101"}, {{"-100.49"}, "-100"}, {{"0.49"}, "0"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.total);
+        returnInHand().GVZDQ.clear();
+        for (const char *base : c.bases)
+            returnInHand().GVZDQ << entry(1, "A", base, base);
+        VatZdRows logic(scriptedEditor());
+        logic.open();
+        logic.totals();
+        EXPECT_EQ(zd(10), QString::fromLatin1(c.total));
+        EXPECT_EQ(zd(11), QString::fromLatin1(c.total));
+    }
+}
+
+TEST_F(VatZdAnnexTest, WithoutASelectedRowOrAnsweredNoNothingChanges)
+{
+    returnInHand().GVZDQ = {entry(1, "A", "1")};
+    VatZdRows logic(scriptedEditor());
+    VatZdWindow window(logic, kesta4::windowServices());
+    window.setPage(2);
+    window.list()->clearSelection();
+    dialogs().expectMessage(QStringLiteral("Proszę wskazać pozycję."));
+    window.changeClicked();
+    dialogs().expectMessage(QStringLiteral("Proszę wskazać pozycję."));
+    window.removeClicked();
+    window.list()->selectRow(0);
+    dialogs().expectMessage(QStringLiteral("Czy chcesz usunąć"), 2);
+    window.removeClicked();
+    EXPECT_EQ(logic.rows().size(), 1);
+    EXPECT_TRUE(requests.isEmpty());
+
+    dialogs().expectMessage(QStringLiteral("Czy chcesz usunąć"), 1);
+    window.removeClicked();
+    EXPECT_TRUE(logic.rows().isEmpty());
+    EXPECT_FALSE(window.changeButton()->isEnabled());
+    EXPECT_FALSE(window.removeButton()->isEnabled());
+    EXPECT_EQ(zd(10), QStringLiteral("0"));
+    EXPECT_EQ(zd(7), QStringLiteral("00"));
+}
+
+TEST_F(VatZdAnnexTest, PrintAsksForTheAttachmentOnlyWhenThereAreSeveral)
+{
+    for (int i = 1; i <= 9; ++i)
+        returnInHand().GVZDQ << entry(i, "A", "1");
+    VatZdRows logic(scriptedEditor());
+    VatZdWindow window(logic, kesta4::windowServices());
+    QList<int> offered;
+    window.setAttachmentChoice([&offered](int count) {
+        offered << count;
+        return 0;
+    });
+    window.printClicked(); // the menu left without a choice: no dialog, no print
+    EXPECT_EQ(offered, QList<int>{2});
+
+    window.setAttachmentChoice([](int) { return 2; });
+    annextest::answerPrintParameters(false); // declined: nothing printed
+    window.printClicked();
+    EXPECT_EQ(returnInHand().GVZDQ.size(), 9);
+}
+
+TEST_F(VatZdAnnexTest, TheRowEditorRefusesEmptyFieldsTheSeparatorAndOverlongTexts)
+{
+    VatZdEntry row = entry(1, "Dłużnik", "100", "23");
+    VatZdRowEdit logic(row);
+    EXPECT_EQ(logic.check(), VatZdRowEdit::Refused::Nothing);
+    const struct {
+        std::function<void(VatZdEntry &)> spoil;
+        VatZdRowEdit::Refused refused;
+        const char *told;
+    } cases[] = {
+        {[](VatZdEntry &e) { e.NAZWA_PODATNIKA.clear(); }, VatZdRowEdit::Refused::Name, "Proszę wypełnić wszystkie pola."},
+        {[](VatZdEntry &e) { e.NIP.clear(); }, VatZdRowEdit::Refused::Nip, "Proszę wypełnić wszystkie pola."},
+        {[](VatZdEntry &e) { e.KWOTA_KOREKTY_PODSTAWY = Decimal(); }, VatZdRowEdit::Refused::Base, "Proszę wypełnić wszystkie pola."},
+        {[](VatZdEntry &e) { e.NR_DOK = QStringLiteral("FV!.:!1"); }, VatZdRowEdit::Refused::Document, "!.:!"},
+        {[](VatZdEntry &e) { e.NAZWA_PODATNIKA = QString(201, QLatin1Char('x')); }, VatZdRowEdit::Refused::Name, "najwyżej 200"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.told);
+        VatZdEntry spoilt = entry(1, "Dłużnik", "100", "23");
+        c.spoil(spoilt);
+        VatZdRowEdit edit(spoilt);
+        dialogs().expectMessage(QString::fromUtf8(c.told));
+        EXPECT_EQ(edit.check(), c.refused);
+    }
+    // A date of 0 is allowed.
+    row.DATA_DOK = 0;
+    EXPECT_EQ(logic.check(), VatZdRowEdit::Refused::Nothing);
+}
+
+TEST_F(VatZdAnnexTest, TheRowEditorFillsFromASettlementOrAContractor)
+{
+    const int firm = vessa::DANE_ID_FIRMY;
+    const qint64 contractor = db().insertReturningId(
+        QStringLiteral("INSERT INTO KONTRAHENT (ID_FIRMY, KOD_KONTRAHENTA, NAZWA, NAZWA_PELNA, NIP) VALUES (?, ?, ?, ?, ?) "
+                       "RETURNING ID_KONTRAHENTA"),
+        {firm, 90001, QStringLiteral("O'Brien"), QStringLiteral("O'Brien i Spółka"), QStringLiteral("1112223344")});
+    const auto settlement = [&](const char *card, const char *side, int due) {
+        return db().insertReturningId(
+            QStringLiteral("INSERT INTO ROZRACHUNEK (ID_FIRMY, ID_KONTRAHENTA, TYP_KARTOTEKI, NR_DOK, DATA_DOK, "
+                           "TERMIN_PLATNOSCI, STRONA, KWOTA) VALUES (?, ?, ?, ?, ?, ?, ?, ?) RETURNING ID_ROZRACHUNKU"),
+            {firm, contractor, QString::fromLatin1(card), QStringLiteral("FV/7/2013"), Date::fromYmd(2013, 3, 1), due,
+             QString::fromLatin1(side), QStringLiteral("123.00")});
+    };
+    const qint64 owed = settlement("K", "WN", Date::fromYmd(2013, 4, 1));
+    const qint64 liability = settlement("K", "MA", 0);
+    const qint64 otherCard = settlement("X", "WN", 0);
+
+    qint64 chosen = 0;
+    QList<qint64> shownSelected;
+    product::setMarkingAnswer([&](const product::MarkingPickerSpec &picker) {
+        shownSelected << picker.current;
+        return chosen;
+    });
+
+    VatZdEntry row;
+    row.TERMIN_PLATNOSCI = Date::fromYmd(2013, 12, 31);
+    VatZdRowEdit logic(row);
+    chosen = owed;
+    ASSERT_TRUE(logic.fromSettlement());
+    EXPECT_EQ(row.NAZWA_PODATNIKA, QStringLiteral("O'Brien i Spółka"));
+    EXPECT_EQ(row.NIP, QStringLiteral("1112223344"));
+    EXPECT_EQ(row.NR_DOK, QStringLiteral("FV/7/2013"));
+    EXPECT_EQ(row.DATA_DOK, Date::fromYmd(2013, 3, 1));
+    EXPECT_EQ(row.TERMIN_PLATNOSCI, Date::fromYmd(2013, 4, 1));
+    EXPECT_TRUE(row.KWOTA_KOREKTY_PODSTAWY.isZero()); // the amounts are typed
+
+    row.TERMIN_PLATNOSCI = Date::fromYmd(2013, 12, 31);
+    chosen = liability;
+    dialogs().expectMessage(QStringLiteral("Wybrano rozrachunek ze strony zobowiazań."));
+    ASSERT_TRUE(logic.fromSettlement());
+    EXPECT_EQ(row.TERMIN_PLATNOSCI, Date::fromYmd(2013, 12, 31)); // no due date keeps the row's
+
+    chosen = otherCard;
+    ASSERT_TRUE(logic.fromSettlement());
+    EXPECT_TRUE(row.NIP.isEmpty());
+
+    chosen = 0;
+    EXPECT_FALSE(logic.fromSettlement());
+
+    // The contractor button finds the current contractor by a name with an apostrophe.
+    row.NAZWA_PODATNIKA = QStringLiteral("O'Brien i Spółka");
+    row.NIP.clear();
+    chosen = contractor;
+    ASSERT_TRUE(logic.fromContractor());
+    EXPECT_EQ(shownSelected.last(), contractor);
+    EXPECT_EQ(row.NIP, QStringLiteral("1112223344"));
+    EXPECT_EQ(vessa::DANE_ID_KARTOTEKI, int(contractor));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM ZAZNACZENIE WHERE ID_UZYTKOWNIKA = ? AND ID_BROWSERA = 5"),
+                          {vessa::DANE_ID_UZYTKOWNIKA_NR})
+                  .toInt(),
+              1);
+}
+
+TEST_F(VatZdAnnexTest, OneEditorAtATimeAndAnUnknownRequestOpensNothing)
+{
+    VatZdEntry row = entry(1, "A", "1");
+    EXPECT_EQ(VAT_ZD_UPDATE(3, row), 0);
+
+    int second = -1;
+    QTimer::singleShot(0, [&] {
+        VatZdEntry other;
+        second = VAT_ZD_UPDATE(1, other);
+        auto *editor = qobject_cast<VatZdRowEditor *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(editor);
+        editor->nameEntry()->setText(QStringLiteral("Nowa nazwa"));
+        editor->saveClicked();
+    });
+    EXPECT_EQ(VAT_ZD_UPDATE(2, row), 1);
+    EXPECT_EQ(second, 0);
+    EXPECT_EQ(row.NAZWA_PODATNIKA, QStringLiteral("Nowa nazwa"));
+}
+
+} // namespace
