@@ -2,15 +2,10 @@
 
 #include "FormTemplates.h"
 
-#include "kesta4/common/BusyCursor.h"
 #include "kesta4/common/Exports.h"
 #include "kesta4/common/QueryService.h"
 #include "product/ormit/Ormit.h"
-#include "product/vessa/Vessa.h"
 
-#include "platform/runtime/Runtime.h"
-#include "platform/text/Date.h"
-#include "platform/ui/Dialogs.h"
 
 
 namespace kesta4::vat7 {
@@ -27,8 +22,6 @@ constexpr int kAnnexValueWidth = 3000;
 // VAT-ZD rows are stored under 10000 + their position.
 constexpr int kVatZdRowBase = 10000;
 const QString kVatZdSeparator = QStringLiteral("!.:!");
-// Attempts at a new header when another save took the same order number.
-constexpr int kNumberingAttempts = 5;
 
 QStringList numbers(int from, int to)
 {
@@ -160,62 +153,6 @@ VatZdEntry parseVatZdRow(const QString &value)
 
 int correctionFlag(const ReturnInHand &hand) { return hand.amount(QStringLiteral("7")) == Decimal(2) ? 1 : 0; }
 
-void writeLog(qint64 id, const char *action, const QString &text)
-{
-    platform::runtime::clearError();
-    ormit::LOG_ADD(id, QString::fromLatin1(action), QStringLiteral("X"), text + QString::number(id));
-    if (platform::runtime::errorCode() != platform::runtime::NoError)
-        throw SqlError(platform::runtime::fileErrorMessage());
-}
-
-qint64 insertHeader(Database &db, const ReturnInHand &hand, int period, const QString &kind, int status, int date,
-                    const SaveContext &context)
-{
-    for (int attempt = 1;; ++attempt) {
-        Transaction numbering(db);
-        try {
-            const qint64 lp = db.scalar(QStringLiteral("SELECT COALESCE(MAX(LP), 0) + 1 FROM DEKLARACJE_NAG "
-                                                       "WHERE ID_FIRMY = ? AND DATA_OKRESU = ? AND INFO_2 = ?"),
-                                        {context.firm, period, kind})
-                                  .toLongLong();
-            const qint64 id = db.insertReturningId(
-                QStringLiteral("INSERT INTO DEKLARACJE_NAG (ID_DEKLARACJE_WZORZEC, ID_FIRMY, DATA_OKRESU, LP, INFO_2, STATUS_2, "
-                               "DATA_SYSTEMOWA, ID_UZYT, DATA_SYSTEMOWA_P, ID_UZYT_P, BLOKADA, STATUS_1, STATUS_1_DATA, INFO_1, "
-                               "ID_DOKUMENTU_PODSTAWOWEGO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, '', '', 0, 0, '', 0) "
-                               "RETURNING ID_DEKLARACJE_NAG"),
-                {hand.GLO_ID_DEKLARACJE_WZORZEC, context.firm, period, lp, kind, status, date, context.user});
-            numbering.commit();
-            return id;
-        } catch (const SqlError &e) {
-            numbering.rollback();
-            if (attempt >= kNumberingAttempts || !isUniqueViolation(e.text()))
-                throw;
-        }
-    }
-}
-
-// Locked when its e-declaration is stored and may no longer change, or, when
-// none is stored, when the register locked it. A lock that cannot be read
-// counts as locked. nullopt when it is not locked.
-std::optional<QString> lockMessage(Database &db, qint64 id)
-{
-    const QString locked = QStringLiteral("Nie można zapisać zmian. Deklaracja jest zablokowana.");
-    const QueryAnswer state = query(db,
-                                    QStringLiteral("SELECT MOZNA_MODYFIKOWAC_DOKUMENT_EDEKLARACJA, CZY_ZAPIS_W_BAZIE, BLOKADA "
-                                                   "FROM DEKLARACJE_NAG_VIEW WHERE ID_DEKLARACJE_NAG = ?"),
-                                    {id});
-    if (state.failed())
-        return locked + QLatin1Char('|') + state.error();
-    if (!state.hasRow())
-        return locked;
-    const bool inStore = state.integer(1) != 0;
-    const bool mayChange = state.integer(0) != 0;
-    const bool lockedByRegister = !state.text(2).trimmed().isEmpty();
-    if ((inStore && !mayChange) || (!inStore && lockedByRegister))
-        return locked;
-    return std::nullopt;
-}
-
 SaveResult refused(SaveOutcome outcome, QString message) { return {outcome, std::move(message)}; }
 
 } // namespace
@@ -255,11 +192,6 @@ const StorageLayout *layoutNamed(const QString &saverOrLoader)
     return nullptr;
 }
 
-SaveContext SaveContext::signedIn()
-{
-    return {vessa::DANE_ID_FIRMY, vessa::DANE_ID_UZYT.left(8), platform::text::Date::today(), vessa::DANE_DATA_BIEZACA};
-}
-
 SaveResult saveReturn(Database &db, ReturnInHand &hand, const StorageLayout &layout, int period, const QString &kind,
                       const SaveContext &context)
 {
@@ -288,18 +220,17 @@ SaveResult saveReturn(Database &db, ReturnInHand &hand, const StorageLayout &lay
         Transaction transaction(db);
         qint64 id = hand.GLO_ID_DEKLARACJE_NAG;
         if (isNew) {
-            id = insertHeader(db, saved, period, kindText, layout.correction == CorrectionRule::Never ? 0 : correctionFlag(saved),
-                              date, context);
+            NewHeader header{saved.GLO_ID_DEKLARACJE_WZORZEC, period, kindText,
+                             layout.correction == CorrectionRule::Never ? 0 : correctionFlag(saved), date,
+                             QStringLiteral("SELECT COALESCE(MAX(LP), 0) + 1 FROM DEKLARACJE_NAG "
+                                            "WHERE ID_FIRMY = ? AND DATA_OKRESU = ? AND INFO_2 = ?"),
+                             {context.firm, period, kindText}};
+            id = insertHeader(db, header, context);
             if (layout.logged)
-                writeLog(id, "D", QStringLiteral("Dodanie deklaracji, id:"));
+                logDeclaration(id, "D", QStringLiteral("Dodanie deklaracji, id:"));
         } else {
-            // Taking the row first keeps a lock or another save from slipping in between.
-            if (db.execCount(QStringLiteral("UPDATE DEKLARACJE_NAG SET ID_UZYT_P = ID_UZYT_P WHERE ID_DEKLARACJE_NAG = ?"), {id})
-                == 0)
-                return refused(SaveOutcome::Failed,
-                               QStringLiteral("Błąd zapisu do bazy. Deklaracja nr %1 nie istnieje.").arg(id));
-            if (const auto locked = lockMessage(db, id))
-                return refused(SaveOutcome::Locked, *locked);
+            if (auto refusal = takeStoredHeader(db, id))
+                return *refusal;
             QString set = QStringLiteral("DATA_SYSTEMOWA_P = ?, ID_UZYT_P = ?");
             QVariantList values{date, context.user};
             if (layout.templateRewritten) {
@@ -316,12 +247,10 @@ SaveResult saveReturn(Database &db, ReturnInHand &hand, const StorageLayout &lay
             if (layout.annexes != AnnexSet::None)
                 db.exec(QStringLiteral("DELETE FROM DEKLARACJE_ZALACZNIK WHERE ID_DEKLARACJE_NAG = ?"), {id});
             if (layout.logged)
-                writeLog(id, "P", QStringLiteral("Aktualizacja deklaracji, id:"));
+                logDeclaration(id, "P", QStringLiteral("Aktualizacja deklaracji, id:"));
         }
         for (const auto &[field, value] : rows.form)
-            db.exec(QStringLiteral("INSERT INTO DEKLARACJE_POZ (ID_DEKLARACJE_NAG, NR_ZALACZNIKA, NR_POLA, WARTOSC_POLA) "
-                                   "VALUES (?, 0, ?, COALESCE(?, ''))"),
-                    {id, field, value});
+            insertFormRow(db, id, field, value);
         for (const AnnexRow &row : rows.annexes)
             db.exec(QStringLiteral("INSERT INTO DEKLARACJE_ZALACZNIK (ID_DEKLARACJE_NAG, TYP, NR_POLA, WARTOSC_POLA) "
                                    "VALUES (?, ?, ?, COALESCE(?, ''))"),
@@ -401,40 +330,16 @@ namespace {
 SaveResult runSaver(const QString &name, int period, const QString &kind)
 {
     const StorageLayout &layout = *layoutNamed(name);
-    Database *db = Database::current();
-    SaveResult result;
-    {
-        BusyCursor busy;
-        result = db ? saveReturn(*db, returnInHand(), layout, period, kind, SaveContext::signedIn())
-                    : SaveResult{SaveOutcome::Failed, QStringLiteral("Błąd zapisu do bazy. Brak połączenia z bazą danych.")};
-    }
-    switch (result.outcome) {
-    case SaveOutcome::Saved:
-        break;
-    case SaveOutcome::Refused:
-    case SaveOutcome::Locked:
-        ormit::MSG_INF(result.message);
-        break;
-    case SaveOutcome::Failed:
-        if (layout.errorCaption.isEmpty())
-            ormit::MSG_OST(result.message);
-        else
-            platform::ui::Dialogs::instance().message(
-                {platform::ui::MessageKind::Warning, layout.errorCaption, result.message, {}, 1});
-        break;
-    }
+    const SaveResult result = saveOnCurrentDatabase(
+        [&](Database &db) { return saveReturn(db, returnInHand(), layout, period, kind, SaveContext::signedIn()); });
+    showSaveResult(result, layout.errorCaption);
     return result;
 }
 
 LoadResult runLoader(const QString &name)
 {
-    Database *db = Database::current();
-    LoadResult result;
-    {
-        BusyCursor busy;
-        result = db ? loadReturn(*db, returnInHand(), *layoutNamed(name))
-                    : LoadResult{false, QStringLiteral("Błąd odczytu deklaracji. Brak połączenia z bazą danych.")};
-    }
+    const LoadResult result =
+        loadFromCurrentDatabase([&](Database &db) { return loadReturn(db, returnInHand(), *layoutNamed(name)); });
     if (!result.loaded)
         ormit::MSG_OST(result.message);
     return result;

@@ -2,6 +2,8 @@
 
 #include "ReturnInHand.h"
 
+#include "kesta4/common/DeclarationStore.h"
+
 #include "platform/sql/Database.h"
 
 #include <QList>
@@ -51,27 +53,10 @@ const QList<StorageLayout> &storageLayouts();
 const StorageLayout *layoutOfTemplate(int templateId);
 const StorageLayout *layoutNamed(const QString &saverOrLoader);
 
-// Who saves, and when.
-struct SaveContext {
-    int firm = 0;
-    QString user;        // up to 8 characters
-    int today = 0;       // the computer's date
-    int workingDate = 0; // the signed-in working date
-    static SaveContext signedIn();
-};
-
-enum class SaveOutcome {
-    Saved,
-    Refused, // a value that does not fit, an unknown kind, a template of another saver
-    Locked,  // the declaration may not change
-    Failed,  // the database refused: nothing of the save stays
-};
-
-struct SaveResult {
-    SaveOutcome outcome = SaveOutcome::Failed;
-    QString message; // for the user; empty when saved
-    bool saved() const { return outcome == SaveOutcome::Saved; }
-};
+using kesta4::LoadResult;
+using kesta4::SaveContext;
+using kesta4::SaveOutcome;
+using kesta4::SaveResult;
 
 // Saves the return in one transaction. A new return (GLO_ID_DEKLARACJE_NAG 0)
 // gets its header with the next order number of its firm, period and kind; a
@@ -80,11 +65,6 @@ struct SaveResult {
 // and the VAT-ZD fields 8 and 9 copied from boxes 8 and 9).
 SaveResult saveReturn(platform::sql::Database &db, ReturnInHand &hand, const StorageLayout &layout, int period,
                       const QString &kind, const SaveContext &context);
-
-struct LoadResult {
-    bool loaded = false;
-    QString message;
-};
 
 // Reads the declaration GLO_ID_DEKLARACJE_NAG into the return in hand: every
 // box, annex field and VAT-ZD row of the layout by its field number, the rest

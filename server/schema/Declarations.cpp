@@ -175,6 +175,14 @@ void indexRegisterSums(MigrationContext &m)
                           "ID_VAT_GRUPY_ZNACZNIK, ZNACZNIK_1, ODLICZENIE, KW_NETTO, KW_PODATKU)"));
 }
 
+// A VAT-UE and its corrections share one order number per firm and period
+// (their INFO_2 differ), so two saved at the same moment cannot share it.
+void numberEuStatementsOnce(MigrationContext &m)
+{
+    m.exec(QStringLiteral("CREATE UNIQUE INDEX DEKLARACJE_NAG_LP_VATUE ON DEKLARACJE_NAG (ID_FIRMY, DATA_OKRESU, LP) "
+                          "WHERE ID_DEKLARACJE_WZORZEC IN (41, 42)"));
+}
+
 const MigrationRegistrar declarations({500, QStringLiteral("Deklaracje: wzorce, nagłówki, pola, załączniki, dane początkowe, "
                                                            "e-deklaracje"),
                                        createDeclarations});
@@ -183,6 +191,8 @@ const MigrationRegistrar ownersAndOptions({501, QStringLiteral("Właściciele, i
 const MigrationRegistrar cashMethodViews({502, QStringLiteral("Rejestry VAT metody kasowej"), createCashMethodViews});
 const MigrationRegistrar cashMethodIndex({510, QStringLiteral("Indeks zapisów VAT metody kasowej"), indexCashMethodRows});
 const MigrationRegistrar registerSumsIndex({511, QStringLiteral("Indeks sum rejestru VAT dla deklaracji"), indexRegisterSums});
+const MigrationRegistrar euStatementNumbering({550, QStringLiteral("Jeden numer kolejny VAT-UE i VAT-UEK w okresie"),
+                                              numberEuStatementsOnce});
 
 } // namespace
 

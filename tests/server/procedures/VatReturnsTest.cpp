@@ -153,7 +153,9 @@ TEST_F(VatReturnsServerTest, TheDemonstrationRegistersFillEveryMonthOf2013)
                   12)
             << l.type << " " << l.group << " " << l.rate;
     const auto marked = [&](const char *condition) {
-        return db().scalar(QStringLiteral("SELECT COUNT(*) FROM VAT WHERE ID_FIRMY = 1 AND %1").arg(QLatin1String(condition))).toInt();
+        return db().scalar(QStringLiteral("SELECT COUNT(*) FROM VAT WHERE ID_FIRMY = 1 AND DATA_OKRESU < ? AND %1").arg(QLatin1String(condition)),
+                           {platform::text::Date::fromYmd(2014, 1, 1)})
+            .toInt();
     };
     EXPECT_EQ(marked("ID_GRUPY = 101 AND ID_STAWKI = 3 AND ID_VAT_GRUPY_ZNACZNIK = 1"), 1);
     EXPECT_EQ(marked("ID_GRUPY = 105 AND ID_VAT_GRUPY_ZNACZNIK = 2"), 12);
