@@ -16,9 +16,19 @@ namespace {
 const char *const kMonthNames[] = {"Styczeń", "Luty",     "Marzec",   "Kwiecień", "Maj",         "Czerwiec",
                                    "Lipiec",  "Sierpień", "Wrzesień", "Październik", "Listopad", "Grudzień"};
 
-QString dayText(int day) { return day > 0 ? Date::toQDate(day).toString(QStringLiteral("dd-MM-yyyy")) : QString(); }
-
 } // namespace
+
+QString shownDay(const QString &day)
+{
+    const int number = day.trimmed().toInt();
+    return number > 0 ? Date::toQDate(number).toString(QStringLiteral("dd-MM-yyyy")) : QString();
+}
+
+QString shownAmount(const QString &amount, bool blankWhenZero)
+{
+    const Decimal value = Decimal::fromText(amount.trimmed()).rounded(2);
+    return blankWhenZero && value.isZero() ? QString() : value.format(2);
+}
 
 RefundPaymentSum::RefundPaymentSum(platform::sql::Database &db, int firm, int user, int period)
     : m_db(db), m_firm(firm), m_user(user), m_period(period), m_day(defaultDay(period)), m_periods(periodsOf(period))
@@ -65,7 +75,7 @@ PaymentListEntry RefundPaymentSum::entryOf(const QStringList &texts)
     e.P8 = texts.value(5).left(19);
     e.P9 = texts.value(6);
     if (e.P8 == QLatin1String("A")) {
-        e.P7 = dayText(t5.trimmed().toInt());
+        e.P7 = shownDay(t5);
         return e;
     }
     // Contractor, "***", description; a text without the mark is the contractor alone.
@@ -144,7 +154,7 @@ bool RefundPaymentSum::fillList()
 
 QStringList RefundPaymentSum::printDescription() const
 {
-    return {QStringLiteral("Okres dla VAT: ") + periodName(), QStringLiteral("Zapłaty do dnia: ") + dayText(m_day)};
+    return {QStringLiteral("Okres dla VAT: ") + periodName(), QStringLiteral("Zapłaty do dnia: ") + shownDay(QString::number(m_day))};
 }
 
 bool RefundPaymentSum::print()

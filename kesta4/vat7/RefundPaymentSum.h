@@ -78,6 +78,11 @@ private:
     QString m_error;
 };
 
+// How the list shows its texts: a day number as dd-mm-yyyy (blank for none),
+// an amount as 1 234,56 (blank for 0 when asked).
+QString shownDay(const QString &day);
+QString shownAmount(const QString &amount, bool blankWhenZero);
+
 inline const QString kRefundPaymentTitle = QStringLiteral("Faktury zakupu");
 
 } // namespace kesta4::vat7

@@ -31,18 +31,6 @@ namespace {
 
 const QString kProcedure = QStringLiteral("Oblicz_kwote_zwrotu");
 
-QString dayText(const QString &day)
-{
-    const int number = day.trimmed().toInt();
-    return number > 0 ? Date::toQDate(number).toString(QStringLiteral("dd-MM-yyyy")) : QString();
-}
-
-QString amountText(const QString &text, bool blankWhenZero)
-{
-    const Decimal amount = Decimal::fromText(text.trimmed()).rounded(2);
-    return blankWhenZero && amount.isZero() ? QString() : amount.format(2);
-}
-
 // The one open window's opening number (0 = none).
 qint64 g_openWindow = 0;
 
@@ -208,7 +196,7 @@ void RefundPaymentWindow::next()
             ormit::MSG_OST(m_logic.error());
     }
     m_periodShown->setText(m_logic.periodName());
-    m_dayShown->setText(dayText(QString::number(m_logic.day())));
+    m_dayShown->setText(shownDay(QString::number(m_logic.day())));
     m_gross->setText(m_logic.gross().format(2));
     m_vat->setText(m_logic.vat().format(2));
     m_steps->setCurrentIndex(1);
@@ -238,8 +226,8 @@ void RefundPaymentWindow::showList()
     m_table->setRowCount(int(list.size()));
     for (int r = 0; r < list.size(); ++r) {
         const PaymentListEntry &e = list[r];
-        const QStringList cells{e.P1, dayText(e.P2), e.P3, dayText(e.P4), amountText(e.P9, true), amountText(e.P5, true),
-                                amountText(e.P6, false), e.P7, e.P10};
+        const QStringList cells{e.P1, shownDay(e.P2), e.P3, shownDay(e.P4), shownAmount(e.P9, true), shownAmount(e.P5, true),
+                                shownAmount(e.P6, false), e.P7, e.P10};
         for (int c = 0; c < cells.size(); ++c) {
             auto *item = new QTableWidgetItem(cells[c]);
             if (c >= 4 && c <= 6)

@@ -1,12 +1,12 @@
 #include "PaymentListReport.h"
 
 #include "kesta4/common/LibraryFrame.h"
+#include "kesta4/vat7/RefundPaymentSum.h"
 #include "lusor1/common/ReportSettings.h"
 #include "product/vessa/Vessa.h"
 
 #include "platform/report/Report.h"
 #include "platform/report/ReportRun.h"
-#include "platform/text/Date.h"
 
 #include <iterator>
 
@@ -53,17 +53,6 @@ const Column kColumns[] = {
 };
 constexpr double kCellPadding = 40;
 
-QString dayText(const QString &day)
-{
-    const int number = day.trimmed().toInt();
-    return number > 0 ? platform::text::Date::toQDate(number).toString(QStringLiteral("dd-MM-yyyy")) : QString();
-}
-
-QString amountText(const Decimal &amount, bool blankWhenZero)
-{
-    return blankWhenZero && amount.isZero() ? QString() : amount.format(2);
-}
-
 Decimal amountOf(const QString &text) { return Decimal::fromText(text.trimmed()).rounded(2); }
 
 // Prints the bands in the report's order, keeping the height used on the page
@@ -87,7 +76,7 @@ public:
             {QStringLiteral("ADRES2"), vessa::DANE_ADRES2_FIRMY.left(51)},
             {QStringLiteral("NIP"), vessa::DANE_NIP_FIRMY.left(20)},
             {QStringLiteral("ROK_OBROTOWY"), QStringLiteral("Rok obrotowy: ") + vessa::DANE_LATA_OBROT_NAZWA},
-            {QStringLiteral("DATA_WYDRUKU"), QStringLiteral("Data wydruku: ") + dayText(QString::number(vessa::DANE_DATA_BIEZACA))},
+            {QStringLiteral("DATA_WYDRUKU"), QStringLiteral("Data wydruku: ") + vat7::shownDay(QString::number(vessa::DANE_DATA_BIEZACA))},
             {QStringLiteral("NAZWA_ZESTAWIENIA"), title},
             {QStringLiteral("NAZWA_ZESTAWIENIA_STOPKA"), title},
         });
@@ -118,12 +107,12 @@ public:
         m_report.setValues({
             {QStringLiteral("LP"), invoice ? QString::number(++m_invoices) : QString()},
             {QStringLiteral("DK:P1"), e.P1.left(50)},
-            {QStringLiteral("DK:P2"), dayText(e.P2)},
+            {QStringLiteral("DK:P2"), vat7::shownDay(e.P2)},
             {QStringLiteral("DK:P3"), e.P3.left(50)},
-            {QStringLiteral("DK:P4"), dayText(e.P4)},
-            {QStringLiteral("DK:P9"), amountText(amountOf(e.P9), true)},
-            {QStringLiteral("DK:P5"), amountText(amountOf(e.P5), true)},
-            {QStringLiteral("DK:P6"), amountText(amountOf(e.P6), false)},
+            {QStringLiteral("DK:P4"), vat7::shownDay(e.P4)},
+            {QStringLiteral("DK:P9"), vat7::shownAmount(e.P9, true)},
+            {QStringLiteral("DK:P5"), vat7::shownAmount(e.P5, true)},
+            {QStringLiteral("DK:P6"), vat7::shownAmount(e.P6, false)},
             {QStringLiteral("DK:P7"), e.P7.left(50)},
             {QStringLiteral("DK:P10"), e.P10.left(100)},
         });
@@ -165,8 +154,8 @@ private:
     void sum(const QString &label, const Decimal &paid, const Decimal &vat)
     {
         m_report.setValues({{QStringLiteral("ZM_TXT"), label},
-                            {QStringLiteral("ZM_ZAPLATY"), amountText(paid, false)},
-                            {QStringLiteral("ZM_ZAPLATY_VAT"), amountText(vat, false)}});
+                            {QStringLiteral("ZM_ZAPLATY"), paid.format(2)},
+                            {QStringLiteral("ZM_ZAPLATY_VAT"), vat.format(2)}});
         counted(QStringLiteral("PODSUMOWANIE"));
     }
 
