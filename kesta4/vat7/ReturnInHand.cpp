@@ -1,5 +1,7 @@
 #include "ReturnInHand.h"
 
+#include "platform/sql/SqlError.h"
+
 #include <QCoreApplication>
 #include <QThread>
 
@@ -184,6 +186,27 @@ ReturnInHand &returnInHand()
     Q_ASSERT(!QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread());
     static ReturnInHand hand;
     return hand;
+}
+
+QList<PaymentListEntry> &GLO_ZAPLATY_Q()
+{
+    Q_ASSERT(!QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread());
+    static QList<PaymentListEntry> list;
+    return list;
+}
+
+PaymentSums OBLICZ_SUME_ZAPLAT(platform::sql::Database &db, int firm, int period, int day, int user)
+{
+    PaymentSums sums;
+    try {
+        const platform::sql::Rows row = db.call(QStringLiteral("OBLICZ_SUME_ZAPLAT"), {firm, period, day, user});
+        const QueryAnswer answer = QueryAnswer::of(row);
+        sums.gross = answer.decimal(0);
+        sums.vat = answer.decimal(1);
+    } catch (const platform::sql::SqlError &e) {
+        sums.error = e.text().isEmpty() ? QStringLiteral("Nie udało się wyliczyć sumy zapłat.") : e.text();
+    }
+    return sums;
 }
 
 } // namespace kesta4::vat7

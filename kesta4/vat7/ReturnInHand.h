@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kesta4/common/QueryService.h"
 #include "platform/text/Decimal.h"
 
 #include <QHash>
@@ -130,5 +131,40 @@ private:
 // The return in hand of the library. It belongs to the window thread: every
 // other thread works on a copy taken there.
 ReturnInHand &returnInHand();
+
+// One line of the list behind the refund payment sum: an invoice, or a payment
+// of the invoice above it. Dates are day numbers as text, amounts plain decimal
+// texts, as the server wrote them.
+struct PaymentListEntry {
+    QString P1;  // document number
+    QString P2;  // document date
+    QString P3;  // register number
+    QString P4;  // booking date
+    QString P5;  // gross
+    QString P6;  // paid
+    QString P7;  // description, or the settlement date of a payment
+    QString P8;  // "S" an invoice, "A" a payment
+    QString P9;  // VAT
+    QString P10; // contractor
+    bool isInvoice() const { return P8 == QLatin1String("S"); }
+    bool operator==(const PaymentListEntry &other) const = default;
+};
+
+// The list of the last refund payment sum, kept for its print (window thread).
+QList<PaymentListEntry> &GLO_ZAPLATY_Q();
+
+// What the server answered for a refund payment sum: the gross and the VAT
+// paid, or the driver's text when the call failed.
+struct PaymentSums {
+    Decimal gross;
+    Decimal vat;
+    QString error;
+    bool failed() const { return !error.isEmpty(); }
+};
+
+// The server's sum of the payments on the firm's purchase invoices of the
+// period up to the day; it leaves the list in the user's KOMUNIKAT rows of
+// context 'L_ZAPLAT'.
+PaymentSums OBLICZ_SUME_ZAPLAT(platform::sql::Database &db, int firm, int period, int day, int user);
 
 } // namespace kesta4::vat7

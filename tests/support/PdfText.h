@@ -4,6 +4,7 @@
 #include "platform/report/ReportRun.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QTimer>
 #include <QFile>
 #include <QList>
@@ -68,6 +69,29 @@ inline QList<PdfPage> readPdf(const QString &file)
         }
     }
     return pages;
+}
+
+// The page's words gathered into lines (words whose tops are within 2 points),
+// each read left to right, the lines top to bottom.
+inline QStringList pdfLines(const PdfPage &page)
+{
+    QList<PdfWord> words = page.words;
+    std::sort(words.begin(), words.end(), [](const PdfWord &a, const PdfWord &b) { return a.yMin < b.yMin; });
+    QList<QList<PdfWord>> rows;
+    for (const PdfWord &w : words) {
+        if (rows.isEmpty() || w.yMin - rows.last().first().yMin > 2)
+            rows.append(QList<PdfWord>());
+        rows.last().append(w);
+    }
+    QStringList lines;
+    for (QList<PdfWord> &row : rows) {
+        std::sort(row.begin(), row.end(), [](const PdfWord &a, const PdfWord &b) { return a.xMin < b.xMin; });
+        QStringList texts;
+        for (const PdfWord &w : row)
+            texts << w.text;
+        lines << texts.join(QLatin1Char(' '));
+    }
+    return lines;
 }
 
 // Thousandths of an inch in points, to compare with what pdftotext reads.
