@@ -10,7 +10,6 @@
 
 namespace lusor1 {
 
-using platform::sql::Transaction;
 using platform::text::Decimal;
 using platform::ui::information;
 using platform::ui::sqlGuard;
@@ -24,6 +23,12 @@ QString indicatorJoins(const QString &lines)
     for (int i = 1; i <= 5; ++i)
         joins += QStringLiteral(" LEFT JOIN MPK_SLOWNIK_WSKAZNIK W%1 ON W%1.ID_MPK_SLOWNIK_WSKAZNIK = %2.WSKAZNIK_%1_ID").arg(i).arg(lines);
     return joins;
+}
+
+const ConditionGroups &costGroups()
+{
+    static const ConditionGroups groups(QStringLiteral("QJS_GRUPA_WARUNKOW_MPK"), QStringLiteral("ID_SCHEMATU"));
+    return groups;
 }
 
 } // namespace
@@ -151,16 +156,7 @@ bool CostCentreSchemaEditor::deleteLine(qint64 line)
     });
 }
 
-QList<ConditionGroup> CostCentreSchemaEditor::groups() const
-{
-    QList<ConditionGroup> result;
-    for (const auto &r : db().select(QStringLiteral("SELECT ID_GRUPY, COALESCE(NAZWA, ''), COALESCE(NR, 0) FROM QJS_GRUPA_WARUNKOW_MPK "
-                                                    "WHERE ID_SCHEMATU = ? ORDER BY NR, ID_GRUPY"),
-                                     {m_record.id})
-                              .rows)
-        result << ConditionGroup{r[0].toLongLong(), r[1].toString(), r[2].toInt()};
-    return result;
-}
+QList<ConditionGroup> CostCentreSchemaEditor::groups() const { return costGroups().list(m_record.id); }
 
 void CostCentreSchemaEditor::setCurrentGroup(qint64 group)
 {
@@ -170,62 +166,16 @@ void CostCentreSchemaEditor::setCurrentGroup(qint64 group)
 
 bool CostCentreSchemaEditor::addGroup(const QString &name)
 {
-    qint64 id = 0;
-    if (!sqlGuard([&] {
-            Transaction t(db());
-            const qint64 nr = db().scalar(QStringLiteral("SELECT COALESCE(MAX(NR), 0) + 1 FROM QJS_GRUPA_WARUNKOW_MPK WHERE ID_SCHEMATU = ?"),
-                                          {m_record.id})
-                                  .toLongLong();
-            id = db().insertReturningId(QStringLiteral("INSERT INTO QJS_GRUPA_WARUNKOW_MPK (ID_SCHEMATU, NAZWA, NR) VALUES (?, ?, ?) RETURNING ID_GRUPY"),
-                                        {m_record.id, name.left(49), nr});
-            t.commit();
-        }))
+    const qint64 id = costGroups().add(m_record.id, name);
+    if (id == 0)
         return false;
     setCurrentGroup(id);
     return true;
 }
 
-bool CostCentreSchemaEditor::deleteGroup(qint64 group)
-{
-    qint64 count = 0;
-    if (!sqlGuard([&] {
-            count = db().scalar(QStringLiteral("SELECT COUNT(*) FROM QJS_GRUPA_WARUNKOW_MPK WHERE ID_SCHEMATU = ?"), {m_record.id}).toLongLong();
-        }))
-        return false;
-    if (count <= 1) {
-        information(QStringLiteral("Musi istnieć chociaż jedna grupa warunków!"));
-        return false;
-    }
-    // The group's conditions would be left with no group: they go with it.
-    return sqlGuard([&] {
-        db().exec(QStringLiteral("DELETE FROM QJS_GRUPA_WARUNKOW_MPK WHERE ID_GRUPY = ? AND ID_SCHEMATU = ?"), {group, m_record.id});
-    });
-}
+bool CostCentreSchemaEditor::deleteGroup(qint64 group) { return costGroups().remove(m_record.id, group); }
 
-bool CostCentreSchemaEditor::moveGroup(qint64 group, bool left)
-{
-    bool moved = false;
-    sqlGuard([&] {
-        const auto own = db().select(QStringLiteral("SELECT COALESCE(NR, 0) FROM QJS_GRUPA_WARUNKOW_MPK WHERE ID_GRUPY = ? AND ID_SCHEMATU = ?"),
-                                     {group, m_record.id});
-        if (own.isEmpty())
-            return;
-        const qint64 nr = own.value(0, 0).toLongLong();
-        const auto other = db().select(left ? QStringLiteral("SELECT NR, ID_GRUPY FROM QJS_GRUPA_WARUNKOW_MPK WHERE NR < ? AND ID_SCHEMATU = ? "
-                                                             "ORDER BY NR DESC, ID_GRUPY DESC LIMIT 1")
-                                            : QStringLiteral("SELECT NR, ID_GRUPY FROM QJS_GRUPA_WARUNKOW_MPK WHERE NR > ? AND ID_SCHEMATU = ? "
-                                                             "ORDER BY NR, ID_GRUPY LIMIT 1"),
-                                       {nr, m_record.id});
-        if (other.isEmpty())
-            return;
-        Transaction t(db());
-        db().exec(QStringLiteral("UPDATE QJS_GRUPA_WARUNKOW_MPK SET NR = ? WHERE ID_GRUPY = ?"), {other.value(0, 0), group});
-        db().exec(QStringLiteral("UPDATE QJS_GRUPA_WARUNKOW_MPK SET NR = ? WHERE ID_GRUPY = ?"), {nr, other.value(0, 1)});
-        t.commit();
-        moved = true;
-    });
-    return moved;
-}
+bool CostCentreSchemaEditor::moveGroup(qint64 group, bool left) { return costGroups().move(m_record.id, group, left); }
 
 bool CostCentreSchemaEditor::save(Focus *focus)
 {
