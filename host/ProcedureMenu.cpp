@@ -108,6 +108,8 @@ QList<MenuGroup> buildGroups()
           {"PODGLADSQLOLD", "Podglad procedury"},
           {"EDYTORFORMUL", "Edytor formuł"},
           {"EDYTORFORMULNOWY", "Edytor formuł z drzewem obiektów"},
+          {"QJSSchematMPK_Update", "Lusor 2 - definicja schematu MPK"},
+          {"QJSDefinicjaMPK_Update", "Lusor 2 - definicja pozycji MPK"},
           {"GETMPKKODDRZEWA", "Kod drzewa MPK"},
           {"OLD_QJSDEFINICJAMPK_UPD", "Warunki MPK (dawny formularz)"}}},
         {"lusor1", "Dokumenty źródłowe",

@@ -27,6 +27,12 @@ const QString kPlaceholder = QStringLiteral("-x");
 
 QString likeKind(const QString &kind) { return QLatin1Char('%') + kind.trimmed() + QLatin1Char('%'); }
 
+const ConditionGroups &definitionGroups()
+{
+    static const ConditionGroups groups(QStringLiteral("QJS_GRUPA_WARUNKOW"), QStringLiteral("ID_DEFINICJI"));
+    return groups;
+}
+
 } // namespace
 
 SchemaDocumentType readSchemaDocumentType(qint64 id)
@@ -341,16 +347,7 @@ void PostingDefinitionEditor::setDescriptionFormula(bool on)
         m_record.ownDescription = 0;
 }
 
-QList<ConditionGroup> PostingDefinitionEditor::groups() const
-{
-    QList<ConditionGroup> result;
-    for (const auto &r : db().select(QStringLiteral("SELECT ID_GRUPY, COALESCE(NAZWA, ''), COALESCE(NR, 0) FROM QJS_GRUPA_WARUNKOW "
-                                                    "WHERE ID_DEFINICJI = ? ORDER BY NR, ID_GRUPY"),
-                                     {m_record.id})
-                              .rows)
-        result << ConditionGroup{r[0].toLongLong(), r[1].toString(), r[2].toInt()};
-    return result;
-}
+QList<ConditionGroup> PostingDefinitionEditor::groups() const { return definitionGroups().list(m_record.id); }
 
 void PostingDefinitionEditor::setCurrentGroup(qint64 group)
 {
@@ -360,15 +357,8 @@ void PostingDefinitionEditor::setCurrentGroup(qint64 group)
 
 bool PostingDefinitionEditor::addGroup(const QString &name)
 {
-    qint64 id = 0;
-    if (!sqlGuard([&] {
-            Transaction t(db());
-            const qint64 nr =
-                db().scalar(QStringLiteral("SELECT COALESCE(MAX(NR), 0) + 1 FROM QJS_GRUPA_WARUNKOW WHERE ID_DEFINICJI = ?"), {m_record.id}).toLongLong();
-            id = db().insertReturningId(QStringLiteral("INSERT INTO QJS_GRUPA_WARUNKOW (ID_DEFINICJI, NAZWA, NR) VALUES (?, ?, ?) RETURNING ID_GRUPY"),
-                                        {m_record.id, name.left(49), nr});
-            t.commit();
-        }))
+    const qint64 id = definitionGroups().add(m_record.id, name);
+    if (id == 0)
         return false;
     setCurrentGroup(id);
     return true;
@@ -376,46 +366,17 @@ bool PostingDefinitionEditor::addGroup(const QString &name)
 
 bool PostingDefinitionEditor::deleteGroup(qint64 group)
 {
-    return sqlGuard([&] {
-        const qint64 count =
-            db().scalar(QStringLiteral("SELECT COUNT(*) FROM QJS_GRUPA_WARUNKOW WHERE ID_DEFINICJI = ?"), {m_record.id}).toLongLong();
-        if (count <= 1) {
-            information(QStringLiteral("Musi istnieć chociaż jedna grupa warunków!"));
-            return false;
-        }
-        // The group's conditions go with it: a condition without its group would never be tested again.
-        db().exec(QStringLiteral("DELETE FROM QJS_GRUPA_WARUNKOW WHERE ID_GRUPY = ? AND ID_DEFINICJI = ?"), {group, m_record.id});
-        if (m_currentGroup == group) {
+    if (!definitionGroups().remove(m_record.id, group))
+        return false;
+    if (m_currentGroup == group)
+        sqlGuard([&] {
             const QList<ConditionGroup> rest = groups();
             setCurrentGroup(rest.isEmpty() ? 0 : rest.first().id);
-        }
-        return true;
-    });
+        });
+    return true;
 }
 
-bool PostingDefinitionEditor::moveGroup(qint64 group, bool left)
-{
-    return sqlGuard([&] {
-        const QList<ConditionGroup> all = groups();
-        qsizetype at = -1;
-        for (qsizetype i = 0; i < all.size(); ++i)
-            if (all[i].id == group)
-                at = i;
-        const qsizetype other = left ? at - 1 : at + 1;
-        if (at < 0 || other < 0 || other >= all.size())
-            return false;
-        Transaction t(db());
-        int ownNr = all[at].nr;
-        int otherNr = all[other].nr;
-        // Equal numbers (rows written elsewhere) must still change places.
-        if (ownNr == otherNr)
-            left ? --otherNr : ++otherNr;
-        db().exec(QStringLiteral("UPDATE QJS_GRUPA_WARUNKOW SET NR = ? WHERE ID_GRUPY = ?"), {otherNr, group});
-        db().exec(QStringLiteral("UPDATE QJS_GRUPA_WARUNKOW SET NR = ? WHERE ID_GRUPY = ?"), {ownNr, all[other].id});
-        t.commit();
-        return true;
-    });
-}
+bool PostingDefinitionEditor::moveGroup(qint64 group, bool left) { return definitionGroups().move(m_record.id, group, left); }
 
 void PostingDefinitionEditor::offerRemovalOfOtherKinds()
 {

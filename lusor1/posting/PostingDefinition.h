@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ConditionEditor.h"
+#include "ConditionGroups.h"
 
 #include <QList>
 #include <QString>
@@ -65,12 +66,6 @@ struct NamedId {
     qint64 id = 0;
     QString name;
     QString kind; // posting kind of an amount type; value type of an action kind
-};
-
-struct ConditionGroup {
-    qint64 id = 0;
-    QString name;
-    int nr = 0;
 };
 
 struct AdditionalAction {
