@@ -1,4 +1,4 @@
-// The VAT-7 and VAT-7K computations of templates 15, 16 and 17 as tables for
+// The VAT-7 and VAT-7K computations of templates 14 to 17 as tables for
 // the engine, and the exported procedures that run them on the return in hand.
 #include "FormTemplates.h"
 #include "RegisterMethodChoice.h"
@@ -259,20 +259,15 @@ VatTemplate fourteen(const char *name, bool quarterly)
     }
     t.purchases = purchasePairs({}, {132, 172, 137, 139}, {}, {130, 138, 170, 136, 141}, 46);
     t.fixedBoxes = zerosAndNoes(boxes({40, 41, 45, 50, 51, 53, 54, 56, 58, 59, 60, 61, 63, 64, 65, 66}), boxes({67, 68}));
+    // The settlement of 15, each box numbered lower.
     Settlement &s = t.settlement;
-    s.outputNetBox = QStringLiteral("42");
-    s.outputNetTerms = boxes({20, 21, 22, 24, 26, 28, 30, 31, 32, 34, 36, 38});
-    s.taxDueBox = QStringLiteral("43");
-    s.taxDueTerms = boxes({25, 27, 29, 33, 35, 37, 39, 40});
-    s.taxDueDeductions = boxes({41});
-    s.carriedInBox = QStringLiteral("44");
-    s.deductibleBox = QStringLiteral("52");
-    s.deductibleTerms = boxes({44, 45, 47, 49, 50, 51});
-    s.payableBox = QStringLiteral("55");
-    s.payableDeductions = boxes({53, 54});
-    s.surplusBox = QStringLiteral("57");
-    s.surplusAdditions = boxes({56});
-    s.carriedOutBox = QStringLiteral("62");
+    for (QString *box : {&s.outputNetBox, &s.taxDueBox, &s.carriedInBox, &s.deductibleBox, &s.payableBox, &s.surplusBox,
+                         &s.carriedOutBox})
+        *box = fourteenBox(*box);
+    for (QStringList *list : {&s.outputNetTerms, &s.taxDueTerms, &s.taxDueDeductions, &s.deductibleTerms, &s.payableDeductions,
+                              &s.surplusAdditions})
+        for (QString &box : *list)
+            box = fourteenBox(box);
     t.art136Box = QStringLiteral("66");
     const QStringList signer = boxes({69, 70, 72});
     t.previousRules = {
