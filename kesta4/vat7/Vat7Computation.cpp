@@ -160,14 +160,20 @@ struct PreviousReturn {
     QString error;
     qint64 id = 0;
     int templateId = 0;
+    int period = 0;
     QHash<QString, QString> form;     // annex 0
     QHash<QString, QString> anyAnnex; // the first of any annex
 };
 
-const PreviousTemplateRule *ruleFor(const VatTemplate &tmpl, int previousTemplate)
+const PreviousTemplateRule *ruleFor(const VatTemplate &tmpl, int previousTemplate, int previousPeriod)
 {
+    for (const PreviousTemplateRule &rule : tmpl.previousRules)
+        if (rule.period != 0 && rule.period == previousPeriod)
+            return &rule;
     const PreviousTemplateRule *fallback = nullptr;
     for (const PreviousTemplateRule &rule : tmpl.previousRules) {
+        if (rule.period != 0)
+            continue;
         if (rule.templates.contains(previousTemplate))
             return &rule;
         if (rule.templates.isEmpty())
@@ -183,7 +189,7 @@ PreviousReturn readPrevious(Database &db, const VatTemplate &tmpl, int period, i
     PreviousReturn previous;
     const QueryAnswer header = query(
         db,
-        QStringLiteral("SELECT ID_DEKLARACJE_NAG, ID_DEKLARACJE_WZORZEC FROM DEKLARACJE_NAG WHERE ID_DEKLARACJE_WZORZEC IN "
+        QStringLiteral("SELECT ID_DEKLARACJE_NAG, ID_DEKLARACJE_WZORZEC, DATA_OKRESU FROM DEKLARACJE_NAG WHERE ID_DEKLARACJE_WZORZEC IN "
                        "(SELECT W.ID_DEKLARACJE_WZORZEC FROM DEKLARACJE_WZORZEC W WHERE W.TYP = ?) AND ID_FIRMY = ? "
                        "AND DATA_OKRESU < ? AND DATA_OKRESU > ? AND INFO_2 = ? ORDER BY DATA_OKRESU DESC, LP DESC LIMIT 1"),
         {kFamilyVat7, firm, period, period - tmpl.previousWindowDays, tmpl.kind});
@@ -196,7 +202,8 @@ PreviousReturn readPrevious(Database &db, const VatTemplate &tmpl, int period, i
         return previous;
     previous.id = header.integer(0);
     previous.templateId = int(header.integer(1));
-    const PreviousTemplateRule *rule = ruleFor(tmpl, previous.templateId);
+    previous.period = int(header.integer(2));
+    const PreviousTemplateRule *rule = ruleFor(tmpl, previous.templateId, previous.period);
     if (!rule || !rule->carries)
         return previous;
     QStringList fields = rule->signerFields;
@@ -244,12 +251,15 @@ public:
                 if (!m_sums.contains(source))
                     m_sums.insert(source, readSums(m_db, source, m_context.firm, m_periods));
         }
-        const PreviousTemplateRule *rule = previous.id ? ruleFor(m_tmpl, previous.templateId) : nullptr;
+        const PreviousTemplateRule *rule = previous.id ? ruleFor(m_tmpl, previous.templateId, previous.period) : nullptr;
+        if (m_tmpl.groupEraFirst)
+            warnGroupEra();
         if (previous.failed)
             warn(kPreviousUnread + QLatin1Char('|') + previous.error);
         else if (rule && rule->outdated)
             inform(m_tmpl.outdatedText);
-        warnGroupEra();
+        if (!m_tmpl.groupEraFirst)
+            warnGroupEra();
 
         runLines();
         runPurchases();

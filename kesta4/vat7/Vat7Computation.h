@@ -104,6 +104,7 @@ struct Settlement {
 // surplus box and its signer boxes, or nothing.
 struct PreviousTemplateRule {
     QList<int> templates; // empty = every template not named by another rule
+    int period = 0;       // when not 0: the rule of the return of this period, whatever its template
     bool carries = true;
     QString surplusField;
     QStringList signerFields; // in the order of the template's signer boxes
@@ -155,6 +156,8 @@ struct VatTemplate {
     QString groupsBeforeEraText;
     QString groupsAfterEraText;
 
+    bool groupEraFirst = false; // the group-era warning comes before the template information
+
     int previousWindowDays = 40; // the previous return lies less than this before the period
     QList<PreviousTemplateRule> previousRules;
     QStringList signerBoxes; // filled from the previous return while empty
@@ -203,6 +206,8 @@ ComputeResult computeReturn(platform::sql::Database &db, ReturnInHand &hand, con
                             const ComputeContext &context);
 
 // The exported computations over the return in hand of the signed-in firm.
+void OBLICZ_VAT7_14(int period);
+void OBLICZ_VAT7K_14(int period);
 void OBLICZ_VAT7_15(int period);
 void OBLICZ_VAT7K_15(int period);
 void OBLICZ_VAT7_16(int period);

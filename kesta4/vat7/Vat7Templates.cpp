@@ -1,4 +1,4 @@
-// The VAT-7 and VAT-7K computations of templates 15, 16 and 17 as tables for
+// The VAT-7 and VAT-7K computations of templates 14 to 17 as tables for
 // the engine, and the exported procedures that run them on the return in hand.
 #include "FormTemplates.h"
 #include "RegisterMethodChoice.h"
@@ -106,12 +106,12 @@ QList<BoxLine> registerLines(Generation generation, SalesScope scope, bool quart
 // The fixed-asset and the other purchases, each read by proportion and in
 // full; the groups read from the purchase source follow the register choice.
 QList<PurchasePair> purchasePairs(const QList<int> &fixedAssetsChosen, const QList<int> &fixedAssets,
-                                  const QList<int> &otherChosen, const QList<int> &other)
+                                  const QList<int> &otherChosen, const QList<int> &other, int firstBox = 49)
 {
-    auto pair = [](const char *net, const char *tax, const QList<int> &chosen, const QList<int> &always, const char *label) {
+    auto pair = [](int net, const QList<int> &chosen, const QList<int> &always, const char *label) {
         PurchasePair p;
-        p.netBox = QString::fromLatin1(net);
-        p.taxBox = QString::fromLatin1(tax);
+        p.netBox = QString::number(net);
+        p.taxBox = QString::number(net + 1);
         p.label = QString::fromLatin1(label);
         for (Deduction deduction : {Deduction::Proportional, Deduction::Full}) {
             for (const auto &[role, groups] : {std::pair{SourceRole::Purchases, chosen}, std::pair{SourceRole::Register, always}}) {
@@ -123,7 +123,7 @@ QList<PurchasePair> purchasePairs(const QList<int> &fixedAssetsChosen, const QLi
         }
         return p;
     };
-    return {pair("49", "50", fixedAssetsChosen, fixedAssets, "1z"), pair("51", "52", otherChosen, other, "2z")};
+    return {pair(firstBox, fixedAssetsChosen, fixedAssets, "1z"), pair(firstBox + 2, otherChosen, other, "2z")};
 }
 
 Settlement settlement()
@@ -145,14 +145,19 @@ Settlement settlement()
     return s;
 }
 
-QList<BoxText> fixedTexts(const QStringList &zeros, const QStringList &answeredNo, const QStringList &extraZeros = {})
+QList<BoxText> zerosAndNoes(const QStringList &zeros, const QStringList &answeredNo)
 {
     QList<BoxText> list;
-    for (const QString &box : boxes({43, 44, 48, 53, 54, 56, 57, 59, 61, 62, 63, 64}) + zeros + extraZeros)
+    for (const QString &box : zeros)
         list << BoxText{box, QStringLiteral("0")};
     for (const QString &box : answeredNo)
         list << BoxText{box, QStringLiteral("2")};
     return list;
+}
+
+QList<BoxText> fixedTexts(const QStringList &zeros, const QStringList &answeredNo, const QStringList &extraZeros = {})
+{
+    return zerosAndNoes(boxes({43, 44, 48, 53, 54, 56, 57, 59, 61, 62, 63, 64}) + zeros + extraZeros, answeredNo);
 }
 
 VatTemplate common(const char *name, int templateId, bool quarterly)
@@ -190,10 +195,10 @@ VatTemplate elevenTwelve(const char *name, int templateId, bool quarterly)
     t.art136Box = QStringLiteral("70");
     const QStringList signer = boxes({73, 74, 76});
     t.previousRules = {
-        {{templateId, 15}, true, QStringLiteral("65"), signer, false},
-        {{14}, true, QStringLiteral("62"), boxes({69, 70, 72}), false},
-        {{13, 12, 11}, true, QStringLiteral("65"), signer, true},
-        {{}, true, QStringLiteral("65"), signer, false},
+        {{templateId, 15}, 0, true, QStringLiteral("65"), signer, false},
+        {{14}, 0, true, QStringLiteral("62"), boxes({69, 70, 72}), false},
+        {{13, 12, 11}, 0, true, QStringLiteral("65"), signer, true},
+        {{}, 0, true, QStringLiteral("65"), signer, false},
     };
     t.signerBoxes = signer;
     t.dateBox = QStringLiteral("77");
@@ -214,13 +219,67 @@ VatTemplate thirteen(const char *name, bool quarterly)
     t.fixedBoxes = fixedTexts(boxRange(66, 69), boxRange(70, 73), boxes({74}));
     t.art136Box = QStringLiteral("69");
     t.previousRules = {
-        {{17}, true, QStringLiteral("65"), boxes({75, 76, 78}), false},
-        {{16}, true, QStringLiteral("65"), boxes({73, 74, 76}), false},
-        {{}, false, {}, {}, false},
+        {{17}, 0, true, QStringLiteral("65"), boxes({75, 76, 78}), false},
+        {{16}, 0, true, QStringLiteral("65"), boxes({73, 74, 76}), false},
+        {{}, 0, false, {}, {}, false},
     };
     t.signerBoxes = boxes({75, 76, 78});
     t.dateBox = QStringLiteral("79");
     t.emptiedBoxes = boxRange(80, 86);
+    return t;
+}
+
+// VAT-7(10): the lines of template 15 without row 2a (22) and row 11a (39,
+// 40), on the numbers of the older form.
+QString fourteenBox(const QString &box15)
+{
+    const int n = box15.toInt();
+    return QString::number(n <= 21 ? n : n <= 38 ? n - 1 : n - 3);
+}
+
+VatTemplate fourteen(const char *name, bool quarterly)
+{
+    VatTemplate t = common(name, 14, quarterly);
+    t.outdatedText = QStringLiteral(
+        "Deklaracja z poprzedniego miesiąca zapisana była na podstawie nieaktualnego wzorca. W celu uzyskania poprawnych danych "
+        "należy ją wygenerować (\"Oblicz\") i zapisać (\"Zapisz\").");
+    if (quarterly) {
+        t.salesSource = SalesSourceChoice::SmallTaxpayer;
+        t.groupEraFirst = true;
+    }
+    for (BoxLine l : registerLines(Generation::Vat7_11, SalesScope::None, quarterly)) {
+        if (l.boxes.contains(QLatin1String("22")) || l.boxes.contains(QLatin1String("39")))
+            continue;
+        for (QString &box : l.boxes)
+            box = fourteenBox(box);
+        // A small taxpayer's quarter reads its sales and row 2 by payment.
+        if (quarterly && (l.filter.registers == QLatin1String("S") || l.boxes == QStringList{QStringLiteral("21")}))
+            l.source = SourceRole::Sales;
+        t.lines << l;
+    }
+    t.purchases = purchasePairs({}, {132, 172, 137, 139}, {}, {130, 138, 170, 136, 141}, 46);
+    t.fixedBoxes = zerosAndNoes(boxes({40, 41, 45, 50, 51, 53, 54, 56, 58, 59, 60, 61, 63, 64, 65, 66}), boxes({67, 68}));
+    // The settlement of 15, each box numbered lower.
+    Settlement &s = t.settlement;
+    for (QString *box : {&s.outputNetBox, &s.taxDueBox, &s.carriedInBox, &s.deductibleBox, &s.payableBox, &s.surplusBox,
+                         &s.carriedOutBox})
+        *box = fourteenBox(*box);
+    for (QStringList *list : {&s.outputNetTerms, &s.taxDueTerms, &s.taxDueDeductions, &s.deductibleTerms, &s.payableDeductions,
+                              &s.surplusAdditions})
+        for (QString &box : *list)
+            box = fourteenBox(box);
+    t.art136Box = QStringLiteral("66");
+    const QStringList signer = boxes({69, 70, 72});
+    t.previousRules = {
+        {{1, 11, 12, 13}, 0, true, QStringLiteral("62"), signer, true},
+        {{}, 0, true, QStringLiteral("62"), signer, false},
+    };
+    // The November 2008 return was the last of template 13: the monthly
+    // return after it reads that template's numbers, without a word.
+    if (!quarterly)
+        t.previousRules.prepend({{}, periodOf(2008, 11), true, QStringLiteral("59"), boxes({66, 67, 69}), false});
+    t.signerBoxes = signer;
+    t.dateBox = QStringLiteral("73");
     return t;
 }
 
@@ -229,6 +288,7 @@ VatTemplate thirteen(const char *name, bool quarterly)
 const QList<VatTemplate> &vatTemplates()
 {
     static const QList<VatTemplate> templates{
+        fourteen("OBLICZ_VAT7_14", false),         fourteen("OBLICZ_VAT7K_14", true),
         elevenTwelve("OBLICZ_VAT7_15", 15, false), elevenTwelve("OBLICZ_VAT7K_15", 15, true),
         elevenTwelve("OBLICZ_VAT7_16", 16, false), elevenTwelve("OBLICZ_VAT7K_16", 16, true),
         thirteen("OBLICZ_VAT7_17", false),         thirteen("OBLICZ_VAT7K_17", true),
@@ -270,12 +330,15 @@ ExportRegistrar computationExport(const char *name)
 }
 
 const ExportRegistrar exports[] = {
+    computationExport("OBLICZ_VAT7_14"), computationExport("OBLICZ_VAT7K_14"),
     computationExport("OBLICZ_VAT7_15"), computationExport("OBLICZ_VAT7K_15"), computationExport("OBLICZ_VAT7_16"),
     computationExport("OBLICZ_VAT7K_16"), computationExport("OBLICZ_VAT7_17"), computationExport("OBLICZ_VAT7K_17"),
 };
 
 } // namespace
 
+void OBLICZ_VAT7_14(int period) { computeSignedIn("OBLICZ_VAT7_14", period); }
+void OBLICZ_VAT7K_14(int period) { computeSignedIn("OBLICZ_VAT7K_14", period); }
 void OBLICZ_VAT7_15(int period) { computeSignedIn("OBLICZ_VAT7_15", period); }
 void OBLICZ_VAT7K_15(int period) { computeSignedIn("OBLICZ_VAT7K_15", period); }
 void OBLICZ_VAT7_16(int period) { computeSignedIn("OBLICZ_VAT7_16", period); }

@@ -136,6 +136,14 @@ const Boxes kPartC1617 = {
 // 400 + 100 + 0.99 + 60 + 100 + 10.40 + 70 = 741.39 and
 // 92 + 23 + 0.092 + 13.80 + 23 + 2.39 + 16.10 = 170.382.
 const Boxes kPartD = {{"47", "0"}, {"48", "0"}, {"49", "400"}, {"50", "78"}, {"51", "741"}, {"52", "170"}, {"55", "248"}};
+// 14: the rows of 15 without 2a and 11a, numbered lower; the purchases in
+// 46-49, tax due 43 = 23 + 16 + 14 + 2, deductible 52 = 78 + 170.
+const Boxes kPartC14 = {
+    {"20", "101"}, {"21", "60"}, {"22", "30"}, {"23", "30"}, {"24", "2"}, {"25", "0"}, {"26", "0"}, {"27", "0"},
+    {"28", "0"}, {"29", "0"}, {"30", "120"}, {"31", "80"}, {"32", "120"}, {"33", "23"}, {"34", "70"}, {"35", "16"},
+    {"36", "60"}, {"37", "14"}, {"38", "10"}, {"39", "2"}, {"40", "0"}, {"41", "0"}, {"42", "653"}, {"43", "55"},
+};
+const Boxes kPartD14 = {{"44", "0"}, {"45", "0"}, {"46", "400"}, {"47", "78"}, {"48", "741"}, {"49", "170"}, {"52", "248"}};
 // 15: one rate per row, only rate 10 left out (80.20 in 32), no "--" sales in 41.
 const Boxes kPartC15 = {
     {"20", "101"}, {"21", "60"}, {"22", "40"}, {"23", "30"}, {"24", "30"}, {"25", "2"}, {"26", "0"}, {"27", "0"},
@@ -150,15 +158,19 @@ TEST_F(Vat7ComputationTest, MonthlyTemplatesOverOneMonthOfEveryKindOfRow)
     struct Case {
         const char *computation;
         Boxes partC;
+        Boxes partD;
         Boxes settlement;
         Boxes marks; // texts
     } cases[] = {
-        {"OBLICZ_VAT7_17", kPartC1617, {{"58", "37"}, {"60", "0"}, {"65", "0"}},
+        {"OBLICZ_VAT7_17", kPartC1617, kPartD, {{"58", "37"}, {"60", "0"}, {"65", "0"}},
          {{"66", "0"}, {"69", "1"}, {"70", "2"}, {"73", "2"}, {"74", "0"}, {"79", "77820"}, {"80", ""}, {"86", ""}}},
-        {"OBLICZ_VAT7_16", kPartC1617, {{"58", "37"}, {"60", "0"}, {"65", "0"}},
+        {"OBLICZ_VAT7_16", kPartC1617, kPartD, {{"58", "37"}, {"60", "0"}, {"65", "0"}},
          {{"66", "0"}, {"69", "0"}, {"70", "1"}, {"71", "2"}, {"72", "2"}, {"77", "77820"}, {"78", ""}, {"84", ""}}},
-        {"OBLICZ_VAT7_15", kPartC15, {{"58", "0"}, {"60", "193"}, {"65", "193"}},
+        {"OBLICZ_VAT7_15", kPartC15, kPartD, {{"58", "0"}, {"60", "193"}, {"65", "193"}},
          {{"69", "0"}, {"70", "1"}, {"71", "2"}, {"72", "2"}, {"77", "77820"}, {"84", ""}}},
+        // 14 empties nothing after its date box: 74 onward and 71 keep what they held.
+        {"OBLICZ_VAT7_14", kPartC14, kPartD14, {{"55", "0"}, {"57", "193"}, {"62", "193"}},
+         {{"63", "0"}, {"65", "0"}, {"66", "1"}, {"67", "2"}, {"68", "2"}, {"73", "77820"}, {"71", "stare"}, {"80", "stare"}}},
     };
     for (const Case &c : cases) {
         ReturnInHand hand;
@@ -166,10 +178,11 @@ TEST_F(Vat7ComputationTest, MonthlyTemplatesOverOneMonthOfEveryKindOfRow)
         hand.GLO_PROPORCJA_NALICZONEGO = 40;
         hand.setText(QStringLiteral("80"), QStringLiteral("stare"));
         hand.setText(QStringLiteral("84"), QStringLiteral("stare"));
+        hand.setText(QStringLiteral("71"), QStringLiteral("stare"));
         const ComputeResult result = compute(c.computation, kMarch2013, hand);
         EXPECT_TRUE(result.messages.isEmpty()) << c.computation;
         expectBoxes(hand, c.partC, c.computation);
-        expectBoxes(hand, kPartD, c.computation);
+        expectBoxes(hand, c.partD, c.computation);
         expectBoxes(hand, c.settlement, c.computation);
         for (const auto &[box, text] : c.marks)
             EXPECT_EQ(hand.text(QString::fromLatin1(box)), QString::fromLatin1(text)) << c.computation << ", box " << box;
@@ -473,6 +486,87 @@ TEST_F(Vat7ComputationTest, GroupsOfTheOtherEraAreLeftOutWithAWarning)
     dialogs().expectMessage(QStringLiteral("dotyczy okresów po 05-2004."));
     compute("OBLICZ_VAT7_15", march2003, hand);
     EXPECT_EQ(hand.amount(QStringLiteral("20")), Decimal(50)) << "the box rules read what they name";
+}
+
+// Template 14 carries box 62 and the signer 69, 70, 72 of any template; the
+// monthly return after November 2008 reads that last return of template 13 by
+// its own numbers.
+TEST_F(Vat7ComputationTest, TemplateFourteenCarriesThePreviousReturn)
+{
+    const int dec2008 = periodOf(2008, 12);
+    const int jan2009 = periodOf(2009, 1);
+    const int sep2008 = periodOf(2008, 9);
+    const int nov2008 = periodOf(2008, 11);
+    struct Case {
+        const char *name;
+        const char *computation;
+        int period;
+        int storedTemplate;
+        const char *storedKind;
+        int storedPeriod;
+        QMap<QString, QString> fields;
+        const char *carried;
+        QMap<QString, QString> signer;
+        bool outdated;
+    } cases[] = {
+        {"after November 2008 the numbers of 13, no message", "OBLICZ_VAT7_14", dec2008, 13, "VAT-7", nov2008,
+         {{"59", "5"}, {"62", "99"}, {"66", "Jan"}, {"67", "Kowalski"}, {"69", "111"}, {"70", "x"}}, "5",
+         {{"69", "Jan"}, {"70", "Kowalski"}, {"72", "111"}}, false},
+        {"from 14", "OBLICZ_VAT7_14", jan2009, 14, "VAT-7", dec2008,
+         {{"59", "5"}, {"62", "7"}, {"69", "Ewa"}, {"70", "Nowak"}, {"72", "222"}}, "7",
+         {{"69", "Ewa"}, {"70", "Nowak"}, {"72", "222"}}, false},
+        {"from 13 of another month: the message, 62 all the same", "OBLICZ_VAT7_14", jan2009, 13, "VAT-7", dec2008,
+         {{"59", "5"}, {"62", "3"}}, "3", {{"69", ""}}, true},
+        {"from 16 counts as current", "OBLICZ_VAT7_14", jan2009, 16, "VAT-7", dec2008, {{"62", "4"}, {"65", "9"}}, "4", {}, false},
+        {"a quarter after a quarter of 13", "OBLICZ_VAT7K_14", dec2008, 13, "VAT-7K", sep2008, {{"59", "1"}, {"62", "8"}}, "8",
+         {}, true},
+    };
+    for (const Case &c : cases) {
+        db().exec(QStringLiteral("DELETE FROM DEKLARACJE_POZ"));
+        db().exec(QStringLiteral("DELETE FROM DEKLARACJE_NAG"));
+        storeReturn(c.storedTemplate, QString::fromLatin1(c.storedKind), c.storedPeriod, 1, c.fields);
+        ReturnInHand hand;
+        hand.startNew(14);
+        if (c.outdated)
+            dialogs().expectMessage(QStringLiteral("nieaktualnego wzorca. W celu uzyskania poprawnych danych należy ją"));
+        const ComputeResult result = compute(c.computation, c.period, hand);
+        EXPECT_EQ(result.messages.size(), c.outdated ? 1 : 0) << c.name;
+        const Decimal carried = Decimal::fromText(QString::fromLatin1(c.carried));
+        for (const char *box : {"44", "52", "57", "62"})
+            EXPECT_EQ(hand.amount(QString::fromLatin1(box)), carried) << c.name << ", box " << box;
+        for (auto it = c.signer.begin(); it != c.signer.end(); ++it)
+            EXPECT_EQ(hand.text(it.key()), it.value()) << c.name << ", box " << it.key().toStdString();
+    }
+}
+
+// A small taxpayer's quarter of template 14 reads the sales rows and row 2
+// by payment; intra-community supplies and purchases stay on the register.
+// The month never reads by payment.
+TEST_F(Vat7ComputationTest, TemplateFourteenSmallTaxpayerQuarter)
+{
+    const int dec2008 = periodOf(2008, 12);
+    addRows(dec2008, {{"S", 101, 1, "200.00", "44.00", 3, -1, 0, 0, 1, 2},
+                      {"S", 101, 1, "300.00", "66.00", 0, -1, 0, 0, 1},
+                      {"S", 105, 10, "50.00", "0", 0, -1, 0, 0, 1},
+                      {"D", 151, 3, "120.00", "0", 0, -1, 0, 1, 1},
+                      {"Z", 130, 1, "100.00", "22.00", 1, 0, 0, 0, 1}});
+    struct Case {
+        const char *computation;
+        bool small;
+        Boxes expected;
+    } cases[] = {
+        {"OBLICZ_VAT7K_14", true, {{"21", "0"}, {"28", "200"}, {"29", "44"}, {"30", "120"}, {"48", "100"}, {"49", "22"}}},
+        {"OBLICZ_VAT7K_14", false, {{"21", "50"}, {"28", "300"}, {"29", "66"}, {"30", "120"}, {"48", "100"}, {"49", "22"}}},
+        {"OBLICZ_VAT7_14", true, {{"21", "50"}, {"28", "300"}, {"29", "66"}, {"30", "120"}, {"48", "0"}}},
+    };
+    for (const Case &c : cases) {
+        ReturnInHand hand;
+        hand.startNew(14);
+        hand.GLO_MALY_PODATNIK = c.small;
+        compute(c.computation, dec2008, hand);
+        expectBoxes(hand, c.expected, c.small ? "small taxpayer" : "ordinary");
+    }
+    EXPECT_TRUE(m_asked.isEmpty());
 }
 
 // A failing statement is said as the line's read error with the driver's
