@@ -243,7 +243,8 @@ void runOn(const QString &location, int documents)
 
     std::printf("%s: %d documents (5 lines, 2 VAT rates, a cost-centre split), %d staged rows each, a commit every %d documents\n",
                 db->isSqlite() ? "SQLite" : "PostgreSQL", documents, staged.rowCount(), batch);
-    std::printf("  setup (demonstration firm, schema, buffer): %.1f s\n", setup);
+    std::printf("  setup (demonstration firm, schema, buffer): %.1f s; procedure text %lld characters\n", setup,
+                db->scalar(QStringLiteral("SELECT LENGTH(TEKST) FROM ZQ_PROCEDURA WHERE NAZWA = ?"), {procedure}).toLongLong());
     std::printf("  direct prepared inserts:  %8.3f s, %9.0f documents/s\n", directSeconds, documents / directSeconds);
     std::printf("  generated procedure:      %8.3f s, %9.0f documents/s\n", procedureSeconds, documents / procedureSeconds);
     std::printf("  procedure speed / direct speed: %.0f %%  (%lld documents staged twice, Dt - Ct = %s)\n",

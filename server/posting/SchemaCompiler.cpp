@@ -682,8 +682,6 @@ private:
             headerColumns << QStringLiteral("N.") + c.name;
         body << QStringLiteral("SELECT %1 FROM %2 N WHERE N.ID_DOKUMENTU = @id_dokumentu;")
                     .arg(headerColumns.join(QStringLiteral(", ")), bufferViewName(BufferView::Header, int(m_source)));
-        body << QStringLiteral("SELECT ZQ_BLAD('Dokument o id ' || CAST(@id_dokumentu AS TEXT) || ' nie istnieje w buforze źródła.') AS B "
-                               "WHERE @typ_dokumentu IS NULL;");
 
         const QList<TypeRow> types = loadTypes();
         QStringList typeBlocks;
@@ -723,8 +721,10 @@ private:
                                    "D.POZIOM DESC LIMIT 1;")
                         .arg(ids.join(QStringLiteral(", ")));
         }
-        body << QStringLiteral("SELECT ZQ_BLAD('Dokument ' || COALESCE(RTRIM(@d_numer), '') || ': typ ' || COALESCE(RTRIM(@typ_dokumentu), '') "
-                               "|| ' nie ma definicji w schemacie.') AS B WHERE @id_typu_dok IS NULL;");
+        // A document missing from the buffer has no type either: one check tells the two apart.
+        body << QStringLiteral("SELECT ZQ_BLAD(CASE WHEN @typ_dokumentu IS NULL THEN 'Dokument o id ' || CAST(@id_dokumentu AS TEXT) "
+                               "|| ' nie istnieje w buforze źródła.' ELSE 'Dokument ' || COALESCE(RTRIM(@d_numer), '') || ': typ ' "
+                               "|| RTRIM(@typ_dokumentu) || ' nie ma definicji w schemacie.' END) AS B WHERE @id_typu_dok IS NULL;");
         body << typeBlocks;
 
         QStringList parameters;
@@ -838,22 +838,33 @@ private:
                     type.schemaType);
         QStringList s;
         s << QStringLiteral("IF @id_typu_dok = %1 THEN").arg(type.documentType);
+        const QStringList beforeHeader = statementsAt(parameters, 1);
+        const QString noJournal =
+            QStringLiteral("ZQ_BLAD('Dokument ' || COALESCE(RTRIM(@d_numer), '') || ': nie ustalono dziennika lub kodu dokumentu Telvoa.')");
+        // Without place-1 parameters the mapping is final as read: its checks go into the same statement.
+        const QString mappingChecks =
+            beforeHeader.isEmpty() ? QStringLiteral(", KB_OkresTelvoaZDaty(COALESCE(NULLIF(@d_data_sprzedazy, 0), @d_data_wystawienia)) "
+                                                    "AS VAT_DATA_OKRESU, CASE WHEN P.ID_PACZKA IS NULL OR COALESCE(RTRIM(T.SYM_TYP_DOK_UZ), '') = '' "
+                                                    "THEN %1 END AS B")
+                                         .arg(noJournal)
+                                   : QString();
         s << QStringLiteral("SELECT T.SYM_TYP_DOK_UZ AS XV_KOD_DOKUMENTU, P.ID_PACZKA AS XV_ID_PACZKA, P.KOD_PACZKI AS KOD_PACZKI, "
                             "@d_data_wystawienia AS DOK_DATA_BIEZACA, KB_OkresTelvoaZDaty(@d_data_wystawienia) AS DOK_DATA_OKRESU, "
                             "COALESCE(NULLIF(@d_data_wplywu, 0), @d_data_wystawienia) AS DOK_DATA_WPLYWU, "
                             "COALESCE(NULLIF(@d_data_sprzedazy, 0), @d_data_wystawienia) AS DOK_DATA_OPER_GOSP, "
                             "COALESCE(NULLIF(@d_termin_plat, 0), @d_data_wystawienia) AS DOK_TERMIN_PLAT, 0 AS DEKRET_CZY_VAT, "
-                            "@d_id_rozrachunku AS DEKRET_ID_ROZRACHUNKU, 0 AS VAT_POMIN, 0 AS DEKRET_POMIN\n"
+                            "@d_id_rozrachunku AS DEKRET_ID_ROZRACHUNKU, 0 AS VAT_POMIN, 0 AS DEKRET_POMIN%2\n"
                             "  FROM QJS_TYP_DOK Q LEFT JOIN TYP_DOK T ON T.ID_TYP_DOK = Q.ID_XV_TYP_DOK "
                             "LEFT JOIN PACZKA P ON P.ID_PACZKA = Q.ID_XV_PACZKA WHERE Q.ID_QJS_TYP_DOK = %1;")
-                 .arg(type.schemaType);
-        s << statementsAt(parameters, 1);
-        if (!statementsAt(parameters, 1).isEmpty())
+                 .arg(type.schemaType)
+                 .arg(mappingChecks);
+        if (!beforeHeader.isEmpty()) {
+            s << beforeHeader;
             s << QStringLiteral("SELECT (SELECT MIN(P.ID_PACZKA) FROM PACZKA P WHERE P.ID_FIRMY = @id_firmy AND P.ID_LATA_OBROT = @id_lata_obrot "
                                 "AND P.KOD_PACZKI = @kod_paczki) AS XV_ID_PACZKA;");
-        s << QStringLiteral("SELECT ZQ_BLAD('Dokument ' || COALESCE(RTRIM(@d_numer), '') || ': nie ustalono dziennika lub kodu dokumentu Telvoa.') "
-                            "AS B WHERE @xv_id_paczka IS NULL OR COALESCE(RTRIM(@xv_kod_dokumentu), '') = '';");
-        s << QStringLiteral("SELECT KB_OkresTelvoaZDaty(@dok_data_oper_gosp) AS VAT_DATA_OKRESU WHERE @vat_data_okresu IS NULL;");
+            s << QStringLiteral("SELECT %1 AS B WHERE @xv_id_paczka IS NULL OR COALESCE(RTRIM(@xv_kod_dokumentu), '') = '';").arg(noJournal);
+            s << QStringLiteral("SELECT KB_OkresTelvoaZDaty(@dok_data_oper_gosp) AS VAT_DATA_OKRESU WHERE @vat_data_okresu IS NULL;");
+        }
         s << QStringLiteral("INSERT INTO QJ_NAG_DOK (ID_TRANSAKCJI, ID_FIRMY, ID_LATA_OBROT, KOD_TYPU_DOK, ID_PACZKA, KOD_PACZKI, "
                             "KOD_KONTRAHENTA, NR_DOK_ORG, DATA_DOK_ORG, DATA_OPER_GOSP, DATA_WPLYWU, DATA_OKRESU, DATA_BIEZACA, "
                             "TERMIN_PLATNOSCI, OPIS, SYM_WALUTY, KURS_WALUTY, TYP_DOKUMENTU, ID_DOKUMENTU_NOX, KWOTA_DOKUMENTU, "

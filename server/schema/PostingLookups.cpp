@@ -1,6 +1,6 @@
 // What the functions of posting formulas look up besides the chart of
 // accounts (exchange rates, the accounts of a source's rounding deviations),
-// and what the generated posting procedures search by.
+// and what the generated posting procedures are found and searched by.
 #include "Migrations.h"
 
 namespace server::schema {
@@ -22,12 +22,16 @@ void createPostingLookups(MigrationContext &m)
               {{{"ID_QJ_ZRDANYCH"}, "QJ_ZRDANYCH", {"ID_QJ_ZRDANYCH"}}}});
 }
 
+// A procedure's text is read again only when its stamp changed.
+void stampProcedures(MigrationContext &m) { m.addColumn(QStringLiteral("ZQ_PROCEDURA"), bigint(QStringLiteral("WERSJA"))); }
+
 // A document's cost-centre shares are found by its header when its procedure splits them.
 void indexStagedShares(MigrationContext &m) { m.exec(QStringLiteral("CREATE INDEX IX_QJ_MPK_DANE_NAG ON QJ_MPK_DANE (ID_NAG_DOK)")); }
 
 } // namespace
 
 const MigrationRegistrar postingLookups({221, QStringLiteral("Kursy walut i konta odchyłek formuł księgowania"), createPostingLookups});
+const MigrationRegistrar procedureStamps({222, QStringLiteral("Znacznik wersji tekstów procedur"), stampProcedures});
 const MigrationRegistrar stagedSharesIndex({340, QStringLiteral("Indeks podziałów MPK dokumentów pośrednich"), indexStagedShares});
 
 } // namespace server::schema

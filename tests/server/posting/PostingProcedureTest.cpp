@@ -322,6 +322,13 @@ TEST_F(PostingProcedureTest, ADocumentWithoutJournalOrTypeFailsAndStaysBuffered)
         EXPECT_TRUE(e.text().contains(QStringLiteral("Dokument FV/12/2024: typ KFV nie ma definicji w schemacie."))) << e.text().toStdString();
     }
     EXPECT_EQ(count(QStringLiteral("QJ_NAG_DOK")), 0);
+
+    try {
+        db().call(server::posting::postingProcedureName(m_schema), {m_document + 1000, 1, m_source, m_schema, m_transaction, 81600, 12, 81514, 81527, 0});
+        ADD_FAILURE() << "no error";
+    } catch (const SqlError &e) {
+        EXPECT_TRUE(e.text().contains(QStringLiteral("Dokument o id %1 nie istnieje w buforze źródła.").arg(m_document + 1000))) << e.text().toStdString();
+    }
 }
 
 // f: the preview answers the postings and keeps nothing.
