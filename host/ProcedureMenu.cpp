@@ -187,8 +187,9 @@ QList<MenuGroup> buildGroups()
                  {"OBLICZ_KWOTE_ZWROTU", "Wyliczanie sumy zapłat"}}
              + perTemplate(kVat7Versions, "VAT_7_%1", "Deklaracja VAT-7(%1)", 17, "VAT_7")},
         {"kesta4", "Obliczenie, zapis i odczyt VAT-7",
-         perTemplate(kVat7Versions, "OBLICZ_VAT7_%1", "Obliczenie deklaracji VAT-7(%1)", 17, QString(), 14)
-             + perTemplate(kVat7Versions, "OBLICZ_VAT7K_%1", "Obliczenie deklaracji kwartalnej do wzoru VAT-7(%1)", 17, QString(), 14)
+         Entries{{"OBLICZ_VAT7", "Obliczenie deklaracji VAT-7(6) i VAT-7(7)"}}
+             + perTemplate(kVat7Versions, "OBLICZ_VAT7_%1", "Obliczenie deklaracji VAT-7(%1)", 17, QString(), 12)
+             + perTemplate(kVat7Versions, "OBLICZ_VAT7K_%1", "Obliczenie deklaracji kwartalnej do wzoru VAT-7(%1)", 17, QString(), 11)
              + storageEntries()},
         {"kesta4", "Wydruki VAT-7",
          Entries{{"PRN_PROBNY_DEKLARACJI", "Wydruk próbny deklaracji"}, {"PRN_PROBNY_ZALACZNIKA", "Wydruk próbny załącznika"}}
