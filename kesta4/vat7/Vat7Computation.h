@@ -282,6 +282,9 @@ Decimal roundForPeriod(const VatTemplate &tmpl, int period, const Decimal &value
 // the signer comes from the previous one.
 void clearSigner(ReturnInHand &hand, const VatTemplate &tmpl);
 
+// The signed-in firm, today, its "--" rate and the register-method question.
+ComputeContext signedInComputeContext();
+
 // Computes the return into the hand; shows the messages of the run.
 ComputeResult computeReturn(platform::sql::Database &db, ReturnInHand &hand, const VatTemplate &tmpl, int period,
                             const ComputeContext &context);

@@ -552,14 +552,7 @@ void computeSignedIn(const char *name, int period)
         ormit::MSG_OST(QStringLiteral("Brak połączenia z bazą danych."));
         return;
     }
-    ComputeContext context;
-    context.firm = vessa::DANE_ID_FIRMY;
-    context.today = platform::text::Date::today();
-    context.workingDate = vessa::DANE_DATA_BIEZACA;
-    context.fiscalYearStart = vessa::DANE_POCZATEK_ROKU;
-    context.dashRate = dashRateOfFirm();
-    context.askMethod = Deklaracja_wybor_metody;
-    computeReturn(*db, returnInHand(), *vatTemplateNamed(QString::fromLatin1(name)), period, context);
+    computeReturn(*db, returnInHand(), *vatTemplateNamed(QString::fromLatin1(name)), period, signedInComputeContext());
 }
 
 ExportRegistrar computationExport(const char *name)
@@ -579,6 +572,18 @@ const ExportRegistrar exports[] = {
 };
 
 } // namespace
+
+ComputeContext signedInComputeContext()
+{
+    ComputeContext context;
+    context.firm = vessa::DANE_ID_FIRMY;
+    context.today = platform::text::Date::today();
+    context.workingDate = vessa::DANE_DATA_BIEZACA;
+    context.fiscalYearStart = vessa::DANE_POCZATEK_ROKU;
+    context.dashRate = dashRateOfFirm();
+    context.askMethod = Deklaracja_wybor_metody;
+    return context;
+}
 
 void OBLICZ_VAT7(int period) { computeSignedIn("OBLICZ_VAT7", period); }
 void OBLICZ_VAT7K_11(int period) { computeSignedIn("OBLICZ_VAT7K_11", period); }
