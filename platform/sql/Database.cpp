@@ -500,6 +500,23 @@ void Transaction::rollback()
     }
 }
 
+void refreshStatistics(Database &db, const QStringList &tables)
+{
+    if (db.isSqlite()) {
+        db.exec(QStringLiteral("PRAGMA optimize"));
+        return;
+    }
+    static const QRegularExpression name(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    QStringList checked;
+    for (const QString &table : tables) {
+        if (!name.match(table).hasMatch())
+            throw SqlError(QStringLiteral("Niepoprawna nazwa tabeli: %1").arg(table));
+        checked << table;
+    }
+    if (!checked.isEmpty())
+        db.exec(QStringLiteral("ANALYZE ") + checked.join(QStringLiteral(", ")));
+}
+
 QString sqlLiteral(const QString &text)
 {
     QString doubled = text;

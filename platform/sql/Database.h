@@ -128,6 +128,11 @@ private:
 // Runs a statement of Database::prepared() with its bound values; throws SqlError.
 void execPrepared(QSqlQuery &query);
 
+// Brings the planner's statistics up to date after a run that changed many
+// rows of the tables: ANALYZE of them on PostgreSQL, PRAGMA optimize on
+// SQLite. Table names are the program's own (letters, digits, "_").
+void refreshStatistics(Database &db, const QStringList &tables);
+
 // Quotes a text as an SQL literal, apostrophes doubled.
 QString sqlLiteral(const QString &text);
 
