@@ -234,7 +234,8 @@ TEST_F(ProcedureEditorTest, MissingProceduresAndThePreviewThatNeverWrites)
 TEST_F(ProcedureEditorTest, TheDemonstrationSchemaOpensWithItsProcedure)
 {
     const auto schema = db().select(QStringLiteral("SELECT ID_SCHEMATU, NAZWA_PROCEDURY_SQL, ID_QJ_ZRDANYCH, STATUS FROM QJS_SCHEMAT_KSIEGOWANIA "
-                                                   "WHERE NAZWA_PROCEDURY_SQL LIKE 'PR_QJ_DEKRET_%' AND ID_SCHEMATU <> ?"),
+                                                   "WHERE NAZWA_PROCEDURY_SQL LIKE 'PR_QJ_DEKRET_%' AND ID_SCHEMATU <> ? AND ID_QJ_ZRDANYCH = "
+                                                   "(SELECT ID_QJ_ZRDANYCH FROM QJ_ZRDANYCH WHERE NAZWA = 'ZQ-NOX')"),
                                     {m_schema});
     ASSERT_EQ(schema.rows.size(), 1);
     const QString name = schema.rows[0][1].toString();
