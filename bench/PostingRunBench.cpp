@@ -165,7 +165,7 @@ void runOn(const QString &location, int count)
     const qint64 importBatch = server::demo::bufferSalesInvoices(*db, sales.source, count);
     const double bufferSeconds = timer.nsecsElapsed() / 1e9;
     db->refreshStatistics({QStringLiteral("IMP_NAG_DOK"), QStringLiteral("IMP_NAG_DOK_DANE"), QStringLiteral("IMP_POZ_DOK"),
-                                           QStringLiteral("IMP_VAT")});
+                           QStringLiteral("IMP_VAT")});
     const QList<Document> documents = documentsOf(*db, importBatch);
 
     const double direct = directInserts(*db, documents, newTransaction(*db, sales.source));
