@@ -48,7 +48,7 @@ ResultView::~ResultView() = default;
 
 bool ResultView::exec(const QString &sql, Database *db)
 {
-    return open(db, [&sql](Database &database) { return database.open(sql); });
+    return open(db, [&sql](Database &database) { return database.openForward(sql); });
 }
 
 bool ResultView::call(const QString &procedure, const QVariantList &arguments, Database *db)
