@@ -25,13 +25,6 @@ using platform::text::Date;
 
 namespace {
 
-int currentYear()
-{
-    int year = 0;
-    Date::split(Date::today(), &year, nullptr, nullptr);
-    return year;
-}
-
 int yearOf(int day)
 {
     int year = 0;

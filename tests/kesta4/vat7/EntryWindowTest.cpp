@@ -412,6 +412,13 @@ TEST_F(EntryWindowTest, PrintWaitsForThePrintsAndGetsACopy)
 
 class ParametersTest : public annextest::AnnexTest {
 protected:
+    void SetUp() override
+    {
+        annextest::AnnexTest::SetUp();
+        // The register of an earlier test may have left a quarterly firm's settlement in hand.
+        returnInHand().GLO_KWARTALNY = false;
+        returnInHand().GLO_MALY_PODATNIK = false;
+    }
     OrdinaryRegisters ordinary;
 };
 

@@ -104,8 +104,9 @@ TEST_F(PaymentListReportTest, PagesBreakWithTotalsAndPaymentLinesPrintInItalics)
         for (const auto &item : pages[p].items) {
             if (item.text == QStringLiteral("10-04-2010") || item.text.startsWith(QStringLiteral("FZ/")))
                 ++lines;
-            if (item.text == QStringLiteral("10-04-2010") || item.text == QStringLiteral("FZ/1"))
+            if (item.text == QStringLiteral("10-04-2010") || item.text == QStringLiteral("FZ/1")) {
                 EXPECT_EQ(item.font.italic, item.text == QStringLiteral("10-04-2010")) << item.text.toStdString();
+            }
             if (item.text.contains(QStringLiteral("Razem")) || item.text.contains(QLatin1Char(',')))
                 totals << item.text;
         }

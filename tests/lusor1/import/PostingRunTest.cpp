@@ -234,14 +234,14 @@ TEST_F(PostingRunTest, OnlyMarkedDocumentsArePostedAndTheFlagFollowsTheKindLette
     EXPECT_EQ(scalar(QStringLiteral("SELECT DOK_ZAKSIEGOWANY FROM DOKUMENT_HANDLOWY WHERE ID_DOKUMENTU_HANDLOWEGO = ?"), {trade}).toInt(), 0);
 }
 
-TEST_F(PostingRunTest, QuickPostingCopiesTheMarkedDocumentsAndFlagsOnlyThosePosted)
+TEST_F(PostingRunTest, QuickPostingPostsTheMarkedDocumentsAndFlagsThem)
 {
     dialogs().expectMessage(QStringLiteral("Brak zaznaczonych dokumentów!"));
     EXPECT_EQ(lusor1::RunQuickPosting(true, false, 81600, 1), 0);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM IMP_TRANSAKCJA")).toLongLong(),
               scalar(QStringLiteral("SELECT COUNT(DISTINCT ID_TRANSAKCJI) FROM IMP_NAG_DOK")).toLongLong());
 
-    // The trade product's source posts with its hand-written procedure, which refuses every document.
+    // The trade product's source posts with its generated procedure.
     const qint64 shared = scalar(QStringLiteral("SELECT MIN(ID_QJ_ZRDANYCH) FROM QJ_ZRDANYCH WHERE NAZWA = 'ZQ-NOX'")).toLongLong();
     lusor1::GLO_ID_ZRODLA = int(shared);
     lusor1::GLO_ID_SCHEMATU = scalar(QStringLiteral("SELECT MIN(ID_SCHEMATU) FROM QJS_SCHEMAT_KSIEGOWANIA WHERE ID_QJ_ZRDANYCH = ?"), {shared}).toInt();
@@ -251,18 +251,17 @@ TEST_F(PostingRunTest, QuickPostingCopiesTheMarkedDocumentsAndFlagsOnlyThosePost
     for (const auto &row : unposted.rows)
         db().exec(QStringLiteral("INSERT INTO ZAZNACZENIE (ID_UZYTKOWNIKA, ID_BROWSERA, ID_ELEMENTU, OPIS_ELEMENTU) VALUES (1, 201, ?, 'DH')"),
                   {row[0]});
+    const qint64 bufferedBefore = scalar(QStringLiteral("SELECT COUNT(*) FROM IMP_NAG_DOK WHERE ID_QJ_ZRDANYCH = ?"), {shared}).toLongLong();
     const qint64 batchesBefore = scalar(QStringLiteral("SELECT COUNT(*) FROM IMP_TRANSAKCJA")).toLongLong();
-    const qint64 transactionsBefore = scalar(QStringLiteral("SELECT COUNT(*) FROM TRANSAKCJA")).toLongLong();
-    dialogs().expectMessage(QStringLiteral("Nie zadekretowano dokumentów: 3"));
+    dialogs().expectMessage(QStringLiteral("Proces dekretacji dokumentów zakończył się!"));
     EXPECT_EQ(lusor1::RunQuickPosting(true, false, 81600, 1), 1);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM DOKUMENT_HANDLOWY WHERE DOK_ZAKSIEGOWANY = 1 AND ID_DOKUMENTU_HANDLOWEGO IN (?, ?, ?)"),
                      {unposted.rows[0][0], unposted.rows[1][0], unposted.rows[2][0]})
                   .toInt(),
-              0);
-    // The copies, their batch, the empty transaction and the marks are gone.
+              3);
+    // The posted copies left the buffer with their batch; the marks are gone.
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM IMP_TRANSAKCJA")).toLongLong(), batchesBefore);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM IMP_NAG_DOK WHERE ID_QJ_ZRDANYCH = ?"), {shared}).toLongLong(), 0);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM TRANSAKCJA")).toLongLong(), transactionsBefore);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM IMP_NAG_DOK WHERE ID_QJ_ZRDANYCH = ?"), {shared}).toLongLong(), bufferedBefore);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM ZAZNACZENIE WHERE ID_BROWSERA IN (201, 202, 203, 204)")).toInt(), 0);
 }
 

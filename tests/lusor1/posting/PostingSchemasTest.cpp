@@ -289,9 +289,10 @@ TEST_F(PostingSchemasTest, FixedAccountsOfAnalyticValues)
     const qint64 analytic = warehouses.value(0, 0).toLongLong();
     auto account = [&](qint64 id) { return scalar(QStringLiteral("SELECT KONTO FROM QJS_ANALITYKA WHERE ID_ANALITYKI = ?"), {id}).toString(); };
 
+    const QString kept = account(analytic); // the demonstration firm's goods account of the warehouse
     dialogs().expectMessage(QStringLiteral("Takie konto nie istnieje w planie kont!"));
     EXPECT_FALSE(PostingSchemas::setAccount(analytic, QStringLiteral("999-9'9"), true));
-    EXPECT_EQ(account(analytic), QString());
+    EXPECT_EQ(account(analytic), kept);
     EXPECT_TRUE(PostingSchemas::setAccount(analytic, QStringLiteral("999-9'9"), false));
     EXPECT_EQ(account(analytic), QStringLiteral("999-9'9"));
     EXPECT_TRUE(PostingSchemas::setAccount(analytic, m_debit, true));

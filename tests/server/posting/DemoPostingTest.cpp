@@ -19,7 +19,8 @@ protected:
         DbTest::SetUp();
         useDemoFirm();
         const auto row = db().select(QStringLiteral("SELECT S.ID_SCHEMATU, S.ID_QJ_ZRDANYCH, S.STATUS FROM QJS_SCHEMAT_KSIEGOWANIA S "
-                                                    "JOIN QJ_ZRDANYCH Z ON Z.ID_QJ_ZRDANYCH = S.ID_QJ_ZRDANYCH WHERE Z.ID_TYPU_QJ_ZRDANYCH = ?"),
+                                                    "JOIN QJ_ZRDANYCH Z ON Z.ID_QJ_ZRDANYCH = S.ID_QJ_ZRDANYCH WHERE Z.ID_QJ_ZRDANYCH = "
+                                                    "(SELECT MIN(ID_QJ_ZRDANYCH) FROM QJ_ZRDANYCH WHERE ID_TYPU_QJ_ZRDANYCH = ?)"),
                                      {int(server::posting::KindNW)});
         ASSERT_EQ(row.size(), 1);
         m_schema = row.value(0, 0).toLongLong();

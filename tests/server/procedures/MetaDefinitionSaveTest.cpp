@@ -122,9 +122,10 @@ TEST_F(MetaDefinitionSaveTest, ValueListIsBuiltFromOneSelect)
 
     const qint64 firms = count(QStringLiteral("QJ_ZRDANYCH"));
     // A SELECT that would write through a function runs with the connection read-only.
-    if (onPostgres())
+    if (onPostgres()) {
         EXPECT_THROW(build(QStringLiteral("SELECT CAST(nextval(pg_get_serial_sequence('qj_zrdanych', 'id_qj_zrdanych')) AS VARCHAR(20)), 'x'")),
                      SqlError);
+    }
     for (const char *bad : {"DELETE FROM QJ_ZRDANYCH", "SELECT 1, 2; DELETE FROM QJ_ZRDANYCH", "SELECT NAZWA FROM QJ_ZRDANYCH",
                             "UPDATE QJ_ZRDANYCH SET NAZWA = 'x'"}) {
         EXPECT_THROW(build(QString::fromLatin1(bad)), SqlError) << bad;
