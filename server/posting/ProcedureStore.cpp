@@ -53,6 +53,19 @@ struct CachedProcedure {
 };
 thread_local std::unordered_map<std::string, std::shared_ptr<CachedProcedure>> t_cache;
 
+// A column of a stored procedure's row through a statement prepared once; nullopt without the row.
+std::optional<QVariant> storedColumn(Database &db, const QString &sql, const QString &name)
+{
+    QSqlQuery &query = db.prepared(sql);
+    query.bindValue(0, name);
+    platform::sql::execPrepared(query);
+    std::optional<QVariant> value;
+    if (query.next())
+        value = query.value(0);
+    query.finish();
+    return value;
+}
+
 const bool g_fallback = [] {
     ProcedureRegistry::instance().setFallback(
         [](Database &db, const QString &name) {
@@ -136,29 +149,17 @@ int ProcedureStore::writePieces(Database &db, const QString &name, qint64 user)
 std::optional<Rows> ProcedureStore::call(Database &db, const CallStatement &call)
 {
     const QString name = key(call.name);
-    QSqlQuery &stamp = db.prepared(QStringLiteral("SELECT WERSJA FROM ZQ_PROCEDURA WHERE NAZWA = ?"));
-    stamp.bindValue(0, name);
-    platform::sql::execPrepared(stamp);
-    if (!stamp.next()) {
-        stamp.finish();
+    const auto version = storedColumn(db, QStringLiteral("SELECT WERSJA FROM ZQ_PROCEDURA WHERE NAZWA = ?"), name);
+    if (!version)
         return std::nullopt;
-    }
-    const QVariant version = stamp.value(0);
-    stamp.finish();
-
     auto &entry = t_cache[(db.connection().connectionName() + QLatin1Char('|') + name).toStdString()];
-    if (!entry || version.isNull() || entry->version.isNull() || entry->version.toLongLong() != version.toLongLong()) {
-        QSqlQuery &query = db.prepared(QStringLiteral("SELECT TEKST FROM ZQ_PROCEDURA WHERE NAZWA = ?"));
-        query.bindValue(0, name);
-        platform::sql::execPrepared(query);
-        if (!query.next()) {
-            query.finish();
+    if (!entry || version->isNull() || entry->version.isNull() || entry->version.toLongLong() != version->toLongLong()) {
+        const auto text = storedColumn(db, QStringLiteral("SELECT TEKST FROM ZQ_PROCEDURA WHERE NAZWA = ?"), name);
+        if (!text)
             return std::nullopt;
-        }
-        const QString text = query.value(0).toString();
-        query.finish();
-        if (!entry || entry->text != text || entry->version != version)
-            entry = std::make_shared<CachedProcedure>(CachedProcedure{text, version, PreparedProcedure(parseProcedure(text))});
+        if (!entry || entry->text != text->toString() || entry->version != *version)
+            entry = std::make_shared<CachedProcedure>(
+                CachedProcedure{text->toString(), *version, PreparedProcedure(parseProcedure(text->toString()))});
     }
     const std::shared_ptr<CachedProcedure> running = entry; // a statement of the call may replace the entry
     return ProcedureRunner::run(db, running->prepared, call.args, call.argNames);
