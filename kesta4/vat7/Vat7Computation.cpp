@@ -224,8 +224,7 @@ PreviousReturn readPrevious(Database &db, const VatTemplate &tmpl, int period, i
         return previous;
     QStringList fields = rule->signerFields;
     fields << rule->surplusField;
-    if (!rule->surplusFieldWhenInactive.isEmpty())
-        fields << rule->surplusFieldWhenInactive;
+    fields << rule->surplusFieldWhenInactive << rule->overpaymentField;
     fields.removeAll(QString());
     QVariantList fieldValues{previous.id};
     for (const QString &f : fields)
@@ -339,6 +338,7 @@ public:
         settle(active);
         if (!active && m_tmpl.activity.inactive == InactivePeriod::ShowsNoInput)
             setNumber(m_hand, m_tmpl.settlement.deductibleBox, Decimal());
+        settleAdvances(previous, rule);
         markArt136();
         carrySigner(previous, rule);
         m_hand.setText(m_tmpl.dateBox, QString::number(m_tmpl.datedByWorkingDate ? m_context.workingDate : m_context.today));
@@ -519,12 +519,12 @@ private:
             if (line.filter.dashRateOnly && m_context.dashRate == 0)
                 continue;
             const SourceSums &sums = sumsOf(line.source);
-            if (sums.failed) {
-                failed(tableOf(line.source), line.label);
-                continue;
-            }
-            if (!line.filter.position.isEmpty() && m_positions.failed) {
-                failed(kGroupPositions, line.label);
+            const bool positionsFailed = !line.filter.position.isEmpty() && m_positions.failed;
+            if (sums.failed || positionsFailed) {
+                failed(sums.failed ? tableOf(line.source) : kGroupPositions, line.label);
+                if (m_tmpl.failedLinesZeroed)
+                    for (const QString &box : line.boxes)
+                        setNumber(m_hand, box, Decimal());
                 continue;
             }
             const std::optional<RowFilter> filter = resolved(line.filter);
@@ -677,6 +677,28 @@ private:
         m_hand.setText(s.carriedOutBox, m_hand.text(s.surplusTotalBox.isEmpty() ? s.surplusBox : s.surplusTotalBox));
     }
 
+    void settleAdvances(const PreviousReturn &previous, const PreviousTemplateRule *rule)
+    {
+        const AdvancePayments &a = m_tmpl.advances;
+        if (a.paidBox.isEmpty())
+            return;
+        const QueryAnswer paid = query(m_db,
+                                       QStringLiteral("SELECT COALESCE(SUM(KWOTA),0) FROM DEKLARACJE_ZALICZKA WHERE DATA_OKRESU IN (?, ?) "
+                                                      "AND ID_FIRMY = ? AND TYP_DEKLARACJI = ?"),
+                                       {m_periods.value(0), m_periods.value(1), m_context.firm, m_tmpl.kind});
+        if (paid.failed())
+            failedCall(readError(a.paidBox), paid.error());
+        setNumber(m_hand, a.paidBox, paid.failed() ? Decimal() : paid.decimal(0));
+        Decimal credited;
+        if (!previous.failed && rule && rule->carries && !rule->overpaymentField.isEmpty())
+            credited = Decimal::fromText(previous.form.value(rule->overpaymentField).trimmed());
+        setNumber(m_hand, a.creditedBox, credited);
+        const Decimal payable = m_hand.amount(m_tmpl.settlement.payableBox);
+        const Decimal settled = m_hand.amount(a.paidBox) + credited;
+        setNumber(m_hand, a.toPayBox, payable - settled >= Decimal() ? payable - settled : Decimal());
+        setNumber(m_hand, a.overpaymentBox, settled - payable >= Decimal() ? settled - payable : Decimal());
+    }
+
     void markArt136()
     {
         if (m_tmpl.art136Box.isEmpty())
@@ -769,6 +791,20 @@ void clearSigner(ReturnInHand &hand, const VatTemplate &tmpl)
 ComputeResult computeReturn(Database &db, ReturnInHand &hand, const VatTemplate &tmpl, int period, const ComputeContext &context)
 {
     return Computation(db, hand, tmpl, period, context).run();
+}
+
+std::optional<int> firmProportion(Database &db, int firm, int fiscalYear, QString *error)
+{
+    const QueryAnswer answer = query(db,
+                                     QStringLiteral("SELECT NAZWA_WARTOSCI FROM OPCJE_SYSTEMOWE WHERE ID_OPCJE = 226 AND ID_FIRMY = ? "
+                                                    "AND ID_LATA_OBROT = ?"),
+                                     {firm, fiscalYear});
+    if (answer.failed()) {
+        if (error)
+            *error = answer.error();
+        return std::nullopt;
+    }
+    return qMin(answer.text(0).trimmed().toInt(), 100);
 }
 
 const VatTemplate *vatTemplateNamed(const QString &name)

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 // The computation of a VAT-7 / VAT-7K return from the firm's VAT register.
 // A template is data (VatTemplate): which register rows feed which box, how
@@ -127,6 +128,8 @@ struct PreviousTemplateRule {
     // no active rows (that return deducted nothing, so its carried-out box
     // lacks what it brought in).
     QString surplusFieldWhenInactive;
+    // The previous return's overpayment credited to this one's advances.
+    QString overpaymentField;
 };
 
 enum class SalesSourceChoice {
@@ -186,6 +189,16 @@ struct MixedSalesShares {
     QString salesTotalBox;
 };
 
+// The advances paid for the first two months of a quarter (DEKLARACJE_ZALICZKA
+// of the kind) and the previous return's overpayment credited to them, set
+// against the payable.
+struct AdvancePayments {
+    QString paidBox;
+    QString creditedBox;
+    QString toPayBox;       // payable less both, when not below 0
+    QString overpaymentBox; // both less payable, when not below 0
+};
+
 // A box that shows the name of the rate chosen in a rate list (1, 2).
 struct RateNameBox {
     QString box;
@@ -202,6 +215,7 @@ struct VatTemplate {
     int roundingAfter = 74848; // periods after it round half away from zero; up to it truncate
     bool proportionScalesNet = false; // the deduction proportion scales the net of a purchase too
     QString readErrorText = QStringLiteral("Błąd odczytu (%1)."); // %1 the line's label
+    bool failedLinesZeroed = false; // a line that cannot be read shows 0, not what the box held
     int groupEraAfter = 74269; // periods after it sum groups of 100 and more
     SourceRole groupEraSource = SourceRole::Register;
     SalesSourceChoice salesSource = SalesSourceChoice::None;
@@ -217,6 +231,7 @@ struct VatTemplate {
     QList<BoxText> fixedBoxes;     // set before the settlement: zeros of the form, answers "2. Nie"
     Settlement settlement;
     MixedSalesShares mixedSales;
+    AdvancePayments advances;
     ActivityRule activity;
 
     QString art136Box; // "1" when the tax of these rows is not 0
@@ -304,5 +319,13 @@ void OBLICZ_VAT7_16(int period);
 void OBLICZ_VAT7K_16(int period);
 void OBLICZ_VAT7_17(int period);
 void OBLICZ_VAT7K_17(int period);
+void OBLICZ_VAT7D_14(int period);
+void OBLICZ_VAT7D_15(int period);
+void OBLICZ_VAT7D_16(int period);
+void OBLICZ_VAT7D_17(int period);
+
+// The deduction proportion of the firm for the fiscal year (its option 226),
+// at most 100, 0 when the firm has none; nothing when it cannot be read.
+std::optional<int> firmProportion(platform::sql::Database &db, int firm, int fiscalYear, QString *error);
 
 } // namespace kesta4::vat7

@@ -56,7 +56,16 @@ BoxLine line(QStringList target, Column column, const char *registers, RowFilter
     return l;
 }
 
-QList<BoxLine> registerLines(Generation generation, SalesScope scope, bool quarterly)
+// Sales at "--" join the reverse-charge row of the newer forms: a month and a
+// VAT-7D round the row once after the addition, a VAT-7K rounds the purchases
+// first.
+enum class DashSales {
+    RoundedOnce,       // read error (1)
+    RoundedOnceTagged, // read error (11)
+    PurchasesFirst,    // read error (11)
+};
+
+QList<BoxLine> registerLines(Generation generation, SalesScope scope, DashSales dashSales)
 {
     const bool newRates = generation == Generation::Vat7_12;
     const QList<int> low = newRates ? QList<int>{5, 8} : QList<int>{5};
@@ -88,11 +97,9 @@ QList<BoxLine> registerLines(Generation generation, SalesScope scope, bool quart
         line(boxes({41, 42}), Column::NetAndTax, "Z", {.groups = {136, 137}, .excludedRates = notTaxable}, "11"),
     };
     if (newRates) {
-        // Sales at "--" join the reverse-charge row; a month rounds the row once
-        // after the addition, a quarter rounds the purchases first.
-        if (!quarterly)
+        if (dashSales != DashSales::PurchasesFirst)
             lines.last().rounding = Rounding::Raw;
-        BoxLine dash = line(boxes({41}), Column::Net, "S", {.dashRateOnly = true}, quarterly ? "11" : "1");
+        BoxLine dash = line(boxes({41}), Column::Net, "S", {.dashRateOnly = true}, dashSales == DashSales::RoundedOnce ? "1" : "11");
         dash.rounding = Rounding::Raw;
         dash.adds = true;
         lines << dash;
@@ -188,7 +195,8 @@ VatTemplate elevenTwelve(const char *name, int templateId, bool quarterly)
         t.salesSource = SalesSourceChoice::SmallTaxpayer;
         t.groupEraSource = SourceRole::Sales;
     }
-    t.lines = registerLines(generation, quarterly ? SalesScope::EveryLine : SalesScope::None, quarterly);
+    t.lines = registerLines(generation, quarterly ? SalesScope::EveryLine : SalesScope::None,
+                            quarterly ? DashSales::PurchasesFirst : DashSales::RoundedOnce);
     if (generation == Generation::Vat7_12)
         t.roundedAfterLines = boxes({41, 42});
     const QList<int> fixedAssets = templateId == 15 ? QList<int>{132, 172, 137, 139} : QList<int>{132, 172, 137, 139, 176};
@@ -214,7 +222,8 @@ VatTemplate seventeen(const char *name, bool quarterly)
     t.salesSource = quarterly ? SalesSourceChoice::AskWhenCashSales : SalesSourceChoice::None;
     t.purchaseSource = quarterly ? PurchaseSourceChoice::AlwaysAsk : PurchaseSourceChoice::AskWhenCashPurchases;
     t.clearsVatZd = true;
-    t.lines = registerLines(Generation::Vat7_12, quarterly ? SalesScope::DomesticOnly : SalesScope::None, quarterly);
+    t.lines = registerLines(Generation::Vat7_12, quarterly ? SalesScope::DomesticOnly : SalesScope::None,
+                            quarterly ? DashSales::PurchasesFirst : DashSales::RoundedOnce);
     t.roundedAfterLines = boxes({41, 42});
     t.purchases = purchasePairs({132}, {172, 137, 139, 176}, {130}, {138, 170, 136, 141});
     // 66-69 additional information, 70-73 "2. Nie", 74 the number of VAT-ZD annexes.
@@ -243,6 +252,32 @@ QString fourteenBox(const QString &box15)
     return QString::number(n <= 21 ? n : n <= 38 ? n - 1 : n - 3);
 }
 
+// The lines of template 15 without rows 2a and 11a, numbered as in the older form.
+QList<BoxLine> fourteenLines()
+{
+    QList<BoxLine> lines;
+    for (BoxLine l : registerLines(Generation::Vat7_11, SalesScope::None, DashSales::RoundedOnce)) {
+        if (l.boxes.contains(QLatin1String("22")) || l.boxes.contains(QLatin1String("39")))
+            continue;
+        for (QString &box : l.boxes)
+            box = fourteenBox(box);
+        lines << l;
+    }
+    return lines;
+}
+
+// A settlement of 15, each box numbered lower.
+void renumberForFourteen(Settlement &s)
+{
+    for (QString *box : {&s.outputNetBox, &s.taxDueBox, &s.carriedInBox, &s.deductibleBox, &s.payableBox, &s.surplusBox,
+                         &s.carriedOutBox})
+        *box = fourteenBox(*box);
+    for (QStringList *list : {&s.outputNetTerms, &s.taxDueTerms, &s.taxDueDeductions, &s.deductibleTerms, &s.payableDeductions,
+                              &s.surplusAdditions})
+        for (QString &box : *list)
+            box = fourteenBox(box);
+}
+
 VatTemplate fourteen(const char *name, bool quarterly)
 {
     VatTemplate t = common(name, 14, quarterly);
@@ -251,27 +286,15 @@ VatTemplate fourteen(const char *name, bool quarterly)
         t.salesSource = SalesSourceChoice::SmallTaxpayer;
         t.groupEraFirst = true;
     }
-    for (BoxLine l : registerLines(Generation::Vat7_11, SalesScope::None, quarterly)) {
-        if (l.boxes.contains(QLatin1String("22")) || l.boxes.contains(QLatin1String("39")))
-            continue;
-        for (QString &box : l.boxes)
-            box = fourteenBox(box);
-        // A small taxpayer's quarter reads its sales and row 2 by payment.
-        if (quarterly && (l.filter.registers == QLatin1String("S") || l.boxes == QStringList{QStringLiteral("21")}))
-            l.source = SourceRole::Sales;
-        t.lines << l;
-    }
+    t.lines = fourteenLines();
+    // A small taxpayer's quarter reads its sales and row 2 by payment.
+    if (quarterly)
+        for (BoxLine &l : t.lines)
+            if (l.filter.registers == QLatin1String("S") || l.boxes == QStringList{QStringLiteral("21")})
+                l.source = SourceRole::Sales;
     t.purchases = purchasePairs({}, {132, 172, 137, 139}, {}, {130, 138, 170, 136, 141}, 46);
     t.fixedBoxes = zerosAndNoes(boxes({40, 41, 45, 50, 51, 53, 54, 56, 58, 59, 60, 61, 63, 64, 65, 66}), boxes({67, 68}));
-    // The settlement of 15, each box numbered lower.
-    Settlement &s = t.settlement;
-    for (QString *box : {&s.outputNetBox, &s.taxDueBox, &s.carriedInBox, &s.deductibleBox, &s.payableBox, &s.surplusBox,
-                         &s.carriedOutBox})
-        *box = fourteenBox(*box);
-    for (QStringList *list : {&s.outputNetTerms, &s.taxDueTerms, &s.taxDueDeductions, &s.deductibleTerms, &s.payableDeductions,
-                              &s.surplusAdditions})
-        for (QString &box : *list)
-            box = fourteenBox(box);
+    renumberForFourteen(t.settlement);
     t.art136Box = QStringLiteral("66");
     const QStringList signer = boxes({69, 70, 72});
     t.previousRules = {
@@ -519,6 +542,76 @@ VatTemplate eleven(const char *name, bool quarterly)
     return t;
 }
 
+// VAT-7D of templates 14 to 17: the quarter's register on the lines of the
+// VAT-7 of the generation, the advances of its first two months and the
+// previous VAT-7D's overpayment set against the tax due; a line that cannot
+// be read shows 0.
+VatTemplate vat7d(const char *name, int templateId)
+{
+    VatTemplate t = common(name, templateId, true);
+    t.kind = kKindVat7D;
+    t.failedLinesZeroed = true;
+    const QList<int> otherPurchases{130, 138, 170, 136, 141};
+    t.settlement.surplusBox = QStringLiteral("66");
+    t.settlement.surplusAdditions = boxes({65});
+    t.settlement.carriedOutBox = QStringLiteral("71");
+    t.advances = {QStringLiteral("59"), QStringLiteral("60"), QStringLiteral("61"), QStringLiteral("62")};
+    auto rule = [](QList<int> templates, const char *surplus, const QStringList &signer, const char *overpayment,
+                   bool outdated = false) {
+        PreviousTemplateRule r{std::move(templates), 0, true, QString::fromLatin1(surplus), signer, outdated};
+        r.overpaymentField = QString::fromLatin1(overpayment);
+        return r;
+    };
+    const QStringList signer14 = boxes({76, 77, 79});
+    const QStringList signer15 = boxes({80, 81, 83});
+    switch (templateId) {
+    case 14:
+        t.lines = fourteenLines();
+        t.purchases = purchasePairs({}, {132, 172, 137, 139}, {}, otherPurchases, 46);
+        renumberForFourteen(t.settlement);
+        for (QString *box : {&t.advances.paidBox, &t.advances.creditedBox, &t.advances.toPayBox, &t.advances.overpaymentBox})
+            *box = fourteenBox(*box);
+        t.fixedBoxes = zerosAndNoes(boxes({40, 41, 45, 50, 51, 53, 54, 61, 62, 64, 65, 66, 67, 69, 70, 71, 72}),
+                                    boxes({60, 73, 74, 75}));
+        t.art136Box = QStringLiteral("72");
+        t.previousRules = {rule({}, "68", signer14, "59")};
+        t.signerBoxes = signer14;
+        t.dateBox = QStringLiteral("80");
+        return t;
+    case 15:
+    case 16:
+        t.lines = registerLines(templateId == 15 ? Generation::Vat7_11 : Generation::Vat7_12, SalesScope::None,
+                                DashSales::RoundedOnceTagged);
+        if (templateId == 16)
+            t.roundedAfterLines = boxes({41, 42});
+        t.purchases = purchasePairs({}, templateId == 15 ? QList<int>{132, 172, 137, 139} : QList<int>{132, 172, 137, 139, 176},
+                                    {}, otherPurchases);
+        t.fixedBoxes = zerosAndNoes(boxes({43, 44, 48, 53, 54, 56, 57, 64, 65, 67, 68, 69, 70, 72, 73, 74, 75, 76}),
+                                    boxes({63, 77, 78, 79}));
+        t.art136Box = QStringLiteral("76");
+        t.previousRules = {rule({14}, "68", signer14, "59"), rule({11, 12, 13}, "71", signer15, "62", true),
+                           rule({}, "71", signer15, "62")};
+        t.signerBoxes = signer15;
+        t.dateBox = QStringLiteral("84");
+        return t;
+    default:
+        t.purchaseSource = PurchaseSourceChoice::AskWhenCashPurchases;
+        t.clearsVatZd = true;
+        t.lines = registerLines(Generation::Vat7_12, SalesScope::None, DashSales::RoundedOnceTagged);
+        t.roundedAfterLines = boxes({41, 42});
+        t.purchases = purchasePairs({132}, {172, 137, 139, 176}, {130}, {138, 170, 136, 141});
+        t.fixedBoxes = zerosAndNoes(boxes({43, 44, 48, 53, 54, 56, 57, 64, 65, 67, 68, 69, 70, 72, 73, 74, 75, 81}),
+                                    boxes({63, 76, 77, 78, 79, 80}));
+        t.art136Box = QStringLiteral("75");
+        // Nothing comes from a VAT-7D older than template 16.
+        t.previousRules = {rule({17}, "71", boxes({82, 83, 85}), "62"), rule({16}, "71", signer15, "62"),
+                           {{}, 0, false, {}, {}, false}};
+        t.signerBoxes = boxes({82, 83, 85});
+        t.dateBox = QStringLiteral("86");
+        return t;
+    }
+}
+
 } // namespace
 
 const QList<VatTemplate> &vatTemplates()
@@ -531,6 +624,8 @@ const QList<VatTemplate> &vatTemplates()
         elevenTwelve("OBLICZ_VAT7_15", 15, false), elevenTwelve("OBLICZ_VAT7K_15", 15, true),
         elevenTwelve("OBLICZ_VAT7_16", 16, false), elevenTwelve("OBLICZ_VAT7K_16", 16, true),
         seventeen("OBLICZ_VAT7_17", false),        seventeen("OBLICZ_VAT7K_17", true),
+        vat7d("OBLICZ_VAT7D_14", 14),              vat7d("OBLICZ_VAT7D_15", 15),
+        vat7d("OBLICZ_VAT7D_16", 16),              vat7d("OBLICZ_VAT7D_17", 17),
     };
     return templates;
 }
@@ -552,7 +647,18 @@ void computeSignedIn(const char *name, int period)
         ormit::MSG_OST(QStringLiteral("Brak połączenia z bazą danych."));
         return;
     }
-    computeReturn(*db, returnInHand(), *vatTemplateNamed(QString::fromLatin1(name)), period, signedInComputeContext());
+    const ComputeContext context = signedInComputeContext();
+    const VatTemplate &tmpl = *vatTemplateNamed(QString::fromLatin1(name));
+    // A VAT-7D is computed from the register and its windows alike: the
+    // firm's proportion, not what was last typed for another return.
+    if (tmpl.kind == kKindVat7D) {
+        QString error;
+        if (const std::optional<int> proportion = firmProportion(*db, context.firm, vessa::DANE_LATA_OBROTOWE, &error))
+            returnInHand().GLO_PROPORCJA_NALICZONEGO = *proportion;
+        else
+            ormit::MSG_OST(error);
+    }
+    computeReturn(*db, returnInHand(), tmpl, period, context);
 }
 
 ExportRegistrar computationExport(const char *name)
@@ -591,6 +697,10 @@ void OBLICZ_VAT7_12(int period) { computeSignedIn("OBLICZ_VAT7_12", period); }
 void OBLICZ_VAT7K_12(int period) { computeSignedIn("OBLICZ_VAT7K_12", period); }
 void OBLICZ_VAT7_13(int period) { computeSignedIn("OBLICZ_VAT7_13", period); }
 void OBLICZ_VAT7K_13(int period) { computeSignedIn("OBLICZ_VAT7K_13", period); }
+void OBLICZ_VAT7D_14(int period) { computeSignedIn("OBLICZ_VAT7D_14", period); }
+void OBLICZ_VAT7D_15(int period) { computeSignedIn("OBLICZ_VAT7D_15", period); }
+void OBLICZ_VAT7D_16(int period) { computeSignedIn("OBLICZ_VAT7D_16", period); }
+void OBLICZ_VAT7D_17(int period) { computeSignedIn("OBLICZ_VAT7D_17", period); }
 void OBLICZ_VAT7_14(int period) { computeSignedIn("OBLICZ_VAT7_14", period); }
 void OBLICZ_VAT7K_14(int period) { computeSignedIn("OBLICZ_VAT7K_14", period); }
 void OBLICZ_VAT7_15(int period) { computeSignedIn("OBLICZ_VAT7_15", period); }

@@ -183,6 +183,16 @@ void numberEuStatementsOnce(MigrationContext &m)
                           "WHERE ID_DEKLARACJE_WZORZEC IN (41, 42)"));
 }
 
+// The monthly advances of a quarterly VAT-7D taxpayer, one row per firm,
+// kind and month; the return of the quarter sums its first two months.
+void createAdvances(MigrationContext &m)
+{
+    m.create({"DEKLARACJE_ZALICZKA",
+              {integer("ID_FIRMY").notNull(), varchar("TYP_DEKLARACJI", 20).notNull(), day("DATA_OKRESU").notNull(),
+               amount("KWOTA").defaultTo("0")},
+              {"ID_FIRMY", "TYP_DEKLARACJI", "DATA_OKRESU"}});
+}
+
 const MigrationRegistrar declarations({500, QStringLiteral("Deklaracje: wzorce, nagłówki, pola, załączniki, dane początkowe, "
                                                            "e-deklaracje"),
                                        createDeclarations});
@@ -191,6 +201,7 @@ const MigrationRegistrar ownersAndOptions({501, QStringLiteral("Właściciele, i
 const MigrationRegistrar cashMethodViews({502, QStringLiteral("Rejestry VAT metody kasowej"), createCashMethodViews});
 const MigrationRegistrar cashMethodIndex({510, QStringLiteral("Indeks zapisów VAT metody kasowej"), indexCashMethodRows});
 const MigrationRegistrar registerSumsIndex({511, QStringLiteral("Indeks sum rejestru VAT dla deklaracji"), indexRegisterSums});
+const MigrationRegistrar advances({512, QStringLiteral("Zaliczki na podatek deklaracji VAT-7D"), createAdvances});
 const MigrationRegistrar euStatementNumbering({550, QStringLiteral("Jeden numer kolejny VAT-UE i VAT-UEK w okresie"),
                                               numberEuStatementsOnce});
 

@@ -116,7 +116,7 @@ TEST_F(HostTest, MenusListEveryExportAndUnbuiltOnesAnswerAsPlaceholders)
     const struct {
         const char *procedure;
         const char *named;
-    } cases[] = {{"DEKLARACJA_ZALICZKA", "DEKLARACJA_ZALICZKA"}, {"EXPORT_LATA1", "Export_lata1"}};
+    } cases[] = {{"VAT_7D_14", "VAT_7D_14"}, {"EXPORT_LATA1", "Export_lata1"}};
     for (const auto &c : cases) {
         vessa::GLOBALRESPONSE = vessa::RequestCompleted;
         dialogs().expectMessage(QString::fromLatin1(c.named));

@@ -22,6 +22,7 @@ constexpr int kDash = 13; // the rate named "--"
 constexpr int kNoPayment = -99;
 constexpr int kToday = 77820; // 20 January 2014
 constexpr int kWorkingDate = 77790;
+const int kMarch2013 = periodOf(2013, 3);
 
 // A register row of the firm, dated months before the return's period (its
 // last month for a quarter).
@@ -40,6 +41,24 @@ struct Row {
 };
 
 using Boxes = QList<std::pair<const char *, const char *>>;
+
+// A stored return, some days before the period of the computation.
+struct Stored {
+    int templateId;
+    const char *kind;
+    int daysBack;
+    int lp;
+    QMap<QString, QString> fields;
+};
+
+// The boxes of a computation over rows of every kind, with the proportion 40.
+struct EveryKindCase {
+    const char *computation;
+    Boxes partC;
+    Boxes partD;
+    Boxes settlement;
+    Boxes marks; // texts
+};
 
 class Vat7ComputationTest : public testsupport::DbTest {
 protected:
@@ -83,6 +102,35 @@ protected:
             return answer;
         };
         return computeReturn(db(), hand, *vatTemplateNamed(QString::fromLatin1(name)), period, context);
+    }
+
+    // Only these returns are stored, before the period.
+    void storeOnly(int period, const QList<Stored> &stored)
+    {
+        clearReturns();
+        for (const Stored &s : stored)
+            storeReturn(s.templateId, QString::fromLatin1(s.kind), period - s.daysBack, s.lp, s.fields);
+    }
+
+    void clearReturns()
+    {
+        db().exec(QStringLiteral("DELETE FROM DEKLARACJE_POZ"));
+        db().exec(QStringLiteral("DELETE FROM DEKLARACJE_NAG"));
+    }
+
+    void computeEveryKind(const EveryKindCase &c, const Boxes &held)
+    {
+        ReturnInHand hand;
+        hand.startNew(17);
+        hand.GLO_PROPORCJA_NALICZONEGO = 40;
+        for (const auto &[box, text] : held)
+            hand.setText(QString::fromLatin1(box), QString::fromLatin1(text));
+        const ComputeResult result = compute(c.computation, kMarch2013, hand);
+        EXPECT_TRUE(result.messages.isEmpty()) << c.computation;
+        for (const Boxes *part : {&c.partC, &c.partD, &c.settlement})
+            expectBoxes(hand, *part, c.computation);
+        for (const auto &[box, text] : c.marks)
+            EXPECT_EQ(hand.text(QString::fromLatin1(box)), QString::fromLatin1(text)) << c.computation << ", box " << box;
     }
 
     // The groups of the oldest forms by the box they feed, as the first group
@@ -129,7 +177,6 @@ protected:
     int m_fiscalYearStart = 0;
 };
 
-const int kMarch2013 = periodOf(2013, 3);
 
 // One month of every kind of row the boxes tell apart, with amounts whose
 // rounding shows: halves, negatives, fractions the proportion leaves.
@@ -216,13 +263,7 @@ const Boxes kPartC15 = {
 TEST_F(Vat7ComputationTest, MonthlyTemplatesOverOneMonthOfEveryKindOfRow)
 {
     addRows(kMarch2013, kMonth);
-    struct Case {
-        const char *computation;
-        Boxes partC;
-        Boxes partD;
-        Boxes settlement;
-        Boxes marks; // texts
-    } cases[] = {
+    const EveryKindCase cases[] = {
         {"OBLICZ_VAT7_17", kPartC1617, kPartD, {{"58", "37"}, {"60", "0"}, {"65", "0"}},
          {{"66", "0"}, {"69", "1"}, {"70", "2"}, {"73", "2"}, {"74", "0"}, {"79", "77820"}, {"80", ""}, {"86", ""}}},
         {"OBLICZ_VAT7_16", kPartC1617, kPartD, {{"58", "37"}, {"60", "0"}, {"65", "0"}},
@@ -237,21 +278,8 @@ TEST_F(Vat7ComputationTest, MonthlyTemplatesOverOneMonthOfEveryKindOfRow)
         {"OBLICZ_VAT7_12", kPartC12, kPartD12, {{"50", "0"}, {"52", "194"}, {"55", "194"}},
          {{"57", "0"}, {"60", "1"}, {"63", "2"}, {"64", "2"}, {"68", "77820"}, {"71", "stare"}}},
     };
-    for (const Case &c : cases) {
-        ReturnInHand hand;
-        hand.startNew(17);
-        hand.GLO_PROPORCJA_NALICZONEGO = 40;
-        hand.setText(QStringLiteral("80"), QStringLiteral("stare"));
-        hand.setText(QStringLiteral("84"), QStringLiteral("stare"));
-        hand.setText(QStringLiteral("71"), QStringLiteral("stare"));
-        const ComputeResult result = compute(c.computation, kMarch2013, hand);
-        EXPECT_TRUE(result.messages.isEmpty()) << c.computation;
-        expectBoxes(hand, c.partC, c.computation);
-        expectBoxes(hand, c.partD, c.computation);
-        expectBoxes(hand, c.settlement, c.computation);
-        for (const auto &[box, text] : c.marks)
-            EXPECT_EQ(hand.text(QString::fromLatin1(box)), QString::fromLatin1(text)) << c.computation << ", box " << box;
-    }
+    for (const EveryKindCase &c : cases)
+        computeEveryKind(c, {{"80", "stare"}, {"84", "stare"}, {"71", "stare"}});
     EXPECT_TRUE(m_asked.isEmpty()) << "no cash-method rows, no question";
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM DEKLARACJE_NAG")).toInt(), 0);
 }
@@ -428,14 +456,6 @@ TEST_F(Vat7ComputationTest, QuarterSumsItsThreeMonths)
     EXPECT_EQ(hand.amount(QStringLiteral("41")), Decimal(11));
 }
 
-struct Stored {
-    int templateId;
-    const char *kind;
-    int daysBack;
-    int lp;
-    QMap<QString, QString> fields;
-};
-
 TEST_F(Vat7ComputationTest, CarriesThePreviousReturn)
 {
     const int june2013 = periodOf(2013, 6);
@@ -480,10 +500,7 @@ TEST_F(Vat7ComputationTest, CarriesThePreviousReturn)
          {{"73", ""}}, false},
     };
     for (const Case &c : cases) {
-        db().exec(QStringLiteral("DELETE FROM DEKLARACJE_POZ"));
-        db().exec(QStringLiteral("DELETE FROM DEKLARACJE_NAG"));
-        for (const Stored &s : c.stored)
-            storeReturn(s.templateId, QString::fromLatin1(s.kind), june2013 - s.daysBack, s.lp, s.fields);
+        storeOnly(june2013, c.stored);
         ReturnInHand hand;
         hand.startNew(17);
         for (auto it = c.typed.begin(); it != c.typed.end(); ++it)
@@ -649,8 +666,7 @@ TEST_F(Vat7ComputationTest, OlderTemplatesCarryThePreviousReturn)
     const QMap<QByteArray, std::pair<QStringList, const char *>> carriedBoxes{
         {"14", {{"44", "52", "57", "62"}, nullptr}}, {"13", {{"42", "55", "59"}, "50"}}, {"12", {{"39", "52", "55"}, "47"}}};
     for (const Case &c : cases) {
-        db().exec(QStringLiteral("DELETE FROM DEKLARACJE_POZ"));
-        db().exec(QStringLiteral("DELETE FROM DEKLARACJE_NAG"));
+        clearReturns();
         storeReturn(c.storedTemplate, QString::fromLatin1(c.storedKind), c.storedPeriod, 1, c.fields);
         ReturnInHand hand;
         hand.startNew(14);
@@ -725,8 +741,7 @@ TEST_F(Vat7ComputationTest, TemplatesTwelveAndThirteenShowNoInputTaxWithoutActiv
     };
     for (const Case &c : cases) {
         db().exec(QStringLiteral("DELETE FROM VAT"));
-        db().exec(QStringLiteral("DELETE FROM DEKLARACJE_POZ"));
-        db().exec(QStringLiteral("DELETE FROM DEKLARACJE_NAG"));
+        clearReturns();
         storeReturn(c.storedTemplate, QStringLiteral("VAT-7"), shiftPeriod(dec2005, -1), 1, {{c.carriedField, "10"}});
         addRows(dec2005, idle);
         if (c.active)
@@ -903,8 +918,7 @@ TEST_F(Vat7ComputationTest, TemplatesOneAndElevenRules)
     };
     for (const Case &c : cases) {
         db().exec(QStringLiteral("DELETE FROM VAT"));
-        db().exec(QStringLiteral("DELETE FROM DEKLARACJE_POZ"));
-        db().exec(QStringLiteral("DELETE FROM DEKLARACJE_NAG"));
+        clearReturns();
         storeReturn(11, QStringLiteral("VAT-7"), shiftPeriod(jun2003, -1), 1, {{"68", "5.50"}, {"39", "12.25"}});
         addRows(jun2003, c.rows);
         ReturnInHand hand;
@@ -948,8 +962,7 @@ TEST_F(Vat7ComputationTest, TemplatesOneAndElevenSayWhenThereIsNoPreviousReturn)
         {"a quarter finds one 99 days back", "OBLICZ_VAT7K_11", jun2003, periodOf(2003, 1), "VAT-7K", jun2003 - 99, QString()},
     };
     for (const Case &c : cases) {
-        db().exec(QStringLiteral("DELETE FROM DEKLARACJE_POZ"));
-        db().exec(QStringLiteral("DELETE FROM DEKLARACJE_NAG"));
+        clearReturns();
         if (c.storedKind)
             storeReturn(11, QString::fromLatin1(c.storedKind), c.storedPeriod, 1, {{"68", "3"}, {"39", "3"}});
         m_fiscalYearStart = c.fiscalYearStart;
@@ -1011,6 +1024,181 @@ TEST_F(Vat7ComputationTest, TemplatesOneAndElevenShowWhatFailed)
     }
 }
 
+// A VAT-7D sums the quarter on the lines of the VAT-7 of its generation:
+// the month's rows of every kind in the quarter's last month give the boxes
+// of the monthly VAT-7. The advances of January and February (100 + 50.25;
+// March's does not count) are set against the tax due.
+TEST_F(Vat7ComputationTest, VatSevenDOverAQuarterOfEveryKindOfRow)
+{
+    addRows(kMarch2013, kMonth.mid(0, kMonth.size() - 1));
+    for (const auto &[month, amount] : {std::pair{1, "100.00"}, {2, "50.25"}, {3, "999.00"}})
+        db().exec(QStringLiteral("INSERT INTO DEKLARACJE_ZALICZKA (ID_FIRMY, TYP_DEKLARACJI, DATA_OKRESU, KWOTA) VALUES (?, 'VAT-7D', ?, ?)"),
+                  {kFirm, periodOf(2013, month), QString::fromLatin1(amount)});
+    const EveryKindCase cases[] = {
+        {"OBLICZ_VAT7D_17", kPartC1617, kPartD,
+         {{"58", "37"}, {"59", "150.25"}, {"60", "0"}, {"61", "0"}, {"62", "113.25"}, {"66", "0"}, {"71", "0"}},
+         {{"63", "2"}, {"72", "0"}, {"75", "1"}, {"76", "2"}, {"80", "2"}, {"81", "0"}, {"86", "77820"}}},
+        {"OBLICZ_VAT7D_16", kPartC1617, kPartD,
+         {{"58", "37"}, {"59", "150.25"}, {"60", "0"}, {"61", "0"}, {"62", "113.25"}, {"66", "0"}, {"71", "0"}},
+         {{"72", "0"}, {"75", "0"}, {"76", "1"}, {"77", "2"}, {"79", "2"}, {"84", "77820"}}},
+        {"OBLICZ_VAT7D_15", kPartC15, kPartD,
+         {{"58", "0"}, {"59", "150.25"}, {"61", "0"}, {"62", "150.25"}, {"66", "193"}, {"71", "193"}},
+         {{"76", "1"}, {"79", "2"}, {"84", "77820"}}},
+        {"OBLICZ_VAT7D_14", kPartC14, kPartD14,
+         {{"55", "0"}, {"56", "150.25"}, {"57", "0"}, {"58", "0"}, {"59", "150.25"}, {"63", "193"}, {"68", "193"}},
+         {{"60", "2"}, {"69", "0"}, {"72", "1"}, {"73", "2"}, {"75", "2"}, {"80", "77820"}}},
+    };
+    for (const EveryKindCase &c : cases)
+        computeEveryKind(c, {});
+    EXPECT_TRUE(m_asked.isEmpty());
+}
+
+// The previous VAT-7D of less than 100 days before, the latest correction:
+// its carried surplus, its overpayment credited to the advances and its
+// signer, by the numbers of the template it was stored on. Template 17 takes
+// nothing from one older than template 16.
+TEST_F(Vat7ComputationTest, VatSevenDCarriesThePreviousVatSevenD)
+{
+    const int jun2013 = periodOf(2013, 6);
+    const int mar2013 = periodOf(2013, 3);
+    struct Case {
+        const char *name;
+        const char *computation;
+        QList<Stored> stored;
+        const char *carried;
+        const char *credited;
+        QMap<QString, QString> signer;
+        bool outdated;
+    } cases[] = {
+        {"17 after 17, the correction wins", "OBLICZ_VAT7D_17",
+         {{17, "VAT-7D", jun2013 - mar2013, 1, {{"71", "5"}, {"62", "1"}, {"82", "Jan"}}},
+          {17, "VAT-7D", jun2013 - mar2013, 2, {{"71", "20.50"}, {"62", "3"}, {"82", "Ewa"}, {"83", "Nowak"}, {"85", "222"}}}},
+         "20.50", "3", {{"82", "Ewa"}, {"83", "Nowak"}, {"85", "222"}}, false},
+        {"17 after 16 reads its signer boxes", "OBLICZ_VAT7D_17",
+         {{16, "VAT-7D", jun2013 - mar2013, 1, {{"71", "7"}, {"62", "2"}, {"80", "Jan"}, {"81", "Kowalski"}, {"83", "333"}}}}, "7",
+         "2", {{"82", "Jan"}, {"83", "Kowalski"}, {"85", "333"}}, false},
+        {"17 takes nothing from 15", "OBLICZ_VAT7D_17", {{15, "VAT-7D", jun2013 - mar2013, 1, {{"71", "9"}, {"62", "4"}, {"80", "Jan"}}}},
+         "0", "0", {{"82", ""}}, false},
+        {"16 after 14 reads 68, 59 and 76, 77, 79", "OBLICZ_VAT7D_16",
+         {{14, "VAT-7D", jun2013 - mar2013, 1, {{"68", "6"}, {"59", "1.50"}, {"71", "99"}, {"76", "Ola"}, {"77", "Lis"}, {"79", "444"}}}},
+         "6", "1.50", {{"80", "Ola"}, {"81", "Lis"}, {"83", "444"}}, false},
+        {"15 after 13 says the template is outdated", "OBLICZ_VAT7D_15",
+         {{13, "VAT-7D", jun2013 - mar2013, 1, {{"71", "3"}, {"62", "1"}}}}, "3", "1", {}, true},
+        {"14 reads 68 and 59 of any template", "OBLICZ_VAT7D_14",
+         {{17, "VAT-7D", jun2013 - mar2013, 1, {{"68", "4"}, {"59", "2"}, {"71", "99"}, {"76", "Ala"}}}}, "4", "2", {{"76", "Ala"}},
+         false},
+        {"a VAT-7K is no previous VAT-7D", "OBLICZ_VAT7D_17", {{17, "VAT-7K", jun2013 - mar2013, 1, {{"71", "8"}, {"62", "8"}}}}, "0",
+         "0", {}, false},
+        {"100 days back is too far", "OBLICZ_VAT7D_16", {{16, "VAT-7D", 100, 1, {{"71", "8"}, {"62", "8"}}}}, "0", "0", {}, false},
+    };
+    for (const Case &c : cases) {
+        storeOnly(jun2013, c.stored);
+        ReturnInHand hand;
+        hand.startNew(17);
+        if (c.outdated)
+            dialogs().expectMessage(QStringLiteral("(dotyczy kwot z przeniesiena z poprzedniego okresu)"));
+        compute(c.computation, jun2013, hand);
+        const bool fourteen = QByteArray(c.computation).endsWith("14");
+        const QString carriedIn = fourteen ? QStringLiteral("44") : QStringLiteral("47");
+        const QString credited = fourteen ? QStringLiteral("57") : QStringLiteral("60");
+        const QString overpayment = fourteen ? QStringLiteral("59") : QStringLiteral("62");
+        const QString carriedOut = fourteen ? QStringLiteral("68") : QStringLiteral("71");
+        // An empty register: the surplus carried in goes on, the credit is all overpaid.
+        for (const QString &box : {carriedIn, carriedOut})
+            EXPECT_EQ(hand.amount(box), Decimal::fromText(QString::fromLatin1(c.carried))) << c.name << ", box " << box.toStdString();
+        for (const QString &box : {credited, overpayment})
+            EXPECT_EQ(hand.amount(box), Decimal::fromText(QString::fromLatin1(c.credited))) << c.name << ", box " << box.toStdString();
+        for (auto it = c.signer.begin(); it != c.signer.end(); ++it)
+            EXPECT_EQ(hand.text(it.key()), it.value()) << c.name << ", box " << it.key().toStdString();
+    }
+}
+
+// Tax due 1000 against the advances of the quarter's first two months and
+// the previous quarter's overpayment.
+TEST_F(Vat7ComputationTest, VatSevenDAdvancesAndCreditSettleTheTaxDue)
+{
+    const int jun2013 = periodOf(2013, 6);
+    addRows(jun2013, {{"S", 101, 11, "4347.83", "1000.00"}});
+    struct Case {
+        const char *april;
+        const char *may;
+        const char *credited;
+        const char *toPay;
+        const char *overpaid;
+    } cases[] = {
+        {"300", "300", "300", "100", "0"}, {"600", "300", "300", "0", "200"}, {nullptr, nullptr, nullptr, "1000", "0"},
+        {"-50", "0", "0", "1050", "0"},
+    };
+    for (const Case &c : cases) {
+        db().exec(QStringLiteral("DELETE FROM DEKLARACJE_ZALICZKA"));
+        clearReturns();
+        if (c.april)
+            for (const auto &[month, amount] : {std::pair{4, c.april}, {5, c.may}, {6, "700"}})
+                db().exec(QStringLiteral("INSERT INTO DEKLARACJE_ZALICZKA (ID_FIRMY, TYP_DEKLARACJI, DATA_OKRESU, KWOTA) "
+                                         "VALUES (?, 'VAT-7D', ?, ?)"),
+                          {kFirm, periodOf(2013, month), QString::fromLatin1(amount)});
+        if (c.credited)
+            storeReturn(17, QStringLiteral("VAT-7D"), periodOf(2013, 3), 1, {{"71", "0"}, {"62", c.credited}});
+        ReturnInHand hand;
+        hand.startNew(17);
+        compute("OBLICZ_VAT7D_17", jun2013, hand);
+        expectBoxes(hand, {{"58", "1000"}, {"61", c.toPay}, {"62", c.overpaid}}, c.toPay);
+    }
+}
+
+// A line that cannot be read shows 0 on a VAT-7D, not what the box held; the
+// message names every line and the driver's text.
+TEST_F(Vat7ComputationTest, VatSevenDLinesThatCannotBeReadShowZero)
+{
+    db().exec(onPostgres() ? QStringLiteral("DROP TABLE VAT CASCADE") : QStringLiteral("DROP TABLE VAT"));
+    ReturnInHand hand;
+    hand.startNew(16);
+    for (const char *box : {"20", "29", "30", "41", "50"})
+        hand.setText(QString::fromLatin1(box), QStringLiteral("77"));
+    dialogs().expectMessage(QStringLiteral("Błąd odczytu (1).|Błąd odczytu (2).|Błąd odczytu (2a)."));
+    const ComputeResult result = compute("OBLICZ_VAT7D_16", kMarch2013, hand);
+    ASSERT_EQ(result.messages.size(), 1);
+    for (const char *label : {"(11).", "(1z).", "(2z).", "(f5)."})
+        EXPECT_TRUE(result.messages[0].contains(QLatin1String(label))) << label;
+    EXPECT_GT(result.messages[0].split(QLatin1Char('|')).last().size(), 0);
+    expectBoxes(hand, {{"20", "0"}, {"29", "0"}, {"30", "0"}, {"41", "0"}, {"50", "0"}}, "read errors");
+}
+
+// Computed for the signed-in firm, a VAT-7D deducts by the firm's option
+// for the year (80 in the demonstration), whatever was typed last.
+TEST_F(Vat7ComputationTest, VatSevenDOfTheSignedInFirmDeductsByItsOption)
+{
+    useDemoFirm();
+    const int quarter = quarterPeriod(2013, 1);
+    ReturnInHand &inHand = returnInHand();
+    inHand.startNew(16);
+    inHand.GLO_PROPORCJA_NALICZONEGO = 0;
+    OBLICZ_VAT7D_16(quarter);
+    EXPECT_EQ(inHand.GLO_PROPORCJA_NALICZONEGO, 80);
+    ReturnInHand byHand;
+    byHand.startNew(16);
+    byHand.GLO_PROPORCJA_NALICZONEGO = 80;
+    compute("OBLICZ_VAT7D_16", quarter, byHand, 2, kDash, server::demo::kDemoFirm);
+    EXPECT_EQ(inHand.amount(QStringLiteral("52")), byHand.amount(QStringLiteral("52")));
+    byHand.GLO_PROPORCJA_NALICZONEGO = 0;
+    compute("OBLICZ_VAT7D_16", quarter, byHand, 2, kDash, server::demo::kDemoFirm);
+    EXPECT_NE(inHand.amount(QStringLiteral("52")), byHand.amount(QStringLiteral("52")));
+    inHand.startNew(17);
+    inHand.GLO_PROPORCJA_NALICZONEGO = 100;
+
+    struct Case {
+        const char *stored; // nullptr: none
+        int expected;
+    } cases[] = {{"150", 100}, {nullptr, 0}, {"35", 35}};
+    for (const Case &c : cases) {
+        db().exec(QStringLiteral("DELETE FROM OPCJE_SYSTEMOWE WHERE ID_OPCJE = 226"));
+        if (c.stored)
+            db().exec(QStringLiteral("INSERT INTO OPCJE_SYSTEMOWE (ID_FIRMY, ID_LATA_OBROT, ID_OPCJE, NAZWA_WARTOSCI) VALUES (?, ?, 226, ?)"),
+                      {server::demo::kDemoFirm, server::demo::kDemoYear, QString::fromLatin1(c.stored)});
+        EXPECT_EQ(firmProportion(db(), server::demo::kDemoFirm, server::demo::kDemoYear, nullptr), c.expected);
+    }
+}
+
 // A failing statement is said as the line's read error with the driver's
 // text; the boxes of the line keep what they held and the rest goes on.
 TEST_F(Vat7ComputationTest, FailingStatementsAreShownAndTheRunGoesOn)
@@ -1046,7 +1234,7 @@ TEST_F(Vat7ComputationTest, FailingStatementsAreShownAndTheRunGoesOn)
 TEST_F(Vat7ComputationTest, EveryComputationIsExportedAndTheSignerBoxesAreTheTemplates)
 {
     for (const VatTemplate &t : vatTemplates())
-        EXPECT_NE(kesta4::exports().find(t.name), nullptr) << t.name.toStdString();
+        EXPECT_EQ(kesta4::exports().find(t.name) != nullptr, t.kind != kKindVat7D) << t.name.toStdString();
     ReturnInHand hand;
     hand.startNew(17);
     for (const char *box : {"73", "74", "75", "76", "78"})
