@@ -19,6 +19,7 @@
 #include "platform/ui/Picture.h"
 
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QCheckBox>
 #include <QEvent>
 #include <QGridLayout>
@@ -126,13 +127,24 @@ int chooseAnnexPage(int count)
     return chosen ? chosen->data().toInt() : 0;
 }
 
-void showContractorRows(QTableWidget *list, const QList<EuStatementRow> &rows, bool withFlag, int first,
-                        const QString &amountHeading)
+namespace {
+
+QString listAmount(const Decimal &value)
 {
-    QStringList headings = {QStringLiteral("Lp."), QStringLiteral("Kod kraju"), QStringLiteral("Numer identyfikacyjny VAT kontrahenta"),
-                            amountHeading};
+    QString amount = value.toString(2).replace(QLatin1Char('.'), QLatin1Char(','));
+    const qsizetype comma = amount.indexOf(QLatin1Char(','));
+    return declarations::formatWholeAmount(amount.left(comma)) + amount.mid(comma);
+}
+
+// One list of contractor rows: the leading cells grey, then code, number, amount and the mark.
+void fillList(QTableWidget *list, QStringList leading, const QList<EuStatementRow> &rows, const QStringList &numbers,
+              const QStringList &statuses, bool withFlag, const QString &amountHeading)
+{
+    QStringList headings = leading;
+    headings << QStringLiteral("Kod kraju") << QStringLiteral("Numer identyfikacyjny VAT kontrahenta") << amountHeading;
     if (withFlag)
         headings << QStringLiteral("Trans. trójstronne");
+    const int lead = int(leading.size());
     list->setColumnCount(int(headings.size()));
     list->setHorizontalHeaderLabels(headings);
     list->setRowCount(int(rows.size()));
@@ -140,23 +152,48 @@ void showContractorRows(QTableWidget *list, const QList<EuStatementRow> &rows, b
     list->verticalHeader()->hide();
     for (int r = 0; r < rows.size(); ++r) {
         const EuStatementRow &row = rows[r];
-        QString amount = row.KWOTA.toString(2).replace(QLatin1Char('.'), QLatin1Char(','));
-        const qsizetype comma = amount.indexOf(QLatin1Char(','));
-        amount = declarations::formatWholeAmount(amount.left(comma)) + amount.mid(comma);
-        const QStringList cells = {QString::number(first + r), row.KOD, row.NIP, amount,
-                                   row.CZY_TROJSTRONNA ? QStringLiteral("☑") : QStringLiteral("☐")};
+        QStringList cells = {numbers.value(r)};
+        if (lead > 1)
+            cells << statuses.value(r);
+        cells << row.KOD << row.NIP << listAmount(row.KWOTA)
+              << (row.CZY_TROJSTRONNA ? QStringLiteral("☑") : QStringLiteral("☐"));
         for (int c = 0; c < headings.size(); ++c) {
             auto *item = new QTableWidgetItem(cells[c]);
-            if (c == 0) {
+            if (c < lead) {
                 item->setBackground(QColor(192, 192, 192));
                 item->setForeground(Qt::black);
             }
-            item->setTextAlignment(c == 3 ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignCenter);
+            item->setTextAlignment(c == lead + 2 ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignCenter);
             list->setItem(r, c, item);
         }
     }
     list->resizeColumnsToContents();
-    list->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    list->horizontalHeader()->setSectionResizeMode(lead + 1, QHeaderView::Stretch);
+}
+
+} // namespace
+
+void showCorrectionRows(QTableWidget *list, const QList<EuCorrectionRow> &rows, bool withFlag, const QString &amountHeading)
+{
+    QList<EuStatementRow> plain;
+    QStringList numbers;
+    QStringList statuses;
+    for (int k = 0; k < rows.size(); ++k) {
+        plain << rows[k].row;
+        const bool before = k % 2 == 0;
+        numbers << (before ? QString::number(k / 2 + 1) : QString());
+        statuses << (before ? QStringLiteral("Było") : QStringLiteral("Jest"));
+    }
+    fillList(list, {QString(), QString()}, plain, numbers, statuses, withFlag, amountHeading);
+}
+
+void showContractorRows(QTableWidget *list, const QList<EuStatementRow> &rows, bool withFlag, int first,
+                        const QString &amountHeading)
+{
+    QStringList numbers;
+    for (int r = 0; r < rows.size(); ++r)
+        numbers << QString::number(first + r);
+    fillList(list, {QStringLiteral("Lp.")}, rows, numbers, {}, withFlag, amountHeading);
 }
 
 bool computeVat7(Database &db, ReturnInHand &hand, int templateId, int period, const QString &kind)
@@ -178,6 +215,13 @@ DeclarationEntry::DeclarationEntry(const EntryTemplate &definition, ReturnInHand
       m_saved(stored), m_db(db),
       m_pickers(std::move(pickers))
 {
+    if (m_def.correctionRows > 0) {
+        qsizetype largest = 0;
+        for (int part = 0; part < 3; ++part)
+            largest = std::max(largest, correctionRows(part).size());
+        m_forms = int((largest + m_def.correctionRows - 1) / m_def.correctionRows);
+        m_form = m_forms > 0 ? 1 : 0;
+    }
 }
 
 bool DeclarationEntry::quarterly() const { return m_kind.trimmed() == kKindVat7K; }
@@ -192,6 +236,17 @@ QString DeclarationEntry::symbol() const
 const QList<EuStatementRow> &DeclarationEntry::partRows(int part) const
 {
     return part == 2 ? m_rows.GWSU : part == 1 ? m_rows.GWNT : m_rows.GWDT;
+}
+
+const QList<EuCorrectionRow> &DeclarationEntry::correctionRows(int part) const
+{
+    return part == 2 ? m_rows.GWSUK : part == 1 ? m_rows.GWNTK : m_rows.GWDTK;
+}
+
+void DeclarationEntry::chooseForm(int form)
+{
+    if (form >= 1 && form <= m_forms)
+        m_form = form;
 }
 
 void DeclarationEntry::lent(const std::function<void(const EntryCall &)> &hook)
@@ -292,9 +347,10 @@ bool DeclarationEntry::annexEnabled(const AnnexButton &annex) const
 
 void DeclarationEntry::compute()
 {
+    if (!m_def.compute)
+        return;
     m_saved = false;
-    if (m_def.compute)
-        lent(m_def.compute);
+    lent(m_def.compute);
 }
 
 void DeclarationEntry::refresh()
@@ -484,7 +540,10 @@ void DeclarationEntry::print()
     ReturnInHand copy = m_hand;
     EuStatementRows rows = m_rows;
     LentReturn lending(copy, rows);
-    procedure->call({m_kind});
+    if (m_def.correctionRows > 0)
+        procedure->call({QString::number(m_form), QString::number(m_forms)});
+    else
+        procedure->call({m_kind});
 }
 
 // ---------------------------------------------------------------------------
@@ -534,14 +593,17 @@ DeclarationEntryWindow::DeclarationEntryWindow(DeclarationEntry &logic, Services
     }
     panel->addSpacing(8);
     QPushButton *print = side(QStringLiteral("F3"), QStringLiteral("Drukuj"));
-    QPushButton *compute = side(QStringLiteral("Ctrl+O"), QStringLiteral("Oblicz"), QStringLiteral("Oblicz na podstawie rejestrów VAT"));
+    // A correction is not computed again here: its pairs come from the parameters window.
+    QPushButton *compute =
+        def.compute ? side(QStringLiteral("Ctrl+O"), QStringLiteral("Oblicz"), QStringLiteral("Oblicz na podstawie rejestrów VAT")) : nullptr;
     QPushButton *refresh =
         side(QStringLiteral("Ctrl+S"), QStringLiteral("Odśwież"), QStringLiteral("Odśwież pola wyliczane i dane firmy"));
     panel->addStretch(1);
     QPushButton *saveButton = side(QStringLiteral("F10"), QStringLiteral("Zapisz"));
     QPushButton *cancel = side(QStringLiteral("Esc"), QStringLiteral("Anuluj"));
     connect(print, &QPushButton::clicked, this, &DeclarationEntryWindow::printClicked);
-    connect(compute, &QPushButton::clicked, this, &DeclarationEntryWindow::computeClicked);
+    if (compute)
+        connect(compute, &QPushButton::clicked, this, &DeclarationEntryWindow::computeClicked);
     connect(refresh, &QPushButton::clicked, this, &DeclarationEntryWindow::refreshClicked);
     connect(saveButton, &QPushButton::clicked, this, &DeclarationEntryWindow::saveClicked);
     connect(cancel, &QPushButton::clicked, this, &DeclarationEntryWindow::cancelClicked);
@@ -550,6 +612,9 @@ DeclarationEntryWindow::DeclarationEntryWindow(DeclarationEntry &logic, Services
     bindKey(QKeySequence(Qt::CTRL | Qt::Key_S), [this] { refreshClicked(); });
 
     resize(1180, 900);
+    if (def.correctionRows > 0 && logic.formCount() == 0)
+        ui::information(QStringLiteral("Brak danych do deklaracji VAT-UEK. Nie nastąpiły zmiany we wskazanym okresie w stosunku do "
+                                       "wybranej deklaracji VAT-UE."));
     setPage(0);
     redisplay();
     annexStates();
@@ -696,6 +761,20 @@ QWidget *DeclarationEntryWindow::buildBox(const FormBox &b, QWidget *parent)
         layout->addWidget(label);
     }
     switch (b.control) {
+    case BoxControl::FormNumber: {
+        m_formNumber = new QComboBox(cell);
+        for (int form = 1; form <= m_logic.formCount(); ++form)
+            m_formNumber->addItem(QString::number(form));
+        row->addWidget(m_formNumber);
+        row->addWidget(new QLabel(QStringLiteral("/ %1").arg(m_logic.formCount()), cell));
+        row->addStretch(1);
+        connect(m_formNumber, &QComboBox::currentIndexChanged, this, [this](int index) {
+            m_logic.chooseForm(index + 1);
+            redisplay();
+        });
+        layout->addLayout(row);
+        return cell;
+    }
     case BoxControl::Choice: {
         auto *group = new QButtonGroup(cell);
         for (int i = 0; i < b.choices.size(); ++i) {
@@ -815,7 +894,17 @@ void DeclarationEntryWindow::redisplay()
 {
     for (auto it = m_controls.cbegin(); it != m_controls.cend(); ++it)
         showBox(it.key());
+    const int perForm = m_logic.definition().correctionRows;
     for (const auto &[row, list] : m_lists) {
+        if (perForm > 0) {
+            QList<EuCorrectionRow> rows = m_logic.correctionRows(row->part).mid(qsizetype(perForm) * (m_logic.currentForm() - 1), perForm);
+            if (m_logic.currentForm() == 0)
+                rows.clear();
+            while (rows.size() < perForm)
+                rows.append(EuCorrectionRow{});
+            showCorrectionRows(list, rows, row->withFlag, row->text);
+            continue;
+        }
         // Always the form's number of lines: the rows beyond are the annexes'.
         QList<EuStatementRow> rows = m_logic.partRows(row->part).mid(0, row->rowCount);
         while (rows.size() < row->rowCount)

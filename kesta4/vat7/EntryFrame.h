@@ -20,6 +20,7 @@
 
 class QBoxLayout;
 class QButtonGroup;
+class QComboBox;
 class QTableWidget;
 class QLabel;
 class QPushButton;
@@ -40,6 +41,7 @@ enum class BoxControl {
     Check,   // "1" ticked, "0" not
     Date,    // held as the text of its day number, shown dd-mm-yyyy
     Count,   // a whole number of up to 3 digits
+    FormNumber, // a correction's form in view, "k / N"; not a box
 };
 
 struct FormBox {
@@ -143,6 +145,9 @@ struct EntryTemplate {
     QString print;           // the print's exported name
     QString overprint;       // empty: the plain print whatever the overprint setting says
     bool liveRefundSum = false; // typing a refund part sets the refund to their sum
+    // A correction: the part lists show the before/after pairs of one form of
+    // `correctionRows` rows at a time, and a print is of the form in view.
+    int correctionRows = 0;
 };
 
 // What the window asks of other windows; tests put answers in their place.
@@ -170,6 +175,11 @@ public:
     EuStatementRows &rows() { return m_rows; }
     const EuStatementRows &rows() const { return m_rows; }
     const QList<EuStatementRow> &partRows(int part) const;
+    const QList<EuCorrectionRow> &correctionRows(int part) const;
+    // A correction's forms: how many the largest part fills, and the one in view (1 to N; 0 when none).
+    int formCount() const { return m_forms; }
+    int currentForm() const { return m_form; }
+    void chooseForm(int form);
     int period() const { return m_period; }
     const QString &kind() const { return m_kind; }
     bool quarterly() const;
@@ -210,6 +220,8 @@ private:
     bool m_saved;
     platform::sql::Database &m_db;
     EntryPickers m_pickers;
+    int m_forms = 0;
+    int m_form = 0;
 };
 
 // The entry window over its logic.
@@ -261,6 +273,7 @@ private:
     QHash<QString, QString> m_shown; // what each entry showed: an untouched entry is not taken back
     QHash<QString, QPushButton *> m_annexButtons;
     QList<std::pair<const FormRow *, QTableWidget *>> m_lists;
+    QComboBox *m_formNumber = nullptr;
     QList<QPushButton *> m_sideButtons;
     QPushButton *m_office = nullptr;
     QPushButton *m_address = nullptr;
@@ -276,6 +289,9 @@ QPushButton *addSideButton(QWidget *owner, QBoxLayout *panel, const QString &key
 // VAT number, amount ("-1 234,56") and, where the part has it, the triangular mark.
 void showContractorRows(QTableWidget *list, const QList<EuStatementRow> &rows, bool withFlag, int first,
                         const QString &amountHeading = QStringLiteral("Kwota transakcji w zł"));
+// The rows of one correction form: "Było" rows numbered by pair, "Jest" rows
+// unnumbered, by their position whatever the rows say.
+void showCorrectionRows(QTableWidget *list, const QList<EuCorrectionRow> &rows, bool withFlag, const QString &amountHeading);
 
 // Runs the entry window of the definition on the library's return in hand and
 // contractor rows (what the computation or a load left there); they go back

@@ -219,3 +219,70 @@ TEST_F(VatUeWindowsTest, AnAnnexPageStartsAfterTheFormAndThePagesBefore)
 }
 
 } // namespace
+
+namespace {
+
+// A correction shows one form of pairs at a time, "Było" numbered and "Jest"
+// not, prints and saves the whole correction.
+TEST_F(VatUeWindowsTest, TheCorrectionWindowShowsItsFormsOfPairsAndSaves)
+{
+    const int period = quarterPeriod(2014, 1);
+    DeclarationParameters parameters(db(), kesta4::vat7::kFamilyVatUe, period);
+    parameters.setMonthly(false);
+    parameters.setKind(QStringLiteral("VAT-UEK"));
+    ASSERT_FALSE(parameters.corrections().isEmpty());
+    ASSERT_TRUE(parameters.execute());
+    EXPECT_EQ(parameters.window(), QStringLiteral("VAT_UEK_42"));
+    ASSERT_FALSE(euStatementRows().GWDTK.isEmpty());
+    // Enough pairs for a second form of deliveries.
+    while (euStatementRows().GWDTK.size() <= correctionRowsPerForm(kTemplate42))
+        euStatementRows().GWDTK.append({statusAt(euStatementRows().GWDTK.size()), {QStringLiteral("NL"), QStringLiteral("NL1"), Decimal(5)}});
+
+    auto logic = std::make_unique<DeclarationEntry>(vatUeEntryTemplate(kTemplate42, true), returnInHand(), period,
+                                                    kesta4::vat7::kFamilyVatUe, false, db(), pickers);
+    DeclarationEntryWindow window(*logic, kesta4::windowServices());
+    EXPECT_EQ(logic->formCount(), 2);
+    EXPECT_EQ(logic->currentForm(), 1);
+    EXPECT_FALSE(window.annexButton(QStringLiteral("VAT-UE/A")));
+    QTableWidget *deliveries = window.partList(0);
+    ASSERT_TRUE(deliveries);
+    EXPECT_EQ(deliveries->rowCount(), 8);
+    EXPECT_EQ(deliveries->item(0, 0)->text(), QStringLiteral("1"));
+    EXPECT_EQ(deliveries->item(0, 1)->text(), QStringLiteral("Było"));
+    EXPECT_EQ(deliveries->item(1, 0)->text(), QString());
+    EXPECT_EQ(deliveries->item(1, 1)->text(), QStringLiteral("Jest"));
+    EXPECT_EQ(deliveries->item(0, 2)->text(), logic->rows().GWDTK.first().row.KOD);
+    logic->chooseForm(2);
+    window.redisplay();
+    EXPECT_EQ(deliveries->item(0, 2)->text(), logic->rows().GWDTK.value(8).row.KOD);
+    EXPECT_EQ(deliveries->item(7, 2)->text(), QString()); // padded to the form
+
+    // Nothing to compute again here: closing still does not ask after Ctrl+O on a stored one.
+    window.saveClicked();
+    EXPECT_EQ(window.result(), QDialog::Accepted);
+    VatUeDeclaration reread;
+    reread.form = logic->hand().emptied();
+    ASSERT_TRUE(loadVatUe(db(), reread, *vatUeLayoutNamed(QStringLiteral("ZAPISZ_VATUEK_42"))).loaded);
+    EXPECT_EQ(reread.rows.GWDTK.size(), logic->rows().GWDTK.size());
+    EXPECT_EQ(reread.rows.GWDTK.last().row.KOD, QStringLiteral("NL"));
+}
+
+TEST_F(VatUeWindowsTest, ACorrectionWithoutChangesSaysSoAndStillOpens)
+{
+    returnInHand().startNew(kTemplate41);
+    euStatementRows().clear();
+    auto logic = std::make_unique<DeclarationEntry>(vatUeEntryTemplate(kTemplate41, true), returnInHand(), quarterPeriod(2009, 3),
+                                                    kesta4::vat7::kFamilyVatUe, true, db(), pickers);
+    dialogs().expectMessage(QStringLiteral("Brak danych do deklaracji VAT-UEK."));
+    DeclarationEntryWindow window(*logic, kesta4::windowServices());
+    EXPECT_EQ(logic->formCount(), 0);
+    EXPECT_EQ(window.partList(0)->rowCount(), 12);
+    EXPECT_EQ(window.partList(1)->rowCount(), 12);
+    EXPECT_EQ(window.partList(1)->item(2, 0)->text(), QStringLiteral("2"));
+    window.computeClicked();
+    EXPECT_TRUE(logic->saved());
+    window.cancelClicked();
+    EXPECT_EQ(window.result(), QDialog::Rejected);
+}
+
+} // namespace
