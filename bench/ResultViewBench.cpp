@@ -1,5 +1,7 @@
 // Reading 1,000,000 rows through the VAX_XV result view against plain Qt SQL
-// on the same SQLite file.
+// reading forward only, on SQLite and, when ZQ_BENCH_PG or ZQ_TEST_PG names a
+// server, on PostgreSQL (outside and inside a unit of work), with the memory
+// the process gained while reading.
 #include "product/vessa/Vessa.h"
 #include "server/Server.h"
 
@@ -7,39 +9,54 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <optional>
 
-int main(int argc, char **argv)
+using platform::sql::Database;
+
+namespace {
+
+// Resident memory of the process in MB.
+double residentMb()
 {
-    QCoreApplication app(argc, argv);
-    const int rows = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 1000000;
-    QTemporaryDir dir;
-    auto db = server::openDatabase(dir.filePath(QStringLiteral("bench.sqlite")));
-    platform::sql::Database::setCurrent(db.get());
+    QFile status(QStringLiteral("/proc/self/statm"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = status.readAll().split(' ');
+    return fields.value(1).toDouble() * 4096 / (1024.0 * 1024.0);
+}
 
-    db->exec(QStringLiteral("CREATE TABLE BENCH_WIERSZE (ID INTEGER PRIMARY KEY, NAZWA VARCHAR(50), KWOTA NUMERIC(15,2), DATA INTEGER)"));
-    {
-        platform::sql::Transaction transaction(*db);
-        QSqlQuery &insert = db->prepared(QStringLiteral("INSERT INTO BENCH_WIERSZE (ID, NAZWA, KWOTA, DATA) VALUES (?,?,?,?)"));
-        for (int i = 1; i <= rows; ++i) {
-            insert.bindValue(0, i);
-            insert.bindValue(1, QStringLiteral("Kontrahent %1").arg(i % 1000));
-            insert.bindValue(2, QStringLiteral("%1.%2").arg(i % 100000).arg(i % 100, 2, 10, QLatin1Char('0')));
-            insert.bindValue(3, 77436 + i % 365);
-            platform::sql::execPrepared(insert);
-        }
-        transaction.commit();
+void fill(Database &db, int rows)
+{
+    db.exec(QStringLiteral("CREATE TABLE BENCH_WIERSZE (ID INTEGER PRIMARY KEY, NAZWA VARCHAR(50), KWOTA NUMERIC(15,2), DATA INTEGER)"));
+    platform::sql::Transaction transaction(db);
+    QSqlQuery &insert = db.prepared(QStringLiteral("INSERT INTO BENCH_WIERSZE (ID, NAZWA, KWOTA, DATA) VALUES (?,?,?,?)"));
+    for (int i = 1; i <= rows; ++i) {
+        insert.bindValue(0, i);
+        insert.bindValue(1, QStringLiteral("Kontrahent %1").arg(i % 1000));
+        insert.bindValue(2, QStringLiteral("%1.%2").arg(i % 100000).arg(i % 100, 2, 10, QLatin1Char('0')));
+        insert.bindValue(3, 77436 + i % 365);
+        platform::sql::execPrepared(insert);
     }
+    transaction.commit();
+}
+
+void measure(Database &db, int rows, bool inTransaction)
+{
     const QString sql = QStringLiteral("SELECT ID, NAZWA, KWOTA, DATA FROM BENCH_WIERSZE");
+    std::optional<platform::sql::Transaction> transaction;
+    if (inTransaction)
+        transaction.emplace(db);
 
     QElapsedTimer timer;
     timer.start();
     qint64 plainChars = 0;
     {
-        QSqlQuery query(db->connection());
+        QSqlQuery query(db.connection());
         query.setForwardOnly(true);
         query.exec(sql);
         while (query.next())
@@ -48,20 +65,65 @@ int main(int argc, char **argv)
     }
     const double plainSeconds = timer.nsecsElapsed() / 1e9;
 
+    const double before = residentMb();
+    double peak = before;
     timer.restart();
     qint64 viewChars = 0;
     auto &view = vessa::VAX_XV();
     view.exec(sql);
-    while (view.next())
+    int read = 0;
+    while (view.next()) {
         for (int c = 1; c <= 4; ++c)
             viewChars += view.text(c).size();
+        if (++read % 100000 == 0)
+            peak = std::max(peak, residentMb());
+    }
     view.close();
     const double viewSeconds = timer.nsecsElapsed() / 1e9;
 
+    std::printf("  plain Qt SQL: %.3f s, %.0f rows/s (%lld characters)\n", plainSeconds, rows / plainSeconds, plainChars);
+    std::printf("  VAX_XV:       %.3f s, %.0f rows/s (%lld characters), +%.0f MB while reading\n", viewSeconds,
+                rows / viewSeconds, viewChars, peak - before);
+    std::printf("  VAX_XV row rate / plain row rate: %.0f %%\n", 100.0 * plainSeconds / viewSeconds);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int rows = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 1000000;
     std::printf("rows: %d\n", rows);
-    std::printf("plain Qt SQL: %.3f s, %.0f rows/s (%lld characters)\n", plainSeconds, rows / plainSeconds, plainChars);
-    std::printf("VAX_XV:       %.3f s, %.0f rows/s (%lld characters)\n", viewSeconds, rows / viewSeconds, viewChars);
-    std::printf("VAX_XV / plain time ratio: %.2f\n", viewSeconds / plainSeconds);
-    platform::sql::Database::setCurrent(nullptr);
+    {
+        QTemporaryDir dir;
+        auto db = server::openDatabase(dir.filePath(QStringLiteral("bench.sqlite")));
+        Database::setCurrent(db.get());
+        fill(*db, rows);
+        std::printf("SQLite\n");
+        measure(*db, rows, false);
+        Database::setCurrent(nullptr);
+    }
+
+    QString pgServer = qEnvironmentVariable("ZQ_BENCH_PG");
+    if (pgServer.isEmpty())
+        pgServer = qEnvironmentVariable("ZQ_TEST_PG");
+    if (pgServer.isEmpty())
+        return 0;
+    const QString name = QStringLiteral("zq_bench_views_%1").arg(QCoreApplication::applicationPid());
+    auto admin = Database::connect(pgServer);
+    admin->exec(QStringLiteral("CREATE DATABASE %1").arg(name));
+    try {
+        auto db = server::openDatabase(admin->info().withDatabase(name).toUrl());
+        Database::setCurrent(db.get());
+        fill(*db, rows);
+        std::printf("PostgreSQL, outside a unit of work\n");
+        measure(*db, rows, false);
+        std::printf("PostgreSQL, inside a unit of work\n");
+        measure(*db, rows, true);
+        Database::setCurrent(nullptr);
+    } catch (const platform::sql::SqlError &e) {
+        std::printf("PostgreSQL: %s\n", qPrintable(e.text()));
+    }
+    admin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
     return 0;
 }

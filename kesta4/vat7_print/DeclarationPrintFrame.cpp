@@ -52,6 +52,8 @@ int printDeclaration(const DeclarationPrint &print, const QString &kind)
     run.open = [&] {
         report.setOrigin(declarationOrigin(print.layout.unit, vessa::DEKLARACJE_XPOS, vessa::DEKLARACJE_YPOS));
         stepCount = print.steps;
+        for (auto it = print.openTexts.cbegin(); it != print.openTexts.cend(); ++it)
+            report.setValue(it.key(), it.value());
         if (lusor1::clipped(kind) == QLatin1String("VAT-7K"))
             for (auto it = print.vat7kTexts.cbegin(); it != print.vat7kTexts.cend(); ++it)
                 report.setValue(it.key(), it.value());
@@ -59,6 +61,10 @@ int printDeclaration(const DeclarationPrint &print, const QString &kind)
     run.finish = [&](RunOutcome outcome) {
         if (outcome != RunOutcome::Completed && outcome != RunOutcome::Partial)
             return;
+        if (print.body) {
+            print.body(report);
+            return;
+        }
         for (const QString &band : print.pageBands) {
             report.print(band);
             report.endPage();

@@ -9,6 +9,10 @@
 
 #include <functional>
 
+namespace platform::report {
+class Report;
+}
+
 // The frame every declaration print stands on: the print settings of the data
 // library (copies, position offsets, screen or printer, PDF), the progress
 // window, then the preview, the PDF maker or the printer. A print gives only
@@ -30,6 +34,10 @@ struct DeclarationPrint {
     bool pdfStep = true;                   // GGG_EMAILPDFSAVEAS 1 or 2 sends the pages to the PDF maker
     QHash<QString, QString> vat7kTexts;    // control → text of the VAT-7K form, put in for that kind
     std::function<QVariant(const QString &name)> values; // the box fields by name
+    // Prints that decide their own band order (rows of a part, page breaks inside
+    // a form) print it here, in place of pageBands.
+    std::function<void(platform::report::Report &report)> body;
+    QHash<QString, QString> openTexts;     // control → text put in at the open step, whatever the kind
     // The annex frame's particulars.
     bool askPartialPreview = false;        // a cancel with pages made offers them for preview
     int steps = 2;                         // entries the progress window walks

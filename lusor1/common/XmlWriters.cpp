@@ -2,75 +2,168 @@
 
 #include "Exports.h"
 #include "TextUtilities.h"
+#include "WindowServices.h"
 
 #include "product/ormit/Ormit.h"
 #include "product/vessa/Vessa.h"
 
 #include "platform/runtime/Runtime.h"
+#include "platform/sql/Database.h"
+#include "platform/sql/SqlError.h"
 #include "platform/text/Codepage.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <functional>
 #include <optional>
 
 namespace lusor1 {
 
 namespace {
 
-// Why the current XMLTABLE row does not fit the row protocol (a name of at
-// most 100 characters, a value of at most 3,000: the view's column widths);
-// empty when it fits. A cut would hand on a document that differs from the
-// one the server built.
-QString overlongPiece()
+// One row of the protocol: kind, name and value as the writer pastes them, and
+// the lengths the server sent, which the protocol limits.
+struct Piece {
+    QString kind, name, value;
+    qsizetype nameLength = 0, valueLength = 0;
+};
+struct Pieces {
+    QList<Piece> list;
+    int nameLimit = 100; // the widths of XMLTABLE's columns
+    int valueLimit = 3000;
+};
+
+// Why the row does not fit the row protocol; empty when it fits. A cut would
+// hand on a document that differs from the one the server built.
+QString overlongPiece(const Piece &piece, const Pieces &pieces)
 {
-    platform::sql::ResultView &view = vessa::XMLTABLE();
-    const int nameLimit = view.widthOf(2);
-    const int valueLimit = view.widthOf(3);
-    const QString name = platform::sql::valueText(view.value(2), false);
-    const QString value = platform::sql::valueText(view.value(3), false);
-    const QString shownName = name.left(40) + (name.size() > 40 ? QStringLiteral("…") : QString());
-    if (name.size() > nameLimit)
+    const QString shownName = piece.name.left(40) + (piece.name.size() > 40 ? QStringLiteral("…") : QString());
+    if (piece.nameLength > pieces.nameLimit)
         return QStringLiteral("Nazwa elementu „%1” ma %2 znaków, a może mieć najwyżej %3.")
-            .arg(shownName, QString::number(name.size()), QString::number(nameLimit));
-    if (value.size() > valueLimit) {
-        const QString what = name.isEmpty() ? QStringLiteral("Fragment dokumentu XML")
-                                            : QStringLiteral("Wartość elementu „%1”").arg(shownName);
+            .arg(shownName, QString::number(piece.nameLength), QString::number(pieces.nameLimit));
+    if (piece.valueLength > pieces.valueLimit) {
+        const QString what = piece.name.isEmpty() ? QStringLiteral("Fragment dokumentu XML")
+                                                  : QStringLiteral("Wartość elementu „%1”").arg(shownName);
         return QStringLiteral("%1 ma %2 znaków, a może mieć najwyżej %3.")
-            .arg(what, QString::number(value.size()), QString::number(valueLimit));
+            .arg(what, QString::number(piece.valueLength), QString::number(pieces.valueLimit));
     }
     return {};
 }
 
-// The fragment of text of the current XMLTABLE row; none for a kind outside the
-// protocol, which is skipped.
-std::optional<QString> currentFragment()
+// The fragment of text of a row; none for a kind outside the protocol, which is skipped.
+std::optional<QString> fragmentOf(const Piece &piece)
 {
-    platform::sql::ResultView &view = vessa::XMLTABLE();
-    const QString kind = clipped(view.text(1)).toLower();
-    const QString name = view.text(2);
+    const QString kind = clipped(piece.kind).toLower();
     if (kind == QLatin1String("start-tag"))
-        return QLatin1Char('<') + name + QLatin1Char('>');
+        return QLatin1Char('<') + piece.name + QLatin1Char('>');
     if (kind == QLatin1String("end-tag"))
-        return QLatin1String("</") + name + QLatin1Char('>');
+        return QLatin1String("</") + piece.name + QLatin1Char('>');
     if (kind == QLatin1String("element"))
-        return QLatin1Char('<') + name + QLatin1Char('>') + view.text(3) + QLatin1String("</") + name + QLatin1Char('>');
+        return QLatin1Char('<') + piece.name + QLatin1Char('>') + piece.value + QLatin1String("</") + piece.name + QLatin1Char('>');
     if (kind == QLatin1String("xml"))
-        return view.text(3);
+        return piece.value;
     return std::nullopt;
 }
 
-bool callProcedure(const QString &procedure)
+using PieceSource = std::function<std::optional<Pieces>()>;
+
+// The rows of "call " + procedure through XMLTABLE; nullopt after the user was told of the failure.
+PieceSource viewSource(const QString &procedure)
 {
-    EXECXML(QStringLiteral("call ") + procedure);
-    if (platform::runtime::errorCode() == platform::runtime::NoError)
-        return true;
-    ormit::MSG_OST(platform::runtime::fileErrorMessage());
-    return false;
+    return [procedure]() -> std::optional<Pieces> {
+        EXECXML(QStringLiteral("call ") + procedure);
+        if (platform::runtime::errorCode() != platform::runtime::NoError) {
+            ormit::MSG_OST(platform::runtime::fileErrorMessage());
+            return std::nullopt;
+        }
+        platform::sql::ResultView &view = vessa::XMLTABLE();
+        Pieces pieces;
+        pieces.nameLimit = view.widthOf(2);
+        pieces.valueLimit = view.widthOf(3);
+        while (view.next())
+            pieces.list.append({view.text(1), view.text(2), view.text(3), platform::sql::valueText(view.value(2), false).size(),
+                                platform::sql::valueText(view.value(3), false).size()});
+        return pieces;
+    };
+}
+
+// The rows of a server procedure called with bound arguments.
+PieceSource callSource(const QString &procedure, const QVariantList &arguments)
+{
+    return [procedure, arguments]() -> std::optional<Pieces> {
+        Pieces pieces;
+        try {
+            for (const QVariantList &row : db().call(procedure, arguments).rows) {
+                const QString name = row.value(1).toString(), value = row.value(2).toString();
+                pieces.list.append({row.value(0).toString(), name, value, name.size(), value.size()});
+            }
+        } catch (const platform::sql::SqlError &error) {
+            ormit::MSG_OST(error.text());
+            return std::nullopt;
+        }
+        return pieces;
+    };
 }
 
 // One line of the line file: its text without trailing blanks, then CR LF.
 QByteArray fileLine(const QString &text) { return platform::text::toWindows1250(clipped(text)) + "\r\n"; }
+
+int writeXmlFile(const PieceSource &source, const QString &fileName)
+{
+    // The document goes to a temporary file that replaces the named one only
+    // when it is complete; until then an earlier file stays as it was.
+    QSaveFile file(fileName);
+    if (fileName.trimmed().isEmpty() || QFileInfo(fileName).isDir() || !file.open(QIODevice::WriteOnly)) {
+        ormit::MSG_INF(QStringLiteral("Wystąpił błąd otwarcia pliku."));
+        return XmlOpenFailed;
+    }
+    const std::optional<Pieces> pieces = source();
+    if (!pieces) {
+        file.cancelWriting();
+        return XmlCallFailed;
+    }
+    bool written = file.write(fileLine(kXmlDeclaration)) >= 0;
+    for (const Piece &piece : pieces->list) {
+        if (!written)
+            break;
+        if (const QString fault = overlongPiece(piece, *pieces); !fault.isEmpty()) {
+            file.cancelWriting();
+            ormit::MSG_OST(fault + QStringLiteral(" Plik nie został zapisany."));
+            return XmlTooLong;
+        }
+        if (const std::optional<QString> fragment = fragmentOf(piece))
+            written = file.write(fileLine(*fragment)) >= 0;
+    }
+    if (!written || !file.commit()) {
+        file.cancelWriting();
+        ormit::MSG_INF(QStringLiteral("Wystąpił błąd zapisu do pliku."));
+        return XmlWriteFailed;
+    }
+    return XmlWritten;
+}
+
+QString xmlText(const PieceSource &source)
+{
+    const std::optional<Pieces> pieces = source();
+    if (!pieces)
+        return {};
+    QString result = kXmlDeclaration;
+    for (const Piece &piece : pieces->list) {
+        QString fault = overlongPiece(piece, *pieces);
+        if (fault.isEmpty()) {
+            if (const std::optional<QString> fragment = fragmentOf(piece))
+                result += *fragment;
+            if (result.size() > kXmlTextLimit)
+                fault = QStringLiteral("Dokument XML ma ponad %1 znaków, a może mieć najwyżej %1.").arg(kXmlTextLimit);
+        }
+        if (!fault.isEmpty()) {
+            ormit::MSG_OST(fault + QStringLiteral(" Dokument nie został przygotowany."));
+            return {};
+        }
+    }
+    return result;
+}
 
 } // namespace
 
@@ -82,59 +175,18 @@ void EXECXML(const QString &statement)
     view.exec(clipped(statement));
 }
 
-int SQL2XMLWRITER(const QString &procedure, const QString &fileName)
-{
-    // The document goes to a temporary file that replaces the named one only
-    // when it is complete; until then an earlier file stays as it was.
-    QSaveFile file(fileName);
-    if (fileName.trimmed().isEmpty() || QFileInfo(fileName).isDir() || !file.open(QIODevice::WriteOnly)) {
-        ormit::MSG_INF(QStringLiteral("Wystąpił błąd otwarcia pliku."));
-        return XmlOpenFailed;
-    }
-    if (!callProcedure(procedure)) {
-        file.cancelWriting();
-        return XmlCallFailed;
-    }
+int SQL2XMLWRITER(const QString &procedure, const QString &fileName) { return writeXmlFile(viewSource(procedure), fileName); }
 
-    bool written = file.write(fileLine(kXmlDeclaration)) >= 0;
-    platform::sql::ResultView &view = vessa::XMLTABLE();
-    while (written && view.next()) {
-        if (const QString fault = overlongPiece(); !fault.isEmpty()) {
-            file.cancelWriting();
-            ormit::MSG_OST(fault + QStringLiteral(" Plik nie został zapisany."));
-            return XmlTooLong;
-        }
-        if (const std::optional<QString> fragment = currentFragment())
-            written = file.write(fileLine(*fragment)) >= 0;
-    }
-    if (!written || !file.commit()) {
-        file.cancelWriting();
-        ormit::MSG_INF(QStringLiteral("Wystąpił błąd zapisu do pliku."));
-        return XmlWriteFailed;
-    }
-    return XmlWritten;
+QString SQLXMLWRITERSTRING(const QString &procedure) { return xmlText(viewSource(procedure)); }
+
+int SQL2XMLWRITER(const QString &procedure, const QVariantList &arguments, const QString &fileName)
+{
+    return writeXmlFile(callSource(procedure, arguments), fileName);
 }
 
-QString SQLXMLWRITERSTRING(const QString &procedure)
+QString SQLXMLWRITERSTRING(const QString &procedure, const QVariantList &arguments)
 {
-    if (!callProcedure(procedure))
-        return {};
-    QString result = kXmlDeclaration;
-    platform::sql::ResultView &view = vessa::XMLTABLE();
-    while (view.next()) {
-        QString fault = overlongPiece();
-        if (fault.isEmpty()) {
-            if (const std::optional<QString> fragment = currentFragment())
-                result += *fragment;
-            if (result.size() > kXmlTextLimit)
-                fault = QStringLiteral("Dokument XML ma ponad %1 znaków, a może mieć najwyżej %1.").arg(kXmlTextLimit);
-        }
-        if (!fault.isEmpty()) {
-            ormit::MSG_OST(fault + QStringLiteral(" Dokument nie został przygotowany."));
-            return {};
-        }
-    }
-    return result;
+    return xmlText(callSource(procedure, arguments));
 }
 
 namespace {

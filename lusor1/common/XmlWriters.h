@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariantList>
 
 // XML documents built on the server: a stored procedure returns rows of
 // (kind, name, value) with the kinds "start-tag", "end-tag", "element" and
@@ -33,5 +34,10 @@ int SQL2XMLWRITER(const QString &procedure, const QString &fileName);
 // failed, a row did not fit the protocol or the document would pass 100,000
 // characters (the user has been told).
 QString SQLXMLWRITERSTRING(const QString &procedure);
+
+// The same writers over a server procedure called by name with bound
+// arguments, so that no value is pasted into the call's text.
+int SQL2XMLWRITER(const QString &procedure, const QVariantList &arguments, const QString &fileName);
+QString SQLXMLWRITERSTRING(const QString &procedure, const QVariantList &arguments);
 
 } // namespace lusor1

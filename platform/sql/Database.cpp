@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlRecord>
 #include <QThread>
 
@@ -28,6 +29,8 @@ std::vector<Database::ConnectionSetup> &setups()
     return list;
 }
 
+} // namespace
+
 QString errorText(const QSqlError &error)
 {
     const QString database = error.databaseText().trimmed();
@@ -37,12 +40,13 @@ QString errorText(const QSqlError &error)
     return text.isEmpty() ? QCoreApplication::translate("sql", "Nieznany błąd bazy danych.") : text;
 }
 
-} // namespace
-
 struct Database::ThreadConnection {
     QString name;
     int depth = 0;
     QHash<QString, QSqlQuery> prepared;
+    // Extra PostgreSQL connections that stream one result each (openForward).
+    QStringList readers;
+    QStringList freeReaders;
 };
 
 namespace {
@@ -53,9 +57,10 @@ struct ThreadConnections {
     {
         for (auto &[name, tc] : byName) {
             tc->prepared.clear();
-            const QString connectionName = tc->name;
+            const QStringList names = QStringList{tc->name} + tc->readers;
             delete tc;
-            QSqlDatabase::removeDatabase(connectionName);
+            for (const QString &connectionName : names)
+                QSqlDatabase::removeDatabase(connectionName);
         }
     }
 };
@@ -75,8 +80,11 @@ Database::~Database()
     auto it = t_connections.byName.find(name.toStdString());
     if (it != t_connections.byName.end()) {
         it->second->prepared.clear();
+        const QStringList readers = it->second->readers;
         delete it->second;
         t_connections.byName.erase(it);
+        for (const QString &reader : readers)
+            QSqlDatabase::removeDatabase(reader);
         {
             QSqlDatabase db = QSqlDatabase::database(name, false);
             if (isSqlite() && db.isOpen()) {
@@ -257,6 +265,125 @@ std::unique_ptr<Cursor> Database::open(const QString &sql, const QVariantList &v
     return std::make_unique<QueryCursor>(run(sql, values, isSqlite()));
 }
 
+namespace {
+
+bool isQuery(const QString &sql)
+{
+    static const QRegularExpression query(QStringLiteral("^\\s*(SELECT|WITH|VALUES)\\b"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    return query.match(sql).hasMatch();
+}
+
+// A result streamed on a connection of its own, handed back when read.
+class LeasedCursor final : public Cursor {
+public:
+    LeasedCursor(std::unique_ptr<QueryCursor> inner, std::function<void()> release)
+        : m_inner(std::move(inner)), m_release(std::move(release))
+    {
+    }
+    ~LeasedCursor() override
+    {
+        m_inner.reset(); // the query ends before its connection is lent again
+        m_release();
+    }
+    int columnCount() const override { return m_inner->columnCount(); }
+    QString columnName(int column) const override { return m_inner->columnName(column); }
+    bool next() override { return m_inner->next(); }
+    QVariant value(int column) const override { return m_inner->value(column); }
+    bool isDecimalColumn(int column) const override { return m_inner->isDecimalColumn(column); }
+
+private:
+    std::unique_ptr<QueryCursor> m_inner;
+    std::function<void()> m_release;
+};
+
+// A server-side cursor of the open transaction, fetched a batch at a time, so
+// other statements may run between rows and the result never sits in memory whole.
+class ServerCursor final : public Cursor {
+public:
+    static constexpr int kBatch = 2000;
+
+    ServerCursor(QSqlDatabase connection, const QString &sql) : m_connection(std::move(connection))
+    {
+        static std::atomic<quint64> serial{0};
+        m_name = QStringLiteral("zq_cursor_%1").arg(++serial);
+        QSqlQuery declare(m_connection);
+        if (!declare.exec(QStringLiteral("DECLARE ") + m_name + QStringLiteral(" NO SCROLL CURSOR FOR ") + sql))
+            throw SqlError(errorText(declare.lastError()));
+        fetch();
+        m_record = m_batch.record();
+        for (int i = 0; i < m_record.count(); ++i) {
+            const int type = m_record.field(i).metaType().id();
+            m_decimal << (type == QMetaType::Double || type == QMetaType::Float);
+        }
+    }
+    ~ServerCursor() override
+    {
+        m_batch = QSqlQuery();
+        QSqlQuery close(m_connection);
+        close.exec(QStringLiteral("CLOSE ") + m_name); // gone already when the transaction ended
+    }
+    int columnCount() const override { return m_record.count(); }
+    QString columnName(int column) const override { return m_record.fieldName(column); }
+    bool next() override
+    {
+        if (m_batch.next())
+            return true;
+        if (m_batchRows < kBatch)
+            return false;
+        fetch();
+        return m_batch.next();
+    }
+    QVariant value(int column) const override { return m_batch.value(column); }
+    bool isDecimalColumn(int column) const override { return m_decimal.value(column); }
+
+private:
+    void fetch()
+    {
+        m_batch = QSqlQuery(m_connection);
+        if (!m_batch.exec(QStringLiteral("FETCH FORWARD %1 FROM ").arg(kBatch) + m_name))
+            throw SqlError(errorText(m_batch.lastError()));
+        m_batchRows = m_batch.size();
+    }
+
+    QSqlDatabase m_connection;
+    QString m_name;
+    QSqlQuery m_batch;
+    int m_batchRows = 0;
+    QSqlRecord m_record;
+    QList<bool> m_decimal;
+};
+
+} // namespace
+
+std::unique_ptr<Cursor> Database::openForward(const QString &sql)
+{
+    if (isSqlite() || !isQuery(sql))
+        return open(sql);
+    ThreadConnection &tc = threadConnection();
+    if (tc.depth > 0)
+        return std::make_unique<ServerCursor>(connection(), sql);
+    // Outside a transaction every connection sees the same committed rows, so
+    // the result may stream on a spare connection of this thread.
+    QString reader;
+    if (!tc.freeReaders.isEmpty()) {
+        reader = tc.freeReaders.takeLast();
+    } else {
+        reader = tc.name + QStringLiteral("_r") + QString::number(tc.readers.size() + 1);
+        createConnection(reader);
+        tc.readers << reader;
+    }
+    auto release = [&tc, reader] { tc.freeReaders << reader; };
+    QSqlQuery query(QSqlDatabase::database(reader, false));
+    query.setForwardOnly(true);
+    if (!query.exec(sql)) {
+        const QString text = errorText(query.lastError());
+        release();
+        throw SqlError(text);
+    }
+    return std::make_unique<LeasedCursor>(std::make_unique<QueryCursor>(std::move(query)), release);
+}
+
 Rows Database::select(const QString &sql, const QVariantList &values)
 {
     if (auto call = parseCallText(sql, values))
@@ -274,6 +401,9 @@ Rows Database::select(const QString &sql, const QVariantList &values)
             row << query.value(i);
         rows.rows << row;
     }
+    // A row that fails to step ends the loop as the last row would.
+    if (query.lastError().isValid())
+        throw SqlError(errorText(query.lastError()));
     return rows;
 }
 
@@ -306,8 +436,11 @@ int Database::execCount(const QString &sql, const QVariantList &values)
 qint64 Database::insertReturningId(const QString &sql, const QVariantList &values)
 {
     QSqlQuery query = run(sql, values, true);
-    if (!query.next())
+    if (!query.next()) {
+        if (query.lastError().isValid())
+            throw SqlError(errorText(query.lastError()));
         throw SqlError(QCoreApplication::translate("sql", "Wstawienie nie zwróciło identyfikatora wiersza."));
+    }
     return query.value(0).toLongLong();
 }
 
@@ -338,6 +471,19 @@ bool Database::tableExists(const QString &table)
         : QStringLiteral("SELECT COUNT(*) FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_SCHEMA=CURRENT_SCHEMA() "
                          "AND UPPER(TABLE_NAME)=UPPER(?)");
     return scalar(sql, {table}).toInt() > 0;
+}
+
+void Database::refreshStatistics(const QStringList &tables)
+{
+    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    // A sample is enough for the planner and keeps this short on a million rows.
+    if (isSqlite())
+        run(QStringLiteral("PRAGMA analysis_limit=2000"), {}, true);
+    for (const QString &table : tables) {
+        if (!identifier.match(table).hasMatch())
+            throw SqlError(QStringLiteral("Niepoprawna nazwa tabeli: %1").arg(table));
+        run(QStringLiteral("ANALYZE ") + table, {}, true);
+    }
 }
 
 namespace {

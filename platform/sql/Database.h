@@ -73,6 +73,10 @@ public:
     // sqlLiteral()). All throw SqlError.
     Rows call(const QString &procedure, const QVariantList &arguments = {});
     std::unique_ptr<Cursor> open(const QString &sql, const QVariantList &values = {});
+    // A query read once from the first row to the last while other statements
+    // may run: streamed, never held whole (on PostgreSQL a cursor of the open
+    // transaction, or a spare connection of this thread outside one).
+    std::unique_ptr<Cursor> openForward(const QString &sql);
     Rows select(const QString &sql, const QVariantList &values = {});
     QVariant scalar(const QString &sql, const QVariantList &values = {});
     void exec(const QString &sql, const QVariantList &values = {});
@@ -86,6 +90,11 @@ public:
     static std::optional<CallStatement> parseCall(const QString &sql);
 
     bool tableExists(const QString &table);
+
+    // Fresh planner statistics for tables that a large write (an import, a
+    // posting run, a transfer) has just filled, so the browse lists opened next
+    // use their indexes at once. Names are our own table names, not user input.
+    void refreshStatistics(const QStringList &tables);
 
     // Nesting depth of transactions on this thread's connection (0 = none).
     int transactionDepth();

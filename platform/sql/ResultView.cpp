@@ -48,7 +48,7 @@ ResultView::~ResultView() = default;
 
 bool ResultView::exec(const QString &sql, Database *db)
 {
-    return open(db, [&sql](Database &database) { return database.open(sql); });
+    return open(db, [&sql](Database &database) { return database.openForward(sql); });
 }
 
 bool ResultView::call(const QString &procedure, const QVariantList &arguments, Database *db)
@@ -85,8 +85,16 @@ bool ResultView::next()
         runtime::setError(runtime::RecordNotAvailable);
         return false;
     }
-    if (!m_cursor->next()) {
-        runtime::setError(runtime::RecordNotAvailable);
+    try {
+        if (!m_cursor->next()) {
+            runtime::setError(runtime::RecordNotAvailable);
+            return false;
+        }
+    } catch (const SqlError &e) {
+        m_cursor.reset();
+        runtime::setError(runtime::FileSystemError, e.text());
+        if (m_errorSink)
+            m_errorSink(*this, e.text());
         return false;
     }
     runtime::clearError();

@@ -3,7 +3,10 @@
 #include "product/vessa/Vessa.h"
 
 #include "platform/runtime/Runtime.h"
+#include "platform/sql/Database.h"
 #include "platform/sql/ResultView.h"
+
+#include <optional>
 
 using namespace platform;
 using testsupport::DbTest;
@@ -85,4 +88,36 @@ TEST_F(ResultViewTest, AFailedStatementSetsTheErrorCodeAndTheDriversText)
     EXPECT_TRUE(vax.exec(QStringLiteral("SELECT 1")));
     EXPECT_EQ(runtime::errorCode(), 0);
     EXPECT_EQ(runtime::fileErrorMessage(), QString());
+}
+
+// A view read row by row while the caller writes between rows, outside and
+// inside a unit of work, and past the batches a server cursor fetches.
+TEST_F(ResultViewTest, ReadsEveryRowWhileOtherStatementsRun)
+{
+    db().exec(QStringLiteral("CREATE TABLE T_DUZO (ID INTEGER PRIMARY KEY)"));
+    db().exec(QStringLiteral("CREATE TABLE T_ZAPIS (ID INTEGER)"));
+    db().exec(QStringLiteral("INSERT INTO T_DUZO (ID) WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I+1 FROM N WHERE I<4500) "
+                             "SELECT I FROM N"));
+    for (const bool inTransaction : {false, true}) {
+        SCOPED_TRACE(inTransaction ? "in a unit of work" : "outside");
+        db().exec(QStringLiteral("DELETE FROM T_ZAPIS"));
+        std::optional<sql::Transaction> transaction;
+        if (inTransaction)
+            transaction.emplace(db());
+        sql::ResultView view(QStringLiteral("T"), {10});
+        ASSERT_TRUE(view.exec(QStringLiteral("SELECT ID FROM T_DUZO ORDER BY ID"), &db()));
+        qint64 sum = 0;
+        int count = 0;
+        while (view.next()) {
+            sum += view.integer(1);
+            if (++count % 1000 == 0)
+                db().exec(QStringLiteral("INSERT INTO T_ZAPIS (ID) VALUES (?)"), {count});
+        }
+        EXPECT_EQ(count, 4500);
+        EXPECT_EQ(sum, 4500LL * 4501 / 2);
+        view.close();
+        if (transaction)
+            transaction->commit();
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM T_ZAPIS")).toInt(), 4);
+    }
 }
