@@ -19,18 +19,23 @@
 #include "platform/ui/Picture.h"
 
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QCheckBox>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QCursor>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace kesta4::vat7 {
@@ -63,17 +68,26 @@ Decimal total(const ReturnInHand &hand, const QStringList &boxes)
 
 QString boxNumber(const FormBox &box) { return box.caption.isEmpty() ? box.field : box.caption; }
 
-// The library's return in hand holds this window's return while another
-// window that works on the library's return is open.
+// The library's return in hand and contractor rows hold this window's while
+// a procedure that works on the library's is running.
 class LentReturn {
 public:
-    explicit LentReturn(ReturnInHand &own) : m_own(own) { std::swap(returnInHand(), m_own); }
-    ~LentReturn() { std::swap(returnInHand(), m_own); }
+    LentReturn(ReturnInHand &own, EuStatementRows &rows) : m_own(own), m_rows(rows)
+    {
+        std::swap(returnInHand(), m_own);
+        std::swap(euStatementRows(), m_rows);
+    }
+    ~LentReturn()
+    {
+        std::swap(returnInHand(), m_own);
+        std::swap(euStatementRows(), m_rows);
+    }
     LentReturn(const LentReturn &) = delete;
     LentReturn &operator=(const LentReturn &) = delete;
 
 private:
     ReturnInHand &m_own;
+    EuStatementRows &m_rows;
 };
 
 const QString kNoPrintYet = QStringLiteral("Wydruk deklaracji nie jest jeszcze dostępny w tej wersji programu.|(%1)");
@@ -87,7 +101,99 @@ EntryPickers EntryPickers::standard()
     p.officeName = [](int office) { return ormit::USTAL_URZAD_SKARBOWY(1, 0, office); };
     p.firmAddress = declarations::WYBIERZ_ADRES_DEKLAR;
     p.ownerAddress = kesta4c::WYBIERZ_ADRES_WLASCICIELA;
+    p.annexPage = chooseAnnexPage;
     return p;
+}
+
+QPushButton *addSideButton(QWidget *owner, QBoxLayout *panel, const QString &key, const QString &caption, const QString &tip)
+{
+    auto *keyLabel = new QLabel(key, owner);
+    keyLabel->setStyleSheet(QStringLiteral("color: gray"));
+    panel->addWidget(keyLabel, 0, Qt::AlignHCenter);
+    auto *b = new QPushButton(caption, owner);
+    b->setAutoDefault(false);
+    b->setDefault(false);
+    b->setToolTip(tip);
+    panel->addWidget(b);
+    return b;
+}
+
+int chooseAnnexPage(int count)
+{
+    QMenu menu;
+    for (int k = 1; k <= count; ++k)
+        menu.addAction(QStringLiteral("%1 załącznik").arg(k))->setData(k);
+    const QAction *chosen = menu.exec(QCursor::pos());
+    return chosen ? chosen->data().toInt() : 0;
+}
+
+namespace {
+
+QString listAmount(const Decimal &value)
+{
+    QString amount = value.toString(2).replace(QLatin1Char('.'), QLatin1Char(','));
+    const qsizetype comma = amount.indexOf(QLatin1Char(','));
+    return declarations::formatWholeAmount(amount.left(comma)) + amount.mid(comma);
+}
+
+// One list of contractor rows: the leading cells grey, then code, number, amount and the mark.
+void fillList(QTableWidget *list, QStringList leading, const QList<EuStatementRow> &rows, const QStringList &numbers,
+              const QStringList &statuses, bool withFlag, const QString &amountHeading)
+{
+    QStringList headings = leading;
+    headings << QStringLiteral("Kod kraju") << QStringLiteral("Numer identyfikacyjny VAT kontrahenta") << amountHeading;
+    if (withFlag)
+        headings << QStringLiteral("Trans. trójstronne");
+    const int lead = int(leading.size());
+    list->setColumnCount(int(headings.size()));
+    list->setHorizontalHeaderLabels(headings);
+    list->setRowCount(int(rows.size()));
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->verticalHeader()->hide();
+    for (int r = 0; r < rows.size(); ++r) {
+        const EuStatementRow &row = rows[r];
+        QStringList cells = {numbers.value(r)};
+        if (lead > 1)
+            cells << statuses.value(r);
+        cells << row.KOD << row.NIP << listAmount(row.KWOTA)
+              << (row.CZY_TROJSTRONNA ? QStringLiteral("☑") : QStringLiteral("☐"));
+        for (int c = 0; c < headings.size(); ++c) {
+            auto *item = new QTableWidgetItem(cells[c]);
+            if (c < lead) {
+                item->setBackground(QColor(192, 192, 192));
+                item->setForeground(Qt::black);
+            }
+            item->setTextAlignment(c == lead + 2 ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignCenter);
+            list->setItem(r, c, item);
+        }
+    }
+    list->resizeColumnsToContents();
+    list->horizontalHeader()->setSectionResizeMode(lead + 1, QHeaderView::Stretch);
+}
+
+} // namespace
+
+void showCorrectionRows(QTableWidget *list, const QList<EuCorrectionRow> &rows, bool withFlag, const QString &amountHeading)
+{
+    QList<EuStatementRow> plain;
+    QStringList numbers;
+    QStringList statuses;
+    for (int k = 0; k < rows.size(); ++k) {
+        plain << rows[k].row;
+        const bool before = k % 2 == 0;
+        numbers << (before ? QString::number(k / 2 + 1) : QString());
+        statuses << (before ? QStringLiteral("Było") : QStringLiteral("Jest"));
+    }
+    fillList(list, {QString(), QString()}, plain, numbers, statuses, withFlag, amountHeading);
+}
+
+void showContractorRows(QTableWidget *list, const QList<EuStatementRow> &rows, bool withFlag, int first,
+                        const QString &amountHeading)
+{
+    QStringList numbers;
+    for (int r = 0; r < rows.size(); ++r)
+        numbers << QString::number(first + r);
+    fillList(list, {QStringLiteral("Lp.")}, rows, numbers, {}, withFlag, amountHeading);
 }
 
 bool computeVat7(Database &db, ReturnInHand &hand, int templateId, int period, const QString &kind)
@@ -105,14 +211,49 @@ bool computeVat7(Database &db, ReturnInHand &hand, int templateId, int period, c
 
 DeclarationEntry::DeclarationEntry(const EntryTemplate &definition, ReturnInHand hand, int period, QString kind, bool stored,
                                    Database &db, EntryPickers pickers)
-    : m_def(definition), m_hand(std::move(hand)), m_period(period), m_kind(std::move(kind)), m_saved(stored), m_db(db),
+    : m_def(definition), m_hand(std::move(hand)), m_rows(euStatementRows()), m_period(period), m_kind(std::move(kind)),
+      m_saved(stored), m_db(db),
       m_pickers(std::move(pickers))
 {
+    if (m_def.correctionRows > 0) {
+        qsizetype largest = 0;
+        for (int part = 0; part < 3; ++part)
+            largest = std::max(largest, correctionRows(part).size());
+        m_forms = int((largest + m_def.correctionRows - 1) / m_def.correctionRows);
+        m_form = m_forms > 0 ? 1 : 0;
+    }
 }
 
 bool DeclarationEntry::quarterly() const { return m_kind.trimmed() == kKindVat7K; }
 
-QString DeclarationEntry::symbol() const { return quarterly() ? kKindVat7K : kKindVat7; }
+QString DeclarationEntry::symbol() const
+{
+    if (!m_def.symbol.isEmpty())
+        return m_def.symbol;
+    return quarterly() ? kKindVat7K : kKindVat7;
+}
+
+const QList<EuStatementRow> &DeclarationEntry::partRows(int part) const
+{
+    return part == 2 ? m_rows.GWSU : part == 1 ? m_rows.GWNT : m_rows.GWDT;
+}
+
+const QList<EuCorrectionRow> &DeclarationEntry::correctionRows(int part) const
+{
+    return part == 2 ? m_rows.GWSUK : part == 1 ? m_rows.GWNTK : m_rows.GWDTK;
+}
+
+void DeclarationEntry::chooseForm(int form)
+{
+    if (form >= 1 && form <= m_forms)
+        m_form = form;
+}
+
+void DeclarationEntry::lent(const std::function<void(const EntryCall &)> &hook)
+{
+    LentReturn lending(m_hand, m_rows);
+    hook(EntryCall{m_db, m_period, m_kind, m_pickers});
+}
 
 QString DeclarationEntry::title() const { return quarterly() ? m_def.title + QLatin1Char('K') : m_def.title; }
 
@@ -198,15 +339,18 @@ bool DeclarationEntry::accept(const QString &field, const QString &typed)
 
 bool DeclarationEntry::annexEnabled(const AnnexButton &annex) const
 {
+    if (annex.field.isEmpty())
+        return true;
     const bool two = m_hand.amount(annex.field) == Decimal(2);
     return annex.whenTwo ? two : !two;
 }
 
 void DeclarationEntry::compute()
 {
+    if (!m_def.compute)
+        return;
     m_saved = false;
-    if (m_def.compute)
-        m_def.compute(m_db, m_hand, m_period, m_kind);
+    lent(m_def.compute);
 }
 
 void DeclarationEntry::refresh()
@@ -268,15 +412,19 @@ void DeclarationEntry::refresh()
 
 SaveResult DeclarationEntry::save()
 {
-    const StorageLayout *layout = layoutNamed(m_def.saver);
-    if (!layout)
-        return {SaveOutcome::Refused, QStringLiteral("Brak zapisu deklaracji tego wzorca.")};
     SaveResult result;
-    {
-        BusyCursor busy;
-        result = saveReturn(m_db, m_hand, *layout, m_period, m_kind, SaveContext::signedIn());
+    if (m_def.save) {
+        lent([&](const EntryCall &call) { result = m_def.save(call); });
+    } else {
+        const StorageLayout *layout = layoutNamed(m_def.saver);
+        if (!layout)
+            return {SaveOutcome::Refused, QStringLiteral("Brak zapisu deklaracji tego wzorca.")};
+        {
+            BusyCursor busy;
+            result = saveReturn(m_db, m_hand, *layout, m_period, m_kind, SaveContext::signedIn());
+        }
+        showSaveResult(result, layout->errorCaption);
     }
-    showSaveResult(result, layout->errorCaption);
     if (result.saved())
         m_saved = true;
     return result;
@@ -364,10 +512,7 @@ void DeclarationEntry::openAnnex(const AnnexButton &annex)
         m_hand.setAnnex(kAnnexZD, 8, m_hand.text(QStringLiteral("8")).trimmed());
         m_hand.setAnnex(kAnnexZD, 9, m_hand.text(QStringLiteral("9")).trimmed());
     }
-    {
-        LentReturn lent(m_hand);
-        annex.open(m_period, kKindVat7);
-    }
+    lent(annex.open);
     if (vatZd) {
         m_saved = false;
         const bool rows = !m_hand.GVZDQ.isEmpty();
@@ -393,8 +538,12 @@ void DeclarationEntry::print()
     }
     // The print reads a copy: what the window holds is not shared.
     ReturnInHand copy = m_hand;
-    LentReturn lent(copy);
-    procedure->call({m_kind});
+    EuStatementRows rows = m_rows;
+    LentReturn lending(copy, rows);
+    if (m_def.correctionRows > 0)
+        procedure->call({QString::number(m_form), QString::number(m_forms)});
+    else
+        procedure->call({m_kind});
 }
 
 // ---------------------------------------------------------------------------
@@ -428,16 +577,8 @@ DeclarationEntryWindow::DeclarationEntryWindow(DeclarationEntry &logic, Services
         if (page >= 0 && page < m_pageChoice.size())
             m_pageChoice[page]->setChecked(true);
     });
-    m_sideButtons.clear();
     auto side = [this, panel](const QString &key, const QString &caption, const QString &tip = {}) {
-        auto *keyLabel = new QLabel(key, this);
-        keyLabel->setStyleSheet(QStringLiteral("color: gray"));
-        panel->addWidget(keyLabel, 0, Qt::AlignHCenter);
-        auto *b = new QPushButton(caption, this);
-        b->setAutoDefault(false);
-        b->setDefault(false);
-        b->setToolTip(tip);
-        panel->addWidget(b);
+        QPushButton *b = addSideButton(this, panel, key, caption, tip);
         m_sideButtons << b;
         return b;
     };
@@ -452,14 +593,17 @@ DeclarationEntryWindow::DeclarationEntryWindow(DeclarationEntry &logic, Services
     }
     panel->addSpacing(8);
     QPushButton *print = side(QStringLiteral("F3"), QStringLiteral("Drukuj"));
-    QPushButton *compute = side(QStringLiteral("Ctrl+O"), QStringLiteral("Oblicz"), QStringLiteral("Oblicz na podstawie rejestrów VAT"));
+    // A correction is not computed again here: its pairs come from the parameters window.
+    QPushButton *compute =
+        def.compute ? side(QStringLiteral("Ctrl+O"), QStringLiteral("Oblicz"), QStringLiteral("Oblicz na podstawie rejestrów VAT")) : nullptr;
     QPushButton *refresh =
         side(QStringLiteral("Ctrl+S"), QStringLiteral("Odśwież"), QStringLiteral("Odśwież pola wyliczane i dane firmy"));
     panel->addStretch(1);
     QPushButton *saveButton = side(QStringLiteral("F10"), QStringLiteral("Zapisz"));
     QPushButton *cancel = side(QStringLiteral("Esc"), QStringLiteral("Anuluj"));
     connect(print, &QPushButton::clicked, this, &DeclarationEntryWindow::printClicked);
-    connect(compute, &QPushButton::clicked, this, &DeclarationEntryWindow::computeClicked);
+    if (compute)
+        connect(compute, &QPushButton::clicked, this, &DeclarationEntryWindow::computeClicked);
     connect(refresh, &QPushButton::clicked, this, &DeclarationEntryWindow::refreshClicked);
     connect(saveButton, &QPushButton::clicked, this, &DeclarationEntryWindow::saveClicked);
     connect(cancel, &QPushButton::clicked, this, &DeclarationEntryWindow::cancelClicked);
@@ -468,6 +612,9 @@ DeclarationEntryWindow::DeclarationEntryWindow(DeclarationEntry &logic, Services
     bindKey(QKeySequence(Qt::CTRL | Qt::Key_S), [this] { refreshClicked(); });
 
     resize(1180, 900);
+    if (def.correctionRows > 0 && logic.formCount() == 0)
+        ui::information(QStringLiteral("Brak danych do deklaracji VAT-UEK. Nie nastąpiły zmiany we wskazanym okresie w stosunku do "
+                                       "wybranej deklaracji VAT-UE."));
     setPage(0);
     redisplay();
     annexStates();
@@ -522,6 +669,13 @@ QWidget *DeclarationEntryWindow::buildPage(const FormPage &page)
                 grid->addWidget(label, line, 1 + i);
             }
             ++line;
+            break;
+        }
+        case FormRow::Rows: {
+            auto *list = new QTableWidget(sheet);
+            list->setMinimumHeight(40 + 26 * std::min(row.rowCount, 12));
+            grid->addWidget(list, line++, 0, 1, 3);
+            m_lists.append({&row, list});
             break;
         }
         case FormRow::Header: {
@@ -607,6 +761,20 @@ QWidget *DeclarationEntryWindow::buildBox(const FormBox &b, QWidget *parent)
         layout->addWidget(label);
     }
     switch (b.control) {
+    case BoxControl::FormNumber: {
+        m_formNumber = new QComboBox(cell);
+        for (int form = 1; form <= m_logic.formCount(); ++form)
+            m_formNumber->addItem(QString::number(form));
+        row->addWidget(m_formNumber);
+        row->addWidget(new QLabel(QStringLiteral("/ %1").arg(m_logic.formCount()), cell));
+        row->addStretch(1);
+        connect(m_formNumber, &QComboBox::currentIndexChanged, this, [this](int index) {
+            m_logic.chooseForm(index + 1);
+            redisplay();
+        });
+        layout->addLayout(row);
+        return cell;
+    }
     case BoxControl::Choice: {
         auto *group = new QButtonGroup(cell);
         for (int i = 0; i < b.choices.size(); ++i) {
@@ -726,6 +894,31 @@ void DeclarationEntryWindow::redisplay()
 {
     for (auto it = m_controls.cbegin(); it != m_controls.cend(); ++it)
         showBox(it.key());
+    const int perForm = m_logic.definition().correctionRows;
+    for (const auto &[row, list] : m_lists) {
+        if (perForm > 0) {
+            QList<EuCorrectionRow> rows = m_logic.correctionRows(row->part).mid(qsizetype(perForm) * (m_logic.currentForm() - 1), perForm);
+            if (m_logic.currentForm() == 0)
+                rows.clear();
+            while (rows.size() < perForm)
+                rows.append(EuCorrectionRow{});
+            showCorrectionRows(list, rows, row->withFlag, row->text);
+            continue;
+        }
+        // Always the form's number of lines: the rows beyond are the annexes'.
+        QList<EuStatementRow> rows = m_logic.partRows(row->part).mid(0, row->rowCount);
+        while (rows.size() < row->rowCount)
+            rows.append(EuStatementRow{});
+        showContractorRows(list, rows, row->withFlag, 1, row->text);
+    }
+}
+
+QTableWidget *DeclarationEntryWindow::partList(int part) const
+{
+    for (const auto &[row, list] : m_lists)
+        if (row->part == part)
+            return list;
+    return nullptr;
 }
 
 // Takes one box when its control shows something else than what was put there.
@@ -868,6 +1061,7 @@ void runEntryWindow(const EntryTemplate &definition, int period, const QString &
     }
     // The return stays in hand after the window, stored or not.
     returnInHand() = logic.hand();
+    euStatementRows() = logic.rows();
 }
 
 } // namespace kesta4::vat7

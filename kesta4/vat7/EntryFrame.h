@@ -18,7 +18,10 @@
 
 #include <functional>
 
+class QBoxLayout;
 class QButtonGroup;
+class QComboBox;
+class QTableWidget;
 class QLabel;
 class QPushButton;
 class QRadioButton;
@@ -38,6 +41,7 @@ enum class BoxControl {
     Check,   // "1" ticked, "0" not
     Date,    // held as the text of its day number, shown dd-mm-yyyy
     Count,   // a whole number of up to 3 digits
+    FormNumber, // a correction's form in view, "k / N"; not a box
 };
 
 struct FormBox {
@@ -51,11 +55,16 @@ struct FormBox {
 };
 
 struct FormRow {
-    enum Kind { Heading, Note, Boxes, Header, ColumnHeads };
+    enum Kind { Heading, Note, Boxes, Header, ColumnHeads, Rows };
     Kind kind = Boxes;
-    QString text;          // the heading, the note or the row's label; column heads "base|tax"
+    QString text;          // the heading, the note or the row's label; column heads "base|tax"; Rows: the amount heading
     QList<FormBox> boxes;  // amounts: the base column, then the tax column
     bool taxColumnOnly = false;
+    // Rows: a list of the contractor rows of a part (0 deliveries, 1 acquisitions,
+    // 2 services), padded to the lines of the form; not typed into.
+    int part = -1;
+    int rowCount = 0;
+    bool withFlag = false;
 };
 using FormPage = QList<FormRow>;
 
@@ -63,13 +72,24 @@ inline FormRow heading(const QString &text) { return {FormRow::Heading, text, {}
 inline FormRow note(const QString &text) { return {FormRow::Note, text, {}}; }
 inline FormRow columnHeads(const QString &base, const QString &tax) { return {FormRow::ColumnHeads, base + QLatin1Char('|') + tax, {}}; }
 
+struct EntryPickers;
+
+// What a hook of a template is given. Hooks run while the library's return in
+// hand and contractor rows are the window's own, so the library's procedures
+// work on them as they are.
+struct EntryCall {
+    platform::sql::Database &db;
+    int period = 0;
+    QString kind;
+    const EntryPickers &pickers;
+};
+
 struct AnnexButton {
     QString caption;   // "VAT-ZZ"
     QKeySequence key;
-    QString field;     // the box that enables it
+    QString field;     // the box that enables it; empty = always enabled
     bool whenTwo = false; // enabled when the box is 2; otherwise when it is not 2
-    // Opens the annex window on the library's return in hand.
-    std::function<void(int period, const QString &kind)> open;
+    std::function<void(const EntryCall &)> open;
     QString countField; // VAT-ZD: the box of the number of annexes; empty for the others
 };
 
@@ -105,7 +125,8 @@ struct EntryTemplate {
     QString procedure;       // the exported name, its settings key and the error manager's name
     int templateId = 0;
     QString taxpayerKind = kFamilyVat7; // what the taxpayer block is read for
-    QString title;           // "Deklaracja VAT-7"; the quarterly kind adds its suffix
+    QString symbol;          // the form's symbol; empty: the VAT-7 kind's
+    QString title;           // "Deklaracja VAT-7"; the VAT-7K kind adds its suffix
     QString formTitle;       // beside the symbol
     QList<FormPage> pages;
     QStringList pageTitles;
@@ -117,12 +138,16 @@ struct EntryTemplate {
     QStringList addressBoxes; // country, then province … post office; empty = no picker
     QString addressButtonBox; // the box the address button sits beside
     QString firstFocus;
-    // The computation of the return for the kind; false when it could not run.
-    std::function<bool(platform::sql::Database &, ReturnInHand &, int period, const QString &kind)> compute;
-    QString saver;           // storage layout name
+    std::function<void(const EntryCall &)> compute;
+    // The save; empty: the VAT-7 storage layout named by `saver`.
+    std::function<SaveResult(const EntryCall &)> save;
+    QString saver;
     QString print;           // the print's exported name
     QString overprint;       // empty: the plain print whatever the overprint setting says
     bool liveRefundSum = false; // typing a refund part sets the refund to their sum
+    // A correction: the part lists show the before/after pairs of one form of
+    // `correctionRows` rows at a time, and a print is of the form in view.
+    int correctionRows = 0;
 };
 
 // What the window asks of other windows; tests put answers in their place.
@@ -131,6 +156,7 @@ struct EntryPickers {
     std::function<QString(int office)> officeName;
     std::function<int()> firmAddress;              // an ADRESY_FIRMY id, 0 = none
     std::function<int(qint64 owner)> ownerAddress; // an ADRESY_WLASC id, 0 = none
+    std::function<int(int count)> annexPage;       // which of the annex pages, 1 to count; 0 = none
     static EntryPickers standard();
 };
 
@@ -145,6 +171,15 @@ public:
     const EntryTemplate &definition() const { return m_def; }
     ReturnInHand &hand() { return m_hand; }
     const ReturnInHand &hand() const { return m_hand; }
+    // The contractor rows of a VAT-UE statement.
+    EuStatementRows &rows() { return m_rows; }
+    const EuStatementRows &rows() const { return m_rows; }
+    const QList<EuStatementRow> &partRows(int part) const;
+    const QList<EuCorrectionRow> &correctionRows(int part) const;
+    // A correction's forms: how many the largest part fills, and the one in view (1 to N; 0 when none).
+    int formCount() const { return m_forms; }
+    int currentForm() const { return m_form; }
+    void chooseForm(int form);
     int period() const { return m_period; }
     const QString &kind() const { return m_kind; }
     bool quarterly() const;
@@ -174,13 +209,19 @@ public:
     void print();
 
 private:
+    // Runs a hook with the library's return and rows being the window's own.
+    void lent(const std::function<void(const EntryCall &)> &hook);
+
     const EntryTemplate &m_def;
     ReturnInHand m_hand;
+    EuStatementRows m_rows;
     int m_period;
     QString m_kind;
     bool m_saved;
     platform::sql::Database &m_db;
     EntryPickers m_pickers;
+    int m_forms = 0;
+    int m_form = 0;
 };
 
 // The entry window over its logic.
@@ -195,6 +236,7 @@ public:
     QPushButton *annexButton(const QString &caption) const { return m_annexButtons.value(caption); }
     QPushButton *officeButton() const { return m_office; }
     QPushButton *addressButton() const { return m_address; }
+    QTableWidget *partList(int part) const;
 
     // Every control into its box; false at the first one refused (it takes the focus).
     bool commit();
@@ -230,6 +272,8 @@ private:
     QHash<QString, QButtonGroup *> m_choices;
     QHash<QString, QString> m_shown; // what each entry showed: an untouched entry is not taken back
     QHash<QString, QPushButton *> m_annexButtons;
+    QList<std::pair<const FormRow *, QTableWidget *>> m_lists;
+    QComboBox *m_formNumber = nullptr;
     QList<QPushButton *> m_sideButtons;
     QPushButton *m_office = nullptr;
     QPushButton *m_address = nullptr;
@@ -237,12 +281,26 @@ private:
     bool m_closing = false;
 };
 
-// Runs the entry window of the definition on the library's return in hand
-// (what the computation or a load left there); the return goes back there when
-// the window closes, stored or not.
+// A button of the side panel with its key in grey above it; Enter is left to the fields.
+QPushButton *addSideButton(QWidget *owner, QBoxLayout *panel, const QString &key, const QString &caption,
+                           const QString &tip = {});
+
+// Fills a list with contractor rows numbered from `first`: country code,
+// VAT number, amount ("-1 234,56") and, where the part has it, the triangular mark.
+void showContractorRows(QTableWidget *list, const QList<EuStatementRow> &rows, bool withFlag, int first,
+                        const QString &amountHeading = QStringLiteral("Kwota transakcji w zł"));
+// The rows of one correction form: "Było" rows numbered by pair, "Jest" rows
+// unnumbered, by their position whatever the rows say.
+void showCorrectionRows(QTableWidget *list, const QList<EuCorrectionRow> &rows, bool withFlag, const QString &amountHeading);
+
+// Runs the entry window of the definition on the library's return in hand and
+// contractor rows (what the computation or a load left there); they go back
+// there when the window closes, stored or not.
 void runEntryWindow(const EntryTemplate &definition, int period, const QString &kind, bool stored);
 
 // The computation of templates 14 to 17 for a VAT-7 or VAT-7K return of the signed-in firm.
 bool computeVat7(platform::sql::Database &db, ReturnInHand &hand, int templateId, int period, const QString &kind);
+// Which of the annex pages, from a menu at the mouse; 0 when none was chosen.
+int chooseAnnexPage(int count);
 
 } // namespace kesta4::vat7

@@ -178,8 +178,8 @@ EntryTemplate vat7Window(int templateId, const char *saver, const char *print, c
     t.addressBoxes = boxes({10, 11, 12, 13, 14, 15, 16, 17, 18, 19});
     t.addressButtonBox = QStringLiteral("9");
     t.firstFocus = QStringLiteral("6");
-    t.compute = [templateId](platform::sql::Database &db, ReturnInHand &hand, int period, const QString &kind) {
-        return computeVat7(db, hand, templateId, period, kind);
+    t.compute = [templateId](const EntryCall &call) {
+        computeVat7(call.db, returnInHand(), templateId, call.period, call.kind);
     };
     t.saver = s(saver);
     t.print = s(print);
@@ -187,10 +187,15 @@ EntryTemplate vat7Window(int templateId, const char *saver, const char *print, c
     return t;
 }
 
-AnnexButton annex(const char *caption, Qt::Key key, int field, bool whenTwo, std::function<void(int, const QString &)> open)
+// The annex windows are given the kind "VAT-7" for every kind of return.
+AnnexButton annex(const char *caption, Qt::Key key, int field, bool whenTwo, void (*open)(int period, const QString &kind))
 {
-    return {s(caption), QKeySequence(Qt::CTRL | key), QString::number(field), whenTwo, std::move(open)};
+    return {s(caption), QKeySequence(Qt::CTRL | key), QString::number(field), whenTwo,
+            [open](const EntryCall &call) { open(call.period, kKindVat7); }};
 }
+
+void ordZu(int period, const QString &) { declarations::ORD_ZU(period); }
+void vatZd(int period, const QString &) { declarations::VAT_ZD(QString::number(period)); }
 
 // Odśwież of templates 15 to 17 (the refund of 16 and 17 is the sum of its parts).
 RefreshRule refresh15(bool refundIsSumOfParts)
@@ -246,9 +251,9 @@ EntryTemplate template17()
                               {FormRow::Boxes, {}, {text(78, "78. Telefon kontaktowy"), filled}}});
     t.annexes = {annex("VAT-ZZ", Qt::Key_Z, 71, false, declarations::VAT_ZZ_16),
                  annex("VAT-ZT", Qt::Key_T, 72, false, declarations::VAT_ZT),
-                 annex("ORD-ZU", Qt::Key_U, 7, true, [](int period, const QString &) { declarations::ORD_ZU(period); }),
+                 annex("ORD-ZU", Qt::Key_U, 7, true, ordZu),
                  annex("VAT-ZD", Qt::Key_D, 73, false,
-                       [](int period, const QString &) { declarations::VAT_ZD(QString::number(period)); })};
+                       vatZd)};
     t.annexes.last().countField = QStringLiteral("74");
     t.refresh = refresh15(true);
     t.liveRefundSum = true;
@@ -276,7 +281,7 @@ EntryTemplate template16()
                               {FormRow::Boxes, {}, {text(76, "75. Telefon kontaktowy"), filled}}});
     t.annexes = {annex("VAT-ZZ", Qt::Key_Z, 71, false, declarations::VAT_ZZ_16),
                  annex("VAT-ZT", Qt::Key_T, 72, false, declarations::VAT_ZT),
-                 annex("ORD-ZU", Qt::Key_U, 7, true, [](int period, const QString &) { declarations::ORD_ZU(period); })};
+                 annex("ORD-ZU", Qt::Key_U, 7, true, ordZu)};
     t.refresh = refresh15(true);
     t.liveRefundSum = true;
     return t;
@@ -307,7 +312,7 @@ EntryTemplate template15()
                               {FormRow::Boxes, {}, {text(76, "76. Telefon kontaktowy"), filled}}});
     t.annexes = {annex("VAT-ZZ", Qt::Key_Z, 71, false, declarations::VAT_ZZ),
                  annex("VAT-ZT", Qt::Key_T, 72, false, declarations::VAT_ZT),
-                 annex("ORD-ZU", Qt::Key_U, 7, true, [](int period, const QString &) { declarations::ORD_ZU(period); })};
+                 annex("ORD-ZU", Qt::Key_U, 7, true, ordZu)};
     t.refresh = refresh15(false);
     return t;
 }
@@ -355,7 +360,7 @@ EntryTemplate template14()
         {FormRow::Boxes, {}, {text(72, "72. Telefon kontaktowy"), filled}}});
     t.annexes = {annex("VAT-ZZ", Qt::Key_Z, 67, false, declarations::VAT_ZZ),
                  annex("VAT-ZT", Qt::Key_T, 68, false, declarations::VAT_ZT),
-                 annex("ORD-ZU", Qt::Key_U, 7, true, [](int period, const QString &) { declarations::ORD_ZU(period); })};
+                 annex("ORD-ZU", Qt::Key_U, 7, true, ordZu)};
     RefreshRule &r = t.refresh;
     r.outputNet = QStringLiteral("42");
     r.outputNetTerms = boxes({20, 21, 22, 24, 26, 28, 30, 31, 32, 34, 36, 38});

@@ -96,6 +96,7 @@ protected:
         p.officeName = [](int) { return QString(); };
         p.firmAddress = [] { return 0; };
         p.ownerAddress = [](qint64) { return 0; };
+        p.annexPage = [](int) { return 0; };
         return p;
     }();
     const int may2013 = periodOf(2013, 5);
@@ -332,8 +333,8 @@ TEST_F(EntryWindowTest, AnnexButtonsFollowTheirBoxesAndAnAnnexWorksOnTheWindowsR
     returnInHand().setText(QStringLiteral("1"), QStringLiteral("biblioteka"));
     type(window.control(QStringLiteral("20")), QStringLiteral("5"));
     AnnexButton annex{QStringLiteral("VAT-ZD"), {}, QStringLiteral("73"), false,
-                      [](int, const QString &kind) {
-                          EXPECT_EQ(kind, kKindVat7);
+                      [](const EntryCall &call) {
+                          EXPECT_EQ(call.period, periodOf(2013, 5));
                           EXPECT_EQ(returnInHand().amount(QStringLiteral("20")), Decimal(5));
                           EXPECT_EQ(returnInHand().annex(kAnnexZD, 6), QStringLiteral("2013"));
                           returnInHand().GVZDQ.append(VatZdEntry{1, QStringLiteral("Dłużnik")});

@@ -1,0 +1,288 @@
+#include "kesta4/declarations/AnnexSupport.h"
+
+#include "support/ScriptedDialogs.h"
+
+#include "kesta4/common/LibraryFrame.h"
+#include "kesta4/vat7/FormTemplates.h"
+#include "kesta4/vat7/ParametersWindow.h"
+#include "kesta4/vatue/VatUeAnnexWindow.h"
+#include "kesta4/vatue/VatUeCounts.h"
+#include "kesta4/vatue/VatUeEntryWindows.h"
+#include "kesta4/vatue/VatUeStorage.h"
+
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTimer>
+
+using namespace kesta4::vatue;
+using kesta4::EuStatementRow;
+using kesta4::euStatementRows;
+using kesta4::vat7::DeclarationEntry;
+using kesta4::vat7::DeclarationEntryWindow;
+using kesta4::vat7::DeclarationParameters;
+using kesta4::vat7::EntryPickers;
+using kesta4::vat7::periodOf;
+using kesta4::vat7::quarterPeriod;
+using kesta4::vat7::returnInHand;
+using testsupport::dialogs;
+
+namespace {
+
+class VatUeWindowsTest : public annextest::AnnexTest {
+protected:
+    void TearDown() override
+    {
+        euStatementRows().clear();
+        AnnexTest::TearDown();
+    }
+
+    std::unique_ptr<DeclarationEntry> entry(int templateId, int period, bool stored = false)
+    {
+        return std::make_unique<DeclarationEntry>(vatUeEntryTemplate(templateId), returnInHand(), period,
+                                                  kesta4::vat7::kFamilyVatUe, stored, db(), pickers);
+    }
+
+    static QList<EuStatementRow> numbered(int count, const char *country = "DE")
+    {
+        QList<EuStatementRow> rows;
+        for (int i = 1; i <= count; ++i)
+            rows.append({QString::fromLatin1(country), QStringLiteral("%1").arg(i, 9, 10, QLatin1Char('0')), Decimal(i * 100), i % 2 == 0});
+        return rows;
+    }
+
+    EntryPickers pickers = [this] {
+        EntryPickers p = EntryPickers::standard();
+        p.office = [] { return 0; };
+        p.firmAddress = [] { return 0; };
+        p.ownerAddress = [](qint64) { return 0; };
+        p.annexPage = [this](int count) {
+            offeredPages = count;
+            return 0;
+        };
+        return p;
+    }();
+    int offeredPages = 0;
+};
+
+// Both statement windows open on a computed statement with their part lists
+// padded to the form, take typed boxes, refresh, save and read back.
+TEST_F(VatUeWindowsTest, EachStatementWindowComputesSavesAndReopens)
+{
+    const struct {
+        int templateId;
+        int period;
+        const char *window;
+        QList<int> formRows;
+        const char *officeBox, *surnameBox;
+    } cases[] = {
+        {kTemplate42, quarterPeriod(2014, 1), "VAT_UE_42", {6, 6, 5}, "7", "24"},
+        {kTemplate41, quarterPeriod(2009, 3), "VAT_UE", {12, 9}, "6", "22"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.window);
+        DeclarationParameters parameters(db(), kesta4::vat7::kFamilyVatUe, c.period);
+        parameters.setMonthly(false);
+        ASSERT_TRUE(parameters.execute());
+        EXPECT_EQ(parameters.window(), QString::fromLatin1(c.window));
+        EXPECT_EQ(parameters.windowArguments(), (QStringList{QString::number(c.period), QStringLiteral("0")}));
+        const QList<EuStatementRow> deliveries = euStatementRows().GWDT;
+
+        auto logic = entry(c.templateId, c.period);
+        DeclarationEntryWindow window(*logic, kesta4::windowServices());
+        EXPECT_EQ(window.windowTitle(), QStringLiteral("Deklaracja VAT-UE"));
+        for (int part = 0; part < c.formRows.size(); ++part) {
+            ASSERT_TRUE(window.partList(part)) << part;
+            EXPECT_EQ(window.partList(part)->rowCount(), c.formRows[part]) << part;
+        }
+        EXPECT_FALSE(window.partList(int(c.formRows.size())));
+        if (!deliveries.isEmpty()) {
+            EXPECT_EQ(window.partList(0)->item(0, 1)->text(), deliveries.first().KOD);
+        }
+        EXPECT_EQ(window.partList(0)->item(c.formRows[0] - 1, 0)->text(), QString::number(c.formRows[0]));
+
+        qobject_cast<QLineEdit *>(window.control(QString::fromLatin1(c.surnameBox)))->setText(QStringLiteral("Nowak"));
+        qobject_cast<QLineEdit *>(window.control(QString::fromLatin1(c.officeBox)))->setText(QStringLiteral("inny urząd"));
+        window.refreshClicked();
+        EXPECT_EQ(logic->hand().text(QString::fromLatin1(c.officeBox)), kesta4::taxpayer().GLO_PODATNIK_URZAD);
+        EXPECT_EQ(logic->hand().text(QString::fromLatin1(c.surnameBox)), QStringLiteral("Nowak"));
+
+        window.saveClicked();
+        EXPECT_EQ(window.result(), QDialog::Accepted);
+        ASSERT_NE(logic->hand().GLO_ID_DEKLARACJE_NAG, 0);
+
+        VatUeDeclaration reread;
+        reread.form = logic->hand().emptied();
+        const VatUeLayout *layout = vatUeLayoutNamed(QStringLiteral("ZAPISZ_VATUE_%1").arg(c.templateId));
+        ASSERT_TRUE(layout);
+        ASSERT_TRUE(loadVatUe(db(), reread, *layout).loaded);
+        for (int box : headerBoxes(c.templateId))
+            EXPECT_EQ(reread.box(box).trimmed(), logic->hand().text(QString::number(box)).trimmed()) << box;
+        EXPECT_EQ(reread.rows.GWDT, logic->rows().GWDT);
+    }
+}
+
+TEST_F(VatUeWindowsTest, ClosingAsksForANewStatementAndForAStoredOneOnlyAfterOblicz)
+{
+    returnInHand().startNew(kTemplate42);
+    const int period = quarterPeriod(2014, 1);
+    {
+        auto logic = entry(kTemplate42, period);
+        DeclarationEntryWindow window(*logic, kesta4::windowServices());
+        dialogs().expectMessage(QStringLiteral("Czy chcesz zapisać deklarację?"), 2);
+        window.cancelClicked();
+        EXPECT_EQ(window.result(), QDialog::Rejected);
+    }
+    {
+        auto logic = entry(kTemplate42, period, true);
+        DeclarationEntryWindow window(*logic, kesta4::windowServices());
+        qobject_cast<QLineEdit *>(window.control(QStringLiteral("23")))->setText(QStringLiteral("Jan"));
+        window.computeClicked();
+        // The quarter's rows come from the register.
+        EXPECT_FALSE(logic->rows().GWDT.isEmpty());
+        EXPECT_EQ(window.partList(0)->item(0, 1)->text(), logic->rows().GWDT.first().KOD);
+        dialogs().expectMessage(QStringLiteral("Czy chcesz zapisać deklarację?"), 2);
+        window.cancelClicked();
+        EXPECT_EQ(window.result(), QDialog::Rejected);
+    }
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM DEKLARACJE_NAG WHERE DATA_OKRESU = ? AND INFO_2 = 'VAT-UE'"),
+                          {period})
+                  .toInt(),
+              1); // the demonstration firm's own
+}
+
+TEST_F(VatUeWindowsTest, AnnexButtonsTellOpenOrOfferThePages)
+{
+    returnInHand().startNew(kTemplate42);
+    returnInHand().setText(QStringLiteral("1"), QStringLiteral("1234563218"));
+    euStatementRows().clear();
+    euStatementRows().GWDT = numbered(6 + 53 * 2 + 1); // three annex pages
+    euStatementRows().GWNT = numbered(6 + 10, "FR"); // one
+    auto logic = entry(kTemplate42, quarterPeriod(2014, 1), true);
+    DeclarationEntryWindow window(*logic, kesta4::windowServices());
+    // The window has its own rows; the annexes see them while they are open.
+    euStatementRows().clear();
+    const auto &annexes = vatUeEntryTemplate(kTemplate42).annexes;
+    ASSERT_EQ(annexes.size(), 3);
+
+    // No services beyond the form.
+    dialogs().expectMessage(QStringLiteral("Brak danych do załącznika."));
+    window.annexClicked(annexes[2]);
+
+    window.annexClicked(annexes[0]);
+    EXPECT_EQ(offeredPages, 3);
+
+    // One page opens at once, showing rows 7 to 16 and empty rows after them.
+    QStringList seen;
+    QTimer::singleShot(0, [&] {
+        auto *annex = qobject_cast<VatUeAnnexWindow *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(annex);
+        EXPECT_EQ(annex->windowTitle(), QStringLiteral("Załącznik VAT-UE/B do deklaracji VAT-UE"));
+        EXPECT_EQ(annex->list(0)->rowCount(), kAnnexFirstList);
+        EXPECT_EQ(annex->list(1)->rowCount(), kAnnexRowsPerPage - kAnnexFirstList);
+        seen << annex->list(0)->item(0, 0)->text() << annex->list(0)->item(0, 2)->text() << annex->list(0)->item(10, 1)->text()
+             << annex->list(1)->item(0, 0)->text() << annexNumberInHand();
+        annex->close();
+    });
+    window.annexClicked(annexes[1]);
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("1"), QStringLiteral("000000007"), QString(), QStringLiteral("22"),
+                                 QStringLiteral("1")}));
+    // The library's rows are its own again.
+    EXPECT_EQ(euStatementRows().GWDT.size(), 0);
+}
+
+TEST_F(VatUeWindowsTest, AnAnnexPageStartsAfterTheFormAndThePagesBefore)
+{
+    VatUeDeclaration d;
+    d.rows.GWDT = numbered(200);
+    d.rows.GWNT = numbered(200, "FR");
+    d.rows.GWSU = numbered(200, "IT");
+    const struct {
+        int templateId;
+        const char *part;
+        int page;
+        int firstRow; // 1-based row of the queue
+    } cases[] = {
+        {kTemplate41, "A", 1, 13}, {kTemplate41, "B", 2, 63}, {kTemplate41, "X", 1, 63 - 53},
+        {kTemplate42, "A", 2, 60}, {kTemplate42, "C", 1, 6},  {kTemplate42, "B", 1, 7},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.part);
+        const QList<EuStatementRow> rows = annexPageRows(d, c.templateId, QString::fromLatin1(c.part), c.page);
+        ASSERT_EQ(rows.size(), kAnnexRowsPerPage);
+        EXPECT_EQ(rows.first().NIP.toInt(), c.firstRow);
+    }
+    EXPECT_TRUE(annexPageRows(d, kTemplate42, QStringLiteral("X"), 1).isEmpty());
+    // Past the queue's end the page is padded with empty rows.
+    const QList<EuStatementRow> last = annexPageRows(d, kTemplate42, QStringLiteral("A"), 4);
+    EXPECT_EQ(last[0].NIP.toInt(), 166);
+    EXPECT_TRUE(last[40].KOD.isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// A correction shows one form of pairs at a time, "Było" numbered and "Jest"
+// not, prints and saves the whole correction.
+TEST_F(VatUeWindowsTest, TheCorrectionWindowShowsItsFormsOfPairsAndSaves)
+{
+    const int period = quarterPeriod(2014, 1);
+    DeclarationParameters parameters(db(), kesta4::vat7::kFamilyVatUe, period);
+    parameters.setMonthly(false);
+    parameters.setKind(QStringLiteral("VAT-UEK"));
+    ASSERT_FALSE(parameters.corrections().isEmpty());
+    ASSERT_TRUE(parameters.execute());
+    EXPECT_EQ(parameters.window(), QStringLiteral("VAT_UEK_42"));
+    ASSERT_FALSE(euStatementRows().GWDTK.isEmpty());
+    // Enough pairs for a second form of deliveries.
+    while (euStatementRows().GWDTK.size() <= correctionRowsPerForm(kTemplate42))
+        euStatementRows().GWDTK.append({statusAt(euStatementRows().GWDTK.size()), {QStringLiteral("NL"), QStringLiteral("NL1"), Decimal(5)}});
+
+    auto logic = std::make_unique<DeclarationEntry>(vatUeEntryTemplate(kTemplate42, true), returnInHand(), period,
+                                                    kesta4::vat7::kFamilyVatUe, false, db(), pickers);
+    DeclarationEntryWindow window(*logic, kesta4::windowServices());
+    EXPECT_EQ(logic->formCount(), 2);
+    EXPECT_EQ(logic->currentForm(), 1);
+    EXPECT_FALSE(window.annexButton(QStringLiteral("VAT-UE/A")));
+    QTableWidget *deliveries = window.partList(0);
+    ASSERT_TRUE(deliveries);
+    EXPECT_EQ(deliveries->rowCount(), 8);
+    EXPECT_EQ(deliveries->item(0, 0)->text(), QStringLiteral("1"));
+    EXPECT_EQ(deliveries->item(0, 1)->text(), QStringLiteral("Było"));
+    EXPECT_EQ(deliveries->item(1, 0)->text(), QString());
+    EXPECT_EQ(deliveries->item(1, 1)->text(), QStringLiteral("Jest"));
+    EXPECT_EQ(deliveries->item(0, 2)->text(), logic->rows().GWDTK.first().row.KOD);
+    logic->chooseForm(2);
+    window.redisplay();
+    EXPECT_EQ(deliveries->item(0, 2)->text(), logic->rows().GWDTK.value(8).row.KOD);
+    EXPECT_EQ(deliveries->item(7, 2)->text(), QString()); // padded to the form
+
+    // Nothing to compute again here: closing still does not ask after Ctrl+O on a stored one.
+    window.saveClicked();
+    EXPECT_EQ(window.result(), QDialog::Accepted);
+    VatUeDeclaration reread;
+    reread.form = logic->hand().emptied();
+    ASSERT_TRUE(loadVatUe(db(), reread, *vatUeLayoutNamed(QStringLiteral("ZAPISZ_VATUEK_42"))).loaded);
+    EXPECT_EQ(reread.rows.GWDTK.size(), logic->rows().GWDTK.size());
+    EXPECT_EQ(reread.rows.GWDTK.last().row.KOD, QStringLiteral("NL"));
+}
+
+TEST_F(VatUeWindowsTest, ACorrectionWithoutChangesSaysSoAndStillOpens)
+{
+    returnInHand().startNew(kTemplate41);
+    euStatementRows().clear();
+    auto logic = std::make_unique<DeclarationEntry>(vatUeEntryTemplate(kTemplate41, true), returnInHand(), quarterPeriod(2009, 3),
+                                                    kesta4::vat7::kFamilyVatUe, true, db(), pickers);
+    dialogs().expectMessage(QStringLiteral("Brak danych do deklaracji VAT-UEK."));
+    DeclarationEntryWindow window(*logic, kesta4::windowServices());
+    EXPECT_EQ(logic->formCount(), 0);
+    EXPECT_EQ(window.partList(0)->rowCount(), 12);
+    EXPECT_EQ(window.partList(1)->rowCount(), 12);
+    EXPECT_EQ(window.partList(1)->item(2, 0)->text(), QStringLiteral("2"));
+    window.computeClicked();
+    EXPECT_TRUE(logic->saved());
+    window.cancelClicked();
+    EXPECT_EQ(window.result(), QDialog::Rejected);
+}
+
+} // namespace
