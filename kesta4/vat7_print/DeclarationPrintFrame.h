@@ -32,6 +32,7 @@ struct DeclarationPrint {
     std::function<QVariant(const QString &name)> values; // the box fields by name
     // The annex frame's particulars.
     bool askPartialPreview = false;        // a cancel with pages made offers them for preview
+    bool keepWorkingFolder = false;        // the folder current at the start is current at the end (not GLO_CUTEMP)
     int steps = 2;                         // entries the progress window walks
 };
 
