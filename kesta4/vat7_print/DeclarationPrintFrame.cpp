@@ -8,6 +8,8 @@
 #include "platform/report/ReportRun.h"
 #include "platform/text/Decimal.h"
 
+#include <QDir>
+
 namespace kesta4 {
 
 using platform::report::Report;
@@ -45,6 +47,8 @@ int printDeclaration(const DeclarationPrint &print, const QString &kind)
     platform::report::RunSettings settings = lusor1::reportSettings(print.jobName);
     settings.pdf = settings.pdf && print.pdfStep;
     settings.askPartialPreview = print.askPartialPreview;
+    if (print.keepWorkingFolder)
+        settings.workingFolder = QDir::currentPath();
 
     ReportRun run(report, settings);
     qsizetype stepCount = 0;

@@ -40,6 +40,7 @@ struct DeclarationPrint {
     QHash<QString, QString> openTexts;     // control → text put in at the open step, whatever the kind
     // The annex frame's particulars.
     bool askPartialPreview = false;        // a cancel with pages made offers them for preview
+    bool keepWorkingFolder = false;        // the folder current at the start is current at the end (not GLO_CUTEMP)
     int steps = 2;                         // entries the progress window walks
 };
 

@@ -5,6 +5,8 @@
 
 #include "platform/report/LayoutFile.h"
 
+#include <QHash>
+#include <QMutex>
 #include <QRegularExpression>
 
 namespace kesta4 {
@@ -53,21 +55,41 @@ bool hasVat7Overprint(int templateNumber)
     return hasVat7Print(templateNumber) && templateNumber != 17;
 }
 
-std::optional<DeclarationPrint> vat7Print(int templateNumber, bool overprint, const ReturnInHand &declaration, QString *error)
+std::optional<DeclarationPrint> formPrint(const QString &layout, const ReturnInHand &declaration, QString *error)
 {
-    if (overprint ? !hasVat7Overprint(templateNumber) : !hasVat7Print(templateNumber))
-        return std::nullopt;
-    std::optional<LayoutFile> file = platform::report::readLayoutFile(kLayoutFolder, layoutName(templateNumber, overprint), error);
-    if (!file)
-        return std::nullopt;
+    // Read once: every print of a form stands on the same layout.
+    static QMutex guard;
+    static QHash<QString, LayoutFile> read;
+    std::optional<LayoutFile> file;
+    {
+        QMutexLocker lock(&guard);
+        if (const auto it = read.constFind(layout); it != read.constEnd())
+            file = *it;
+    }
+    if (!file) {
+        file = platform::report::readLayoutFile(kLayoutFolder, layout, error);
+        if (!file)
+            return std::nullopt;
+        QMutexLocker lock(&guard);
+        read.insert(layout, *file);
+    }
     DeclarationPrint print;
     print.jobName = file->layout.jobName;
     print.pageBands = file->bandOrder();
     print.vat7kTexts = file->variantTexts;
     print.layout = std::move(file->layout);
-    // Template 1's prints have no PDF step: their preview is always shown.
-    print.pdfStep = templateNumber != 1;
     print.values = [copy = declaration](const QString &name) { return boxValue(copy, name); };
+    return print;
+}
+
+std::optional<DeclarationPrint> vat7Print(int templateNumber, bool overprint, const ReturnInHand &declaration, QString *error)
+{
+    if (overprint ? !hasVat7Overprint(templateNumber) : !hasVat7Print(templateNumber))
+        return std::nullopt;
+    std::optional<DeclarationPrint> print = formPrint(layoutName(templateNumber, overprint), declaration, error);
+    // Template 1's prints have no PDF step: their preview is always shown.
+    if (print)
+        print->pdfStep = templateNumber != 1;
     return print;
 }
 

@@ -18,6 +18,12 @@ bool hasVat7Print(int templateNumber);
 // Template 17 has no overprint.
 bool hasVat7Overprint(int templateNumber);
 
+// A print of the return on the layout file of that name (vat7_17,
+// vat7d_15_nadruk…): its bands, job name, kind texts and the return's values.
+// A layout that cannot be read is a fault of the build: `error` names it.
+std::optional<DeclarationPrint> formPrint(const QString &layout, const vat7::ReturnInHand &declaration,
+                                          QString *error = nullptr);
+
 // The print of the return: its layout, job name and values. Nothing for a
 // template without such a print. A layout that cannot be read is a fault of
 // the build: the answer names it in `error`.

@@ -4,6 +4,8 @@
 #include "support/ScratchFiles.h"
 #include "support/ScriptedDialogs.h"
 
+#include "PrintChecks.h"
+
 #include "kesta4/common/Exports.h"
 #include "kesta4/vat7/FormTemplates.h"
 #include "kesta4/vat7/Vat7Computation.h"
@@ -19,6 +21,8 @@ using kesta4::vat7::ReturnInHand;
 using testsupport::dialogs;
 using testsupport::PdfPage;
 using testsupport::PdfPrinter;
+using testsupport::filledReturn;
+using testsupport::nearest;
 
 namespace {
 
@@ -42,61 +46,7 @@ QString caseName(const PrintCase &c)
     return QStringLiteral("%1%2").arg(c.templateNumber).arg(c.overprint ? QStringLiteral(" nadruk") : QString());
 }
 
-// "V20A" → "20a", the return's name of the box.
-QString boxOf(const QString &control)
-{
-    return control.mid(1).toLower();
-}
-
-bool isValueControl(const Control &c)
-{
-    return c.kind == ControlKind::Text && !c.name.isEmpty() && c.text.isEmpty();
-}
-
-// Every value of the layout with a text of its own that tells the boxes apart on
-// the page: amounts 100 + the field number, texts "T" and the number, dates the
-// day number of 20 January 2014; every choice and tick on its first mark.
-ReturnInHand filledReturn(const DeclarationPrint &print, int templateNumber)
-{
-    ReturnInHand hand;
-    hand.startNew(templateNumber);
-    for (const Band &band : print.layout.bands)
-        for (const Control &c : band.controls) {
-            const QString box = boxOf(c.name);
-            if (!isValueControl(c)) {
-                if (!c.name.isEmpty())
-                    hand.setText(box, QStringLiteral("1"));
-                continue;
-            }
-            const int number = box.left(2).toInt() + (box.endsWith(QLatin1Char('a')) ? 100 : 0);
-            if (c.picture.startsWith(QLatin1String("@n-")))
-                hand.setText(box, QString::number(100 + number));
-            else if (c.picture.startsWith(QLatin1String("@n")))
-                hand.setText(box, QStringLiteral("5"));
-            else if (c.picture.startsWith(QLatin1String("@d")))
-                hand.setText(box, QStringLiteral("77820"));
-            else
-                hand.setText(box, QStringLiteral("T%1").arg(number));
-        }
-    return hand;
-}
-
-QString shownAs(const Control &c, const ReturnInHand &hand)
-{
-    return formatValue(hand.text(boxOf(c.name)), c.picture).trimmed();
-}
-
-// The word of that text nearest to the height.
-std::optional<testsupport::PdfWord> nearest(const PdfPage &page, const QString &word, double top)
-{
-    std::optional<testsupport::PdfWord> best;
-    for (const auto &w : page.words)
-        if (w.text == word && (!best || qAbs(w.yMin - top) < qAbs(best->yMin - top)))
-            best = w;
-    return best;
-}
-
-class Vat7PrintsTest : public testsupport::DbTest, protected testsupport::ScratchFiles {
+class Vat7PrintsTest : public testsupport::DbTest, protected testsupport::PrintedPages {
 protected:
     void SetUp() override
     {
@@ -115,30 +65,6 @@ protected:
         EXPECT_TRUE(print) << error.toStdString();
         return print.value_or(DeclarationPrint{});
     }
-    // The pages of the print as the printer got them.
-    QList<PdfPage> printed(const std::function<void()> &print)
-    {
-        const QString file = path(QStringLiteral("printer-%1.pdf").arg(++m_jobs));
-        PdfPrinter printer(file);
-        vessa::DANE_DRUKARKA_EKRAN = 0;
-        print();
-        lastJob = printer.lastJob;
-        return printer.pages();
-    }
-    // The page items of the print, laid without output.
-    static QList<Page> laid(const DeclarationPrint &print, const QString &kind = {})
-    {
-        Report report(print.layout);
-        report.setValueSource(print.values);
-        if (kind == QLatin1String("VAT-7K"))
-            for (auto it = print.vat7kTexts.cbegin(); it != print.vat7kTexts.cend(); ++it)
-                report.setValue(it.key(), it.value());
-        for (const QString &band : print.pageBands) {
-            report.print(band);
-            report.endPage();
-        }
-        return report.pages();
-    }
     static QStringList texts(const Page &page)
     {
         QStringList all;
@@ -149,8 +75,6 @@ protected:
     }
 
     std::unique_ptr<testsupport::PrintGlobals> globals;
-    QString lastJob;
-    int m_jobs = 0;
 };
 
 } // namespace
@@ -171,36 +95,8 @@ TEST_F(Vat7PrintsTest, EveryValueOfEveryPrintStandsWhereItsLayoutPutsIt)
         EXPECT_EQ(lastJob, QString::fromLatin1(c.job));
         ASSERT_EQ(pages.size(), c.pages);
 
-        const Unit unit = layoutOnly.layout.unit;
-        const double toPoints = unit == Unit::Mil ? 0.072 : 72.0 / 25.4;
-        const QPointF origin = kesta4::declarationOrigin(unit, 12, 8);
-        int checked = 0;
-        for (int p = 0; p < layoutOnly.pageBands.size(); ++p) {
-            for (const Control &control : layoutOnly.layout.band(layoutOnly.pageBands[p])->controls) {
-                if (!isValueControl(control))
-                    continue;
-                const QString word = shownAs(control, hand);
-                SCOPED_TRACE(control.name.toStdString() + " " + word.toStdString());
-                const FontSpec font = control.font.value_or(layoutOnly.layout.band(layoutOnly.pageBands[p])->font.value());
-                const double left = (origin.x() + control.rect.x()) * toPoints;
-                const double top = (origin.y() + control.rect.y()) * toPoints;
-                // A field without a width is as wide as its picture in digits of its font.
-                const double digit = font.points * (font.family == QLatin1String("Courier") ? 0.6 : 0.556);
-                const double right = control.rect.width() > 0 ? (origin.x() + control.rect.right()) * toPoints
-                                                              : left + pictureWidth(control.picture) * digit;
-                const auto found = nearest(pages[p], word, top);
-                ASSERT_TRUE(found);
-                EXPECT_NEAR(found->yMin, top, 3.0);
-                if (control.align & Qt::AlignRight) {
-                    EXPECT_NEAR(found->xMax, right, 2.5);
-                } else if (control.align & Qt::AlignHCenter) {
-                    EXPECT_NEAR((found->xMin + found->xMax) / 2, (left + right) / 2, 2.5);
-                } else {
-                    EXPECT_NEAR(found->xMin, left, 2);
-                }
-                ++checked;
-            }
-        }
+        const QPointF origin = kesta4::declarationOrigin(layoutOnly.layout.unit, 12, 8);
+        const int checked = testsupport::expectValuesWhereLaid(layoutOnly, hand, pages, origin);
         EXPECT_GT(checked, 40);
     }
 }
