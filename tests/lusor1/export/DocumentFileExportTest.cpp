@@ -2,12 +2,17 @@
 #include "support/ScratchFiles.h"
 #include "support/ScriptedDialogs.h"
 
+#include "lusor1/common/WindowServices.h"
+#include "lusor1/export/DocumentExportWindow.h"
 #include "lusor1/export/DocumentFile.h"
+#include "lusor1/import/ImportGlobals.h"
 #include "lusor1/export/DocumentFileExport.h"
 #include "lusor1/import/TradeExchangeImport.h"
 #include "lusor1/import/TradeExchangeLayouts.h"
 #include "lusor1/import/TradeFileFixture.h"
 #include "product/vessa/Vessa.h"
+
+#include <QLabel>
 
 namespace {
 
@@ -130,6 +135,101 @@ TEST_F(DocumentFileExportTest, AFailedExportLeavesNoFileAndTheOldOneAlone)
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("brak/katalogu/plik.exv"))));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2); // the source month and the old file
     EXPECT_EQ(progress.closed, 2);
+}
+
+} // namespace
+
+namespace {
+
+using lusor1::DocumentExportWindow;
+
+class DocumentExportWindowTest : public testsupport::DbTest, public testsupport::ScratchFiles {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        useDemoFirm();
+        lusor1::GLO_HASLO_PLIKU_WYMIANY = kPassword;
+        const auto settlements = db().select(QStringLiteral("SELECT ID_ROZRACHUNKU FROM ROZRACHUNEK WHERE ID_FIRMY = ? AND TYP_KARTOTEKI = 'K' "
+                                                            "ORDER BY ID_ROZRACHUNKU LIMIT 3"),
+                                             {vessa::DANE_ID_FIRMY});
+        ASSERT_EQ(settlements.size(), 3);
+        for (const QVariantList &row : settlements.rows)
+            db().exec(QStringLiteral("INSERT INTO ZAZNACZENIE (ID_UZYTKOWNIKA, ID_BROWSERA, ID_ELEMENTU, OPIS_ELEMENTU) VALUES (?, 30, ?, '')"),
+                      {vessa::DANE_ID_UZYTKOWNIKA_NR, row[0]});
+    }
+
+    qint64 batches() { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM TRANSAKCJA")).toLongLong(); }
+};
+
+TEST_F(DocumentExportWindowTest, ABatchOfTheChosenSettlementsGoesToTheFileWithItsContext)
+{
+    DocumentExportWindow window(db(), lusor1::windowServices());
+    EXPECT_TRUE(window.batchName().startsWith(QStringLiteral("Transakcja z dnia ")));
+    window.countChosen();
+    EXPECT_EQ(window.chosenText()->text(), QStringLiteral("Ilość wybranych dokumentów: 3"));
+    window.setBatchName(QStringLiteral("Rozrachunki 'pilne'"));
+    window.setMode(1);
+    const QString file = path(QStringLiteral("nox.exv"));
+    window.setFileName(file);
+    dialogs().expectMessage(QStringLiteral("Czy chcesz wykonać eksport wybranych rozrachunków?"), 1);
+    dialogs().expectMessage(QStringLiteral("Operacja została wykonana."));
+    window.execute();
+    ASSERT_NE(window.lastBatch(), 0);
+    const auto batch = db().select(QStringLiteral("SELECT NAZWA, KONTEKST FROM TRANSAKCJA WHERE ID_TRANSAKCJI = ?"), {window.lastBatch()});
+    EXPECT_EQ(batch.value(0, 0).toString(), QStringLiteral("Rozrachunki 'pilne'"));
+    EXPECT_EQ(batch.value(0, 1).toInt(), 101);
+
+    const ExchangeFile written(file, lusor1::tradefile::family(), kPassword);
+    EXPECT_EQ(written.count(QStringLiteral("Nag_Dok")), 3);
+    EXPECT_GE(written.count(QStringLiteral("Kontrahent")), 1);
+    auto rows = written.reader(df::transakcja());
+    ExchangeRecord t(df::transakcja());
+    ASSERT_TRUE(rows.next(t));
+    EXPECT_EQ(t.integer(QStringLiteral("KONTEKST")), 101);
+    EXPECT_EQ(t.text(QStringLiteral("NAZWA")), QStringLiteral("Rozrachunki 'pilne'"));
+
+    // Straight to the shared database: no file, although a name was entered before.
+    QFile::remove(file);
+    window.setMode(0);
+    dialogs().expectMessage(QStringLiteral("Czy chcesz wykonać eksport"), 1);
+    dialogs().expectMessage(QStringLiteral("Operacja została wykonana."));
+    window.execute();
+    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT KONTEKST FROM TRANSAKCJA WHERE ID_TRANSAKCJI = ?"), {window.lastBatch()}).toInt(), 100);
+}
+
+TEST_F(DocumentExportWindowTest, NothingIsMadeWithoutChoiceFileOrWritableFolder)
+{
+    DocumentExportWindow window(db(), lusor1::windowServices());
+    const qint64 before = batches();
+    dialogs().expectMessage(QStringLiteral("Czy chcesz wykonać eksport"), 1);
+    dialogs().expectMessage(QStringLiteral("Proszę wybrać dokumenty."));
+    window.execute();
+
+    window.countChosen();
+    window.setMode(1);
+    dialogs().expectMessage(QStringLiteral("Czy chcesz wykonać eksport"), 1);
+    dialogs().expectMessage(QStringLiteral("Proszę wybrać ścieżkę do pliku."));
+    window.execute();
+
+    window.setFileName(path(QStringLiteral("brak/katalogu/nox.exv")));
+    dialogs().expectMessage(QStringLiteral("Czy chcesz wykonać eksport"), 1);
+    dialogs().expectMessage(QStringLiteral("Nie można zapisać pliku wymiany"));
+    window.execute();
+    EXPECT_EQ(batches(), before);
+    EXPECT_EQ(window.lastBatch(), 0);
+
+    dialogs().expectMessage(QStringLiteral("Czy chcesz wykonać eksport"), 2);
+    window.execute();
+
+    // Clearing the choice leaves the marks but asks for documents again.
+    window.clearChoice();
+    EXPECT_EQ(window.chosenText()->text(), QStringLiteral("Nie wybrano żadnego dokumentu"));
+    dialogs().expectMessage(QStringLiteral("Czy chcesz wykonać eksport"), 1);
+    dialogs().expectMessage(QStringLiteral("Proszę wybrać dokumenty."));
+    window.execute();
+    EXPECT_EQ(batches(), before);
 }
 
 } // namespace
