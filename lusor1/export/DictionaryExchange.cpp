@@ -1,6 +1,7 @@
 #include "DictionaryExchange.h"
 
 #include "DefinitionsFile.h"
+#include "ExchangeRows.h"
 
 #include "lusor1/common/Exports.h"
 #include "lusor1/common/WindowServices.h"
@@ -24,17 +25,14 @@ int GLO_SLOWNIK_RAPORTY = 1;
 
 namespace {
 
-using platform::files::ExchangeField;
 using platform::files::ExchangeFile;
 using platform::files::ExchangeFileError;
 using platform::files::ExchangeFileWriter;
 using platform::files::ExchangeLayout;
 using platform::files::ExchangeReader;
 using platform::files::ExchangeRecord;
-using platform::files::ExchangeType;
 using platform::sql::Database;
 using platform::sql::SqlError;
-using platform::text::Decimal;
 namespace df = definitionsfile;
 
 QString withoutTrailingBlanks(QString path)
@@ -42,23 +40,6 @@ QString withoutTrailingBlanks(QString path)
     while (path.endsWith(QLatin1Char(' ')))
         path.chop(1);
     return path;
-}
-
-// A record from a row whose columns follow the layout's fields; texts longer
-// than their field are cut to it, NULLs become 0 and empty texts.
-void fillRecord(ExchangeRecord &record, const platform::sql::Cursor &row)
-{
-    const ExchangeLayout &layout = record.layout();
-    for (int i = 0; i < layout.fieldCount(); ++i) {
-        const ExchangeField &field = layout.field(i);
-        const QVariant value = row.value(i);
-        if (field.isText())
-            record.set(i, value.isNull() ? QString() : value.toString().left(field.capacity()));
-        else if (field.type == ExchangeType::Decimal)
-            record.set(i, value.isNull() ? Decimal() : Decimal::fromVariant(value));
-        else
-            record.set(i, value.isNull() ? qint64(0) : value.toLongLong());
-    }
 }
 
 // One export: the member's tables made anew in the file, the others kept.
@@ -71,13 +52,7 @@ public:
 
     void write(const ExchangeLayout &layout, const QString &sql, const QVariantList &values = {})
     {
-        m_writer.createTable(layout);
-        const auto rows = m_db.open(sql, values);
-        ExchangeRecord record(layout);
-        while (rows->next()) {
-            fillRecord(record, *rows);
-            m_writer.append(record);
-        }
+        writeTable(m_writer, m_db, layout, sql, values);
     }
 
     void commit() { m_writer.commit(); }

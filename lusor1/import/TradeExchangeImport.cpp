@@ -474,10 +474,11 @@ namespace {
 // The reader's own progress window: a text, "Wykonano n%" and a bar.
 class ProgressWindow : public ImportProgress {
 public:
+    explicit ProgressWindow(QString name) : m_name(std::move(name)) {}
     void open(const QString &caption, const QString &text) override
     {
         m_window = std::make_unique<QWidget>(nullptr, Qt::Dialog);
-        m_window->setObjectName(QStringLiteral("IMPORT_TEKST"));
+        m_window->setObjectName(m_name);
         m_window->setWindowTitle(caption);
         auto *layout = new QVBoxLayout(m_window.get());
         layout->addWidget(new QLabel(text, m_window.get()));
@@ -508,6 +509,7 @@ public:
     ~ProgressWindow() override { close(); }
 
 private:
+    QString m_name;
     std::unique_ptr<QWidget> m_window;
     QLabel *m_done = nullptr;
     QProgressBar *m_bar = nullptr;
@@ -515,12 +517,14 @@ private:
 
 } // namespace
 
+std::unique_ptr<ImportProgress> newProgressWindow(const QString &name) { return std::make_unique<ProgressWindow>(name); }
+
 void IMPORT_TEKST(const QString &path)
 {
     Database *db = Database::current();
     if (!db)
         return;
-    ProgressWindow progress;
+    ProgressWindow progress(QStringLiteral("IMPORT_TEKST"));
     TradeExchangeImport(*db, progress, {GLO_HASLO_PLIKU_WYMIANY, vessa::DANE_ID_FIRMY, GLO_ID_ZRODLA}).run(path);
 }
 

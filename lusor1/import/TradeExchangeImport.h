@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <memory>
 #include <QString>
 
 namespace platform::sql {
@@ -18,6 +19,10 @@ public:
     virtual void setProgress(int percent) = 0;
     virtual void close() = 0;
 };
+
+// The progress window of a reader or writer of exchange files: a text,
+// "Wykonano n%" and a bar; the name is the window's object name.
+std::unique_ptr<ImportProgress> newProgressWindow(const QString &name);
 
 // Copies the trade product's document exchange file into new import batches
 // of context 1, one per transaction record of the file, all in one unit of

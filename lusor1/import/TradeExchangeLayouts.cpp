@@ -1,25 +1,10 @@
 #include "TradeExchangeLayouts.h"
 
+#include "TradeExchangeFields.h"
+
 namespace lusor1::tradefile {
 
-namespace {
-
-using namespace platform::files;
-
-ExchangeField id(const QString &name) { return decimalField(name, 10); }
-ExchangeField amount(const QString &name, int places = 2) { return decimalField(name, 8, places); }
-ExchangeField text(const QString &name, int bytes) { return cstringField(name, bytes); }
-ExchangeField fixed(const QString &name, int bytes) { return stringField(name, bytes); }
-ExchangeField number(const QString &name) { return longField(name); }
-ExchangeField flag(const QString &name) { return byteField(name); }
-
-ExchangeKey primary(const QString &name, const QString &field) { return {name, {field}, ExchangeKey::Primary, {}}; }
-ExchangeKey byParent(const QString &name, const QString &parent, const QString &own)
-{
-    return {name, {parent, own}, ExchangeKey::Duplicates, {}};
-}
-
-} // namespace
+using namespace fields;
 
 QString family() { return QStringLiteral("ZQ-Nox: dokumenty"); }
 
