@@ -87,8 +87,13 @@ public:
     qint64 add(int period);
     // "Deklaracja": loads the declaration and opens its template's window.
     void open(qint64 id, int period);
+    // "Drukuj": loads the declaration, asks for the print settings and prints
+    // the form through the dispatcher; the print procedure called, if any.
+    QString print(qint64 id);
 
 private:
+    // The row with its ids in the declaration in hand; nullopt (told) without a template.
+    std::optional<DeclarationRow> loadable(qint64 id);
     // The statements that pick the row's numbering group, with their values.
     QString groupCondition(const DeclarationRow &row, QVariantList &values) const;
     bool move(qint64 id, int step);

@@ -176,9 +176,7 @@ void DeclarationsBrowser::buildWidgets()
     auto *down = named(actionButton(QString(), QKeySequence(), [this] { moveClicked(1); }), "B_DOL");
     down->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
     down->setToolTip(QStringLiteral("Przesuń w dół"));
-    auto *print = named(actionButton(QStringLiteral("Drukuj"), QKeySequence(Qt::Key_F3),
-                                     [] { ui::information(QStringLiteral("Wydruk deklaracji nie jest jeszcze dostępny w tej wersji programu.")); }),
-                        "B_DRUKUJ");
+    auto *print = named(actionButton(QStringLiteral("Drukuj"), QKeySequence(Qt::Key_F3), [this] { printClicked(); }), "B_DRUKUJ");
     m_export = named(actionButton(m_exportCaption, QKeySequence(Qt::CTRL | Qt::Key_M),
                                   [] { ui::information(QStringLiteral("Eksport e-deklaracji nie jest jeszcze dostępny w tej wersji programu.")); }),
                      "B_EXPORTXML");
@@ -303,6 +301,14 @@ void DeclarationsBrowser::informationClicked()
     const qint64 id = currentId();
     if (id != 0 && UP_DEKLARACJA_INFO(id) == 1)
         refresh(id, m_list->currentRowNumber());
+}
+
+// The print runs here, on the window's thread, from a copy of the declaration
+// it loaded: nothing the list does meanwhile can change what it prints.
+void DeclarationsBrowser::printClicked()
+{
+    if (const qint64 id = currentId(); id != 0)
+        m_logic.print(id);
 }
 
 void DeclarationsBrowser::moveClicked(int step)
