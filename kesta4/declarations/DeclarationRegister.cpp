@@ -206,6 +206,8 @@ QString DeclarationRegister::option(int option)
     return answer.text(0).trimmed();
 }
 
+QString DeclarationRegister::storageMode() { return option(306); }
+
 QString DeclarationRegister::exportCaption()
 {
     return option(306) == QLatin1String("do bazy") ? QStringLiteral("e-Deklaracja") : QStringLiteral("Eksport do XML");
@@ -243,8 +245,8 @@ std::optional<DeclarationRow> DeclarationRegister::row(qint64 id)
     const QueryAnswer a = query(m_db,
                                 QStringLiteral("SELECT ID_DEKLARACJE_NAG, ID_DEKLARACJE_WZORZEC, ID_FIRMY, DATA_OKRESU, LP, TYP, INFO_2, "
                                                "STATUS_2, DATA_SYSTEMOWA, STATUS_1, BLOKADA_STAN, CZY_ZAPIS_W_BAZIE, "
-                                               "MOZNA_USUWAC_DOKUMENT_EDEKLARACJA, ID_DOKUMENTU_PODSTAWOWEGO "
-                                               "FROM DEKLARACJE_NAG_VIEW WHERE ID_DEKLARACJE_NAG = ?"),
+                                               "MOZNA_USUWAC_DOKUMENT_EDEKLARACJA, ID_DOKUMENTU_PODSTAWOWEGO, ID_UZYT, "
+                                               "MOZNA_MODYFIKOWAC_DOKUMENT_EDEKLARACJA FROM DEKLARACJE_NAG_VIEW WHERE ID_DEKLARACJE_NAG = ?"),
                                 {id});
     if (a.failed())
         throw SqlError(a.error());
@@ -265,6 +267,8 @@ std::optional<DeclarationRow> DeclarationRegister::row(qint64 id)
     r.stored = a.integer(11) != 0;
     r.documentMayBeDeleted = a.integer(12) != 0;
     r.documentId = a.integer(13);
+    r.creator = a.text(14).trimmed();
+    r.documentMayBeChanged = a.integer(15) != 0;
     return r;
 }
 

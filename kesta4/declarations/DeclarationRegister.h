@@ -48,7 +48,9 @@ struct DeclarationRow {
     bool locked = false;
     bool stored = false; // its e-declaration is kept in the document library
     bool documentMayBeDeleted = true;
+    bool documentMayBeChanged = true;
     qint64 documentId = 0;
+    QString creator; // id_uzyt
 };
 
 // The firm's settlement as the register sets it when it opens.
@@ -67,6 +69,7 @@ public:
 
     // Option 306: "do bazy" exports into the document library.
     QString exportCaption();
+    QString storageMode(); // option 306 as stored
     // The family's settlement: VAT-7 from FIRMA (a small taxpayer settles
     // quarterly), VAT-UE quarterly, its list in months or quarters by option 193.
     Settlement settlement();

@@ -1,5 +1,7 @@
 #include "DeclarationsBrowser.h"
 
+#include "EDeclarationExport.h"
+
 #include "DeclarationInfoForm.h"
 
 #include "kesta4/common/Exports.h"
@@ -13,6 +15,7 @@
 #include "platform/ui/BrowseList.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/SingleInstance.h"
+#include "platform/ui/SqlGuard.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -177,9 +180,7 @@ void DeclarationsBrowser::buildWidgets()
     down->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
     down->setToolTip(QStringLiteral("Przesuń w dół"));
     auto *print = named(actionButton(QStringLiteral("Drukuj"), QKeySequence(Qt::Key_F3), [this] { printClicked(); }), "B_DRUKUJ");
-    m_export = named(actionButton(m_exportCaption, QKeySequence(Qt::CTRL | Qt::Key_M),
-                                  [] { ui::information(QStringLiteral("Eksport e-deklaracji nie jest jeszcze dostępny w tej wersji programu.")); }),
-                     "B_EXPORTXML");
+    m_export = named(actionButton(m_exportCaption, QKeySequence(Qt::CTRL | Qt::Key_M), [this] { exportClicked(); }), "B_EXPORTXML");
     auto *transfer = named(actionButton(QStringLiteral("Przelew"), QKeySequence(Qt::CTRL | Qt::Key_P),
                                         [] { ui::information(QStringLiteral("Przelew podatku nie jest jeszcze dostępny w tej wersji programu.")); }),
                            "B_PRZELEW");
@@ -309,6 +310,23 @@ void DeclarationsBrowser::printClicked()
 {
     if (const qint64 id = currentId(); id != 0)
         m_logic.print(id);
+}
+
+void DeclarationsBrowser::exportClicked()
+{
+    const qint64 id = currentId();
+    std::optional<DeclarationRow> row;
+    if (id == 0 || !platform::ui::sqlGuard(
+                       [&] {
+                           row = m_logic.row(id);
+                           return row.has_value();
+                       },
+                       platform::ui::warning))
+        return;
+    ExportRequest request{*row, quarters(), m_periods->currentItem() ? m_periods->currentItem()->text() : QString(), m_year->value(),
+                          m_logic.storageMode()};
+    if (exportEDeclaration(*platform::sql::Database::current(), m_logic, request) && request.storageMode != QLatin1String("do pliku"))
+        refresh(id, m_list->currentRowNumber());
 }
 
 void DeclarationsBrowser::moveClicked(int step)
