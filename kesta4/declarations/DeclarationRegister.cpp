@@ -10,6 +10,7 @@
 #include "kesta4/vatue/VatUeCounts.h"
 #include "product/morlen/DeclarationPrintParameters.h"
 #include "product/ormit/Ormit.h"
+#include "product/quidel/TransferForm.h"
 #include "product/vessa/Vessa.h"
 
 #include "platform/runtime/Runtime.h"
@@ -449,6 +450,23 @@ void DeclarationRegister::open(qint64 id, int period)
         return;
     if (load(m_db, *route))
         window->call(route->arguments);
+}
+
+int DeclarationRegister::transfer(qint64 id)
+{
+    if (id == 0)
+        return 2;
+    qint64 existing = 0;
+    if (!guarded([&] {
+            existing = m_db.scalar(QStringLiteral("SELECT ID_PRZELEWU FROM PRZELEW WHERE ID_DEKLARACJE_NAG = ? AND ID_FIRMY = ? "
+                                                  "ORDER BY ID_PRZELEWU LIMIT 1"),
+                                   {id, m_firm})
+                           .toLongLong();
+            return true;
+        }))
+        return 2;
+    vessa::GLOBALREQUEST = existing != 0 ? 2 : 1;
+    return quidel::UP_PRZELEW(1, existing, id);
 }
 
 QString DeclarationRegister::print(qint64 id)

@@ -93,6 +93,8 @@ public:
     // "Drukuj": loads the declaration, asks for the print settings and prints
     // the form through the dispatcher; the print procedure called, if any.
     QString print(qint64 id);
+    // "Przelew": the return's transfer for change, or a new one; 1 when saved.
+    int transfer(qint64 id);
 
 private:
     // The row with its ids in the declaration in hand; nullopt (told) without a template.

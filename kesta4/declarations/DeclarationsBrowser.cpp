@@ -182,7 +182,7 @@ void DeclarationsBrowser::buildWidgets()
     auto *print = named(actionButton(QStringLiteral("Drukuj"), QKeySequence(Qt::Key_F3), [this] { printClicked(); }), "B_DRUKUJ");
     m_export = named(actionButton(m_exportCaption, QKeySequence(Qt::CTRL | Qt::Key_M), [this] { exportClicked(); }), "B_EXPORTXML");
     auto *transfer = named(actionButton(QStringLiteral("Przelew"), QKeySequence(Qt::CTRL | Qt::Key_P),
-                                        [] { ui::information(QStringLiteral("Przelew podatku nie jest jeszcze dostępny w tej wersji programu.")); }),
+                                        [this] { m_logic.transfer(currentId()); }),
                            "B_PRZELEW");
     transfer->setVisible(m_logic.family() == Family::Vat7);
     m_rowButtons = {m_open, m_delete, m_info, up, down, print, m_export, transfer};

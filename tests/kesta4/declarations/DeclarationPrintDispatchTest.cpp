@@ -11,9 +11,11 @@
 #include "kesta4/vatue/VatUeCounts.h"
 #include "kesta4/vatue/VatUeStorage.h"
 #include "product/morlen/DeclarationPrintParameters.h"
+#include "product/quidel/TransferForm.h"
 #include "server/demo/Demo.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QTimer>
 
 using namespace kesta4::declarations;
@@ -148,6 +150,43 @@ TEST_F(DeclarationPrintTest, APrintNotBuiltYetSaysSo)
         GTEST_SKIP() << "the VAT-7D print is built";
     dialogs().expectMessage(QStringLiteral("nie jest jeszcze dostępny"));
     EXPECT_EQ(WYDRUK_DEKLARACJI(QStringLiteral("VAT-7D"), QStringLiteral("14")), QString());
+}
+
+} // namespace
+
+namespace {
+
+// "Przelew": a new transfer of the return the first time, the same one for change afterwards.
+TEST_F(DeclarationPrintTest, TheTransferOfAReturnIsAddedOnceThenChanged)
+{
+    DeclarationRegister returns(db(), Family::Vat7, server::demo::kDemoFirm, server::demo::kDemoYear, 0);
+    const qint64 id = demoDeclaration("VAT-7");
+    const auto fill = [](const QString &amount, bool expectRefusal) {
+        QTimer::singleShot(0, [amount, expectRefusal] {
+            auto *form = qobject_cast<quidel::TransferForm *>(QApplication::activeModalWidget());
+            ASSERT_TRUE(form);
+            if (expectRefusal) {
+                EXPECT_EQ(form->amountEntry()->text(), QStringLiteral("1 234,50")); // the stored transfer
+                form->amountEntry()->setText(amount);
+                dialogs().expectMessage(QStringLiteral("Proszę podać kwotę przelewu większą od zera."));
+                form->accept();
+                EXPECT_TRUE(form->isVisible());
+                form->reject();
+                return;
+            }
+            EXPECT_TRUE(form->titleEntry()->text().startsWith(QStringLiteral("VAT-7 ")));
+            form->amountEntry()->setText(amount);
+            form->accept();
+        });
+    };
+    fill(QStringLiteral("1 234,50"), false);
+    EXPECT_EQ(returns.transfer(id), 1);
+    fill(QStringLiteral("0"), true);
+    EXPECT_EQ(returns.transfer(id), 2);
+    const platform::sql::Rows rows = db().select(QStringLiteral("SELECT KWOTA, ID_FIRMY FROM PRZELEW WHERE ID_DEKLARACJE_NAG = ?"), {id});
+    ASSERT_EQ(rows.rows.size(), 1);
+    EXPECT_EQ(platform::text::Decimal::fromVariant(rows.rows[0][0]).rounded(2).toString(), QStringLiteral("1234.50"));
+    EXPECT_EQ(returns.transfer(0), 2);
 }
 
 } // namespace
