@@ -1,5 +1,6 @@
-// A template-17 VAT-7 return computed over a year of register rows, beside one
-// plain grouped SUM over the same rows, on SQLite and, when ZQ_TEST_PG names a
+// A template-17 VAT-7 return (and one of template 11, which asks the server for
+// its deferred purchases and sales coefficient) computed over a year of
+// register rows, beside one plain grouped SUM over the same rows, on SQLite and, when ZQ_TEST_PG names a
 // server, on PostgreSQL.
 #include "kesta4/vat7/FormTemplates.h"
 #include "kesta4/vat7/Vat7Computation.h"
@@ -8,6 +9,7 @@
 #include "platform/sql/ConnectionInfo.h"
 #include "platform/sql/Database.h"
 #include "platform/text/Date.h"
+#include "platform/ui/Dialogs.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -21,6 +23,14 @@ using platform::sql::Database;
 namespace {
 
 constexpr int kFirm = 1;
+
+// The messages of a run (no previous return: the bench stores none) are
+// answered at once, not shown.
+class SilentDialogs : public platform::ui::Dialogs {
+public:
+    int message(const platform::ui::MessageRequest &) override { return 1; }
+    QString file(const platform::ui::FileRequest &) override { return {}; }
+};
 
 // Rows of one firm spread over the twelve months of 2013: every register,
 // group and rate that a box reads, amounts with grosze.
@@ -57,6 +67,7 @@ void fillRegister(Database &db, int rows)
 struct Figures {
     double perReturn = 0;
     double perQuarter = 0;
+    double perOldest = 0;
     double plainPerMonth = 0;
 };
 
@@ -85,6 +96,7 @@ Figures measure(Database &db)
         quarters << quarterPeriod(2013, q);
     f.perReturn = perReturn("OBLICZ_VAT7_17", months);
     f.perQuarter = perReturn("OBLICZ_VAT7K_17", quarters);
+    f.perOldest = perReturn("OBLICZ_VAT7", months);
 
     QElapsedTimer timer;
     timer.start();
@@ -101,6 +113,7 @@ void report(const char *engine, int rows, const Figures &f)
     std::printf("%s, %d register rows (about %d a month)\n", engine, rows, rows / 12);
     std::printf("  VAT-7 (17), one month:    %.3f s per return\n", f.perReturn);
     std::printf("  VAT-7K (17), one quarter: %.3f s per return\n", f.perQuarter);
+    std::printf("  VAT-7 (7) with the server's purchases and coefficient, one month: %.3f s per return\n", f.perOldest);
     std::printf("  plain grouped SUM, month: %.3f s\n", f.plainPerMonth);
     std::printf("  return / plain sum:       %.2f\n", f.perReturn / f.plainPerMonth);
 }
@@ -110,6 +123,8 @@ void report(const char *engine, int rows, const Figures &f)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv); // the computation's busy cursor
+    SilentDialogs dialogs;
+    platform::ui::Dialogs::setInstance(&dialogs);
     const int rows = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 1000000;
 
     QTemporaryDir dir;

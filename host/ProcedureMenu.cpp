@@ -76,7 +76,9 @@ QList<MenuGroup> buildGroups()
           {"SZYBKI_IMPORT", "Dekretacja dokumentów – generacja dekretów"},
           {"WYKONAJ_IMPORT", "Przeniesienie transakcji do księgi"},
           {"ZRODLADANYCH_BRW", "Źródła danych"},
-          {"ZRODLADANYCH_UPD", "Definicja źródła danych"}}},
+          {"ZRODLADANYCH_UPD", "Definicja źródła danych"},
+          {"ImportDokumentow_Pre", "Dekretacja dokumentów – wybór schematu księgowania"},
+          {"FILTROKRESOW_IMP", "Zakres dat wystawienia dokumentów w buforze importu"}}},
         {"lusor1", "Importy z innych programów",
          {{"IMPORT_LUSOR_DOS", "Import z programu w wersji DOS"},
           {"IMPORT_VASPIA", "Import środków trwałych"},
@@ -111,7 +113,9 @@ QList<MenuGroup> buildGroups()
           {"QJSSchematMPK_Update", "Lusor 2 - definicja schematu MPK"},
           {"QJSDefinicjaMPK_Update", "Lusor 2 - definicja pozycji MPK"},
           {"GETMPKKODDRZEWA", "Kod drzewa MPK"},
-          {"OLD_QJSDEFINICJAMPK_UPD", "Warunki MPK (dawny formularz)"}}},
+          {"OLD_QJSDEFINICJAMPK_UPD", "Warunki MPK (dawny formularz)"},
+          {"QJDTypDokumentu_Upd", "Typ dokumentu"},
+          {"LOGSPRSCHEMAT", "Diagnostyka poprawności schematu księgowania"}}},
         {"lusor1", "Dokumenty źródłowe",
          {{"DOKUMENTHANDLOWY_BRW", "Dokumenty handlowe"},
           {"DOKUMENTMAGAZYNOWY_BRW", "Dokumenty magazynowe"},
@@ -133,7 +137,15 @@ QList<MenuGroup> buildGroups()
           {"EXPORTXMLSPRBUDZET", "Paczka sprawozdań budżetowych w XML"},
           {"DIAGNOSTYKA", "Diagnostyka"},
           {"LOGDIAGNOSTYKI", "Diagnostyka poprawności dokumentów"},
-          {"PRN_RAPORT_BLEDNE_DOK", "Raport błędnych dokumentów"}}},
+          {"PRN_RAPORT_BLEDNE_DOK", "Raport błędnych dokumentów"},
+          {"WALEKSPORTXMLSPRBUDZET", "Eksport XML sprawozdania budżetowego - walidacja"},
+          {"EXPORT_LATA", "Eksport roku obrotowego do pliku definicji"},
+          {"EXP_IMP_PLAN_KONT", "Eksport/import planu kont"},
+          {"EXP_IMP_TYPY_DOK", "Eksport/import typów dokumentów"},
+          {"EXP_IMP_PACZKA", "Eksport/import dzienników"},
+          {"EXPORT_VAT", "Eksport stawek i grup VAT do pliku definicji"},
+          {"EXP_IMP_AUTOMATY_VAT", "Eksport/import automatów VAT"},
+          {"EXP_IMP_RAPORTY_UZYTKOWNIKA", "Eksport/import raportów użytkownika"}}},
         {"lusor1", "Ustawienia",
          {{"PARAMGLOFIRMY", "Ustawienia konfiguracyjne firmy"}, {"POBIERZPARAMGLO", "Wartość parametru firmy"}}},
         {"lusor1", "Funkcje pomocnicze",
@@ -187,8 +199,9 @@ QList<MenuGroup> buildGroups()
                  {"OBLICZ_KWOTE_ZWROTU", "Wyliczanie sumy zapłat"}}
              + perTemplate(kVat7Versions, "VAT_7_%1", "Deklaracja VAT-7(%1)", 17, "VAT_7")},
         {"kesta4", "Obliczenie, zapis i odczyt VAT-7",
-         perTemplate(kVat7Versions, "OBLICZ_VAT7_%1", "Obliczenie deklaracji VAT-7(%1)", 17, QString(), 14)
-             + perTemplate(kVat7Versions, "OBLICZ_VAT7K_%1", "Obliczenie deklaracji kwartalnej do wzoru VAT-7(%1)", 17, QString(), 14)
+         Entries{{"OBLICZ_VAT7", "Obliczenie deklaracji VAT-7(6) i VAT-7(7)"}}
+             + perTemplate(kVat7Versions, "OBLICZ_VAT7_%1", "Obliczenie deklaracji VAT-7(%1)", 17, QString(), 12)
+             + perTemplate(kVat7Versions, "OBLICZ_VAT7K_%1", "Obliczenie deklaracji kwartalnej do wzoru VAT-7(%1)", 17, QString(), 11)
              + storageEntries()},
         {"kesta4", "Wydruki VAT-7",
          Entries{{"PRN_PROBNY_DEKLARACJI", "Wydruk próbny deklaracji"}, {"PRN_PROBNY_ZALACZNIKA", "Wydruk próbny załącznika"}}

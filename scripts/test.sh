@@ -10,7 +10,7 @@ build="${BUILD_DIR:-$root/build}"
 
 status=0
 echo "== Tests on SQLite"
-(cd "$build" && ctest --output-on-failure) || status=1
+(cd "$build" && ctest --output-on-failure -j "$(nproc)") || status=1
 
 echo "== Tests on PostgreSQL"
 pgbin="$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -n 1)"
@@ -30,7 +30,7 @@ as_postgres "$pgbin/pg_ctl" -D "$pgdir/data" -l "$pgdir/server.log" -w \
   -o "-c listen_addresses='' -k $pgdir -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=200" \
   start >/dev/null
 export ZQ_TEST_PG="postgresql://postgres@/postgres?host=$pgdir"
-(cd "$build" && ctest --output-on-failure) || status=1
+(cd "$build" && ctest --output-on-failure -j "$(nproc)") || status=1
 
 [ $status -eq 0 ] && echo "== All tests passed" || echo "== Some tests FAILED"
 exit $status

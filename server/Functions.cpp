@@ -1,5 +1,11 @@
 #include "Functions.h"
 
+#include "platform/sql/SqlError.h"
+
+#include <sqlite3.h>
+
+#include <memory>
+
 namespace server {
 
 namespace {
@@ -16,10 +22,55 @@ const QList<SqlFunction> &sqlFunctions() { return registry(); }
 
 void registerSqliteFunctions(QSqlDatabase &connection)
 {
-    for (const SqlFunction &function : registry())
-        if (function.sqlite)
+    void *handle = platform::sql::sqliteHandleOf(connection);
+    for (const SqlFunction &function : registry()) {
+        if (function.sqliteReader) {
+            // The rows it reads may change between statements: never deterministic.
+            platform::sql::registerScalarFunction(
+                connection, function.name, function.argumentCount,
+                [handle, reader = function.sqliteReader](const QVariantList &args) { return reader(handle, args); }, false);
+        } else if (function.sqlite) {
             platform::sql::registerScalarFunction(connection, function.name, function.argumentCount, function.sqlite,
                                                   function.deterministic);
+        }
+    }
+}
+
+QVariant sqliteScalar(void *connection, const char *sql, const QVariantList &values)
+{
+    auto *handle = static_cast<sqlite3 *>(connection);
+    sqlite3_stmt *raw = nullptr;
+    if (sqlite3_prepare_v2(handle, sql, -1, &raw, nullptr) != SQLITE_OK)
+        throw platform::sql::SqlError(QString::fromUtf8(sqlite3_errmsg(handle)));
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> statement(raw, sqlite3_finalize);
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant &v = values[i];
+        if (v.isNull()) {
+            sqlite3_bind_null(raw, i + 1);
+        } else if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int || v.typeId() == QMetaType::Bool) {
+            sqlite3_bind_int64(raw, i + 1, v.toLongLong());
+        } else if (v.typeId() == QMetaType::Double) {
+            sqlite3_bind_double(raw, i + 1, v.toDouble());
+        } else {
+            const QByteArray text = v.toString().toUtf8();
+            sqlite3_bind_text(raw, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        }
+    }
+    const int step = sqlite3_step(raw);
+    if (step == SQLITE_DONE)
+        return {};
+    if (step != SQLITE_ROW)
+        throw platform::sql::SqlError(QString::fromUtf8(sqlite3_errmsg(handle)));
+    switch (sqlite3_column_type(raw, 0)) {
+    case SQLITE_NULL:
+        return {};
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(raw, 0)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(raw, 0));
+    default:
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(raw, 0)));
+    }
 }
 
 void createPostgresFunctions(platform::sql::Database &db)

@@ -3,7 +3,13 @@
 #include "platform/sql/Database.h"
 #include "platform/sql/SqliteFunctions.h"
 
+#include <functional>
+
 namespace server {
+
+// A C++ function on SQLite that reads the database: the sqlite3 handle of the
+// connection it runs on comes with the arguments (see sqliteScalar).
+using SqliteReader = std::function<QVariant(void *connection, const QVariantList &args)>;
 
 // A function called inside SQL text: C++ on SQLite, PL/pgSQL on PostgreSQL.
 struct SqlFunction {
@@ -12,7 +18,12 @@ struct SqlFunction {
     platform::sql::ScalarFunction sqlite;
     QString postgres; // CREATE OR REPLACE FUNCTION …; PL/pgSQL, so it may name tables made later
     bool deterministic = true;
+    SqliteReader sqliteReader; // in place of sqlite, for a function that looks rows up
 };
+
+// The first column of the first row of a query run on an SQLite connection
+// from inside a function of that connection; NULL without a row. Throws SqlError.
+QVariant sqliteScalar(void *connection, const char *sql, const QVariantList &values);
 
 struct SqlFunctionRegistrar {
     explicit SqlFunctionRegistrar(SqlFunction function);

@@ -6,6 +6,8 @@
 #include "kesta4/common/QueryService.h"
 #include "product/ormit/Ormit.h"
 
+#include "platform/sql/SqlError.h"
+
 #include <QHash>
 
 #include <optional>
@@ -37,9 +39,8 @@ const QString kViewMps = QStringLiteral("VAT_VIEW_MPS");
 const QString kViewDpz = QStringLiteral("VAT_VIEW_DPZ");
 const QString kViewMpz = QStringLiteral("VAT_VIEW_MPZ");
 
-QString readError(const QString &label) { return QStringLiteral("Błąd odczytu (%1).").arg(label); }
-
-// The register summed by the columns the rules test, in grosze.
+// The register summed by the columns the rules test, in grosze; the largest
+// net of a cell tells whether one of its rows is above 0.
 struct Cell {
     QString registerType;
     std::optional<int> group;
@@ -49,6 +50,7 @@ struct Cell {
     int deduction = 0;
     qint64 net = 0;
     qint64 tax = 0;
+    qint64 largestNet = 0;
 };
 
 struct SourceSums {
@@ -69,16 +71,18 @@ QString placeholders(qsizetype count) { return QStringList(count, QStringLiteral
 // One statement per source and month: the sums in whole grosze, so that
 // neither engine adds binary fractions. A month apiece keeps the grouping in
 // the order of the register's index, so the sums stream from it. Empty marks
-// read as 0 here, not in the grouping, which stays on the bare columns.
-SourceSums readSums(Database &db, const QString &source, int firm, const QList<int> &periods)
+// read as 0 here, not in the grouping, which stays on the bare columns. The
+// largest net is read only for the templates that test activity.
+SourceSums readSums(Database &db, const QString &source, int firm, const QList<int> &periods, bool largestNet)
 {
     SourceSums sums;
     const QString sql = QStringLiteral(
                             "SELECT TYP_REJESTRU, ID_GRUPY, ID_STAWKI, ID_VAT_GRUPY_ZNACZNIK, ZNACZNIK_1, ODLICZENIE, "
-                            "SUM(CAST(ROUND(KW_NETTO*100) AS BIGINT)), SUM(CAST(ROUND(KW_PODATKU*100) AS BIGINT)) "
+                            "SUM(CAST(ROUND(KW_NETTO*100) AS BIGINT)), SUM(CAST(ROUND(KW_PODATKU*100) AS BIGINT)), %2 "
                             "FROM %1 WHERE ID_FIRMY = ? AND DATA_OKRESU = ? "
                             "GROUP BY TYP_REJESTRU, ID_GRUPY, ID_STAWKI, ID_VAT_GRUPY_ZNACZNIK, ZNACZNIK_1, ODLICZENIE")
-                            .arg(source);
+                            .arg(source, largestNet ? QStringLiteral("MAX(CAST(ROUND(KW_NETTO*100) AS BIGINT))")
+                                                    : QStringLiteral("0"));
     for (int period : periods) {
         const QueryAnswer answer = query(db, sql, {firm, period});
         if (answer.failed()) {
@@ -90,16 +94,19 @@ SourceSums readSums(Database &db, const QString &source, int firm, const QList<i
         for (const QVariantList &row : answer.rows().rows)
             sums.cells.append({row.value(0).toString().trimmed(), optionalInt(row.value(1)), optionalInt(row.value(2)),
                                row.value(3).toInt(), row.value(4).toInt(), row.value(5).toInt(), row.value(6).toLongLong(),
-                               row.value(7).toLongLong()});
+                               row.value(7).toLongLong(), row.value(8).toLongLong()});
     }
     return sums;
 }
 
+// Position and rate-list tests are resolved to groups and rates before this.
 bool matches(const RowFilter &f, const Cell &c, int dashRate)
 {
     if (!f.registers.isEmpty() && (c.registerType.size() != 1 || !f.registers.contains(c.registerType)))
         return false;
     if (!f.groups.isEmpty() && (!c.group || !f.groups.contains(*c.group)))
+        return false;
+    if (!f.excludedGroups.isEmpty() && (!c.group || f.excludedGroups.contains(*c.group)))
         return false;
     const bool rateTested = !f.rates.isEmpty() || !f.excludedRates.isEmpty() || f.excludeDashRate || f.dashRateOnly;
     if (rateTested && !c.rate)
@@ -124,6 +131,7 @@ bool matches(const RowFilter &f, const Cell &c, int dashRate)
 struct Sum {
     qint64 net = 0;
     qint64 tax = 0;
+    bool positiveRow = false;
 };
 
 Sum sumOf(const SourceSums &source, const RowFilter &filter, int dashRate)
@@ -133,6 +141,7 @@ Sum sumOf(const SourceSums &source, const RowFilter &filter, int dashRate)
         if (matches(filter, c, dashRate)) {
             s.net += c.net;
             s.tax += c.tax;
+            s.positiveRow = s.positiveRow || c.largestNet > 0;
         }
     return s;
 }
@@ -142,6 +151,8 @@ Decimal grosze(qint64 units) { return Decimal::fromUnits(units, 2); }
 // Numbers go into amount boxes as amounts and into text boxes as plain text.
 void setNumber(ReturnInHand &hand, const QString &box, const Decimal &value)
 {
+    if (box.isEmpty())
+        return;
     if (!hand.setAmount(box, value))
         hand.setText(box, value.toString());
 }
@@ -182,17 +193,22 @@ const PreviousTemplateRule *ruleFor(const VatTemplate &tmpl, int previousTemplat
     return fallback;
 }
 
-// The firm's latest return of the kind before the period, within the window;
-// of several for that period the one with the highest order number.
+// The firm's latest return (of the kind, unless any kind will do) before the
+// period, within the window; of several for that period the one with the
+// highest order number.
 PreviousReturn readPrevious(Database &db, const VatTemplate &tmpl, int period, int firm)
 {
     PreviousReturn previous;
+    QVariantList values{kFamilyVat7, firm, period, period - tmpl.previousWindowDays};
+    if (!tmpl.previousOfAnyKind)
+        values << tmpl.kind;
     const QueryAnswer header = query(
         db,
         QStringLiteral("SELECT ID_DEKLARACJE_NAG, ID_DEKLARACJE_WZORZEC, DATA_OKRESU FROM DEKLARACJE_NAG WHERE ID_DEKLARACJE_WZORZEC IN "
                        "(SELECT W.ID_DEKLARACJE_WZORZEC FROM DEKLARACJE_WZORZEC W WHERE W.TYP = ?) AND ID_FIRMY = ? "
-                       "AND DATA_OKRESU < ? AND DATA_OKRESU > ? AND INFO_2 = ? ORDER BY DATA_OKRESU DESC, LP DESC LIMIT 1"),
-        {kFamilyVat7, firm, period, period - tmpl.previousWindowDays, tmpl.kind});
+                       "AND DATA_OKRESU < ? AND DATA_OKRESU > ? %1ORDER BY DATA_OKRESU DESC, LP DESC LIMIT 1")
+            .arg(tmpl.previousOfAnyKind ? QString() : QStringLiteral("AND INFO_2 = ? ")),
+        values);
     if (header.failed()) {
         previous.failed = true;
         previous.error = header.error();
@@ -208,14 +224,17 @@ PreviousReturn readPrevious(Database &db, const VatTemplate &tmpl, int period, i
         return previous;
     QStringList fields = rule->signerFields;
     fields << rule->surplusField;
-    QVariantList values{previous.id};
+    if (!rule->surplusFieldWhenInactive.isEmpty())
+        fields << rule->surplusFieldWhenInactive;
+    fields.removeAll(QString());
+    QVariantList fieldValues{previous.id};
     for (const QString &f : fields)
-        values << f;
+        fieldValues << f;
     const QueryAnswer boxes = query(db,
                                     QStringLiteral("SELECT NR_ZALACZNIKA, NR_POLA, WARTOSC_POLA FROM DEKLARACJE_POZ "
                                                    "WHERE ID_DEKLARACJE_NAG = ? AND NR_POLA IN (%1) ORDER BY NR_ZALACZNIKA")
                                         .arg(placeholders(fields.size())),
-                                    values);
+                                    fieldValues);
     if (boxes.failed()) {
         previous.failed = true;
         previous.error = boxes.error();
@@ -230,6 +249,46 @@ PreviousReturn readPrevious(Database &db, const VatTemplate &tmpl, int period, i
     }
     return previous;
 }
+
+// The box numbers of the line rules: the first group of each, in the order of
+// the group sets (a set left empty first, as the server of the forms sorted).
+struct Positions {
+    bool failed = false;
+    QString error;
+    QHash<QString, int> groups;
+};
+
+Positions readPositions(Database &db, const VatTemplate &tmpl)
+{
+    Positions positions;
+    QStringList wanted;
+    for (const BoxLine &line : tmpl.lines)
+        if (!line.filter.position.isEmpty() && !wanted.contains(line.filter.position))
+            wanted << line.filter.position;
+    if (wanted.isEmpty())
+        return positions;
+    QVariantList values;
+    for (const QString &position : std::as_const(wanted))
+        values << position;
+    const QueryAnswer answer = query(db,
+                                     QStringLiteral("SELECT NR_POZYCJI, ID_GRUPY FROM VAT_GRUPY WHERE NR_POZYCJI IN (%1) "
+                                                    "ORDER BY CASE WHEN ID_VAT_GRUPY_NAG IS NULL THEN 0 ELSE 1 END, "
+                                                    "ID_VAT_GRUPY_NAG, ID_GRUPY")
+                                         .arg(placeholders(values.size())),
+                                     values);
+    if (answer.failed()) {
+        positions.failed = true;
+        positions.error = answer.error();
+        return positions;
+    }
+    for (qsizetype r = 0; r < answer.size(); ++r)
+        if (!positions.groups.contains(answer.text(0, r).trimmed()))
+            positions.groups.insert(answer.text(0, r).trimmed(), int(answer.integer(1, r)));
+    return positions;
+}
+
+const QString kGroupPositions = QStringLiteral("VAT_GRUPY");
+const QString kFirmMark = QStringLiteral("FIRMA.MP");
 
 class Computation {
 public:
@@ -249,7 +308,10 @@ public:
             previous = readPrevious(m_db, m_tmpl, m_period, m_context.firm);
             for (const QString &source : {m_sales, m_purchases, kTableVat})
                 if (!m_sums.contains(source))
-                    m_sums.insert(source, readSums(m_db, source, m_context.firm, m_periods));
+                    m_sums.insert(source, readSums(m_db, source, m_context.firm, m_periods, testsActivity()));
+            m_positions = readPositions(m_db, m_tmpl);
+            if (m_positions.failed)
+                m_sums.insert(kGroupPositions, {true, m_positions.error, {}});
         }
         const PreviousTemplateRule *rule = previous.id ? ruleFor(m_tmpl, previous.templateId, previous.period) : nullptr;
         if (m_tmpl.groupEraFirst)
@@ -258,18 +320,28 @@ public:
             warn(kPreviousUnread + QLatin1Char('|') + previous.error);
         else if (rule && rule->outdated)
             inform(m_tmpl.outdatedText);
+        else if (previous.id == 0)
+            informMissingPrevious();
         if (!m_tmpl.groupEraFirst)
             warnGroupEra();
 
+        const bool active = isActive();
+        for (const RateNameBox &name : m_tmpl.rateNames) {
+            const VatRateChoice *rate = rateChosen(name.queue);
+            m_hand.setText(name.box, rate ? rate->NAZWA : QString());
+        }
         runLines();
+        runDeferredPurchases(previous);
         runPurchases();
         for (const BoxText &fixed : m_tmpl.fixedBoxes)
             m_hand.setText(fixed.box, fixed.text);
         carryIn(previous, rule);
-        settle();
+        settle(active);
+        if (!active && m_tmpl.activity.inactive == InactivePeriod::ShowsNoInput)
+            setNumber(m_hand, m_tmpl.settlement.deductibleBox, Decimal());
         markArt136();
         carrySigner(previous, rule);
-        m_hand.setText(m_tmpl.dateBox, QString::number(m_context.today));
+        m_hand.setText(m_tmpl.dateBox, QString::number(m_tmpl.datedByWorkingDate ? m_context.workingDate : m_context.today));
         for (const QString &box : m_tmpl.emptiedBoxes)
             m_hand.setText(box, QString());
         showReadErrors();
@@ -293,6 +365,19 @@ private:
         return m_context.askMethod && m_context.askMethod(m_period, m_tmpl.kind, registerType) == 1;
     }
 
+    // The firm's small-taxpayer mark as it stands now; when it cannot be read
+    // the lines of the sales source fail rather than guess a register.
+    void chooseByFirmMark()
+    {
+        const QueryAnswer answer = query(m_db, QStringLiteral("SELECT MP FROM FIRMA WHERE ID_FIRMY = ?"), {m_context.firm});
+        if (answer.failed()) {
+            m_sales = kFirmMark;
+            m_sums.insert(kFirmMark, {true, answer.error(), {}});
+            return;
+        }
+        m_result.cashMethodSales = answer.hasRow() && answer.text(0).trimmed() == QLatin1String("1");
+    }
+
     void chooseSources()
     {
         switch (m_tmpl.salesSource) {
@@ -303,6 +388,9 @@ private:
             break;
         case SalesSourceChoice::AskWhenCashSales:
             m_result.cashMethodSales = hasCashRows(QStringLiteral("S")) && ask(QStringLiteral("S"));
+            break;
+        case SalesSourceChoice::FirmSmallTaxpayer:
+            chooseByFirmMark();
             break;
         }
         if (m_result.cashMethodSales)
@@ -349,11 +437,15 @@ private:
 
     const SourceSums &sumsOf(SourceRole role) const { return *m_sums.find(tableOf(role)); }
 
-    void failed(SourceRole role, const QString &label)
+    QString readError(const QString &label) const { return QString(m_tmpl.readErrorText).replace(QLatin1String("%1"), label); }
+
+    // A line that cannot be read: its text now, the driver's text of what
+    // failed after all of them.
+    void failed(const QString &source, const QString &label)
     {
-        const QString table = tableOf(role);
-        if (!m_failedSources.contains(table))
-            m_failedSources.append(table);
+        const QString driverText = m_sums.value(source).error;
+        if (!m_driverTexts.contains(driverText))
+            m_driverTexts.append(driverText);
         const QString text = readError(label);
         if (!m_readErrors.contains(text))
             m_readErrors.append(text);
@@ -361,16 +453,65 @@ private:
 
     Decimal rounded(const Decimal &value) const { return roundForPeriod(m_tmpl, m_period, value); }
 
+    const VatRateChoice *rateChosen(int queue) const
+    {
+        return (queue == 1 ? m_hand.GLO_STAWKI_Q1 : m_hand.GLO_STAWKI_Q2).currentEntry();
+    }
+
+    // The filter with its box number and rate list made groups and rates;
+    // nothing when no group carries the number or no rate is chosen.
+    std::optional<RowFilter> resolved(const RowFilter &filter) const
+    {
+        RowFilter f = filter;
+        if (!f.position.isEmpty()) {
+            const auto group = m_positions.groups.constFind(f.position);
+            if (group == m_positions.groups.constEnd())
+                return std::nullopt;
+            f.groups = {*group};
+        }
+        if (f.rateQueue != 0) {
+            const VatRateChoice *rate = rateChosen(f.rateQueue);
+            if (!rate)
+                return std::nullopt;
+            f.rates = {rate->ID};
+        }
+        return f;
+    }
+
     void warnGroupEra()
     {
-        const SourceSums &sums = sumsOf(m_tmpl.groupEraSource);
         const bool newEra = m_period > m_tmpl.groupEraAfter;
+        const QString &text = newEra ? m_tmpl.groupsBeforeEraText : m_tmpl.groupsAfterEraText;
+        if (text.isEmpty())
+            return;
+        const SourceSums &sums = sumsOf(m_tmpl.groupEraSource);
         for (const Cell &c : sums.cells)
             if (c.group && (newEra ? *c.group < 100 : *c.group >= 100)) {
-                warn(newEra ? m_tmpl.groupsBeforeEraText : m_tmpl.groupsAfterEraText);
+                warn(text);
                 return;
             }
     }
+
+    void informMissingPrevious()
+    {
+        if (m_tmpl.missingPreviousText.isEmpty())
+            return;
+        if (!m_tmpl.missingPreviousAtYearStart && monthOfPeriod(m_period) == monthOfPeriod(m_context.fiscalYearStart)
+            && yearOfPeriod(m_period) == yearOfPeriod(m_context.fiscalYearStart))
+            return;
+        inform(m_tmpl.missingPreviousText);
+    }
+
+    // A register that cannot be read does not make the period inactive: its
+    // lines fail and say so.
+    bool activeIn(const SourceSums &sums) const
+    {
+        return sums.failed || sumOf(sums, m_tmpl.activity.rows, m_context.dashRate).positiveRow;
+    }
+
+    bool testsActivity() const { return m_tmpl.activity.inactive != InactivePeriod::Deducts; }
+
+    bool isActive() const { return !testsActivity() || activeIn(sumsOf(m_tmpl.activity.source)); }
 
     void runLines()
     {
@@ -379,10 +520,15 @@ private:
                 continue;
             const SourceSums &sums = sumsOf(line.source);
             if (sums.failed) {
-                failed(line.source, line.label);
+                failed(tableOf(line.source), line.label);
                 continue;
             }
-            const Sum s = sumOf(sums, line.filter, m_context.dashRate);
+            if (!line.filter.position.isEmpty() && m_positions.failed) {
+                failed(kGroupPositions, line.label);
+                continue;
+            }
+            const std::optional<RowFilter> filter = resolved(line.filter);
+            const Sum s = filter ? sumOf(sums, *filter, m_context.dashRate) : Sum{};
             QList<qint64> values;
             if (line.column == Column::Tax)
                 values = {s.tax};
@@ -399,26 +545,74 @@ private:
             setNumber(m_hand, box, rounded(m_hand.amount(box)));
     }
 
+    void failedCall(const QString &failureText, const QString &driverText)
+    {
+        if (failureText.contains(QLatin1String("%1"))) {
+            m_readErrors.append(QString(failureText).replace(QLatin1String("%1"), driverText));
+            return;
+        }
+        m_readErrors.append(failureText);
+        if (!m_driverTexts.contains(driverText))
+            m_driverTexts.append(driverText);
+    }
+
+    // Purchases whose deduction the server keeps apart, category by category.
+    // Without the previous return the server would take the opening figures
+    // for a firm that has returns: the calls wait for a readable one.
+    void runDeferredPurchases(const PreviousReturn &previous)
+    {
+        for (const ServerPurchaseCall &call : m_tmpl.deferredPurchases) {
+            if (previous.failed) {
+                failedCall(call.failureText, previous.error);
+                continue;
+            }
+            try {
+                const platform::sql::Rows row = m_db.call(
+                    m_tmpl.deferredPurchasesProcedure,
+                    {m_context.firm, m_period, call.category, previous.id ? previous.period : 0, m_tmpl.quarterly ? 1 : 0});
+                if (row.isEmpty()) {
+                    failedCall(call.failureText, QString());
+                    continue;
+                }
+                for (int i = 0; i < call.boxes.size(); ++i)
+                    setNumber(m_hand, call.boxes[i], rounded(Decimal::fromVariant(row.value(0, 3 + i))));
+            } catch (const platform::sql::SqlError &e) {
+                failedCall(call.failureText, e.text());
+            }
+        }
+    }
+
     void runPurchases()
     {
         // A share above the whole would deduct more tax than was paid.
         const Decimal proportion(qint64(qBound(0, m_hand.GLO_PROPORCJA_NALICZONEGO, 100)));
+        // Kept exact (four places) until the box is rounded.
+        auto share = [&](qint64 units) { return (grosze(units) * proportion).divided(Decimal(100), 4); };
         for (const PurchasePair &pair : m_tmpl.purchases) {
             Decimal net, tax;
             for (const PurchasePart &part : pair.parts) {
                 const SourceSums &sums = sumsOf(part.source);
                 if (sums.failed) {
-                    failed(part.source, pair.label);
+                    failed(tableOf(part.source), pair.label);
                     continue;
                 }
                 const Sum s = sumOf(sums, part.filter, m_context.dashRate);
-                net += grosze(s.net);
-                // Kept exact (four places) until the box is rounded.
-                tax += part.proportional ? (grosze(s.tax) * proportion).divided(Decimal(100), 4) : grosze(s.tax);
+                net += part.proportional && m_tmpl.proportionScalesNet ? share(s.net) : grosze(s.net);
+                tax += part.proportional ? share(s.tax) : grosze(s.tax);
             }
             setNumber(m_hand, pair.netBox, rounded(net));
             setNumber(m_hand, pair.taxBox, rounded(tax));
         }
+    }
+
+    // Whether the previous period had active rows; a register that cannot be
+    // read says so and counts as active.
+    bool previousActive(const PreviousReturn &previous)
+    {
+        const SourceSums sums = readSums(m_db, tableOf(m_tmpl.activity.source), m_context.firm, {previous.period}, true);
+        if (sums.failed)
+            warn(sums.error);
+        return activeIn(sums);
     }
 
     void carryIn(const PreviousReturn &previous, const PreviousTemplateRule *rule)
@@ -427,24 +621,60 @@ private:
         if (previous.failed)
             return; // the box keeps what it held: the warning says why
         Decimal carried;
-        if (rule && rule->carries)
-            carried = Decimal::fromText(previous.anyAnnex.value(rule->surplusField).trimmed());
+        if (rule && rule->carries) {
+            const bool inactive = !rule->surplusFieldWhenInactive.isEmpty() && !previousActive(previous);
+            carried = Decimal::fromText(previous.anyAnnex.value(inactive ? rule->surplusFieldWhenInactive : rule->surplusField).trimmed());
+        }
         setNumber(m_hand, s.carriedInBox, carried);
     }
 
-    void settle()
+    // The shares of the input tax of purchases used for taxed and exempt
+    // sales; nothing of them when the period deducts nothing.
+    void mixedSalesShares(bool deducts)
+    {
+        const MixedSalesShares &m = m_tmpl.mixedSales;
+        if (m.coefficientBox.isEmpty())
+            return;
+        Decimal coefficient;
+        if (deducts) {
+            try {
+                coefficient = Decimal::fromVariant(m_db.call(m.coefficientProcedure, {m_context.firm, m_period}).value(0, 0));
+            } catch (const platform::sql::SqlError &e) {
+                failedCall(readError(m.coefficientBox), e.text());
+            }
+        }
+        setNumber(m_hand, m.coefficientBox, deducts ? rounded(total(m_hand, m.coefficientTerms) * coefficient) : Decimal());
+
+        const Decimal exempt = m_hand.amount(m.exemptSalesBox);
+        const Decimal sales = m_hand.amount(m.salesTotalBox);
+        const Decimal terms = total(m_hand, m.shareTerms);
+        Decimal taxedShare;
+        if (!deducts || (exempt >= Decimal() && sales.isZero()))
+            taxedShare = Decimal();
+        else if (exempt < Decimal())
+            taxedShare = terms;
+        else
+            taxedShare = rounded((terms * (sales - exempt)).divided(sales, 4));
+        setNumber(m_hand, m.shareBox, taxedShare);
+    }
+
+    void settle(bool active)
     {
         const Settlement &s = m_tmpl.settlement;
         setNumber(m_hand, s.outputNetBox, total(m_hand, s.outputNetTerms));
         const Decimal due = total(m_hand, s.taxDueTerms) - total(m_hand, s.taxDueDeductions);
         setNumber(m_hand, s.taxDueBox, due);
-        const Decimal deductible = total(m_hand, s.deductibleTerms);
+        const bool deducts = active || m_tmpl.activity.inactive != InactivePeriod::DeductsNothing;
+        mixedSalesShares(deducts);
+        const Decimal deductible = deducts ? total(m_hand, s.deductibleTerms) : Decimal();
         setNumber(m_hand, s.deductibleBox, deductible);
         const Decimal payable = due - deductible > Decimal() ? due - deductible - total(m_hand, s.payableDeductions) : Decimal();
         setNumber(m_hand, s.payableBox, payable);
         const Decimal surplus = deductible - due >= Decimal() ? deductible - due + total(m_hand, s.surplusAdditions) : Decimal();
         setNumber(m_hand, s.surplusBox, surplus);
-        m_hand.setText(s.carriedOutBox, m_hand.text(s.surplusBox));
+        setNumber(m_hand, s.netPayableBox, payable - total(m_hand, s.netPayableDeductions));
+        setNumber(m_hand, s.surplusTotalBox, surplus + total(m_hand, s.surplusTotalAdditions));
+        m_hand.setText(s.carriedOutBox, m_hand.text(s.surplusTotalBox.isEmpty() ? s.surplusBox : s.surplusTotalBox));
     }
 
     void markArt136()
@@ -453,7 +683,7 @@ private:
             return;
         const SourceSums &sums = sumsOf(SourceRole::Register);
         if (sums.failed) {
-            failed(SourceRole::Register, m_tmpl.art136Label);
+            failed(kTableVat, m_tmpl.art136Label);
             return;
         }
         if (sumOf(sums, m_tmpl.art136Rows, m_context.dashRate).tax != 0)
@@ -466,7 +696,7 @@ private:
             return;
         for (qsizetype i = 0; i < m_tmpl.signerBoxes.size() && i < rule->signerFields.size(); ++i) {
             const QString &box = m_tmpl.signerBoxes[i];
-            if (m_hand.text(box).trimmed().isEmpty())
+            if (!rule->signerFields[i].isEmpty() && m_hand.text(box).trimmed().isEmpty())
                 m_hand.setText(box, previous.form.value(rule->signerFields[i]));
         }
     }
@@ -476,8 +706,9 @@ private:
         if (m_readErrors.isEmpty())
             return;
         QStringList lines = m_readErrors;
-        for (const QString &table : std::as_const(m_failedSources))
-            lines << m_sums.value(table).error;
+        for (const QString &text : std::as_const(m_driverTexts))
+            if (!text.isEmpty())
+                lines << text;
         warn(lines.join(QLatin1Char('|')));
     }
 
@@ -501,7 +732,8 @@ private:
     QString m_sales = kTableVat;
     QString m_purchases = kTableVat;
     QHash<QString, SourceSums> m_sums;
-    QStringList m_failedSources;
+    Positions m_positions;
+    QStringList m_driverTexts;
     QStringList m_readErrors;
     ComputeResult m_result;
 };
@@ -512,6 +744,9 @@ QList<int> periodsOf(const VatTemplate &tmpl, int period)
 {
     if (!tmpl.quarterly)
         return {period};
+    for (const SpecialQuarter &special : tmpl.specialQuarters)
+        if (special.period == period)
+            return special.periods;
     return {shiftPeriod(period, -2), shiftPeriod(period, -1), period};
 }
 
@@ -547,7 +782,7 @@ const VatTemplate *vatTemplateNamed(const QString &name)
 const VatTemplate *vatTemplateOf(int templateId, const QString &kind)
 {
     for (const VatTemplate &t : vatTemplates())
-        if (t.templateId == templateId && t.kind == kind.trimmed())
+        if ((t.templateId == templateId || t.otherTemplateIds.contains(templateId)) && t.kind == kind.trimmed())
             return &t;
     return nullptr;
 }

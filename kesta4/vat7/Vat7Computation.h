@@ -43,6 +43,13 @@ struct RowFilter {
     int mark = -1;                // ID_VAT_GRUPY_ZNACZNIK (empty = 0); -1 = any
     bool intraCommunityOnly = false; // ZNACZNIK_1 = 1
     Deduction deduction = Deduction::Any;
+    QList<int> excludedGroups; // a row with no group fails this test too
+    // The group that VAT_GRUPY gives this box number (the first of the lowest
+    // group set); no row matches when no group carries it.
+    QString position;
+    // 1, 2: the rate chosen in that rate list of the return in hand; no row
+    // matches when none is chosen.
+    int rateQueue = 0;
 };
 
 enum class Column {
@@ -67,8 +74,9 @@ struct BoxLine {
     bool adds = false; // added to what the box holds instead of replacing it
 };
 
-// One read of a purchase pair: its net counts in full, its tax in full or by
-// the deduction proportion.
+// One read of a purchase pair: its net counts in full (or by the deduction
+// proportion where the template scales the net), its tax in full or by the
+// proportion.
 struct PurchasePart {
     SourceRole source = SourceRole::Register;
     RowFilter filter;
@@ -98,6 +106,12 @@ struct Settlement {
     QString surplusBox; // 60: deductible less tax due, plus these, when not negative
     QStringList surplusAdditions;
     QString carriedOutBox; // 65 takes the surplus
+    // Where the form shows them apart: the payable less these, which may fall
+    // below 0, and the surplus plus these (the carried-out box then takes it).
+    QString netPayableBox;
+    QStringList netPayableDeductions;
+    QString surplusTotalBox;
+    QStringList surplusTotalAdditions;
 };
 
 // What a previous return of some templates gives: its box carried into the
@@ -109,12 +123,17 @@ struct PreviousTemplateRule {
     QString surplusField;
     QStringList signerFields; // in the order of the template's signer boxes
     bool outdated = false;    // the information that it was stored on an outdated template
+    // When not empty: the field carried instead when the previous period had
+    // no active rows (that return deducted nothing, so its carried-out box
+    // lacks what it brought in).
+    QString surplusFieldWhenInactive;
 };
 
 enum class SalesSourceChoice {
     None,             // always VAT
     SmallTaxpayer,    // VAT_VIEW_MPS when the return in hand is of a small taxpayer
     AskWhenCashSales, // asked when the firm has cash-method sales rows
+    FirmSmallTaxpayer, // VAT_VIEW_MPS when FIRMA.MP of the firm is 1, read on each run
 };
 
 enum class PurchaseSourceChoice {
@@ -128,12 +147,61 @@ struct BoxText {
     QString text;
 };
 
+// A period is active when one of its rows of the filter has a net above 0.
+enum class InactivePeriod {
+    Deducts,       // no test
+    ShowsNoInput,  // the deductible box is emptied after the settlement, which stands
+    DeductsNothing, // the deductible box and the mixed-sales shares are 0 in the settlement
+};
+
+struct ActivityRule {
+    InactivePeriod inactive = InactivePeriod::Deducts;
+    SourceRole source = SourceRole::Register;
+    RowFilter rows;
+};
+
+// The months a quarter sums where they are not its own three.
+struct SpecialQuarter {
+    int period = 0;
+    QList<int> periods;
+};
+
+// A server procedure's figures of one purchase category:
+// (firm, period, category, previous period or 0, quarterly 0/1), one row whose
+// columns 4 to 7 go to the boxes.
+struct ServerPurchaseCall {
+    int category = 0;
+    QStringList boxes;
+    QString failureText; // %1 takes the driver's text; without it the text follows the read errors
+};
+
+// The input tax of purchases used for taxed and exempt sales alike.
+struct MixedSalesShares {
+    QString coefficientBox; // its terms times the server's sales coefficient (firm, period)
+    QStringList coefficientTerms;
+    QString coefficientProcedure;
+    QString shareBox; // its terms times the taxed share of this return's sales
+    QStringList shareTerms;
+    QString exemptSalesBox;
+    QString salesTotalBox;
+};
+
+// A box that shows the name of the rate chosen in a rate list (1, 2).
+struct RateNameBox {
+    QString box;
+    int queue = 0;
+};
+
 struct VatTemplate {
     QString name; // OBLICZ_VAT7_17 …
     int templateId = 0;
+    QList<int> otherTemplateIds; // older forms computed by the same table
     QString kind;    // VAT-7, VAT-7K
     bool quarterly = false;
+    QList<SpecialQuarter> specialQuarters;
     int roundingAfter = 74848; // periods after it round half away from zero; up to it truncate
+    bool proportionScalesNet = false; // the deduction proportion scales the net of a purchase too
+    QString readErrorText = QStringLiteral("Błąd odczytu (%1)."); // %1 the line's label
     int groupEraAfter = 74269; // periods after it sum groups of 100 and more
     SourceRole groupEraSource = SourceRole::Register;
     SalesSourceChoice salesSource = SalesSourceChoice::None;
@@ -141,10 +209,15 @@ struct VatTemplate {
     bool clearsVatZd = false;
 
     QList<BoxLine> lines;
+    QList<RateNameBox> rateNames;
     QStringList roundedAfterLines; // boxes rounded once every line has run
+    QString deferredPurchasesProcedure;
+    QList<ServerPurchaseCall> deferredPurchases; // called in this order, after the lines
     QList<PurchasePair> purchases;
     QList<BoxText> fixedBoxes;     // set before the settlement: zeros of the form, answers "2. Nie"
     Settlement settlement;
+    MixedSalesShares mixedSales;
+    ActivityRule activity;
 
     QString art136Box; // "1" when the tax of these rows is not 0
     RowFilter art136Rows;
@@ -159,9 +232,15 @@ struct VatTemplate {
     bool groupEraFirst = false; // the group-era warning comes before the template information
 
     int previousWindowDays = 40; // the previous return lies less than this before the period
+    bool previousOfAnyKind = false; // a VAT-7K may precede a VAT-7 and the other way round
+    // Shown when no previous return is found; not in the first month of the
+    // fiscal year when the flag says so.
+    QString missingPreviousText;
+    bool missingPreviousAtYearStart = true;
     QList<PreviousTemplateRule> previousRules;
     QStringList signerBoxes; // filled from the previous return while empty
     QString dateBox;
+    bool datedByWorkingDate = false; // the date box takes the working date, not today
     QStringList emptiedBoxes;
 };
 
@@ -176,7 +255,9 @@ using MethodQuestion = std::function<int(int period, const QString &kind, const 
 struct ComputeContext {
     int firm = 0;
     int today = 0;
+    int workingDate = 0; // the date the user works at (DANE_DATA_BIEZACA)
     int dashRate = 0; // id of the rate named "--", 0 when the firm has none
+    int fiscalYearStart = 0; // day number of the first day of the firm's fiscal year
     MethodQuestion askMethod;
 };
 
@@ -192,7 +273,7 @@ extern const QString kOutdatedTemplateText;
 extern const QString kGroupsBeforeEraText;
 extern const QString kGroupsAfterEraText;
 
-// The periods a return of the template sums: its month, or the three months of its quarter.
+// The periods a return of the template sums: its month, or the months of its quarter.
 QList<int> periodsOf(const VatTemplate &tmpl, int period);
 // Whole złoty by the law of the period: half away from zero after the
 // change-over, the fraction dropped before it; negatives alike.
@@ -201,11 +282,20 @@ Decimal roundForPeriod(const VatTemplate &tmpl, int period, const Decimal &value
 // the signer comes from the previous one.
 void clearSigner(ReturnInHand &hand, const VatTemplate &tmpl);
 
+// The signed-in firm, today, its "--" rate and the register-method question.
+ComputeContext signedInComputeContext();
+
 // Computes the return into the hand; shows the messages of the run.
 ComputeResult computeReturn(platform::sql::Database &db, ReturnInHand &hand, const VatTemplate &tmpl, int period,
                             const ComputeContext &context);
 
 // The exported computations over the return in hand of the signed-in firm.
+void OBLICZ_VAT7(int period);
+void OBLICZ_VAT7K_11(int period);
+void OBLICZ_VAT7_12(int period);
+void OBLICZ_VAT7K_12(int period);
+void OBLICZ_VAT7_13(int period);
+void OBLICZ_VAT7K_13(int period);
 void OBLICZ_VAT7_14(int period);
 void OBLICZ_VAT7K_14(int period);
 void OBLICZ_VAT7_15(int period);

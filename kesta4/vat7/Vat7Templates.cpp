@@ -1,5 +1,5 @@
-// The VAT-7 and VAT-7K computations of templates 14 to 17 as tables for
-// the engine, and the exported procedures that run them on the return in hand.
+// The VAT-7 and VAT-7K computations of templates 1 and 11 to 17 as tables
+// for the engine, and the exported procedures that run them on the return in hand.
 #include "FormTemplates.h"
 #include "RegisterMethodChoice.h"
 #include "Vat7Computation.h"
@@ -9,6 +9,8 @@
 #include "product/vessa/Vessa.h"
 
 #include "platform/text/Date.h"
+
+#include <limits>
 
 namespace kesta4::vat7 {
 
@@ -206,7 +208,7 @@ VatTemplate elevenTwelve(const char *name, int templateId, bool quarterly)
     return t;
 }
 
-VatTemplate thirteen(const char *name, bool quarterly)
+VatTemplate seventeen(const char *name, bool quarterly)
 {
     VatTemplate t = common(name, 17, quarterly);
     t.salesSource = quarterly ? SalesSourceChoice::AskWhenCashSales : SalesSourceChoice::None;
@@ -229,6 +231,10 @@ VatTemplate thirteen(const char *name, bool quarterly)
     return t;
 }
 
+const QString kOutdatedShortText = QStringLiteral(
+    "Deklaracja z poprzedniego miesiąca zapisana była na podstawie nieaktualnego wzorca. W celu uzyskania poprawnych danych "
+    "należy ją wygenerować (\"Oblicz\") i zapisać (\"Zapisz\").");
+
 // VAT-7(10): the lines of template 15 without row 2a (22) and row 11a (39,
 // 40), on the numbers of the older form.
 QString fourteenBox(const QString &box15)
@@ -240,9 +246,7 @@ QString fourteenBox(const QString &box15)
 VatTemplate fourteen(const char *name, bool quarterly)
 {
     VatTemplate t = common(name, 14, quarterly);
-    t.outdatedText = QStringLiteral(
-        "Deklaracja z poprzedniego miesiąca zapisana była na podstawie nieaktualnego wzorca. W celu uzyskania poprawnych danych "
-        "należy ją wygenerować (\"Oblicz\") i zapisać (\"Zapisz\").");
+    t.outdatedText = kOutdatedShortText;
     if (quarterly) {
         t.salesSource = SalesSourceChoice::SmallTaxpayer;
         t.groupEraFirst = true;
@@ -283,15 +287,250 @@ VatTemplate fourteen(const char *name, bool quarterly)
     return t;
 }
 
+// The quarters of 2004, when the groups changed in May: the first quarter
+// takes April in, the second is May and June.
+QList<SpecialQuarter> quartersOf2004()
+{
+    return {{periodOf(2004, 3), {periodOf(2004, 1), periodOf(2004, 2), periodOf(2004, 3), periodOf(2004, 4)}},
+            {periodOf(2004, 6), {periodOf(2004, 5), periodOf(2004, 6)}}};
+}
+
+// The activity of templates 12 and 13: a taxed row outside the purchase and
+// the pre-2004 groups with a net above 0.
+ActivityRule taxedActivity(SourceRole source)
+{
+    return {InactivePeriod::ShowsNoInput, source,
+            {.excludedRates = {4}, .excludedGroups = {1, 11, 12, 13, 14, 15, 16, 109, 130, 132, 140}}};
+}
+
+// What templates 12 and 13 carry: a month reads the return of the change-over
+// month by the older form's numbers without a word, and says so of a return
+// stored on an older template; a quarter tests neither.
+QList<PreviousTemplateRule> carriedOver(bool quarterly, const QString &field, const QStringList &signer,
+                                        const QList<int> &olderTemplates, const PreviousTemplateRule &changeOver)
+{
+    const PreviousTemplateRule any{{}, 0, true, field, signer, false};
+    if (quarterly)
+        return {any};
+    return {changeOver, {olderTemplates, 0, true, field, signer, true}, any};
+}
+
+// VAT-7(9) and VAT-7K(3). A small taxpayer's quarter reads its domestic sales
+// by payment when the firm's mark says so at the time of the run.
+VatTemplate thirteen(const char *name, bool quarterly)
+{
+    VatTemplate t = common(name, 13, quarterly);
+    t.previousOfAnyKind = true;
+    t.outdatedText = kOutdatedShortText;
+    const RowFilter domestic{.groups = {101}};
+    auto rated = [&](int rate, int mark = -1) {
+        RowFilter f = domestic;
+        f.rates = {rate};
+        f.mark = mark;
+        return f;
+    };
+    const QList<int> notTaxable{10};
+    t.lines = {
+        line(boxes({20}), Column::Net, "S", rated(4), "1"),
+        line(boxes({21}), Column::Net, "S", {.groups = {105}}, "1"),
+        line(boxes({22}), Column::Net, "S", rated(3), "2"),
+        line(boxes({23}), Column::Net, "S", rated(3, 1), "2a"),
+        line(boxes({24, 25}), Column::NetAndTax, "S", rated(5), "3"),
+        line(boxes({26, 27}), Column::NetAndTax, "S", rated(2), "4"),
+        line(boxes({28, 29}), Column::NetAndTax, "S", rated(1), "5"),
+        line(boxes({30}), Column::Net, "D", {.groups = {151}, .excludedRates = notTaxable, .intraCommunityOnly = true}, "6"),
+        line(boxes({31}), Column::Net, "S", {.groups = {103}, .excludedRates = notTaxable}, "8"),
+        line(boxes({32}), Column::Net, "N", {.groups = {170, 172, 176}, .excludedRates = notTaxable}, "9a"),
+        line(boxes({33}), Column::Tax, "N", {.groups = {170, 172, 176}, .excludedRates = notTaxable}, "9b"),
+        line(boxes({34, 35}), Column::NetAndTax, "", {.groups = {138, 139}, .excludedRates = notTaxable}, "10"),
+        line(boxes({36, 37}), Column::NetAndTax, "Z", {.groups = {136, 137}, .excludedRates = notTaxable}, "11"),
+    };
+    if (quarterly) {
+        t.salesSource = SalesSourceChoice::FirmSmallTaxpayer;
+        for (BoxLine &l : t.lines)
+            if (l.filter.registers == QLatin1String("S"))
+                l.source = SourceRole::Sales;
+    }
+    t.purchases = purchasePairs({}, {132, 172, 137, 139}, {}, {130, 138, 170, 136}, 44);
+    t.fixedBoxes = zerosAndNoes(boxes({38, 39, 43, 48, 49, 51, 52, 54, 56, 57, 58, 60, 61, 62, 63}), boxes({64, 65}));
+    Settlement &s = t.settlement;
+    s = Settlement{};
+    s.outputNetBox = QStringLiteral("40");
+    s.outputNetTerms = boxes({20, 21, 22, 24, 26, 28, 30, 31, 32, 34, 36});
+    s.taxDueBox = QStringLiteral("41");
+    s.taxDueTerms = boxes({25, 27, 29, 33, 35, 37, 38});
+    s.taxDueDeductions = boxes({39});
+    s.carriedInBox = QStringLiteral("42");
+    s.deductibleBox = QStringLiteral("50");
+    s.deductibleTerms = boxes({42, 43, 45, 47, 48, 49});
+    s.payableBox = QStringLiteral("53");
+    s.payableDeductions = boxes({51, 52});
+    s.surplusBox = QStringLiteral("55");
+    s.surplusAdditions = boxes({54});
+    s.carriedOutBox = QStringLiteral("59");
+    t.activity = taxedActivity(quarterly ? SourceRole::Sales : SourceRole::Register);
+    t.art136Box = QStringLiteral("63");
+    const QStringList signer = boxes({66, 67, 69});
+    // The August 2005 return was the last of template 12.
+    t.previousRules = carriedOver(quarterly, QStringLiteral("59"), signer, {1, 11, 12},
+                                  {{}, periodOf(2005, 8), true, QStringLiteral("55"), boxes({65, 66, 67}), false});
+    t.signerBoxes = signer;
+    t.dateBox = QStringLiteral("70");
+    return t;
+}
+
+// VAT-7(8) and VAT-7K(2): always whole złoty by dropping the fraction, the
+// proportion scales the net of a purchase too, the cash registers' tax in
+// 57 and 58 (fields 61 and 62) and no net total.
+VatTemplate twelve(const char *name, bool quarterly)
+{
+    VatTemplate t = common(name, 12, quarterly);
+    t.previousOfAnyKind = true;
+    t.outdatedText = kOutdatedShortText;
+    t.roundingAfter = std::numeric_limits<int>::max();
+    t.proportionScalesNet = true;
+    if (quarterly)
+        t.specialQuarters = quartersOf2004();
+    const QList<int> notTaxable{10};
+    auto domestic = [](int rate) { return RowFilter{.groups = {101}, .rates = {rate}}; };
+    t.lines = {
+        line(boxes({20}), Column::Net, "S", domestic(4), "1"),
+        line(boxes({21}), Column::Net, "S", domestic(3), "2"),
+        line(boxes({22, 23}), Column::NetAndTax, "S", domestic(5), "3"),
+        line(boxes({24, 25}), Column::NetAndTax, "S", domestic(2), "4"),
+        line(boxes({26, 27}), Column::NetAndTax, "S", domestic(1), "5"),
+        line(boxes({28}), Column::Net, "D", {.groups = {151}, .excludedRates = notTaxable}, "6"),
+        line(boxes({29}), Column::Net, "S", {.groups = {103}, .excludedRates = notTaxable}, "8"),
+        line(boxes({30}), Column::Net, "N", {.groups = {170, 172, 174, 176}, .excludedRates = notTaxable}, "9a"),
+        line(boxes({31}), Column::Tax, "N", {.groups = {170, 172, 176}, .excludedRates = notTaxable}, "9b"),
+        line(boxes({32, 33}), Column::NetAndTax, "", {.groups = {138}, .excludedRates = notTaxable}, "10"),
+        // A quarter counts the buyer's own tax from every register.
+        line(boxes({34, 35}), Column::NetAndTax, quarterly ? "" : "Z", {.groups = {136, 137}, .excludedRates = notTaxable}, "10"),
+        line(boxes({61}), Column::Tax, "Z", {.groups = {134}}, "57"),
+        line(boxes({62}), Column::Tax, "Z", {.groups = {135}}, "58"),
+    };
+    t.purchases = purchasePairs({}, {132, 172, 137}, {}, {130, 138, 170, 136}, 41);
+    t.fixedBoxes = zerosAndNoes(boxes({36, 37, 40, 45, 46, 48, 49, 51, 53, 54, 56, 57, 58, 59, 60}), boxes({63, 64}));
+    Settlement &s = t.settlement;
+    s = Settlement{};
+    s.taxDueBox = QStringLiteral("38");
+    s.taxDueTerms = boxes({23, 25, 27, 31, 33, 35, 36});
+    s.taxDueDeductions = boxes({37});
+    s.carriedInBox = QStringLiteral("39");
+    s.deductibleBox = QStringLiteral("47");
+    s.deductibleTerms = boxes({39, 40, 42, 44, 45, 46});
+    s.payableBox = QStringLiteral("50");
+    s.payableDeductions = boxes({48, 49});
+    s.surplusBox = QStringLiteral("52");
+    s.surplusAdditions = boxes({51});
+    s.carriedOutBox = QStringLiteral("55");
+    t.activity = taxedActivity(SourceRole::Register);
+    t.art136Box = QStringLiteral("60");
+    const QStringList signer = boxes({65, 66, 67});
+    // The April 2004 return was of the oldest templates: their carry-over box
+    // and names, and no telephone.
+    t.previousRules = carriedOver(quarterly, QStringLiteral("55"), signer, {1, 11},
+                                  {{}, periodOf(2004, 4), true, QStringLiteral("68"),
+                                   {QStringLiteral("70"), QStringLiteral("71"), QString()}, false});
+    t.signerBoxes = signer;
+    t.dateBox = QStringLiteral("68");
+    return t;
+}
+
+// VAT-7(6) of template 1 and VAT-7(7) / VAT-7K(1) of template 11: rows found
+// by the box number their group carries, two rows at the rates the user
+// picks, the purchases of earlier periods and the sales coefficient from the
+// server, and a period without sales deducts nothing.
+VatTemplate eleven(const char *name, bool quarterly)
+{
+    VatTemplate t = common(name, 11, quarterly);
+    if (!quarterly)
+        t.otherTemplateIds = {1};
+    t.previousOfAnyKind = true;
+    t.roundingAfter = std::numeric_limits<int>::max();
+    t.readErrorText = QStringLiteral("%1.Błąd odczytu.");
+    t.outdatedText.clear();
+    t.groupsBeforeEraText.clear();
+    t.groupsAfterEraText.clear();
+    if (quarterly)
+        t.specialQuarters = quartersOf2004();
+    auto at = [](const char *position) { return RowFilter{.position = QString::fromLatin1(position)}; };
+    RowFilter firstRate = at("25");
+    firstRate.rateQueue = 1;
+    RowFilter secondRate = at("25");
+    secondRate.rateQueue = 2;
+    t.lines = {
+        line(boxes({19}), Column::Net, "S", at("19"), "19"),
+        line(boxes({20}), Column::Net, "S", at("20"), "20"),
+        line({QStringLiteral("20a")}, Column::Net, "S", {.mark = 1}, "20"),
+        line(boxes({22}), Column::Net, "S", at("22"), "22"),
+        line(boxes({25, 26}), Column::NetAndTax, "S", firstRate, "25"),
+        line(boxes({28, 29}), Column::NetAndTax, "S", secondRate, "25"),
+        line(boxes({30, 31}), Column::NetAndTax, "S", at("30"), "30"),
+        line(boxes({32, 33}), Column::NetAndTax, "S", at("32"), "32"),
+        line(boxes({34, 35}), Column::NetAndTax, "S", at("34"), "34"),
+        line(boxes({49, 50}), Column::NetAndTax, "Z", at("49"), "49"),
+        line(boxes({51, 52}), Column::NetAndTax, "Z", at("51"), "51"),
+        line(boxes({53, 54}), Column::NetAndTax, "Z", at("53"), "53"),
+        line(boxes({55, 56}), Column::NetAndTax, "Z", at("55"), "55"),
+    };
+    t.rateNames = {{QStringLiteral("24"), 1}, {QStringLiteral("27"), 2}};
+    t.deferredPurchasesProcedure = QStringLiteral("OBLICZ_ZAKUPY_NIE_ROZLICZONE");
+    for (int k = 1; k <= 4; ++k) {
+        const int net = 39 + 2 * k;
+        t.deferredPurchases << ServerPurchaseCall{
+            k,
+            {QString::number(net), QString::number(net + 1), QStringLiteral("%1a").arg(net), QStringLiteral("%1a").arg(net + 1)},
+            k == 1 ? QStringLiteral("a1.%1") : QStringLiteral("a%1.Błąd odczytu.").arg(k)};
+    }
+    t.purchases.clear();
+    t.fixedBoxes = {{QStringLiteral("36"), QStringLiteral("0")}, {QStringLiteral("67"), QStringLiteral("0")},
+                    {QStringLiteral("69"), QStringLiteral("2")}};
+    Settlement &s = t.settlement;
+    s = Settlement{};
+    s.outputNetBox = QStringLiteral("37");
+    s.outputNetTerms = boxes({20, 19, 22, 25, 28, 30, 32});
+    s.taxDueBox = QStringLiteral("38");
+    s.taxDueTerms = boxes({26, 29, 31, 33, 36});
+    s.carriedInBox = QStringLiteral("39");
+    s.deductibleBox = QStringLiteral("59");
+    s.deductibleTerms = boxes({39, 40, 42, 46, 50, 54, 57, 58});
+    s.payableBox = QStringLiteral("60");
+    s.surplusBox = QStringLiteral("64");
+    s.netPayableBox = QStringLiteral("63");
+    s.netPayableDeductions = boxes({61, 62});
+    s.surplusTotalBox = QStringLiteral("66");
+    s.surplusTotalAdditions = boxes({65});
+    s.carriedOutBox = QStringLiteral("68");
+    t.mixedSales = {QStringLiteral("57"), boxes({44, 52}), QStringLiteral("OBLICZ_WSPOLCZ_SPRZEDAZY"),
+                    QStringLiteral("58"), boxes({48, 56}), QStringLiteral("19"), QStringLiteral("37")};
+    t.activity = {InactivePeriod::DeductsNothing, SourceRole::Register, {.registers = QStringLiteral("S")}};
+    t.art136Box.clear();
+    const QStringList signer = boxes({70, 71});
+    PreviousTemplateRule carried{{}, 0, true, QStringLiteral("68"), signer, false};
+    carried.surplusFieldWhenInactive = QStringLiteral("39");
+    t.previousRules = {carried};
+    t.missingPreviousText = quarterly ? QStringLiteral("Brak deklaracji VAT-7/VAT-7K za poprzedni kwartał/miesiąc.")
+                                      : QStringLiteral("Brak deklaracji VAT-7 za poprzedni miesiąc.");
+    t.missingPreviousAtYearStart = quarterly;
+    t.signerBoxes = signer;
+    t.dateBox = QStringLiteral("72");
+    t.datedByWorkingDate = true;
+    return t;
+}
+
 } // namespace
 
 const QList<VatTemplate> &vatTemplates()
 {
     static const QList<VatTemplate> templates{
+        eleven("OBLICZ_VAT7", false),              eleven("OBLICZ_VAT7K_11", true),
+        twelve("OBLICZ_VAT7_12", false),           twelve("OBLICZ_VAT7K_12", true),
+        thirteen("OBLICZ_VAT7_13", false),         thirteen("OBLICZ_VAT7K_13", true),
         fourteen("OBLICZ_VAT7_14", false),         fourteen("OBLICZ_VAT7K_14", true),
         elevenTwelve("OBLICZ_VAT7_15", 15, false), elevenTwelve("OBLICZ_VAT7K_15", 15, true),
         elevenTwelve("OBLICZ_VAT7_16", 16, false), elevenTwelve("OBLICZ_VAT7K_16", 16, true),
-        thirteen("OBLICZ_VAT7_17", false),         thirteen("OBLICZ_VAT7K_17", true),
+        seventeen("OBLICZ_VAT7_17", false),        seventeen("OBLICZ_VAT7K_17", true),
     };
     return templates;
 }
@@ -313,12 +552,7 @@ void computeSignedIn(const char *name, int period)
         ormit::MSG_OST(QStringLiteral("Brak połączenia z bazą danych."));
         return;
     }
-    ComputeContext context;
-    context.firm = vessa::DANE_ID_FIRMY;
-    context.today = platform::text::Date::today();
-    context.dashRate = dashRateOfFirm();
-    context.askMethod = Deklaracja_wybor_metody;
-    computeReturn(*db, returnInHand(), *vatTemplateNamed(QString::fromLatin1(name)), period, context);
+    computeReturn(*db, returnInHand(), *vatTemplateNamed(QString::fromLatin1(name)), period, signedInComputeContext());
 }
 
 ExportRegistrar computationExport(const char *name)
@@ -330,6 +564,8 @@ ExportRegistrar computationExport(const char *name)
 }
 
 const ExportRegistrar exports[] = {
+    computationExport("OBLICZ_VAT7"),    computationExport("OBLICZ_VAT7K_11"), computationExport("OBLICZ_VAT7_12"),
+    computationExport("OBLICZ_VAT7K_12"), computationExport("OBLICZ_VAT7_13"), computationExport("OBLICZ_VAT7K_13"),
     computationExport("OBLICZ_VAT7_14"), computationExport("OBLICZ_VAT7K_14"),
     computationExport("OBLICZ_VAT7_15"), computationExport("OBLICZ_VAT7K_15"), computationExport("OBLICZ_VAT7_16"),
     computationExport("OBLICZ_VAT7K_16"), computationExport("OBLICZ_VAT7_17"), computationExport("OBLICZ_VAT7K_17"),
@@ -337,6 +573,24 @@ const ExportRegistrar exports[] = {
 
 } // namespace
 
+ComputeContext signedInComputeContext()
+{
+    ComputeContext context;
+    context.firm = vessa::DANE_ID_FIRMY;
+    context.today = platform::text::Date::today();
+    context.workingDate = vessa::DANE_DATA_BIEZACA;
+    context.fiscalYearStart = vessa::DANE_POCZATEK_ROKU;
+    context.dashRate = dashRateOfFirm();
+    context.askMethod = Deklaracja_wybor_metody;
+    return context;
+}
+
+void OBLICZ_VAT7(int period) { computeSignedIn("OBLICZ_VAT7", period); }
+void OBLICZ_VAT7K_11(int period) { computeSignedIn("OBLICZ_VAT7K_11", period); }
+void OBLICZ_VAT7_12(int period) { computeSignedIn("OBLICZ_VAT7_12", period); }
+void OBLICZ_VAT7K_12(int period) { computeSignedIn("OBLICZ_VAT7K_12", period); }
+void OBLICZ_VAT7_13(int period) { computeSignedIn("OBLICZ_VAT7_13", period); }
+void OBLICZ_VAT7K_13(int period) { computeSignedIn("OBLICZ_VAT7K_13", period); }
 void OBLICZ_VAT7_14(int period) { computeSignedIn("OBLICZ_VAT7_14", period); }
 void OBLICZ_VAT7K_14(int period) { computeSignedIn("OBLICZ_VAT7K_14", period); }
 void OBLICZ_VAT7_15(int period) { computeSignedIn("OBLICZ_VAT7_15", period); }

@@ -5,7 +5,7 @@
 #include "lusor1/common/Exports.h"
 #include "lusor1/common/LibraryFrame.h"
 #include "lusor1/common/WindowServices.h"
-#include "product/kesta1/MessageList.h"
+#include "lusor1/posting/ExampleSchemaRun.h"
 #include "product/vessa/Vessa.h"
 
 #include "platform/sql/Database.h"
@@ -33,8 +33,6 @@ DataSourceRecord ZRD;
 
 namespace {
 
-const QString kCaptionWarningBlank = QStringLiteral("ZQ-Telvo: Ostrzeżenie ");
-
 // Kind ids the form compares as numbers: the example schema and the simplified
 // import belong to kind 1; kinds 2, 4 and 6 never work on a shared database.
 constexpr int kExampleKind = 1;
@@ -61,20 +59,6 @@ DataSourceRecord recordOf(const platform::sql::Rows &rows, int row)
 bool usedByLedger(qint64 source)
 {
     return !db().select(QStringLiteral("SELECT 1 FROM NAG_DOK N WHERE COALESCE(N.ID_ZRODLA_DANYCH, 0) = ? LIMIT 1"), {source}).isEmpty();
-}
-
-QString firstValue(const platform::sql::Rows &rows) { return rows.value(0, 0).toString().trimmed(); }
-
-// A question with the warning caption that ends in a blank, "&Nie" the default.
-bool askWarning(const QString &text)
-{
-    ui::MessageRequest request;
-    request.kind = ui::MessageKind::Warning;
-    request.caption = kCaptionWarningBlank;
-    request.text = text;
-    request.buttons = ui::splitButtons(ui::kButtonsYesNo);
-    request.defaultButton = 2;
-    return ui::Dialogs::instance().message(request) == 1;
 }
 
 } // namespace
@@ -312,37 +296,7 @@ bool DataSourceEditor::write()
     return true;
 }
 
-void DataSourceEditor::createExampleSchema()
-{
-    const qint64 source = m_record.id;
-    QString accounts;
-    if (!sqlGuard([&] { accounts = firstValue(db().call(QStringLiteral("HX_SPR_ZRD_SCHEMAT_KONT"), {source})); }, ui::warning))
-        return;
-    if (accounts == QLatin1String("0")) {
-        if (!askWarning(QStringLiteral("Istnieją konta przypisane do źródła danych, które mogą być niezgodne z nowym schematem. "
-                                       "Czy utworzyć schemat ?")))
-            return;
-    } else if (accounts != QLatin1String("1")) {
-        return;
-    }
-    QString dictionaries;
-    if (!sqlGuard([&] { dictionaries = firstValue(db().call(QStringLiteral("HX_SPR_ZRD_SCHEMAT"), {source, vessa::DANE_LATA_OBROTOWE})); },
-                  ui::warning))
-        return;
-    if (dictionaries == QLatin1String("0")) {
-        if (!askWarning(QStringLiteral("W bieżącej firmie brakuje dzienników lub typów dokumentów niezbędnych do utworzenia schematu. "
-                                       "Brakujące elementy zostaną dodane automatycznie. Czy kontynuować ?")))
-            return;
-    } else if (dictionaries != QLatin1String("1")) {
-        return;
-    }
-    // The user's number lets the server keep the messages of this run apart.
-    if (!sqlGuard([&] {
-            db().call(QStringLiteral("HX_ZALOZ_ZRD_SCHEMAT"), {source, vessa::DANE_LATA_OBROTOWE, accounts.toInt(), vessa::DANE_ID_UZYTKOWNIKA_NR});
-        }))
-        return;
-    kesta1::KOMUNIKAT(QStringLiteral("HX_ZAKL_SCH"));
-}
+void DataSourceEditor::createExampleSchema() { lusor1::createExampleSchema(m_record.id); }
 
 bool DataSourceEditor::save(Focus *focus)
 {

@@ -25,8 +25,9 @@ QString issueDateFragment(int browser, int start, int end)
     return QStringLiteral("%1>=%2 AND %1<= %3").arg(column).arg(start).arg(end);
 }
 
-IssueDateRangeDialog::IssueDateRangeDialog(int start, int end, Services services, QWidget *parent)
-    : platform::ui::RecordForm(QStringLiteral("FiltrOkresow_Brw"), std::move(services), parent)
+IssueDateRangeDialog::IssueDateRangeDialog(int start, int end, Services services, QWidget *parent, const QString &procedureName,
+                                           FragmentOf fragmentOf)
+    : platform::ui::RecordForm(procedureName, std::move(services), parent), m_fragmentOf(std::move(fragmentOf))
 {
     setWindowTitle(QStringLiteral("Zakres dat"));
     auto *layout = new QVBoxLayout(this);
@@ -55,7 +56,7 @@ platform::ui::RecordForm::SaveResult IssueDateRangeDialog::save()
 {
     m_startDay = dayOf(m_start);
     m_endDay = dayOf(m_end);
-    m_fragment = issueDateFragment(GLO_ID_BROWSERA, m_startDay, m_endDay);
+    m_fragment = m_fragmentOf ? m_fragmentOf(m_startDay, m_endDay) : issueDateFragment(GLO_ID_BROWSERA, m_startDay, m_endDay);
     m_writes = true;
     return SaveResult::saved();
 }
@@ -70,11 +71,8 @@ void IssueDateRangeDialog::clearClicked()
     closeWith(platform::ui::Completed);
 }
 
-QString FILTROKRESOW_BRW(int *start, int *end)
+QString runIssueDateRange(IssueDateRangeDialog &dialog, int *start, int *end)
 {
-    vessa::GLOBALREQUEST = 0;
-    vessa::GLOBALRESPONSE = 0;
-    IssueDateRangeDialog dialog(start ? *start : 0, end ? *end : 0, windowServices());
     dialog.run();
     if (dialog.writesReferences()) {
         if (start)
@@ -83,6 +81,14 @@ QString FILTROKRESOW_BRW(int *start, int *end)
             *end = dialog.end();
     }
     return dialog.fragment();
+}
+
+QString FILTROKRESOW_BRW(int *start, int *end)
+{
+    vessa::GLOBALREQUEST = 0;
+    vessa::GLOBALRESPONSE = 0;
+    IssueDateRangeDialog dialog(start ? *start : 0, end ? *end : 0, windowServices());
+    return runIssueDateRange(dialog, start, end);
 }
 
 namespace {

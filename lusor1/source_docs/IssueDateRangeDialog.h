@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QDateEdit;
 class QPushButton;
 
@@ -18,7 +20,10 @@ QString issueDateFragment(int browser, int start, int end);
 class IssueDateRangeDialog : public platform::ui::RecordForm {
     Q_OBJECT
 public:
-    IssueDateRangeDialog(int start, int end, Services services, QWidget *parent = nullptr);
+    // The condition of a confirmed range; the current browser's by default.
+    using FragmentOf = std::function<QString(int start, int end)>;
+    IssueDateRangeDialog(int start, int end, Services services, QWidget *parent = nullptr,
+                         const QString &procedureName = QStringLiteral("FiltrOkresow_Brw"), FragmentOf fragmentOf = {});
 
     QDateEdit *startEdit() const { return m_start; }
     QDateEdit *endEdit() const { return m_end; }
@@ -40,11 +45,15 @@ private:
     QDateEdit *m_start = nullptr;
     QDateEdit *m_end = nullptr;
     QPushButton *m_clear = nullptr;
+    FragmentOf m_fragmentOf;
     QString m_fragment;
     bool m_writes = true;
     int m_startDay = 0;
     int m_endDay = 0;
 };
+
+// Runs the dialog, writes the references as above and answers the fragment.
+QString runIssueDateRange(IssueDateRangeDialog &dialog, int *start, int *end);
 
 // The exported dialog; start and end are read at opening and written as above.
 QString FILTROKRESOW_BRW(int *start, int *end);

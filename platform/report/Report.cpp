@@ -257,6 +257,8 @@ void Report::lay(const Band &band, const QPointF &at, int pageNumber)
         switch (control.kind) {
         case ControlKind::Text: {
             item.text = bound.isValid() ? formatValue(bound, control.picture) : control.text;
+            if (control.smallFont && control.smallAbove > 0 && item.text.size() > control.smallAbove)
+                item.font = *control.smallFont;
             if (item.text.contains(kPageNumber))
                 item.text.replace(kPageNumber, QString::number(pageNumber));
             if (item.rect.width() > 0 && !control.multiLine && !item.text.isEmpty())
@@ -323,7 +325,9 @@ void paintPage(QPainter &painter, const Page &page)
             int flags = int(item.align);
             if (!(item.align & Qt::AlignVertical_Mask))
                 flags |= Qt::AlignTop;
-            flags |= item.multiLine ? Qt::TextWordWrap : Qt::TextSingleLine;
+            // A single line was measured (and cut) when it was laid: the device's own
+            // metrics, coarser on a screen, must not cut it again.
+            flags |= item.multiLine ? Qt::TextWordWrap : Qt::TextSingleLine | Qt::TextDontClip;
             painter.drawText(r, flags, item.text);
             break;
         }

@@ -50,6 +50,9 @@ struct Control {
     bool multiLine = false;
     bool transparent = true;
     bool hidden = false;
+    // A value longer than this many characters prints in the smaller font (a long name in its box).
+    int smallAbove = 0;
+    std::optional<FontSpec> smallFont;
 };
 
 struct Band {

@@ -1,5 +1,9 @@
 #include "Cursor.h"
 
+#include "SqlError.h"
+
+#include <QSqlError>
+
 #include <QSqlField>
 #include <QSqlRecord>
 
@@ -32,7 +36,15 @@ int QueryCursor::columnCount() const { return m_record.count(); }
 
 QString QueryCursor::columnName(int column) const { return m_record.fieldName(column); }
 
-bool QueryCursor::next() { return m_query.next(); }
+bool QueryCursor::next()
+{
+    if (m_query.next())
+        return true;
+    // A row that fails to step must not read as the end of the rows.
+    if (m_query.lastError().isValid())
+        throw SqlError(errorText(m_query.lastError()));
+    return false;
+}
 
 QVariant QueryCursor::value(int column) const { return m_query.value(column); }
 

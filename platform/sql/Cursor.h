@@ -26,6 +26,7 @@ public:
     virtual ~Cursor() = default;
     virtual int columnCount() const = 0;
     virtual QString columnName(int column) const = 0;
+    // False after the last row; throws SqlError when the next row cannot be read.
     virtual bool next() = 0;
     virtual QVariant value(int column) const = 0; // 0-based
     // Whether the column holds numbers with decimals (NUMERIC, REAL).

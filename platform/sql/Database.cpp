@@ -28,6 +28,8 @@ std::vector<Database::ConnectionSetup> &setups()
     return list;
 }
 
+} // namespace
+
 QString errorText(const QSqlError &error)
 {
     const QString database = error.databaseText().trimmed();
@@ -36,8 +38,6 @@ QString errorText(const QSqlError &error)
     const QString text = error.text().trimmed();
     return text.isEmpty() ? QCoreApplication::translate("sql", "Nieznany błąd bazy danych.") : text;
 }
-
-} // namespace
 
 struct Database::ThreadConnection {
     QString name;
@@ -274,6 +274,9 @@ Rows Database::select(const QString &sql, const QVariantList &values)
             row << query.value(i);
         rows.rows << row;
     }
+    // A row that fails to step ends the loop as the last row would.
+    if (query.lastError().isValid())
+        throw SqlError(errorText(query.lastError()));
     return rows;
 }
 
@@ -306,8 +309,11 @@ int Database::execCount(const QString &sql, const QVariantList &values)
 qint64 Database::insertReturningId(const QString &sql, const QVariantList &values)
 {
     QSqlQuery query = run(sql, values, true);
-    if (!query.next())
+    if (!query.next()) {
+        if (query.lastError().isValid())
+            throw SqlError(errorText(query.lastError()));
         throw SqlError(QCoreApplication::translate("sql", "Wstawienie nie zwróciło identyfikatora wiersza."));
+    }
     return query.value(0).toLongLong();
 }
 
@@ -338,6 +344,19 @@ bool Database::tableExists(const QString &table)
         : QStringLiteral("SELECT COUNT(*) FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_SCHEMA=CURRENT_SCHEMA() "
                          "AND UPPER(TABLE_NAME)=UPPER(?)");
     return scalar(sql, {table}).toInt() > 0;
+}
+
+void Database::refreshStatistics(const QStringList &tables)
+{
+    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    // A sample is enough for the planner and keeps this short on a million rows.
+    if (isSqlite())
+        run(QStringLiteral("PRAGMA analysis_limit=2000"), {}, true);
+    for (const QString &table : tables) {
+        if (!identifier.match(table).hasMatch())
+            throw SqlError(QStringLiteral("Niepoprawna nazwa tabeli: %1").arg(table));
+        run(QStringLiteral("ANALYZE ") + table, {}, true);
+    }
 }
 
 namespace {

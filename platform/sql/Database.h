@@ -87,6 +87,11 @@ public:
 
     bool tableExists(const QString &table);
 
+    // Fresh planner statistics for tables that a large write (an import, a
+    // posting run, a transfer) has just filled, so the browse lists opened next
+    // use their indexes at once. Names are our own table names, not user input.
+    void refreshStatistics(const QStringList &tables);
+
     // Nesting depth of transactions on this thread's connection (0 = none).
     int transactionDepth();
 

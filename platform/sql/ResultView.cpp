@@ -85,8 +85,16 @@ bool ResultView::next()
         runtime::setError(runtime::RecordNotAvailable);
         return false;
     }
-    if (!m_cursor->next()) {
-        runtime::setError(runtime::RecordNotAvailable);
+    try {
+        if (!m_cursor->next()) {
+            runtime::setError(runtime::RecordNotAvailable);
+            return false;
+        }
+    } catch (const SqlError &e) {
+        m_cursor.reset();
+        runtime::setError(runtime::FileSystemError, e.text());
+        if (m_errorSink)
+            m_errorSink(*this, e.text());
         return false;
     }
     runtime::clearError();

@@ -4,7 +4,12 @@
 
 #include <exception>
 
+class QSqlError;
+
 namespace platform::sql {
+
+// The reason the driver gives for a failure; a general text when it gives none.
+QString errorText(const QSqlError &error);
 
 // A statement the database refused, with the driver's text. Thrown inside the
 // data layer and the server stand-in; procedures that face the user turn it

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlQuery>
 
@@ -40,9 +41,14 @@ std::shared_ptr<const Procedure> parseAndPrepare(Database &db, const QString &te
 
 QString now() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs); }
 
+// A stamp new on every write of a text, so that a call reads the whole text
+// only when it changed (a generated procedure runs to 100,000 characters).
+qint64 newVersion() { return qint64(QRandomGenerator::global()->generate64() >> 2); }
+
 // Parsed procedures of this thread's connections, kept while their text stays the same.
 struct CachedProcedure {
     QString text;
+    QVariant version; // WERSJA as read with the text; NULL for a row written before stamps
     PreparedProcedure prepared;
 };
 thread_local std::unordered_map<std::string, std::shared_ptr<CachedProcedure>> t_cache;
@@ -73,11 +79,11 @@ void ProcedureStore::create(Database &db, const QString &text, const QVariant &s
     if (exists(db, name)) {
         if (!replace)
             throw SqlError(tr("Procedura %1 już istnieje.").arg(procedure->name));
-        db.exec(QStringLiteral("UPDATE ZQ_PROCEDURA SET ID_SCHEMATU = ?, TEKST = ?, ZMIENIONO = ? WHERE NAZWA = ?"),
-                {schema, text, now(), name});
+        db.exec(QStringLiteral("UPDATE ZQ_PROCEDURA SET ID_SCHEMATU = ?, TEKST = ?, ZMIENIONO = ?, WERSJA = ? WHERE NAZWA = ?"),
+                {schema, text, now(), newVersion(), name});
     } else {
-        db.exec(QStringLiteral("INSERT INTO ZQ_PROCEDURA (NAZWA, ID_SCHEMATU, TEKST, ZMIENIONO) VALUES (?, ?, ?, ?)"),
-                {name, schema, text, now()});
+        db.exec(QStringLiteral("INSERT INTO ZQ_PROCEDURA (NAZWA, ID_SCHEMATU, TEKST, ZMIENIONO, WERSJA) VALUES (?, ?, ?, ?, ?)"),
+                {name, schema, text, now(), newVersion()});
     }
     transaction.commit();
 }
@@ -94,7 +100,8 @@ void ProcedureStore::alter(Database &db, const QString &statement)
         throw SqlError(tr("Procedura %1 nie istnieje.").arg(name));
     const QString text = QStringLiteral("CREATE PROCEDURE ") + name + QLatin1Char(' ') + statement.mid(match.capturedEnd());
     auto procedure = parseAndPrepare(db, text);
-    db.exec(QStringLiteral("UPDATE ZQ_PROCEDURA SET TEKST = ?, ZMIENIONO = ? WHERE NAZWA = ?"), {text, now(), key(name)});
+    db.exec(QStringLiteral("UPDATE ZQ_PROCEDURA SET TEKST = ?, ZMIENIONO = ?, WERSJA = ? WHERE NAZWA = ?"),
+            {text, now(), newVersion(), key(name)});
 }
 
 bool ProcedureStore::drop(Database &db, const QString &name)
@@ -129,19 +136,30 @@ int ProcedureStore::writePieces(Database &db, const QString &name, qint64 user)
 std::optional<Rows> ProcedureStore::call(Database &db, const CallStatement &call)
 {
     const QString name = key(call.name);
-    QSqlQuery &query = db.prepared(QStringLiteral("SELECT TEKST FROM ZQ_PROCEDURA WHERE NAZWA = ?"));
-    query.bindValue(0, name);
-    platform::sql::execPrepared(query);
-    if (!query.next()) {
-        query.finish();
+    QSqlQuery &stamp = db.prepared(QStringLiteral("SELECT WERSJA FROM ZQ_PROCEDURA WHERE NAZWA = ?"));
+    stamp.bindValue(0, name);
+    platform::sql::execPrepared(stamp);
+    if (!stamp.next()) {
+        stamp.finish();
         return std::nullopt;
     }
-    const QString text = query.value(0).toString();
-    query.finish();
+    const QVariant version = stamp.value(0);
+    stamp.finish();
 
     auto &entry = t_cache[(db.connection().connectionName() + QLatin1Char('|') + name).toStdString()];
-    if (!entry || entry->text != text)
-        entry = std::make_shared<CachedProcedure>(CachedProcedure{text, PreparedProcedure(parseProcedure(text))});
+    if (!entry || version.isNull() || entry->version.isNull() || entry->version.toLongLong() != version.toLongLong()) {
+        QSqlQuery &query = db.prepared(QStringLiteral("SELECT TEKST FROM ZQ_PROCEDURA WHERE NAZWA = ?"));
+        query.bindValue(0, name);
+        platform::sql::execPrepared(query);
+        if (!query.next()) {
+            query.finish();
+            return std::nullopt;
+        }
+        const QString text = query.value(0).toString();
+        query.finish();
+        if (!entry || entry->text != text || entry->version != version)
+            entry = std::make_shared<CachedProcedure>(CachedProcedure{text, version, PreparedProcedure(parseProcedure(text))});
+    }
     const std::shared_ptr<CachedProcedure> running = entry; // a statement of the call may replace the entry
     return ProcedureRunner::run(db, running->prepared, call.args, call.argNames);
 }

@@ -1,10 +1,15 @@
 #include "SchemaCompiler.h"
 
+#include "SchemaCodes.h"
+
 #include "BufferModel.h"
 #include "ProcedureLanguage.h"
 #include "ProcedureStore.h"
 
 #include "platform/sql/SqlError.h"
+#include "platform/text/Decimal.h"
+#include "platform/text/KindLists.h"
+#include "server/Procedures.h"
 
 #include <QHash>
 #include <QSet>
@@ -65,6 +70,22 @@ void forEach(const Rows &rows, F f)
         f(Record{&rows, i});
 }
 
+// The codes of a stored kind list: "Dekret dla nagłówka|#NAG|…" as the meta
+// layer writes it, or the bare "NAG|POZ|".
+QStringList kindCodes(const QString &list)
+{
+    QStringList codes;
+    if (list.contains(QLatin1String("|#"))) {
+        for (const platform::text::KindItem &item : platform::text::parseKindList(list, false))
+            codes << item.code.trimmed().toUpper();
+        return codes;
+    }
+    for (const QString &code : list.split(QLatin1Char('|'), Qt::SkipEmptyParts))
+        if (!code.trimmed().isEmpty())
+            codes << code.trimmed().toUpper();
+    return codes;
+}
+
 // Where a formula is evaluated: the header alone, or a row of one of the views.
 enum class Level { Header, Line, CostLine, Vat };
 
@@ -79,6 +100,22 @@ QString aliasOf(Level level)
     case Level::Vat:
         return QStringLiteral("V");
     case Level::Header:
+        break;
+    }
+    return {};
+}
+
+// The posting kind whose rows a level reads.
+QString kindOf(Level level)
+{
+    switch (level) {
+    case Level::Line:
+        return QStringLiteral("POZ");
+    case Level::CostLine:
+        return QStringLiteral("PKO");
+    case Level::Header:
+        return QStringLiteral("NAG");
+    case Level::Vat:
         break;
     }
     return {};
@@ -228,6 +265,23 @@ private:
             m_sqlVariables.insert(v.name, v);
             if (v.header)
                 m_types.insert(v.name, v.type);
+        });
+        // Variables of the user's own, set by actions or parameters whose kind asks for their declaration.
+        const Rows declared = m_db.select(
+            QStringLiteral("SELECT R.FUNKCJA_ZD AS ZMIENNA FROM QJD_RODZAJ_WART_DOD_DEKR R JOIN QJD_TYP_DOK T ON T.ID_TYPU_DOK = R.ID_TYPU_DOK "
+                           "WHERE T.ID_QJ_ZRDANYCH = ? AND R.DEKLARACJA_ZMIENNEJ = 1 AND UPPER(TRIM(R.TYP_FZD)) = 'Z' "
+                           "UNION SELECT CAST(O.NAZWA_ZMIENNEJ_O AS VARCHAR(100)) FROM QJD_OBIEKTY_INNE O "
+                           "JOIN QJD_TYP_DOK T ON T.ID_TYPU_DOK = O.ID_TYPU_DOK "
+                           "WHERE T.ID_QJ_ZRDANYCH = ? AND O.DEKLARACJA_ZMIENNEJ = 1 AND UPPER(TRIM(O.TYP_FZD)) = 'Z'"),
+            {m_source, m_source});
+        static const QRegularExpression identifier(QStringLiteral("^[a-z_][a-z0-9_]*$"));
+        forEach(declared, [&](const Record &r) {
+            const QString name = r.text("ZMIENNA").trimmed().toLower().remove(QRegularExpression(QStringLiteral("^@")));
+            if (!identifier.match(name).hasMatch() || m_types.contains(name) || m_sqlVariables.contains(name))
+                return;
+            m_types.insert(name, QStringLiteral("VARCHAR(255)"));
+            m_bound.insert(name);
+            m_declared << name;
         });
     }
 
@@ -462,6 +516,38 @@ private:
         qint64 group = 0;
     };
 
+    // What a condition row must agree with: its kind offered where it is used
+    // (availability flag, posting kinds) and a chosen value of that same kind.
+    void checkConditionRow(const Record &r, const QString &postingKind, const char *availability, const QString &place,
+                           qint64 schemaType)
+    {
+        const QString kindName = r.text("NAZWA_RODZAJU").trimmed();
+        if (r.value("RODZAJ").isNull()) {
+            error(place, QStringLiteral("Warunek nie ma rodzaju."), schemaType);
+            return;
+        }
+        const QStringList kinds = kindCodes(r.text("TYP_DEKRETU_RODZAJU"));
+        const bool offered = r.flag(availability) && (postingKind.isEmpty() || kinds.isEmpty() || kinds.contains(postingKind));
+        if (!offered) {
+            // A line's condition in a header posting cannot be evaluated at all.
+            const bool lineOnly = postingKind == QLatin1String("NAG") && !kinds.isEmpty() && !kinds.contains(QStringLiteral("NAG"));
+            const QString text = QStringLiteral("Rodzaj warunku \"%1\" nie jest dostępny w tym miejscu.").arg(kindName);
+            if (lineOnly)
+                error(place, text, schemaType);
+            else
+                warning(place, text, schemaType);
+        }
+        if (r.integer("ID_WARUNKU") > 0) {
+            if (r.value("RODZAJ_WARTOSCI").isNull())
+                error(place, QStringLiteral("Wybranej wartości warunku \"%1\" nie ma już na liście.").arg(kindName), schemaType);
+            else if (r.integer("RODZAJ_WARTOSCI") != r.integer("RODZAJ"))
+                error(place, QStringLiteral("Wybrana wartość warunku należy do innego rodzaju niż \"%1\".").arg(kindName), schemaType);
+        }
+        if (r.text("OPERATOR").trimmed().toUpper() == QLatin1String("IN") && r.integer("ID_WARUNKU") <= 0
+            && r.text("WARTOSC").trimmed().isEmpty())
+            error(place, QStringLiteral("Pusta lista wartości warunku IN."), schemaType);
+    }
+
     // A condition row: the kind's variable (or its function), and a value typed in or chosen from the list.
     static Condition conditionFrom(const Record &r, qint64 group)
     {
@@ -577,6 +663,7 @@ private:
         bool merging = false;
         bool ledgerTypeSet = false, journalSet = false;
         QString description; // SQL of the header description, already translated
+        QStringList postingKinds, analytics; // what the type allows; empty allows all
     };
 
     void writeProcedure()
@@ -586,6 +673,8 @@ private:
             declarations << QStringLiteral("%1 %2").arg(c.variable, c.sqlType());
         for (const Slot &s : kSlots)
             declarations << QStringLiteral("@%1 %2").arg(QLatin1String(s.name), QLatin1String(s.type));
+        for (const QString &name : std::as_const(m_declared))
+            declarations << QStringLiteral("@%1 %2").arg(name, m_types.value(name));
 
         QStringList body;
         QStringList headerColumns;
@@ -593,8 +682,6 @@ private:
             headerColumns << QStringLiteral("N.") + c.name;
         body << QStringLiteral("SELECT %1 FROM %2 N WHERE N.ID_DOKUMENTU = @id_dokumentu;")
                     .arg(headerColumns.join(QStringLiteral(", ")), bufferViewName(BufferView::Header, int(m_source)));
-        body << QStringLiteral("SELECT ZQ_BLAD('Dokument o id ' || CAST(@id_dokumentu AS TEXT) || ' nie istnieje w buforze źródła.') AS B "
-                               "WHERE @typ_dokumentu IS NULL;");
 
         const QList<TypeRow> types = loadTypes();
         QStringList typeBlocks;
@@ -634,8 +721,10 @@ private:
                                    "D.POZIOM DESC LIMIT 1;")
                         .arg(ids.join(QStringLiteral(", ")));
         }
-        body << QStringLiteral("SELECT ZQ_BLAD('Dokument ' || COALESCE(RTRIM(@d_numer), '') || ': typ ' || COALESCE(RTRIM(@typ_dokumentu), '') "
-                               "|| ' nie ma definicji w schemacie.') AS B WHERE @id_typu_dok IS NULL;");
+        // A document missing from the buffer has no type either: one check tells the two apart.
+        body << QStringLiteral("SELECT ZQ_BLAD(CASE WHEN @typ_dokumentu IS NULL THEN 'Dokument o id ' || CAST(@id_dokumentu AS TEXT) "
+                               "|| ' nie istnieje w buforze źródła.' ELSE 'Dokument ' || COALESCE(RTRIM(@d_numer), '') || ': typ ' "
+                               "|| RTRIM(@typ_dokumentu) || ' nie ma definicji w schemacie.' END) AS B WHERE @id_typu_dok IS NULL;");
         body << typeBlocks;
 
         QStringList parameters;
@@ -682,7 +771,7 @@ private:
     QList<TypeRow> loadTypes()
     {
         const Rows rows = m_db.select(
-            QStringLiteral("SELECT Q.ID_QJS_TYP_DOK, Q.ID_TYPU_DOK, D.TYP_DOKUMENTU, D.NAZWA, D.CZY_SCALANIE_POZ, Q.OPIS, Q.CZY_OPIS_WLASNY, "
+            QStringLiteral("SELECT Q.ID_QJS_TYP_DOK, Q.ID_TYPU_DOK, D.TYP_DOKUMENTU, D.NAZWA, D.CZY_SCALANIE_POZ, D.TYPY_DEKRETOW, D.ANALITYKA, Q.OPIS, Q.CZY_OPIS_WLASNY, "
                            "Q.CZY_OPIS_SQL, COALESCE(O.FORMULA, '') AS FORMULA, Q.ID_XV_TYP_DOK, Q.ID_XV_PACZKA, T.ID_FIRMY AS FIRMA_TYPU, "
                            "T.CZY_AKTYWNY, P.ID_FIRMY AS FIRMA_DZIENNIKA, P.ID_LATA_OBROT AS ROK_DZIENNIKA, P.CZY_AKTYWNA "
                            "FROM QJS_TYP_DOK Q JOIN QJD_TYP_DOK D ON D.ID_TYPU_DOK = Q.ID_TYPU_DOK "
@@ -698,6 +787,8 @@ private:
             t.signature = r.text("TYP_DOKUMENTU").trimmed();
             t.name = r.text("NAZWA").trimmed();
             t.merging = r.flag("CZY_SCALANIE_POZ");
+            t.postingKinds = kindCodes(r.text("TYPY_DEKRETOW"));
+            t.analytics = kindCodes(r.text("ANALITYKA"));
             const QString place = QStringLiteral("%1 %2").arg(t.signature, t.name);
             t.ledgerTypeSet = r.integer("ID_XV_TYP_DOK") > 0;
             t.journalSet = r.integer("ID_XV_PACZKA") > 0;
@@ -726,6 +817,7 @@ private:
     {
         const Rows definitions = m_db.select(
             QStringLiteral("SELECT D.*, COALESCE(K.FORMULA_SQL, '') AS FORMULA_KWOTY, COALESCE(K.TYP_DEKRETU, '') AS TYP_KWOTY, "
+                           "COALESCE(K.FORMULA_SQL_WAL, '') AS FORMULA_KWOTY_WAL, K.ID_TYPU_DOK AS TYP_KWOTY_DOK, "
                            "COALESCE(O.FORMULA, '') AS FORMULA_OPISU FROM QJS_DEFINICJA_DEKRETU D "
                            "LEFT JOIN QJD_TYP_KWOTY K ON K.ID_TYPU_KWOTY = D.ID_TYPU_KWOTY AND D.ID_TYPU_KWOTY > 0 "
                            "LEFT JOIN QJD_TYP_OPISU O ON O.ID_TYPU_OPISU = D.ID_TYPU_OPISU AND D.ID_TYPU_OPISU > 0 "
@@ -746,22 +838,33 @@ private:
                     type.schemaType);
         QStringList s;
         s << QStringLiteral("IF @id_typu_dok = %1 THEN").arg(type.documentType);
+        const QStringList beforeHeader = statementsAt(parameters, 1);
+        const QString noJournal =
+            QStringLiteral("ZQ_BLAD('Dokument ' || COALESCE(RTRIM(@d_numer), '') || ': nie ustalono dziennika lub kodu dokumentu Telvoa.')");
+        // Without place-1 parameters the mapping is final as read: its checks go into the same statement.
+        const QString mappingChecks =
+            beforeHeader.isEmpty() ? QStringLiteral(", KB_OkresTelvoaZDaty(COALESCE(NULLIF(@d_data_sprzedazy, 0), @d_data_wystawienia)) "
+                                                    "AS VAT_DATA_OKRESU, CASE WHEN P.ID_PACZKA IS NULL OR COALESCE(RTRIM(T.SYM_TYP_DOK_UZ), '') = '' "
+                                                    "THEN %1 END AS B")
+                                         .arg(noJournal)
+                                   : QString();
         s << QStringLiteral("SELECT T.SYM_TYP_DOK_UZ AS XV_KOD_DOKUMENTU, P.ID_PACZKA AS XV_ID_PACZKA, P.KOD_PACZKI AS KOD_PACZKI, "
                             "@d_data_wystawienia AS DOK_DATA_BIEZACA, KB_OkresTelvoaZDaty(@d_data_wystawienia) AS DOK_DATA_OKRESU, "
                             "COALESCE(NULLIF(@d_data_wplywu, 0), @d_data_wystawienia) AS DOK_DATA_WPLYWU, "
                             "COALESCE(NULLIF(@d_data_sprzedazy, 0), @d_data_wystawienia) AS DOK_DATA_OPER_GOSP, "
                             "COALESCE(NULLIF(@d_termin_plat, 0), @d_data_wystawienia) AS DOK_TERMIN_PLAT, 0 AS DEKRET_CZY_VAT, "
-                            "@d_id_rozrachunku AS DEKRET_ID_ROZRACHUNKU, 0 AS VAT_POMIN, 0 AS DEKRET_POMIN\n"
+                            "@d_id_rozrachunku AS DEKRET_ID_ROZRACHUNKU, 0 AS VAT_POMIN, 0 AS DEKRET_POMIN%2\n"
                             "  FROM QJS_TYP_DOK Q LEFT JOIN TYP_DOK T ON T.ID_TYP_DOK = Q.ID_XV_TYP_DOK "
                             "LEFT JOIN PACZKA P ON P.ID_PACZKA = Q.ID_XV_PACZKA WHERE Q.ID_QJS_TYP_DOK = %1;")
-                 .arg(type.schemaType);
-        s << statementsAt(parameters, 1);
-        if (!statementsAt(parameters, 1).isEmpty())
+                 .arg(type.schemaType)
+                 .arg(mappingChecks);
+        if (!beforeHeader.isEmpty()) {
+            s << beforeHeader;
             s << QStringLiteral("SELECT (SELECT MIN(P.ID_PACZKA) FROM PACZKA P WHERE P.ID_FIRMY = @id_firmy AND P.ID_LATA_OBROT = @id_lata_obrot "
                                 "AND P.KOD_PACZKI = @kod_paczki) AS XV_ID_PACZKA;");
-        s << QStringLiteral("SELECT ZQ_BLAD('Dokument ' || COALESCE(RTRIM(@d_numer), '') || ': nie ustalono dziennika lub kodu dokumentu Telvoa.') "
-                            "AS B WHERE @xv_id_paczka IS NULL OR COALESCE(RTRIM(@xv_kod_dokumentu), '') = '';");
-        s << QStringLiteral("SELECT KB_OkresTelvoaZDaty(@dok_data_oper_gosp) AS VAT_DATA_OKRESU;");
+            s << QStringLiteral("SELECT %1 AS B WHERE @xv_id_paczka IS NULL OR COALESCE(RTRIM(@xv_kod_dokumentu), '') = '';").arg(noJournal);
+            s << QStringLiteral("SELECT KB_OkresTelvoaZDaty(@dok_data_oper_gosp) AS VAT_DATA_OKRESU WHERE @vat_data_okresu IS NULL;");
+        }
         s << QStringLiteral("INSERT INTO QJ_NAG_DOK (ID_TRANSAKCJI, ID_FIRMY, ID_LATA_OBROT, KOD_TYPU_DOK, ID_PACZKA, KOD_PACZKI, "
                             "KOD_KONTRAHENTA, NR_DOK_ORG, DATA_DOK_ORG, DATA_OPER_GOSP, DATA_WPLYWU, DATA_OKRESU, DATA_BIEZACA, "
                             "TERMIN_PLATNOSCI, OPIS, SYM_WALUTY, KURS_WALUTY, TYP_DOKUMENTU, ID_DOKUMENTU_NOX, KWOTA_DOKUMENTU, "
@@ -773,19 +876,21 @@ private:
                             "RETURNING ID_NAG_DOK;")
                  .arg(type.description);
         s << statementsAt(parameters, 2);
+        m_currencyInType = false;
         forEach(definitions, [&](const Record &r) {
             ++m_result.definitions;
             s << posting(type, r);
         });
+        if (m_currencyInType)
+            s << currencyColumns();
         s << statementsAt(parameters, 3);
-        s << vatRows();
+        s << vatRows(parameters);
         s << statementsAt(parameters, 4);
-        if (m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM QJS_SCHEMAT_MPK S JOIN QJS_DEFINICJA_DEKRETU D ON D.ID_DEFINICJI = S.ID_DEFINICJI "
-                                       "WHERE D.ID_QJS_TYP_DOK = ?"),
-                        {type.schemaType})
-                .toLongLong()
-            > 0)
-            s << costSplits();
+        const Rows splits = m_db.select(QStringLiteral("SELECT DISTINCT S.STRONA, S.CZY_AUTOMAT, S.CZY_DOPELNIENIE FROM QJS_SCHEMAT_MPK S "
+                                                       "JOIN QJS_DEFINICJA_DEKRETU D ON D.ID_DEFINICJI = S.ID_DEFINICJI WHERE D.ID_QJS_TYP_DOK = ?"),
+                                        {type.schemaType});
+        if (!splits.isEmpty())
+            s << costSplits(splits);
         s << QStringLiteral("IF @tryb = 1 THEN\n"
                             "SELECT P.ID_DEFINICJI, P.NR_ZRODLA, P.KONTO_WN, P.KWOTA_WN, P.KONTO_MA, P.KWOTA_MA, P.TRESC_POZ_DOK "
                             "FROM QJ_POZ_DOK P WHERE P.ID_NAG_DOK = @id_nag_dok ORDER BY P.ID_POZ_DOK;\n"
@@ -795,31 +900,76 @@ private:
         return s.join(QLatin1Char('\n'));
     }
 
+    // What the chart says of a literal account or of a template's synthetic account.
+    struct AccountFlags {
+        QString account;
+        bool currency = false;
+        bool costCentres = false;
+    };
+
     // An account of a definition side as SQL: a formula, an analytic template, or a literal.
-    QString account(const Record &r, bool debit, Level level, const QString &place, qint64 schemaType)
+    QString account(const Record &r, bool debit, Level level, const TypeRow &type, const QString &place, AccountFlags *flags)
     {
         const QString text = r.text(debit ? "KONTO_WN" : "KONTO_MA").trimmed();
         const bool own = r.flag(debit ? "CZY_KONTO_WN_WLASNE" : "CZY_KONTO_MA_WLASNE");
-        const QString kind = r.text(debit ? "KOD_RODZAJU_ANALITYKI_WN" : "KOD_RODZAJU_ANALITYKI_MA").trimmed().toUpper();
+        QString kind = r.text(debit ? "KOD_RODZAJU_ANALITYKI_WN" : "KOD_RODZAJU_ANALITYKI_MA").trimmed().toUpper();
+        if (kind.isEmpty())
+            kind = QStringLiteral("BEZ");
         if (text.isEmpty())
             return QStringLiteral("CAST(NULL AS TEXT)");
+        const QString side = debit ? QStringLiteral("Konto Wn") : QStringLiteral("Konto Ma");
         QString sql;
         if (own) {
-            sql = expression(text, level, place, schemaType, debit ? QStringLiteral("Konto Wn") : QStringLiteral("Konto Ma"));
-        } else if (!kind.isEmpty() && kind != QLatin1String("BEZ")) {
-            const bool line = level == Level::Line;
-            sql = QStringLiteral("KB_LusorUstalAnalityke(%1, @id_lata_obrot, @id_firmy, @kod_kontrahenta, @kod_platnika, 0, %2, %3, NULL, "
-                                 "@id_kasy, @id_rachunku, @kod_pracownika, @id_urzedu, %4, @id_qj_zrdanych)")
-                      .arg(quote(text), quote(kind), line ? QStringLiteral("P.ID_MAGAZYNU") : QStringLiteral("@d_id_magazynu"),
-                           line ? QStringLiteral("P.ID_KATEGORII") : QStringLiteral("NULL"));
+            sql = expression(text, level, place, type.schemaType, side);
         } else {
-            sql = quote(text);
+            static const QRegularExpression analytic(QStringLiteral("(^|-)x$"), QRegularExpression::CaseInsensitiveOption);
+            const bool template_ = analytic.match(text).hasMatch();
+            if (kind != QLatin1String("BEZ") && !template_)
+                error(place, QStringLiteral("%1 %2: przy analityce %3 konto musi kończyć się znakiem \"x\".").arg(side, text, kind), type.schemaType);
+            else if (kind == QLatin1String("BEZ") && template_)
+                error(place, QStringLiteral("%1 %2 zawiera \"x\", a nie wybrano rodzaju analityki.").arg(side, text), type.schemaType);
+            if (kind != QLatin1String("BEZ") && !type.analytics.isEmpty() && !type.analytics.contains(kind))
+                error(place, QStringLiteral("Rodzaj analityki %1 nie jest dostępny dla typu dokumentu.").arg(kind), type.schemaType);
+            if (m_probe)
+                checkChart(kind == QLatin1String("BEZ") ? text : text.section(QLatin1Char('-'), 0, 0), kind == QLatin1String("BEZ"), side,
+                           place, type.schemaType, flags);
+            if (kind != QLatin1String("BEZ")) {
+                const bool line = level == Level::Line;
+                sql = QStringLiteral("KB_LusorUstalAnalityke(%1, @id_lata_obrot, @id_firmy, @kod_kontrahenta, @kod_platnika, 0, %2, %3, NULL, "
+                                     "@id_kasy, @id_rachunku, @kod_pracownika, @id_urzedu, %4, @id_qj_zrdanych)")
+                          .arg(quote(text), quote(kind), line ? QStringLiteral("P.ID_MAGAZYNU") : QStringLiteral("@d_id_magazynu"),
+                               line ? QStringLiteral("P.ID_KATEGORII") : QStringLiteral("NULL"));
+            } else {
+                sql = quote(text);
+            }
         }
         return QStringLiteral("NULLIF(SUBSTR(CAST(%1 AS TEXT), 1, 50), '')").arg(sql);
     }
 
+    // A literal account must be in the chart of the schema's firm and year; a template's synthetic account too.
+    void checkChart(const QString &account, bool whole, const QString &side, const QString &place, qint64 schemaType, AccountFlags *flags)
+    {
+        const QString synthetic = account.section(QLatin1Char('-'), 0, 0).trimmed();
+        const Rows rows = m_db.select(
+            QStringLiteral("SELECT (SELECT COUNT(*) FROM WARTOSCI_KONT W WHERE W.ID_FIRMY = ? AND W.ID_LATA_OBROT = ? AND W.NR_KONTA = ?) AS JEST, "
+                           "S.CZY_WALUTOWE, S.CZY_MPK FROM KONTA_SYNT S WHERE S.ID_FIRMY = ? AND S.ID_LATA_OBROT = ? "
+                           "AND CAST(S.NR_KONTA_SYN AS TEXT) = ?"),
+            {m_firm, m_year, account, m_firm, m_year, synthetic});
+        if (rows.isEmpty() || (whole && rows.value(0, 0).toLongLong() == 0)) {
+            error(place, whole ? QStringLiteral("%1 %2 nie występuje w planie kont.").arg(side, account)
+                               : QStringLiteral("%1: konto syntetyczne %2 nie występuje w planie kont.").arg(side, synthetic),
+                  schemaType);
+            return;
+        }
+        flags->account = account;
+        flags->currency = rows.value(0, 1).toInt() != 0;
+        flags->costCentres = rows.value(0, 2).toInt() != 0;
+    }
+
+
     // The condition groups and conditions of a posting definition (suffix "") or of a cost-centre schema ("_MPK").
-    QList<Condition> conditionsOf(qint64 owner, const QString &suffix, QList<qint64> *groups)
+    QList<Condition> conditionsOf(qint64 owner, const QString &suffix, QList<qint64> *groups, const QString &postingKind,
+                                  const QString &place, qint64 schemaType)
     {
         const QString ownerColumn = suffix.isEmpty() ? QStringLiteral("ID_DEFINICJI") : QStringLiteral("ID_SCHEMATU");
         const QString kindTable = suffix.isEmpty() ? QStringLiteral("QJD_RODZAJ_WARUNKU_DEKR") : QStringLiteral("QJD_RODZAJ_WARUNKU_MPK");
@@ -831,7 +981,9 @@ private:
         forEach(g, [&](const Record &r) { *groups << r.integer("ID_GRUPY"); });
         const Rows rows = m_db.select(
             QStringLiteral("SELECT W.ID_GRUPY, W.OPERATOR, W.WARTOSC, W.CZY_NEGACJA, W.ID_WARUNKU, COALESCE(R.NAZWA_ZMIENNEJ, '') AS ZMIENNA, "
-                           "COALESCE(R.FUNKCJA_PD, '') AS FUNKCJA, COALESCE(V.ID_WARTOSCI_IMP, '') AS WARTOSC_IMP "
+                           "COALESCE(R.FUNKCJA_PD, '') AS FUNKCJA, COALESCE(V.ID_WARTOSCI_IMP, '') AS WARTOSC_IMP, "
+                           "R.ID_RODZAJU_WARUNKU AS RODZAJ, COALESCE(R.NAZWA, '') AS NAZWA_RODZAJU, COALESCE(R.TYP_DEKRETU, '') AS TYP_DEKRETU_RODZAJU, "
+                           "R.DOST_DEKR, R.DOST_MPK, V.ID_RODZAJU_WARUNKU AS RODZAJ_WARTOSCI "
                            "FROM %1 W JOIN QJS_GRUPA_WARUNKOW%2 G ON G.ID_GRUPY = W.ID_GRUPY "
                            "LEFT JOIN %3 R ON R.ID_RODZAJU_WARUNKU = W.ID_RODZAJU_WARUNKU "
                            "LEFT JOIN %4 V ON V.ID_WARUNKU = W.ID_WARUNKU "
@@ -839,19 +991,24 @@ private:
                 .arg(conditionTable, suffix, kindTable, valueTable, ownerColumn, conditionKey),
             {owner});
         QList<Condition> conditions;
-        forEach(rows, [&](const Record &r) { conditions << conditionFrom(r, r.integer("ID_GRUPY")); });
+        forEach(rows, [&](const Record &r) {
+            if (m_probe)
+                checkConditionRow(r, postingKind, suffix.isEmpty() ? "DOST_DEKR" : "DOST_MPK", place, schemaType);
+            conditions << conditionFrom(r, r.integer("ID_GRUPY"));
+        });
         return conditions;
     }
 
     // The condition of a definition or cost-centre schema as "1 when it holds".
-    QString ownerCondition(const Record &r, qint64 owner, const QString &suffix, Level level, const QString &place, qint64 schemaType)
+    QString ownerCondition(const Record &r, qint64 owner, const QString &suffix, Level level, const QString &postingKind,
+                           const QString &place, qint64 schemaType)
     {
         QString condition;
         if (r.flag("CZY_WARUNEK_WLASNY")) {
             condition = expression(r.text("WARUNEK_WLASNY"), level, place, schemaType, QStringLiteral("Warunek"), true);
         } else {
             QList<qint64> groups;
-            const QList<Condition> conditions = conditionsOf(owner, suffix, &groups);
+            const QList<Condition> conditions = conditionsOf(owner, suffix, &groups, postingKind, place, schemaType);
             condition = conditionOf(conditions, groups, level, place, schemaType);
             if (conditions.isEmpty() && r.flag("CZY_NEGACJA"))
                 warning(place, QStringLiteral("Zaprzeczenie bez warunków: nic nie zostanie utworzone."), schemaType);
@@ -862,21 +1019,77 @@ private:
 
     struct Parameter {
         int place = 1;
-        QString target; // the variable set, lower case without "@"
-        QString statement;
+        QString target;    // the variable set, lower case without "@"
+        QString statement; // empty for a VAT slot set per VAT row
+        QString vatCase;   // "WHEN <condition of the row> THEN <value>", place 3 only
     };
 
-    // The type's parameter definitions: "Z" sets a variable of the procedure
-    // when the definition's conditions (all of them) hold; the last one of a
-    // place and target wins, as the statements run in definition order.
+    // The value of a parameter or an action as a formula (raw, to be translated
+    // at its level): the chosen entry's expression, the function's, or the text typed in.
+    static QString rawValue(const QString &fpd, const QString &entryExpression, const QString &entryName, bool hasEntry,
+                            const QString &function, const QString &typed)
+    {
+        if (hasEntry)
+            return entryExpression.trimmed().isEmpty() ? quote(entryName) : entryExpression;
+        if (fpd == QLatin1String("FPD"))
+            return function;
+        if (fpd == QLatin1String("B"))
+            return {};
+        return quote(typed.trimmed());
+    }
+
+    // "F": the kind's procedure called with "<parametr>" replaced by the value;
+    // empty (and an error) when the procedure is unknown or its arguments do not translate.
+    QString procedureCall(const QString &callText, const QString &value, Level level, const QString &place, qint64 schemaType)
+    {
+        QString text = callText.trimmed();
+        text.replace(QStringLiteral("<parametr>"), value.isEmpty() ? QStringLiteral("NULL") : QLatin1Char('(') + value + QLatin1Char(')'),
+                     Qt::CaseInsensitive);
+        static const QRegularExpression call(QStringLiteral("^(?:dbo\\.)?([A-Za-z_][A-Za-z0-9_]*)\\s*(?:\\((.*)\\))?$"),
+                                             QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+        const auto m = call.match(text);
+        if (!m.hasMatch()) {
+            error(place, QStringLiteral("Niepoprawne wywołanie procedury \"%1\".").arg(callText.trimmed()), schemaType);
+            return {};
+        }
+        const QString name = m.captured(1);
+        if (!ProcedureRegistry::instance().hasProcedure(m_db, name)) {
+            error(place, QStringLiteral("Procedura %1 nie istnieje.").arg(name), schemaType);
+            return {};
+        }
+        QString arguments;
+        if (!m.captured(2).trimmed().isEmpty()) {
+            const Translation t = translate(m.captured(2), level);
+            if (!t.error.isEmpty()) {
+                error(place, QStringLiteral("Wywołanie procedury: ") + t.error, schemaType);
+                return {};
+            }
+            arguments = t.sql;
+        }
+        return QStringLiteral("CALL %1(%2);").arg(name, arguments);
+    }
+
+    // Slots read once when the header is written, and those read by the VAT rows and by postings.
+    static bool isHeaderSlot(const QString &name)
+    {
+        return name == QLatin1String("xv_kod_dokumentu") || name == QLatin1String("kod_paczki") || name == QLatin1String("xv_id_paczka")
+               || name.startsWith(QLatin1String("dok_"));
+    }
+
+    // The type's parameter definitions: "Z" sets a variable of the procedure,
+    // "F" calls a procedure, each when the definition's conditions (all of
+    // them) hold; the last one of a place and target wins, as the statements
+    // run in definition order. At place 3 a VAT slot is set per VAT row, so
+    // its conditions may test the row's variables.
     QList<Parameter> parametersOf(const TypeRow &type)
     {
         const Rows rows = m_db.select(
-            QStringLiteral("SELECT I.ID_DEFINICJI, I.ID_FUNKCJI, I.WARTOSC, I.CZY_NEGACJA, I.MIEJSCE_WYWOLANIA, I.ID_OBIEKTU, "
-                           "O.ID_OBIEKTU AS OBIEKT, COALESCE(O.NAZWA, '') AS NAZWA_OBIEKTU, COALESCE(O.TYP_FPD, '') AS TYP_FPD, "
+            QStringLiteral("SELECT I.ID_DEFINICJI, I.ID_FUNKCJI, I.WARTOSC, I.CZY_NEGACJA, I.MIEJSCE_WYWOLANIA, I.ID_OBIEKTU, I.DOTYCZY, "
+                           "O.ID_OBIEKTU AS OBIEKT, O.ID_TYPU_DOK AS TYP_OBIEKTU, O.DOTYCZY AS DOTYCZY_OBIEKTU, COALESCE(O.NAZWA, '') AS NAZWA_OBIEKTU, "
+                           "COALESCE(O.TYP_FPD, '') AS TYP_FPD, "
                            "COALESCE(O.FUNKCJA_PD, '') AS FUNKCJA_PD, COALESCE(O.NAZWA_ZMIENNEJ_O, '') AS ZMIENNA, "
                            "COALESCE(O.TYP_FZD, '') AS TYP_FZD, F.ID_FUNKCJI AS FUNKCJA, COALESCE(F.NAZWA, '') AS NAZWA_FUNKCJI, "
-                           "COALESCE(F.NAZWA_ZMIENNEJ_F, '') AS ZMIENNA_F "
+                           "COALESCE(F.NAZWA_ZMIENNEJ_F, '') AS ZMIENNA_F, F.ID_OBIEKTU AS OBIEKT_FUNKCJI "
                            "FROM QJS_DEFINICJA_INNE I LEFT JOIN QJD_OBIEKTY_INNE O ON O.ID_OBIEKTU = I.ID_OBIEKTU "
                            "LEFT JOIN QJD_FUNKCJE_INNE F ON F.ID_FUNKCJI = I.ID_FUNKCJI AND I.ID_FUNKCJI > 0 "
                            "WHERE I.ID_QJS_TYP_DOK = ? ORDER BY I.ID_DEFINICJI"),
@@ -890,52 +1103,88 @@ private:
                 error(place, QStringLiteral("Nie wybrano obiektu parametru."), type.schemaType);
                 return;
             }
+            if (r.integer("TYP_OBIEKTU") != type.documentType)
+                error(place, QStringLiteral("Parametr \"%1\" należy do innego typu dokumentu.").arg(r.text("NAZWA_OBIEKTU")), type.schemaType);
+            if (r.integer("DOTYCZY_OBIEKTU") != r.integer("DOTYCZY"))
+                error(place, QStringLiteral("Parametr \"%1\" dotyczy czego innego niż jego definicja (%2).")
+                                 .arg(r.text("NAZWA_OBIEKTU"), codeText(parameterKinds(), QString::number(r.integer("DOTYCZY")))),
+                      type.schemaType);
+            if (!r.value("FUNKCJA").isNull() && r.integer("OBIEKT_FUNKCJI") != r.integer("OBIEKT"))
+                error(place, QStringLiteral("Wybrana wartość należy do innego parametru niż \"%1\".").arg(r.text("NAZWA_OBIEKTU")),
+                      type.schemaType);
             Parameter p;
             p.place = int(r.integer("MIEJSCE_WYWOLANIA"));
             if (p.place < 1 || p.place > 4)
                 p.place = 1;
             const QString fzd = r.text("TYP_FZD").trimmed().toUpper();
-            if (fzd != QLatin1String("Z")) {
-                warning(place, QStringLiteral("Parametr wywołujący procedurę (\"%1\") nie jest jeszcze obsługiwany i został pominięty.")
-                                   .arg(r.text("NAZWA_OBIEKTU")),
-                        type.schemaType);
-                return;
-            }
-            p.target = r.text("ZMIENNA").trimmed().toLower();
-            if (p.target.startsWith(QLatin1Char('@')))
-                p.target = p.target.mid(1);
-            if (!m_types.contains(p.target)) {
-                error(place, QStringLiteral("Parametr ustawia @%1, która nie jest zmienną procedury.").arg(p.target), type.schemaType);
-                return;
-            }
-            if (p.place == 1 && p.target == QLatin1String("id_nag_dok"))
-                warning(place, QStringLiteral("Na miejscu 1 nagłówek jeszcze nie istnieje: @id_nag_dok nie ma wartości."), type.schemaType);
-            QString value;
             const QString fpd = r.text("TYP_FPD").trimmed().toUpper();
-            if (!r.value("FUNKCJA").isNull())
-                value = r.text("ZMIENNA_F").trimmed().isEmpty()
-                            ? quote(r.text("NAZWA_FUNKCJI"))
-                            : expression(r.text("ZMIENNA_F"), Level::Header, place, type.schemaType, QStringLiteral("Wartość"));
-            else if (fpd == QLatin1String("FPD"))
-                value = expression(r.text("FUNKCJA_PD"), Level::Header, place, type.schemaType, QStringLiteral("Wartość"));
-            else if (r.text("WARTOSC").trimmed().isEmpty())
+            const bool call = fzd == QLatin1String("F");
+            if (!call) {
+                p.target = variableName(r.text("ZMIENNA"));
+                if (!m_types.contains(p.target)) {
+                    error(place, QStringLiteral("Parametr ustawia @%1, która nie jest zmienną procedury.").arg(p.target), type.schemaType);
+                    return;
+                }
+                if (p.place == 1 && p.target == QLatin1String("id_nag_dok"))
+                    warning(place, QStringLiteral("Na miejscu 1 nagłówek jeszcze nie istnieje: @id_nag_dok nie ma wartości."), type.schemaType);
+                else if ((p.place > 1 && isHeaderSlot(p.target)) || (p.place == 4 && p.target.startsWith(QLatin1String("vat_")))
+                         || (p.place > 2 && p.target.startsWith(QLatin1String("dekret_"))))
+                    warning(place, QStringLiteral("Na miejscu %1 ustawienie @%2 nie ma już wpływu na dokument.").arg(p.place).arg(p.target),
+                            type.schemaType);
+            }
+            // A VAT slot at place 3 is decided per VAT row.
+            const bool perVatRow = !call && p.place == 3 && p.target.startsWith(QLatin1String("vat_"));
+            const Level level = perVatRow ? Level::Vat : Level::Header;
+            const QString raw = rawValue(fpd, r.text("ZMIENNA_F"), r.text("NAZWA_FUNKCJI"), !r.value("FUNKCJA").isNull(), r.text("FUNKCJA_PD"),
+                                         r.text("WARTOSC"));
+            if (!call && raw.trimmed().isEmpty()) {
                 error(place, QStringLiteral("Nie podano wartości parametru."), type.schemaType);
-            else
-                value = quote(r.text("WARTOSC").trimmed());
-            if (value.isEmpty())
                 return;
+            }
+            if (!call && fpd != QLatin1String("FPD") && r.value("FUNKCJA").isNull() && r.text("WARTOSC").trimmed().isEmpty()) {
+                error(place, QStringLiteral("Nie podano wartości parametru."), type.schemaType);
+                return;
+            }
             const Rows conditionRows = m_db.select(
                 QStringLiteral("SELECT W.OPERATOR, W.WARTOSC, W.CZY_NEGACJA, W.ID_WARUNKU, COALESCE(R.NAZWA_ZMIENNEJ, '') AS ZMIENNA, "
-                               "COALESCE(R.FUNKCJA_PD, '') AS FUNKCJA, COALESCE(V.ID_WARTOSCI_IMP, '') AS WARTOSC_IMP "
+                               "COALESCE(R.FUNKCJA_PD, '') AS FUNKCJA, COALESCE(V.ID_WARTOSCI_IMP, '') AS WARTOSC_IMP, "
+                               "R.ID_RODZAJU_WARUNKU AS RODZAJ, COALESCE(R.NAZWA, '') AS NAZWA_RODZAJU, '' AS TYP_DEKRETU_RODZAJU, "
+                               "R.DOST_PAR_DOK, R.DOST_PAR_VAT, V.ID_RODZAJU_WARUNKU AS RODZAJ_WARTOSCI "
                                "FROM QJS_WARUNEK_INNE W LEFT JOIN QJD_RODZAJ_WARUNKU_INNE R ON R.ID_RODZAJU_WARUNKU = W.ID_RODZAJU_WARUNKU "
                                "LEFT JOIN QJD_WARUNEK_INNE V ON V.ID_WARUNKU = W.ID_WARUNKU WHERE W.ID_DEFINICJI = ? ORDER BY W.ID_WARUNKU_INNE"),
                 {id});
             QList<Condition> conditions;
-            forEach(conditionRows, [&](const Record &c) { conditions << conditionFrom(c, 1); });
+            forEach(conditionRows, [&](const Record &c) {
+                if (m_probe)
+                    checkConditionRow(c, {}, r.integer("DOTYCZY") == 2 ? "DOST_PAR_VAT" : "DOST_PAR_DOK", place, type.schemaType);
+                conditions << conditionFrom(c, 1);
+            });
             const QString holds = QStringLiteral("(CASE WHEN (%1) THEN 1 ELSE 0 END) = %2")
-                                      .arg(conditionOf(conditions, {1}, Level::Header, place, type.schemaType),
+                                      .arg(conditionOf(conditions, {1}, level, place, type.schemaType),
                                            r.flag("CZY_NEGACJA") ? QStringLiteral("0") : QStringLiteral("1"));
-            p.statement = QStringLiteral("SELECT %1 AS %2 WHERE %3;").arg(value, p.target.toUpper(), holds);
+            if (call) {
+                QString value;
+                if (!raw.trimmed().isEmpty()) {
+                    const Translation t = translate(raw, Level::Header);
+                    if (!t.error.isEmpty()) {
+                        error(place, QStringLiteral("Wartość: ") + t.error, type.schemaType);
+                        return;
+                    }
+                    value = t.sql;
+                }
+                const QString statement = procedureCall(r.text("ZMIENNA"), value, Level::Header, place, type.schemaType);
+                if (statement.isEmpty())
+                    return;
+                p.statement = QStringLiteral("IF %1 THEN\n%2\nEND IF;").arg(holds, statement);
+                parameters << p;
+                return;
+            }
+            const QString value = QStringLiteral("CAST(%1 AS %2)")
+                                      .arg(expression(raw, level, place, type.schemaType, QStringLiteral("Wartość")), m_types.value(p.target));
+            if (perVatRow)
+                p.vatCase = QStringLiteral("WHEN %1 THEN %2").arg(holds, value);
+            else
+                p.statement = QStringLiteral("SELECT %1 AS %2 WHERE %3;").arg(value, p.target.toUpper(), holds);
             parameters << p;
         });
         return parameters;
@@ -945,17 +1194,41 @@ private:
     {
         QStringList statements;
         for (const Parameter &p : parameters)
-            if (p.place == place)
+            if (p.place == place && !p.statement.isEmpty())
                 statements << p.statement;
         return statements;
+    }
+
+    // A VAT slot as the VAT rows read it: the place-3 settings of the row, the last one first, else the slot.
+    static QString vatSlot(const QList<Parameter> &parameters, const QString &slot)
+    {
+        QStringList whens;
+        for (const Parameter &p : parameters)
+            if (!p.vatCase.isEmpty() && p.target == slot)
+                whens.prepend(p.vatCase);
+        if (whens.isEmpty())
+            return QLatin1Char('@') + slot;
+        return QStringLiteral("CASE %1 ELSE @%2 END").arg(whens.join(QLatin1Char(' ')), slot);
+    }
+
+    static QString variableName(const QString &text)
+    {
+        QString name = text.trimmed().toLower();
+        return name.startsWith(QLatin1Char('@')) ? name.mid(1) : name;
     }
 
     // Which cost-centre schema splits a side: the first (by id) whose condition holds.
     QString costSchemaOf(qint64 definition, const QString &side, bool hasAccount, Level level, const QString &place, qint64 schemaType)
     {
         const Rows rows = m_db.select(QStringLiteral("SELECT ID_SCHEMATU, CZY_AUTOMAT, ID_MPK_SCHEMAT_NAG, CZY_NEGACJA, CZY_WARUNEK_WLASNY, "
-                                                     "WARUNEK_WLASNY, (SELECT COUNT(*) FROM QJS_DEFINICJA_MPK L WHERE L.ID_SCHEMATU = S.ID_SCHEMATU) "
-                                                     "AS LINIE FROM QJS_SCHEMAT_MPK S WHERE S.ID_DEFINICJI = ? AND S.STRONA = ? ORDER BY ID_SCHEMATU"),
+                                                     "WARUNEK_WLASNY, (SELECT COUNT(*) FROM QJS_DEFINICJA_MPK L WHERE L.ID_SCHEMATU = S.ID_SCHEMATU) AS LINIE, "
+                                                     "CASE WHEN S.CZY_AUTOMAT = 1 THEN (SELECT SUM(A.PROCENT) FROM MPK_SCHEMAT_POZ A "
+                                                     "WHERE A.ID_MPK_SCHEMAT_NAG = S.ID_MPK_SCHEMAT_NAG) ELSE (SELECT SUM(L.KWOTA_WSKAZNIK) "
+                                                     "FROM QJS_DEFINICJA_MPK L WHERE L.ID_SCHEMATU = S.ID_SCHEMATU) END AS RAZEM, "
+                                                     "CASE WHEN S.CZY_AUTOMAT = 1 THEN (SELECT MIN(A.PROCENT) FROM MPK_SCHEMAT_POZ A "
+                                                     "WHERE A.ID_MPK_SCHEMAT_NAG = S.ID_MPK_SCHEMAT_NAG) ELSE (SELECT MIN(L.KWOTA_WSKAZNIK) "
+                                                     "FROM QJS_DEFINICJA_MPK L WHERE L.ID_SCHEMATU = S.ID_SCHEMATU) END AS NAJMNIEJ "
+                                                     "FROM QJS_SCHEMAT_MPK S WHERE S.ID_DEFINICJI = ? AND S.STRONA = ? ORDER BY ID_SCHEMATU"),
                                       {definition, side});
         if (rows.isEmpty())
             return QStringLiteral("CAST(NULL AS INTEGER)");
@@ -970,15 +1243,33 @@ private:
             if (r.flag("CZY_AUTOMAT") ? r.integer("ID_MPK_SCHEMAT_NAG") == 0 : r.integer("LINIE") == 0)
                 error(schemaPlace, r.flag("CZY_AUTOMAT") ? QStringLiteral("Nie wybrano automatu MPK.") : QStringLiteral("Schemat MPK nie ma linii."),
                       schemaType);
-            whens << QStringLiteral("WHEN %1 THEN %2").arg(ownerCondition(r, id, QStringLiteral("_MPK"), level, schemaPlace, schemaType),
+            else if (m_probe && !r.value("RAZEM").isNull()) {
+                // Accepted as they are, but a split that does not make 100 % leaves or takes a part of the amount.
+                const platform::text::Decimal total = platform::text::Decimal::fromVariant(r.value("RAZEM"));
+                if (total.unitsAt(2) != 10000)
+                    warning(schemaPlace, QStringLiteral("Linie schematu MPK dają razem %1 %, a nie 100 %.").arg(total.toString(2).replace(QLatin1Char('.'), QLatin1Char(','))), schemaType);
+                if (platform::text::Decimal::fromVariant(r.value("NAJMNIEJ")).unitsAt(2) < 0)
+                    warning(schemaPlace, QStringLiteral("Schemat MPK ma linię z ujemnym procentem."), schemaType);
+            }
+            whens << QStringLiteral("WHEN %1 THEN %2").arg(ownerCondition(r, id, QStringLiteral("_MPK"), level, kindOf(level), schemaPlace, schemaType),
                                                          QString::number(id));
         });
         return QStringLiteral("CASE %1 END").arg(whens.join(QLatin1Char(' ')));
     }
 
     // Shares of the document's split postings, the remainder on the largest share, no zero shares.
-    QString costSplits()
+    // Only the kinds of split the type's schemas use (side, own lines or automaton, remainder) get their statements.
+    QString costSplits(const Rows &used)
     {
+        auto uses = [&](const QString &side, int automaton) {
+            for (const auto &row : used.rows)
+                if (row[0].toString().trimmed().toUpper() == side && row[1].toInt() == automaton)
+                    return true;
+            return false;
+        };
+        bool remainder = false;
+        for (const auto &row : used.rows)
+            remainder = remainder || row[2].toInt() != 0;
         QStringList s;
         QString indicators, lineIndicators;
         for (int i = 1; i <= 5; ++i) {
@@ -987,33 +1278,37 @@ private:
         }
         for (const QString &side : {QStringLiteral("WN"), QStringLiteral("MA")}) {
             const QString amount = side == QLatin1String("WN") ? QStringLiteral("P.KWOTA_WN") : QStringLiteral("P.KWOTA_MA");
-            s << QStringLiteral("INSERT INTO QJ_MPK_DANE (ID_NAG_DOK, ID_POZ_DOK, ID_SCHEMATU_MPK, ID_LINII, STRONA, NAZWA_SCHEMATU, KWOTA, "
-                                "KWOTA_DOPELNIENIA, DRZEWO_ZBIOR_ID%1)\n"
-                                "SELECT P.ID_NAG_DOK, P.ID_POZ_DOK, S.ID_SCHEMATU, L.ID_DEFINICJI, '%2', SUBSTR(S.NAZWA, 1, 30), "
-                                "ZQ_UDZIAL(%3, L.KWOTA_WSKAZNIK), 0, L.DRZEWO_ZBIOR_ID%4\n"
-                                "FROM QJ_POZ_DOK P JOIN QJS_SCHEMAT_MPK S ON S.ID_SCHEMATU = P.ID_SCHEMATU_MPK_%2 "
-                                "JOIN QJS_DEFINICJA_MPK L ON L.ID_SCHEMATU = S.ID_SCHEMATU\n"
-                                "WHERE P.ID_NAG_DOK = @id_nag_dok AND S.CZY_AUTOMAT = 0 ORDER BY P.ID_POZ_DOK, L.ID_DEFINICJI;")
-                     .arg(indicators, side, amount, lineIndicators);
-            s << QStringLiteral("INSERT INTO QJ_MPK_DANE (ID_NAG_DOK, ID_POZ_DOK, ID_SCHEMATU_MPK, ID_LINII, STRONA, NAZWA_SCHEMATU, KWOTA, "
-                                "KWOTA_DOPELNIENIA, DRZEWO_ZBIOR_ID%1)\n"
-                                "SELECT P.ID_NAG_DOK, P.ID_POZ_DOK, S.ID_SCHEMATU, L.ID_MPK_SCHEMAT_POZ, '%2', SUBSTR(N.NAZWA, 1, 30), "
-                                "ZQ_UDZIAL(%3, L.PROCENT), 0, L.DRZEWO_ZBIOR_ID%4\n"
-                                "FROM QJ_POZ_DOK P JOIN QJS_SCHEMAT_MPK S ON S.ID_SCHEMATU = P.ID_SCHEMATU_MPK_%2 "
-                                "JOIN MPK_SCHEMAT_NAG N ON N.ID_MPK_SCHEMAT_NAG = S.ID_MPK_SCHEMAT_NAG "
-                                "JOIN MPK_SCHEMAT_POZ L ON L.ID_MPK_SCHEMAT_NAG = N.ID_MPK_SCHEMAT_NAG\n"
-                                "WHERE P.ID_NAG_DOK = @id_nag_dok AND S.CZY_AUTOMAT = 1 ORDER BY P.ID_POZ_DOK, L.ID_MPK_SCHEMAT_POZ;")
-                     .arg(indicators, side, amount, lineIndicators);
+            if (uses(side, 0))
+                s << QStringLiteral("INSERT INTO QJ_MPK_DANE (ID_NAG_DOK, ID_POZ_DOK, ID_SCHEMATU_MPK, ID_LINII, STRONA, NAZWA_SCHEMATU, KWOTA, "
+                                    "KWOTA_DOPELNIENIA, DRZEWO_ZBIOR_ID%1)\n"
+                                    "SELECT P.ID_NAG_DOK, P.ID_POZ_DOK, S.ID_SCHEMATU, L.ID_DEFINICJI, '%2', SUBSTR(S.NAZWA, 1, 30), "
+                                    "ZQ_UDZIAL(%3, L.KWOTA_WSKAZNIK), 0, L.DRZEWO_ZBIOR_ID%4\n"
+                                    "FROM QJ_POZ_DOK P JOIN QJS_SCHEMAT_MPK S ON S.ID_SCHEMATU = P.ID_SCHEMATU_MPK_%2 "
+                                    "JOIN QJS_DEFINICJA_MPK L ON L.ID_SCHEMATU = S.ID_SCHEMATU\n"
+                                    "WHERE P.ID_NAG_DOK = @id_nag_dok AND S.CZY_AUTOMAT = 0 ORDER BY P.ID_POZ_DOK, L.ID_DEFINICJI;")
+                         .arg(indicators, side, amount, lineIndicators);
+            if (uses(side, 1))
+                s << QStringLiteral("INSERT INTO QJ_MPK_DANE (ID_NAG_DOK, ID_POZ_DOK, ID_SCHEMATU_MPK, ID_LINII, STRONA, NAZWA_SCHEMATU, KWOTA, "
+                                    "KWOTA_DOPELNIENIA, DRZEWO_ZBIOR_ID%1)\n"
+                                    "SELECT P.ID_NAG_DOK, P.ID_POZ_DOK, S.ID_SCHEMATU, L.ID_MPK_SCHEMAT_POZ, '%2', SUBSTR(N.NAZWA, 1, 30), "
+                                    "ZQ_UDZIAL(%3, L.PROCENT), 0, L.DRZEWO_ZBIOR_ID%4\n"
+                                    "FROM QJ_POZ_DOK P JOIN QJS_SCHEMAT_MPK S ON S.ID_SCHEMATU = P.ID_SCHEMATU_MPK_%2 "
+                                    "JOIN MPK_SCHEMAT_NAG N ON N.ID_MPK_SCHEMAT_NAG = S.ID_MPK_SCHEMAT_NAG "
+                                    "JOIN MPK_SCHEMAT_POZ L ON L.ID_MPK_SCHEMAT_NAG = N.ID_MPK_SCHEMAT_NAG\n"
+                                    "WHERE P.ID_NAG_DOK = @id_nag_dok AND S.CZY_AUTOMAT = 1 ORDER BY P.ID_POZ_DOK, L.ID_MPK_SCHEMAT_POZ;")
+                         .arg(indicators, side, amount, lineIndicators);
         }
-        s << QStringLiteral("UPDATE QJ_MPK_DANE SET KWOTA_DOPELNIENIA = "
-                            "(SELECT CASE WHEN QJ_MPK_DANE.STRONA = 'WN' THEN P.KWOTA_WN ELSE P.KWOTA_MA END FROM QJ_POZ_DOK P "
-                            "WHERE P.ID_POZ_DOK = QJ_MPK_DANE.ID_POZ_DOK) - "
-                            "(SELECT SUM(M.KWOTA) FROM QJ_MPK_DANE M WHERE M.ID_POZ_DOK = QJ_MPK_DANE.ID_POZ_DOK AND M.STRONA = QJ_MPK_DANE.STRONA)\n"
-                            "WHERE QJ_MPK_DANE.ID_NAG_DOK = @id_nag_dok AND QJ_MPK_DANE.ID_SCHEMATU_MPK IN "
-                            "(SELECT S.ID_SCHEMATU FROM QJS_SCHEMAT_MPK S WHERE S.CZY_DOPELNIENIE = 1) "
-                            "AND QJ_MPK_DANE.ID_QJ_MPK_DANE = (SELECT M.ID_QJ_MPK_DANE FROM QJ_MPK_DANE M WHERE M.ID_POZ_DOK = QJ_MPK_DANE.ID_POZ_DOK "
-                            "AND M.STRONA = QJ_MPK_DANE.STRONA ORDER BY ABS(M.KWOTA) DESC, M.ID_LINII LIMIT 1);");
-        s << QStringLiteral("UPDATE QJ_MPK_DANE SET KWOTA = KWOTA + KWOTA_DOPELNIENIA WHERE ID_NAG_DOK = @id_nag_dok AND KWOTA_DOPELNIENIA <> 0;");
+        if (remainder) {
+            s << QStringLiteral("UPDATE QJ_MPK_DANE SET KWOTA_DOPELNIENIA = "
+                                "(SELECT CASE WHEN QJ_MPK_DANE.STRONA = 'WN' THEN P.KWOTA_WN ELSE P.KWOTA_MA END FROM QJ_POZ_DOK P "
+                                "WHERE P.ID_POZ_DOK = QJ_MPK_DANE.ID_POZ_DOK) - "
+                                "(SELECT SUM(M.KWOTA) FROM QJ_MPK_DANE M WHERE M.ID_POZ_DOK = QJ_MPK_DANE.ID_POZ_DOK AND M.STRONA = QJ_MPK_DANE.STRONA)\n"
+                                "WHERE QJ_MPK_DANE.ID_NAG_DOK = @id_nag_dok AND QJ_MPK_DANE.ID_SCHEMATU_MPK IN "
+                                "(SELECT S.ID_SCHEMATU FROM QJS_SCHEMAT_MPK S WHERE S.CZY_DOPELNIENIE = 1) "
+                                "AND QJ_MPK_DANE.ID_QJ_MPK_DANE = (SELECT M.ID_QJ_MPK_DANE FROM QJ_MPK_DANE M WHERE M.ID_POZ_DOK = QJ_MPK_DANE.ID_POZ_DOK "
+                                "AND M.STRONA = QJ_MPK_DANE.STRONA ORDER BY ABS(M.KWOTA) DESC, M.ID_LINII LIMIT 1);");
+            s << QStringLiteral("UPDATE QJ_MPK_DANE SET KWOTA = KWOTA + KWOTA_DOPELNIENIA WHERE ID_NAG_DOK = @id_nag_dok AND KWOTA_DOPELNIENIA <> 0;");
+        }
         s << QStringLiteral("DELETE FROM QJ_MPK_DANE WHERE ID_NAG_DOK = @id_nag_dok AND KWOTA = 0;");
         return s.join(QLatin1Char('\n'));
     }
@@ -1026,6 +1321,8 @@ private:
         const QString place = QStringLiteral("%1 %2, definicja %3 (%4)").arg(type.signature, type.name, QString::number(id), kind);
         Level level = Level::Header;
         QString from;
+        if (!type.postingKinds.isEmpty() && !type.postingKinds.contains(kind) && !kind.isEmpty())
+            error(place, QStringLiteral("Typ dokumentu nie pozwala na dekrety rodzaju %1.").arg(kind), type.schemaType);
         if (kind == QLatin1String("POZ")) {
             level = Level::Line;
             from = QStringLiteral(" FROM %1 P WHERE P.ID_DOKUMENTU = @id_dokumentu AND ").arg(bufferViewName(BufferView::Line, int(m_source)));
@@ -1041,36 +1338,67 @@ private:
         }
         const QString number = level == Level::Header ? QStringLiteral("0") : aliasOf(level) + QStringLiteral(".ID_POZYCJI");
 
-        // amount
-        QString amountFormula;
-        if (r.flag("CZY_KWOTA_WLASNA"))
+        // amount, and the amount in the document's currency for currency accounts
+        QString amountFormula, currencyFormula;
+        if (r.flag("CZY_KWOTA_WLASNA")) {
             amountFormula = r.text("KWOTA_WLASNA");
-        else if (r.integer("ID_TYPU_KWOTY") > 0)
+            if (amountFormula.trimmed().isEmpty())
+                error(place, QStringLiteral("Pusta formuła kwoty własnej."), type.schemaType);
+        } else if (r.integer("ID_TYPU_KWOTY") > 0) {
             amountFormula = r.text("FORMULA_KWOTY");
+            currencyFormula = r.text("FORMULA_KWOTY_WAL");
+            if (r.value("TYP_KWOTY_DOK").isNull())
+                error(place, QStringLiteral("Wybrany typ kwoty nie istnieje."), type.schemaType);
+            else if (r.integer("TYP_KWOTY_DOK") != type.documentType
+                     || (!r.text("TYP_KWOTY").trimmed().isEmpty()
+                         && !kindCodes(r.text("TYP_KWOTY")).contains(kind)))
+                error(place, QStringLiteral("Typ kwoty należy do innego typu dokumentu lub innego rodzaju dekretu."), type.schemaType);
+        }
         QString amount = QStringLiteral("NULL");
-        if (amountFormula.trimmed().isEmpty())
+        if (amountFormula.trimmed().isEmpty() && !r.flag("CZY_KWOTA_WLASNA"))
             error(place, QStringLiteral("Brak kwoty dekretu."), type.schemaType);
-        else
+        else if (!amountFormula.trimmed().isEmpty())
             amount = QStringLiteral("ZQ_KWOTA(%1)").arg(expression(amountFormula, level, place, type.schemaType, QStringLiteral("Kwota")));
+        const QString currencyAmount = currencyFormula.trimmed().isEmpty()
+                                           ? QStringLiteral("0")
+                                           : QStringLiteral("COALESCE(ZQ_KWOTA(%1), 0)")
+                                                 .arg(expression(currencyFormula, level, place, type.schemaType, QStringLiteral("Kwota walutowa")));
+        if (!currencyFormula.trimmed().isEmpty())
+            m_currencyInType = true;
 
         // description
         QString description = QStringLiteral("''");
         const QString ownText = r.text("OPIS");
         if (r.flag("CZY_OPIS_SQL") && !ownText.trimmed().isEmpty())
             description = expression(ownText, level, place, type.schemaType, QStringLiteral("Opis"));
-        else if (r.flag("CZY_OPIS_WLASNY"))
+        else if (r.flag("CZY_OPIS_WLASNY")) {
+            if (ownText.size() > 50)
+                error(place, QStringLiteral("Opis własny dekretu jest dłuższy niż 50 znaków."), type.schemaType);
             description = quote(ownText.left(50));
-        else if (!r.text("FORMULA_OPISU").trimmed().isEmpty())
+        } else if (!r.text("FORMULA_OPISU").trimmed().isEmpty())
             description = expression(r.text("FORMULA_OPISU"), level, place, type.schemaType, QStringLiteral("Opis"));
+        else if (m_probe)
+            error(place, QStringLiteral("Nie podano opisu dekretu."), type.schemaType);
 
-        const QString debit = account(r, true, level, place, type.schemaType);
-        const QString credit = account(r, false, level, place, type.schemaType);
+        AccountFlags debitFlags, creditFlags;
+        const QString debit = account(r, true, level, type, place, &debitFlags);
+        const QString credit = account(r, false, level, type, place, &creditFlags);
         if (r.text("KONTO_WN").trimmed().isEmpty() && r.text("KONTO_MA").trimmed().isEmpty())
             error(place, QStringLiteral("Nie podano ani konta Wn, ani konta Ma."), type.schemaType);
 
-        const QString condition = ownerCondition(r, id, {}, level, place, type.schemaType);
+        const QString condition = ownerCondition(r, id, {}, level, kind, place, type.schemaType);
         const QString debitSplit = costSchemaOf(id, QStringLiteral("WN"), !r.text("KONTO_WN").trimmed().isEmpty(), level, place, type.schemaType);
         const QString creditSplit = costSchemaOf(id, QStringLiteral("MA"), !r.text("KONTO_MA").trimmed().isEmpty(), level, place, type.schemaType);
+        const AccountFlags *sides[] = {&debitFlags, &creditFlags};
+        const QString splits[] = {debitSplit, creditSplit};
+        for (int side = 0; side < 2; ++side) {
+            if (sides[side]->currency && currencyFormula.trimmed().isEmpty())
+                warning(place, QStringLiteral("Konto %1 jest walutowe, a typ kwoty nie ma formuły dla kont walutowych.").arg(sides[side]->account),
+                        type.schemaType);
+            if (sides[side]->costCentres && splits[side].startsWith(QLatin1String("CAST(NULL")))
+                warning(place, QStringLiteral("Konto %1 wymaga podziału na MPK, a dekret nie ma schematu MPK tej strony.").arg(sides[side]->account),
+                        type.schemaType);
+        }
 
         const bool merge = r.flag("SCALAJ_POZYCJE") && level == Level::Line && type.merging;
         if (r.flag("SCALAJ_POZYCJE") && !merge)
@@ -1080,87 +1408,106 @@ private:
         QHash<QString, QString> slotValues{{QStringLiteral("dekret_pomin"), QStringLiteral("@dekret_pomin")},
                                       {QStringLiteral("dekret_czy_vat"), QStringLiteral("@dekret_czy_vat")},
                                       {QStringLiteral("dekret_id_rozrachunku"), QStringLiteral("@dekret_id_rozrachunku")}};
-        const QString before = actions(id, level, place, type.schemaType, &slotValues);
+        QStringList after;
+        const QString before = actions(id, level, kind, QStringLiteral("EXISTS (SELECT 1%1%2)").arg(from, condition), place, type.schemaType,
+                                       &slotValues, &after);
         const QString inner =
-            QStringLiteral("SELECT %1 AS NR, %2 AS KW, %3 AS KM, %4 AS KWOTA, SUBSTR(COALESCE(CAST(%5 AS TEXT), ''), 1, 100) AS TRESC, "
-                           "%6 AS MW, %7 AS MM, %8 AS POMIN, %9 AS CZY_VAT, ")
-                .arg(number, debit, credit, amount, description, debitSplit, creditSplit, slotValues.value(QStringLiteral("dekret_pomin")),
-                     slotValues.value(QStringLiteral("dekret_czy_vat")))
-            + QStringLiteral("%1 AS ROZR%2%3").arg(slotValues.value(QStringLiteral("dekret_id_rozrachunku")), from, condition);
+            QStringLiteral("SELECT %1 AS NR, %2 AS KW, %3 AS KM, %4 AS KWOTA, %5 AS KWOTA_W, SUBSTR(COALESCE(CAST(%6 AS TEXT), ''), 1, 100) AS TRESC, ")
+                .arg(number, debit, credit, amount, currencyAmount, description)
+            + QStringLiteral("%1 AS MW, %2 AS MM, %3 AS POMIN, %4 AS CZY_VAT, %5 AS ROZR%6%7")
+                  .arg(debitSplit, creditSplit, slotValues.value(QStringLiteral("dekret_pomin")),
+                       slotValues.value(QStringLiteral("dekret_czy_vat")), slotValues.value(QStringLiteral("dekret_id_rozrachunku")), from,
+                       condition);
         const QString budget = budgetRows(id, merge || r.flag("SCALAJ_POZYCJE"), place, type.schemaType);
+        const QString calls = after.isEmpty() ? QString() : QLatin1Char('\n') + after.join(QLatin1Char('\n'));
         const QString columns = before + QStringLiteral("INSERT INTO QJ_POZ_DOK (ID_NAG_DOK, ID_DEFINICJI, NR_ZRODLA, KONTO_WN, KONTO_MA, KWOTA_WN, "
-                                               "KWOTA_MA, CZY_VAT, ID_ROZRACHUNKU_NOX, TRESC_POZ_DOK, ID_SCHEMATU_MPK_WN, ID_SCHEMATU_MPK_MA)\n");
+                                               "KWOTA_MA, KWOTA_WN_W, KWOTA_MA_W, CZY_VAT, ID_ROZRACHUNKU_NOX, TRESC_POZ_DOK, "
+                                               "ID_SCHEMATU_MPK_WN, ID_SCHEMATU_MPK_MA)\n");
         if (merge)
             return columns
                    + QStringLiteral("SELECT @id_nag_dok, %1, MIN(X.NR), X.KW, X.KM, CASE WHEN X.KW IS NULL THEN 0 ELSE SUM(X.KWOTA) END, "
-                                    "CASE WHEN X.KM IS NULL THEN 0 ELSE SUM(X.KWOTA) END, MAX(X.CZY_VAT), MAX(X.ROZR), X.TRESC, X.MW, X.MM\n"
+                                    "CASE WHEN X.KM IS NULL THEN 0 ELSE SUM(X.KWOTA) END, CASE WHEN X.KW IS NULL THEN 0 ELSE SUM(X.KWOTA_W) END, "
+                                    "CASE WHEN X.KM IS NULL THEN 0 ELSE SUM(X.KWOTA_W) END, MAX(X.CZY_VAT), MAX(X.ROZR), X.TRESC, X.MW, X.MM\n"
                                     "FROM (%2) X\nWHERE X.POMIN = 0 GROUP BY X.KW, X.KM, X.TRESC, X.MW, X.MM HAVING SUM(X.KWOTA) <> 0 "
                                     "ORDER BY MIN(X.NR);")
                          .arg(id)
                          .arg(inner)
-                   + budget;
+                   + budget + calls;
         return columns
                + QStringLiteral("SELECT @id_nag_dok, %1, X.NR, X.KW, X.KM, CASE WHEN X.KW IS NULL THEN 0 ELSE X.KWOTA END, "
-                                "CASE WHEN X.KM IS NULL THEN 0 ELSE X.KWOTA END, X.CZY_VAT, X.ROZR, X.TRESC, X.MW, X.MM\n"
+                                "CASE WHEN X.KM IS NULL THEN 0 ELSE X.KWOTA END, CASE WHEN X.KW IS NULL THEN 0 ELSE X.KWOTA_W END, "
+                                "CASE WHEN X.KM IS NULL THEN 0 ELSE X.KWOTA_W END, X.CZY_VAT, X.ROZR, X.TRESC, X.MW, X.MM\n"
                                 "FROM (%2) X\nWHERE X.POMIN = 0 AND X.KWOTA <> 0 ORDER BY X.NR;")
                      .arg(id)
                      .arg(inner)
-               + budget;
+               + budget + calls;
     }
 
-    // The definition's actions that set a variable ("Z"): the posting's own
-    // slots become columns of its rows; in a header posting another variable
-    // is set before the posting. Of several on one target the lowest NR wins.
-    QString actions(qint64 definition, Level level, const QString &place, qint64 schemaType, QHash<QString, QString> *slotValues)
+
+    // The definition's actions. "Z" sets a variable: the posting's own slots
+    // become columns of its rows; in a header posting another variable is set
+    // before the posting. Of several on one target the lowest NR wins. "F"
+    // calls the kind's procedure after the postings, when the definition's
+    // condition holds for the document (for a line, for any of its lines).
+    QString actions(qint64 definition, Level level, const QString &postingKind, const QString &holds, const QString &place,
+                    qint64 schemaType, QHash<QString, QString> *slotValues, QStringList *after)
     {
         const Rows rows = m_db.select(
             QStringLiteral("SELECT A.ID_WART_DOD_DEKR, A.WARTOSC, A.NR, R.ID_RODZAJU_WART AS RODZAJ, COALESCE(R.NAZWA, '') AS NAZWA, "
                            "COALESCE(R.TYP_FPD, '') AS TYP_FPD, COALESCE(R.FUNKCJA_PD, '') AS FUNKCJA_PD, COALESCE(R.FUNKCJA_ZD, '') AS FUNKCJA_ZD, "
-                           "COALESCE(R.TYP_FZD, '') AS TYP_FZD, V.ID_WART_DOD AS WPIS, COALESCE(V.NAZWA, '') AS NAZWA_WPISU, "
+                           "COALESCE(R.TYP_FZD, '') AS TYP_FZD, COALESCE(R.TYP_DEKRETU, '') AS TYP_DEKRETU, V.ID_WART_DOD AS WPIS, "
+                           "V.ID_RODZAJU_WART AS RODZAJ_WPISU, COALESCE(V.NAZWA, '') AS NAZWA_WPISU, "
                            "COALESCE(V.NAZWA_ZMIENNEJ_F, '') AS ZMIENNA_F FROM QJS_WART_DOD_DEKR A "
                            "LEFT JOIN QJD_RODZAJ_WART_DOD_DEKR R ON R.ID_RODZAJU_WART = A.ID_RODZAJU_WART "
                            "LEFT JOIN QJD_WART_DOD_DEKR V ON V.ID_WART_DOD = A.ID_WART_DOD AND A.ID_WART_DOD > 0 "
                            "WHERE A.ID_DEFINICJI = ? ORDER BY A.NR DESC, A.ID_WART_DOD_DEKR DESC"),
             {definition});
         QStringList statements;
+        QStringList calls;
         forEach(rows, [&](const Record &r) {
             const QString actionPlace = place + QStringLiteral(", akcja %1").arg(r.integer("NR"));
             if (r.value("RODZAJ").isNull()) {
                 error(actionPlace, QStringLiteral("Nie wybrano rodzaju akcji."), schemaType);
                 return;
             }
+            const QStringList kinds = kindCodes(r.text("TYP_DEKRETU"));
+            if (!kinds.isEmpty() && !kinds.contains(postingKind))
+                error(actionPlace, QStringLiteral("Akcja \"%1\" nie jest dostępna dla dekretów %2.").arg(r.text("NAZWA"), postingKind), schemaType);
             const QString fzd = r.text("TYP_FZD").trimmed().toUpper();
-            if (fzd != QLatin1String("Z")) {
-                warning(actionPlace, QStringLiteral("Akcja wywołująca procedurę (\"%1\") nie jest jeszcze obsługiwana i została pominięta.")
-                                         .arg(r.text("NAZWA")),
-                        schemaType);
+            const QString fpd = r.text("TYP_FPD").trimmed().toUpper();
+            const bool listed = fpd == QLatin1String("LW") || fpd == QLatin1String("LZ") || fpd == QLatin1String("FBL");
+            if (listed && r.value("WPIS").isNull() && (fpd != QLatin1String("FBL") || r.text("WARTOSC").trimmed().isEmpty())) {
+                error(actionPlace, QStringLiteral("Nie wybrano wartości akcji z listy."), schemaType);
                 return;
             }
-            QString target = r.text("FUNKCJA_ZD").trimmed().toLower();
-            if (target.startsWith(QLatin1Char('@')))
-                target = target.mid(1);
-            const QString fpd = r.text("TYP_FPD").trimmed().toUpper();
-            QString value;
+            if (!r.value("WPIS").isNull() && r.integer("RODZAJ_WPISU") != r.integer("RODZAJ"))
+                error(actionPlace, QStringLiteral("Wybrana wartość należy do innej akcji niż \"%1\".").arg(r.text("NAZWA")), schemaType);
+            const QString raw = rawValue(fpd, r.text("ZMIENNA_F"), r.text("NAZWA_WPISU"), !r.value("WPIS").isNull(), r.text("FUNKCJA_PD"),
+                                         r.text("WARTOSC"));
+            if (fzd == QLatin1String("F")) {
+                QString value;
+                if (!raw.trimmed().isEmpty()) {
+                    const Translation t = translate(raw, Level::Header);
+                    if (!t.error.isEmpty()) {
+                        error(actionPlace, QStringLiteral("Wartość: ") + t.error, schemaType);
+                        return;
+                    }
+                    value = t.sql;
+                }
+                const QString call = procedureCall(r.text("FUNKCJA_ZD"), value, Level::Header, actionPlace, schemaType);
+                if (!call.isEmpty())
+                    calls.prepend(call); // the lowest NR last, as with "Z"
+                return;
+            }
             if (fpd == QLatin1String("B"))
                 return;
-            if (fpd == QLatin1String("LW") || fpd == QLatin1String("LZ")) {
-                if (r.value("WPIS").isNull()) {
-                    error(actionPlace, QStringLiteral("Nie wybrano wartości akcji z listy."), schemaType);
-                    return;
-                }
-                value = r.text("ZMIENNA_F").trimmed().isEmpty()
-                            ? quote(r.text("NAZWA_WPISU"))
-                            : expression(r.text("ZMIENNA_F"), level, actionPlace, schemaType, QStringLiteral("Wartość"));
-            } else if (fpd == QLatin1String("FPD")) {
-                value = expression(r.text("FUNKCJA_PD"), level, actionPlace, schemaType, QStringLiteral("Wartość"));
-            } else {
-                value = quote(r.text("WARTOSC").trimmed());
-            }
+            const QString target = variableName(r.text("FUNKCJA_ZD"));
             if (!m_types.contains(target)) {
                 error(actionPlace, QStringLiteral("Akcja ustawia @%1, która nie jest zmienną procedury.").arg(target), schemaType);
                 return;
             }
-            const QString typed = QStringLiteral("CAST(%1 AS %2)").arg(value, m_types.value(target));
+            const QString typed =
+                QStringLiteral("CAST(%1 AS %2)").arg(expression(raw, level, actionPlace, schemaType, QStringLiteral("Wartość")), m_types.value(target));
             if (slotValues->contains(target)) {
                 slotValues->insert(target, typed);
             } else if (level == Level::Header) {
@@ -1170,6 +1517,8 @@ private:
                       schemaType);
             }
         });
+        if (!calls.isEmpty())
+            *after << QStringLiteral("IF %1 THEN\n%2\nEND IF;").arg(holds, calls.join(QLatin1Char('\n')));
         return statements.isEmpty() ? QString() : statements.join(QLatin1Char('\n')) + QLatin1Char('\n');
     }
 
@@ -1209,15 +1558,31 @@ private:
             .arg(quote(classification.left(30)), quote(kind), values.join(QStringLiteral(", ")), QString::number(definition));
     }
 
-    QString vatRows()
+    // Amounts in the document's currency stay only on currency accounts, which also get its symbol.
+    static QString currencyColumns()
+    {
+        return QStringLiteral("UPDATE QJ_POZ_DOK SET KWOTA_WN_W = CASE WHEN KONTO_WN IS NOT NULL AND ZQ_KONTO_WALUTOWE(@id_firmy, @id_lata_obrot, KONTO_WN) = 1 "
+                              "THEN KWOTA_WN_W ELSE 0 END, KWOTA_MA_W = CASE WHEN KONTO_MA IS NOT NULL AND "
+                              "ZQ_KONTO_WALUTOWE(@id_firmy, @id_lata_obrot, KONTO_MA) = 1 THEN KWOTA_MA_W ELSE 0 END\n"
+                              "WHERE ID_NAG_DOK = @id_nag_dok AND (KWOTA_WN_W <> 0 OR KWOTA_MA_W <> 0);\n"
+                              "UPDATE QJ_POZ_DOK SET SYM_WALUTY_WN = CASE WHEN KWOTA_WN_W <> 0 THEN @d_sym_wal END, "
+                              "SYM_WALUTY_MA = CASE WHEN KWOTA_MA_W <> 0 THEN @d_sym_wal END\n"
+                              "WHERE ID_NAG_DOK = @id_nag_dok AND (KWOTA_WN_W <> 0 OR KWOTA_MA_W <> 0);");
+    }
+
+    QString vatRows(const QList<Parameter> &parameters)
     {
         return QStringLiteral("INSERT INTO QJ_VAT (ID_FIRMY, ID_LATA_OBROT, ID_GRUPY, ID_STAWKI, ID_NAG_DOK, DATA_OKRESU, TYP_REJESTRU, "
                               "KOD_KONTRAHENTA, NAZWA, ADRES, NIP, KW_NETTO, KW_BRUTTO, KW_PODATKU, CECHA1, CECHA2, CECHA3, CECHA4)\n"
-                              "SELECT @id_firmy, @id_lata_obrot, @vat_id_grupy, V.ID_STAWKI, @id_nag_dok, @vat_data_okresu, "
-                              "COALESCE(@vat_typ_rejestru, V.TYP_REJESTRU), @kod_kontrahenta, @nazwa, @adres, SUBSTR(@nip, 1, 20), "
-                              "V.KW_NETTO, V.KW_BRUTTO, V.KW_PODATKU, @vat_cecha1, @vat_cecha2, @vat_cecha3, @vat_cecha4\n"
-                              "FROM %1 V WHERE V.ID_DOKUMENTU = @id_dokumentu AND @vat_pomin = 0 ORDER BY V.ID_POZYCJI;")
-            .arg(bufferViewName(BufferView::Vat, int(m_source)));
+                              "SELECT @id_firmy, @id_lata_obrot, %2, V.ID_STAWKI, @id_nag_dok, %3, "
+                              "COALESCE(%4, V.TYP_REJESTRU), @kod_kontrahenta, @nazwa, @adres, SUBSTR(@nip, 1, 20), "
+                              "V.KW_NETTO, V.KW_BRUTTO, V.KW_PODATKU, %5, %6, %7, %8\n"
+                              "FROM %1 V WHERE V.ID_DOKUMENTU = @id_dokumentu AND %9 = 0 ORDER BY V.ID_POZYCJI;")
+            .arg(bufferViewName(BufferView::Vat, int(m_source)), vatSlot(parameters, QStringLiteral("vat_id_grupy")),
+                 vatSlot(parameters, QStringLiteral("vat_data_okresu")), vatSlot(parameters, QStringLiteral("vat_typ_rejestru")),
+                 vatSlot(parameters, QStringLiteral("vat_cecha1")), vatSlot(parameters, QStringLiteral("vat_cecha2")),
+                 vatSlot(parameters, QStringLiteral("vat_cecha3")), vatSlot(parameters, QStringLiteral("vat_cecha4")),
+                 vatSlot(parameters, QStringLiteral("vat_pomin")));
     }
 
     Database &m_db;
@@ -1231,6 +1596,8 @@ private:
     QSet<QString> m_bound;
     QHash<QString, SqlVariable> m_sqlVariables;
     QSet<QString> m_usedHeaderVariables;
+    QStringList m_declared; // variables the meta definitions ask to declare
+    bool m_currencyInType = false;
 };
 
 } // namespace

@@ -142,6 +142,8 @@ Rows createExampleSchema(ProcedureCall &call)
             {example.schema, example.source});
     if (filler())
         filler()(db, example);
+    else
+        fillExampleDefinitions(db, example);
     message(db, example.user, QStringLiteral("Informacja"), QStringLiteral("Schemat księgowania"),
             QStringLiteral("Utworzono schemat księgowania \"%1\".").arg(name));
     return singleRow({QStringLiteral("ID_SCHEMATU")}, {example.schema});

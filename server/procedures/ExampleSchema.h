@@ -6,7 +6,7 @@
 
 // The example posting schema that a new data source can start from. The
 // server procedures create the schema with the dictionaries it needs and its
-// document types; its posting definitions come from the filler installed here.
+// document types; its posting definitions come from the filler.
 namespace server {
 
 struct ExampleSchema {
@@ -19,7 +19,11 @@ struct ExampleSchema {
 
 // Writes the posting definitions of a new example schema; may add messages.
 using ExampleSchemaFiller = std::function<void(platform::sql::Database &, const ExampleSchema &)>;
+// Another filler in place of the built-in one; an empty one restores it.
 void setExampleSchemaFiller(ExampleSchemaFiller filler);
+// The built-in filler: the usual postings of each type's family from the meta
+// layer, and the type's ledger type and journal from the example dictionaries.
+void fillExampleDefinitions(platform::sql::Database &db, const ExampleSchema &example);
 
 // A ledger document type and the journal the example schema files it under.
 struct ExampleDictionaryEntry {

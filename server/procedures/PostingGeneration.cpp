@@ -10,6 +10,8 @@
 #include "platform/text/Date.h"
 #include "platform/text/Decimal.h"
 
+#include <QHash>
+
 #include <cstdlib>
 
 namespace server {
@@ -125,63 +127,174 @@ const SqlFunctionRegistrar period({QStringLiteral("KB_OkresTelvoaZDaty"), 1,
                                                   "RETURN (CAST(date_trunc('month', DATE '1900-01-01' + CAST(d - 36163 AS INTEGER)) AS DATE) "
                                                   "- DATE '1900-01-01') + 36163 + 1; END $$")});
 
+// The account of a source's analytic value (kind MAG, MGS, KAS, RNK, KAT):
+// QJS_ANALITYKA holds it whole ("330-1") or as the analytic part only.
+const char *const kAnalyticValueSql =
+    "SELECT A.KONTO FROM QJS_ANALITYKA A JOIN QJD_RODZAJ_ANALITYKI R ON R.ID_RODZAJU_ANALITYKI = A.ID_RODZAJU_ANALITYKI "
+    "JOIN QJD_WARTOSC_ANALITYKI V ON V.ID_WARTOSCI_ANALITYKI = A.ID_WARTOSCI_ANALITYKI "
+    "WHERE A.ID_QJ_ZRDANYCH = ? AND A.ID_LATA_OBROT = ? AND UPPER(TRIM(R.KOD)) = ? AND TRIM(V.ID_WARTOSCI_IMP) = ? "
+    "AND COALESCE(TRIM(A.KONTO), '') <> '' ORDER BY A.ID_ANALITYKI LIMIT 1";
+
 // The analytic account of a template: the last "x" becomes the code of the
-// kind's object (contractor, payer, employee, office); without one the
-// template stays as it is, so the check shows the account as unresolved.
-QVariant analyticAccount(const QVariantList &args, int kindIndex)
+// kind's object (contractor, payer, employee, office), or the account kept
+// for the source's warehouse, cash desk, bank account or category; without
+// one the template stays as it is, so the check shows it as unresolved.
+QVariant analyticAccount(void *connection, const QVariantList &args, int kindIndex)
 {
     const QString account = args.value(0).toString();
     if (args.value(0).isNull())
         return {};
     const QString kind = args.value(kindIndex).toString().trimmed().toUpper();
     const int base = kindIndex - 6; // 0 for the 15-argument form, 1 for the 16-argument one
-    QVariant code;
-    if (kind == QLatin1String("KON"))
-        code = args.value(3);
-    else if (kind == QLatin1String("PLA"))
-        code = args.value(4);
-    else if (kind == QLatin1String("PRA"))
-        code = args.value(11 + base);
-    else if (kind == QLatin1String("URZ"))
-        code = args.value(12 + base);
     const int at = account.lastIndexOf(QLatin1Char('x'), -1, Qt::CaseInsensitive);
-    if (code.isNull() || code.toLongLong() == 0 || at < 0)
+    if (at < 0)
+        return account;
+    static const QHash<QString, int> codes{{QStringLiteral("KON"), 3}, {QStringLiteral("PLA"), 4}};
+    static const QHash<QString, int> objects{{QStringLiteral("PRA"), 11}, {QStringLiteral("URZ"), 12}};
+    static const QHash<QString, int> values{{QStringLiteral("MAG"), 7}, {QStringLiteral("MGS"), 8}, {QStringLiteral("KAS"), 9},
+                                            {QStringLiteral("RNK"), 10}, {QStringLiteral("KAT"), 13}};
+    QVariant code;
+    if (codes.contains(kind))
+        code = args.value(codes.value(kind));
+    else if (objects.contains(kind))
+        code = args.value(objects.value(kind) + base);
+    if (values.contains(kind)) {
+        const QVariant value = args.value(values.value(kind) + base);
+        if (value.isNull() || value.toLongLong() == 0)
+            return account;
+        const QString kept = sqliteScalar(connection, kAnalyticValueSql,
+                                          {args.value(14 + base), args.value(1), kind, QString::number(value.toLongLong())})
+                                 .toString()
+                                 .trimmed();
+        if (kept.isEmpty())
+            return account;
+        const QString prefix = account.left(at);
+        return kept.startsWith(prefix) ? kept : prefix + kept;
+    }
+    if (code.isNull() || code.toLongLong() == 0)
         return account;
     return account.left(at) + QString::number(code.toLongLong()) + account.mid(at + 1);
 }
 
 const char *const kAnalyticBody =
-    "DECLARE kod BIGINT; p INTEGER; BEGIN "
+    "DECLARE kod BIGINT; wartosc BIGINT; p INTEGER; konto_wartosci TEXT; BEGIN "
     "IF konto IS NULL THEN RETURN NULL; END IF; "
+    "p := strpos(reverse(lower(konto)), 'x'); "
+    "IF p = 0 THEN RETURN konto; END IF; "
+    "p := length(konto) - p + 1; "
+    "wartosc := CASE UPPER(TRIM(rodzaj)) WHEN 'MAG' THEN magazyn WHEN 'MGS' THEN magazyn2 WHEN 'KAS' THEN kasa "
+    "WHEN 'RNK' THEN rachunek WHEN 'KAT' THEN kategoria ELSE NULL END; "
+    "IF UPPER(TRIM(rodzaj)) IN ('MAG', 'MGS', 'KAS', 'RNK', 'KAT') THEN "
+    "  IF wartosc IS NULL OR wartosc = 0 THEN RETURN konto; END IF; "
+    "  SELECT TRIM(A.KONTO) INTO konto_wartosci FROM QJS_ANALITYKA A "
+    "    JOIN QJD_RODZAJ_ANALITYKI R ON R.ID_RODZAJU_ANALITYKI = A.ID_RODZAJU_ANALITYKI "
+    "    JOIN QJD_WARTOSC_ANALITYKI V ON V.ID_WARTOSCI_ANALITYKI = A.ID_WARTOSCI_ANALITYKI "
+    "    WHERE A.ID_QJ_ZRDANYCH = zrodlo AND A.ID_LATA_OBROT = rok AND UPPER(TRIM(R.KOD)) = UPPER(TRIM(rodzaj)) "
+    "    AND TRIM(V.ID_WARTOSCI_IMP) = wartosc::text AND COALESCE(TRIM(A.KONTO), '') <> '' ORDER BY A.ID_ANALITYKI LIMIT 1; "
+    "  IF konto_wartosci IS NULL THEN RETURN konto; END IF; "
+    "  IF left(konto_wartosci, p - 1) = substr(konto, 1, p - 1) THEN RETURN konto_wartosci; END IF; "
+    "  RETURN substr(konto, 1, p - 1) || konto_wartosci; "
+    "END IF; "
     "kod := CASE UPPER(TRIM(rodzaj)) WHEN 'KON' THEN kontrahent WHEN 'PLA' THEN platnik WHEN 'PRA' THEN pracownik "
     "WHEN 'URZ' THEN urzad ELSE NULL END; "
-    "p := strpos(reverse(lower(konto)), 'x'); "
-    "IF kod IS NULL OR kod = 0 OR p = 0 THEN RETURN konto; END IF; "
-    "p := length(konto) - p + 1; "
+    "IF kod IS NULL OR kod = 0 THEN RETURN konto; END IF; "
     "RETURN substr(konto, 1, p - 1) || kod::text || substr(konto, p + 1); END";
 
-const SqlFunctionRegistrar analytic15(
-    {QStringLiteral("KB_LusorUstalAnalityke"), 15, [](const QVariantList &args) { return analyticAccount(args, 6); },
-     QStringLiteral("CREATE OR REPLACE FUNCTION KB_LusorUstalAnalityke(konto TEXT, rok BIGINT, firma BIGINT, kontrahent BIGINT, "
-                    "platnik BIGINT, znacznik BIGINT, rodzaj TEXT, magazyn BIGINT, magazyn2 BIGINT, kasa BIGINT, rachunek BIGINT, "
-                    "pracownik BIGINT, urzad BIGINT, kategoria BIGINT, zrodlo BIGINT) RETURNS TEXT LANGUAGE plpgsql STABLE AS $$ ")
-         + QLatin1String(kAnalyticBody) + QStringLiteral(" $$")});
+// A function that looks rows up: C++ reading the SQLite connection, PL/pgSQL on PostgreSQL.
+SqlFunction readerFunction(const char *name, int arguments, SqliteReader reader, const QString &postgres)
+{
+    SqlFunction f;
+    f.name = QString::fromLatin1(name);
+    f.argumentCount = arguments;
+    f.sqliteReader = std::move(reader);
+    f.postgres = postgres;
+    return f;
+}
+
+const SqlFunctionRegistrar analytic15(readerFunction(
+    "KB_LusorUstalAnalityke", 15,
+    [](void *connection, const QVariantList &args) { return analyticAccount(connection, args, 6); },
+    QStringLiteral("CREATE OR REPLACE FUNCTION KB_LusorUstalAnalityke(konto TEXT, rok BIGINT, firma BIGINT, kontrahent BIGINT, "
+                   "platnik BIGINT, znacznik BIGINT, rodzaj TEXT, magazyn BIGINT, magazyn2 BIGINT, kasa BIGINT, rachunek BIGINT, "
+                   "pracownik BIGINT, urzad BIGINT, kategoria BIGINT, zrodlo BIGINT) RETURNS TEXT LANGUAGE plpgsql STABLE AS $$ ")
+        + QLatin1String(kAnalyticBody) + QStringLiteral(" $$")));
+
+// The first letter of the card kind (K, P, R, U) kept by the account's synthetic account.
+const char *const kCardKindSql = "SELECT SUBSTR(TRIM(SYMBOL_KARTOTEKI), 1, 1) FROM WARTOSCI_KONT WHERE ID_FIRMY = ? AND ID_LATA_OBROT = ? "
+                                 "AND NR_KONTA = ?";
 
 // The 16-argument form has a mode before the kind; mode 1 asks which kind of
-// cards the synthetic account keeps and is answered by the editors' lookups.
-const SqlFunctionRegistrar analytic16(
-    {QStringLiteral("KB_LusorUstalAnalityke"), 16,
-     [](const QVariantList &args) -> QVariant {
-         if (args.value(6).toInt() == 1)
-             return QString();
-         return analyticAccount(args, 7);
-     },
-     QStringLiteral("CREATE OR REPLACE FUNCTION KB_LusorUstalAnalityke(konto TEXT, rok BIGINT, firma BIGINT, kontrahent BIGINT, "
-                    "platnik BIGINT, znacznik BIGINT, tryb BIGINT, rodzaj TEXT, magazyn BIGINT, magazyn2 BIGINT, kasa BIGINT, "
-                    "rachunek BIGINT, pracownik BIGINT, urzad BIGINT, kategoria BIGINT, zrodlo BIGINT) RETURNS TEXT LANGUAGE plpgsql "
-                    "STABLE AS $$ BEGIN IF tryb = 1 THEN RETURN ''; END IF; RETURN KB_LusorUstalAnalityke(konto, rok, firma, "
-                    "kontrahent, platnik, znacznik, rodzaj, magazyn, magazyn2, kasa, rachunek, pracownik, urzad, kategoria, zrodlo); "
-                    "END $$")});
+// cards the synthetic account keeps.
+const SqlFunctionRegistrar analytic16(readerFunction(
+    "KB_LusorUstalAnalityke", 16,
+    [](void *connection, const QVariantList &args) -> QVariant {
+        if (args.value(6).toInt() == 1) {
+            const QString synthetic = args.value(0).toString().section(QLatin1Char('-'), 0, 0).trimmed();
+            return sqliteScalar(connection, kCardKindSql, {args.value(2), args.value(1), synthetic}).toString();
+        }
+        return analyticAccount(connection, args, 7);
+    },
+    QStringLiteral("CREATE OR REPLACE FUNCTION KB_LusorUstalAnalityke(konto TEXT, rok BIGINT, firma BIGINT, kontrahent BIGINT, "
+                   "platnik BIGINT, znacznik BIGINT, tryb BIGINT, rodzaj TEXT, magazyn BIGINT, magazyn2 BIGINT, kasa BIGINT, "
+                   "rachunek BIGINT, pracownik BIGINT, urzad BIGINT, kategoria BIGINT, zrodlo BIGINT) RETURNS TEXT LANGUAGE plpgsql "
+                   "STABLE AS $$ DECLARE k TEXT; BEGIN IF tryb = 1 THEN SELECT SUBSTR(TRIM(W.SYMBOL_KARTOTEKI), 1, 1) INTO k "
+                   "FROM WARTOSCI_KONT W WHERE W.ID_FIRMY = firma AND W.ID_LATA_OBROT = rok "
+                   "AND W.NR_KONTA = TRIM(split_part(konto, '-', 1)); RETURN COALESCE(k, ''); END IF; "
+                   "RETURN KB_LusorUstalAnalityke(konto, rok, firma, kontrahent, platnik, znacznik, rodzaj, magazyn, magazyn2, kasa, "
+                   "rachunek, pracownik, urzad, kategoria, zrodlo); END $$")));
+
+// ZQ_KONTO_WALUTOWE(firm, year, account): 1 when the account's synthetic account is kept in a currency.
+const SqlFunctionRegistrar currencyAccount(readerFunction(
+    "ZQ_KONTO_WALUTOWE", 3,
+    [](void *connection, const QVariantList &args) -> QVariant {
+        if (args.value(2).isNull())
+            return 0;
+        const QString synthetic = args.value(2).toString().section(QLatin1Char('-'), 0, 0).trimmed();
+        return sqliteScalar(connection,
+                            "SELECT COALESCE(MAX(CZY_WALUTOWE), 0) FROM KONTA_SYNT WHERE ID_FIRMY = ? AND ID_LATA_OBROT = ? "
+                            "AND CAST(NR_KONTA_SYN AS TEXT) = ?",
+                            {args.value(0), args.value(1), synthetic});
+    },
+    QStringLiteral("CREATE OR REPLACE FUNCTION ZQ_KONTO_WALUTOWE(firma BIGINT, rok BIGINT, konto TEXT) RETURNS INTEGER "
+                   "LANGUAGE plpgsql STABLE AS $$ DECLARE w INTEGER; BEGIN IF konto IS NULL THEN RETURN 0; END IF; "
+                   "SELECT COALESCE(MAX(CAST(S.CZY_WALUTOWE AS INTEGER)), 0) INTO w FROM KONTA_SYNT S WHERE S.ID_FIRMY = firma "
+                   "AND S.ID_LATA_OBROT = rok AND CAST(S.NR_KONTA_SYN AS TEXT) = TRIM(split_part(konto, '-', 1)); "
+                   "RETURN w; END $$")));
+
+// KB_LusorUstalKontoOdchylki(source, code): the account the source keeps for a kind of rounding deviation.
+const SqlFunctionRegistrar deviationAccount(readerFunction(
+    "KB_LusorUstalKontoOdchylki", 2,
+    [](void *connection, const QVariantList &args) -> QVariant {
+        return sqliteScalar(connection,
+                            "SELECT KONTO FROM QJ_KONTA_ODCHYLEK WHERE ID_QJ_ZRDANYCH = ? AND UPPER(TRIM(KOD)) = UPPER(TRIM(?))",
+                            {args.value(0), args.value(1)});
+    },
+    QStringLiteral("CREATE OR REPLACE FUNCTION KB_LusorUstalKontoOdchylki(zrodlo BIGINT, rodzaj_odchylki TEXT) RETURNS TEXT "
+                   "LANGUAGE plpgsql STABLE AS $$ DECLARE k TEXT; BEGIN SELECT O.KONTO INTO k FROM QJ_KONTA_ODCHYLEK O "
+                   "WHERE O.ID_QJ_ZRDANYCH = zrodlo AND UPPER(TRIM(O.KOD)) = UPPER(TRIM(rodzaj_odchylki)); RETURN k; END $$")));
+
+// fn_qj_ZwrocKursWaluty(bank, currency, day, kind): the bank's last rate on or
+// before the day; kind 1 buying, 2 selling, 3 average; another kind gives NULL.
+const SqlFunctionRegistrar exchangeRate(readerFunction(
+    "fn_qj_ZwrocKursWaluty", 4,
+    [](void *connection, const QVariantList &args) -> QVariant {
+        static const char *const sql[] = {
+            "SELECT KURS_ZAKUPU FROM QJ_KURSY_WALUT WHERE NR_BANKU = ? AND UPPER(TRIM(SYM_WALUTY)) = UPPER(TRIM(?)) AND DATA <= ? "
+            "ORDER BY DATA DESC LIMIT 1",
+            "SELECT KURS_SPRZEDAZY FROM QJ_KURSY_WALUT WHERE NR_BANKU = ? AND UPPER(TRIM(SYM_WALUTY)) = UPPER(TRIM(?)) AND DATA <= ? "
+            "ORDER BY DATA DESC LIMIT 1",
+            "SELECT KURS_SREDNI FROM QJ_KURSY_WALUT WHERE NR_BANKU = ? AND UPPER(TRIM(SYM_WALUTY)) = UPPER(TRIM(?)) AND DATA <= ? "
+            "ORDER BY DATA DESC LIMIT 1"};
+        const int kind = args.value(3).toInt();
+        if (kind < 1 || kind > 3 || args.value(0).isNull() || args.value(1).isNull() || args.value(2).isNull())
+            return {};
+        return sqliteScalar(connection, sql[kind - 1], {args.value(0), args.value(1), args.value(2)});
+    },
+    QStringLiteral("CREATE OR REPLACE FUNCTION fn_qj_ZwrocKursWaluty(bank BIGINT, waluta TEXT, dzien BIGINT, rodzaj BIGINT) "
+                   "RETURNS NUMERIC LANGUAGE plpgsql STABLE AS $$ DECLARE k NUMERIC; BEGIN "
+                   "SELECT CASE rodzaj WHEN 1 THEN R.KURS_ZAKUPU WHEN 2 THEN R.KURS_SPRZEDAZY WHEN 3 THEN R.KURS_SREDNI END INTO k "
+                   "FROM QJ_KURSY_WALUT R WHERE R.NR_BANKU = bank AND UPPER(TRIM(R.SYM_WALUTY)) = UPPER(TRIM(waluta)) "
+                   "AND R.DATA <= dzien ORDER BY R.DATA DESC LIMIT 1; RETURN k; END $$")));
 
 } // namespace
 

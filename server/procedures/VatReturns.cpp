@@ -20,11 +20,19 @@ int shiftedPeriod(int period, int months)
     return Date::fromYmd(index / 12, index % 12 + 1, 2);
 }
 
-// The periods summed for a month, or for the quarter that ends with it.
+// The periods summed for a month, or for the quarter that ends with it. The
+// groups changed in May 2004: the first quarter of 2004 takes April in and
+// the second is May and June, as the returns of those quarters sum them.
 QVariantList periodsOf(int period, bool quarterly)
 {
     if (!quarterly)
         return {period};
+    const int march2004 = Date::fromYmd(2004, 3, 2);
+    const int june2004 = Date::fromYmd(2004, 6, 2);
+    if (period == march2004)
+        return {shiftedPeriod(period, -2), shiftedPeriod(period, -1), period, shiftedPeriod(period, 1)};
+    if (period == june2004)
+        return {shiftedPeriod(period, -1), period};
     return {shiftedPeriod(period, -2), shiftedPeriod(period, -1), period};
 }
 

@@ -6,7 +6,11 @@
 #include "kesta4/vat7/Vat7Computation.h"
 #include "server/demo/Demo.h"
 
+#include "platform/text/Date.h"
+
 #include <QMap>
+
+#include <algorithm>
 
 using namespace kesta4::vat7;
 using testsupport::dialogs;
@@ -17,6 +21,7 @@ constexpr int kFirm = 7;
 constexpr int kDash = 13; // the rate named "--"
 constexpr int kNoPayment = -99;
 constexpr int kToday = 77820; // 20 January 2014
+constexpr int kWorkingDate = 77790;
 
 // A register row of the firm, dated months before the return's period (its
 // last month for a quarter).
@@ -50,12 +55,13 @@ protected:
                        r.paidMonthsBack == kNoPayment ? QVariant() : QVariant(shiftPeriod(period, -r.paidMonthsBack))});
     }
 
-    qint64 storeReturn(int templateId, const QString &kind, int period, int lp, const QMap<QString, QString> &fields)
+    qint64 storeReturn(int templateId, const QString &kind, int period, int lp, const QMap<QString, QString> &fields,
+                       int firm = kFirm)
     {
         const qint64 id = db().insertReturningId(
             QStringLiteral("INSERT INTO DEKLARACJE_NAG (ID_DEKLARACJE_WZORZEC, ID_FIRMY, DATA_OKRESU, LP, INFO_2) "
                            "VALUES (?, ?, ?, ?, ?) RETURNING ID_DEKLARACJE_NAG"),
-            {templateId, kFirm, period, lp, kind});
+            {templateId, firm, period, lp, kind});
         for (auto it = fields.begin(); it != fields.end(); ++it)
             db().exec(QStringLiteral("INSERT INTO DEKLARACJE_POZ (ID_DEKLARACJE_NAG, NR_ZALACZNIKA, NR_POLA, WARTOSC_POLA) "
                                      "VALUES (?, 0, ?, ?)"),
@@ -70,11 +76,46 @@ protected:
         context.firm = firm;
         context.today = kToday;
         context.dashRate = dashRate;
+        context.workingDate = kWorkingDate;
+        context.fiscalYearStart = m_fiscalYearStart;
         context.askMethod = [this, answer](int, const QString &kind, const QString &registerType) {
             m_asked << kind + QLatin1Char(':') + registerType;
             return answer;
         };
         return computeReturn(db(), hand, *vatTemplateNamed(QString::fromLatin1(name)), period, context);
+    }
+
+    // The groups of the oldest forms by the box they feed, as the first group
+    // set numbers them; group 6 of a later set also feeds box 30.
+    void seedOldGroups()
+    {
+        const struct {
+            int id;
+            const char *type;
+            const char *box;
+            int set;
+        } groups[] = {{1, "S", "19", 1}, {2, "S", "20", 1}, {4, "S", "22", 1},  {5, "S", "25", 1},  {6, "S", "30", 2},
+                      {7, "S", "30", 1}, {8, "S", "32", 1}, {9, "S", "34", 1},  {11, "Z", "49", 1}, {12, "Z", "51", 1},
+                      {13, "Z", "53", 1}, {14, "Z", "55", 1}, {15, "S", "", 1}};
+        for (const auto &g : groups)
+            db().exec(QStringLiteral("INSERT INTO VAT_GRUPY (ID_GRUPY, TYP, ID_STAWKI, NR_POZYCJI, ID_VAT_GRUPY_NAG) VALUES (?, ?, 0, ?, ?)"),
+                      {g.id, QString::fromLatin1(g.type), QString::fromLatin1(g.box), g.set});
+    }
+
+    static void chooseRates(ReturnInHand &hand, int first, int second)
+    {
+        const QList<VatRateChoice> rates{{QStringLiteral("22%"), 1}, {QStringLiteral("7%"), 2}, {QStringLiteral("3%"), 5},
+                                         {QStringLiteral("17%"), 6}};
+        for (VatRateQueue *queue : {&hand.GLO_STAWKI_Q1, &hand.GLO_STAWKI_Q2}) {
+            queue->entries = rates;
+            queue->current = -1;
+        }
+        for (int i = 0; i < rates.size(); ++i) {
+            if (rates[i].ID == first)
+                hand.GLO_STAWKI_Q1.current = i;
+            if (rates[i].ID == second)
+                hand.GLO_STAWKI_Q2.current = i;
+        }
     }
 
     static void expectBoxes(const ReturnInHand &hand, const Boxes &expected, const char *what)
@@ -85,6 +126,7 @@ protected:
     }
 
     QStringList m_asked;
+    int m_fiscalYearStart = 0;
 };
 
 const int kMarch2013 = periodOf(2013, 3);
@@ -144,6 +186,25 @@ const Boxes kPartC14 = {
     {"36", "60"}, {"37", "14"}, {"38", "10"}, {"39", "2"}, {"40", "0"}, {"41", "0"}, {"42", "653"}, {"43", "55"},
 };
 const Boxes kPartD14 = {{"44", "0"}, {"45", "0"}, {"46", "400"}, {"47", "78"}, {"48", "741"}, {"49", "170"}, {"52", "248"}};
+// 13: no group 174 and no row 2a of 15; supplies outside the country (105)
+// from the sales register only: 40.20; import of services 138 and 139 in
+// 34/35; other purchases without 141: 671.39 and 154.282.
+const Boxes kPartC13 = {
+    {"20", "101"}, {"21", "40"}, {"22", "30"}, {"23", "30"}, {"24", "2"}, {"25", "0"}, {"26", "0"}, {"27", "0"},
+    {"28", "0"},   {"29", "0"},  {"30", "120"}, {"31", "80"}, {"32", "100"}, {"33", "23"}, {"34", "60"}, {"35", "14"},
+    {"36", "10"},  {"37", "2"},  {"38", "0"},  {"39", "0"},  {"40", "543"}, {"41", "39"},
+};
+const Boxes kPartD13 = {{"42", "0"}, {"43", "0"}, {"44", "400"}, {"45", "78"}, {"46", "671"}, {"47", "154"}, {"50", "232"}};
+// 12: every box truncated (100.50 -> 100, 13.80 -> 13); intra-community
+// supply without the mark (127), acquisition net with 174 (120); the
+// proportion scales the net too: 300 + 40 and 670.40 + 0.396.
+const Boxes kPartC12 = {
+    {"20", "100"}, {"21", "30"}, {"22", "2"},  {"23", "0"},  {"24", "0"},  {"25", "0"},  {"26", "0"}, {"27", "0"},
+    {"28", "127"}, {"29", "80"}, {"30", "120"}, {"31", "23"}, {"32", "60"}, {"33", "13"}, {"34", "10"}, {"35", "2"},
+    {"36", "0"},   {"37", "0"},  {"38", "38"},
+};
+const Boxes kPartD12 = {{"39", "0"}, {"40", "0"}, {"41", "340"}, {"42", "78"}, {"43", "670"}, {"44", "154"},
+                        {"47", "232"}, {"61", "0"}, {"62", "0"}};
 // 15: one rate per row, only rate 10 left out (80.20 in 32), no "--" sales in 41.
 const Boxes kPartC15 = {
     {"20", "101"}, {"21", "60"}, {"22", "40"}, {"23", "30"}, {"24", "30"}, {"25", "2"}, {"26", "0"}, {"27", "0"},
@@ -171,6 +232,10 @@ TEST_F(Vat7ComputationTest, MonthlyTemplatesOverOneMonthOfEveryKindOfRow)
         // 14 empties nothing after its date box: 74 onward and 71 keep what they held.
         {"OBLICZ_VAT7_14", kPartC14, kPartD14, {{"55", "0"}, {"57", "193"}, {"62", "193"}},
          {{"63", "0"}, {"65", "0"}, {"66", "1"}, {"67", "2"}, {"68", "2"}, {"73", "77820"}, {"71", "stare"}, {"80", "stare"}}},
+        {"OBLICZ_VAT7_13", kPartC13, kPartD13, {{"53", "0"}, {"55", "193"}, {"59", "193"}},
+         {{"57", "0"}, {"58", "0"}, {"60", "0"}, {"63", "1"}, {"64", "2"}, {"65", "2"}, {"70", "77820"}, {"71", "stare"}}},
+        {"OBLICZ_VAT7_12", kPartC12, kPartD12, {{"50", "0"}, {"52", "194"}, {"55", "194"}},
+         {{"57", "0"}, {"60", "1"}, {"63", "2"}, {"64", "2"}, {"68", "77820"}, {"71", "stare"}}},
     };
     for (const Case &c : cases) {
         ReturnInHand hand;
@@ -255,7 +320,9 @@ TEST_F(Vat7ComputationTest, RoundingAndProportionOfOneBox)
 {
     const int nov2005 = periodOf(2005, 11);
     const int dec2005 = periodOf(2005, 12);
+    const int mar2005 = periodOf(2005, 3);
     const QList<Row> tenDimes(10, Row{"S", 101, 4, "0.10"});
+    const QList<Row> halfDeducted{{"Z", 130, 1, "100.00", "22.00", 0, 1}};
     struct Case {
         const char *name;
         const char *computation;
@@ -290,6 +357,33 @@ TEST_F(Vat7ComputationTest, RoundingAndProportionOfOneBox)
          {{"S", 103, 0, "5.00"}, {"S", 103, kDash, "3.00"}}, 100, 0, "32", "3"},
         {"no rate named --: nothing joins 41", "OBLICZ_VAT7_16", kMarch2013,
          {{"S", 101, kDash, "3.00"}, {"Z", 136, 11, "1.00", "0.23"}}, 100, 0, "41", "1"},
+        {"13 truncates before December 2005", "OBLICZ_VAT7_13", nov2005, {{"S", 101, 4, "1234.99"}}, 100, kDash, "20", "1234"},
+        {"13 rounds from December 2005", "OBLICZ_VAT7_13", dec2005, {{"S", 101, 4, "1234.50"}}, 100, kDash, "20", "1235"},
+        {"13: the quarter of December 2005 rounds", "OBLICZ_VAT7K_13", dec2005, {{"S", 101, 4, "1234.50", "0", 1}}, 100, kDash,
+         "20", "1235"},
+        {"12 truncates in every period", "OBLICZ_VAT7_12", dec2005, {{"S", 101, 4, "1234.99"}}, 100, kDash, "20", "1234"},
+        {"12 truncates negatives towards zero", "OBLICZ_VAT7_12", mar2005, {{"S", 101, 4, "-1234.99"}}, 100, kDash, "20", "-1234"},
+        {"12 scales the net by the proportion", "OBLICZ_VAT7_12", mar2005, halfDeducted, 50, kDash, "43", "50"},
+        {"12 scales the tax", "OBLICZ_VAT7_12", mar2005, halfDeducted, 50, kDash, "44", "11"},
+        {"13 keeps the net whole", "OBLICZ_VAT7_13", mar2005, halfDeducted, 50, kDash, "46", "100"},
+        {"13 scales the tax", "OBLICZ_VAT7_13", mar2005, halfDeducted, 50, kDash, "47", "11"},
+        {"12: a deduction mark of 2 counts nowhere", "OBLICZ_VAT7_12", mar2005, {{"Z", 130, 1, "100.00", "22.00", 0, 2}}, 50,
+         kDash, "43", "0"},
+        {"12: the triangular acquisition counts in the net of row 8", "OBLICZ_VAT7_12", mar2005, {{"N", 174, 1, "20.00", "4.40"}},
+         100, kDash, "30", "20"},
+        {"13: it does not", "OBLICZ_VAT7_13", mar2005, {{"N", 174, 1, "20.00", "4.40"}}, 100, kDash, "32", "0"},
+        {"12: the cash registers' tax to deduct in 57", "OBLICZ_VAT7_12", mar2005, {{"Z", 134, 1, "100.00", "22.99"}}, 100, kDash,
+         "61", "22"},
+        {"12: the cash registers' tax to refund in 58", "OBLICZ_VAT7_12", mar2005, {{"Z", 135, 1, "50.00", "7.50"}}, 100, kDash,
+         "62", "7"},
+        {"12: group 134 counts among no purchases", "OBLICZ_VAT7_12", mar2005, {{"Z", 134, 1, "100.00", "22.99"}}, 100, kDash,
+         "44", "0"},
+        {"12: the buyer's tax of a month from the purchase register only", "OBLICZ_VAT7_12", mar2005,
+         {{"S", 136, 1, "10.00", "2.20"}}, 100, kDash, "34", "0"},
+        {"12: of a quarter from every register", "OBLICZ_VAT7K_12", mar2005, {{"S", 136, 1, "10.00", "2.20"}}, 100, kDash, "34",
+         "10"},
+        {"13: outside the country counts from the sales register only", "OBLICZ_VAT7_13", mar2005, {{"Z", 105, 10, "40.00"}},
+         100, kDash, "21", "0"},
     };
     for (const Case &c : cases) {
         db().exec(QStringLiteral("DELETE FROM VAT"));
@@ -488,11 +582,16 @@ TEST_F(Vat7ComputationTest, GroupsOfTheOtherEraAreLeftOutWithAWarning)
     EXPECT_EQ(hand.amount(QStringLiteral("20")), Decimal(50)) << "the box rules read what they name";
 }
 
-// Template 14 carries box 62 and the signer 69, 70, 72 of any template; the
-// monthly return after November 2008 reads that last return of template 13 by
-// its own numbers.
-TEST_F(Vat7ComputationTest, TemplateFourteenCarriesThePreviousReturn)
+// Templates 12 to 14 carry the previous return with their own change-over
+// months: after November 2008 template 14 reads the numbers of 13, after
+// August 2005 template 13 those of 12, after April 2004 template 12 those of
+// 11, without a word. A monthly return says when the previous one was stored
+// on an older template. Templates 12 and 13 take a previous return of either
+// kind and never say so in a quarter.
+TEST_F(Vat7ComputationTest, OlderTemplatesCarryThePreviousReturn)
 {
+    const int dec2005 = periodOf(2005, 12);
+    const int jun2004 = periodOf(2004, 6);
     const int dec2008 = periodOf(2008, 12);
     const int jan2009 = periodOf(2009, 1);
     const int sep2008 = periodOf(2008, 9);
@@ -520,7 +619,35 @@ TEST_F(Vat7ComputationTest, TemplateFourteenCarriesThePreviousReturn)
         {"from 16 counts as current", "OBLICZ_VAT7_14", jan2009, 16, "VAT-7", dec2008, {{"62", "4"}, {"65", "9"}}, "4", {}, false},
         {"a quarter after a quarter of 13", "OBLICZ_VAT7K_14", dec2008, 13, "VAT-7K", sep2008, {{"59", "1"}, {"62", "8"}}, "8",
          {}, true},
+        {"13 after August 2005 reads the numbers of 12, no message", "OBLICZ_VAT7_13", periodOf(2005, 9), 12, "VAT-7",
+         periodOf(2005, 8), {{"55", "5"}, {"59", "99"}, {"65", "Jan"}, {"66", "Kowalski"}, {"67", "111"}, {"69", "x"}}, "5",
+         {{"66", "Jan"}, {"67", "Kowalski"}, {"69", "111"}}, false},
+        {"13 from 12 of another month: the message, 59 all the same", "OBLICZ_VAT7_13", periodOf(2005, 11), 12, "VAT-7",
+         periodOf(2005, 10), {{"55", "1"}, {"59", "3"}, {"66", "Ewa"}}, "3", {{"66", "Ewa"}}, true},
+        {"13 from 13", "OBLICZ_VAT7_13", periodOf(2005, 11), 13, "VAT-7", periodOf(2005, 10), {{"59", "4"}}, "4", {}, false},
+        {"13 from 17 counts as current", "OBLICZ_VAT7_13", periodOf(2005, 11), 17, "VAT-7", periodOf(2005, 10), {{"59", "2"}}, "2",
+         {}, false},
+        {"a VAT-7K of September before a VAT-7 of October", "OBLICZ_VAT7_13", periodOf(2005, 10), 13, "VAT-7K", periodOf(2005, 9),
+         {{"59", "6"}}, "6", {}, false},
+        {"a quarter after the VAT-7 of August 2005 reads 59, no message", "OBLICZ_VAT7K_13", periodOf(2005, 9), 12, "VAT-7",
+         periodOf(2005, 8), {{"55", "1"}, {"59", "7"}, {"66", "Ola"}}, "7", {{"66", "Ola"}}, false},
+        {"a quarter finds a return 99 days back", "OBLICZ_VAT7K_13", dec2005, 13, "VAT-7K", dec2005 - 99, {{"59", "8"}}, "8", {},
+         false},
+        {"but not one 100 days back", "OBLICZ_VAT7K_13", dec2005, 13, "VAT-7K", dec2005 - 100, {{"59", "8"}}, "0", {}, false},
+        {"a month finds none 40 days back", "OBLICZ_VAT7_13", dec2005, 13, "VAT-7", dec2005 - 40, {{"59", "8"}}, "0", {}, false},
+        {"12 after April 2004 reads 68, 70 and 71, and no telephone", "OBLICZ_VAT7_12", periodOf(2004, 5), 11, "VAT-7",
+         periodOf(2004, 4), {{"55", "9"}, {"68", "5"}, {"65", "x"}, {"70", "Jan"}, {"71", "Kowalski"}, {"67", "222"}}, "5",
+         {{"65", "Jan"}, {"66", "Kowalski"}, {"67", ""}}, false},
+        {"12 from 11 of another month: the message, 55 and 65-67 all the same", "OBLICZ_VAT7_12", jun2004, 11, "VAT-7",
+         periodOf(2004, 5), {{"55", "3"}, {"68", "1"}, {"65", "Ewa"}, {"67", "333"}}, "3", {{"65", "Ewa"}, {"67", "333"}}, true},
+        {"12 from 13 counts as current", "OBLICZ_VAT7_12", jun2004, 13, "VAT-7", periodOf(2004, 5), {{"55", "4"}}, "4", {}, false},
+        {"a quarter of June 2004 finds that of March, 92 days back", "OBLICZ_VAT7K_12", jun2004, 11, "VAT-7K", periodOf(2004, 3),
+         {{"55", "4"}, {"65", "Ala"}}, "4", {{"65", "Ala"}}, false},
     };
+    // An empty register: what is carried in goes on whole; templates 12 and
+    // 13 find no active row and show no input tax.
+    const QMap<QByteArray, std::pair<QStringList, const char *>> carriedBoxes{
+        {"14", {{"44", "52", "57", "62"}, nullptr}}, {"13", {{"42", "55", "59"}, "50"}}, {"12", {{"39", "52", "55"}, "47"}}};
     for (const Case &c : cases) {
         db().exec(QStringLiteral("DELETE FROM DEKLARACJE_POZ"));
         db().exec(QStringLiteral("DELETE FROM DEKLARACJE_NAG"));
@@ -532,8 +659,12 @@ TEST_F(Vat7ComputationTest, TemplateFourteenCarriesThePreviousReturn)
         const ComputeResult result = compute(c.computation, c.period, hand);
         EXPECT_EQ(result.messages.size(), c.outdated ? 1 : 0) << c.name;
         const Decimal carried = Decimal::fromText(QString::fromLatin1(c.carried));
-        for (const char *box : {"44", "52", "57", "62"})
-            EXPECT_EQ(hand.amount(QString::fromLatin1(box)), carried) << c.name << ", box " << box;
+        const auto &[boxesCarried, noInput] = carriedBoxes.value(QByteArray(c.computation).right(2));
+        for (const QString &box : boxesCarried)
+            EXPECT_EQ(hand.amount(box), carried) << c.name << ", box " << box.toStdString();
+        if (noInput) {
+            EXPECT_EQ(hand.amount(QString::fromLatin1(noInput)), Decimal()) << c.name;
+        }
         for (auto it = c.signer.begin(); it != c.signer.end(); ++it)
             EXPECT_EQ(hand.text(it.key()), it.value()) << c.name << ", box " << it.key().toStdString();
     }
@@ -567,6 +698,317 @@ TEST_F(Vat7ComputationTest, TemplateFourteenSmallTaxpayerQuarter)
         expectBoxes(hand, c.expected, c.small ? "small taxpayer" : "ordinary");
     }
     EXPECT_TRUE(m_asked.isEmpty());
+}
+
+// Without a taxed row above 0 (purchases of 130 and 132, exempt rows, nets of
+// 0, groups of the old era) templates 12 and 13 show no input tax; what it
+// settled stands.
+TEST_F(Vat7ComputationTest, TemplatesTwelveAndThirteenShowNoInputTaxWithoutActivity)
+{
+    const int dec2005 = periodOf(2005, 12);
+    const QList<Row> idle = {{"Z", 130, 1, "100.00", "22.00", 0, 0},
+                             {"Z", 132, 1, "10.00", "2.20", 0, 0},
+                             {"S", 101, 4, "50.00"},
+                             {"S", 101, 1, "0.00", "0.00"},
+                             {"S", 109, 1, "30.00", "6.60"}};
+    struct Case {
+        const char *computation;
+        int storedTemplate;
+        const char *carriedField;
+        bool active;
+        Boxes expected;
+    } cases[] = {
+        {"OBLICZ_VAT7_13", 13, "59", false, {{"42", "10"}, {"45", "2"}, {"47", "22"}, {"50", "0"}, {"53", "0"}, {"55", "34"}, {"59", "34"}}},
+        {"OBLICZ_VAT7_13", 13, "59", true, {{"41", "2"}, {"50", "34"}, {"55", "32"}, {"59", "32"}}},
+        {"OBLICZ_VAT7_12", 12, "55", false, {{"39", "10"}, {"42", "2"}, {"44", "22"}, {"47", "0"}, {"50", "0"}, {"52", "34"}, {"55", "34"}}},
+        {"OBLICZ_VAT7_12", 12, "55", true, {{"38", "2"}, {"47", "34"}, {"52", "32"}, {"55", "32"}}},
+    };
+    for (const Case &c : cases) {
+        db().exec(QStringLiteral("DELETE FROM VAT"));
+        db().exec(QStringLiteral("DELETE FROM DEKLARACJE_POZ"));
+        db().exec(QStringLiteral("DELETE FROM DEKLARACJE_NAG"));
+        storeReturn(c.storedTemplate, QStringLiteral("VAT-7"), shiftPeriod(dec2005, -1), 1, {{c.carriedField, "10"}});
+        addRows(dec2005, idle);
+        if (c.active)
+            addRows(dec2005, {{"S", 101, 1, "10.00", "2.20"}});
+        ReturnInHand hand;
+        hand.startNew(c.storedTemplate);
+        compute(c.computation, dec2005, hand);
+        expectBoxes(hand, c.expected, c.active ? "active" : "idle");
+    }
+}
+
+// A quarter of 2004 sums the months of its groups: the first January to
+// April, the second May and June; later quarters their three months. The
+// first quarter's rows are of the new groups, so template 12 warns of them.
+TEST_F(Vat7ComputationTest, QuartersOf2004SumTheMonthsOfTheirGroups)
+{
+    seedOldGroups();
+    const int sep2004 = periodOf(2004, 9);
+    struct Case {
+        const char *computation;
+        int group;
+        int month;
+        const char *box;
+        const char *expected;
+        const char *message;
+    } cases[] = {
+        {"OBLICZ_VAT7K_12", 101, 3, "26", "15", "dotyczy okresów po 05-2004"},
+        {"OBLICZ_VAT7K_12", 101, 6, "26", "48", nullptr},
+        {"OBLICZ_VAT7K_12", 101, 9, "26", "448", nullptr},
+        {"OBLICZ_VAT7K_11", 8, 3, "32", "15", "za poprzedni kwartał/miesiąc."},
+        {"OBLICZ_VAT7K_11", 8, 6, "32", "48", "za poprzedni kwartał/miesiąc."},
+        {"OBLICZ_VAT7K_11", 8, 9, "32", "448", "za poprzedni kwartał/miesiąc."},
+    };
+    for (const Case &c : cases) {
+        db().exec(QStringLiteral("DELETE FROM VAT"));
+        // 1, 2, 4 … 256 złoty in January to September.
+        for (int month = 1; month <= 9; ++month)
+            addRows(sep2004, {{"S", c.group, 1, QByteArray::number(1 << (month - 1)).constData(), "0", 9 - month}});
+        ReturnInHand hand;
+        hand.startNew(12);
+        if (c.message)
+            dialogs().expectMessage(QString::fromUtf8(c.message));
+        compute(c.computation, periodOf(2004, c.month), hand);
+        expectBoxes(hand, {{c.box, c.expected}}, c.computation);
+    }
+}
+
+// A small taxpayer's quarter of template 13 follows the firm's mark as it
+// stands at the run, not the library's copy; the month never reads by payment.
+TEST_F(Vat7ComputationTest, TemplateThirteenReadsTheFirmsMarkOnEachRun)
+{
+    const int dec2005 = periodOf(2005, 12);
+    db().exec(QStringLiteral("INSERT INTO FIRMA (ID_FIRMY, NAZWA, MP) VALUES (?, 'Firma', 1)"), {kFirm});
+    addRows(dec2005, {{"S", 101, 1, "200.00", "44.00", 3, -1, 0, 0, 1, 2},
+                      {"S", 101, 1, "300.00", "66.00", 0, -1, 0, 0, 1},
+                      {"D", 151, 3, "120.00", "0", 0, -1, 0, 1, 1},
+                      {"Z", 130, 1, "100.00", "22.00", 1, 0, 0, 0, 1}});
+    struct Case {
+        const char *computation;
+        int firmMark;
+        bool libraryMark;
+        Boxes expected;
+    } cases[] = {
+        {"OBLICZ_VAT7K_13", 1, false, {{"28", "200"}, {"29", "44"}, {"30", "120"}, {"46", "100"}, {"47", "22"}}},
+        {"OBLICZ_VAT7K_13", 0, true, {{"28", "300"}, {"29", "66"}, {"30", "120"}, {"46", "100"}, {"47", "22"}}},
+        {"OBLICZ_VAT7_13", 1, true, {{"28", "300"}, {"29", "66"}, {"30", "120"}, {"46", "0"}}},
+    };
+    for (const Case &c : cases) {
+        db().exec(QStringLiteral("UPDATE FIRMA SET MP = ? WHERE ID_FIRMY = ?"), {c.firmMark, kFirm});
+        ReturnInHand hand;
+        hand.startNew(13);
+        hand.GLO_MALY_PODATNIK = c.libraryMark;
+        compute(c.computation, dec2005, hand);
+        expectBoxes(hand, c.expected, c.computation);
+    }
+    EXPECT_TRUE(m_asked.isEmpty());
+}
+
+// The demonstration register of 2003 on the oldest forms, worked by hand: the
+// first month of the year takes the deferred purchases from the opening
+// figures (1000/220, 500/110, 2000/440, 300/66) and the coefficient 0.8080
+// from them; 57 = (110 + 88) x 0.808 = 159.98, 58 = (66 + 132) x 8500 / 10500
+// = 160.29. February carries January's 632 and its deferred 200/44, with the
+// coefficient 0.8065: 57 = 88 x 0.8065 = 70.97, 58 = 132 x 8500 / 10500.
+TEST_F(Vat7ComputationTest, TemplatesOneAndElevenOverTheDemonstrationYear2003)
+{
+    useDemoFirm();
+    m_fiscalYearStart = platform::text::Date::fromYmd(2003, 1, 1);
+    const int jan2003 = periodOf(2003, 1);
+    const Boxes sales = {{"19", "2000"}, {"20", "1500"}, {"20a", "1500"}, {"22", "500"}, {"25", "200"}, {"26", "6"},
+                         {"28", "300"},  {"29", "51"},   {"30", "1000"},  {"31", "70"},  {"32", "5000"}, {"33", "1100"},
+                         {"34", "0"},    {"35", "0"},    {"36", "0"},     {"37", "10500"}, {"38", "1227"}, {"49", "800"},
+                         {"50", "176"},  {"51", "400"},  {"52", "88"},    {"53", "3200"}, {"54", "704"}, {"55", "600"},
+                         {"56", "132"}};
+    ReturnInHand hand;
+    hand.startNew(11);
+    chooseRates(hand, 5, 6);
+    const ComputeResult january = compute("OBLICZ_VAT7", jan2003, hand, 2, kDash, server::demo::kDemoFirm);
+    EXPECT_TRUE(january.messages.isEmpty()) << "no return is expected before the first month of the year";
+    expectBoxes(hand, sales, "January");
+    expectBoxes(hand,
+                {{"39", "0"}, {"41", "1000"}, {"42", "220"}, {"43", "500"}, {"44", "110"}, {"45", "2000"}, {"46", "440"},
+                 {"47", "300"}, {"48", "66"}, {"41a", "0"}, {"45a", "200"}, {"46a", "44"}, {"57", "159"}, {"58", "160"},
+                 {"59", "1859"}, {"60", "0"}, {"63", "0"}, {"64", "632"}, {"66", "632"}, {"67", "0"}, {"68", "632"}, {"69", "2"}},
+                "January");
+    EXPECT_EQ(hand.text(QStringLiteral("24")), QStringLiteral("3%"));
+    EXPECT_EQ(hand.text(QStringLiteral("27")), QStringLiteral("17%"));
+    EXPECT_EQ(hand.text(QStringLiteral("72")), QString::number(kWorkingDate));
+
+    storeReturn(11, QStringLiteral("VAT-7"), jan2003, 1,
+                {{"68", hand.text(QStringLiteral("68"))}, {"39", "0"}, {"70", "Jan"}, {"71", "Kowalski"}}, server::demo::kDemoFirm);
+    ReturnInHand february;
+    february.startNew(1);
+    chooseRates(february, 5, 6);
+    const ComputeResult result = compute("OBLICZ_VAT7", periodOf(2003, 2), february, 2, kDash, server::demo::kDemoFirm);
+    EXPECT_TRUE(result.messages.isEmpty());
+    expectBoxes(february, sales, "February");
+    expectBoxes(february,
+                {{"39", "632"}, {"41", "0"}, {"42", "0"}, {"45", "200"}, {"46", "44"}, {"45a", "200"}, {"46a", "44"},
+                 {"57", "70"}, {"58", "106"}, {"59", "1732"}, {"60", "0"}, {"64", "505"}, {"68", "505"}},
+                "February");
+    EXPECT_EQ(february.text(QStringLiteral("70")), QStringLiteral("Jan"));
+    EXPECT_EQ(february.text(QStringLiteral("71")), QStringLiteral("Kowalski"));
+}
+
+// The rules of the oldest forms, each on a few rows of June 2003 after a
+// stored return of May (carried 68 = 5.50, its own carry-in 39 = 12.25).
+TEST_F(Vat7ComputationTest, TemplatesOneAndElevenRules)
+{
+    seedOldGroups();
+    const int jun2003 = periodOf(2003, 6);
+    m_fiscalYearStart = platform::text::Date::fromYmd(2003, 1, 1);
+    const Row taxedSale{"S", 8, 1, "100.00", "22.00"};
+    struct Case {
+        const char *name;
+        QList<Row> rows; // of June; monthsBack 1 for May
+        QMap<QString, QString> typed;
+        int secondRate;
+        Boxes expected;
+    } cases[] = {
+        {"amounts are truncated, the carry-in is not",
+         {{"S", 1, 4, "1234.99"}, {"S", 4, 3, "-10.50"}, {"S", 8, 1, "10.00", "2.20", 1}},
+         {},
+         6,
+         {{"19", "1234"}, {"22", "-10"}, {"39", "5.50"}}},
+        {"after a month without sales its own carry-in comes on", {taxedSale}, {}, 6, {{"39", "12.25"}}},
+        {"a month without sales deducts nothing",
+         {{"S", 7, 2, "0.00", "70.00"}, {"S", 8, 1, "-100.00", "-22.00"}, {"Z", 13, 1, "100.00", "22.00"}},
+         {{"40", "9"}},
+         6,
+         {{"38", "48"}, {"54", "22"}, {"57", "0"}, {"58", "0"}, {"59", "0"}, {"60", "48"}, {"64", "0"}, {"68", "0"}}},
+        {"a box number of two group sets: the first set's group",
+         {{"S", 6, 2, "999.00", "69.93"}, {"S", 7, 2, "100.00", "7.00"}},
+         {},
+         6,
+         {{"30", "100"}, {"31", "7"}}},
+        {"sales marked 20a count there whatever their group", {{"S", 8, 1, "100.00", "22.00", 0, -1, 1}}, {}, 6,
+         {{"20", "0"}, {"20a", "100"}, {"32", "100"}, {"37", "100"}}},
+        {"both rate lists on one rate", {{"S", 5, 5, "200.00", "6.00"}}, {}, 5,
+         {{"25", "200"}, {"26", "6"}, {"28", "200"}, {"29", "6"}, {"37", "400"}, {"38", "12"}}},
+        {"row 7 counts in no total", {{"S", 9, 1, "50.00", "11.00"}, taxedSale}, {}, 6,
+         {{"34", "50"}, {"35", "11"}, {"37", "100"}, {"38", "22"}}},
+        {"exempt sales below 0: the whole tax of mixed purchases", {{"S", 1, 4, "-50.00"}, taxedSale, {"Z", 14, 1, "60.00", "13.20"}},
+         {}, 6, {{"56", "13"}, {"58", "13"}}},
+        {"no sales total: no share of mixed purchases",
+         {taxedSale, {"S", 8, 1, "-100.00", "-22.00"}, {"Z", 14, 1, "60.00", "13.20"}},
+         {},
+         6,
+         {{"37", "0"}, {"58", "0"}}},
+        {"cash registers and waivers above the payable make 63 negative", {taxedSale}, {{"61", "50"}, {"62", "30"}}, 6,
+         {{"59", "12.25"}, {"60", "9.75"}, {"63", "-70.25"}}},
+        {"cash registers refunded join the carried surplus", {taxedSale}, {{"40", "30"}, {"65", "7"}}, 6,
+         {{"59", "42.25"}, {"60", "0"}, {"64", "20.25"}, {"66", "27.25"}, {"68", "27.25"}, {"40", "30"}, {"65", "7"}}},
+    };
+    for (const Case &c : cases) {
+        db().exec(QStringLiteral("DELETE FROM VAT"));
+        db().exec(QStringLiteral("DELETE FROM DEKLARACJE_POZ"));
+        db().exec(QStringLiteral("DELETE FROM DEKLARACJE_NAG"));
+        storeReturn(11, QStringLiteral("VAT-7"), shiftPeriod(jun2003, -1), 1, {{"68", "5.50"}, {"39", "12.25"}});
+        addRows(jun2003, c.rows);
+        ReturnInHand hand;
+        hand.startNew(11);
+        chooseRates(hand, 5, c.secondRate);
+        for (auto it = c.typed.begin(); it != c.typed.end(); ++it)
+            hand.setText(it.key(), it.value());
+        const ComputeResult result = compute("OBLICZ_VAT7", jun2003, hand);
+        EXPECT_TRUE(result.messages.isEmpty()) << c.name;
+        expectBoxes(hand, c.expected, c.name);
+    }
+}
+
+// No previous return: the month says so except in the first month of the
+// fiscal year, the quarter always; either kind within the window counts.
+TEST_F(Vat7ComputationTest, TemplatesOneAndElevenSayWhenThereIsNoPreviousReturn)
+{
+    seedOldGroups();
+    const int jun2003 = periodOf(2003, 6);
+    const QString monthly = QStringLiteral("Brak deklaracji VAT-7 za poprzedni miesiąc.");
+    const QString quarterly = QStringLiteral("Brak deklaracji VAT-7/VAT-7K za poprzedni kwartał/miesiąc.");
+    struct Case {
+        const char *name;
+        const char *computation;
+        int period;
+        int fiscalYearStart;
+        const char *storedKind; // nullptr: none
+        int storedPeriod;
+        QString message;
+    } cases[] = {
+        {"a month without one", "OBLICZ_VAT7", jun2003, periodOf(2003, 1), nullptr, 0, monthly},
+        {"the first month of the year", "OBLICZ_VAT7", periodOf(2003, 1), periodOf(2003, 1) - 1, nullptr, 0, QString()},
+        {"the first month of a fiscal year from April", "OBLICZ_VAT7", periodOf(2003, 4), periodOf(2003, 4) - 1, nullptr, 0,
+         QString()},
+        {"40 days back is too far", "OBLICZ_VAT7", jun2003, periodOf(2003, 1), "VAT-7", jun2003 - 40, monthly},
+        {"a VAT-7K of May counts", "OBLICZ_VAT7", jun2003, periodOf(2003, 1), "VAT-7K", periodOf(2003, 5), QString()},
+        {"a quarter at the start of the year all the same", "OBLICZ_VAT7K_11", periodOf(2003, 3), periodOf(2003, 1) - 1, nullptr, 0,
+         quarterly},
+        {"a quarter after a VAT-7 of the month before", "OBLICZ_VAT7K_11", jun2003, periodOf(2003, 1), "VAT-7", periodOf(2003, 5),
+         QString()},
+        {"a quarter finds one 99 days back", "OBLICZ_VAT7K_11", jun2003, periodOf(2003, 1), "VAT-7K", jun2003 - 99, QString()},
+    };
+    for (const Case &c : cases) {
+        db().exec(QStringLiteral("DELETE FROM DEKLARACJE_POZ"));
+        db().exec(QStringLiteral("DELETE FROM DEKLARACJE_NAG"));
+        if (c.storedKind)
+            storeReturn(11, QString::fromLatin1(c.storedKind), c.storedPeriod, 1, {{"68", "3"}, {"39", "3"}});
+        m_fiscalYearStart = c.fiscalYearStart;
+        ReturnInHand hand;
+        hand.startNew(11);
+        chooseRates(hand, 5, 6);
+        if (!c.message.isEmpty())
+            dialogs().expectMessage(c.message);
+        const ComputeResult result = compute(c.computation, c.period, hand);
+        EXPECT_EQ(result.messages, c.message.isEmpty() ? QStringList{} : QStringList{c.message}) << c.name;
+        EXPECT_EQ(hand.amount(QStringLiteral("39")), Decimal(c.storedKind && c.message.isEmpty() ? 3 : 0)) << c.name;
+    }
+}
+
+// A failing server procedure or group table: the lines and calls say so with
+// the driver's text, their boxes keep what they held, the rest is computed.
+TEST_F(Vat7ComputationTest, TemplatesOneAndElevenShowWhatFailed)
+{
+    seedOldGroups();
+    m_fiscalYearStart = periodOf(2003, 1) - 1;
+    const int jan2003 = periodOf(2003, 1);
+    addRows(jan2003, {{"S", 8, 1, "100.00", "22.00"}, {"Z", 12, 1, "40.00", "8.80"}, {"S", 2, 3, "30.00", "0", 0, -1, 1}});
+    struct Case {
+        const char *name;
+        const char *dropped; // one more table each case
+        QStringList said;
+        Boxes kept;
+        Boxes computed;
+    } cases[] = {
+        {"the opening figures cannot be read", "DEKLARACJE_POCZ",
+         {QStringLiteral("a1."), QStringLiteral("a2.Błąd odczytu."), QStringLiteral("a3.Błąd odczytu."),
+          QStringLiteral("a4.Błąd odczytu."), QStringLiteral("57.Błąd odczytu.")},
+         {{"41", "9"}, {"42", "9"}, {"44", "9"}, {"48a", "9"}},
+         {{"32", "100"}, {"37", "130"}, {"52", "8"}, {"57", "0"}, {"59", "9"}}},
+        {"nor the groups", "VAT_GRUPY",
+         {QStringLiteral("19.Błąd odczytu."), QStringLiteral("20.Błąd odczytu."), QStringLiteral("25.Błąd odczytu."),
+          QStringLiteral("55.Błąd odczytu."), QStringLiteral("a1.")},
+         {{"19", "9"}, {"32", "9"}, {"52", "9"}},
+         {{"20a", "30"}, {"37", "18"}}},
+    };
+    for (const Case &c : cases) {
+        db().exec(QStringLiteral("DROP TABLE %1%2").arg(QLatin1String(c.dropped), onPostgres() ? QStringLiteral(" CASCADE") : QString()));
+        ReturnInHand hand;
+        hand.startNew(11);
+        chooseRates(hand, 5, 6);
+        for (const char *box : {"19", "32", "41", "42", "44", "48a", "52"})
+            hand.setText(QString::fromLatin1(box), QStringLiteral("9"));
+        dialogs().expectMessage(c.said.first());
+        const ComputeResult result = compute("OBLICZ_VAT7", jan2003, hand);
+        ASSERT_EQ(result.messages.size(), 1) << c.name;
+        for (const QString &text : c.said)
+            EXPECT_TRUE(result.messages[0].contains(text)) << c.name << ": " << text.toStdString();
+        const QStringList lines = result.messages[0].split(QLatin1Char('|'));
+        EXPECT_GT(lines.last().size(), 0) << "the driver's text closes the message";
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString &l) { return l.startsWith(QLatin1String("a1.")) && l.size() > 3; }))
+            << "a1. carries the driver's text";
+        expectBoxes(hand, c.kept, c.name);
+        expectBoxes(hand, c.computed, c.name);
+    }
 }
 
 // A failing statement is said as the line's read error with the driver's

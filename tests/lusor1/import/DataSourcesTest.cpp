@@ -24,7 +24,8 @@ using lusor1::DataSourcesBrowser;
 using testsupport::dialogs;
 
 // The demonstration firm: its trade-product source (shared, unposted, used by
-// ledger documents), "Płace" (payroll) and "Pliki tekstowe" (text files).
+// ledger documents), "Płace" (payroll), "Pliki tekstowe" (text files) and
+// "Sprzedaż z pliku" (sales invoices waiting in the buffer).
 class DataSourcesTest : public testsupport::DbTest {
 protected:
     void SetUp() override
@@ -304,7 +305,7 @@ TEST_F(DataSourcesBrowserTest, SharedSourcesOfProductsTheFirmDoesNotUseAreNotLis
     ASSERT_TRUE(logic.load());
     DataSourcesBrowser window(logic, false, lusor1::windowServices());
     // In the order of the table's key within the firm.
-    EXPECT_EQ(listedNames(window), (QStringList{trade(), QStringLiteral("Płace"), QStringLiteral("Pliki tekstowe")}));
+    EXPECT_EQ(listedNames(window), (QStringList{trade(), QStringLiteral("Płace"), QStringLiteral("Pliki tekstowe"), QStringLiteral("Sprzedaż z pliku")}));
     EXPECT_TRUE(window.chooseButton()->isHidden());
 
     setProducts(1, 1, 1);

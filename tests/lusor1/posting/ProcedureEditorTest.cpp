@@ -234,24 +234,26 @@ TEST_F(ProcedureEditorTest, MissingProceduresAndThePreviewThatNeverWrites)
 TEST_F(ProcedureEditorTest, TheDemonstrationSchemaOpensWithItsProcedure)
 {
     const auto schema = db().select(QStringLiteral("SELECT ID_SCHEMATU, NAZWA_PROCEDURY_SQL, ID_QJ_ZRDANYCH, STATUS FROM QJS_SCHEMAT_KSIEGOWANIA "
-                                                   "WHERE NAZWA_PROCEDURY_SQL LIKE 'PR_QJ_DEKRET_%' AND ID_SCHEMATU <> ?"),
+                                                   "WHERE NAZWA_PROCEDURY_SQL LIKE 'PR_QJ_DEKRET_%' AND ID_SCHEMATU <> ? AND ID_QJ_ZRDANYCH = "
+                                                   "(SELECT ID_QJ_ZRDANYCH FROM QJ_ZRDANYCH WHERE NAZWA = 'ZQ-NOX')"),
                                     {m_schema});
     ASSERT_EQ(schema.rows.size(), 1);
     const QString name = schema.rows[0][1].toString();
-    EXPECT_EQ(schema.rows[0][3].toInt(), 1);
+    EXPECT_EQ(schema.rows[0][3].toInt(), 0) << "generated from the schema's definitions";
     lusor1::ProcedureEditorWindow window(name, schema.rows[0][0].toLongLong(), QStringLiteral("Edycja procedury dekretującej"),
                                          lusor1::windowServices());
-    EXPECT_TRUE(window.editor()->text().startsWith(QStringLiteral("-- Procedura demonstracyjna")));
+    EXPECT_TRUE(window.editor()->text().startsWith(QStringLiteral("CREATE PROCEDURE ") + name));
     dialogs().expectMessage(QStringLiteral("Nie wykryto błędów!"));
     window.checkClicked();
 
+    // The preview of a buffered document answers its postings and keeps nothing.
     const QVariant document = db().scalar(QStringLiteral("SELECT MIN(ID_DOKUMENTU) FROM IMP_NAG_DOK WHERE ID_QJ_ZRDANYCH = ?"),
                                           {schema.rows[0][2]});
-    if (document.isNull())
-        return;
-    const QVariantList call{document, 1, schema.rows[0][2], schema.rows[0][0], 0, 0, 1, 0, 0, 1};
-    EXPECT_EQ(db().call(name, call).rows.size(), 1);
-    QVariantList posting = call;
-    posting[9] = 0;
-    EXPECT_THROW(db().call(name, posting), SqlError);
+    ASSERT_FALSE(document.isNull());
+    const qint64 batch = db().insertReturningId(QStringLiteral("INSERT INTO TRANSAKCJA (NAZWA, DATA, ID_FIRMY, ID_QJ_ZRDANYCH) "
+                                                               "VALUES ('Podgląd', 0, 1, ?) RETURNING ID_TRANSAKCJI"),
+                                                {schema.rows[0][2]});
+    const QVariantList call{document, 1, schema.rows[0][2], schema.rows[0][0], batch, 0, 1, 0, 0, 1};
+    EXPECT_GT(db().call(name, call).rows.size(), 0);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_NAG_DOK")).toInt(), 0);
 }

@@ -1,9 +1,13 @@
 #include "support/Fixtures.h"
 
 #include "platform/sql/Database.h"
+#include "platform/sql/SqliteFunctions.h"
 #include "platform/text/Decimal.h"
 
 #include <QFile>
+
+#include <algorithm>
+#include <functional>
 #include <QTemporaryDir>
 
 using platform::sql::Database;
@@ -109,6 +113,69 @@ TEST_F(DatabaseTest, FailedStatementGivesTheDriversText)
     }
     // The connection stays usable after the failure.
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT 1")).toInt(), 1);
+}
+
+// Every way a statement can be refused reaches the user with the driver's
+// reason, never with an empty or "not an error" text.
+TEST_F(DatabaseTest, RefusedStatementsKeepTheReason)
+{
+    db().exec(QStringLiteral("CREATE TABLE T_UNIQ (ID INTEGER PRIMARY KEY, KOD VARCHAR(5) NOT NULL UNIQUE, "
+                             "ILE INTEGER CHECK (ILE >= 0))"));
+    db().exec(QStringLiteral("INSERT INTO T_UNIQ (ID, KOD, ILE) VALUES (1, 'A', 1)"));
+    struct Case {
+        const char *what;
+        std::function<void()> run;
+        QStringList reasons; // any of them, lower case
+    };
+    const QList<Case> cases = {
+        {"duplicate key, bound", [&] { db().exec(QStringLiteral("INSERT INTO T_UNIQ (ID, KOD, ILE) VALUES (?, ?, ?)"), {2, QStringLiteral("A"), 1}); },
+         {QStringLiteral("unique"), QStringLiteral("duplicate")}},
+        {"duplicate key, plain", [&] { db().exec(QStringLiteral("INSERT INTO T_UNIQ (ID, KOD, ILE) VALUES (3, 'A', 1)")); },
+         {QStringLiteral("unique"), QStringLiteral("duplicate")}},
+        {"not null", [&] { db().exec(QStringLiteral("INSERT INTO T_UNIQ (ID, KOD, ILE) VALUES (?, ?, ?)"), {4, QVariant(), 1}); },
+         {QStringLiteral("null")}},
+        {"check", [&] { db().execCount(QStringLiteral("UPDATE T_UNIQ SET ILE = ? WHERE ID = ?"), {-1, 1}); },
+         {QStringLiteral("check")}},
+        {"returning", [&] { db().insertReturningId(QStringLiteral("INSERT INTO T_UNIQ (ID, KOD, ILE) VALUES (?, ?, ?) RETURNING ID"), {5, QStringLiteral("A"), 1}); },
+         {QStringLiteral("unique"), QStringLiteral("duplicate")}},
+        {"prepared twice", [&] {
+             for (int i = 0; i < 2; ++i)
+                 db().exec(QStringLiteral("INSERT INTO T_UNIQ (ID, KOD, ILE) VALUES (?, ?, ?)"), {10 + i, QStringLiteral("B"), 1});
+         },
+         {QStringLiteral("unique"), QStringLiteral("duplicate")}},
+    };
+    QList<Case> all = cases;
+    if (!onPostgres()) {
+        // Failures raised while a statement steps: a trigger and a function of ours.
+        db().exec(QStringLiteral("CREATE TRIGGER T_UNIQ_STOP BEFORE DELETE ON T_UNIQ BEGIN "
+                                 "SELECT RAISE(ABORT, 'usuwanie zablokowane'); END"));
+        platform::sql::registerScalarFunction(db().connection(), QStringLiteral("T_FAIL"), 1, [](const QVariantList &args) -> QVariant {
+            if (args.value(0).toInt() > 1)
+                throw SqlError(QStringLiteral("funkcja odmówiła"));
+            return args.value(0);
+        });
+        all << Case{"trigger", [&] { db().exec(QStringLiteral("DELETE FROM T_UNIQ WHERE ID = ?"), {1}); }, {QStringLiteral("zablokowane")}}
+            << Case{"function in select", [&] { db().select(QStringLiteral("SELECT T_FAIL(ID + ?) FROM T_UNIQ"), {5}); },
+                    {QStringLiteral("odmówiła")}}
+            << Case{"function on a later row", [&] {
+                        db().exec(QStringLiteral("INSERT INTO T_UNIQ (ID, KOD, ILE) VALUES (2, 'C', 2)"));
+                        auto cursor = db().open(QStringLiteral("SELECT T_FAIL(ID) FROM T_UNIQ ORDER BY ID"));
+                        while (cursor->next()) {
+                        }
+                    },
+                    {QStringLiteral("odmówiła")}};
+    }
+    for (const Case &c : all) {
+        try {
+            c.run();
+            ADD_FAILURE() << c.what << ": no error";
+        } catch (const SqlError &e) {
+            const QString text = e.text().toLower();
+            EXPECT_FALSE(text.contains(QStringLiteral("not an error"))) << c.what << ": " << e.text().toStdString();
+            EXPECT_TRUE(std::any_of(c.reasons.begin(), c.reasons.end(), [&](const QString &r) { return text.contains(r); }))
+                << c.what << ": " << e.text().toStdString();
+        }
+    }
 }
 
 TEST_F(DatabaseTest, InsertReturnsTheNewRowsOwnId)

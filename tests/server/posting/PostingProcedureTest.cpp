@@ -7,6 +7,8 @@
 #include "platform/sql/SqlError.h"
 #include "platform/text/Decimal.h"
 
+#include <tuple>
+
 using platform::sql::Rows;
 using platform::sql::SqlError;
 using platform::text::Decimal;
@@ -66,6 +68,13 @@ protected:
         m_rateCondition = insert(QStringLiteral("INSERT INTO QJS_WARUNEK_DEKR (ID_GRUPY, ID_RODZAJU_WARUNKU, ID_WARUNKU, OPERATOR, WARTOSC, CZY_NEGACJA) "
                                                 "VALUES (?, ?, 0, '<>', 'zw', 0) RETURNING ID_WARUNKU_DEKR"),
                                  {group, m_rateKind});
+
+        // The chart of the worked example.
+        run(QStringLiteral("INSERT INTO KONTA_SYNT (ID_FIRMY, ID_LATA_OBROT, NR_KONTA_SYN, CZY_WALUTOWE, CZY_MPK) VALUES "
+                           "(1, 12, 201, 0, 0), (1, 12, 700, 0, 0), (1, 12, 222, 0, 0)"));
+        run(QStringLiteral("INSERT INTO WARTOSCI_KONT (ID_FIRMY, ID_LATA_OBROT, NR_KONTA, NR_KONTA_SYN, POZIOM_ANAL, SYMBOL_KARTOTEKI) VALUES "
+                           "(1, 12, '201', 201, 1, 'KONTRAH'), (1, 12, '201-17', 201, 2, 'KONTRAH'), (1, 12, '700', 700, 1, NULL), "
+                           "(1, 12, '222-23', 222, 2, NULL), (1, 12, '222-8', 222, 2, NULL)"));
 
         const qint64 batch = insert(QStringLiteral("INSERT INTO IMP_TRANSAKCJA (ID_QJ_ZRDANYCH, ZAIMPORTOWANY) VALUES (?, 0) RETURNING ID_TRANSAKCJI"),
                                     {m_source});
@@ -313,6 +322,13 @@ TEST_F(PostingProcedureTest, ADocumentWithoutJournalOrTypeFailsAndStaysBuffered)
         EXPECT_TRUE(e.text().contains(QStringLiteral("Dokument FV/12/2024: typ KFV nie ma definicji w schemacie."))) << e.text().toStdString();
     }
     EXPECT_EQ(count(QStringLiteral("QJ_NAG_DOK")), 0);
+
+    try {
+        db().call(server::posting::postingProcedureName(m_schema), {m_document + 1000, 1, m_source, m_schema, m_transaction, 81600, 12, 81514, 81527, 0});
+        ADD_FAILURE() << "no error";
+    } catch (const SqlError &e) {
+        EXPECT_TRUE(e.text().contains(QStringLiteral("Dokument o id %1 nie istnieje w buforze źródła.").arg(m_document + 1000))) << e.text().toStdString();
+    }
 }
 
 // f: the preview answers the postings and keeps nothing.
@@ -406,10 +422,43 @@ TEST_F(PostingProcedureTest, HelperFunctionsAnswerAlikeOnBothEngines)
         {"KB_LusorUstalAnalityke('201-x', 12, 1, 0, 0, 0, 'KON', 0, 0, 0, 0, 0, 0, 0, 7)", "201-x", false},
         {"KB_LusorUstalAnalityke('234-x', 12, 1, 17, 5, 0, 'PRA', 0, 0, 0, 0, 31, 0, 0, 7)", "234-31", false},
         {"KB_LusorUstalAnalityke('220-x', 12, 1, 17, 5, 0, 0, 'URZ', 0, 0, 0, 0, 31, 8, 0, 7)", "220-8", false},
+        // Warehouse 3 keeps its whole account, cash desk 2 its analytic part only; warehouse 4 has none.
+        {"KB_LusorUstalAnalityke('330-x', 12, 1, 17, 0, 0, 'MAG', 3, 0, 0, 0, 0, 0, 0, SRC)", "330-3", false},
+        {"KB_LusorUstalAnalityke('330-x', 12, 1, 17, 0, 0, 'MAG', 4, 0, 0, 0, 0, 0, 0, SRC)", "330-x", false},
+        {"KB_LusorUstalAnalityke('100-x', 12, 1, 17, 0, 0, 0, 'KAS', 0, 0, 2, 0, 0, 0, 0, SRC)", "100-02", false},
+        {"KB_LusorUstalAnalityke('201-x', 12, 1, 17, 0, 0, 1, 'KON', 0, 0, 0, 0, 0, 0, 0, SRC)", "K", false},
+        {"ZQ_KONTO_WALUTOWE(1, 12, '240-3')", "1", false},
+        {"ZQ_KONTO_WALUTOWE(1, 12, '201-17')", "0", false},
+        {"ZQ_KONTO_WALUTOWE(1, 13, '240-3')", "0", false},
+        {"KB_LusorUstalKontoOdchylki(SRC, 'NETTO(+); konto wn')", "764", false},
+        {"KB_LusorUstalKontoOdchylki(SRC, 'netto(-); konto ma')", "NULL", false},
+        {"fn_qj_ZwrocKursWaluty(1, 'EUR', 81530, 3)", "4.3000", false},
+        {"fn_qj_ZwrocKursWaluty(1, 'eur', 81540, 1)", "4.2500", false},
+        {"fn_qj_ZwrocKursWaluty(1, 'EUR', 81520, 3)", "NULL", false},
+        {"fn_qj_ZwrocKursWaluty(1, 'EUR', 81540, 4)", "NULL", false},
     };
+    run(QStringLiteral("INSERT INTO KONTA_SYNT (ID_FIRMY, ID_LATA_OBROT, NR_KONTA_SYN, CZY_WALUTOWE) VALUES (1, 12, 240, 1)"));
+    run(QStringLiteral("INSERT INTO QJ_KONTA_ODCHYLEK (ID_QJ_ZRDANYCH, KOD, KONTO) VALUES (?, 'netto(+); konto wn', '764')"), {m_source});
+    run(QStringLiteral("INSERT INTO QJ_KURSY_WALUT (NR_BANKU, SYM_WALUTY, DATA, KURS_ZAKUPU, KURS_SPRZEDAZY, KURS_SREDNI) "
+                       "VALUES (1, 'EUR', 81527, 4.2, 4.4, 4.3), (1, 'EUR', 81535, 4.25, 4.45, 4.35), (2, 'EUR', 81500, 1, 1, 1)"));
+    for (const auto &[kind, value, account] : {std::tuple{"MAG", "3", "330-3"}, std::tuple{"KAS", "2", "02"}}) {
+        const qint64 kindId = insert(QStringLiteral("INSERT INTO QJD_RODZAJ_ANALITYKI (ID_QJ_ZRDANYCH, NAZWA, KOD) VALUES (?, ?, ?) "
+                                                    "RETURNING ID_RODZAJU_ANALITYKI"),
+                                     {m_source, QString::fromLatin1(kind), QString::fromLatin1(kind)});
+        const qint64 valueId = insert(QStringLiteral("INSERT INTO QJD_WARTOSC_ANALITYKI (ID_RODZAJU_ANALITYKI, NAZWA, ID_WARTOSCI_IMP) "
+                                                     "VALUES (?, 'Obiekt', ?) RETURNING ID_WARTOSCI_ANALITYKI"),
+                                      {kindId, QString::fromLatin1(value)});
+        run(QStringLiteral("INSERT INTO QJS_ANALITYKA (ID_QJ_ZRDANYCH, ID_LATA_OBROT, ID_RODZAJU_ANALITYKI, ID_WARTOSCI_ANALITYKI, KONTO, OPIS) "
+                           "VALUES (?, 12, ?, ?, ?, '')"),
+            {m_source, kindId, valueId, QString::fromLatin1(account)});
+    }
     for (const Case &c : cases) {
         SCOPED_TRACE(c.expression);
-        EXPECT_EQ(cell(db().scalar(QStringLiteral("SELECT ") + QLatin1String(c.expression)), c.amount), QString::fromUtf8(c.expected));
+        const QString expression = QString::fromLatin1(c.expression).replace(QStringLiteral("SRC"), QString::number(m_source));
+        QVariant value = db().scalar(QStringLiteral("SELECT ") + expression);
+        if (expression.startsWith(QLatin1String("fn_qj")) && !value.isNull())
+            value = Decimal::fromVariant(value).toString(4);
+        EXPECT_EQ(cell(value, c.amount), QString::fromUtf8(c.expected));
     }
 }
 
@@ -556,3 +605,229 @@ TEST_F(PostingProcedureTest, ActionsSetThePostingsSlotsByPriority)
     EXPECT_EQ(stagedPostings(), (QStringList{kSales, QStringLiteral("vat|1|NULL|0.00|222-23|345.00|VAT 23%"),
                                              QStringLiteral("vat|2|NULL|0.00|222-8|16.00|VAT 8%")}));
 }
+
+// A currency account takes the amount of the type's currency formula and the
+// document's currency; any other account keeps 0 and no symbol.
+TEST_F(PostingProcedureTest, CurrencyAccountsTakeTheAmountInTheDocumentsCurrency)
+{
+    run(QStringLiteral("UPDATE QJD_TYP_KWOTY SET FORMULA_SQL_WAL = '@p_netto_wal' WHERE ID_TYPU_KWOTY = ?"), {m_netAmount});
+    run(QStringLiteral("UPDATE IMP_POZ_DOK SET P_NETTO_WAL = P_NETTO / 4"));
+    run(QStringLiteral("UPDATE IMP_NAG_DOK_DANE SET D_SYM_WAL = 'EUR'"));
+    run(QStringLiteral("UPDATE KONTA_SYNT SET CZY_WALUTOWE = 1 WHERE NR_KONTA_SYN = 201"));
+    const QString staged = QStringLiteral("SELECT KONTO_WN, KWOTA_WN_W, SYM_WALUTY_WN, KONTO_MA, KWOTA_MA_W, SYM_WALUTY_MA FROM QJ_POZ_DOK "
+                                          "WHERE ID_DEFINICJI = ? ORDER BY ID_POZ_DOK");
+    auto currencyOf = [&](qint64 definition) {
+        QStringList rows;
+        for (const auto &row : db().select(staged, {definition}).rows)
+            rows << QStringList{cell(row[0], false), cell(row[1], true), cell(row[2], false), cell(row[3], false), cell(row[4], true),
+                                cell(row[5], false)}
+                        .join(QLatin1Char('|'));
+        return rows;
+    };
+    generate();
+    post();
+    EXPECT_EQ(currencyOf(m_sales), QStringList{QStringLiteral("NULL|0.00|NULL|700|0.00|NULL")});
+    // 201 is kept in currency, but the gross amount type has no currency formula.
+    EXPECT_EQ(currencyOf(m_receivable), QStringList{QStringLiteral("201-17|0.00|NULL|NULL|0.00|NULL")});
+
+    for (const char *table : {"QJ_VAT", "QJ_POZ_DOK", "QJ_NAG_DOK"})
+        run(QStringLiteral("DELETE FROM ") + QLatin1String(table));
+    run(QStringLiteral("UPDATE KONTA_SYNT SET CZY_WALUTOWE = 1 WHERE NR_KONTA_SYN = 700"));
+    post(); // the chart is read when the document is posted
+    EXPECT_EQ(currencyOf(m_sales), QStringList{QStringLiteral("NULL|0.00|NULL|700|425.00|EUR")});
+}
+
+// A procedure-calling action and parameter ("F") call their procedure with the
+// value in place of "<parametr>", once per document and only when the
+// definition's condition holds; an action declaring its own variable makes it
+// usable in formulas.
+TEST_F(PostingProcedureTest, ProcedureActionsAndParametersAndDeclaredVariables)
+{
+    db().call(QStringLiteral("ZQ_ProceduraUtworz"),
+              {QStringLiteral("CREATE PROCEDURE PR_TEST_ZAPISZ (@id INTEGER, @tekst VARCHAR(50)) AS\n"
+                              "INSERT INTO KOMUNIKAT (ID_UZYTKOWNIKA, KONTEKST, TEKST1, TEKST2) VALUES (77, 'TEST', CAST(@id AS TEXT), @tekst);"),
+               QVariant()});
+    const QString actionKind = QStringLiteral("INSERT INTO QJD_RODZAJ_WART_DOD_DEKR (ID_TYPU_DOK, NAZWA, TYP_FPD, FUNKCJA_ZD, TYP_FZD, "
+                                              "RODZ_DLA_POZYCJI, RODZ_DLA_NAGLOWKA, TYP_DEKRETU, DEKLARACJA_ZMIENNEJ) "
+                                              "VALUES (?, ?, 'P', ?, ?, 1, 1, 'NAG|POZ|', ?) RETURNING ID_RODZAJU_WART");
+    const qint64 record = insert(actionKind, {m_type, QStringLiteral("Zapisz"), QStringLiteral("dbo.PR_TEST_ZAPISZ(@id_nag_dok, <parametr>)"),
+                                              QStringLiteral("F"), 0});
+    const qint64 note = insert(actionKind, {m_type, QStringLiteral("Uwaga"), QStringLiteral("@moja_uwaga"), QStringLiteral("Z"), 1});
+    const QString action = QStringLiteral("INSERT INTO QJS_WART_DOD_DEKR (ID_DEFINICJI, ID_RODZAJU_WART, ID_WART_DOD, WARTOSC, NR) VALUES (?, ?, 0, ?, ?)");
+    run(action, {m_vat, record, QStringLiteral("VAT"), 1});
+    run(action, {m_receivable, note, QStringLiteral("Uwaga: zapłata z góry"), 1});
+    run(QStringLiteral("UPDATE QJS_DEFINICJA_DEKRETU SET OPIS = '@moja_uwaga', CZY_OPIS_WLASNY = 0, CZY_OPIS_SQL = 1 WHERE ID_DEFINICJI = ?"),
+        {m_receivable});
+    const qint64 object = insert(QStringLiteral("INSERT INTO QJD_OBIEKTY_INNE (ID_TYPU_DOK, NAZWA, DOTYCZY, TYP_FPD, NAZWA_ZMIENNEJ_O, TYP_FZD) "
+                                                "VALUES (?, 'Zapis po VAT', 1, 'P', 'PR_TEST_ZAPISZ(@id_nag_dok, <parametr> || '' '' || @d_numer)', 'F') "
+                                                "RETURNING ID_OBIEKTU"),
+                                 {m_type});
+    run(QStringLiteral("INSERT INTO QJS_DEFINICJA_INNE (ID_SCHEMATU, ID_QJS_TYP_DOK, ID_OBIEKTU, ID_FUNKCJI, DOTYCZY, WARTOSC, OPIS, CZY_NEGACJA, "
+                       "MIEJSCE_WYWOLANIA) VALUES (?, ?, ?, 0, 1, 'Po VAT', '', 0, 4)"),
+        {m_schema, m_schemaType, object});
+    generate();
+    post();
+    const QString header = db().scalar(QStringLiteral("SELECT CAST(ID_NAG_DOK AS TEXT) FROM QJ_NAG_DOK")).toString();
+    QStringList calls;
+    for (const auto &row : db().select(QStringLiteral("SELECT TEKST1, TEKST2 FROM KOMUNIKAT WHERE KONTEKST = 'TEST' ORDER BY ID_KOMUNIKATU")).rows)
+        calls << row[0].toString() + QLatin1Char('|') + row[1].toString();
+    EXPECT_EQ(calls, (QStringList{header + QStringLiteral("|VAT"), header + QStringLiteral("|Po VAT FV/12/2024")}));
+    EXPECT_EQ(stagedPostings().value(0), QStringLiteral("należność|0|201-17|2061.00|NULL|0.00|Uwaga: zapłata z góry"));
+
+    // No line meets the VAT definition's condition: no call for it.
+    for (const char *table : {"QJ_VAT", "QJ_POZ_DOK", "QJ_NAG_DOK"})
+        run(QStringLiteral("DELETE FROM ") + QLatin1String(table));
+    run(QStringLiteral("DELETE FROM KOMUNIKAT WHERE KONTEKST = 'TEST'"));
+    run(QStringLiteral("UPDATE IMP_POZ_DOK SET P_STAWKA = 'zw'"));
+    post();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM KOMUNIKAT WHERE KONTEKST = 'TEST'")).toInt(), 1);
+
+    // An unknown procedure is refused by the generator.
+    run(QStringLiteral("UPDATE QJD_RODZAJ_WART_DOD_DEKR SET FUNKCJA_ZD = 'PR_NIE_MA(<parametr>)' WHERE ID_RODZAJU_WART = ?"), {record});
+    const auto compiled = server::posting::SchemaCompiler::compile(db(), m_schema);
+    EXPECT_EQ(compiled.firstError(), QStringLiteral("FV Faktura sprzedaży, definicja %1 (POZ), akcja 1: Procedura PR_NIE_MA nie istnieje.").arg(m_vat));
+}
+
+// A VAT parameter at place 3 is decided per VAT row, so it may test the row's own variables.
+TEST_F(PostingProcedureTest, AVatParameterBeforeTheVatRowsTestsEachRow)
+{
+    const qint64 object = insert(QStringLiteral("INSERT INTO QJD_OBIEKTY_INNE (ID_TYPU_DOK, NAZWA, DOTYCZY, TYP_FPD, NAZWA_ZMIENNEJ_O, TYP_FZD) "
+                                                "VALUES (?, 'Typ rejestru VAT', 2, 'P', '@vat_typ_rejestru', 'Z') RETURNING ID_OBIEKTU"),
+                                 {m_type});
+    const qint64 kind = insert(QStringLiteral("INSERT INTO QJD_RODZAJ_WARUNKU_INNE (ID_TYPU_DOK, NAZWA, TYP_FPD, NAZWA_ZMIENNEJ, DOST_PAR_VAT) "
+                                              "VALUES (?, 'Stawka VAT rejestru', 'P', '@v_id_stawki', 1) RETURNING ID_RODZAJU_WARUNKU"),
+                               {m_type});
+    const qint64 parameter = insert(QStringLiteral("INSERT INTO QJS_DEFINICJA_INNE (ID_SCHEMATU, ID_QJS_TYP_DOK, ID_OBIEKTU, ID_FUNKCJI, DOTYCZY, WARTOSC, "
+                                                   "OPIS, CZY_NEGACJA, MIEJSCE_WYWOLANIA) VALUES (?, ?, ?, 0, 2, 'Z', '', 0, 3) RETURNING ID_DEFINICJI"),
+                                    {m_schema, m_schemaType, object});
+    run(QStringLiteral("INSERT INTO QJS_WARUNEK_INNE (ID_DEFINICJI, ID_RODZAJU_WARUNKU, ID_WARUNKU, OPERATOR, WARTOSC, CZY_NEGACJA) "
+                       "VALUES (?, ?, 0, '=', '2', 0)"),
+        {parameter, kind});
+    generate();
+    post();
+    QStringList registers;
+    for (const auto &row : db().select(QStringLiteral("SELECT ID_STAWKI, TYP_REJESTRU FROM QJ_VAT ORDER BY ID_STAWKI")).rows)
+        registers << row[0].toString() + row[1].toString();
+    EXPECT_EQ(registers, (QStringList{QStringLiteral("1S"), QStringLiteral("2Z")}));
+}
+
+// The schema check: each fault of a schema is reported at its place with its severity.
+struct CheckCase {
+    const char *name;
+    std::function<void(PostingProcedureTest &)> change;
+    const char *severity;
+    const char *message;
+};
+
+class SchemaCheckTest : public PostingProcedureTest, public ::testing::WithParamInterface<CheckCase> {
+public:
+    qint64 schemaId() const { return m_schema; }
+    qint64 typeId() const { return m_type; }
+    qint64 schemaTypeId() const { return m_schemaType; }
+    qint64 receivableDefinition() const { return m_receivable; }
+    qint64 rateKind() const { return m_rateKind; }
+    qint64 rateCondition() const { return m_rateCondition; }
+    qint64 add(const QString &sql, const QVariantList &values = {}) { return insert(sql, values); }
+};
+
+TEST_P(SchemaCheckTest, ReportsTheFault)
+{
+    const CheckCase &c = GetParam();
+    c.change(*this);
+    db().call(QStringLiteral("pr_qjs_SprSchemaKsieg"), {m_schema, 5});
+    QStringList findings;
+    bool found = false;
+    for (const auto &row : db().select(QStringLiteral("SELECT TEKST6, TEKST1, TEKST2 FROM KOMUNIKAT WHERE ID_UZYTKOWNIKA = 5 "
+                                                      "AND KONTEKST = 'LUSOR_SCHEMAT' ORDER BY ID_KOMUNIKATU"))
+                                   .rows) {
+        findings << QStringList{row[0].toString(), row[1].toString(), row[2].toString()}.join(QStringLiteral(" | "));
+        found = found || (row[0].toString() == QString::fromUtf8(c.severity) && row[2].toString().contains(QString::fromUtf8(c.message)));
+    }
+    EXPECT_TRUE(found) << c.name << "\n" << findings.join(QLatin1Char('\n')).toStdString();
+    if (std::string(c.name) == "clean schema") {
+        EXPECT_EQ(findings.size(), 1) << findings.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+const CheckCase kCheckCases[] = {
+    {"clean schema", [](PostingProcedureTest &) {}, "Informacja", "Sprawdzono 3 definicji dekretów i 0 definicji parametrów."},
+    {"account not in the chart",
+     [](PostingProcedureTest &t) { t.run(QStringLiteral("UPDATE QJS_DEFINICJA_DEKRETU SET KONTO_MA = '701' WHERE ID_DEFINICJI = ?"), {t.salesDefinition()}); },
+     "Błąd", "Konto Ma 701 nie występuje w planie kont."},
+    {"template of an unknown synthetic account",
+     [](PostingProcedureTest &t) {
+         auto &s = static_cast<SchemaCheckTest &>(t);
+         t.run(QStringLiteral("UPDATE QJS_DEFINICJA_DEKRETU SET KONTO_WN = '209-x' WHERE ID_DEFINICJI = ?"), {s.receivableDefinition()});
+     },
+     "Błąd", "konto syntetyczne 209 nie występuje w planie kont"},
+    {"analytic kind without x",
+     [](PostingProcedureTest &t) {
+         auto &s = static_cast<SchemaCheckTest &>(t);
+         t.run(QStringLiteral("UPDATE QJS_DEFINICJA_DEKRETU SET KONTO_WN = '201' WHERE ID_DEFINICJI = ?"), {s.receivableDefinition()});
+     },
+     "Błąd", "przy analityce KON konto musi kończyć się znakiem \"x\""},
+    {"condition kind not offered for postings",
+     [](PostingProcedureTest &t) {
+         t.run(QStringLiteral("UPDATE QJD_RODZAJ_WARUNKU_DEKR SET DOST_DEKR = 0"));
+     },
+     "Ostrzeżenie", "Rodzaj warunku \"Stawka VAT\" nie jest dostępny w tym miejscu."},
+    {"line condition kind in a header posting",
+     [](PostingProcedureTest &t) {
+         auto &s = static_cast<SchemaCheckTest &>(t);
+         t.run(QStringLiteral("UPDATE QJS_GRUPA_WARUNKOW SET ID_DEFINICJI = ?"), {s.receivableDefinition()});
+     },
+     "Błąd", "Rodzaj warunku \"Stawka VAT\" nie jest dostępny w tym miejscu."},
+    {"listed value of another kind",
+     [](PostingProcedureTest &t) {
+         auto &s = static_cast<SchemaCheckTest &>(t);
+         const qint64 other = s.add(QStringLiteral("INSERT INTO QJD_RODZAJ_WARUNKU_DEKR (ID_TYPU_DOK, NAZWA, TYP_FPD, NAZWA_ZMIENNEJ, TYP_DEKRETU, "
+                                                   "DOST_DEKR) VALUES (?, 'Magazyn', 'LW', '@id_magazynu', 'POZ|', 1) RETURNING ID_RODZAJU_WARUNKU"),
+                                    {s.typeId()});
+         const qint64 value = s.add(QStringLiteral("INSERT INTO QJD_WARUNEK_DEKR (ID_RODZAJU_WARUNKU, NAZWA, ID_WARTOSCI_IMP) "
+                                                   "VALUES (?, 'Magazyn 1', '1') RETURNING ID_WARUNKU"),
+                                    {other});
+         t.run(QStringLiteral("UPDATE QJS_WARUNEK_DEKR SET ID_WARUNKU = ? WHERE ID_WARUNKU_DEKR = ?"), {value, s.rateCondition()});
+     },
+     "Błąd", "Wybrana wartość warunku należy do innego rodzaju niż \"Stawka VAT\"."},
+    {"cost-centre lines not making 100 %",
+     [](PostingProcedureTest &t) {
+         auto &s = static_cast<SchemaCheckTest &>(t);
+         const qint64 split = s.add(QStringLiteral("INSERT INTO QJS_SCHEMAT_MPK (ID_DEFINICJI, NAZWA, CZY_AUTOMAT, ID_MPK_SCHEMAT_NAG, STRONA, "
+                                                   "CZY_NEGACJA, CZY_WARUNEK_WLASNY, WARUNEK_WLASNY, CZY_DOPELNIENIE) "
+                                                   "VALUES (?, 'Podział', 0, 0, 'MA', 0, 0, '', 1) RETURNING ID_SCHEMATU"),
+                                    {t.salesDefinition()});
+         t.run(QStringLiteral("INSERT INTO QJS_DEFINICJA_MPK (ID_SCHEMATU, KWOTA_WSKAZNIK, DRZEWO_ZBIOR_ID) VALUES (?, 60, '1'), (?, 30, '2')"),
+               {split, split});
+     },
+     "Ostrzeżenie", "Linie schematu MPK dają razem 90,00 %, a nie 100 %."},
+    {"parameter object of another kind",
+     [](PostingProcedureTest &t) {
+         auto &s = static_cast<SchemaCheckTest &>(t);
+         const qint64 object = s.add(QStringLiteral("INSERT INTO QJD_OBIEKTY_INNE (ID_TYPU_DOK, NAZWA, DOTYCZY, TYP_FPD, NAZWA_ZMIENNEJ_O, TYP_FZD) "
+                                                    "VALUES (?, 'Kod dziennika', 1, 'P', '@kod_paczki', 'Z') RETURNING ID_OBIEKTU"),
+                                     {s.typeId()});
+         t.run(QStringLiteral("INSERT INTO QJS_DEFINICJA_INNE (ID_SCHEMATU, ID_QJS_TYP_DOK, ID_OBIEKTU, ID_FUNKCJI, DOTYCZY, WARTOSC, OPIS, "
+                              "CZY_NEGACJA, MIEJSCE_WYWOLANIA) VALUES (?, ?, ?, 0, 2, 'SPT', '', 0, 1)"),
+               {s.schemaId(), s.schemaTypeId(), object});
+     },
+     "Błąd", "Parametr \"Kod dziennika\" dotyczy czego innego niż jego definicja (Parametry VAT)."},
+    {"currency account without a currency formula",
+     [](PostingProcedureTest &t) { t.run(QStringLiteral("UPDATE KONTA_SYNT SET CZY_WALUTOWE = 1 WHERE NR_KONTA_SYN = 700")); },
+     "Ostrzeżenie", "Konto 700 jest walutowe, a typ kwoty nie ma formuły dla kont walutowych."},
+    {"cost-centre account without a split",
+     [](PostingProcedureTest &t) { t.run(QStringLiteral("UPDATE KONTA_SYNT SET CZY_MPK = 1 WHERE NR_KONTA_SYN = 700")); },
+     "Ostrzeżenie", "Konto 700 wymaga podziału na MPK"},
+    {"action kind not for the posting kind",
+     [](PostingProcedureTest &t) {
+         auto &s = static_cast<SchemaCheckTest &>(t);
+         const qint64 kind = s.add(QStringLiteral("INSERT INTO QJD_RODZAJ_WART_DOD_DEKR (ID_TYPU_DOK, NAZWA, TYP_FPD, FUNKCJA_ZD, TYP_FZD, "
+                                                  "TYP_DEKRETU) VALUES (?, 'Pomiń dekret', 'P', '@dekret_pomin', 'Z', 'NAG|') RETURNING ID_RODZAJU_WART"),
+                                   {s.typeId()});
+         t.run(QStringLiteral("INSERT INTO QJS_WART_DOD_DEKR (ID_DEFINICJI, ID_RODZAJU_WART, ID_WART_DOD, WARTOSC, NR) VALUES (?, ?, 0, '1', 1)"),
+               {t.salesDefinition(), kind});
+     },
+     "Błąd", "Akcja \"Pomiń dekret\" nie jest dostępna dla dekretów POZ."},
+};
+
+INSTANTIATE_TEST_SUITE_P(Findings, SchemaCheckTest, ::testing::ValuesIn(kCheckCases),
+                         [](const ::testing::TestParamInfo<CheckCase> &info) { return "case" + std::to_string(info.index); });

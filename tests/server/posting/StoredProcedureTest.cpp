@@ -253,6 +253,16 @@ TEST_F(StoredProcedureTest, AlterReplacesOnlyATextThatPreparesAndTheNextCallRuns
               QStringLiteral("CREATE PROCEDURE ZQ_TEST_WERSJA (@x INTEGER) AS SELECT @x + 1 AS W2;"));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT ID_SCHEMATU FROM ZQ_PROCEDURA")).toInt(), 3);
 
+    // A replacement undone with its transaction: the next call runs the text that stayed.
+    {
+        platform::sql::Transaction transaction(db());
+        server::posting::ProcedureStore::create(db(), QStringLiteral("CREATE PROCEDURE ZQ_TEST_WERSJA (@x INTEGER) AS SELECT @x - 1 AS W3;"), 3,
+                                                true);
+        EXPECT_EQ(lines(db().call(QStringLiteral("ZQ_TEST_WERSJA"), {41}), false), QStringList{QStringLiteral("40")});
+        transaction.rollback();
+    }
+    EXPECT_EQ(lines(db().call(QStringLiteral("ZQ_TEST_WERSJA"), {41}), false), QStringList{QStringLiteral("42")});
+
     EXPECT_EQ(db().call(QStringLiteral("ZQ_ProceduraIstnieje"), {QStringLiteral("ZQ_TEST_WERSJA")}).rows[0][0].toInt(), 1);
     EXPECT_EQ(db().call(QStringLiteral("ZQ_ProceduraUsun"), {QStringLiteral("ZQ_TEST_WERSJA")}).rows[0][0].toInt(), 1);
     EXPECT_EQ(db().call(QStringLiteral("ZQ_ProceduraUsun"), {QStringLiteral("ZQ_TEST_WERSJA")}).rows[0][0].toInt(), 0);

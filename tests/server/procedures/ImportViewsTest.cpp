@@ -67,6 +67,8 @@ TEST_F(ImportViewsTest, ASharedSourceReadsTheModulesDocuments)
     const qint64 source = db().scalar(QStringLiteral("SELECT MIN(ID_QJ_ZRDANYCH) FROM QJ_ZRDANYCH WHERE ID_TYPU_QJ_ZRDANYCH = 1 "
                                                      "AND CZY_WSPOLNA_BAZA = 1")).toLongLong();
     ASSERT_NE(source, 0);
+    // The demonstration buffer aside: these four documents alone.
+    db().exec(QStringLiteral("DELETE FROM IMP_NAG_DOK WHERE ID_QJ_ZRDANYCH = ?"), {source});
     const qint64 batch = db().insertReturningId(QStringLiteral("INSERT INTO IMP_TRANSAKCJA (ID_QJ_ZRDANYCH) VALUES (?) RETURNING ID_TRANSAKCJI"),
                                                 {source});
     const QString buffer = QStringLiteral("INSERT INTO IMP_NAG_DOK (ID_TRANSAKCJI, ID_QJ_ZRDANYCH, TYP_DOKUMENTU, RODZAJ_DOKUMENTU, "

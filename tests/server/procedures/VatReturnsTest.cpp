@@ -115,6 +115,15 @@ TEST_F(VatReturnsServerTest, UnsettledPurchasesOfACategory)
             << c.category << " " << c.previous;
     }
     EXPECT_THROW(db().call(QStringLiteral("OBLICZ_ZAKUPY_NIE_ROZLICZONE"), {1, period(2003, 3), 5, 0, 0}), platform::sql::SqlError);
+
+    // The first quarter of 2004 runs to April; the second is May and June.
+    addRow("Z", 11, 1, period(2004, 3), "30", 0, 0, 2, "6.6");
+    addRow("Z", 11, 1, period(2004, 4), "70", 0, 0, 2, "15.4");
+    const auto first = db().call(QStringLiteral("OBLICZ_ZAKUPY_NIE_ROZLICZONE"), {1, period(2004, 3), 1, 0, 1});
+    EXPECT_EQ(first.value(0, 5).toString(), QStringLiteral("100.00"));
+    const auto second = db().call(QStringLiteral("OBLICZ_ZAKUPY_NIE_ROZLICZONE"), {1, period(2004, 6), 1, period(2004, 3), 1});
+    EXPECT_EQ(second.value(0, 3).toString(), QStringLiteral("100.00"));
+    EXPECT_EQ(second.value(0, 5).toString(), QStringLiteral("0.00"));
 }
 
 // Taxed over total net sales of the month and the five before; a month without

@@ -1,0 +1,214 @@
+// The posting run over a buffer of sales invoices of the demonstration shape
+// (two lines, two VAT rates; four postings and two VAT rows staged each),
+// posted with the demonstration schema's generated procedure. Beside it: the
+// same procedure called alone in transactions of the run's size, and the same
+// staged rows inserted directly through prepared statements. On SQLite, and
+// on PostgreSQL when ZQ_TEST_PG names a server.
+//
+//   bench_posting_run [documents]
+#include "lusor1/import/PostingRun.h"
+#include "server/Server.h"
+#include "server/demo/Demo.h"
+#include "server/demo/PostingRunDemo.h"
+
+#include "platform/sql/ConnectionInfo.h"
+#include "platform/sql/Database.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+using platform::sql::Database;
+
+struct Document {
+    qint64 id;
+    QString number;
+};
+
+QList<Document> documentsOf(Database &db, qint64 batch)
+{
+    QList<Document> list;
+    const auto rows = db.select(QStringLiteral("SELECT ID_DOKUMENTU, NUMER_DOKUMENTU FROM IMP_NAG_DOK WHERE ID_TRANSAKCJI = ? ORDER BY ID_DOKUMENTU"),
+                                {batch});
+    for (const auto &row : rows.rows)
+        list << Document{row[0].toLongLong(), row[1].toString()};
+    return list;
+}
+
+qint64 newTransaction(Database &db, qint64 source)
+{
+    return db.call(QStringLiteral("KB_LusorDodajTransakcje"), {source, server::demo::kDemoFirm, QStringLiteral("Benchmark"), 81600, 1})
+        .value(0, 0)
+        .toLongLong();
+}
+
+// The staged rows of one invoice written straight through prepared statements.
+double directInserts(Database &db, const QList<Document> &documents, qint64 transaction)
+{
+    QSqlQuery header(db.connection()), posting(db.connection()), vat(db.connection());
+    header.prepare(QStringLiteral("INSERT INTO QJ_NAG_DOK (ID_TRANSAKCJI, ID_FIRMY, ID_LATA_OBROT, KOD_TYPU_DOK, ID_PACZKA, KOD_PACZKI, "
+                                  "KOD_KONTRAHENTA, NR_DOK_ORG, DATA_DOK_ORG, DATA_OPER_GOSP, DATA_WPLYWU, DATA_OKRESU, DATA_BIEZACA, "
+                                  "TERMIN_PLATNOSCI, OPIS, TYP_DOKUMENTU, ID_DOKUMENTU_NOX, ID_DOKUMENTU_IMP) "
+                                  "VALUES (?, 1, 1, 'FS', 1, 'SPR', ?, ?, ?, ?, ?, ?, ?, ?, ?, 'H', ?, ?) RETURNING ID_NAG_DOK"));
+    posting.prepare(QStringLiteral("INSERT INTO QJ_POZ_DOK (ID_NAG_DOK, ID_DEFINICJI, NR_ZRODLA, KONTO_WN, KONTO_MA, KWOTA_WN, KWOTA_MA, "
+                                   "TRESC_POZ_DOK) VALUES (?, 1, ?, ?, ?, ?, ?, ?)"));
+    vat.prepare(QStringLiteral("INSERT INTO QJ_VAT (ID_FIRMY, ID_LATA_OBROT, ID_STAWKI, ID_NAG_DOK, DATA_OKRESU, TYP_REJESTRU, "
+                               "KOD_KONTRAHENTA, KW_NETTO, KW_PODATKU, KW_BRUTTO) VALUES (1, 1, ?, ?, 81514, 'S', ?, ?, ?, ?)"));
+    QElapsedTimer timer;
+    timer.start();
+    const int batch = lusor1::PostingRun::commitEvery(db);
+    for (qsizetype from = 0; from < documents.size(); from += batch) {
+        platform::sql::Transaction work(db);
+        for (qsizetype i = from; i < std::min(documents.size(), from + batch); ++i) {
+            const Document &d = documents[i];
+            const qint64 net1 = 10000 + (d.id % 50) * 1000, net2 = 5000 + (d.id % 7) * 1000;
+            const qint64 vat1 = net1 * 23 / 100, vat2 = net2 * 8 / 100;
+            const int contractor = int(1 + d.id % 6);
+            auto money = [](qint64 grosze) { return QString::number(grosze / 100.0, 'f', 2); };
+            const QVariantList headerValues{transaction, contractor, d.number, 81527, 81527, 81527, 81514, 81527, 81541,
+                                            QStringLiteral("Sprzedaż ") + d.number, d.id, d.id};
+            for (int v = 0; v < headerValues.size(); ++v)
+                header.bindValue(v, headerValues[v]);
+            platform::sql::execPrepared(header);
+            header.next();
+            const qint64 id = header.value(0).toLongLong();
+            header.finish();
+            const QVariantList postings[] = {
+                {id, 0, QStringLiteral("201-%1").arg(contractor), QVariant(), money(net1 + vat1 + net2 + vat2), money(0),
+                 QStringLiteral("Należność od odbiorcy")},
+                {id, 1, QVariant(), QStringLiteral("700"), money(0), money(net1 + net2), QStringLiteral("Sprzedaż towarów")},
+                {id, 1, QVariant(), QStringLiteral("221-1"), money(0), money(vat1), QStringLiteral("VAT należny 23%")},
+                {id, 2, QVariant(), QStringLiteral("221-1"), money(0), money(vat2), QStringLiteral("VAT należny 8%")},
+            };
+            for (const QVariantList &p : postings) {
+                for (int v = 0; v < p.size(); ++v)
+                    posting.bindValue(v, p[v]);
+                platform::sql::execPrepared(posting);
+            }
+            const QVariantList rates[] = {{11, id, contractor, money(net1), money(vat1), money(net1 + vat1)},
+                                          {12, id, contractor, money(net2), money(vat2), money(net2 + vat2)}};
+            for (const QVariantList &r : rates) {
+                for (int v = 0; v < r.size(); ++v)
+                    vat.bindValue(v, r[v]);
+                platform::sql::execPrepared(vat);
+            }
+        }
+        work.commit();
+    }
+    return timer.nsecsElapsed() / 1e9;
+}
+
+double procedureOnly(Database &db, const server::demo::SalesBufferSource &sales, const QList<Document> &documents, qint64 transaction)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const int batch = lusor1::PostingRun::commitEvery(db);
+    for (qsizetype from = 0; from < documents.size(); from += batch) {
+        platform::sql::Transaction work(db);
+        for (qsizetype i = from; i < std::min(documents.size(), from + batch); ++i)
+            db.call(sales.procedure, {documents[i].id, 1, sales.source, sales.schema, transaction, 81600, 1, 81514, 81527, 0});
+        work.commit();
+    }
+    return timer.nsecsElapsed() / 1e9;
+}
+
+double postingRun(Database &db, const server::demo::SalesBufferSource &sales, const QList<Document> &documents, qint64 importBatch,
+                  int *posted)
+{
+    lusor1::PostingRunSetup setup;
+    setup.firm = 1;
+    setup.source = sales.source;
+    setup.schema = sales.schema;
+    setup.transaction = newTransaction(db, sales.source);
+    setup.year = 1;
+    setup.today = 81600;
+    setup.period = 81514;
+    setup.workDate = 81527;
+    setup.procedure = sales.procedure;
+    setup.transferPartners = true;
+    QList<lusor1::BufferedDocument> buffered;
+    for (const Document &d : documents)
+        buffered << lusor1::BufferedDocument{d.id, d.number, QStringLiteral("H"), d.id};
+    QElapsedTimer timer;
+    timer.start();
+    lusor1::PostingRun run(db, setup);
+    run.addBatch(importBatch, buffered);
+    while (run.step()) {
+    }
+    run.finish();
+    *posted = run.postedCount();
+    if (!run.failures().isEmpty())
+        std::printf("  %lld documents failed, first: %s\n", qint64(run.failures().size()), qPrintable(run.failures().first().text));
+    return timer.nsecsElapsed() / 1e9;
+}
+
+void clearStaged(Database &db)
+{
+    platform::sql::Transaction work(db);
+    db.exec(QStringLiteral("DELETE FROM TRANSAKCJA WHERE NAZWA = 'Benchmark'"));
+    work.commit();
+}
+
+void runOn(const QString &location, int count)
+{
+    auto db = server::openDatabase(location);
+    Database::setCurrent(db.get());
+    server::demo::createDemoFirm(*db);
+    const auto sales = server::demo::createSalesBufferSource(*db);
+    QElapsedTimer timer;
+    timer.start();
+    const qint64 importBatch = server::demo::bufferSalesInvoices(*db, sales.source, count);
+    const double bufferSeconds = timer.nsecsElapsed() / 1e9;
+    db->refreshStatistics({QStringLiteral("IMP_NAG_DOK"), QStringLiteral("IMP_NAG_DOK_DANE"), QStringLiteral("IMP_POZ_DOK"),
+                           QStringLiteral("IMP_VAT")});
+    const QList<Document> documents = documentsOf(*db, importBatch);
+
+    const double direct = directInserts(*db, documents, newTransaction(*db, sales.source));
+    clearStaged(*db);
+    const double procedure = procedureOnly(*db, sales, documents, newTransaction(*db, sales.source));
+    clearStaged(*db);
+    int posted = 0;
+    const double run = postingRun(*db, sales, documents, importBatch, &posted);
+    const qint64 staged = db->scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_NAG_DOK")).toLongLong();
+    const qint64 left = db->scalar(QStringLiteral("SELECT COUNT(*) FROM IMP_NAG_DOK WHERE ID_TRANSAKCJI = ?"), {importBatch}).toLongLong();
+
+    const double n = double(documents.size());
+    std::printf("%s: %lld buffered invoices (buffered in %.1f s), a commit every %d documents\n", db->isSqlite() ? "SQLite" : "PostgreSQL",
+                qint64(documents.size()), bufferSeconds, lusor1::PostingRun::commitEvery(*db));
+    std::printf("  staged rows inserted directly: %8.2f s, %8.0f documents/s\n", direct, n / direct);
+    std::printf("  generated procedure alone:     %8.2f s, %8.0f documents/s\n", procedure, n / procedure);
+    std::printf("  posting run:                   %8.2f s, %8.0f documents/s  (%d posted, %lld staged, %lld left in the buffer)\n", run,
+                n / run, posted, staged, left);
+    std::printf("  run / procedure alone: %.0f %%, run / direct inserts: %.0f %%\n", 100.0 * procedure / run, 100.0 * direct / run);
+    std::fflush(stdout);
+    Database::setCurrent(nullptr);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int count = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 100000;
+    QTemporaryDir dir;
+    runOn(dir.filePath(QStringLiteral("bench.sqlite")), count);
+    const QString pg = QString::fromLocal8Bit(qgetenv("ZQ_TEST_PG"));
+    if (pg.isEmpty()) {
+        std::printf("PostgreSQL: not run (ZQ_TEST_PG names no server)\n");
+        return 0;
+    }
+    const QString name = QStringLiteral("zq_bench_posting_%1").arg(QCoreApplication::applicationPid());
+    {
+        auto admin = Database::connect(pg);
+        admin->exec(QStringLiteral("CREATE DATABASE %1").arg(name));
+    }
+    runOn(platform::sql::ConnectionInfo::parse(pg)->withDatabase(name).toUrl(), count);
+    auto admin = Database::connect(pg);
+    admin->exec(QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(name));
+    return 0;
+}

@@ -1,0 +1,873 @@
+#include "EntryFrame.h"
+
+#include "Vat7Computation.h"
+
+#include "kesta4/common/BusyCursor.h"
+#include "kesta4/common/Exports.h"
+#include "kesta4/common/QueryService.h"
+#include "kesta4/declarations/AnnexWindow.h"
+#include "kesta4/declarations/DeclarationPickers.h"
+#include "kesta4/declarations/TaxpayerData.h"
+#include "product/kesta4c/OwnerAddressPicker.h"
+#include "product/morlen/DeclarationPrintParameters.h"
+#include "product/ormit/Ormit.h"
+#include "product/vessa/Vessa.h"
+
+#include "platform/runtime/ExportTable.h"
+#include "platform/text/Date.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Picture.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace kesta4::vat7 {
+
+using platform::sql::Database;
+using platform::text::Date;
+namespace ui = platform::ui;
+
+namespace {
+
+const QString kDatePicture = QStringLiteral("@d6-");
+
+// Numbers go into amount boxes as amounts and into text boxes as plain text,
+// whole złoty without decimals as the computation writes them.
+void setNumber(ReturnInHand &hand, const QString &box, const Decimal &value)
+{
+    if (hand.setAmount(box, value))
+        return;
+    const Decimal whole = value.rounded(0);
+    hand.setText(box, whole == value ? whole.toString(0) : value.toString(2));
+}
+
+Decimal total(const ReturnInHand &hand, const QStringList &boxes)
+{
+    Decimal sum;
+    for (const QString &box : boxes)
+        sum += hand.amount(box);
+    return sum;
+}
+
+QString boxNumber(const FormBox &box) { return box.caption.isEmpty() ? box.field : box.caption; }
+
+// The library's return in hand holds this window's return while another
+// window that works on the library's return is open.
+class LentReturn {
+public:
+    explicit LentReturn(ReturnInHand &own) : m_own(own) { std::swap(returnInHand(), m_own); }
+    ~LentReturn() { std::swap(returnInHand(), m_own); }
+    LentReturn(const LentReturn &) = delete;
+    LentReturn &operator=(const LentReturn &) = delete;
+
+private:
+    ReturnInHand &m_own;
+};
+
+const QString kNoPrintYet = QStringLiteral("Wydruk deklaracji nie jest jeszcze dostępny w tej wersji programu.|(%1)");
+
+} // namespace
+
+EntryPickers EntryPickers::standard()
+{
+    EntryPickers p;
+    p.office = declarations::WYBIERZ_URZAD_DEKLAR;
+    p.officeName = [](int office) { return ormit::USTAL_URZAD_SKARBOWY(1, 0, office); };
+    p.firmAddress = declarations::WYBIERZ_ADRES_DEKLAR;
+    p.ownerAddress = kesta4c::WYBIERZ_ADRES_WLASCICIELA;
+    return p;
+}
+
+bool computeVat7(Database &db, ReturnInHand &hand, int templateId, int period, const QString &kind)
+{
+    const VatTemplate *tmpl = vatTemplateOf(templateId, kind.trimmed() == kKindVat7K ? kKindVat7K : kKindVat7);
+    if (!tmpl)
+        return false;
+    BusyCursor busy;
+    computeReturn(db, hand, *tmpl, period, signedInComputeContext());
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// The logic
+
+DeclarationEntry::DeclarationEntry(const EntryTemplate &definition, ReturnInHand hand, int period, QString kind, bool stored,
+                                   Database &db, EntryPickers pickers)
+    : m_def(definition), m_hand(std::move(hand)), m_period(period), m_kind(std::move(kind)), m_saved(stored), m_db(db),
+      m_pickers(std::move(pickers))
+{
+}
+
+bool DeclarationEntry::quarterly() const { return m_kind.trimmed() == kKindVat7K; }
+
+QString DeclarationEntry::symbol() const { return quarterly() ? kKindVat7K : kKindVat7; }
+
+QString DeclarationEntry::title() const { return quarterly() ? m_def.title + QLatin1Char('K') : m_def.title; }
+
+const FormBox *DeclarationEntry::box(const QString &field) const
+{
+    for (const FormPage &page : m_def.pages)
+        for (const FormRow &row : page)
+            for (const FormBox &b : row.boxes)
+                if (b.field == field)
+                    return &b;
+    return nullptr;
+}
+
+QString DeclarationEntry::shown(const QString &field) const
+{
+    const FormBox *b = box(field);
+    const QString value = m_hand.text(field);
+    if (!b)
+        return value;
+    switch (b->control) {
+    case BoxControl::Amount:
+        if (value.trimmed().isEmpty())
+            return {};
+        // Whole złoty on the form; the pennies stay in the box until the user types over it.
+        return declarations::formatWholeAmount(m_hand.amount(field).rounded(0).toString(0));
+    case BoxControl::Date: {
+        const int day = value.trimmed().toInt();
+        return day > 0 ? ui::formatByPicture(day, kDatePicture) : QString();
+    }
+    default: return value.trimmed();
+    }
+}
+
+bool DeclarationEntry::accept(const QString &field, const QString &typed)
+{
+    const FormBox *b = box(field);
+    if (!b)
+        return false;
+    QString value = typed;
+    switch (b->control) {
+    case BoxControl::Amount:
+    case BoxControl::Count: {
+        const std::optional<QString> whole = declarations::parseWholeAmount(typed);
+        const int digits = b->control == BoxControl::Amount ? 14 : 3;
+        if (!whole || QString(*whole).remove(QLatin1Char('-')).size() > digits
+            || (b->control == BoxControl::Count && whole->startsWith(QLatin1Char('-')))) {
+            ui::information(QStringLiteral("Pole %1: wpisz liczbę całkowitą (najwyżej %2 cyfr).").arg(boxNumber(*b)).arg(digits));
+            return false;
+        }
+        value = *whole;
+        break;
+    }
+    case BoxControl::Date: {
+        if (typed.trimmed().isEmpty() || typed.trimmed() == QLatin1String("--")) {
+            value.clear();
+            break;
+        }
+        const QVariant day = ui::valueFromPicture(typed.trimmed(), kDatePicture);
+        if (!day.isValid() || day.toInt() <= 0) {
+            ui::information(QStringLiteral("Pole %1: wpisz datę w postaci dd-mm-rrrr.").arg(boxNumber(*b)));
+            return false;
+        }
+        value = QString::number(day.toInt());
+        break;
+    }
+    case BoxControl::Text:
+        if (typed.size() > b->width) {
+            ui::information(QStringLiteral("Pole %1: najwyżej %2 znaków.").arg(boxNumber(*b)).arg(b->width));
+            return false;
+        }
+        break;
+    default: break;
+    }
+    if (!m_hand.setText(field, value)) {
+        ui::information(QStringLiteral("Pole %1: niepoprawna wartość.").arg(boxNumber(*b)));
+        return false;
+    }
+    const RefreshRule &r = m_def.refresh;
+    if (m_def.liveRefundSum && r.refundParts.contains(field))
+        setNumber(m_hand, r.refund, total(m_hand, r.refundParts));
+    return true;
+}
+
+bool DeclarationEntry::annexEnabled(const AnnexButton &annex) const
+{
+    const bool two = m_hand.amount(annex.field) == Decimal(2);
+    return annex.whenTwo ? two : !two;
+}
+
+void DeclarationEntry::compute()
+{
+    m_saved = false;
+    if (m_def.compute)
+        m_def.compute(m_db, m_hand, m_period, m_kind);
+}
+
+void DeclarationEntry::refresh()
+{
+    m_saved = false;
+    BusyCursor busy;
+    if (m_def.periodBoxes) {
+        const int month = monthOfPeriod(m_period);
+        if (!quarterly())
+            m_hand.setText(QStringLiteral("4"), QString::number(month));
+        else if (month % 3 == 0)
+            m_hand.setText(QStringLiteral("4"), QStringLiteral("%1").arg(month / 3, 2, 10, QLatin1Char('0')));
+        m_hand.setText(QStringLiteral("5"), QString::number(yearOfPeriod(m_period)));
+    }
+    declarations::USTAL_DANE_PODATNIKA(m_period, m_def.taxpayerKind);
+    const TaxpayerBlock &t = taxpayer();
+    for (const TaxpayerBox &b : m_def.taxpayerBoxes)
+        m_hand.setText(b.field, b.member ? t.*b.member : QString::number(t.GLO_PODATNIK_RODZAJ));
+
+    const RefreshRule &r = m_def.refresh;
+    auto v = [this](const QString &box) { return m_hand.amount(box); };
+    auto set = [this](const QString &box, const Decimal &value) { setNumber(m_hand, box, value); };
+    if (!r.outputNet.isEmpty())
+        set(r.outputNet, total(m_hand, r.outputNetTerms));
+    if (!r.taxDue.isEmpty())
+        set(r.taxDue, total(m_hand, r.taxDueTerms) - (r.taxDueLess.isEmpty() ? Decimal() : v(r.taxDueLess)));
+    if (!r.deductible.isEmpty())
+        set(r.deductible, total(m_hand, r.deductibleTerms));
+    const Decimal margin = v(r.taxDue) - v(r.deductible);
+    const Decimal zero;
+    if (!r.registers.isEmpty()) {
+        if (v(r.registers) > margin)
+            set(r.registers, margin);
+        if ((r.floorOnBox ? v(r.registers) : margin) < zero)
+            set(r.registers, zero);
+    }
+    if (!r.abandoned.isEmpty()) {
+        const Decimal left = margin - v(r.registers);
+        if (v(r.abandoned) > left)
+            set(r.abandoned, left);
+        if ((r.floorOnBox ? v(r.abandoned) : left) < zero)
+            set(r.abandoned, zero);
+    }
+    if (!r.payable.isEmpty())
+        set(r.payable, margin > zero ? margin - v(r.registers) - v(r.abandoned) : zero);
+    if (!r.surplus.isEmpty())
+        set(r.surplus, -margin >= zero ? -margin + v(r.registersRefund) : zero);
+    if (!r.refund.isEmpty()) {
+        if (r.refundIsSumOfParts)
+            set(r.refund, total(m_hand, r.refundParts));
+        if (v(r.refund) > v(r.surplus))
+            set(r.refund, v(r.surplus));
+    }
+    if (!r.partsWarning.isEmpty() && total(m_hand, r.refundParts) > v(r.refund))
+        ormit::MSG_OST(r.partsWarning);
+    if (!r.carried.isEmpty())
+        set(r.carried, v(r.surplus) - v(r.refund));
+}
+
+SaveResult DeclarationEntry::save()
+{
+    const StorageLayout *layout = layoutNamed(m_def.saver);
+    if (!layout)
+        return {SaveOutcome::Refused, QStringLiteral("Brak zapisu deklaracji tego wzorca.")};
+    SaveResult result;
+    {
+        BusyCursor busy;
+        result = saveReturn(m_db, m_hand, *layout, m_period, m_kind, SaveContext::signedIn());
+    }
+    showSaveResult(result, layout->errorCaption);
+    if (result.saved())
+        m_saved = true;
+    return result;
+}
+
+bool DeclarationEntry::pickOffice()
+{
+    if (m_def.officeBox.isEmpty())
+        return false;
+    const int office = m_pickers.office();
+    if (office == 0)
+        return false;
+    m_hand.setText(m_def.officeBox, m_pickers.officeName(office));
+    return true;
+}
+
+bool DeclarationEntry::pickAddress()
+{
+    if (m_def.addressBoxes.size() != 10)
+        return false;
+    const QueryAnswer structure =
+        query(m_db, QStringLiteral("SELECT STRUKT_WL_FIRMY FROM FIRMA WHERE ID_FIRMY = ?"), {vessa::DANE_ID_FIRMY});
+    if (structure.failed())
+        ui::warning(structure.error());
+    QString table;
+    QString key;
+    int chosen = 0;
+    if (structure.text(0).trimmed().toLower() == QStringLiteral("działalność gospodarcza")) {
+        const QueryAnswer owner = query(m_db,
+                                        QStringLiteral("SELECT ID_WLASC FROM WLASCICIELE WHERE ID_FIRMY = ? "
+                                                       "ORDER BY ID_WLASC DESC LIMIT 1"),
+                                        {vessa::DANE_ID_FIRMY});
+        if (owner.failed()) {
+            ui::warning(owner.error());
+            return false;
+        }
+        if (!owner.hasRow()) {
+            ui::information(QStringLiteral("Firma prowadzona przez osobę fizyczną nie ma wpisanego właściciela.|"
+                                           "Wpisz właściciela w danych firmy, aby wybrać jego adres."));
+            return false;
+        }
+        taxpayer().GLO_PODATNIK_ID_WLASC = owner.integer(0);
+        chosen = m_pickers.ownerAddress(owner.integer(0));
+        table = QStringLiteral("ADRESY_WLASC");
+        key = QStringLiteral("ID_ADRESY_WLASC");
+    } else {
+        chosen = m_pickers.firmAddress();
+        table = QStringLiteral("ADRESY_FIRMY");
+        key = QStringLiteral("ID_ADRESY_FIRMY");
+    }
+    if (chosen == 0)
+        return false;
+    const QueryAnswer address = query(m_db,
+                                      QStringLiteral("SELECT WOJEWODZTWO, POWIAT, GMINA, ULICA, NR_DOMU, NR_LOKALU, MIEJSCOWOSC, "
+                                                     "KOD_POCZTOWY, POCZTA FROM %1 WHERE %2 = ?")
+                                          .arg(table, key),
+                                      {chosen});
+    if (address.failed()) {
+        ui::warning(address.error());
+        return false;
+    }
+    if (!address.hasRow())
+        return false;
+    // House and flat numbers and the postcode as stored, the names in capitals.
+    static const bool capitals[] = {true, true, true, true, false, false, true, false, true};
+    m_hand.setText(m_def.addressBoxes[0], QStringLiteral("POLSKA"));
+    for (int i = 0; i < 9; ++i) {
+        const QString text = address.text(i).trimmed();
+        m_hand.setText(m_def.addressBoxes[i + 1], capitals[i] ? text.toUpper() : text);
+    }
+    return true;
+}
+
+void DeclarationEntry::openAnnex(const AnnexButton &annex)
+{
+    if (!annex.open)
+        return;
+    const bool vatZd = !annex.countField.isEmpty();
+    if (vatZd) {
+        m_hand.setAnnex(kAnnexZD, 1, m_hand.text(QStringLiteral("1")).trimmed());
+        const QString box4 = m_hand.text(QStringLiteral("4")).trimmed();
+        m_hand.setAnnex(kAnnexZD, 4, quarterly() ? QString() : box4);
+        m_hand.setAnnex(kAnnexZD, 5, quarterly() ? box4 : QString());
+        m_hand.setAnnex(kAnnexZD, 6, m_hand.text(QStringLiteral("5")).trimmed());
+        m_hand.setAnnex(kAnnexZD, 8, m_hand.text(QStringLiteral("8")).trimmed());
+        m_hand.setAnnex(kAnnexZD, 9, m_hand.text(QStringLiteral("9")).trimmed());
+    }
+    {
+        LentReturn lent(m_hand);
+        annex.open(m_period, kKindVat7);
+    }
+    if (vatZd) {
+        m_saved = false;
+        const bool rows = !m_hand.GVZDQ.isEmpty();
+        m_hand.setText(annex.field, rows ? QStringLiteral("1") : QStringLiteral("2"));
+        m_hand.setText(annex.countField, rows ? m_hand.annex(kAnnexZD, 7).trimmed() : QString());
+    }
+}
+
+void DeclarationEntry::print()
+{
+    if (!exports().find(m_def.print)) {
+        ui::information(kNoPrintYet.arg(m_def.print));
+        return;
+    }
+    if (morlen::PARAM_PRN_DEKLAR(symbol().leftJustified(32)) != 1)
+        return;
+    // The dialog has just set whether the form is overprinted.
+    const QString name = !m_def.overprint.isEmpty() && vessa::DEKLARACJE_NADRUK != 0 ? m_def.overprint : m_def.print;
+    const platform::runtime::ExportedProcedure *procedure = exports().find(name);
+    if (!procedure) {
+        ui::information(kNoPrintYet.arg(name));
+        return;
+    }
+    // The print reads a copy: what the window holds is not shared.
+    ReturnInHand copy = m_hand;
+    LentReturn lent(copy);
+    procedure->call({m_kind});
+}
+
+// ---------------------------------------------------------------------------
+// The window
+
+DeclarationEntryWindow::DeclarationEntryWindow(DeclarationEntry &logic, Services services, QWidget *parent)
+    : RecordForm(logic.definition().procedure, std::move(services), parent), m_logic(logic)
+{
+    const EntryTemplate &def = logic.definition();
+    setWindowTitle(logic.title());
+    setHelpTopic(QStringLiteral("10_04_deklaracja_vat7.htm"));
+    auto *outer = new QHBoxLayout(this);
+    m_pages = new QTabWidget(this);
+    for (int i = 0; i < def.pages.size(); ++i)
+        m_pages->addTab(buildPage(def.pages[i]), def.pageTitles.value(i, QStringLiteral("Strona %1").arg(i + 1)));
+    outer->addWidget(m_pages, 1);
+
+    auto *panel = new QVBoxLayout;
+    outer->addLayout(panel);
+    auto *pageGroup = new QButtonGroup(this);
+    for (int i = 0; i < def.pages.size(); ++i) {
+        panel->addWidget(new QLabel(QStringLiteral("Ctrl+%1").arg(i + 1), this), 0, Qt::AlignHCenter);
+        auto *choice = new QRadioButton(QStringLiteral("%1 strona").arg(i + 1), this);
+        pageGroup->addButton(choice, i);
+        panel->addWidget(choice);
+        m_pageChoice << choice;
+        bindKey(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + i)), [this, i] { setPage(i); });
+    }
+    connect(pageGroup, &QButtonGroup::idClicked, this, &DeclarationEntryWindow::setPage);
+    connect(m_pages, &QTabWidget::currentChanged, this, [this](int page) {
+        if (page >= 0 && page < m_pageChoice.size())
+            m_pageChoice[page]->setChecked(true);
+    });
+    m_sideButtons.clear();
+    auto side = [this, panel](const QString &key, const QString &caption, const QString &tip = {}) {
+        auto *keyLabel = new QLabel(key, this);
+        keyLabel->setStyleSheet(QStringLiteral("color: gray"));
+        panel->addWidget(keyLabel, 0, Qt::AlignHCenter);
+        auto *b = new QPushButton(caption, this);
+        b->setAutoDefault(false);
+        b->setDefault(false);
+        b->setToolTip(tip);
+        panel->addWidget(b);
+        m_sideButtons << b;
+        return b;
+    };
+    for (const AnnexButton &annex : def.annexes) {
+        QPushButton *b = side(annex.key.toString(QKeySequence::NativeText), annex.caption);
+        m_annexButtons.insert(annex.caption, b);
+        connect(b, &QPushButton::clicked, this, [this, &annex] { annexClicked(annex); });
+        bindKey(annex.key, [this, &annex] {
+            if (m_annexButtons.value(annex.caption)->isEnabled())
+                annexClicked(annex);
+        });
+    }
+    panel->addSpacing(8);
+    QPushButton *print = side(QStringLiteral("F3"), QStringLiteral("Drukuj"));
+    QPushButton *compute = side(QStringLiteral("Ctrl+O"), QStringLiteral("Oblicz"), QStringLiteral("Oblicz na podstawie rejestrów VAT"));
+    QPushButton *refresh =
+        side(QStringLiteral("Ctrl+S"), QStringLiteral("Odśwież"), QStringLiteral("Odśwież pola wyliczane i dane firmy"));
+    panel->addStretch(1);
+    QPushButton *saveButton = side(QStringLiteral("F10"), QStringLiteral("Zapisz"));
+    QPushButton *cancel = side(QStringLiteral("Esc"), QStringLiteral("Anuluj"));
+    connect(print, &QPushButton::clicked, this, &DeclarationEntryWindow::printClicked);
+    connect(compute, &QPushButton::clicked, this, &DeclarationEntryWindow::computeClicked);
+    connect(refresh, &QPushButton::clicked, this, &DeclarationEntryWindow::refreshClicked);
+    connect(saveButton, &QPushButton::clicked, this, &DeclarationEntryWindow::saveClicked);
+    connect(cancel, &QPushButton::clicked, this, &DeclarationEntryWindow::cancelClicked);
+    bindKey(QKeySequence(Qt::Key_F3), [this] { printClicked(); });
+    bindKey(QKeySequence(Qt::CTRL | Qt::Key_O), [this] { computeClicked(); });
+    bindKey(QKeySequence(Qt::CTRL | Qt::Key_S), [this] { refreshClicked(); });
+
+    resize(1180, 900);
+    setPage(0);
+    redisplay();
+    annexStates();
+    if (QWidget *first = m_controls.value(def.firstFocus))
+        first->setFocus(Qt::OtherFocusReason);
+}
+
+QPushButton *DeclarationEntryWindow::button(const QString &caption) const
+{
+    for (QPushButton *b : m_sideButtons)
+        if (b->text() == caption)
+            return b;
+    return nullptr;
+}
+
+QWidget *DeclarationEntryWindow::buildPage(const FormPage &page)
+{
+    auto *area = new QScrollArea(this);
+    area->setWidgetResizable(true);
+    auto *sheet = new QWidget(area);
+    auto *grid = new QGridLayout(sheet);
+    grid->setColumnStretch(0, 1);
+    grid->setHorizontalSpacing(10);
+    grid->setVerticalSpacing(3);
+    int line = 0;
+    for (const FormRow &row : page) {
+        switch (row.kind) {
+        case FormRow::Heading: {
+            auto *label = new QLabel(row.text, sheet);
+            QFont bold = label->font();
+            bold.setBold(true);
+            label->setFont(bold);
+            label->setStyleSheet(QStringLiteral("background: #d9d9d9; padding: 3px"));
+            grid->addWidget(label, line++, 0, 1, 3);
+            break;
+        }
+        case FormRow::Note: {
+            auto *label = new QLabel(row.text, sheet);
+            label->setWordWrap(true);
+            QFont small = label->font();
+            small.setPointSizeF(small.pointSizeF() * 0.9);
+            label->setFont(small);
+            grid->addWidget(label, line++, 0, 1, 3);
+            break;
+        }
+        case FormRow::ColumnHeads: {
+            const QStringList heads = row.text.split(QLatin1Char('|'));
+            for (int i = 0; i < heads.size() && i < 2; ++i) {
+                auto *label = new QLabel(heads[i], sheet);
+                label->setAlignment(Qt::AlignCenter);
+                label->setWordWrap(true);
+                grid->addWidget(label, line, 1 + i);
+            }
+            ++line;
+            break;
+        }
+        case FormRow::Header: {
+            auto *head = new QHBoxLayout;
+            m_symbol = new QLabel(m_logic.symbol(), sheet);
+            QFont big = m_symbol->font();
+            big.setBold(true);
+            big.setPointSizeF(big.pointSizeF() * 1.8);
+            m_symbol->setFont(big);
+            head->addWidget(m_symbol);
+            auto *title = new QLabel(row.text, sheet);
+            QFont bold = title->font();
+            bold.setBold(true);
+            title->setFont(bold);
+            title->setWordWrap(true);
+            head->addWidget(title, 1);
+            for (const FormBox &b : row.boxes)
+                head->addWidget(buildBox(b, sheet));
+            grid->addLayout(head, line++, 0, 1, 3);
+            break;
+        }
+        case FormRow::Boxes: {
+            const bool amounts = !row.boxes.isEmpty() && row.boxes.first().control == BoxControl::Amount;
+            if (amounts) {
+                auto *label = new QLabel(row.text, sheet);
+                label->setWordWrap(true);
+                grid->addWidget(label, line, 0);
+                if (row.boxes.size() > 2) {
+                    // Parts of one amount side by side under the two columns.
+                    auto *parts = new QHBoxLayout;
+                    for (const FormBox &b : row.boxes)
+                        parts->addWidget(buildBox(b, sheet));
+                    grid->addLayout(parts, line++, 1, 1, 2);
+                    break;
+                }
+                int column = row.boxes.size() == 1 && row.taxColumnOnly ? 2 : 1;
+                for (const FormBox &b : row.boxes)
+                    grid->addWidget(buildBox(b, sheet), line, column++);
+                ++line;
+            } else {
+                if (!row.text.isEmpty()) {
+                    auto *label = new QLabel(row.text, sheet);
+                    label->setWordWrap(true);
+                    grid->addWidget(label, line++, 0, 1, 3);
+                }
+                auto *boxes = new QHBoxLayout;
+                for (const FormBox &b : row.boxes)
+                    boxes->addWidget(buildBox(b, sheet), b.control == BoxControl::Text ? 2 : 1);
+                grid->addLayout(boxes, line++, 0, 1, 3);
+            }
+            break;
+        }
+        }
+    }
+    grid->setRowStretch(line, 1);
+    area->setWidget(sheet);
+    return area;
+}
+
+QWidget *DeclarationEntryWindow::buildBox(const FormBox &b, QWidget *parent)
+{
+    const EntryTemplate &def = m_logic.definition();
+    auto *cell = new QWidget(parent);
+    auto *layout = new QVBoxLayout(cell);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(1);
+    const QString caption = m_logic.quarterly() && !b.quarterlyCaption.isEmpty() ? b.quarterlyCaption : b.caption;
+    QWidget *control = nullptr;
+    auto *row = new QHBoxLayout;
+    row->setSpacing(3);
+    if (b.control == BoxControl::Amount) {
+        // The box number beside its entry, as the form prints it.
+        auto *number = new QLabel(caption, cell);
+        number->setMinimumWidth(28);
+        number->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        row->addWidget(number);
+    } else if (!caption.isEmpty()) {
+        auto *label = new QLabel(caption, cell);
+        label->setWordWrap(true);
+        QFont small = label->font();
+        small.setPointSizeF(small.pointSizeF() * 0.9);
+        label->setFont(small);
+        layout->addWidget(label);
+    }
+    switch (b.control) {
+    case BoxControl::Choice: {
+        auto *group = new QButtonGroup(cell);
+        for (int i = 0; i < b.choices.size(); ++i) {
+            auto *radio = new QRadioButton(b.choices[i], cell);
+            group->addButton(radio, i + 1);
+            row->addWidget(radio);
+        }
+        row->addStretch(1);
+        m_choices.insert(b.field, group);
+        connect(group, &QButtonGroup::idClicked, this, [this, field = b.field] { takeBox(field); });
+        control = group->buttons().value(0);
+        break;
+    }
+    case BoxControl::Check: {
+        auto *check = new QCheckBox(b.choices.value(0), cell);
+        row->addWidget(check, 1);
+        connect(check, &QCheckBox::toggled, this, [this, field = b.field] { takeBox(field); });
+        control = check;
+        break;
+    }
+    default: {
+        auto *edit = new QLineEdit(cell);
+        switch (b.control) {
+        case BoxControl::Display:
+            edit->setReadOnly(true);
+            edit->setFont(QFont(QStringLiteral("Courier New")));
+            edit->setMinimumWidth(60);
+            break;
+        case BoxControl::Amount:
+            // Whole złoty: a minus, up to 14 digits and the blanks between groups.
+            edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^-?[0-9 ]{0,19}$")), edit));
+            edit->setAlignment(Qt::AlignRight);
+            edit->setFixedWidth(150);
+            break;
+        case BoxControl::Count:
+            edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^[0-9]{0,3}$")), edit));
+            edit->setAlignment(Qt::AlignRight);
+            edit->setMaximumWidth(60);
+            break;
+        case BoxControl::Date:
+            edit->setValidator(
+                new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^[0-9]{0,2}(-[0-9]{0,2}(-[0-9]{0,4})?)?$")), edit));
+            edit->setPlaceholderText(QStringLiteral("dd-mm-rrrr"));
+            edit->setMaximumWidth(110);
+            break;
+        default: edit->setMaxLength(b.width); break;
+        }
+        row->addWidget(edit, edit->maximumWidth() < QWIDGETSIZE_MAX ? 0 : 1);
+        if (edit->maximumWidth() < QWIDGETSIZE_MAX)
+            row->addStretch(1);
+        connect(edit, &QLineEdit::editingFinished, this, [this, field = b.field] { takeBox(field); });
+        control = edit;
+        break;
+    }
+    }
+    control->setObjectName(QStringLiteral("V%1").arg(b.field));
+    if (!b.tip.isEmpty())
+        control->setToolTip(b.tip);
+    if (b.field == def.officeBox) {
+        m_office = new QPushButton(QStringLiteral("…"), cell);
+        m_office->setToolTip(QStringLiteral("Urzędy skarbowe podatnika"));
+        m_office->setAutoDefault(false);
+        m_office->setFixedWidth(28);
+        row->addWidget(m_office);
+        connect(m_office, &QPushButton::clicked, this, &DeclarationEntryWindow::officeClicked);
+    }
+    if (b.field == def.addressButtonBox) {
+        m_address = new QPushButton(QStringLiteral("Adres…"), cell);
+        m_address->setToolTip(QStringLiteral("Adres podatnika"));
+        m_address->setAutoDefault(false);
+        row->addWidget(m_address);
+        connect(m_address, &QPushButton::clicked, this, &DeclarationEntryWindow::addressClicked);
+    }
+    layout->addLayout(row);
+    m_controls.insert(b.field, control);
+    return cell;
+}
+
+QString DeclarationEntryWindow::typed(const QString &field) const
+{
+    if (QButtonGroup *group = m_choices.value(field)) {
+        const int id = group->checkedId();
+        return id > 0 ? QString::number(id) : m_logic.hand().text(field).trimmed();
+    }
+    QWidget *control = m_controls.value(field);
+    if (auto *check = qobject_cast<QCheckBox *>(control))
+        return check->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+    if (auto *edit = qobject_cast<QLineEdit *>(control))
+        return edit->text();
+    return {};
+}
+
+void DeclarationEntryWindow::showBox(const QString &field)
+{
+    const QString value = m_logic.shown(field);
+    m_shown.insert(field, value);
+    if (QButtonGroup *group = m_choices.value(field)) {
+        // No radio checked for an empty or unknown value.
+        group->setExclusive(false);
+        for (QAbstractButton *b : group->buttons())
+            b->setChecked(QString::number(group->id(b)) == value);
+        group->setExclusive(true);
+        return;
+    }
+    QWidget *control = m_controls.value(field);
+    if (auto *check = qobject_cast<QCheckBox *>(control)) {
+        const QSignalBlocker quiet(check);
+        check->setChecked(value == QLatin1String("1"));
+        m_shown.insert(field, check->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    } else if (auto *edit = qobject_cast<QLineEdit *>(control)) {
+        edit->setText(value);
+        edit->setCursorPosition(0);
+    }
+}
+
+void DeclarationEntryWindow::redisplay()
+{
+    for (auto it = m_controls.cbegin(); it != m_controls.cend(); ++it)
+        showBox(it.key());
+}
+
+// Takes one box when its control shows something else than what was put there.
+bool DeclarationEntryWindow::takeBox(const QString &field)
+{
+    const FormBox *b = m_logic.box(field);
+    if (!b || b->control == BoxControl::Display)
+        return true;
+    const QString text = typed(field);
+    if (text == m_shown.value(field))
+        return true;
+    if (!m_logic.accept(field, text)) {
+        if (QWidget *control = m_controls.value(field))
+            control->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    showBox(field);
+    const RefreshRule &r = m_logic.definition().refresh;
+    if (m_logic.definition().liveRefundSum && r.refundParts.contains(field))
+        showBox(r.refund);
+    for (const AnnexButton &annex : m_logic.definition().annexes)
+        if (annex.field == field)
+            annexStates();
+    return true;
+}
+
+bool DeclarationEntryWindow::commit()
+{
+    for (auto it = m_controls.cbegin(); it != m_controls.cend(); ++it)
+        if (!takeBox(it.key()))
+            return false;
+    return true;
+}
+
+void DeclarationEntryWindow::annexStates()
+{
+    for (const AnnexButton &annex : m_logic.definition().annexes)
+        if (QPushButton *b = m_annexButtons.value(annex.caption))
+            b->setEnabled(m_logic.annexEnabled(annex));
+}
+
+void DeclarationEntryWindow::setPage(int page)
+{
+    if (page < 0 || page >= m_pages->count())
+        return;
+    m_pages->setCurrentIndex(page);
+    m_pageChoice[page]->setChecked(true);
+}
+
+void DeclarationEntryWindow::focusNext() { focusNextChild(); }
+
+void DeclarationEntryWindow::computeClicked()
+{
+    m_logic.compute();
+    redisplay();
+}
+
+void DeclarationEntryWindow::refreshClicked()
+{
+    if (!commit())
+        return;
+    m_logic.refresh();
+    redisplay();
+}
+
+void DeclarationEntryWindow::printClicked()
+{
+    if (commit())
+        m_logic.print();
+}
+
+void DeclarationEntryWindow::officeClicked()
+{
+    if (m_logic.pickOffice())
+        showBox(m_logic.definition().officeBox);
+    focusNext();
+}
+
+void DeclarationEntryWindow::addressClicked()
+{
+    if (m_logic.pickAddress())
+        for (const QString &field : m_logic.definition().addressBoxes)
+            showBox(field);
+    focusNext();
+}
+
+void DeclarationEntryWindow::annexClicked(const AnnexButton &annex)
+{
+    if (!commit())
+        return;
+    m_logic.openAnnex(annex);
+    if (!annex.countField.isEmpty()) {
+        showBox(annex.field);
+        showBox(annex.countField);
+        annexStates();
+    }
+}
+
+platform::ui::RecordForm::SaveResult DeclarationEntryWindow::save()
+{
+    if (!commit())
+        return SaveResult::refused();
+    return m_logic.save().saved() ? SaveResult::saved() : SaveResult::refused();
+}
+
+void DeclarationEntryWindow::done(int result)
+{
+    if (!m_logic.saved() && !m_closing) {
+        const int answer = ui::question(QStringLiteral("Czy chcesz zapisać deklarację?"), QStringLiteral("&Zapisz|&Anuluj"), 1);
+        if (answer == 1) {
+            // The window closes through the save, and only when it succeeded.
+            saveClicked();
+            return;
+        }
+        m_closing = true;
+    }
+    RecordForm::done(result);
+}
+
+bool DeclarationEntryWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // A lone Alt is only a modifier here: it neither saves nor closes.
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Alt)
+        return true;
+    return RecordForm::eventFilter(watched, event);
+}
+
+void runEntryWindow(const EntryTemplate &definition, int period, const QString &kind, bool stored)
+{
+    vessa::GLOBALRESPONSE = vessa::RequestCancelled;
+    Database *db = Database::current();
+    if (!db) {
+        ormit::MSG_OST(QStringLiteral("Brak połączenia z bazą danych."));
+        return;
+    }
+    DeclarationEntry logic(definition, returnInHand(), period, kind, stored, *db);
+    {
+        DeclarationEntryWindow window(logic, windowServices());
+        window.run();
+    }
+    // The return stays in hand after the window, stored or not.
+    returnInHand() = logic.hand();
+}
+
+} // namespace kesta4::vat7

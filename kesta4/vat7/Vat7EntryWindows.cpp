@@ -1,0 +1,429 @@
+#include "Vat7EntryWindows.h"
+
+#include "kesta4/common/Exports.h"
+#include "kesta4/declarations/OrdZuAnnex.h"
+#include "kesta4/declarations/VatZdAnnex.h"
+#include "kesta4/declarations/VatZtAnnex.h"
+#include "kesta4/declarations/VatZzAnnex.h"
+
+namespace kesta4::vat7 {
+
+namespace {
+
+QString s(const char *text) { return QString::fromUtf8(text); }
+
+QStringList boxes(std::initializer_list<int> numbers)
+{
+    QStringList list;
+    for (int n : numbers)
+        list << QString::number(n);
+    return list;
+}
+
+FormBox amount(int box) { return {QString::number(box), BoxControl::Amount, QStringLiteral("%1.").arg(box)}; }
+
+// A row of section C or D: its label, the base box and the tax box (0 = none).
+FormRow pair(const char *label, int base, int tax)
+{
+    FormRow row{FormRow::Boxes, s(label), {}};
+    if (base)
+        row.boxes << amount(base);
+    if (tax)
+        row.boxes << amount(tax);
+    row.taxColumnOnly = base == 0;
+    return row;
+}
+
+FormRow one(FormBox box) { return {FormRow::Boxes, {}, {std::move(box)}}; }
+
+FormBox text(int box, const char *caption, int width = 255)
+{
+    FormBox b{QString::number(box), BoxControl::Text, s(caption)};
+    b.width = width;
+    return b;
+}
+
+FormBox yesNo(int field, const char *caption) { return {QString::number(field), BoxControl::Choice, s(caption), {s("1. Tak"), s("2. Nie")}}; }
+
+FormBox check(int field, const char *caption) { return {QString::number(field), BoxControl::Check, {}, {s(caption)}}; }
+
+// Page 1 down to the taxpayer's address: the same on every form from template 14 on.
+FormPage headerAndTaxpayer()
+{
+    FormBox nip{QStringLiteral("1"), BoxControl::Display, s("1. Numer Identyfikacji Podatkowej podatnika")};
+    FormBox month{QStringLiteral("4"), BoxControl::Display, s("4. Miesiąc")};
+    month.quarterlyCaption = s("4. Kwartał");
+    FormBox year{QStringLiteral("5"), BoxControl::Display, s("5. Rok")};
+    FormRow header{FormRow::Header, s("DEKLARACJA DLA PODATKU OD TOWARÓW I USŁUG  za"), {nip, month, year}};
+    return {
+        header,
+        heading(s("A. MIEJSCE I CEL SKŁADANIA DEKLARACJI")),
+        one(text(6, "6. Urząd skarbowy, do którego adresowana jest deklaracja", 150)),
+        one({QStringLiteral("7"), BoxControl::Choice, s("7. Cel składania deklaracji"),
+             {s("1. złożenie deklaracji"), s("2. korekta deklaracji")}}),
+        heading(s("B. DANE PODATNIKA")),
+        note(s("* - dotyczy podmiotów niebędących osobami fizycznymi      ** - dotyczy podmiotów będących osobami fizycznymi")),
+        heading(s("B.1. DANE IDENTYFIKACYJNE")),
+        one({QStringLiteral("8"), BoxControl::Choice, s("8. Rodzaj podatnika"),
+             {s("1. podatnik niebędący osobą fizyczną"), s("2. osoba fizyczna")}}),
+        one(text(9, "9. Nazwa pełna, REGON * / Nazwisko, pierwsze imię, data urodzenia, PESEL **")),
+        heading(s("B.2. ADRES SIEDZIBY * / ADRES ZAMIESZKANIA **")),
+        {FormRow::Boxes, {}, {text(10, "10. Kraj"), text(11, "11. Województwo"), text(12, "12. Powiat")}},
+        {FormRow::Boxes, {}, {text(13, "13. Gmina"), text(14, "14. Ulica"), text(15, "15. Nr domu"), text(16, "16. Nr lokalu")}},
+        {FormRow::Boxes, {}, {text(17, "17. Miejscowość"), text(18, "18. Kod pocztowy"), text(19, "19. Poczta")}},
+    };
+}
+
+FormRow heads(const char *base, const char *tax) { return columnHeads(s(base), s(tax)); }
+
+// Section C of templates 15 to 17; the rates of the rows differ by form version.
+FormPage sectionC(const char *rate25, const char *rate27, const char *rate29)
+{
+    return {
+        heading(s("C. ROZLICZENIE PODATKU NALEŻNEGO")),
+        heads("Podstawa opodatkowania w zł", "Podatek należny w zł"),
+        pair("1. Dostawa towarów oraz świadczenie usług na terytorium kraju, zwolnione od podatku", 20, 0),
+        pair("2. Dostawa towarów oraz świadczenie usług poza terytorium kraju", 21, 0),
+        pair("2a. w tym świadczenie usług, o których mowa w art.100 ust.1 pkt 4 ustawy", 22, 0),
+        pair("3. Dostawa towarów oraz świadczenie usług na terytorium kraju, opodatkowane stawką 0%", 23, 0),
+        pair("3a. w tym dostawa towarów, o której mowa w art.129 ustawy", 24, 0),
+        pair(rate25, 25, 26),
+        pair(rate27, 27, 28),
+        pair(rate29, 29, 30),
+        pair("7. Wewnątrzwspólnotowa dostawa towarów", 31, 0),
+        pair("8. Eksport towarów", 32, 0),
+        pair("9. Wewnątrzwspólnotowe nabycie towarów", 33, 34),
+        pair("10. Import towarów, podlegający rozliczeniu zgodnie z art.33a ustawy", 35, 36),
+        pair("11. Import usług", 37, 38),
+        pair("11a. w tym nabycie od podatników podatku od wartości dodanej usług, do których stosuje się art.28b ustawy", 39, 40),
+        pair("12. Dostawa towarów, dla której podatnikiem jest nabywca", 41, 42),
+        pair("13. Kwota podatku należnego od towarów i usług objętych spisem z natury, o którym mowa w art.14 ust.5 ustawy",
+             0, 43),
+        pair("14. Kwota podatku należnego od wewnątrzwspólnotowego nabycia środków transportu, wykazana w poz.34, "
+             "podlegająca wpłacie w terminie, o którym mowa w art.103 ust.3, w związku z ust.4 ustawy",
+             0, 44),
+    };
+}
+
+FormRow total45() { return pair("Razem", 45, 46); }
+
+// Sections D and E: template 14 numbers its boxes three below the later forms.
+FormPage sectionsDE(int shift = 0)
+{
+    const auto n = [shift](int box) { return box - shift; };
+    const QByteArray deductibleNote = QStringLiteral("Kwota podatku naliczonego do odliczenia. Należy wpisać sumę kwot z poz. %1, %2, "
+                                                     "%3, %4, %5 i %6")
+                                          .arg(n(47)).arg(n(48)).arg(n(50)).arg(n(52)).arg(n(53)).arg(n(54))
+                                          .toUtf8();
+    const QByteArray partsLabel = QStringLiteral("w tym kwota do zwrotu:   %1. w terminie 25 dni,   %2. w terminie 60 dni,   "
+                                                 "%3. w terminie 180 dni")
+                                      .arg(n(62)).arg(n(63)).arg(n(64))
+                                      .toUtf8();
+    return {
+        heading(s("D.ROZLICZENIE PODATKU NALICZONEGO")),
+        heading(s("D.1. PRZENIESIENIA")),
+        pair("Kwota nadwyżki z poprzedniej deklaracji", 0, n(47)),
+        pair("Kwota podatku naliczonego wynikającego ze spisu z natury, o którym mowa w art.113 ust.5 ustawy", 0, n(48)),
+        heading(s("D.2. NABYCIE TOWARÓW I USŁUG ORAZ PODATEK NALICZONY Z UWZGLĘDNIENIEM KOREKT")),
+        heads("Wartość netto w zł", "Podatek naliczony w zł"),
+        pair("1. Nabycie towarów i usług zaliczanych u podatnika do środków trwałych", n(49), n(50)),
+        pair("2. Nabycie towarów i usług pozostałych", n(51), n(52)),
+        heading(s("D.3. PODATEK NALICZONY - DO ODLICZENIA (w zł)")),
+        pair("1. Korekta podatku naliczonego od nabycia środków trwałych", 0, n(53)),
+        pair("2. Korekta podatku naliczonego od pozostałych nabyć", 0, n(54)),
+        pair(deductibleNote.constData(), 0, n(55)),
+        heading(s("E. OBLICZENIE WYSOKOŚCI ZOBOWIĄZANIA PODATKOWEGO LUB KWOTY ZWROTU")),
+        pair("Kwota wydatkowana na zakup kas rejestrujących, do odliczenia w danym okresie rozliczeniowym", 0, n(56)),
+        pair("Kwota podatku objęta zaniechaniem poboru", 0, n(57)),
+        pair("Kwota podatku podlegająca wpłacie do urzędu skarbowego", 0, n(58)),
+        pair("Kwota wydatkowana na zakup kas rejestrujących, przysługująca do zwrotu w danym okresie rozliczeniowym", 0, n(59)),
+        pair("Nadwyżka podatku naliczonego nad należnym", 0, n(60)),
+        pair("Kwota do zwrotu na rachunek bankowy wskazany przez podatnika", 0, n(61)),
+        {FormRow::Boxes, s(partsLabel.constData()), {amount(n(62)), amount(n(63)), amount(n(64))}},
+        pair("Kwota do przeniesienia na następny okres rozliczeniowy", 0, n(65)),
+    };
+}
+
+const char *const kActivities = "Podatnik wykonywał w okresie rozliczeniowym czynności, o których mowa w (zaznaczyć właściwe kwadraty):";
+
+// The taxpayer block into the boxes of sections A and B.
+QList<TaxpayerBox> taxpayerBoxes()
+{
+    return {{QStringLiteral("1"), &TaxpayerBlock::GLO_PODATNIK_NIP},
+            {QStringLiteral("6"), &TaxpayerBlock::GLO_PODATNIK_URZAD},
+            {QStringLiteral("8"), nullptr},
+            {QStringLiteral("9"), &TaxpayerBlock::GLO_PODATNIK_OPIS},
+            {QStringLiteral("10"), &TaxpayerBlock::GLO_PODATNIK_KRAJ},
+            {QStringLiteral("11"), &TaxpayerBlock::GLO_PODATNIK_WOJEWODZTWO},
+            {QStringLiteral("12"), &TaxpayerBlock::GLO_PODATNIK_POWIAT},
+            {QStringLiteral("13"), &TaxpayerBlock::GLO_PODATNIK_GMINA},
+            {QStringLiteral("14"), &TaxpayerBlock::GLO_PODATNIK_ULICA},
+            {QStringLiteral("15"), &TaxpayerBlock::GLO_PODATNIK_NR_DOMU},
+            {QStringLiteral("16"), &TaxpayerBlock::GLO_PODATNIK_NR_LOKALU},
+            {QStringLiteral("17"), &TaxpayerBlock::GLO_PODATNIK_MIEJSCOWOSC},
+            {QStringLiteral("18"), &TaxpayerBlock::GLO_PODATNIK_KOD_POCZTOWY},
+            {QStringLiteral("19"), &TaxpayerBlock::GLO_PODATNIK_POCZTA}};
+}
+
+// What every VAT-7 window of templates 14 to 17 shares.
+EntryTemplate vat7Window(int templateId, const char *saver, const char *print, const char *overprint)
+{
+    EntryTemplate t;
+    t.procedure = QStringLiteral("VAT_7_%1").arg(templateId);
+    t.templateId = templateId;
+    t.title = s("Deklaracja VAT-7");
+    t.pageTitles = {s("Strona 1"), s("Strona 2")};
+    t.taxpayerBoxes = taxpayerBoxes();
+    t.officeBox = QStringLiteral("6");
+    t.addressBoxes = boxes({10, 11, 12, 13, 14, 15, 16, 17, 18, 19});
+    t.addressButtonBox = QStringLiteral("9");
+    t.firstFocus = QStringLiteral("6");
+    t.compute = [templateId](platform::sql::Database &db, ReturnInHand &hand, int period, const QString &kind) {
+        return computeVat7(db, hand, templateId, period, kind);
+    };
+    t.saver = s(saver);
+    t.print = s(print);
+    t.overprint = s(overprint);
+    return t;
+}
+
+AnnexButton annex(const char *caption, Qt::Key key, int field, bool whenTwo, std::function<void(int, const QString &)> open)
+{
+    return {s(caption), QKeySequence(Qt::CTRL | key), QString::number(field), whenTwo, std::move(open)};
+}
+
+// Odśwież of templates 15 to 17 (the refund of 16 and 17 is the sum of its parts).
+RefreshRule refresh15(bool refundIsSumOfParts)
+{
+    RefreshRule r;
+    r.outputNet = QStringLiteral("45");
+    r.outputNetTerms = boxes({20, 21, 23, 25, 27, 29, 31, 32, 33, 35, 37, 41});
+    r.taxDue = QStringLiteral("46");
+    r.taxDueTerms = boxes({26, 28, 30, 34, 36, 38, 42, 43});
+    r.taxDueLess = QStringLiteral("44");
+    r.deductible = QStringLiteral("55");
+    r.deductibleTerms = boxes({47, 48, 50, 52, 53, 54});
+    r.registers = QStringLiteral("56");
+    r.abandoned = QStringLiteral("57");
+    r.payable = QStringLiteral("58");
+    r.registersRefund = QStringLiteral("59");
+    r.surplus = QStringLiteral("60");
+    r.refund = QStringLiteral("61");
+    r.refundParts = boxes({62, 63, 64});
+    r.refundIsSumOfParts = refundIsSumOfParts;
+    r.partsWarning = s("Suma kwot z poz.62, 63 i 64 jest większa od kwoty z poz.61.");
+    r.carried = QStringLiteral("65");
+    return r;
+}
+
+const char *const kRate5 = "4. Dostawa towarów oraz świadczenie usług na terytorium kraju, opodatkowane stawką 5%";
+const char *const kRate8 = "5. Dostawa towarów oraz świadczenie usług na terytorium kraju, opodatkowane stawką 7% albo 8%";
+const char *const kRate23 = "6. Dostawa towarów oraz świadczenie usług na terytorium kraju, opodatkowane stawką 22% albo 23%";
+
+EntryTemplate template17()
+{
+    EntryTemplate t = vat7Window(17, "ZAPISZ_VAT7_17", "PRN_VAT7_17", "");
+    t.pages.append(headerAndTaxpayer() + sectionC(kRate5, kRate8, kRate23) + FormPage{total45()});
+    FormBox count{QStringLiteral("74"), BoxControl::Count, s("74. Liczba załączników VAT-ZD (należy podać liczbę załączników VAT-ZD)")};
+    FormBox filled{QStringLiteral("79"), BoxControl::Date, s("79. Data wypełnienia (dzień - miesiąc - rok)")};
+    t.pages.append(sectionsDE()
+                   + FormPage{heading(s("F. INFORMACJE DODATKOWE")),
+                              note(s(kActivities)),
+                              {FormRow::Boxes,
+                               {},
+                               {check(66, "66. art.119 ustawy"), check(67, "67. art.120 ust.4 lub 5 ustawy"),
+                                check(68, "68. art.122 ustawy"), check(69, "69. art.136 ustawy")}},
+                              one(yesNo(70, "70. Podatnik dokonał korekty podstawy opodatkowania oraz kwoty podatku należnego, "
+                                            "o której mowa w art.89a ust.1 ustawy")),
+                              heading(s("G. INFORMACJA O ZAŁĄCZNIKACH")),
+                              one(yesNo(71, "71. Wniosek o zwrot podatku (VAT-ZZ)")),
+                              one(yesNo(72, "72. Wniosek o przyspieszenie terminu zwrotu podatku (VAT-ZT)")),
+                              one(yesNo(73, "73. Zawiadomienie o skorygowaniu podstawy opodatkowania oraz kwoty podatku "
+                                            "należnego (VAT-ZD)")),
+                              one(count),
+                              heading(s("H. OŚWIADCZENIE PODATNIKA LUB OSOBY REPREZENTUJĄCEJ PODATNIKA")),
+                              {FormRow::Boxes, {}, {text(75, "75. Imię"), text(76, "76. Nazwisko")}},
+                              {FormRow::Boxes, {}, {text(78, "78. Telefon kontaktowy"), filled}}});
+    t.annexes = {annex("VAT-ZZ", Qt::Key_Z, 71, false, declarations::VAT_ZZ_16),
+                 annex("VAT-ZT", Qt::Key_T, 72, false, declarations::VAT_ZT),
+                 annex("ORD-ZU", Qt::Key_U, 7, true, [](int period, const QString &) { declarations::ORD_ZU(period); }),
+                 annex("VAT-ZD", Qt::Key_D, 73, false,
+                       [](int period, const QString &) { declarations::VAT_ZD(QString::number(period)); })};
+    t.annexes.last().countField = QStringLiteral("74");
+    t.refresh = refresh15(true);
+    t.liveRefundSum = true;
+    return t;
+}
+
+EntryTemplate template16()
+{
+    EntryTemplate t = vat7Window(16, "ZAPISZ_VAT7_15", "PRN_VAT7_16", "PRN_VAT7_NADRUK_16");
+    t.pages.append(headerAndTaxpayer() + sectionC(kRate5, kRate8, kRate23));
+    // From box 66 on the form's number is one below the field's.
+    FormBox filled{QStringLiteral("77"), BoxControl::Date, s("76. Data wypełnienia (dzień - miesiąc - rok)")};
+    t.pages.append(FormPage{total45()} + sectionsDE()
+                   + FormPage{heading(s("F. INFORMACJE DODATKOWE")),
+                              note(s(kActivities)),
+                              {FormRow::Boxes,
+                               {},
+                               {check(67, "66. art.119 ustawy"), check(68, "67. art.120 ust.4 lub 5 ustawy"),
+                                check(69, "68. art.122 ustawy"), check(70, "69. art.136 ustawy")}},
+                              heading(s("G. INFORMACJA O ZAŁĄCZNIKACH")),
+                              one(yesNo(71, "70. Wniosek o zwrot podatku")),
+                              one(yesNo(72, "71. Wniosek o przyspieszenie terminu zwrotu podatku")),
+                              heading(s("H. OŚWIADCZENIE PODATNIKA LUB OSOBY REPREZENTUJĄCEJ PODATNIKA")),
+                              {FormRow::Boxes, {}, {text(73, "72. Imię"), text(74, "73. Nazwisko")}},
+                              {FormRow::Boxes, {}, {text(76, "75. Telefon kontaktowy"), filled}}});
+    t.annexes = {annex("VAT-ZZ", Qt::Key_Z, 71, false, declarations::VAT_ZZ_16),
+                 annex("VAT-ZT", Qt::Key_T, 72, false, declarations::VAT_ZT),
+                 annex("ORD-ZU", Qt::Key_U, 7, true, [](int period, const QString &) { declarations::ORD_ZU(period); })};
+    t.refresh = refresh15(true);
+    t.liveRefundSum = true;
+    return t;
+}
+
+EntryTemplate template15()
+{
+    EntryTemplate t = vat7Window(15, "ZAPISZ_VAT7_15", "PRN_VAT7_15", "PRN_VAT7_NADRUK_15");
+    t.pages.append(headerAndTaxpayer()
+                   + sectionC("4. Dostawa towarów oraz świadczenie usług na terytorium kraju, opodatkowane stawką 3%",
+                              "5. Dostawa towarów oraz świadczenie usług na terytorium kraju, opodatkowane stawką 7%",
+                              "6. Dostawa towarów oraz świadczenie usług na terytorium kraju, opodatkowane stawką 22%"));
+    FormBox filled{QStringLiteral("77"), BoxControl::Date, s("77. Data wypełnienia")};
+    t.pages.append(FormPage{total45()} + sectionsDE()
+                   + FormPage{heading(s("F. INFORMACJE DODATKOWE")),
+                              note(s(kActivities)),
+                              {FormRow::Boxes,
+                               {},
+                               {check(66, "66. art.86 ust.8 pkt 1 ustawy"), check(67, "67. art.119 ustawy"),
+                                check(68, "68. art.120 ust.4 lub 5 ustawy"), check(69, "69. art.122 ustawy"),
+                                check(70, "70. art.136 ustawy")}},
+                              heading(s("G. INFORMACJA O ZAŁĄCZNIKACH")),
+                              note(s("Do niniejszej deklaracji dołączono (zaznaczyć właściwy kwadrat)")),
+                              one(yesNo(71, "71. Wniosek o zwrot podatku")),
+                              one(yesNo(72, "72. Wniosek o przyspieszenie terminu zwrotu podatku")),
+                              heading(s("H. OŚWIADCZENIE PODATNIKA LUB OSOBY REPREZENTUJĄCEJ PODATNIKA")),
+                              {FormRow::Boxes, {}, {text(73, "73. Imię"), text(74, "74. Nazwisko")}},
+                              {FormRow::Boxes, {}, {text(76, "76. Telefon kontaktowy"), filled}}});
+    t.annexes = {annex("VAT-ZZ", Qt::Key_Z, 71, false, declarations::VAT_ZZ),
+                 annex("VAT-ZT", Qt::Key_T, 72, false, declarations::VAT_ZT),
+                 annex("ORD-ZU", Qt::Key_U, 7, true, [](int period, const QString &) { declarations::ORD_ZU(period); })};
+    t.refresh = refresh15(false);
+    return t;
+}
+
+EntryTemplate template14()
+{
+    EntryTemplate t = vat7Window(14, "ZAPISZ_VAT7_14", "PRN_VAT7_14", "PRN_VAT7_NADRUK_14");
+    t.pages.append(headerAndTaxpayer()
+                   + FormPage{
+                       heading(s("C. ROZLICZENIE PODATKU NALEŻNEGO")),
+                       heads("Podstawa opodatkowania w zł", "Podatek należny w zł"),
+                       pair("1. Dostawa towarów oraz świadczenie usług na terytorium kraju, zwolnione od podatku", 20, 0),
+                       pair("2. Dostawa towarów oraz świadczenie usług poza terytorium kraju", 21, 0),
+                       pair("3. Dostawa towarów oraz świadczenie usług na terytorium kraju, opodatkowane stawką 0%", 22, 0),
+                       pair("3a. w tym dostawa towarów, o której mowa w art.129 ustawy", 23, 0),
+                       pair("4. Dostawa towarów oraz świadczenie usług na terytorium kraju, opodatkowane stawką 3%", 24, 25),
+                       pair("5. Dostawa towarów oraz świadczenie usług na terytorium kraju, opodatkowane stawką 7%", 26, 27),
+                       pair("6. Dostawa towarów oraz świadczenie usług na terytorium kraju, opodatkowane stawką 22%", 28, 29),
+                       pair("7. Wewnątrzwspólnotowa dostawa towarów", 30, 0),
+                       pair("8. Eksport towarów", 31, 0),
+                       pair("9. Wewnątrzwspólnotowe nabycie towarów", 32, 33),
+                       pair("10. Import towarów, podlegający rozliczeniu zgodnie z art.33a ustawy", 34, 35),
+                       pair("11. Import usług", 36, 37),
+                       pair("12. Dostawa towarów, dla której podatnikiem jest nabywca", 38, 39),
+                       pair("13. Kwota podatku należnego od towarów i usług objętych spisem z natury, o którym mowa w art.14 "
+                            "ust.5 ustawy",
+                            0, 40),
+                       pair("14. Kwota podatku należnego od wewnątrzwspólnotowego nabycia środków transportu, wykazana w poz.33, "
+                            "podlegająca wpłacie w terminie, o którym mowa w art.103 ust.3, w związku z ust.4 ustawy",
+                            0, 41),
+                       pair("Razem", 42, 43)});
+    FormBox filled{QStringLiteral("73"), BoxControl::Date, s("73. Data wypełnienia")};
+    t.pages.append(sectionsDE(3) + FormPage{
+        heading(s("F. INFORMACJE DODATKOWE")),
+        note(s(kActivities)),
+        {FormRow::Boxes,
+         {},
+         {check(63, "63. art.119 ustawy"), check(64, "64. art.120 ust.4 lub 5 ustawy"), check(65, "65. art.122 ustawy"),
+          check(66, "66. art.136 ustawy")}},
+        heading(s("G. INFORMACJA O ZAŁĄCZNIKACH")),
+        one(yesNo(67, "67. Wniosek o zwrot podatku")),
+        one(yesNo(68, "68. Wniosek o przyspieszenie terminu zwrotu podatku")),
+        heading(s("H. OŚWIADCZENIE PODATNIKA LUB OSOBY REPREZENTUJĄCEJ PODATNIKA")),
+        {FormRow::Boxes, {}, {text(69, "69. Imię"), text(70, "70. Nazwisko")}},
+        {FormRow::Boxes, {}, {text(72, "72. Telefon kontaktowy"), filled}}});
+    t.annexes = {annex("VAT-ZZ", Qt::Key_Z, 67, false, declarations::VAT_ZZ),
+                 annex("VAT-ZT", Qt::Key_T, 68, false, declarations::VAT_ZT),
+                 annex("ORD-ZU", Qt::Key_U, 7, true, [](int period, const QString &) { declarations::ORD_ZU(period); })};
+    RefreshRule &r = t.refresh;
+    r.outputNet = QStringLiteral("42");
+    r.outputNetTerms = boxes({20, 21, 22, 24, 26, 28, 30, 31, 32, 34, 36, 38});
+    r.taxDue = QStringLiteral("43");
+    r.taxDueTerms = boxes({25, 27, 29, 33, 35, 37, 39, 40});
+    r.taxDueLess = QStringLiteral("41");
+    r.deductible = QStringLiteral("52");
+    r.deductibleTerms = boxes({44, 45, 47, 49, 50, 51});
+    r.registers = QStringLiteral("53");
+    r.abandoned = QStringLiteral("54");
+    r.floorOnBox = true;
+    r.payable = QStringLiteral("55");
+    r.registersRefund = QStringLiteral("56");
+    r.surplus = QStringLiteral("57");
+    r.refund = QStringLiteral("58");
+    r.refundParts = boxes({59, 60, 61});
+    r.partsWarning = s("Suma kwot z poz.59,60 i 61 jest większa od kwoty z poz.58.");
+    r.carried = QStringLiteral("62");
+    return t;
+}
+
+int periodArgument(const QString &text) { return text.trimmed().toInt(); }
+
+ExportRegistrar windowExport(int templateId)
+{
+    return ExportRegistrar(QStringLiteral("VAT_7_%1").arg(templateId),
+                           {QStringLiteral("Okres"), QStringLiteral("Rodzaj"), QStringLiteral("Z rejestru")},
+                           [templateId](const QStringList &arguments) {
+                               runEntryWindow(vat7EntryTemplate(templateId), periodArgument(arguments.value(0)),
+                                              arguments.value(1).isEmpty() ? kKindVat7 : arguments.value(1),
+                                              arguments.value(2).trimmed() == QLatin1String("1"));
+                               return QString();
+                           });
+}
+
+const ExportRegistrar windowExports[] = {windowExport(14), windowExport(15), windowExport(16), windowExport(17)};
+
+} // namespace
+
+const EntryTemplate &vat7EntryTemplate(int templateId)
+{
+    static const EntryTemplate t14 = template14();
+    static const EntryTemplate t15 = template15();
+    static const EntryTemplate t16 = template16();
+    static const EntryTemplate t17 = template17();
+    switch (templateId) {
+    case 14: return t14;
+    case 15: return t15;
+    case 16: return t16;
+    default: return t17;
+    }
+}
+
+void VAT_7_14(const QString &period, const QString &kind, int stored)
+{
+    runEntryWindow(vat7EntryTemplate(14), periodArgument(period), kind, stored == 1);
+}
+void VAT_7_15(const QString &period, const QString &kind, int stored)
+{
+    runEntryWindow(vat7EntryTemplate(15), periodArgument(period), kind, stored == 1);
+}
+void VAT_7_16(const QString &period, const QString &kind, int stored)
+{
+    runEntryWindow(vat7EntryTemplate(16), periodArgument(period), kind, stored == 1);
+}
+void VAT_7_17(const QString &period, const QString &kind, int stored)
+{
+    runEntryWindow(vat7EntryTemplate(17), periodArgument(period), kind, stored == 1);
+}
+
+} // namespace kesta4::vat7

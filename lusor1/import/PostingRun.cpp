@@ -1,0 +1,560 @@
+#include "PostingRun.h"
+
+#include "ImportGlobals.h"
+#include "PostingSchemaChoice.h"
+
+#include "lusor1/common/LibraryFrame.h"
+#include "lusor1/common/WindowServices.h"
+#include "product/vessa/Vessa.h"
+
+#include "platform/sql/SqlError.h"
+#include "platform/text/Date.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTimer>
+
+namespace lusor1 {
+
+namespace {
+
+using platform::sql::Database;
+using platform::sql::SqlError;
+using platform::ui::MessageKind;
+using platform::ui::MessageRequest;
+
+constexpr int kBufferBrowser = 1001;
+constexpr int kMaxListedFailures = 20;
+constexpr int kInListChunk = 500;
+
+const QString kEndMessage = QStringLiteral("Proces dekretacji dokumentów zakończył się!");
+const QString kNoDocuments = QStringLiteral("Brak dokumentów do zadekretowania!");
+const QString kGenerateHint = QStringLiteral("Proszę wygenerować procedurę dekretująca w menu Definicje -> Importy -> Schematy księgowania!");
+
+// The module table that a kind letter's documents live in.
+struct ModuleTable {
+    const char *kind;
+    const char *table;
+    const char *key;
+};
+const ModuleTable kModuleTables[] = {
+    {"H", "DOKUMENT_HANDLOWY", "ID_DOKUMENTU_HANDLOWEGO"},
+    {"M", "DOKUMENT_MAGAZYNOWY", "ID_DOK_MAGAZYNOWEGO"},
+    {"F", "DOKUMENT_FINANSOWY", "ID_DOKUMENTU_FINANSOWEGO"},
+};
+
+const ModuleTable *moduleOf(const QString &kind)
+{
+    QString letter = kind;
+    while (letter.endsWith(QLatin1Char(' ')))
+        letter.chop(1);
+    for (const ModuleTable &m : kModuleTables)
+        if (letter == QLatin1String(m.kind))
+            return &m;
+    return nullptr;
+}
+
+// "?, ?, …" for n values.
+QString placeholders(qsizetype n)
+{
+    QStringList marks;
+    marks.reserve(n);
+    for (qsizetype i = 0; i < n; ++i)
+        marks << QStringLiteral("?");
+    return marks.join(QStringLiteral(", "));
+}
+
+// Runs "… IN (%1)" over the ids, a chunk at a time.
+void execForIds(Database &db, const QString &sql, const QList<qint64> &ids)
+{
+    for (qsizetype from = 0; from < ids.size(); from += kInListChunk) {
+        const QList<qint64> chunk = ids.mid(from, kInListChunk);
+        QVariantList values;
+        for (qint64 id : chunk)
+            values << id;
+        db.exec(sql.arg(placeholders(chunk.size())), values);
+    }
+}
+
+void show(MessageKind kind, const QString &text)
+{
+    MessageRequest request;
+    request.kind = kind;
+    request.caption = kind == MessageKind::Information ? platform::ui::kCaptionInformation : platform::ui::kCaptionWarning;
+    request.text = text;
+    platform::ui::Dialogs::instance().message(request);
+}
+
+} // namespace
+
+// PostingRun
+
+PostingRun::PostingRun(Database &db, PostingRunSetup setup) : m_db(db), m_setup(std::move(setup)) {}
+
+PostingRun::~PostingRun() = default; // an unfinished run's open documents roll back with m_work
+
+int PostingRun::commitEvery(const Database &db) { return db.isSqlite() ? 500 : 50; }
+
+void PostingRun::addBatch(qint64 importBatch, QList<BufferedDocument> documents)
+{
+    m_total += int(documents.size());
+    m_batches.append({importBatch, std::move(documents)});
+}
+
+int PostingRun::percent() const
+{
+    if (m_total <= 0)
+        return 0;
+    return int((qint64(m_done) * 200 + m_total) / (qint64(m_total) * 2));
+}
+
+bool PostingRun::step()
+{
+    while (!m_aborted && m_batch < m_batches.size() && m_index >= m_batches[m_batch].documents.size()) {
+        ++m_batch;
+        m_index = 0;
+    }
+    if (m_aborted || m_batch >= m_batches.size())
+        return false;
+    const Batch &batch = m_batches[m_batch];
+    post(batch.documents[m_index++], batch.id);
+    ++m_done;
+    return true;
+}
+
+void PostingRun::post(const BufferedDocument &document, qint64 importBatch)
+{
+    m_current = document.number;
+    if (!m_work)
+        m_work.emplace(m_db);
+    try {
+        m_db.call(m_setup.procedure, {document.id, m_setup.firm, m_setup.source, m_setup.schema, m_setup.transaction, m_setup.today,
+                                      m_setup.year, m_setup.period, m_setup.workDate, 0});
+        m_pending << document;
+        if (!m_pendingBatches.contains(importBatch))
+            m_pendingBatches << importBatch;
+    } catch (const SqlError &e) {
+        // The procedure's savepoint took back what it wrote; the document stays buffered.
+        m_failures << Failure{document.number, e.text()};
+    }
+    if (++m_callsInWork >= commitEvery(m_db))
+        commitWork();
+}
+
+void PostingRun::commitWork()
+{
+    if (!m_work)
+        return;
+    try {
+        // The contractors and employees are read from the buffer, so a batch's
+        // are staged before its first posted documents leave it, with them.
+        QList<qint64> staged;
+        if (m_setup.transferPartners && !m_pending.isEmpty()) {
+            for (qint64 batch : std::as_const(m_pendingBatches)) {
+                if (m_partnersStaged.contains(batch))
+                    continue;
+                m_db.call(QStringLiteral("KB_LusorKontrahenciZImpDoQJ"), {m_setup.transaction, batch, m_setup.firm});
+                m_db.call(QStringLiteral("KB_LusorPracownicyZImpDoQJ"), {m_setup.transaction, batch, m_setup.firm});
+                staged << batch;
+            }
+        }
+        if (m_setup.setPosted) {
+            for (const ModuleTable &module : kModuleTables) {
+                QList<qint64> ids;
+                for (const BufferedDocument &d : std::as_const(m_pending))
+                    if (moduleOf(d.kind) == &module)
+                        ids << d.originalId;
+                execForIds(m_db,
+                           QStringLiteral("UPDATE %1 SET DOK_ZAKSIEGOWANY = 1 WHERE %2 IN (%3)")
+                               .arg(QLatin1String(module.table), QLatin1String(module.key), QStringLiteral("%1")),
+                           ids);
+            }
+        }
+        if (m_setup.deletePosted) {
+            QList<qint64> ids;
+            for (const BufferedDocument &d : std::as_const(m_pending))
+                ids << d.id;
+            execForIds(m_db, QStringLiteral("DELETE FROM IMP_NAG_DOK WHERE ID_DOKUMENTU IN (%1)"), ids);
+        }
+        m_work->commit();
+        m_postedCount += int(m_pending.size());
+        m_partnersStaged << staged;
+    } catch (const SqlError &e) {
+        // Nothing of these documents was kept: none of them is reported as posted.
+        m_work->rollback();
+        for (const BufferedDocument &d : std::as_const(m_pending))
+            m_failures << Failure{d.number, e.text()};
+        platform::ui::stop(e.text());
+    }
+    m_work.reset();
+    m_pending.clear();
+    m_pendingBatches.clear();
+    m_callsInWork = 0;
+}
+
+void PostingRun::finish()
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    commitWork();
+    try {
+        platform::sql::Transaction transaction(m_db);
+        QList<qint64> batches;
+        for (const Batch &b : std::as_const(m_batches))
+            batches << b.id;
+        if (m_setup.discardBatches)
+            execForIds(m_db, QStringLiteral("DELETE FROM IMP_NAG_DOK WHERE ID_TRANSAKCJI IN (%1)"), batches);
+        execForIds(m_db,
+                   QStringLiteral("DELETE FROM IMP_TRANSAKCJA WHERE ID_TRANSAKCJI IN (%1) AND NOT EXISTS "
+                                  "(SELECT 1 FROM IMP_NAG_DOK N WHERE N.ID_TRANSAKCJI = IMP_TRANSAKCJA.ID_TRANSAKCJI)"),
+                   batches);
+        m_db.exec(QStringLiteral("DELETE FROM TRANSAKCJA WHERE ID_TRANSAKCJI = ? AND NOT EXISTS "
+                                 "(SELECT 1 FROM QJ_NAG_DOK N WHERE N.ID_TRANSAKCJI = ?)"),
+                  {m_setup.transaction, m_setup.transaction});
+        transaction.commit();
+        if (m_postedCount >= kLargeRun)
+            m_db.refreshStatistics({QStringLiteral("QJ_NAG_DOK"), QStringLiteral("QJ_POZ_DOK"), QStringLiteral("QJ_VAT"),
+                                    QStringLiteral("IMP_NAG_DOK")});
+    } catch (const SqlError &e) {
+        platform::ui::stop(e.text());
+    }
+}
+
+QString PostingRun::endMessage() const
+{
+    QString text = kEndMessage;
+    if (m_failures.isEmpty())
+        return text;
+    text += QStringLiteral("||Nie zadekretowano dokumentów: %1").arg(m_failures.size());
+    for (qsizetype i = 0; i < m_failures.size() && i < kMaxListedFailures; ++i)
+        text += QStringLiteral("|%1: %2").arg(m_failures[i].number, m_failures[i].text);
+    if (m_failures.size() > kMaxListedFailures)
+        text += QStringLiteral("|… i %1 następnych.").arg(m_failures.size() - kMaxListedFailures);
+    return text;
+}
+
+void MarkSourceDocumentPosted(const QString &kind, qint64 id)
+{
+    const ModuleTable *module = moduleOf(kind);
+    if (!module)
+        return;
+    db().exec(QStringLiteral("UPDATE %1 SET DOK_ZAKSIEGOWANY = 1 WHERE %2 = ?").arg(QLatin1String(module->table), QLatin1String(module->key)),
+              {id});
+}
+
+// PostingProgressWindow
+
+PostingProgressWindow::PostingProgressWindow(PostingRun &run, QWidget *parent) : QDialog(parent), m_run(run)
+{
+    setWindowTitle(QStringLiteral("Dekretowanie dokumentów"));
+    auto *layout = new QGridLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("Zadekretowano:"), this), 0, 0);
+    m_done = new QLabel(this);
+    layout->addWidget(m_done, 0, 1);
+    layout->addWidget(new QLabel(QStringLiteral("z"), this), 0, 2);
+    m_total = new QLabel(this);
+    layout->addWidget(m_total, 0, 3);
+    m_bar = new QProgressBar(this);
+    m_bar->setRange(0, 100);
+    layout->addWidget(m_bar, 1, 0, 1, 4);
+    layout->addWidget(new QLabel(QStringLiteral("Aktualnie dekretowany jest dokument o nr:"), this), 2, 0, 1, 4);
+    m_number = new QLabel(this);
+    layout->addWidget(m_number, 3, 0, 1, 4);
+    m_timer = new QTimer(this);
+    m_timer->setInterval(0);
+    connect(m_timer, &QTimer::timeout, this, &PostingProgressWindow::tick);
+    showState();
+}
+
+void PostingProgressWindow::runToEnd()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_timer->start();
+    exec();
+    m_timer->stop();
+    QApplication::restoreOverrideCursor();
+}
+
+void PostingProgressWindow::tick()
+{
+    const bool more = m_run.step();
+    showState();
+    if (!more) {
+        m_timer->stop();
+        accept();
+    }
+}
+
+void PostingProgressWindow::showState()
+{
+    m_done->setText(QString::number(m_run.done()));
+    m_total->setText(QString::number(m_run.total()));
+    m_bar->setValue(m_run.percent());
+    m_number->setText(m_run.currentNumber());
+}
+
+bool PostingProgressWindow::askToStop()
+{
+    MessageRequest request;
+    request.kind = MessageKind::Warning;
+    request.caption = QStringLiteral("ZQ-Telvo:  Pytanie");
+    request.text = QStringLiteral("Czy chcesz przerwać proces importu?|Przerwanie procesu importu spowoduje|"
+                                  "pozostawienie w buforze tylko części dokumentów!");
+    request.buttons = platform::ui::splitButtons(platform::ui::kButtonsYesNo);
+    request.defaultButton = 2;
+    if (platform::ui::Dialogs::instance().message(request) != 1)
+        return false;
+    m_run.abort();
+    m_timer->stop();
+    QDialog::reject();
+    return true;
+}
+
+void PostingProgressWindow::reject() { askToStop(); }
+
+void PostingProgressWindow::closeEvent(QCloseEvent *event)
+{
+    event->ignore();
+    if (m_run.aborted() || m_run.done() >= m_run.total())
+        event->accept();
+    else
+        askToStop();
+}
+
+// The variants
+
+namespace {
+
+struct RunContext {
+    qint64 source = 0;
+    qint64 schema = 0;
+    qint64 transaction = 0;
+};
+
+PostingRunSetup setupFor(const RunContext &context, const QString &procedure)
+{
+    PostingRunSetup setup;
+    setup.firm = vessa::DANE_ID_FIRMY;
+    setup.source = context.source;
+    setup.schema = context.schema;
+    setup.transaction = context.transaction;
+    setup.year = vessa::DANE_LATA_OBROTOWE;
+    setup.today = platform::text::Date::today();
+    setup.period = vessa::DANE_DATA_OKRESU;
+    setup.workDate = vessa::DANE_DATA_BIEZACA;
+    setup.procedure = procedure;
+    return setup;
+}
+
+// A transaction that the run made and that no document reached goes again.
+void dropEmptyTransaction(qint64 transaction)
+{
+    db().exec(QStringLiteral("DELETE FROM TRANSAKCJA WHERE ID_TRANSAKCJI = ? AND NOT EXISTS "
+                             "(SELECT 1 FROM QJ_NAG_DOK N WHERE N.ID_TRANSAKCJI = ?)"),
+              {transaction, transaction});
+}
+
+// The schema's procedure, when its status and the server's catalogue allow a run.
+std::optional<QString> usableProcedure(qint64 schema)
+{
+    const auto rows = db().select(QStringLiteral("SELECT STATUS, NAZWA_PROCEDURY_SQL FROM QJS_SCHEMAT_KSIEGOWANIA WHERE ID_SCHEMATU = ?"),
+                                  {schema});
+    const int status = rows.isEmpty() ? 2 : rows.value(0, 0).toInt();
+    if (status == 3) {
+        show(MessageKind::Warning, QStringLiteral("Procedura dekretująca na serwerze jest nieaktualna!|") + kGenerateHint);
+        return std::nullopt;
+    }
+    if (status == 2) {
+        show(MessageKind::Warning, QStringLiteral("Brak procedury dekretującej na serwerze!|") + kGenerateHint);
+        return std::nullopt;
+    }
+    const QString name = rows.value(0, 1).toString().trimmed();
+    const bool exists = !name.isEmpty() && db().call(QStringLiteral("ZQ_ProceduraIstnieje"), {name}).value(0, 0).toInt() == 1;
+    if (!exists) {
+        show(MessageKind::Warning, QStringLiteral("Brak procedury dekretującej na serwerze!!!|") + kGenerateHint);
+        db().exec(QStringLiteral("UPDATE QJS_SCHEMAT_KSIEGOWANIA SET STATUS = 2 WHERE ID_SCHEMATU = ?"), {schema});
+        return std::nullopt;
+    }
+    return name;
+}
+
+QList<BufferedDocument> documentsOf(const QString &sql, const QVariantList &values)
+{
+    QList<BufferedDocument> documents;
+    const auto rows = db().select(sql, values);
+    for (const auto &row : rows.rows)
+        documents << BufferedDocument{row[0].toLongLong(), row[1].toString(), row[2].toString(), row[3].toLongLong()};
+    return documents;
+}
+
+void runWithWindow(PostingRun &run)
+{
+    PostingProgressWindow window(run);
+    window.runToEnd();
+    run.finish();
+    show(MessageKind::Information, run.endMessage());
+}
+
+qint64 newTransaction(qint64 source, int date, int time)
+{
+    return db().call(QStringLiteral("KB_LusorDodajTransakcje"),
+                     {source, vessa::DANE_ID_FIRMY, GLO_NAZWA_TRANSAKCJI.left(49), date, time})
+        .value(0, 0)
+        .toLongLong();
+}
+
+const QString kMarkedBuffer = QStringLiteral("(SELECT ID_ELEMENTU FROM ZAZNACZENIE WHERE ID_UZYTKOWNIKA = ? AND ID_BROWSERA = 1001)");
+
+} // namespace
+
+int RunPosting(const BufferRunOptions &options, const SchemaChoice &choose)
+{
+    try {
+        auto &database = db();
+        const qint64 source = GLO_ID_ZRODLA;
+        const qint64 user = vessa::DANE_ID_UZYTKOWNIKA_NR;
+        const qint64 buffered = database
+                                    .scalar(QStringLiteral("SELECT COUNT(*) FROM IMP_NAG_DOK N JOIN IMP_TRANSAKCJA T ON T.ID_TRANSAKCJI = "
+                                                           "N.ID_TRANSAKCJI WHERE T.ID_QJ_ZRDANYCH = ?"),
+                                            {source})
+                                    .toLongLong();
+        if (buffered == 0) {
+            show(MessageKind::Information, kNoDocuments);
+            return 0;
+        }
+        bool madeMarks = false;
+        if (database.scalar(QStringLiteral("SELECT COUNT(*) FROM ZAZNACZENIE WHERE ID_UZYTKOWNIKA = ? AND ID_BROWSERA = ?"),
+                            {user, kBufferBrowser})
+                .toInt()
+            == 0) {
+            database.call(QStringLiteral("KB_TlvZaznaczDoImportu"), {user, kBufferBrowser, source, 0});
+            madeMarks = true;
+        }
+        const QString markedOfSource = QStringLiteral("FROM IMP_NAG_DOK N JOIN IMP_TRANSAKCJA T ON T.ID_TRANSAKCJI = N.ID_TRANSAKCJI "
+                                                      "WHERE T.ID_QJ_ZRDANYCH = ? AND N.ID_DOKUMENTU IN ")
+                                       + kMarkedBuffer;
+        const int count = database.scalar(QStringLiteral("SELECT COUNT(*) ") + markedOfSource, {source, user}).toInt();
+        int schema = 0;
+        int transaction = 0;
+        const int chosen = choose ? choose(count, &schema, &transaction) : ImportDokumentow_Pre(count, &schema, &transaction);
+        if (chosen != 1) {
+            if (madeMarks)
+                database.call(QStringLiteral("KB_TlvZaznaczDoImportu"), {user, kBufferBrowser, source, 1});
+            return 0;
+        }
+        const auto procedure = usableProcedure(schema);
+        if (!procedure) {
+            dropEmptyTransaction(transaction);
+            return 0;
+        }
+        PostingRunSetup setup = setupFor({source, schema, transaction}, *procedure);
+        setup.setPosted = options.setPosted;
+        setup.deletePosted = options.deletePosted;
+        setup.transferPartners = !options.sharedDatabase;
+        PostingRun run(database, setup);
+        const auto batches = database.select(QStringLiteral("SELECT DISTINCT N.ID_TRANSAKCJI ") + markedOfSource
+                                                 + QStringLiteral(" ORDER BY N.ID_TRANSAKCJI"),
+                                             {source, user});
+        for (const auto &row : batches.rows) {
+            const qint64 batch = row[0].toLongLong();
+            run.addBatch(batch, documentsOf(QStringLiteral("SELECT ID_DOKUMENTU, NUMER_DOKUMENTU, RODZAJ_DOKUMENTU, ID_DOKUMENTU_ORYG "
+                                                           "FROM IMP_NAG_DOK WHERE ID_TRANSAKCJI = ? AND ID_DOKUMENTU IN ")
+                                                + kMarkedBuffer + QStringLiteral(" ORDER BY ID_DOKUMENTU"),
+                                            {batch, user}));
+        }
+        runWithWindow(run);
+        return 1;
+    } catch (const SqlError &e) {
+        platform::ui::stop(e.text());
+        return 0;
+    }
+}
+
+int RunQuickPosting(bool setPosted, bool skipPosted, int date, int time)
+{
+    try {
+        auto &database = db();
+        const qint64 user = vessa::DANE_ID_UZYTKOWNIKA_NR;
+        const int marks = database
+                              .scalar(QStringLiteral("SELECT COUNT(*) FROM ZAZNACZENIE WHERE ID_UZYTKOWNIKA = ? AND ID_BROWSERA IN (201, 202, 203, 204)"),
+                                      {user})
+                              .toInt();
+        if (marks == 0) {
+            show(MessageKind::Information, QStringLiteral("Brak zaznaczonych dokumentów!"));
+            return 0;
+        }
+        const qint64 batch = database
+                                 .call(QStringLiteral("VQ_LusorTransferDokNoxa"),
+                                       {user, vessa::DANE_ID_FIRMY, 1, setPosted ? 1 : 0, skipPosted ? 1 : 0})
+                                 .value(0, 0)
+                                 .toLongLong();
+        const qint64 source = database.scalar(QStringLiteral("SELECT ID_QJ_ZRDANYCH FROM IMP_TRANSAKCJA WHERE ID_TRANSAKCJI = ?"), {batch})
+                                  .toLongLong();
+        const auto documents = documentsOf(QStringLiteral("SELECT ID_DOKUMENTU, NUMER_DOKUMENTU, RODZAJ_DOKUMENTU, ID_DOKUMENTU_ORYG "
+                                                          "FROM IMP_NAG_DOK WHERE ID_TRANSAKCJI = ? ORDER BY ID_DOKUMENTU"),
+                                           {batch});
+        if (documents.isEmpty()) {
+            database.exec(QStringLiteral("DELETE FROM IMP_TRANSAKCJA WHERE ID_TRANSAKCJI = ?"), {batch});
+            show(MessageKind::Information, kNoDocuments);
+            return 0;
+        }
+        const qint64 transaction = newTransaction(source, date, time);
+        const auto procedure = usableProcedure(GLO_ID_SCHEMATU);
+        if (!procedure) {
+            dropEmptyTransaction(transaction);
+            database.exec(QStringLiteral("DELETE FROM IMP_TRANSAKCJA WHERE ID_TRANSAKCJI = ?"), {batch});
+            return 0;
+        }
+        PostingRunSetup setup = setupFor({source, GLO_ID_SCHEMATU, transaction}, *procedure);
+        setup.setPosted = setPosted;
+        setup.discardBatches = true;
+        PostingRun run(database, setup);
+        run.addBatch(batch, documents);
+        PostingProgressWindow window(run);
+        window.runToEnd();
+        run.finish();
+        database.exec(QStringLiteral("DELETE FROM ZAZNACZENIE WHERE ID_UZYTKOWNIKA = ? AND ID_BROWSERA IN (201, 202, 203, 204)"), {user});
+        show(MessageKind::Information, run.endMessage());
+        return 1;
+    } catch (const SqlError &e) {
+        platform::ui::stop(e.text());
+        return 0;
+    }
+}
+
+int RunBatchPosting(qint64 importBatch, int date, int time)
+{
+    try {
+        auto &database = db();
+        const qint64 source = database.scalar(QStringLiteral("SELECT ID_QJ_ZRDANYCH FROM IMP_TRANSAKCJA WHERE ID_TRANSAKCJI = ?"),
+                                              {importBatch})
+                                  .toLongLong();
+        const qint64 transaction = newTransaction(source, date, time);
+        const auto documents = documentsOf(QStringLiteral("SELECT ID_DOKUMENTU, NUMER_DOKUMENTU, RODZAJ_DOKUMENTU, ID_DOKUMENTU_ORYG "
+                                                          "FROM IMP_NAG_DOK WHERE ID_TRANSAKCJI = ? ORDER BY ID_DOKUMENTU"),
+                                           {importBatch});
+        if (documents.isEmpty()) {
+            dropEmptyTransaction(transaction);
+            show(MessageKind::Information, kNoDocuments);
+            return 0;
+        }
+        const QString procedure = database.scalar(QStringLiteral("SELECT NAZWA_PROCEDURY_SQL FROM QJS_SCHEMAT_KSIEGOWANIA WHERE ID_SCHEMATU = ?"),
+                                                  {GLO_ID_SCHEMATU})
+                                      .toString()
+                                      .trimmed();
+        PostingRun run(database, setupFor({source, GLO_ID_SCHEMATU, transaction}, procedure));
+        run.addBatch(importBatch, documents);
+        runWithWindow(run);
+        return 1;
+    } catch (const SqlError &e) {
+        platform::ui::stop(e.text());
+        return 0;
+    }
+}
+
+} // namespace lusor1

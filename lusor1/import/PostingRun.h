@@ -1,0 +1,164 @@
+#pragma once
+
+#include "platform/sql/Database.h"
+
+#include <QDialog>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QProgressBar;
+class QTimer;
+
+namespace lusor1 {
+
+// A buffered document as the run posts it.
+struct BufferedDocument {
+    qint64 id = 0;         // IMP_NAG_DOK.ID_DOKUMENTU
+    QString number;
+    QString kind;          // RODZAJ_DOKUMENTU: H, M, F, Z
+    qint64 originalId = 0; // the document in its module's table
+};
+
+struct PostingRunSetup {
+    qint64 firm = 0;
+    qint64 source = 0;
+    qint64 schema = 0;
+    qint64 transaction = 0; // TRANSAKCJA made for this run
+    qint64 year = 0;
+    int today = 0;
+    int period = 0;
+    int workDate = 0;
+    QString procedure;      // the schema's generated procedure
+    bool setPosted = false;      // flag each posted document in its module
+    bool deletePosted = true;    // posted documents leave the buffer
+    bool transferPartners = false; // stage the contractors and employees of the posted documents
+    bool discardBatches = false;   // what stays of the run's batches leaves the buffer at the end (quick posting's copies)
+};
+
+// The posting run without its window: one document per step(), each in the
+// generated procedure's own savepoint inside the run's database transaction.
+// The transaction is committed every commitEvery() documents and at the end,
+// together with the posted flags and the removal of the posted documents from
+// the buffer, so a run stopped at any moment leaves every document either
+// posted and gone from the buffer, or untouched in it.
+class PostingRun {
+public:
+    struct Failure {
+        QString number;
+        QString text;
+    };
+
+    PostingRun(platform::sql::Database &db, PostingRunSetup setup);
+    ~PostingRun();
+    PostingRun(const PostingRun &) = delete;
+    PostingRun &operator=(const PostingRun &) = delete;
+
+    // The documents of one import batch, in posting order.
+    void addBatch(qint64 importBatch, QList<BufferedDocument> documents);
+
+    // Posts the next document; false once there is nothing left to post.
+    bool step();
+    // Stops before the next document; what is posted stays posted.
+    void abort() { m_aborted = true; }
+    bool aborted() const { return m_aborted; }
+    // Commits what is open, removes this run's transaction when it holds no
+    // document and the import batches that the run emptied.
+    void finish();
+
+    int total() const { return m_total; }
+    int done() const { return m_done; }
+    int percent() const;
+    const QString &currentNumber() const { return m_current; }
+    const QList<Failure> &failures() const { return m_failures; }
+    int postedCount() const { return m_postedCount; }
+    // "Proces dekretacji dokumentów zakończył się!" and the documents that failed.
+    QString endMessage() const;
+
+    // Documents per database transaction. On PostgreSQL every savepoint of a
+    // transaction is a subtransaction, and beyond 64 of them the server slows
+    // down sharply.
+    static int commitEvery(const platform::sql::Database &db);
+    // Runs from this size on refresh the planner's statistics at the end.
+    static constexpr int kLargeRun = 2000;
+
+private:
+    struct Batch {
+        qint64 id = 0;
+        QList<BufferedDocument> documents;
+    };
+    void post(const BufferedDocument &document, qint64 importBatch);
+    void commitWork();
+
+    platform::sql::Database &m_db;
+    PostingRunSetup m_setup;
+    QList<Batch> m_batches;
+    int m_batch = 0;
+    int m_index = 0;
+    int m_total = 0;
+    int m_done = 0;
+    int m_postedCount = 0;
+    bool m_aborted = false;
+    bool m_finished = false;
+    QString m_current;
+    std::optional<platform::sql::Transaction> m_work;
+    int m_callsInWork = 0;
+    QList<BufferedDocument> m_pending; // posted in the open transaction
+    QList<qint64> m_pendingBatches;    // their import batches
+    QList<qint64> m_partnersStaged;    // batches whose contractors and employees are staged
+    QList<Failure> m_failures;
+};
+
+// Sets the posted flag of one source document by the kind letter ("H", "M",
+// "F"; case-sensitive, trailing blanks ignored); other letters change nothing.
+void MarkSourceDocumentPosted(const QString &kind, qint64 id);
+
+// The window "Dekretowanie dokumentów": drives the run one document per timer
+// tick and asks before stopping it.
+class PostingProgressWindow : public QDialog {
+    Q_OBJECT
+public:
+    explicit PostingProgressWindow(PostingRun &run, QWidget *parent = nullptr);
+    // Runs the window until the run has no document left or is stopped.
+    void runToEnd();
+    // A request to close: asks, and stops the run on "Tak".
+    bool askToStop();
+    void tick();
+
+protected:
+    void reject() override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void showState();
+
+    PostingRun &m_run;
+    QLabel *m_done = nullptr;
+    QLabel *m_total = nullptr;
+    QLabel *m_number = nullptr;
+    QProgressBar *m_bar = nullptr;
+    QTimer *m_timer = nullptr;
+};
+
+// How a run creates its transaction when it asks the user: the choice of
+// schema and name (ImportDokumentow_Pre by default); 1 with both filled.
+using SchemaChoice = std::function<int(int count, int *schema, int *transaction)>;
+
+struct BufferRunOptions {
+    bool setPosted = false;
+    bool deletePosted = true;
+    bool sharedDatabase = true;
+};
+
+// The run of the import-buffer browser over the current source's marked
+// documents (all of them when none is marked); 1 when it reached its end message.
+int RunPosting(const BufferRunOptions &options, const SchemaChoice &choose = {});
+// The quick posting of the documents marked in the source-document browsers.
+int RunQuickPosting(bool setPosted, bool skipPosted, int date, int time);
+// Every document of one import batch, into a new transaction of that date and time.
+int RunBatchPosting(qint64 importBatch, int date, int time);
+
+} // namespace lusor1

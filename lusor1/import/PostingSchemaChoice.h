@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/ui/RecordForm.h"
+
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QTimeEdit;
+
+namespace lusor1 {
+
+// The window "Dekretacja dokumentów" before a posting run: the number of
+// documents, the transaction's name, date and time and the posting schema of
+// the current source and year; confirming creates the transaction.
+class PostingSchemaChoice : public platform::ui::RecordForm {
+    Q_OBJECT
+public:
+    PostingSchemaChoice(int count, Services services, QWidget *parent = nullptr);
+
+    QLineEdit *nameEdit() const { return m_name; }
+    QComboBox *schemaList() const { return m_schemas; }
+    QDateEdit *dateEdit() const { return m_date; }
+    QTimeEdit *timeEdit() const { return m_time; }
+    // Fills the list again and shows the schema (after the schema browser chose one).
+    void showSchema(int schema);
+    void pickFromBrowser();
+
+    // After a confirmed choice.
+    int schema() const { return m_chosenSchema; }
+    int transaction() const { return m_transaction; }
+
+protected:
+    SaveResult save() override;
+
+private:
+    void fillSchemas();
+
+    QLineEdit *m_name = nullptr;
+    QComboBox *m_schemas = nullptr;
+    QDateEdit *m_date = nullptr;
+    QTimeEdit *m_time = nullptr;
+    int m_chosenSchema = 0;
+    int m_transaction = 0;
+};
+
+// Shows the count, lets the user choose; 1 with schema and transaction
+// filled, 0 (and nothing made) when cancelled.
+int ImportDokumentow_Pre(int count, int *schema, int *transaction);
+
+// The window "Zakres dat" of the import buffer: the issue-date condition of
+// the confirmed range; "Zamknij" answers "" and sets both dates to 0.
+QString FILTROKRESOW_IMP(int *start, int *end);
+
+} // namespace lusor1

@@ -1,0 +1,192 @@
+#include "QuickPosting.h"
+
+#include "ImportGlobals.h"
+#include "PostingRun.h"
+
+#include "lusor1/common/Exports.h"
+#include "lusor1/common/WindowServices.h"
+#include "lusor1/source_docs/SourceMarking.h"
+#include "product/vessa/Vessa.h"
+
+#include "platform/runtime/ExportTable.h"
+#include "platform/sql/Database.h"
+#include "platform/sql/SqlError.h"
+#include "platform/text/Date.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTime>
+#include <QVBoxLayout>
+
+namespace lusor1 {
+
+namespace {
+
+using platform::sql::SqlError;
+
+struct QuickLine {
+    int browser;
+    const char *caption;
+    const char *window;       // the line's document browser
+    const char *description;  // the marks it counts and clears; empty: all of the browser's
+    const char *countedAs;    // the marks the count reads
+    const char *none;
+    const char *chosen;
+};
+
+const QuickLine kLines[] = {
+    {201, "Handlowe", "DOKUMENTHANDLOWY_BRW", "DH", "DH", "Nie wybrano żadnego dokumentu handlowego",
+     "Ilość wybranych dokumentów handlowych: "},
+    {202, "Magazynowe", "DOKUMENTMAGAZYNOWY_BRW", "DM", "DM", "Nie wybrano żadnego dokumentu magazynowego",
+     "Ilość wybranych dokumentów magazynowych: "},
+    {203, "Finansowe", "DOKUMENTFINANSOWY_BRW", "DF", "DF", "Nie wybrano żadnego dokumentu finansowego",
+     "Ilość wybranych dokumentów finansowych: "},
+    {204, "RK/WB", "RAPKASBANK_BRW", "", "RKWB", "Nie wybrano żadnego dokumentu RK,WB", "Ilość wybranych dokumentów RK,WB: "},
+};
+
+} // namespace
+
+QuickPostingWindow::QuickPostingWindow(Services services, QWidget *parent)
+    : platform::ui::Window(QStringLiteral("Szybki_Import"), std::move(services), parent)
+{
+    setWindowTitle(QStringLiteral("Dekretacja dokumentów"));
+    m_date = platform::text::Date::today();
+    m_time = platform::text::Time::now();
+    auto *layout = new QVBoxLayout(this);
+    platform::ui::addHeading(layout, QStringLiteral("Generacja dekretów"), this);
+    auto *transaction = new QHBoxLayout;
+    transaction->addWidget(new QLabel(platform::text::Date::toQDate(m_date).toString(QStringLiteral("dd.MM.yyyy")), this));
+    transaction->addWidget(new QLabel(platform::text::Time::toQTime(m_time).toString(QStringLiteral("HH:mm")), this));
+    auto *name = new QLineEdit(GLO_NAZWA_TRANSAKCJI, this);
+    name->setReadOnly(true);
+    transaction->addWidget(name, 1);
+    layout->addLayout(transaction);
+    auto *grid = new QGridLayout;
+    for (int i = 0; i < 4; ++i) {
+        const QuickLine &line = kLines[i];
+        grid->addWidget(new QLabel(QString::fromUtf8(line.caption), this), i, 0);
+        auto *info = new QLabel(QString::fromUtf8(line.none), this);
+        m_info << info;
+        grid->addWidget(info, i, 1);
+        auto *folder = new QPushButton(QStringLiteral("..."), this);
+        folder->setToolTip(QStringLiteral("Wybierz dokumenty"));
+        connect(folder, &QPushButton::clicked, this, [this, i] { folderClicked(i); });
+        grid->addWidget(folder, i, 2);
+        auto *clear = new QPushButton(QStringLiteral("Wyczyść"), this);
+        connect(clear, &QPushButton::clicked, this, [this, i] { clearClicked(i); });
+        grid->addWidget(clear, i, 3);
+    }
+    grid->setColumnStretch(1, 1);
+    layout->addLayout(grid);
+    m_setPosted = new QCheckBox(QStringLiteral("Ustaw wskaźnik księgowania na dokumentach"), this);
+    m_setPosted->setChecked(true);
+    layout->addWidget(m_setPosted);
+    m_skipPosted = new QCheckBox(QStringLiteral("Pomiń zaksięgowane dokumenty"), this);
+    layout->addWidget(m_skipPosted);
+    auto *buttons = new QHBoxLayout;
+    m_post = new QPushButton(QStringLiteral("Dekretuj dokumenty"), this);
+    connect(m_post, &QPushButton::clicked, this, &QuickPostingWindow::postClicked);
+    buttons->addWidget(m_post);
+    buttons->addStretch(1);
+    auto *close = new QPushButton(QStringLiteral("Zamknij"), this);
+    close->setToolTip(QStringLiteral("Esc"));
+    connect(close, &QPushButton::clicked, this, &QuickPostingWindow::closeClicked);
+    buttons->addWidget(close);
+    layout->addLayout(buttons);
+    clearAllMarks();
+    m_marksCleared = false;
+}
+
+QuickPostingWindow::~QuickPostingWindow() = default;
+
+void QuickPostingWindow::clearAllMarks()
+{
+    try {
+        db().exec(QStringLiteral("DELETE FROM ZAZNACZENIE WHERE ID_UZYTKOWNIKA = ? AND ID_BROWSERA IN (201, 202, 203, 204)"),
+                  {vessa::DANE_ID_UZYTKOWNIKA_NR});
+    } catch (const SqlError &e) {
+        platform::ui::stop(e.text());
+    }
+    m_marksCleared = true;
+}
+
+void QuickPostingWindow::showChosen(int line, bool confirmed)
+{
+    const QuickLine &l = kLines[line];
+    if (!confirmed) {
+        m_info[line]->setText(QString::fromUtf8(l.none));
+        return;
+    }
+    try {
+        const int count = db().scalar(QStringLiteral("SELECT COUNT(*) FROM ZAZNACZENIE WHERE ID_UZYTKOWNIKA = ? AND ID_BROWSERA = ? "
+                                                     "AND OPIS_ELEMENTU = ?"),
+                                      {vessa::DANE_ID_UZYTKOWNIKA_NR, l.browser, QString::fromLatin1(l.countedAs)})
+                              .toInt();
+        m_info[line]->setText(QString::fromUtf8(l.chosen) + QString::number(count));
+    } catch (const SqlError &e) {
+        platform::ui::stop(e.text());
+    }
+}
+
+void QuickPostingWindow::folderClicked(int line)
+{
+    const QuickLine &l = kLines[line];
+    const auto *browser = platform::runtime::exportTableOf(QStringLiteral("lusor1")).find(QString::fromLatin1(l.window));
+    if (!browser)
+        return;
+    vessa::GLOBALREQUEST = vessa::SelectRecord;
+    GLO_ID_BROWSERA = l.browser;
+    browser->call({});
+    showChosen(line, vessa::GLOBALRESPONSE == vessa::RequestCompleted);
+}
+
+void QuickPostingWindow::clearClicked(int line)
+{
+    const QuickLine &l = kLines[line];
+    GLO_ID_BROWSERA = l.browser;
+    try {
+        if (*l.description)
+            db().exec(QStringLiteral("DELETE FROM ZAZNACZENIE WHERE OPIS_ELEMENTU = ? AND ID_BROWSERA = ? AND ID_UZYTKOWNIKA = ?"),
+                      {QString::fromLatin1(l.description), l.browser, vessa::DANE_ID_UZYTKOWNIKA_NR});
+        else
+            db().exec(QStringLiteral("DELETE FROM ZAZNACZENIE WHERE ID_BROWSERA = ? AND ID_UZYTKOWNIKA = ?"),
+                      {l.browser, vessa::DANE_ID_UZYTKOWNIKA_NR});
+    } catch (const SqlError &e) {
+        platform::ui::stop(e.text());
+    }
+    m_info[line]->setText(QString::fromUtf8(l.none));
+}
+
+void QuickPostingWindow::postClicked()
+{
+    if (RunQuickPosting(m_setPosted->isChecked(), m_skipPosted->isChecked(), m_date, m_time) == 1)
+        closeWith(platform::ui::Completed);
+}
+
+void QuickPostingWindow::closeClicked() { closeWith(platform::ui::Cancelled); }
+
+void QuickPostingWindow::done(int result)
+{
+    if (!m_marksCleared)
+        clearAllMarks();
+    platform::ui::Window::done(result);
+}
+
+void SZYBKI_IMPORT()
+{
+    if (!platform::sql::Database::current())
+        return;
+    QuickPostingWindow window(windowServices());
+    window.run();
+}
+
+namespace {
+const ExportRegistrar exportQuickPosting(QStringLiteral("SZYBKI_IMPORT"), SZYBKI_IMPORT);
+} // namespace
+
+} // namespace lusor1

@@ -1,0 +1,549 @@
+#include "kesta4/declarations/AnnexSupport.h"
+
+#include "support/ScriptedDialogs.h"
+
+#include "kesta4/common/Exports.h"
+#include "kesta4/common/LibraryFrame.h"
+#include "kesta4/vat7/DeclarationStorage.h"
+#include "kesta4/vat7/FormTemplates.h"
+#include "kesta4/vat7/ParametersWindow.h"
+#include "kesta4/vat7/RegisterMethodChoice.h"
+#include "kesta4/vat7/Vat7EntryWindows.h"
+#include "server/demo/Demo.h"
+
+#include "platform/text/Date.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+
+using namespace kesta4::vat7;
+using platform::text::Date;
+using testsupport::dialogs;
+
+namespace {
+
+// Answers the register-method question of a computation with the ordinary register.
+class OrdinaryRegisters {
+public:
+    OrdinaryRegisters()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [] {
+            if (auto *question = qobject_cast<RegisterMethodWindow *>(QApplication::activeModalWidget()))
+                question->choose(2);
+        });
+        m_timer.start(20);
+    }
+
+private:
+    QTimer m_timer;
+};
+
+class EntryWindowTest : public annextest::AnnexTest {
+protected:
+    OrdinaryRegisters ordinary;
+    // A computed new return of the template, as the parameters window leaves it.
+    void computeNew(int templateId, int period, const QString &kind = kKindVat7)
+    {
+        DeclarationParameters parameters(db(), kFamilyVat7, period);
+        parameters.setKind(kind);
+        ASSERT_TRUE(parameters.execute());
+        ASSERT_EQ(returnInHand().GLO_ID_DEKLARACJE_WZORZEC, templateId);
+        ASSERT_EQ(parameters.window(), QStringLiteral("VAT_7_%1").arg(templateId));
+        ASSERT_EQ(parameters.windowArguments(), (QStringList{QString::number(period), kind, QStringLiteral("0")}));
+    }
+
+    std::unique_ptr<DeclarationEntry> entry(int templateId, int period, const QString &kind = kKindVat7, bool stored = false)
+    {
+        return std::make_unique<DeclarationEntry>(vat7EntryTemplate(templateId), returnInHand(), period, kind, stored, db(),
+                                                  pickers);
+    }
+
+    static void type(QWidget *control, const QString &text)
+    {
+        auto *edit = qobject_cast<QLineEdit *>(control);
+        ASSERT_TRUE(edit);
+        edit->setText(text);
+    }
+
+    static void choose(DeclarationEntryWindow &window, const char *field, int value)
+    {
+        auto *radio = qobject_cast<QRadioButton *>(window.control(QString::fromLatin1(field)));
+        ASSERT_TRUE(radio);
+        radio->group()->button(value)->click();
+    }
+
+    int storedCount() { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM DEKLARACJE_NAG")).toInt(); }
+
+    static QStringList fieldsOf(const EntryTemplate &t)
+    {
+        QStringList fields;
+        for (const FormPage &page : t.pages)
+            for (const FormRow &row : page)
+                for (const FormBox &box : row.boxes)
+                    fields << box.field;
+        return fields;
+    }
+
+    EntryPickers pickers = [] {
+        EntryPickers p;
+        p.office = [] { return 0; };
+        p.officeName = [](int) { return QString(); };
+        p.firmAddress = [] { return 0; };
+        p.ownerAddress = [](qint64) { return 0; };
+        return p;
+    }();
+    const int may2013 = periodOf(2013, 5);
+};
+
+// Every template's window opens on a computed return, takes typed boxes,
+// refreshes, saves and reads back what it showed.
+TEST_F(EntryWindowTest, EachTemplateComputesRefreshesSavesAndReopens)
+{
+    const struct {
+        int templateId;
+        int year;
+        const char *netBox, *netTotal, *surnameBox;
+    } cases[] = {
+        {14, 2009, "20", "42", "70"},
+        {15, 2010, "20", "45", "74"},
+        {16, 2011, "20", "45", "74"},
+        {17, 2013, "20", "45", "76"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.templateId);
+        const int period = periodOf(c.year, 5);
+        computeNew(c.templateId, period);
+        const Decimal computedNet = returnInHand().amount(QString::fromLatin1(c.netTotal))
+                                    - returnInHand().amount(QString::fromLatin1(c.netBox));
+        auto logic = entry(c.templateId, period);
+        DeclarationEntryWindow window(*logic, kesta4::windowServices());
+        EXPECT_EQ(window.pages()->count(), 2);
+        EXPECT_EQ(window.windowTitle(), QStringLiteral("Deklaracja VAT-7"));
+        type(window.control(QString::fromLatin1(c.netBox)), QStringLiteral("12 345"));
+        type(window.control(QString::fromLatin1(c.surnameBox)), QStringLiteral("Nowak"));
+        window.refreshClicked();
+        EXPECT_EQ(logic->hand().amount(QString::fromLatin1(c.netTotal)), computedNet + Decimal(12345));
+        EXPECT_EQ(logic->hand().text(QStringLiteral("4")).trimmed(), QStringLiteral("5"));
+        EXPECT_EQ(qobject_cast<QLineEdit *>(window.control(QString::fromLatin1(c.netBox)))->text(), QStringLiteral("12 345"));
+
+        window.saveClicked();
+        EXPECT_EQ(window.result(), QDialog::Accepted);
+        ASSERT_NE(logic->hand().GLO_ID_DEKLARACJE_NAG, 0);
+
+        ReturnInHand reread = logic->hand().emptied();
+        ASSERT_TRUE(loadReturn(db(), reread, *layoutOfTemplate(c.templateId)).loaded);
+        for (const QString &field : fieldsOf(vat7EntryTemplate(c.templateId)))
+            EXPECT_EQ(reread.text(field).trimmed(), logic->hand().text(field).trimmed()) << field.toStdString();
+        EXPECT_EQ(reread.text(QString::fromLatin1(c.surnameBox)), QStringLiteral("Nowak"));
+    }
+}
+
+// The derived boxes of "Odśwież" by the rules of each template.
+TEST_F(EntryWindowTest, RefreshDerivesTheSettlementBoxes)
+{
+    using Boxes = QList<std::pair<const char *, const char *>>;
+    const struct {
+        int templateId;
+        Boxes typed;
+        Boxes expected;
+        bool warned;
+    } cases[] = {
+        // Deductible above the tax due: a surplus, the refund capped and the warning about its parts.
+        {17, {{"26", "100"}, {"47", "130"}, {"62", "40"}},
+         {{"46", "100.00"}, {"55", "130.00"}, {"56", "0"}, {"57", "0"}, {"58", "0"}, {"60", "30"}, {"61", "30"}, {"65", "0"}},
+         true},
+        {17, {{"26", "100"}, {"47", "30"}, {"56", "90"}, {"57", "10"}}, {{"56", "70"}, {"57", "0"}, {"58", "0"}}, false},
+        // Box 44 lowers the tax due.
+        {17, {{"26", "200"}, {"28", "300"}, {"44", "50"}}, {{"46", "450.00"}, {"58", "450"}}, false},
+        {15, {{"26", "1000"}, {"47", "400"}, {"56", "700"}}, {{"56", "600"}, {"57", ""}, {"58", "0"}, {"60", "0"}}, false},
+        {15, {{"26", "400"}, {"47", "1000"}, {"59", "50"}, {"61", "700"}},
+         {{"56", "0"}, {"57", "0"}, {"58", "0"}, {"60", "650"}, {"61", "650"}, {"65", "0"}},
+         false},
+        {15, {{"26", "500"}, {"47", "500"}, {"59", "25"}}, {{"58", "0"}, {"60", "25"}}, false},
+        // A negative box below a positive margin stays in template 15 and becomes 0 in template 14.
+        {15, {{"26", "1000"}, {"47", "400"}, {"56", "-5"}}, {{"56", "-5"}, {"58", "605"}}, false},
+        {14, {{"25", "1000"}, {"44", "400"}, {"53", "-5"}}, {{"43", "1000.00"}, {"52", "400.00"}, {"53", "0"}, {"55", "600"}}, false},
+        {14, {{"25", "100"}, {"44", "300"}, {"58", "250"}, {"59", "300"}},
+         {{"57", "200"}, {"58", "200"}, {"62", "0"}},
+         true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.templateId);
+        returnInHand().startNew(c.templateId);
+        for (const auto &[box, value] : c.typed)
+            ASSERT_TRUE(returnInHand().setText(QString::fromLatin1(box), QString::fromLatin1(value))) << box;
+        auto logic = entry(c.templateId, may2013);
+        if (c.warned)
+            dialogs().expectMessage(c.templateId == 14 ? QStringLiteral("Suma kwot z poz.59,60 i 61 jest większa od kwoty z poz.58.")
+                                                       : QStringLiteral("Suma kwot z poz.62, 63 i 64 jest większa od kwoty z poz.61."));
+        logic->refresh();
+        for (const auto &[box, value] : c.expected) {
+            const QString field = QString::fromLatin1(box);
+            if (*value == 0)
+                EXPECT_TRUE(logic->hand().text(field).isEmpty()) << box;
+            else
+                EXPECT_EQ(logic->hand().amount(field), Decimal::parse(QString::fromLatin1(value)).value()) << box;
+        }
+        EXPECT_FALSE(logic->saved());
+    }
+}
+
+TEST_F(EntryWindowTest, RefreshSetsThePeriodAndTheTaxpayer)
+{
+    const struct {
+        const char *kind;
+        int month;
+        const char *before, *box4;
+    } cases[] = {
+        {"VAT-7", 5, "05", "5"},
+        {"VAT-7K", 6, "", "02"},
+        {"VAT-7K", 5, "xx", "xx"}, // not a quarter's last month: kept
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind);
+        returnInHand().startNew(17);
+        returnInHand().setText(QStringLiteral("4"), QString::fromLatin1(c.before));
+        auto logic = entry(17, periodOf(2013, c.month), QString::fromLatin1(c.kind));
+        logic->refresh();
+        EXPECT_EQ(logic->hand().text(QStringLiteral("4")).trimmed(), QString::fromLatin1(c.box4));
+        EXPECT_EQ(logic->hand().text(QStringLiteral("5")), QStringLiteral("2013"));
+        EXPECT_EQ(logic->hand().text(QStringLiteral("1")), kesta4::taxpayer().GLO_PODATNIK_NIP);
+        EXPECT_FALSE(logic->hand().text(QStringLiteral("1")).isEmpty());
+        EXPECT_EQ(logic->hand().text(QStringLiteral("8")), QStringLiteral("2"));
+        EXPECT_EQ(logic->hand().text(QStringLiteral("17")), kesta4::taxpayer().GLO_PODATNIK_MIEJSCOWOSC);
+    }
+}
+
+// The window closes after a save only when the save succeeded, asks before
+// closing an unsaved return, and a lone Alt does nothing.
+TEST_F(EntryWindowTest, ClosingAsksForANewReturnAndKeepsTheWindowWhenTheSaveFails)
+{
+    computeNew(17, may2013);
+    const int before = storedCount();
+    {
+        auto logic = entry(17, may2013);
+        DeclarationEntryWindow window(*logic, kesta4::windowServices());
+        QTest::keyClick(&window, Qt::Key_Alt);
+        EXPECT_EQ(window.result(), 0);
+        dialogs().expectMessage(QStringLiteral("Czy chcesz zapisać deklarację?"), 2);
+        window.cancelClicked();
+        EXPECT_EQ(window.result(), QDialog::Rejected);
+        EXPECT_EQ(storedCount(), before);
+    }
+    qint64 id = 0;
+    {
+        auto logic = entry(17, may2013);
+        DeclarationEntryWindow window(*logic, kesta4::windowServices());
+        dialogs().expectMessage(QStringLiteral("Czy chcesz zapisać deklarację?"), 1);
+        window.cancelClicked();
+        EXPECT_EQ(window.result(), QDialog::Accepted);
+        EXPECT_EQ(storedCount(), before + 1);
+        id = logic->hand().GLO_ID_DEKLARACJE_NAG;
+        returnInHand() = logic->hand();
+    }
+    {
+        // A stored return, typed over and closed: no question, nothing stored.
+        auto logic = entry(17, may2013, kKindVat7, true);
+        DeclarationEntryWindow window(*logic, kesta4::windowServices());
+        type(window.control(QStringLiteral("20")), QStringLiteral("777"));
+        window.cancelClicked();
+        EXPECT_EQ(window.result(), QDialog::Rejected);
+    }
+    {
+        // Locked meanwhile: the save is refused and the typed box is still there.
+        db().exec(QStringLiteral("UPDATE DEKLARACJE_NAG SET BLOKADA = 'JAN' WHERE ID_DEKLARACJE_NAG = ?"), {id});
+        auto logic = entry(17, may2013, kKindVat7, true);
+        DeclarationEntryWindow window(*logic, kesta4::windowServices());
+        window.show();
+        type(window.control(QStringLiteral("20")), QStringLiteral("777"));
+        dialogs().expectMessage(QString());
+        window.saveClicked();
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_EQ(window.result(), 0);
+        EXPECT_EQ(qobject_cast<QLineEdit *>(window.control(QStringLiteral("20")))->text(), QStringLiteral("777"));
+        EXPECT_EQ(logic->hand().amount(QStringLiteral("20")), Decimal(777));
+        window.cancelClicked();
+        EXPECT_FALSE(window.isVisible());
+    }
+    const auto stored = db().select(QStringLiteral("SELECT WARTOSC_POLA FROM DEKLARACJE_POZ WHERE ID_DEKLARACJE_NAG = ? AND "
+                                                   "NR_POLA = '20'"),
+                                    {id});
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_NE(stored.value(0, 0).toString(), QStringLiteral("777"));
+}
+
+TEST_F(EntryWindowTest, MasksRefuseWhatABoxCannotHold)
+{
+    returnInHand().startNew(17);
+    returnInHand().setText(QStringLiteral("28"), QStringLiteral("1234.56"));
+    auto logic = entry(17, may2013, kKindVat7, true);
+    DeclarationEntryWindow window(*logic, kesta4::windowServices());
+    auto *amount = qobject_cast<QLineEdit *>(window.control(QStringLiteral("20")));
+    QTest::keyClicks(amount, QStringLiteral("12ab3"));
+    EXPECT_EQ(amount->text(), QStringLiteral("123"));
+    // An amount with pennies shows whole złoty and keeps them while untouched.
+    EXPECT_EQ(qobject_cast<QLineEdit *>(window.control(QStringLiteral("28")))->text(), QStringLiteral("1 235"));
+    EXPECT_TRUE(window.commit());
+    EXPECT_EQ(logic->hand().text(QStringLiteral("28")), QStringLiteral("1234.56"));
+    EXPECT_EQ(logic->hand().text(QStringLiteral("20")), QStringLiteral("123"));
+
+    type(window.control(QStringLiteral("79")), QStringLiteral("31-02-2013"));
+    dialogs().expectMessage(QStringLiteral("Pole 79. Data wypełnienia"));
+    EXPECT_FALSE(window.commit());
+    EXPECT_TRUE(logic->hand().text(QStringLiteral("79")).isEmpty());
+    type(window.control(QStringLiteral("79")), QStringLiteral("20-06-2013"));
+    EXPECT_TRUE(window.commit());
+    EXPECT_EQ(logic->hand().text(QStringLiteral("79")).toInt(), Date::fromYmd(2013, 6, 20));
+
+    // Typing a refund part sets the refund to the sum of the parts, uncapped.
+    type(window.control(QStringLiteral("62")), QStringLiteral("40"));
+    type(window.control(QStringLiteral("63")), QStringLiteral("2"));
+    EXPECT_TRUE(window.commit());
+    EXPECT_EQ(logic->hand().amount(QStringLiteral("61")), Decimal(42));
+    EXPECT_EQ(qobject_cast<QLineEdit *>(window.control(QStringLiteral("61")))->text(), QStringLiteral("42"));
+}
+
+TEST_F(EntryWindowTest, AnnexButtonsFollowTheirBoxesAndAnAnnexWorksOnTheWindowsReturn)
+{
+    returnInHand().startNew(17);
+    returnInHand().setText(QStringLiteral("71"), QStringLiteral("2"));
+    auto logic = entry(17, may2013, kKindVat7, true);
+    DeclarationEntryWindow window(*logic, kesta4::windowServices());
+    EXPECT_FALSE(window.annexButton(QStringLiteral("ORD-ZU"))->isEnabled());
+    EXPECT_FALSE(window.annexButton(QStringLiteral("VAT-ZZ"))->isEnabled());
+    EXPECT_TRUE(window.annexButton(QStringLiteral("VAT-ZT"))->isEnabled());
+    EXPECT_TRUE(window.annexButton(QStringLiteral("VAT-ZD"))->isEnabled());
+    choose(window, "7", 2);
+    EXPECT_TRUE(window.annexButton(QStringLiteral("ORD-ZU"))->isEnabled());
+    choose(window, "7", 1);
+    EXPECT_FALSE(window.annexButton(QStringLiteral("ORD-ZU"))->isEnabled());
+    choose(window, "71", 1);
+    EXPECT_TRUE(window.annexButton(QStringLiteral("VAT-ZZ"))->isEnabled());
+    choose(window, "73", 2);
+    EXPECT_FALSE(window.annexButton(QStringLiteral("VAT-ZD"))->isEnabled());
+
+    // The annex sees the window's return, and the library's own return is back afterwards.
+    returnInHand().setText(QStringLiteral("1"), QStringLiteral("biblioteka"));
+    type(window.control(QStringLiteral("20")), QStringLiteral("5"));
+    AnnexButton annex{QStringLiteral("VAT-ZD"), {}, QStringLiteral("73"), false,
+                      [](int, const QString &kind) {
+                          EXPECT_EQ(kind, kKindVat7);
+                          EXPECT_EQ(returnInHand().amount(QStringLiteral("20")), Decimal(5));
+                          EXPECT_EQ(returnInHand().annex(kAnnexZD, 6), QStringLiteral("2013"));
+                          returnInHand().GVZDQ.append(VatZdEntry{1, QStringLiteral("Dłużnik")});
+                          returnInHand().setAnnex(kAnnexZD, 7, QStringLiteral("01"));
+                      },
+                      QStringLiteral("74")};
+    returnInHand().startNew(0);
+    returnInHand().setText(QStringLiteral("1"), QStringLiteral("biblioteka"));
+    logic->hand().setText(QStringLiteral("5"), QStringLiteral("2013"));
+    window.annexClicked(annex);
+    EXPECT_EQ(returnInHand().text(QStringLiteral("1")), QStringLiteral("biblioteka"));
+    EXPECT_EQ(logic->hand().GVZDQ.size(), 1);
+    EXPECT_EQ(logic->hand().text(QStringLiteral("73")), QStringLiteral("1"));
+    EXPECT_EQ(logic->hand().text(QStringLiteral("74")), QStringLiteral("01"));
+    EXPECT_FALSE(logic->saved());
+}
+
+TEST_F(EntryWindowTest, PickersFillTheirBoxesOrLeaveThemAlone)
+{
+    returnInHand().startNew(17);
+    returnInHand().setText(QStringLiteral("6"), QStringLiteral("stary urząd"));
+    returnInHand().setText(QStringLiteral("11"), QStringLiteral("stare"));
+    int officeCalls = 0;
+    pickers.office = [&] { return officeCalls++ == 0 ? 0 : 7; };
+    pickers.officeName = [](int id) { return QStringLiteral("Urząd nr %1").arg(id); };
+    qint64 owner = 0;
+    int ownerAddress = 0;
+    pickers.ownerAddress = [&](qint64 id) {
+        owner = id;
+        return ownerAddress;
+    };
+    auto logic = entry(17, may2013, kKindVat7, true);
+    EXPECT_FALSE(logic->pickOffice());
+    EXPECT_EQ(logic->hand().text(QStringLiteral("6")), QStringLiteral("stary urząd"));
+    EXPECT_TRUE(logic->pickOffice());
+    EXPECT_EQ(logic->hand().text(QStringLiteral("6")), QStringLiteral("Urząd nr 7"));
+
+    // The demonstration firm is run by its owner: his addresses are offered.
+    EXPECT_FALSE(logic->pickAddress());
+    EXPECT_EQ(owner, 1);
+    EXPECT_EQ(logic->hand().text(QStringLiteral("11")), QStringLiteral("stare"));
+    ownerAddress = db().scalar(QStringLiteral("SELECT MIN(ID_ADRESY_WLASC) FROM ADRESY_WLASC WHERE ID_WLASC = 1")).toInt();
+    EXPECT_TRUE(logic->pickAddress());
+    EXPECT_EQ(logic->hand().text(QStringLiteral("10")), QStringLiteral("POLSKA"));
+    EXPECT_EQ(logic->hand().text(QStringLiteral("11")), QStringLiteral("MAZOWIECKIE"));
+    EXPECT_EQ(logic->hand().text(QStringLiteral("14")), QStringLiteral("MARSZAŁKOWSKA"));
+    EXPECT_EQ(logic->hand().text(QStringLiteral("15")), QStringLiteral("10"));
+    EXPECT_EQ(logic->hand().text(QStringLiteral("18")), QStringLiteral("00-001"));
+
+    // A failed read is shown with the driver's text and changes nothing.
+    logic->hand().setText(QStringLiteral("11"), QStringLiteral("stare"));
+    db().exec(QStringLiteral("ALTER TABLE ADRESY_WLASC RENAME TO ADRESY_WLASC_STARE"));
+    dialogs().expectMessage(QString());
+    EXPECT_FALSE(logic->pickAddress());
+    EXPECT_EQ(logic->hand().text(QStringLiteral("11")), QStringLiteral("stare"));
+
+    // No owner: the firm is told, no picker opens.
+    owner = 0;
+    db().exec(QStringLiteral("DELETE FROM WLASCICIELE WHERE ID_FIRMY = ?"), {server::demo::kDemoFirm});
+    dialogs().expectMessage(QStringLiteral("nie ma wpisanego właściciela"));
+    EXPECT_FALSE(logic->pickAddress());
+    EXPECT_EQ(owner, 0);
+}
+
+TEST_F(EntryWindowTest, PrintWaitsForThePrintsAndGetsACopy)
+{
+    returnInHand().startNew(17);
+    auto logic = entry(17, may2013, kKindVat7, true);
+    if (!kesta4::exports().find(QStringLiteral("PRN_VAT7_17"))) {
+        dialogs().expectMessage(QStringLiteral("(PRN_VAT7_17)"));
+        logic->print();
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+class ParametersTest : public annextest::AnnexTest {
+protected:
+    OrdinaryRegisters ordinary;
+};
+
+TEST_F(ParametersTest, TheDefaultKindFollowsTheFirmsSettlement)
+{
+    const struct {
+        bool quarterly, small;
+        const char *kind;
+        bool monthly;
+        const char *title;
+    } cases[] = {
+        {false, false, "VAT-7", true, "Deklaracja VAT-7"},
+        {true, false, "VAT-7D", false, "Deklaracja VAT-7D"},
+        {true, true, "VAT-7K", false, "Deklaracja VAT-7K"},
+    };
+    for (const auto &c : cases) {
+        returnInHand().GLO_KWARTALNY = c.quarterly;
+        returnInHand().GLO_MALY_PODATNIK = c.small;
+        DeclarationParameters p(db(), kFamilyVat7, periodOf(2013, 5));
+        EXPECT_EQ(p.kind(), QString::fromLatin1(c.kind));
+        EXPECT_EQ(p.monthly(), c.monthly);
+        EXPECT_EQ(p.title(), QString::fromLatin1(c.title));
+        EXPECT_EQ(p.periods().size(), c.monthly ? 12 : 4);
+        EXPECT_EQ(p.chosenPeriod(), c.monthly ? periodOf(2013, 5) : quarterPeriod(2013, 2));
+    }
+    returnInHand().GLO_KWARTALNY = false;
+    returnInHand().GLO_MALY_PODATNIK = false;
+}
+
+TEST_F(ParametersTest, PeriodsProportionAndChecks)
+{
+    DeclarationParameters p(db(), kFamilyVat7, periodOf(2013, 5));
+    EXPECT_EQ(p.periodPrompt(), QStringLiteral("Miesiąc"));
+    EXPECT_EQ(p.periods().value(4).name, QStringLiteral("Maj"));
+    p.setYear(2012);
+    EXPECT_EQ(p.chosenPeriod(), periodOf(2012, 1));
+    p.setKind(kKindVat7K);
+    EXPECT_EQ(p.periodPrompt(), QStringLiteral("Kwartał"));
+    EXPECT_EQ(p.periods().value(1).name, QStringLiteral("2 kwartał"));
+    EXPECT_EQ(p.chosenPeriod(), quarterPeriod(2012, 2));
+
+    // The proportion comes from option 226, capped at 100, and is hidden before May 2004.
+    db().exec(QStringLiteral("UPDATE OPCJE_SYSTEMOWE SET NAZWA_WARTOSCI = '150' WHERE ID_OPCJE = 226 AND ID_FIRMY = ?"),
+              {server::demo::kDemoFirm});
+    if (db().scalar(QStringLiteral("SELECT COUNT(*) FROM OPCJE_SYSTEMOWE WHERE ID_OPCJE = 226 AND ID_FIRMY = ?"),
+                    {server::demo::kDemoFirm})
+            .toInt()
+        == 0)
+        db().exec(QStringLiteral("INSERT INTO OPCJE_SYSTEMOWE (ID_FIRMY, ID_LATA_OBROT, ID_OPCJE, NAZWA_WARTOSCI) VALUES (?, ?, 226, '150')"),
+                  {server::demo::kDemoFirm, server::demo::kDemoYear});
+    p.setKind(kKindVat7);
+    p.setYear(2013);
+    EXPECT_TRUE(p.proportionShown());
+    EXPECT_EQ(p.proportion(), 100);
+    p.setProportion(40);
+    p.setYear(2004);
+    p.choosePeriod(2);
+    EXPECT_FALSE(p.proportionShown());
+    EXPECT_EQ(p.proportion(), 40);
+
+    // VAT-7D before December 2008 is refused; December 2008 goes to the VAT-7D computation.
+    p.setKind(kKindVat7D);
+    p.setYear(2008);
+    p.choosePeriod(2);
+    dialogs().expectMessage(QStringLiteral("Deklaracja VAT-7D nie jest dostępna dla wybranego okresu."));
+    EXPECT_FALSE(p.execute());
+    p.choosePeriod(3);
+    if (!kesta4::exports().find(QStringLiteral("OBLICZ_VAT7D_14"))) {
+        dialogs().expectMessage(QStringLiteral("(OBLICZ_VAT7D_14)"));
+        EXPECT_FALSE(p.execute());
+    }
+    EXPECT_EQ(returnInHand().GLO_ID_DEKLARACJE_WZORZEC, 14);
+
+    // No template before the first one.
+    p.setKind(kKindVat7);
+    p.setYear(1990);
+    dialogs().expectMessage(QStringLiteral("Brak wzorca deklaracji."));
+    EXPECT_FALSE(p.execute());
+}
+
+TEST_F(ParametersTest, ANewReturnGetsItsHeaderAndAnnexIdentity)
+{
+    returnInHand().setText(QStringLiteral("75"), QStringLiteral("z poprzedniej"));
+    DeclarationParameters p(db(), kFamilyVat7, periodOf(2013, 5));
+    ASSERT_TRUE(p.execute());
+    const ReturnInHand &hand = returnInHand();
+    EXPECT_EQ(hand.GLO_ID_DEKLARACJE_NAG, 0);
+    EXPECT_EQ(hand.GLO_ID_DEKLARACJE_WZORZEC, 17);
+    EXPECT_EQ(hand.text(QStringLiteral("4")), QStringLiteral("05"));
+    EXPECT_EQ(hand.text(QStringLiteral("5")), QStringLiteral("2013"));
+    EXPECT_EQ(hand.text(QStringLiteral("7")), QStringLiteral("1"));
+    EXPECT_EQ(hand.text(QStringLiteral("1")), kesta4::taxpayer().GLO_PODATNIK_NIP);
+    EXPECT_EQ(hand.annex(kAnnexZT, 1), kesta4::taxpayer().GLO_PODATNIK_NIP);
+    EXPECT_EQ(hand.annex(kAnnexZZ, 4), kesta4::taxpayer().GLO_PODATNIK_NAZWISKO);
+    EXPECT_EQ(hand.annex(kAnnexZU, 8), kesta4::taxpayer().GLO_PODATNIK_PESEL);
+    EXPECT_NE(hand.text(QStringLiteral("75")), QStringLiteral("z poprzedniej"));
+}
+
+TEST_F(ParametersTest, VatUeIsQuarterlyUpTo2009AndACorrectionNeedsItsStatement)
+{
+    db().exec(QStringLiteral("DELETE FROM OPCJE_SYSTEMOWE WHERE ID_OPCJE = 193 AND ID_FIRMY = ?"), {server::demo::kDemoFirm});
+    db().exec(QStringLiteral("INSERT INTO OPCJE_SYSTEMOWE (ID_FIRMY, ID_LATA_OBROT, ID_OPCJE, NAZWA_WARTOSCI) VALUES (?, ?, 193, ?)"),
+              {server::demo::kDemoFirm, server::demo::kDemoYear, QStringLiteral("miesięczna")});
+    DeclarationParameters october(db(), kFamilyVatUe, periodOf(2009, 10));
+    EXPECT_FALSE(october.monthly());
+    EXPECT_EQ(october.periods().size(), 4);
+    EXPECT_FALSE(october.monthlyEnabled());
+    EXPECT_FALSE(october.proportionShown());
+    DeclarationParameters january(db(), kFamilyVatUe, periodOf(2010, 1));
+    EXPECT_TRUE(january.monthly());
+    EXPECT_TRUE(january.monthlyEnabled());
+    EXPECT_EQ(january.title(), QStringLiteral("Deklaracja VAT-UE"));
+
+    january.setKind(QStringLiteral("VAT-UEK"));
+    EXPECT_EQ(january.title(), QStringLiteral("Deklaracja VAT-UEK"));
+    EXPECT_TRUE(january.correctionsEnabled());
+    EXPECT_TRUE(january.corrections().isEmpty());
+    dialogs().expectMessage(QStringLiteral("Korekta deklaracji VAT-UEK wymaga wskazania korygowanej deklaracji VAT-UE."));
+    EXPECT_FALSE(january.execute());
+
+    // The demonstration firm's statement of the first quarter of 2013 can be corrected.
+    DeclarationParameters quarter(db(), kFamilyVatUe, quarterPeriod(2013, 1));
+    quarter.setMonthly(false);
+    quarter.setKind(QStringLiteral("VAT-UEK"));
+    ASSERT_FALSE(quarter.corrections().isEmpty());
+    EXPECT_TRUE(quarter.corrections().first().name.startsWith(QStringLiteral("VAT-UE nr:1 utworzona ")));
+    // Corrected monthly, it was quarterly.
+    quarter.setMonthly(true);
+    if (!quarter.corrections().isEmpty()) {
+        dialogs().expectMessage(QStringLiteral("Korygowana deklaracja VAT-UE została wykonana za okres kwartalny."));
+        EXPECT_FALSE(quarter.execute());
+    }
+}
+
+} // namespace

@@ -1,0 +1,151 @@
+#include "support/Fixtures.h"
+#include "support/ScriptedDialogs.h"
+
+#include "lusor1/common/LibraryFrame.h"
+#include "lusor1/common/WindowServices.h"
+#include "lusor1/import/ImportBufferBrowser.h"
+#include "lusor1/import/QuickPosting.h"
+#include "product/vessa/Vessa.h"
+
+#include "platform/ui/BrowseList.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+
+using lusor1::ImportBufferBrowser;
+using lusor1::QuickPostingWindow;
+using testsupport::dialogs;
+
+// The buffer of the demonstration firm's source "Sprzedaż z pliku".
+class ImportBufferBrowserTest : public testsupport::DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        useDemoFirm();
+        m_source = scalar(QStringLiteral("SELECT ID_QJ_ZRDANYCH FROM QJ_ZRDANYCH WHERE NAZWA = 'Sprzedaż z pliku'")).toLongLong();
+        lusor1::GLO_ID_ZRODLA = int(m_source);
+        m_buffered = buffered();
+    }
+    QVariant scalar(const QString &sql, const QVariantList &values = {}) { return db().scalar(sql, values); }
+    qint64 buffered() { return scalar(QStringLiteral("SELECT COUNT(*) FROM IMP_NAG_DOK WHERE ID_QJ_ZRDANYCH = ?"), {m_source}).toLongLong(); }
+    int marks(int browser)
+    {
+        return scalar(QStringLiteral("SELECT COUNT(*) FROM ZAZNACZENIE WHERE ID_UZYTKOWNIKA = 1 AND ID_BROWSERA = ?"), {browser}).toInt();
+    }
+    void mark(int browser, qint64 element, const QString &description = QStringLiteral(""))
+    {
+        db().exec(QStringLiteral("INSERT INTO ZAZNACZENIE (ID_UZYTKOWNIKA, ID_BROWSERA, ID_ELEMENTU, OPIS_ELEMENTU) VALUES (1, ?, ?, ?)"),
+                  {browser, element, description});
+    }
+    qint64 firstDocument() { return scalar(QStringLiteral("SELECT MIN(ID_DOKUMENTU) FROM IMP_NAG_DOK WHERE ID_QJ_ZRDANYCH = ?"), {m_source}).toLongLong(); }
+    int nodeOf(const ImportBufferBrowser &window, const QString &type)
+    {
+        for (int i = 0; i < window.nodes().size(); ++i)
+            if (window.nodes()[i].text.startsWith(type + QStringLiteral("  ")))
+                return i;
+        return -1;
+    }
+
+    qint64 m_source = 0;
+    qint64 m_buffered = 0;
+};
+
+TEST_F(ImportBufferBrowserTest, TheTypeTreeAndTheDateNarrowTheList)
+{
+    ImportBufferBrowser window(lusor1::windowServices());
+    ASSERT_GT(window.nodes().size(), 2);
+    EXPECT_EQ(window.nodes().first().text, QStringLiteral("Wszystkie typy dokumentów"));
+    EXPECT_EQ(window.countField()->text().toLongLong(), m_buffered);
+    EXPECT_FALSE(window.setPostedBox()->isEnabled());
+    EXPECT_TRUE(window.loadButton()->isEnabled()); // an unposted separate-database source of the trade kind
+
+    const int invoices = nodeOf(window, QStringLiteral("FV"));
+    const int purchases = nodeOf(window, QStringLiteral("FZ"));
+    ASSERT_GE(invoices, 0);
+    ASSERT_GE(purchases, 0);
+    window.chooseNode(invoices);
+    EXPECT_EQ(window.countField()->text().toLongLong(), m_buffered);
+    EXPECT_EQ(window.documentList()->model()->rowCount(), m_buffered);
+    window.chooseNode(purchases);
+    EXPECT_EQ(window.countField()->text().toLongLong(), 0);
+
+    window.chooseNode(0);
+    const int firstDay = scalar(QStringLiteral("SELECT MIN(DATA_WYSTAWIENIA) FROM IMP_NAG_DOK WHERE ID_QJ_ZRDANYCH = ?"), {m_source}).toInt();
+    window.setDateCondition({QStringLiteral("A.DATA_WYSTAWIENIA>=? AND A.DATA_WYSTAWIENIA<=?"), {firstDay, firstDay}});
+    const qint64 sameDay =
+        scalar(QStringLiteral("SELECT COUNT(*) FROM IMP_NAG_DOK WHERE ID_QJ_ZRDANYCH = ? AND DATA_WYSTAWIENIA = ?"), {m_source, firstDay}).toLongLong();
+    EXPECT_EQ(window.countField()->text().toLongLong(), sameDay);
+    // The date condition comes first, then the tree's.
+    EXPECT_TRUE(window.filter().text.startsWith(QStringLiteral("A.DATA_WYSTAWIENIA>=?"))) << window.filter().text.toStdString();
+}
+
+TEST_F(ImportBufferBrowserTest, MarksFilterDeleteAndGoWhenTheWindowCloses)
+{
+    // A cash report and its member in a batch of their own: marking the report marks the member.
+    const qint64 batch = db().insertReturningId(
+        QStringLiteral("INSERT INTO IMP_TRANSAKCJA (ID_QJ_ZRDANYCH, ZAIMPORTOWANY) VALUES (?, 0) RETURNING ID_TRANSAKCJI"), {m_source});
+    const qint64 report = db().insertReturningId(QStringLiteral("INSERT INTO IMP_NAG_DOK (ID_TRANSAKCJI, ID_QJ_ZRDANYCH, TYP_DOKUMENTU, RODZAJ_DOKUMENTU, "
+                                                                "NUMER_DOKUMENTU) VALUES (?, ?, 'RK', 'F', 'RK/1') RETURNING ID_DOKUMENTU"),
+                                                 {batch, m_source});
+    db().exec(QStringLiteral("INSERT INTO IMP_NAG_DOK (ID_TRANSAKCJI, ID_QJ_ZRDANYCH, TYP_DOKUMENTU, RODZAJ_DOKUMENTU, NUMER_DOKUMENTU, "
+                             "ID_DOKUMENTU_ZBIOR) VALUES (?, ?, 'KP', 'F', 'KP/1', ?)"),
+              {batch, m_source, report});
+    {
+        ImportBufferBrowser window(lusor1::windowServices());
+        dialogs().expectMessage(QStringLiteral("Brak zaznaczonych dokumentów!"));
+        window.markedOnlyBox()->click();
+        EXPECT_FALSE(window.markedOnlyBox()->isChecked());
+
+        auto *model = window.documentList()->browseModel();
+        model->toggleMark(model->rowOfId(report));
+        model->toggleMark(model->rowOfId(firstDocument()));
+        EXPECT_EQ(marks(1001), 3);
+        window.markedOnlyBox()->click();
+        EXPECT_EQ(window.countField()->text().toInt(), 3);
+
+        dialogs().expectMessage(QStringLiteral("Które dokumenty usunąć?"), 1);
+        window.deleteDocuments();
+        EXPECT_EQ(buffered(), m_buffered - 1); // the report, its member and one invoice went
+        EXPECT_EQ(marks(1001), 0);
+        // The batch that the deletion emptied went with its documents; the others stay.
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM IMP_TRANSAKCJA WHERE ID_TRANSAKCJI = ?"), {batch}).toInt(), 0);
+
+        // Nothing marked: the window asks before it empties the buffer.
+        dialogs().expectMessage(QStringLiteral("Czy usunąć z bufora wszystkie dokumenty"), 2);
+        window.deleteDocuments();
+        EXPECT_EQ(buffered(), m_buffered - 1);
+
+        mark(1001, firstDocument() + 1);
+        window.closeClicked();
+    }
+    EXPECT_EQ(marks(1001), 0);
+}
+
+TEST_F(ImportBufferBrowserTest, QuickPostingCountsClearsAndForgetsTheMarks)
+{
+    mark(201, 5, QStringLiteral("DH")); // made before the window opens: it starts without marks
+    QuickPostingWindow window(lusor1::windowServices());
+    EXPECT_EQ(marks(201), 0);
+    for (qint64 id : {1, 2, 3})
+        mark(201, id, QStringLiteral("DH"));
+    window.showChosen(0, true);
+    EXPECT_EQ(window.info(0)->text(), QStringLiteral("Ilość wybranych dokumentów handlowych: 3"));
+    window.showChosen(0, false);
+    EXPECT_EQ(window.info(0)->text(), QStringLiteral("Nie wybrano żadnego dokumentu handlowego"));
+
+    mark(202, 7, QStringLiteral("DM"));
+    mark(202, 8, QStringLiteral("DF"));
+    window.clearClicked(1);
+    EXPECT_EQ(marks(202), 1);
+    mark(204, 1, QStringLiteral("RKWB"));
+    mark(204, 9, QStringLiteral("DF"));
+    window.clearClicked(3);
+    EXPECT_EQ(marks(204), 0);
+    EXPECT_TRUE(window.setPostedBox()->isChecked());
+    EXPECT_FALSE(window.skipPostedBox()->isChecked());
+
+    window.closeClicked();
+    EXPECT_EQ(marks(201) + marks(202) + marks(203) + marks(204), 0);
+}

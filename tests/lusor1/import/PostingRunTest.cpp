@@ -1,0 +1,286 @@
+#include "support/Fixtures.h"
+#include "support/ScriptedDialogs.h"
+
+#include "lusor1/common/LibraryFrame.h"
+#include "lusor1/common/WindowServices.h"
+#include "lusor1/import/ImportGlobals.h"
+#include "lusor1/import/PostingRun.h"
+#include "lusor1/import/PostingSchemaChoice.h"
+#include "product/vessa/Vessa.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+using lusor1::BufferedDocument;
+using lusor1::PostingRun;
+using lusor1::PostingRunSetup;
+using testsupport::dialogs;
+
+// The demonstration firm's source "Sprzedaż z pliku": a separate-database
+// source whose buffer holds a few hundred sales invoices and whose schema's
+// procedure is generated.
+class PostingRunTest : public testsupport::DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        useDemoFirm();
+        m_source = scalar(QStringLiteral("SELECT ID_QJ_ZRDANYCH FROM QJ_ZRDANYCH WHERE NAZWA = 'Sprzedaż z pliku'")).toLongLong();
+        ASSERT_GT(m_source, 0);
+        m_schema = scalar(QStringLiteral("SELECT ID_SCHEMATU FROM QJS_SCHEMAT_KSIEGOWANIA WHERE ID_QJ_ZRDANYCH = ?"), {m_source}).toLongLong();
+        lusor1::GLO_ID_ZRODLA = int(m_source);
+        lusor1::GLO_ID_SCHEMATU = int(m_schema);
+        lusor1::GLO_NAZWA_TRANSAKCJI = QStringLiteral("Sprzedaż z pliku");
+        m_buffered = bufferedCount();
+        ASSERT_GE(m_buffered, 100);
+    }
+
+    QVariant scalar(const QString &sql, const QVariantList &values = {}) { return db().scalar(sql, values); }
+    qint64 bufferedCount()
+    {
+        return scalar(QStringLiteral("SELECT COUNT(*) FROM IMP_NAG_DOK WHERE ID_QJ_ZRDANYCH = ?"), {m_source}).toLongLong();
+    }
+    qint64 stagedCount() { return scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_NAG_DOK")).toLongLong(); }
+    qint64 newTransaction()
+    {
+        return db().call(QStringLiteral("KB_LusorDodajTransakcje"), {m_source, 1, QStringLiteral("Test"), 81600, 1}).value(0, 0).toLongLong();
+    }
+    // The choice window's part, answered without the window.
+    lusor1::SchemaChoice choose(int *seenCount = nullptr)
+    {
+        return [this, seenCount](int count, int *schema, int *transaction) {
+            if (seenCount)
+                *seenCount = count;
+            *schema = int(m_schema);
+            *transaction = int(newTransaction());
+            return 1;
+        };
+    }
+    QList<BufferedDocument> bufferedDocuments()
+    {
+        QList<BufferedDocument> documents;
+        const auto rows = db().select(QStringLiteral("SELECT ID_DOKUMENTU, NUMER_DOKUMENTU, RODZAJ_DOKUMENTU, ID_DOKUMENTU_ORYG FROM IMP_NAG_DOK "
+                                                     "WHERE ID_QJ_ZRDANYCH = ? ORDER BY ID_DOKUMENTU"),
+                                      {m_source});
+        for (const auto &row : rows.rows)
+            documents << BufferedDocument{row[0].toLongLong(), row[1].toString(), row[2].toString(), row[3].toLongLong()};
+        return documents;
+    }
+    PostingRunSetup setup(qint64 transaction)
+    {
+        PostingRunSetup s;
+        s.firm = 1;
+        s.source = m_source;
+        s.schema = m_schema;
+        s.transaction = transaction;
+        s.year = vessa::DANE_LATA_OBROTOWE;
+        s.today = 81600;
+        s.period = vessa::DANE_DATA_OKRESU;
+        s.workDate = vessa::DANE_DATA_BIEZACA;
+        s.procedure = scalar(QStringLiteral("SELECT NAZWA_PROCEDURY_SQL FROM QJS_SCHEMAT_KSIEGOWANIA WHERE ID_SCHEMATU = ?"), {m_schema}).toString();
+        return s;
+    }
+    // Nothing half-written: every staged document balances and has left the
+    // buffer, and every document that left the buffer is staged exactly once.
+    void expectConsistent()
+    {
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_NAG_DOK H WHERE (SELECT SUM(P.KWOTA_WN) - SUM(P.KWOTA_MA) FROM QJ_POZ_DOK P "
+                                        "WHERE P.ID_NAG_DOK = H.ID_NAG_DOK) <> 0 OR NOT EXISTS (SELECT 1 FROM QJ_POZ_DOK P "
+                                        "WHERE P.ID_NAG_DOK = H.ID_NAG_DOK) OR NOT EXISTS (SELECT 1 FROM QJ_VAT V WHERE V.ID_NAG_DOK = H.ID_NAG_DOK)"))
+                      .toLongLong(),
+                  0);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_NAG_DOK H JOIN IMP_NAG_DOK N ON N.ID_DOKUMENTU = H.ID_DOKUMENTU_IMP")).toLongLong(),
+                  0);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(DISTINCT ID_DOKUMENTU_IMP) FROM QJ_NAG_DOK")).toLongLong(), stagedCount());
+        EXPECT_EQ(stagedCount() + bufferedCount(), m_buffered);
+    }
+
+    qint64 m_source = 0;
+    qint64 m_schema = 0;
+    qint64 m_buffered = 0;
+};
+
+TEST_F(PostingRunTest, TheBufferOfTheDemonstrationFirmIsPostedIntoBalancedStagedDocuments)
+{
+    int seenCount = 0;
+    dialogs().expectMessage(QStringLiteral("Proces dekretacji dokumentów zakończył się!"));
+    lusor1::BufferRunOptions options;
+    options.sharedDatabase = false;
+    EXPECT_EQ(lusor1::RunPosting(options, choose(&seenCount)), 1);
+
+    EXPECT_EQ(seenCount, m_buffered);
+    EXPECT_EQ(stagedCount(), m_buffered);
+    EXPECT_EQ(bufferedCount(), 0);
+    expectConsistent();
+    // The emptied import batch went; the transaction holds the documents and the batch's contractors.
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM IMP_TRANSAKCJA WHERE ID_QJ_ZRDANYCH = ?"), {m_source}).toLongLong(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(DISTINCT ID_TRANSAKCJI) FROM QJ_NAG_DOK")).toLongLong(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_KONTRAHENT")).toLongLong(), 6);
+    // An invoice as the schema posts it: receivable on the contractor's account, sales, VAT per rate.
+    const auto postings = db().select(QStringLiteral("SELECT P.KONTO_WN, P.KONTO_MA FROM QJ_POZ_DOK P JOIN QJ_NAG_DOK H ON H.ID_NAG_DOK = P.ID_NAG_DOK "
+                                                     "WHERE H.ID_NAG_DOK = (SELECT MIN(ID_NAG_DOK) FROM QJ_NAG_DOK) ORDER BY P.ID_POZ_DOK"));
+    ASSERT_EQ(postings.size(), 4);
+    EXPECT_TRUE(postings.value(0, 0).toString().startsWith(QStringLiteral("201-")));
+    EXPECT_EQ(postings.value(1, 1).toString(), QStringLiteral("700"));
+    EXPECT_EQ(postings.value(2, 1).toString(), QStringLiteral("221-1"));
+}
+
+TEST_F(PostingRunTest, ARefusedDocumentAndACancelLeaveNothingHalfWritten)
+{
+    const auto documents = bufferedDocuments();
+    // The procedure refuses a document of a type that the schema does not post.
+    db().exec(QStringLiteral("UPDATE IMP_NAG_DOK SET TYP_DOKUMENTU = 'FZ' WHERE ID_DOKUMENTU = ?"), {documents[4].id});
+    const qint64 transaction = newTransaction();
+    {
+        PostingRun run(db(), setup(transaction));
+        run.addBatch(1, documents.mid(0, 60));
+        run.addBatch(2, documents.mid(60));
+        for (int i = 0; i < 80; ++i)
+            ASSERT_TRUE(run.step());
+        run.abort();
+        EXPECT_FALSE(run.step());
+        run.finish();
+        EXPECT_EQ(run.done(), 80);
+        EXPECT_EQ(run.postedCount(), 79);
+        ASSERT_EQ(run.failures().size(), 1);
+        EXPECT_EQ(run.failures().first().number, documents[4].number);
+        EXPECT_TRUE(run.endMessage().contains(documents[4].number + QStringLiteral(": "))) << run.endMessage().toStdString();
+    }
+    EXPECT_EQ(stagedCount(), 79);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM IMP_NAG_DOK WHERE ID_DOKUMENTU = ?"), {documents[4].id}).toInt(), 1);
+    expectConsistent();
+
+    // Killed in the middle: the uncommitted documents roll back whole and stay buffered.
+    const qint64 before = stagedCount();
+    {
+        PostingRun run(db(), setup(newTransaction()));
+        QList<BufferedDocument> rest;
+        for (const BufferedDocument &d : bufferedDocuments())
+            if (d.id != documents[4].id)
+                rest << d;
+        run.addBatch(1, rest);
+        for (int i = 0; i < 70; ++i)
+            ASSERT_TRUE(run.step());
+    }
+    EXPECT_EQ(stagedCount() - before, 70 / PostingRun::commitEvery(db()) * PostingRun::commitEvery(db()));
+    expectConsistent();
+}
+
+TEST_F(PostingRunTest, ProgressCountsEveryAttemptedDocumentInWholePercent)
+{
+    PostingRun run(db(), setup(newTransaction()));
+    run.addBatch(1, bufferedDocuments().mid(0, 3));
+    QList<int> percents;
+    while (run.step())
+        percents << run.percent();
+    run.finish();
+    EXPECT_EQ(percents, (QList<int>{33, 67, 100}));
+}
+
+TEST_F(PostingRunTest, RunsThatCannotPostSayWhyAndLeaveNoTransactionBehind)
+{
+    struct Case {
+        const char *name;
+        const char *setupSql; // run on the schema before the run
+        const char *message;
+        int status;           // STATUS after the run
+    } cases[] = {
+        {"out of date", "UPDATE QJS_SCHEMAT_KSIEGOWANIA SET STATUS = 3 WHERE ID_SCHEMATU = ?", "Procedura dekretująca na serwerze jest nieaktualna!", 3},
+        {"no procedure", "UPDATE QJS_SCHEMAT_KSIEGOWANIA SET STATUS = 2 WHERE ID_SCHEMATU = ?", "Brak procedury dekretującej na serwerze!|", 2},
+        {"not in the catalogue", "UPDATE QJS_SCHEMAT_KSIEGOWANIA SET STATUS = 0, NAZWA_PROCEDURY_SQL = 'PR_QJ_BRAK' WHERE ID_SCHEMATU = ?",
+         "Brak procedury dekretującej na serwerze!!!", 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        db().exec(QString::fromUtf8(c.setupSql), {m_schema});
+        dialogs().expectMessage(QString::fromUtf8(c.message));
+        EXPECT_EQ(lusor1::RunPosting({}, choose()), 0);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT STATUS FROM QJS_SCHEMAT_KSIEGOWANIA WHERE ID_SCHEMATU = ?"), {m_schema}).toInt(), c.status);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM TRANSAKCJA WHERE NAZWA = 'Test'")).toInt(), 0);
+        EXPECT_EQ(bufferedCount(), m_buffered);
+    }
+
+    // A cancelled choice takes back the marks the run made.
+    db().exec(QStringLiteral("DELETE FROM ZAZNACZENIE"));
+    EXPECT_EQ(lusor1::RunPosting({}, [](int, int *, int *) { return 0; }), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM ZAZNACZENIE WHERE ID_BROWSERA = 1001")).toInt(), 0);
+
+    db().exec(QStringLiteral("DELETE FROM IMP_NAG_DOK WHERE ID_QJ_ZRDANYCH = ?"), {m_source});
+    dialogs().expectMessage(QStringLiteral("Brak dokumentów do zadekretowania!"));
+    EXPECT_EQ(lusor1::RunPosting({}, choose()), 0);
+}
+
+TEST_F(PostingRunTest, OnlyMarkedDocumentsArePostedAndTheFlagFollowsTheKindLetter)
+{
+    const auto documents = bufferedDocuments();
+    for (int i = 0; i < 3; ++i)
+        db().exec(QStringLiteral("INSERT INTO ZAZNACZENIE (ID_UZYTKOWNIKA, ID_BROWSERA, ID_ELEMENTU, OPIS_ELEMENTU) VALUES (1, 1001, ?, '')"),
+                  {documents[i].id});
+    int seen = 0;
+    dialogs().expectMessage(QStringLiteral("Proces dekretacji dokumentów zakończył się!"));
+    EXPECT_EQ(lusor1::RunPosting({}, choose(&seen)), 1);
+    EXPECT_EQ(seen, 3);
+    EXPECT_EQ(stagedCount(), 3);
+    expectConsistent();
+
+    // The flag by kind letter, compared with its case.
+    const qint64 trade = scalar(QStringLiteral("SELECT MIN(ID_DOKUMENTU_HANDLOWEGO) FROM DOKUMENT_HANDLOWY WHERE DOK_ZAKSIEGOWANY = 0")).toLongLong();
+    const qint64 store = scalar(QStringLiteral("SELECT MIN(ID_DOK_MAGAZYNOWEGO) FROM DOKUMENT_MAGAZYNOWY WHERE DOK_ZAKSIEGOWANY = 0")).toLongLong();
+    lusor1::MarkSourceDocumentPosted(QStringLiteral("h"), trade);
+    lusor1::MarkSourceDocumentPosted(QStringLiteral("Z"), trade);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT DOK_ZAKSIEGOWANY FROM DOKUMENT_HANDLOWY WHERE ID_DOKUMENTU_HANDLOWEGO = ?"), {trade}).toInt(), 0);
+    lusor1::MarkSourceDocumentPosted(QStringLiteral("M "), store);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT DOK_ZAKSIEGOWANY FROM DOKUMENT_MAGAZYNOWY WHERE ID_DOK_MAGAZYNOWEGO = ?"), {store}).toInt(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT DOK_ZAKSIEGOWANY FROM DOKUMENT_HANDLOWY WHERE ID_DOKUMENTU_HANDLOWEGO = ?"), {trade}).toInt(), 0);
+}
+
+TEST_F(PostingRunTest, QuickPostingCopiesTheMarkedDocumentsAndFlagsOnlyThosePosted)
+{
+    dialogs().expectMessage(QStringLiteral("Brak zaznaczonych dokumentów!"));
+    EXPECT_EQ(lusor1::RunQuickPosting(true, false, 81600, 1), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM IMP_TRANSAKCJA")).toLongLong(),
+              scalar(QStringLiteral("SELECT COUNT(DISTINCT ID_TRANSAKCJI) FROM IMP_NAG_DOK")).toLongLong());
+
+    // The trade product's source posts with its hand-written procedure, which refuses every document.
+    const qint64 shared = scalar(QStringLiteral("SELECT MIN(ID_QJ_ZRDANYCH) FROM QJ_ZRDANYCH WHERE NAZWA = 'ZQ-NOX'")).toLongLong();
+    lusor1::GLO_ID_ZRODLA = int(shared);
+    lusor1::GLO_ID_SCHEMATU = scalar(QStringLiteral("SELECT MIN(ID_SCHEMATU) FROM QJS_SCHEMAT_KSIEGOWANIA WHERE ID_QJ_ZRDANYCH = ?"), {shared}).toInt();
+    const auto unposted = db().select(QStringLiteral("SELECT ID_DOKUMENTU_HANDLOWEGO FROM DOKUMENT_HANDLOWY WHERE DOK_ZAKSIEGOWANY = 0 "
+                                                     "ORDER BY ID_DOKUMENTU_HANDLOWEGO LIMIT 3"));
+    ASSERT_EQ(unposted.size(), 3);
+    for (const auto &row : unposted.rows)
+        db().exec(QStringLiteral("INSERT INTO ZAZNACZENIE (ID_UZYTKOWNIKA, ID_BROWSERA, ID_ELEMENTU, OPIS_ELEMENTU) VALUES (1, 201, ?, 'DH')"),
+                  {row[0]});
+    const qint64 batchesBefore = scalar(QStringLiteral("SELECT COUNT(*) FROM IMP_TRANSAKCJA")).toLongLong();
+    const qint64 transactionsBefore = scalar(QStringLiteral("SELECT COUNT(*) FROM TRANSAKCJA")).toLongLong();
+    dialogs().expectMessage(QStringLiteral("Nie zadekretowano dokumentów: 3"));
+    EXPECT_EQ(lusor1::RunQuickPosting(true, false, 81600, 1), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM DOKUMENT_HANDLOWY WHERE DOK_ZAKSIEGOWANY = 1 AND ID_DOKUMENTU_HANDLOWEGO IN (?, ?, ?)"),
+                     {unposted.rows[0][0], unposted.rows[1][0], unposted.rows[2][0]})
+                  .toInt(),
+              0);
+    // The copies, their batch, the empty transaction and the marks are gone.
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM IMP_TRANSAKCJA")).toLongLong(), batchesBefore);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM IMP_NAG_DOK WHERE ID_QJ_ZRDANYCH = ?"), {shared}).toLongLong(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM TRANSAKCJA")).toLongLong(), transactionsBefore);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM ZAZNACZENIE WHERE ID_BROWSERA IN (201, 202, 203, 204)")).toInt(), 0);
+}
+
+TEST_F(PostingRunTest, TheSchemaChoiceCreatesTheTransactionOnlyForANamedSchema)
+{
+    lusor1::GLO_ID_SCHEMATU = 0;
+    lusor1::PostingSchemaChoice window(12, lusor1::windowServices());
+    EXPECT_EQ(window.schemaList()->currentText(), QString());
+    dialogs().expectMessage(QStringLiteral("Proszę wybrać schemat księgowania"));
+    window.saveClicked();
+    EXPECT_EQ(window.transaction(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM TRANSAKCJA WHERE NAZWA = 'Sprzedaż lipiec'")).toInt(), 0);
+
+    window.showSchema(int(m_schema));
+    window.nameEdit()->setText(QStringLiteral("Sprzedaż lipiec"));
+    window.saveClicked();
+    EXPECT_GT(window.transaction(), 0);
+    EXPECT_EQ(window.schema(), m_schema);
+    EXPECT_EQ(lusor1::GLO_ID_SCHEMATU, m_schema);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM TRANSAKCJA WHERE NAZWA = 'Sprzedaż lipiec' AND ID_QJ_ZRDANYCH = ?"), {m_source}).toInt(), 1);
+}
