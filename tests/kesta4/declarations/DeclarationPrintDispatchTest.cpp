@@ -1,10 +1,12 @@
 #include "support/Fixtures.h"
 #include "support/PdfText.h"
 #include "support/PrintGlobals.h"
+#include "support/PrintParameters.h"
 #include "support/ScratchFiles.h"
 #include "support/ScriptedDialogs.h"
 
 #include "kesta4/common/Exports.h"
+#include "kesta4/common/LibraryFrame.h"
 #include "kesta4/declarations/DeclarationPrintDispatch.h"
 #include "kesta4/declarations/DeclarationRegister.h"
 #include "kesta4/vat7/ReturnInHand.h"
@@ -70,18 +72,13 @@ protected:
     }
     void TearDown() override
     {
+        // The prints loaded returns into the library's declaration in hand.
+        kesta4::vat7::returnInHand().clearValues();
+        kesta4::euStatementRows().clear();
         globals.reset();
         DbTest::TearDown();
     }
-    static void acceptParameters(const morlen::DeclarationPrintSettings &settings)
-    {
-        QTimer::singleShot(0, [settings] {
-            auto *window = qobject_cast<morlen::DeclarationPrintParametersWindow *>(QApplication::activeModalWidget());
-            ASSERT_TRUE(window);
-            window->setValues(settings);
-            window->accept();
-        });
-    }
+    static void acceptParameters(const morlen::DeclarationPrintSettings &settings) { testsupport::acceptPrintParameters(settings); }
     qint64 demoDeclaration(const char *kind)
     {
         return db().scalar(QStringLiteral("SELECT MIN(ID_DEKLARACJE_NAG) FROM DEKLARACJE_NAG WHERE INFO_2 = ? AND ID_FIRMY = ?"),
