@@ -187,3 +187,22 @@ TEST_F(DeclarationPrintTest, TheTransferOfAReturnIsAddedOnceThenChanged)
 }
 
 } // namespace
+
+namespace {
+
+// A VAT-7 of template 17 prints through the dispatcher with its kind, and
+// on plain paper even when the overprint is set.
+TEST_F(DeclarationPrintTest, AVat7OfTemplate17PrintsPlainWhateverTheOverprint)
+{
+    DeclarationRegister returns(db(), Family::Vat7, server::demo::kDemoFirm, server::demo::kDemoYear, 0);
+    const qint64 id = demoDeclaration("VAT-7");
+    if (!kesta4::exports().find(QStringLiteral("PRN_VAT7_17")))
+        GTEST_SKIP() << "the VAT-7 prints are not built";
+    const QString file = path(QStringLiteral("vat7.pdf"));
+    acceptParameters({1, 0, 0, true, true, 1});
+    dialogs().expectFile(file);
+    EXPECT_EQ(returns.print(id), QStringLiteral("PRN_VAT7_17"));
+    EXPECT_FALSE(testsupport::readPdf(file).isEmpty());
+}
+
+} // namespace
