@@ -1,11 +1,16 @@
 #include "DeclarationRegister.h"
 
+#include "DeclarationPrintDispatch.h"
+
 #include "kesta4/common/Exports.h"
 #include "kesta4/common/QueryService.h"
 #include "kesta4/vat7/DeclarationStorage.h"
 #include "kesta4/vat7/FormTemplates.h"
 #include "kesta4/vat7/ReturnInHand.h"
+#include "kesta4/vatue/VatUeCounts.h"
+#include "product/morlen/DeclarationPrintParameters.h"
 #include "product/ormit/Ormit.h"
+#include "product/quidel/TransferForm.h"
 #include "product/vessa/Vessa.h"
 
 #include "platform/runtime/Runtime.h"
@@ -202,6 +207,8 @@ QString DeclarationRegister::option(int option)
     return answer.text(0).trimmed();
 }
 
+QString DeclarationRegister::storageMode() { return option(306); }
+
 QString DeclarationRegister::exportCaption()
 {
     return option(306) == QLatin1String("do bazy") ? QStringLiteral("e-Deklaracja") : QStringLiteral("Eksport do XML");
@@ -239,8 +246,8 @@ std::optional<DeclarationRow> DeclarationRegister::row(qint64 id)
     const QueryAnswer a = query(m_db,
                                 QStringLiteral("SELECT ID_DEKLARACJE_NAG, ID_DEKLARACJE_WZORZEC, ID_FIRMY, DATA_OKRESU, LP, TYP, INFO_2, "
                                                "STATUS_2, DATA_SYSTEMOWA, STATUS_1, BLOKADA_STAN, CZY_ZAPIS_W_BAZIE, "
-                                               "MOZNA_USUWAC_DOKUMENT_EDEKLARACJA, ID_DOKUMENTU_PODSTAWOWEGO "
-                                               "FROM DEKLARACJE_NAG_VIEW WHERE ID_DEKLARACJE_NAG = ?"),
+                                               "MOZNA_USUWAC_DOKUMENT_EDEKLARACJA, ID_DOKUMENTU_PODSTAWOWEGO, ID_UZYT, "
+                                               "MOZNA_MODYFIKOWAC_DOKUMENT_EDEKLARACJA FROM DEKLARACJE_NAG_VIEW WHERE ID_DEKLARACJE_NAG = ?"),
                                 {id});
     if (a.failed())
         throw SqlError(a.error());
@@ -261,6 +268,8 @@ std::optional<DeclarationRow> DeclarationRegister::row(qint64 id)
     r.stored = a.integer(11) != 0;
     r.documentMayBeDeleted = a.integer(12) != 0;
     r.documentId = a.integer(13);
+    r.creator = a.text(14).trimmed();
+    r.documentMayBeChanged = a.integer(15) != 0;
     return r;
 }
 
@@ -381,14 +390,14 @@ qint64 DeclarationRegister::add(int period)
     return hand.GLO_ID_DEKLARACJE_NAG;
 }
 
-void DeclarationRegister::open(qint64 id, int period)
+std::optional<DeclarationRow> DeclarationRegister::loadable(qint64 id)
 {
     std::optional<DeclarationRow> r;
     if (!guarded([&] {
             r = row(id);
             return r.has_value();
         }))
-        return;
+        return std::nullopt;
     vat7::ReturnInHand &hand = vat7::returnInHand();
     hand.GLO_ID_DEKLARACJE_WZORZEC = r->templateId;
     if (r->templateId == 0) {
@@ -396,9 +405,42 @@ void DeclarationRegister::open(qint64 id, int period)
             ui::information(QStringLiteral("Brak wzorca deklaracji."));
         else
             ui::warning(QStringLiteral("Brak wzorca deklaracji."));
-        return;
+        return std::nullopt;
     }
     hand.GLO_ID_DEKLARACJE_NAG = r->id;
+    return r;
+}
+
+namespace {
+
+// Fills the declaration in hand from storage by the route's loader.
+bool load(platform::sql::Database &db, const OpenRoute &route)
+{
+    if (route.rateLists && !fillRateLists(db))
+        return false;
+    if (auto loader = vat7Loader(route.loader)) {
+        if (!loader().loaded)
+            return false;
+    } else if (const platform::runtime::ExportedProcedure *other = available(route.loader)) {
+        other->call({});
+    } else {
+        return false;
+    }
+    if (route.rateLists) {
+        vat7::ReturnInHand &hand = vat7::returnInHand();
+        hand.GLO_STAWKI_Q1.selectByName(hand.text(QStringLiteral("24")).trimmed());
+        hand.GLO_STAWKI_Q2.selectByName(hand.text(QStringLiteral("27")).trimmed());
+    }
+    return true;
+}
+
+} // namespace
+
+void DeclarationRegister::open(qint64 id, int period)
+{
+    const std::optional<DeclarationRow> r = loadable(id);
+    if (!r)
+        return;
     const std::optional<OpenRoute> route = routeOf(m_family, *r, period);
     if (!route)
         return;
@@ -406,21 +448,60 @@ void DeclarationRegister::open(qint64 id, int period)
     const platform::runtime::ExportedProcedure *window = available(route->window);
     if (!window)
         return;
-    if (route->rateLists && !fillRateLists(m_db))
-        return;
-    if (auto loader = vat7Loader(route->loader)) {
-        if (!loader().loaded)
-            return;
-    } else if (const platform::runtime::ExportedProcedure *other = available(route->loader)) {
-        other->call({});
-    } else {
-        return;
+    if (load(m_db, *route))
+        window->call(route->arguments);
+}
+
+int DeclarationRegister::transfer(qint64 id)
+{
+    if (id == 0)
+        return 2;
+    qint64 existing = 0;
+    if (!guarded([&] {
+            existing = m_db.scalar(QStringLiteral("SELECT ID_PRZELEWU FROM PRZELEW WHERE ID_DEKLARACJE_NAG = ? AND ID_FIRMY = ? "
+                                                  "ORDER BY ID_PRZELEWU LIMIT 1"),
+                                   {id, m_firm})
+                           .toLongLong();
+            return true;
+        }))
+        return 2;
+    vessa::GLOBALREQUEST = existing != 0 ? 2 : 1;
+    return quidel::UP_PRZELEW(1, existing, id);
+}
+
+QString DeclarationRegister::print(qint64 id)
+{
+    const std::optional<DeclarationRow> r = loadable(id);
+    if (!r)
+        return {};
+    const std::optional<OpenRoute> route = routeOf(m_family, *r, r->period);
+    if (!route || !load(m_db, *route))
+        return {};
+    if (m_family == Family::Vat7)
+        return morlen::PARAM_PRN_DEKLAR(r->templateId == 1 ? vat7::kKindVat7 : r->kind) == 1
+                   ? WYDRUK_DEKLARACJI(r->kind, QString::number(r->templateId))
+                   : QString();
+    if (r->correction) {
+        if (morlen::PARAM_PRN_DEKLAR(QStringLiteral("VAT-UEK")) != 1)
+            return {};
+        if (vatue::USTAL_LICZBE_DEKLARACJI_VATUE() > 1) {
+            ui::information(QStringLiteral("Do podglądu wydruku jest więcej niż jedna deklaracja VAT-UEK. Proszę wybrać przycisk "
+                                           "\"Deklaracja\"."));
+            return {};
+        }
+        return WYDRUK_DEKLARACJI(QStringLiteral("VAT-UEK"), QString::number(r->templateId));
     }
-    if (route->rateLists) {
-        hand.GLO_STAWKI_Q1.selectByName(hand.text(QStringLiteral("24")).trimmed());
-        hand.GLO_STAWKI_Q2.selectByName(hand.text(QStringLiteral("27")).trimmed());
-    }
-    window->call(route->arguments);
+    // The form prints alone; its annexes print from the form's window. Template
+    // 42's services annex counts as much as the other two.
+    QStringList parts{QStringLiteral("A"), QStringLiteral("B")};
+    if (r->templateId == 42)
+        parts << QStringLiteral("C");
+    if (std::any_of(parts.cbegin(), parts.cend(), [&](const QString &part) { return vatue::USTAL_LICZBE_ZALACZNIKOW(part, r->templateId) > 0; }))
+        ui::information(QStringLiteral("Istnieją załączniki do wybranej deklaracji. W celu wydrukowania załączników proszę wybrać "
+                                       "przycisk \"Deklaracja\"."));
+    if (morlen::PARAM_PRN_DEKLAR(QStringLiteral("VAT-UE")) != 1)
+        return {};
+    return WYDRUK_DEKLARACJI(QStringLiteral("VAT-UE"), QString::number(r->templateId));
 }
 
 } // namespace kesta4::declarations

@@ -48,7 +48,9 @@ struct DeclarationRow {
     bool locked = false;
     bool stored = false; // its e-declaration is kept in the document library
     bool documentMayBeDeleted = true;
+    bool documentMayBeChanged = true;
     qint64 documentId = 0;
+    QString creator; // id_uzyt
 };
 
 // The firm's settlement as the register sets it when it opens.
@@ -67,6 +69,7 @@ public:
 
     // Option 306: "do bazy" exports into the document library.
     QString exportCaption();
+    QString storageMode(); // option 306 as stored
     // The family's settlement: VAT-7 from FIRMA (a small taxpayer settles
     // quarterly), VAT-UE quarterly, its list in months or quarters by option 193.
     Settlement settlement();
@@ -87,8 +90,15 @@ public:
     qint64 add(int period);
     // "Deklaracja": loads the declaration and opens its template's window.
     void open(qint64 id, int period);
+    // "Drukuj": loads the declaration, asks for the print settings and prints
+    // the form through the dispatcher; the print procedure called, if any.
+    QString print(qint64 id);
+    // "Przelew": the return's transfer for change, or a new one; 1 when saved.
+    int transfer(qint64 id);
 
 private:
+    // The row with its ids in the declaration in hand; nullopt (told) without a template.
+    std::optional<DeclarationRow> loadable(qint64 id);
     // The statements that pick the row's numbering group, with their values.
     QString groupCondition(const DeclarationRow &row, QVariantList &values) const;
     bool move(qint64 id, int step);

@@ -1,5 +1,7 @@
 #include "DeclarationsBrowser.h"
 
+#include "EDeclarationExport.h"
+
 #include "DeclarationInfoForm.h"
 
 #include "kesta4/common/Exports.h"
@@ -13,6 +15,7 @@
 #include "platform/ui/BrowseList.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/SingleInstance.h"
+#include "platform/ui/SqlGuard.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -176,14 +179,10 @@ void DeclarationsBrowser::buildWidgets()
     auto *down = named(actionButton(QString(), QKeySequence(), [this] { moveClicked(1); }), "B_DOL");
     down->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
     down->setToolTip(QStringLiteral("Przesuń w dół"));
-    auto *print = named(actionButton(QStringLiteral("Drukuj"), QKeySequence(Qt::Key_F3),
-                                     [] { ui::information(QStringLiteral("Wydruk deklaracji nie jest jeszcze dostępny w tej wersji programu.")); }),
-                        "B_DRUKUJ");
-    m_export = named(actionButton(m_exportCaption, QKeySequence(Qt::CTRL | Qt::Key_M),
-                                  [] { ui::information(QStringLiteral("Eksport e-deklaracji nie jest jeszcze dostępny w tej wersji programu.")); }),
-                     "B_EXPORTXML");
+    auto *print = named(actionButton(QStringLiteral("Drukuj"), QKeySequence(Qt::Key_F3), [this] { printClicked(); }), "B_DRUKUJ");
+    m_export = named(actionButton(m_exportCaption, QKeySequence(Qt::CTRL | Qt::Key_M), [this] { exportClicked(); }), "B_EXPORTXML");
     auto *transfer = named(actionButton(QStringLiteral("Przelew"), QKeySequence(Qt::CTRL | Qt::Key_P),
-                                        [] { ui::information(QStringLiteral("Przelew podatku nie jest jeszcze dostępny w tej wersji programu.")); }),
+                                        [this] { m_logic.transfer(currentId()); }),
                            "B_PRZELEW");
     transfer->setVisible(m_logic.family() == Family::Vat7);
     m_rowButtons = {m_open, m_delete, m_info, up, down, print, m_export, transfer};
@@ -302,6 +301,31 @@ void DeclarationsBrowser::informationClicked()
 {
     const qint64 id = currentId();
     if (id != 0 && UP_DEKLARACJA_INFO(id) == 1)
+        refresh(id, m_list->currentRowNumber());
+}
+
+// The print runs here, on the window's thread, from a copy of the declaration
+// it loaded: nothing the list does meanwhile can change what it prints.
+void DeclarationsBrowser::printClicked()
+{
+    if (const qint64 id = currentId(); id != 0)
+        m_logic.print(id);
+}
+
+void DeclarationsBrowser::exportClicked()
+{
+    const qint64 id = currentId();
+    std::optional<DeclarationRow> row;
+    if (id == 0 || !platform::ui::sqlGuard(
+                       [&] {
+                           row = m_logic.row(id);
+                           return row.has_value();
+                       },
+                       platform::ui::warning))
+        return;
+    ExportRequest request{*row, quarters(), m_periods->currentItem() ? m_periods->currentItem()->text() : QString(), m_year->value(),
+                          m_logic.storageMode()};
+    if (exportEDeclaration(*platform::sql::Database::current(), m_logic, request) && request.storageMode != QLatin1String("do pliku"))
         refresh(id, m_list->currentRowNumber());
 }
 

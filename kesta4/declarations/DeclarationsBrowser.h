@@ -47,6 +47,8 @@ public:
 
     void request(int request) override;
     void informationClicked();
+    void printClicked();
+    void exportClicked();
     void moveClicked(int step);
     void lockClicked();
     // The popup's items in order, each enabled as its button.

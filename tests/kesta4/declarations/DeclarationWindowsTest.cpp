@@ -148,6 +148,9 @@ TEST_F(DeclarationWindowsTest, TheVatUeRegisterAndAQuarterlyFirm)
     selectPeriod(quarterly, QStringLiteral("1 kwartał"));
     EXPECT_EQ(rows(quarterly), 1);
     EXPECT_EQ(quarterly.currentPeriod().id, Date::fromYmd(2013, 3, 2));
+    // The settlement it set belongs to this firm only.
+    kesta4::vat7::returnInHand().GLO_KWARTALNY = false;
+    kesta4::vat7::returnInHand().GLO_MALY_PODATNIK = false;
 }
 
 TEST_F(DeclarationWindowsTest, AnUnknownFamilyOrNoFirmOpensNothing)

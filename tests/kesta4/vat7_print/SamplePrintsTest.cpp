@@ -1,6 +1,7 @@
 #include "support/Fixtures.h"
 #include "support/PdfText.h"
 #include "support/PrintGlobals.h"
+#include "support/PrintParameters.h"
 #include "support/ScratchFiles.h"
 #include "support/ScriptedDialogs.h"
 
@@ -29,16 +30,7 @@ protected:
         globals.reset();
         DbTest::TearDown();
     }
-    // Accepts the print-parameters dialog with the settings when it opens.
-    static void acceptParameters(const morlen::DeclarationPrintSettings &settings)
-    {
-        QTimer::singleShot(0, [settings] {
-            auto *window = qobject_cast<morlen::DeclarationPrintParametersWindow *>(QApplication::activeModalWidget());
-            ASSERT_TRUE(window);
-            window->setValues(settings);
-            window->accept();
-        });
-    }
+    static void acceptParameters(const morlen::DeclarationPrintSettings &settings) { testsupport::acceptPrintParameters(settings); }
 
     std::unique_ptr<testsupport::PrintGlobals> globals;
 };
