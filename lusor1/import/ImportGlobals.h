@@ -1,6 +1,11 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+
+namespace platform::sql {
+class Database;
+}
 
 // Library-wide values of the document import (besides the current data
 // source, GLO_ID_ZRODLA of the library frame).
@@ -24,5 +29,10 @@ enum BatchContext : int {
     ContextExported = 100,      // ledger documents handed to the trade product
     ContextExportedToFile = 101 // the same, also written to an exchange file
 };
+
+// After a batch was staged: fresh planner statistics of the staging tables
+// (and of any further tables named), so the lists opened next stay fast.
+// A failure here costs only speed and is not reported.
+void refreshStagingStatistics(platform::sql::Database &db, const QStringList &moreTables = {});
 
 } // namespace lusor1

@@ -218,8 +218,7 @@ void PostingRun::finish()
                   {m_setup.transaction, m_setup.transaction});
         transaction.commit();
         if (m_postedCount >= kLargeRun)
-            m_db.refreshStatistics({QStringLiteral("QJ_NAG_DOK"), QStringLiteral("QJ_POZ_DOK"), QStringLiteral("QJ_VAT"),
-                                    QStringLiteral("IMP_NAG_DOK")});
+            refreshStagingStatistics(m_db, {QStringLiteral("IMP_NAG_DOK")});
     } catch (const SqlError &e) {
         platform::ui::stop(e.text());
     }

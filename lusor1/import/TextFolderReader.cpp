@@ -1,5 +1,7 @@
 #include "TextFolderReader.h"
 
+#include "ImportGlobals.h"
+
 #include "LineFields.h"
 
 #include "lusor1/common/LibraryFrame.h"
@@ -410,6 +412,7 @@ TextFolderResult TextFolderReader::ReadTextFolder(const QString &folder, TextFol
                     GLO_ID_ZRODLA, kind == TextFolderKind::OpeningBalance ? 1 : 0},
                    result, false);
         transaction.commit();
+        refreshStagingStatistics(m_db);
     } catch (const SqlError &error) {
         showWarning(platform::ui::kCaptionInformation, error.text());
         result.failed = true;

@@ -452,6 +452,7 @@ bool TradeExchangeImport::run(const QString &path)
         while (transactions.next(transaction))
             batches << copier.copyTransaction(transaction, documents.value(transaction.integer(0)));
         work.commit();
+        refreshStagingStatistics(m_db);
     } catch (const SqlError &e) {
         failure = e.text();
     } catch (const ExchangeFileError &e) {

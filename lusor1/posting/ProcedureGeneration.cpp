@@ -84,6 +84,20 @@ QString firstUnmappedType(qint64 schema)
     return rows.isEmpty() ? QString() : rows.value(0, 0).toString().trimmed();
 }
 
+// The schema's generated procedure dropped and its status "not generated", together.
+void dropSchemaProcedure(qint64 schema)
+{
+    platform::sql::Transaction transaction(db());
+    const QString procedure =
+        db().scalar(QStringLiteral("SELECT NAZWA_PROCEDURY_SQL FROM QJS_SCHEMAT_KSIEGOWANIA WHERE ID_SCHEMATU = ?"), {schema})
+            .toString()
+            .trimmed();
+    if (!procedure.isEmpty())
+        db().call(QStringLiteral("ZQ_ProceduraUsun"), {procedure});
+    db().exec(QStringLiteral("UPDATE QJS_SCHEMAT_KSIEGOWANIA SET STATUS = 2 WHERE ID_SCHEMATU = ?"), {schema});
+    transaction.commit();
+}
+
 QString failureText(int mode, const QString &driverText, const QString &schemaName)
 {
     const QString head = QStringLiteral("Wykryto błąd w składni SQL generowanej procedury dekretującej:||") + driverText + QStringLiteral(".||");
@@ -148,6 +162,10 @@ int GENERUJPROCEDURE(int mode, qint64 source)
         }
     }
     if (!failure.isNull()) {
+        // Regeneration's message says the old procedure is gone: so it must be,
+        // or a run would post with a procedure of definitions since changed.
+        if (mode == 2)
+            ui::sqlGuard([&] { dropSchemaProcedure(schema); });
         ui::warning(failureText(mode, failure, QJSSK.name.trimmed()));
         return 1;
     }
