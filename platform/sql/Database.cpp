@@ -301,7 +301,7 @@ private:
 // other statements may run between rows and the result never sits in memory whole.
 class ServerCursor final : public Cursor {
 public:
-    static constexpr int kBatch = 2000;
+    static constexpr int kBatch = 10000;
 
     ServerCursor(QSqlDatabase connection, const QString &sql) : m_connection(std::move(connection))
     {
