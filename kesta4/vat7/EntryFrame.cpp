@@ -523,6 +523,13 @@ void DeclarationEntry::openAnnex(const AnnexButton &annex)
 
 void DeclarationEntry::print()
 {
+    if (m_def.printReturn) {
+        if (morlen::PARAM_PRN_DEKLAR(symbol().leftJustified(32)) != 1)
+            return;
+        // The print reads a copy: what the window holds is not shared.
+        m_def.printReturn(ReturnInHand(m_hand), m_kind, vessa::DEKLARACJE_NADRUK != 0);
+        return;
+    }
     if (!exports().find(m_def.print)) {
         ui::information(kNoPrintYet.arg(m_def.print));
         return;

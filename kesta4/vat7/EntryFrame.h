@@ -144,6 +144,9 @@ struct EntryTemplate {
     QString saver;
     QString print;           // the print's exported name
     QString overprint;       // empty: the plain print whatever the overprint setting says
+    // The print of a copy of the return with the kind, overprinted when asked;
+    // empty: the exported procedures `print` and `overprint` on the library's return.
+    std::function<void(const ReturnInHand &copy, const QString &kind, bool overprint)> printReturn;
     bool liveRefundSum = false; // typing a refund part sets the refund to their sum
     // A correction: the part lists show the before/after pairs of one form of
     // `correctionRows` rows at a time, and a print is of the form in view.

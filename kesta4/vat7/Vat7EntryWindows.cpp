@@ -5,6 +5,7 @@
 #include "kesta4/declarations/VatZdAnnex.h"
 #include "kesta4/declarations/VatZtAnnex.h"
 #include "kesta4/declarations/VatZzAnnex.h"
+#include "kesta4/vat7_print/Vat7Prints.h"
 
 namespace kesta4::vat7 {
 
@@ -184,6 +185,7 @@ EntryTemplate vat7Window(int templateId, const char *saver, const char *print, c
     t.saver = s(saver);
     t.print = s(print);
     t.overprint = s(overprint);
+    t.printReturn = [](const ReturnInHand &copy, const QString &kind, bool overprint) { printVat7Return(copy, kind, overprint); };
     return t;
 }
 

@@ -1,5 +1,6 @@
 #include "kesta4/declarations/AnnexSupport.h"
 
+#include "support/PdfText.h"
 #include "support/ScriptedDialogs.h"
 
 #include "kesta4/common/Exports.h"
@@ -16,6 +17,7 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -399,14 +401,29 @@ TEST_F(EntryWindowTest, PickersFillTheirBoxesOrLeaveThemAlone)
     EXPECT_EQ(owner, 0);
 }
 
-TEST_F(EntryWindowTest, PrintWaitsForThePrintsAndGetsACopy)
+// The print asks its parameters and prints what the window shows, not the library's return.
+TEST_F(EntryWindowTest, PrintTakesTheWindowsReturnAndADeclinedDialogPrintsNothing)
 {
     returnInHand().startNew(17);
     auto logic = entry(17, may2013, kKindVat7, true);
-    if (!kesta4::exports().find(QStringLiteral("PRN_VAT7_17"))) {
-        dialogs().expectMessage(QStringLiteral("(PRN_VAT7_17)"));
-        logic->print();
-    }
+    DeclarationEntryWindow window(*logic, kesta4::windowServices());
+    returnInHand().setText(QStringLiteral("20"), QStringLiteral("999"));
+    const QString file = path(QStringLiteral("vat-7.pdf"));
+    annextest::answerPrintParameters(false);
+    window.printClicked();
+    EXPECT_FALSE(QFile::exists(file));
+
+    type(window.control(QStringLiteral("20")), QStringLiteral("7 654 321"));
+    annextest::answerPrintParameters(true);
+    dialogs().expectFile(file);
+    window.printClicked();
+    const auto pages = testsupport::readPdf(file);
+    ASSERT_FALSE(pages.isEmpty());
+    QString text;
+    for (const auto &page : pages)
+        text += page.text();
+    EXPECT_TRUE(QString(text).remove(QLatin1Char(' ')).contains(QStringLiteral("7654321"))) << text.toStdString();
+    EXPECT_EQ(returnInHand().text(QStringLiteral("20")), QStringLiteral("999"));
 }
 
 // ---------------------------------------------------------------------------
