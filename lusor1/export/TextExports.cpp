@@ -198,68 +198,45 @@ bool TextExports::chartOfAccounts(const QString &fileName)
            && writeQueue(QStringLiteral("QPK"), fileName);
 }
 
+bool TextExports::addOnce(QSet<qint64> &seen, qint64 key, const QString &sql, const QVariantList &values,
+                          const std::function<void(QVariantList)> &add)
+{
+    if (key == 0 || seen.contains(key))
+        return true;
+    seen.insert(key);
+    platform::sql::Rows rows;
+    if (!platform::ui::sqlGuard([&] { rows = m_db.select(sql, values); }, platform::ui::warning))
+        return false;
+    if (!rows.isEmpty())
+        add(rows.rows.first());
+    return true;
+}
+
 bool TextExports::addContractor(qint64 code)
 {
-    if (code == 0 || m_contractors.contains(code))
-        return true;
-    m_contractors.insert(code);
-    LibraryQueue &queue = libraryQueue(QStringLiteral("QKH"));
-    platform::sql::Rows rows;
-    if (!platform::ui::sqlGuard(
-            [&] {
-                rows = m_db.select(QStringLiteral("SELECT %1 FROM KONTRAHENT WHERE KOD_KONTRAHENTA = ? AND ID_FIRMY = ? LIMIT 1")
-                                       .arg(kContractorColumns),
-                                   {code, m_firm});
-            },
-            platform::ui::warning))
-        return false;
-    if (!rows.isEmpty()) {
-        QVariantList row = rows.rows.first();
-        row[2] = USUN_ZNAKI_STERUJACE(row.value(2).toString());
-        addRecord(queue, row);
-    }
-    return true;
+    return addOnce(m_contractors, code,
+                   QStringLiteral("SELECT %1 FROM KONTRAHENT WHERE KOD_KONTRAHENTA = ? AND ID_FIRMY = ? LIMIT 1").arg(kContractorColumns),
+                   {code, m_firm}, [](QVariantList row) {
+                       row[2] = USUN_ZNAKI_STERUJACE(row.value(2).toString());
+                       addRecord(libraryQueue(QStringLiteral("QKH")), row);
+                   });
 }
 
 bool TextExports::addEmployee(qint64 code)
 {
-    if (code == 0 || m_employees.contains(code))
-        return true;
-    m_employees.insert(code);
-    platform::sql::Rows rows;
-    if (!platform::ui::sqlGuard(
-            [&] {
-                rows = m_db.select(QStringLiteral("SELECT %1 FROM PRACOWNIK WHERE ID_FIRMY = ? AND KOD_PRACOWNIKA = ? LIMIT 1")
-                                       .arg(kEmployeeColumns),
-                                   {m_firm, code});
-            },
-            platform::ui::warning))
-        return false;
-    if (!rows.isEmpty())
-        addRecord(libraryQueue(QStringLiteral("QPRAC")), employeeValues(rows.rows.first()));
-    return true;
+    return addOnce(m_employees, code,
+                   QStringLiteral("SELECT %1 FROM PRACOWNIK WHERE ID_FIRMY = ? AND KOD_PRACOWNIKA = ? LIMIT 1").arg(kEmployeeColumns),
+                   {m_firm, code}, [](const QVariantList &row) { addRecord(libraryQueue(QStringLiteral("QPRAC")), employeeValues(row)); });
 }
 
 bool TextExports::addAsset(qint64 id)
 {
-    if (id == 0 || m_assets.contains(id))
-        return true;
-    m_assets.insert(id);
-    platform::sql::Rows rows;
-    if (!platform::ui::sqlGuard(
-            [&] {
-                rows = m_db.select(QStringLiteral("SELECT NRINWENT, TYP, NAZWA, DPRZYJ, DZAKUP, ID_MAJATEK FROM MAJATEK "
-                                                  "WHERE ID_MAJATEK = ? AND ID_FIRMY = ?"),
-                                   {id, m_firm});
-            },
-            platform::ui::warning))
-        return false;
-    if (!rows.isEmpty()) {
-        QVariantList row = rows.rows.first();
-        row[2] = USUN_ZNAKI_STERUJACE(row.value(2).toString());
-        addRecord(libraryQueue(QStringLiteral("QST")), row);
-    }
-    return true;
+    return addOnce(m_assets, id,
+                   QStringLiteral("SELECT NRINWENT, TYP, NAZWA, DPRZYJ, DZAKUP, ID_MAJATEK FROM MAJATEK WHERE ID_MAJATEK = ? AND ID_FIRMY = ?"),
+                   {id, m_firm}, [](QVariantList row) {
+                       row[2] = USUN_ZNAKI_STERUJACE(row.value(2).toString());
+                       addRecord(libraryQueue(QStringLiteral("QST")), row);
+                   });
 }
 
 bool TextExports::lookUpAccount(const QString &account)

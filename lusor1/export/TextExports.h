@@ -54,6 +54,9 @@ private:
     };
     bool selectInto(const QString &queue, const QString &sql, const QVariantList &values,
                     const std::function<void(const QVariantList &)> &perRow);
+    // Adds the first row of the select through add, at most once per key; none for key 0.
+    bool addOnce(QSet<qint64> &seen, qint64 key, const QString &sql, const QVariantList &values,
+                 const std::function<void(QVariantList)> &add);
     bool addContractor(qint64 code);
     bool addEmployee(qint64 code);
     bool addAsset(qint64 id);
