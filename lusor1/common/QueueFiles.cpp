@@ -163,6 +163,17 @@ private:
     LibraryQueue &m_queue;
 };
 
+} // namespace
+
+bool EXPORTQUEUETOFILE(const LibraryQueue &queue, const QString &fileName)
+{
+    // Writing only reads the queue.
+    const LibraryQueueAccess access(const_cast<LibraryQueue &>(queue));
+    return EXPORTQUEUETOFILE(access, fileName);
+}
+
+namespace {
+
 // The menu passes texts only, so it names one of the library's queues.
 QString withLibraryQueue(const QString &name, const std::function<void(QueueAccess &)> &work)
 {

@@ -8,6 +8,8 @@
 // by ";", in Windows-1250 with CR LF.
 namespace lusor1 {
 
+struct LibraryQueue;
+
 inline constexpr int kQueueValueLimit = 999;      // characters of one value
 inline constexpr int kQueueLineWriteLimit = 4999; // characters of a written line
 inline constexpr int kQueueLineReadLimit = 2999;  // characters of a read line
@@ -17,6 +19,8 @@ inline constexpr int kQueueLineReadLimit = 2999;  // characters of a read line
 // a line break as one blank). The file is replaced whole or, on any failure,
 // left as it was; the user is told why. True when the file was written.
 bool EXPORTQUEUETOFILE(const platform::runtime::QueueAccess &queue, const QString &fileName);
+// The same for one of the library-wide queues, its fields holding their texts.
+bool EXPORTQUEUETOFILE(const LibraryQueue &queue, const QString &fileName);
 
 // Empties the queue and adds one record per line of the file, field i taken
 // from the i-th ";"-ended part (a missing part gives an empty text or 0). A file

@@ -1,0 +1,421 @@
+#include "TextExports.h"
+
+#include "lusor1/common/LibraryFrame.h"
+#include "lusor1/common/QueueFiles.h"
+#include "lusor1/common/TextUtilities.h"
+#include "lusor1/import/BusyNote.h"
+
+#include "product/fanvor/Fanvor.h"
+#include "product/ormit/Ormit.h"
+#include "product/vessa/Vessa.h"
+
+#include "platform/runtime/Queue.h"
+#include "platform/sql/Database.h"
+#include "platform/text/Date.h"
+#include "platform/text/Decimal.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/SqlGuard.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace lusor1 {
+
+namespace {
+
+using ormit::USUN_ZNAKI_STERUJACE;
+using platform::sql::Database;
+using platform::text::Decimal;
+
+const QString kContractors = QStringLiteral("txt_ExpKontrah_1_0");
+const QString kEmployees = QStringLiteral("txt_ExpPrac_1_0");
+const QString kFixedAssets = QStringLiteral("txt_ExpMajatek_1_0");
+const QString kChartOfAccounts = QStringLiteral("txt_ExpPlanKont_1_0");
+const QString kDocuments = QStringLiteral("txt_ExpDokumentyXV_1_0");
+
+// How a queue field takes a column's value: a text cut to its width, a whole
+// number, or an amount with two places.
+struct Field {
+    enum Kind { Text, Number, Amount } kind;
+    int width = 0;
+};
+constexpr Field T(int width) { return {Field::Text, width}; }
+constexpr Field N{Field::Number};
+constexpr Field A{Field::Amount};
+
+const QHash<QString, QList<Field>> &layouts()
+{
+    static const QHash<QString, QList<Field>> layouts{
+        {QStringLiteral("QKH"),
+         {T(3), T(50), T(100), N, N, T(20), T(20), N, T(8), T(20), T(50), T(50), T(50)}},
+        {QStringLiteral("QPRAC"),
+         {N, T(39), T(39), T(29), T(29), T(29), T(29), T(19), N, N, T(19), T(19), T(19), T(49),
+          N, T(29)}},
+        {QStringLiteral("QST"), {T(39), N, T(99), N, N, N}},
+        {QStringLiteral("QPK"), {T(1), T(49), T(99), T(9), T(1), N, N, N, N, N, N}},
+        {QStringLiteral("QND"),
+         {N, N, T(20), T(10), T(10), T(10), T(10), T(50), T(20), N, T(6), T(6), T(10)}},
+        {QStringLiteral("QPD"), {N, T(50), T(50), A, A, A, A, T(3), T(3), T(50), N}},
+        {QStringLiteral("QBT"), {N, T(30), A, T(1), N, N, N, N, N, N}},
+        {QStringLiteral("QV"),
+         {T(3), N, T(1), N, N, T(100), T(100), T(13), A, A, A, N, N, N, N, N, T(10), T(10), T(10),
+          T(10), A, A, A, T(3), A, N, N, T(100)}},
+    };
+    return layouts;
+}
+
+QString fieldValue(const Field &field, const QVariant &value)
+{
+    switch (field.kind) {
+    case Field::Text:
+        return value.isNull() ? QString() : value.toString().left(field.width);
+    case Field::Number:
+        return platform::runtime::numberText(value.isNull() ? 0 : Decimal::fromVariant(value).rounded(0).units());
+    case Field::Amount:
+        return Decimal::fromVariant(value).rounded(2).toString();
+    }
+    return {};
+}
+
+// Adds one record of the values in field order; fields past the values stay empty or 0.
+void addRecord(LibraryQueue &queue, const QVariantList &values)
+{
+    const QList<Field> &layout = layouts().value(queue.name);
+    QVariantList record(queue.fieldCount);
+    for (int i = 0; i < queue.fieldCount; ++i)
+        record[i] = fieldValue(layout.value(i), values.value(i));
+    queue.records.append(record);
+}
+
+void emptyQueue(const QString &name) { libraryQueue(name).free(); }
+
+// The contractor columns in the order of QKH.
+const QString kContractorColumns = QStringLiteral(
+    "SYM_KRAJU, NAZWA, NAZWA_PELNA, ODBIORCA, DOSTAWCA, NIP, REGON, PLATNIK_VAT, KOD_KONTRAHENTA, KOD_POCZTOWY, MIEJSCOWOSC, "
+    "ULICA_LOKAL, ADRES_WWW");
+// The employee columns in the order of QPRAC; PLEC is turned into the flag here.
+const QString kEmployeeColumns = QStringLiteral(
+    "KOD_PRACOWNIKA, NAZWISKO, NAZWISKO_RODOWE, IMIE_1, IMIE_2, IMIE_OJCA, IMIE_MATKI, MIEJSCE_URODZ, DATA_URODZENIA, PLEC, "
+    "PESEL, NIP, DOWOD, WYDANY, DATA_WYDANIA, NR_EWIDENCYJNY");
+constexpr int kSexColumn = 9;
+
+QVariantList employeeValues(QVariantList row)
+{
+    row[kSexColumn] = row.value(kSexColumn).toString().trimmed() == QStringLiteral("Mężczyzna") ? 1 : 0;
+    return row;
+}
+
+// The marked documents of the user in the documents browser, of the firm.
+const QString kMarked = QStringLiteral(
+    " INNER JOIN ZAZNACZENIE Z ON Z.ID_ELEMENTU = N.ID_NAG_DOK AND Z.ID_UZYTKOWNIKA = ? AND Z.ID_BROWSERA = ? WHERE N.ID_FIRMY = ?");
+
+// Writes the queue to the file; true when written.
+bool writeQueue(const QString &name, const QString &fileName)
+{
+    return EXPORTQUEUETOFILE(libraryQueue(name), fileName);
+}
+
+} // namespace
+
+const QStringList &TextExports::documentFiles()
+{
+    static const QStringList files{QStringLiteral("nag_dok.txt"), QStringLiteral("poz_dok.txt"), QStringLiteral("bt_klasyf.txt"),
+                                   QStringLiteral("vat.txt"),     QStringLiteral("kontrah.txt"), QStringLiteral("prac.txt"),
+                                   QStringLiteral("majatek.txt")};
+    return files;
+}
+
+TextExports::TextExports(Database &db, int firm, int year, int user) : m_db(db), m_firm(firm), m_year(year), m_user(user) {}
+
+bool TextExports::selectInto(const QString &queue, const QString &sql, const QVariantList &values,
+                             const std::function<void(const QVariantList &)> &perRow)
+{
+    platform::sql::Rows rows;
+    if (!platform::ui::sqlGuard([&] { rows = m_db.select(sql, values); }, platform::ui::warning))
+        return false;
+    LibraryQueue &target = libraryQueue(queue);
+    for (const QVariantList &row : rows.rows) {
+        if (perRow)
+            perRow(row);
+        else
+            addRecord(target, row);
+    }
+    return true;
+}
+
+bool TextExports::contractors(const QString &fileName)
+{
+    emptyQueue(QStringLiteral("QKH"));
+    return selectInto(QStringLiteral("QKH"),
+                      QStringLiteral("SELECT %1 FROM KONTRAHENT WHERE ID_FIRMY = ? ORDER BY KOD_KONTRAHENTA, ID_KONTRAHENTA")
+                          .arg(kContractorColumns),
+                      {m_firm}, {})
+           && writeQueue(QStringLiteral("QKH"), fileName);
+}
+
+bool TextExports::employees(const QString &fileName)
+{
+    emptyQueue(QStringLiteral("QPRAC"));
+    LibraryQueue &queue = libraryQueue(QStringLiteral("QPRAC"));
+    return selectInto(QStringLiteral("QPRAC"),
+                      QStringLiteral("SELECT %1 FROM PRACOWNIK WHERE ID_FIRMY = ? ORDER BY KOD_PRACOWNIKA, ID_PRACOWNIKA")
+                          .arg(kEmployeeColumns),
+                      {m_firm}, [&](const QVariantList &row) { addRecord(queue, employeeValues(row)); })
+           && writeQueue(QStringLiteral("QPRAC"), fileName);
+}
+
+bool TextExports::fixedAssets(const QString &fileName)
+{
+    emptyQueue(QStringLiteral("QST"));
+    m_assets.clear();
+    bool lookedUp = true;
+    const bool selected = selectInto(QStringLiteral("QST"),
+                                     QStringLiteral("SELECT ID_MAJATEK FROM MAJATEK WHERE ID_FIRMY = ? ORDER BY ID_MAJATEK"), {m_firm},
+                                     [&](const QVariantList &row) { lookedUp = addAsset(row.value(0).toLongLong()) && lookedUp; });
+    return selected && lookedUp && writeQueue(QStringLiteral("QST"), fileName);
+}
+
+bool TextExports::chartOfAccounts(const QString &fileName)
+{
+    emptyQueue(QStringLiteral("QPK"));
+    LibraryQueue &queue = libraryQueue(QStringLiteral("QPK"));
+    return selectInto(
+               QStringLiteral("QPK"),
+               QStringLiteral("SELECT WK.NR_KONTA, WK.NAZWA_KONTA, WK.SYMBOL_KARTOTEKI, KS.TYP_KONTA, KS.CZY_ROZRACH, "
+                              "KS.CZY_WIELOLETNIE, KS.CZY_WALUTOWE, KS.CZY_ZEROWE_SALDO, KS.CZY_DWUSALDOWE, KS.CZY_MPK, WK.POZIOM_ANAL "
+                              "FROM WARTOSCI_KONT WK INNER JOIN KONTA_SYNT KS ON KS.NR_KONTA_SYN = WK.NR_KONTA_SYN "
+                              "AND KS.ID_LATA_OBROT = WK.ID_LATA_OBROT AND KS.ID_FIRMY = WK.ID_FIRMY "
+                              "WHERE WK.ID_LATA_OBROT = ? AND WK.ID_FIRMY = ? ORDER BY WK.NR_KONTA"),
+               {m_year, m_firm},
+               [&](const QVariantList &row) {
+                   const QVariant number = row.value(0), name = row.value(1);
+                   if (row.value(10).toInt() == 1) // a synthetic account: its type and flags, no card
+                       addRecord(queue, {QStringLiteral("S"), number, name, QVariant(), row.value(3).toString().left(1),
+                                         row.value(4), row.value(5), row.value(6), row.value(7), row.value(8), row.value(9)});
+                   else // an analytic account: its card symbol only
+                       addRecord(queue, {QStringLiteral("A"), number, name, row.value(2)});
+               })
+           && writeQueue(QStringLiteral("QPK"), fileName);
+}
+
+bool TextExports::addOnce(QSet<qint64> &seen, qint64 key, const QString &sql, const QVariantList &values,
+                          const std::function<void(QVariantList)> &add)
+{
+    if (key == 0 || seen.contains(key))
+        return true;
+    seen.insert(key);
+    platform::sql::Rows rows;
+    if (!platform::ui::sqlGuard([&] { rows = m_db.select(sql, values); }, platform::ui::warning))
+        return false;
+    if (!rows.isEmpty())
+        add(rows.rows.first());
+    return true;
+}
+
+bool TextExports::addContractor(qint64 code)
+{
+    return addOnce(m_contractors, code,
+                   QStringLiteral("SELECT %1 FROM KONTRAHENT WHERE KOD_KONTRAHENTA = ? AND ID_FIRMY = ? LIMIT 1").arg(kContractorColumns),
+                   {code, m_firm}, [](QVariantList row) {
+                       row[2] = USUN_ZNAKI_STERUJACE(row.value(2).toString());
+                       addRecord(libraryQueue(QStringLiteral("QKH")), row);
+                   });
+}
+
+bool TextExports::addEmployee(qint64 code)
+{
+    return addOnce(m_employees, code,
+                   QStringLiteral("SELECT %1 FROM PRACOWNIK WHERE ID_FIRMY = ? AND KOD_PRACOWNIKA = ? LIMIT 1").arg(kEmployeeColumns),
+                   {m_firm, code}, [](const QVariantList &row) { addRecord(libraryQueue(QStringLiteral("QPRAC")), employeeValues(row)); });
+}
+
+bool TextExports::addAsset(qint64 id)
+{
+    return addOnce(m_assets, id,
+                   QStringLiteral("SELECT NRINWENT, TYP, NAZWA, DPRZYJ, DZAKUP, ID_MAJATEK FROM MAJATEK WHERE ID_MAJATEK = ? AND ID_FIRMY = ?"),
+                   {id, m_firm}, [](QVariantList row) {
+                       row[2] = USUN_ZNAKI_STERUJACE(row.value(2).toString());
+                       addRecord(libraryQueue(QStringLiteral("QST")), row);
+                   });
+}
+
+bool TextExports::lookUpAccount(const QString &account)
+{
+    const QString number = clipped(account);
+    if (number.size() <= 3)
+        return true;
+    auto known = m_accounts.constFind(number);
+    if (known == m_accounts.constEnd()) {
+        // The server resolves the account to its card; an account it does not
+        // know is told once and leads nowhere.
+        Card card;
+        platform::sql::Rows rows;
+        if (platform::ui::sqlGuard([&] { rows = m_db.call(QStringLiteral("USTAL_NAZWE_KONTA"), {m_firm, m_year, number}); },
+                                   platform::ui::warning)
+            && !rows.isEmpty()) {
+            card.id = rows.value(0, 0).toLongLong();
+            const QString kind = rows.value(0, 1).toString().trimmed().toLower();
+            card.kind = kind.isEmpty() ? QChar() : kind.at(0);
+        }
+        known = m_accounts.insert(number, card);
+    }
+    switch (known->kind.unicode()) {
+    case 'k':
+        return addContractor(known->id);
+    case 'p':
+        return addEmployee(known->id);
+    case 's':
+        return addAsset(known->id);
+    default:
+        return true;
+    }
+}
+
+bool TextExports::documents(const QString &folder)
+{
+    for (const char *queue : {"QND", "QPD", "QBT", "QV", "QKH", "QPRAC", "QST"})
+        emptyQueue(QString::fromLatin1(queue));
+    m_contractors.clear();
+    m_employees.clear();
+    m_assets.clear();
+    m_accounts.clear();
+    const QVariantList marks{m_user, fanvor::kDocumentsBrowser, m_firm};
+    bool ok = true;
+    auto keep = [&ok](bool step) { ok = step && ok; };
+
+    LibraryQueue &headers = libraryQueue(QStringLiteral("QND"));
+    keep(selectInto(
+        QStringLiteral("QND"),
+        QStringLiteral("SELECT N.ID_NAG_DOK, N.KON_ID, N.NR_DOK_ORG, N.DATA_DOK_ORG, N.DATA_OPER_GOSP, N.DATA_WPLYWU, "
+                       "(SELECT COALESCE(R.TERMIN_PLATNOSCI, 0) FROM ROZRACHUNEK R WHERE R.ID_NAG_DOK_F = N.ID_NAG_DOK "
+                       "ORDER BY R.ID_ROZRACHUNKU LIMIT 1), N.OPIS_DOK, N.NR_DOK_KORYG, N.CZY_KOREKTA, TD.SYM_TYP_DOK_UZ, "
+                       "P.KOD_PACZKI, N.DATA_KSIEG FROM NAG_DOK N INNER JOIN TYP_DOK TD ON TD.ID_TYP_DOK = N.ID_TYP_DOK "
+                       "INNER JOIN PACZKA P ON P.ID_PACZKA = N.ID_PACZKA")
+            + kMarked + QStringLiteral(" ORDER BY N.ID_NAG_DOK"),
+        marks,
+        [&](const QVariantList &row) {
+            auto date = [&row](int column) { return FORMAT_DATY(row.value(column).toInt()); };
+            // A document without a settlement has "0" as its due date.
+            const QString due = row.value(6).isNull() ? QStringLiteral("0") : date(6);
+            addRecord(headers, {row.value(0), row.value(1), row.value(2), date(3), date(4), date(5), due,
+                                USUN_ZNAKI_STERUJACE(row.value(7).toString()), row.value(8), row.value(9), row.value(10),
+                                row.value(11), date(12)});
+            keep(addContractor(row.value(1).toLongLong()));
+        }));
+
+    LibraryQueue &lines = libraryQueue(QStringLiteral("QPD"));
+    keep(selectInto(QStringLiteral("QPD"),
+                    QStringLiteral("SELECT L.ID_NAG_DOK, L.KONTO_MA, L.KONTO_WN, L.KWOTA_MA, L.KWOTA_WN, L.KWOTA_MA_W, L.KWOTA_WN_W, "
+                                   "L.SYM_WALUTY_MA, L.SYM_WALUTY_WN, L.TRESC_POZ_DOK, L.ID_POZ_DOK FROM POZ_DOK L "
+                                   "INNER JOIN NAG_DOK N ON N.ID_NAG_DOK = L.ID_NAG_DOK")
+                        + kMarked + QStringLiteral(" ORDER BY L.ID_NAG_DOK, L.ID_POZ_DOK"),
+                    marks, [&](const QVariantList &line) {
+                        QVariantList row = line;
+                        row[9] = USUN_ZNAKI_STERUJACE(row.value(9).toString());
+                        addRecord(lines, row);
+                        keep(lookUpAccount(row.value(1).toString()));
+                        keep(lookUpAccount(row.value(2).toString()));
+                    }));
+
+    LibraryQueue &budget = libraryQueue(QStringLiteral("QBT"));
+    keep(selectInto(QStringLiteral("QBT"),
+                    QStringLiteral("SELECT B.ID_POZ_DOK, B.BT_KLASYFIKACJA, B.KWOTA, B.TYP, B.RODZAJ_WY, B.RODZAJ_K, B.RODZAJ_Z, "
+                                   "B.RODZAJ_D, B.RODZAJ_WP, B.RODZAJ_X FROM BT_DANE B INNER JOIN POZ_DOK L ON L.ID_POZ_DOK = B.ID_POZ_DOK "
+                                   "INNER JOIN NAG_DOK N ON N.ID_NAG_DOK = L.ID_NAG_DOK")
+                        + kMarked + QStringLiteral(" ORDER BY L.ID_NAG_DOK, B.ID_POZ_DOK, B.ID_BT_DANE"),
+                    marks, [&](const QVariantList &line) {
+                        QVariantList row = line;
+                        row[3] = row.value(3).toString().left(1);
+                        addRecord(budget, row);
+                    }));
+
+    LibraryQueue &vat = libraryQueue(QStringLiteral("QV"));
+    keep(selectInto(
+        QStringLiteral("QV"),
+        QStringLiteral("SELECT S.NAZWA, V.ID_NAG_DOK, V.TYP_REJESTRU, V.ID_GRUPY, V.ID_KONTR, V.NAZWA, V.ADRES, V.NIP, V.KW_NETTO, "
+                       "V.KW_BRUTTO, V.KW_PODATKU, V.DATA_OKRESU, V.ID_VAT_GRUPY_ZNACZNIK, V.CECHA1, V.CECHA2, V.CECHA3, V.CECHA4, "
+                       "V.KW_NETTO_W, V.KW_BRUTTO_W, V.KW_PODATKU_W, V.SYM_WALUTY FROM VAT V "
+                       "INNER JOIN VAT_STAWKI S ON S.ID_STAWKI = V.ID_STAWKI INNER JOIN NAG_DOK N ON N.ID_NAG_DOK = V.ID_NAG_DOK")
+            + kMarked + QStringLiteral(" ORDER BY V.ID_NAG_DOK, V.ID_VAT"),
+        marks, [&](const QVariantList &row) {
+            int year = 0, month = 0, dayOfMonth = 0;
+            platform::text::Date::split(row.value(11).toInt(), &year, &month, &dayOfMonth);
+            addRecord(vat, QVariantList(row.mid(0, 11)) + QVariantList{month, year, 0, 0, row.value(12)} + row.mid(13, 8));
+        }));
+
+    if (!ok)
+        return false;
+
+    // Every file goes to a temporary name first; the set replaces the old
+    // files only when all of it was written.
+    const QStringList queues{QStringLiteral("QND"), QStringLiteral("QPD"), QStringLiteral("QBT"), QStringLiteral("QV"),
+                             QStringLiteral("QKH"), QStringLiteral("QPRAC"), QStringLiteral("QST")};
+    const QDir dir(folder);
+    QStringList written;
+    auto removeWritten = [&written] {
+        for (const QString &file : std::as_const(written))
+            QFile::remove(file);
+    };
+    for (int i = 0; i < queues.size(); ++i) {
+        const QString temporary = dir.filePath(documentFiles().at(i) + QStringLiteral(".tmp"));
+        if (!writeQueue(queues.at(i), temporary)) {
+            removeWritten();
+            return false;
+        }
+        written << temporary;
+    }
+    for (int i = 0; i < queues.size(); ++i) {
+        const QString target = dir.filePath(documentFiles().at(i));
+        if ((QFile::exists(target) && !QFile::remove(target)) || !QFile::rename(written.at(i), target)) {
+            platform::ui::warning(QStringLiteral("Nie można zapisać pliku \"%1\".").arg(QDir::toNativeSeparators(target)));
+            written = written.mid(i);
+            removeWritten();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool isBuiltInTextExport(const QString &code)
+{
+    for (const QString &known : {kContractors, kEmployees, kFixedAssets, kChartOfAccounts, kDocuments})
+        if (code == known)
+            return true;
+    return false;
+}
+
+bool runBuiltInTextExport(const QString &code, QString &fileName)
+{
+    if (!isBuiltInTextExport(code))
+        return false;
+    Database *db = Database::current();
+    if (!db)
+        return false;
+    TextExports exports(*db, vessa::DANE_ID_FIRMY, vessa::DANE_LATA_OBROTOWE, vessa::DANE_ID_UZYTKOWNIKA_NR);
+
+    if (code == kDocuments) {
+        if (fanvor::DOKUMENTY_PRZEG(QStringLiteral("1")) <= 0)
+            return false;
+        const QString folder = platform::ui::directoryName(QStringLiteral("Wybierz katalog plików"), fileName);
+        if (folder.isEmpty())
+            return false;
+        fileName = folder;
+        BusyNote busy(QStringLiteral("Proszę czekać..."));
+        return exports.documents(folder);
+    }
+
+    const QString file = platform::ui::saveFileName(QStringLiteral("Zapisz plik"), fileName, QString::fromUtf8(kTextFileFilter));
+    if (file.isEmpty())
+        return false;
+    fileName = file;
+    BusyNote busy(QStringLiteral("Proszę czekać..."));
+    if (code == kContractors)
+        return exports.contractors(file);
+    if (code == kEmployees)
+        return exports.employees(file);
+    if (code == kFixedAssets)
+        return exports.fixedAssets(file);
+    return exports.chartOfAccounts(file);
+}
+
+} // namespace lusor1
