@@ -141,28 +141,37 @@ bool MasterDataImport::load(const QString &path)
     m_rows.clear();
     m_next = 0;
     m_errors.clear();
+
+    // The file is read before the database is touched: the refusals are
+    // shown without holding the buffer tables locked.
+    RecordQueue &queue = kind.queue();
+    const int nameIndex = queue.layout().indexOf(QLatin1String(kind.nameField));
+    struct Refusal {
+        QString name;
+        int line;
+        QString reason;
+    };
+    QList<Refusal> refusals;
+    const bool read = readRecords(queue, path, m_errors, [&](const platform::files::LineError &fault, const QStringList &fields) {
+        refusals.append({fields.value(nameIndex).trimmed(), fault.line, fault.message});
+    });
+    auto tell = [&] {
+        for (const Refusal &refusal : std::as_const(refusals))
+            refuseLine(kind, refusal.name, refusal.line, refusal.reason);
+        refusals.clear();
+    };
+    tell();
     try {
         Transaction transaction(m_db);
         m_db.exec(QStringLiteral("DELETE FROM %1 WHERE ID_UZYTKOWNIKA = ?").arg(QLatin1String(kind.buffer)), {user});
         m_db.exec(QStringLiteral("DELETE FROM KOMUNIKAT WHERE KONTEKST = ? AND ID_UZYTKOWNIKA = ?"), {importContext(m_kind), user});
-
-        RecordQueue &queue = kind.queue();
-        const int nameIndex = queue.layout().indexOf(QLatin1String(kind.nameField));
-        const bool read = readRecords(queue, path, m_errors, [&](const platform::files::LineError &fault, const QStringList &fields) {
-            refuseLine(kind, fields.value(nameIndex).trimmed(), fault.line, fault.message);
-        });
-        if (!read) {
-            transaction.commit(); // the previous run's rows are gone either way
-            platform::ui::warning(m_errors.summary());
-            return false;
-        }
-        for (qsizetype record = 0; record < queue.recordCount(); ++record) {
+        for (qsizetype record = 0; read && record < queue.recordCount(); ++record) {
             try {
                 Transaction row(m_db);
                 buffer(record, queue.sourceLine(record));
                 row.commit();
             } catch (const SqlError &error) {
-                refuseLine(kind, queue.text(record, QLatin1String(kind.nameField)), queue.sourceLine(record), error.text());
+                refusals.append({queue.text(record, QLatin1String(kind.nameField)), queue.sourceLine(record), error.text()});
             }
         }
         m_rows = m_db.select(QStringLiteral("SELECT ID_%1, %2 FROM %1 WHERE ID_UZYTKOWNIKA = ? ORDER BY ID_%1")
@@ -173,6 +182,11 @@ bool MasterDataImport::load(const QString &path)
     } catch (const SqlError &error) {
         platform::ui::warning(error.text());
         m_rows.clear();
+        return false;
+    }
+    tell();
+    if (!read) {
+        platform::ui::warning(m_errors.summary());
         return false;
     }
     return true;
