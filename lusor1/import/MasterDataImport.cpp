@@ -1,0 +1,224 @@
+#include "MasterDataImport.h"
+
+#include "TextExchangeRecords.h"
+
+#include "product/vessa/Vessa.h"
+
+#include "platform/sql/Database.h"
+#include "platform/sql/SqlError.h"
+#include "platform/ui/Dialogs.h"
+
+#include <cmath>
+
+namespace lusor1 {
+
+using platform::sql::Database;
+using platform::sql::SqlError;
+using platform::sql::Transaction;
+using namespace textexchange;
+
+namespace {
+
+// A buffer column and the queue field it takes its value from.
+struct Source {
+    const char *column;
+    const char *field;
+};
+
+struct KindInfo {
+    const char *buffer;
+    const char *procedure;
+    const char *nameColumn; // listed in stage 3
+    const char *nameField;  // of the queue, named in a refusal
+    const char *refusal;    // "Próba dodania do bufora kontrahenta '"
+    RecordQueue &(*queue)();
+    QList<Source> sources;
+    QStringList matches; // flag order of the server call
+};
+
+const KindInfo &info(MasterKind kind)
+{
+    static const KindInfo contractors{
+        "QJ_TXT_KONTRAHENT", "pr_txt_ImportKontrah", "NAZWA", "NAZWASKROT", "Próba dodania do bufora kontrahenta '", QKH,
+        {{"SYM_KRAJU", "KRAJ"}, {"NAZWA", "NAZWASKROT"}, {"NAZWA_PELNA", "NAZWAPELNA"}, {"ODBIORCA", "ODBIORCA"},
+         {"DOSTAWCA", "DOSTAWCA"}, {"NIP", "NIP"}, {"REGON", "REGON"}, {"PLATNIK_VAT", "CZYPLATNIKVAT"},
+         {"KOD_KONTRAHENTA", "KODKONTRAH"}, {"KOD_POCZTOWY", "KODPOCZTOWY"}, {"MIEJSCOWOSC", "MIEJSCOWOSC"},
+         {"ULICA_LOKAL", "ULICA"}, {"ADRES_WWW", "WWW"}},
+        {QStringLiteral("KOD_KONTRAHENTA"), QStringLiteral("NAZWA"), QStringLiteral("NIP")}};
+    static const KindInfo employees{
+        "QJ_TXT_PRACOWNIK", "pr_txt_ImportPrac", "NAZWISKO", "NAZWISKO", "Próba dodania do bufora pracownika '", QPRAC,
+        {{"KOD_PRACOWNIKA", "KOD"}, {"NAZWISKO", "NAZWISKO"}, {"NAZWISKO_RODOWE", "NAZWISKORODOWE"}, {"IMIE_1", "IMIE"},
+         {"IMIE_2", "DRUGIEIMIE"}, {"IMIE_OJCA", "IMIEOJCA"}, {"IMIE_MATKI", "IMIEMATKI"}, {"MIEJSCE_URODZ", "MIEJSCEUR"},
+         {"DATA_URODZENIA", "DATAUR"}, {"PLEC", "PLEC"}, {"PESEL", "PESEL"}, {"NIP", "NIP"}, {"DOWOD", "SERIANRDOWOD"},
+         {"DATA_WYDANIA", "DATAWYDDOWOD"}, {"NR_EWIDENCYJNY", "NREWIDENCYJNY"}},
+        {QStringLiteral("KOD_PRACOWNIKA"), QStringLiteral("NR_EWIDENCYJNY"), QStringLiteral("PESEL")}};
+    static const KindInfo assets{
+        "QJ_TXT_MAJATEK", "pr_txt_ImportMajatek", "NAZWA", "NAZWA", "Próba dodania do bufora środka trwałego '", QST,
+        {{"NRINWENT", "NRINWENT"}, {"TYP", "TYP"}, {"NAZWA", "NAZWA"}, {"DPRZYJ", "DATAPRZYJ"}, {"DZAKUP", "DATAZAKUP"}},
+        {QStringLiteral("NRINWENT"), QStringLiteral("NAZWA")}};
+    switch (kind) {
+    case MasterKind::Contractors: return contractors;
+    case MasterKind::Employees: return employees;
+    case MasterKind::Assets: break;
+    }
+    return assets;
+}
+
+void refuseLine(const KindInfo &kind, const QString &name, int line, const QString &reason)
+{
+    platform::ui::warning(QString::fromUtf8(kind.refusal) + name + QStringLiteral("' nie powiodła się.|Linia nr %1 nie jest "
+                                                                                  "zgodna ze strukturą pliku. Linia została pominięta.")
+                                                               .arg(line)
+                          + (reason.isEmpty() ? QString() : QStringLiteral("|") + reason));
+}
+
+} // namespace
+
+QList<MatchField> availableMatchFields(MasterKind kind)
+{
+    switch (kind) {
+    case MasterKind::Assets:
+        return {{QStringLiteral("Numer inwentarzowy"), QStringLiteral("NRINWENT")},
+                {QStringLiteral("Nazwa środka trwałego"), QStringLiteral("NAZWA")}};
+    case MasterKind::Employees:
+        return {{QStringLiteral("Kod pracownika"), QStringLiteral("KOD_PRACOWNIKA")},
+                {QStringLiteral("Numer ewidencyjny"), QStringLiteral("NR_EWIDENCYJNY")},
+                {QStringLiteral("PESEL"), QStringLiteral("PESEL")}};
+    case MasterKind::Contractors:
+        break;
+    }
+    return {{QStringLiteral("Nazwa skrócona"), QStringLiteral("NAZWA")},
+            {QStringLiteral("NIP"), QStringLiteral("NIP")},
+            {QStringLiteral("Kod kontrahenta"), QStringLiteral("KOD_KONTRAHENTA")}};
+}
+
+QString importContext(MasterKind kind)
+{
+    switch (kind) {
+    case MasterKind::Employees: return QStringLiteral("import_txt_prac");
+    case MasterKind::Assets: return QStringLiteral("import_txt_majatek");
+    case MasterKind::Contractors: break;
+    }
+    return QStringLiteral("import_txt_kontrah");
+}
+
+MasterDataImport::MasterDataImport(Database &db, MasterKind kind, QStringList chosen, bool overwrite)
+    : m_db(db), m_kind(kind), m_chosen(std::move(chosen)), m_overwrite(overwrite)
+{
+}
+
+void MasterDataImport::buffer(qsizetype record, int line)
+{
+    const KindInfo &kind = info(m_kind);
+    RecordQueue &queue = kind.queue();
+    QStringList columns{QStringLiteral("NR_LINII"), QStringLiteral("ID_UZYTKOWNIKA")};
+    QVariantList values{line, vessa::DANE_ID_UZYTKOWNIKA_NR};
+    for (const Source &source : kind.sources) {
+        const QString field = QLatin1String(source.field);
+        const RecordField &f = queue.layout().fields[queue.layout().indexOf(field)];
+        columns << QLatin1String(source.column);
+        if (m_kind == MasterKind::Employees && field == QLatin1String("PLEC"))
+            values << (queue.number(record, field) == 1 ? QStringLiteral("Mężczyzna") : QStringLiteral("Kobieta"));
+        else if (f.form == FieldForm::Text && field == QLatin1String("KODKONTRAH"))
+            values << queue.text(record, field).trimmed().toLongLong(); // a code of digits
+        else if (f.form == FieldForm::Text)
+            values << queue.text(record, field);
+        else
+            values << queue.number(record, field);
+    }
+    QStringList marks;
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        marks << QStringLiteral("?");
+    m_db.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                  .arg(QLatin1String(kind.buffer), columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+              values);
+}
+
+bool MasterDataImport::load(const QString &path)
+{
+    const KindInfo &kind = info(m_kind);
+    const int user = vessa::DANE_ID_UZYTKOWNIKA_NR;
+    m_rows.clear();
+    m_next = 0;
+    m_errors.clear();
+
+    // The file is read before the database is touched: the refusals are
+    // shown without holding the buffer tables locked.
+    RecordQueue &queue = kind.queue();
+    const int nameIndex = queue.layout().indexOf(QLatin1String(kind.nameField));
+    struct Refusal {
+        QString name;
+        int line;
+        QString reason;
+    };
+    QList<Refusal> refusals;
+    const bool read = readRecords(queue, path, m_errors, [&](const platform::files::LineError &fault, const QStringList &fields) {
+        refusals.append({fields.value(nameIndex).trimmed(), fault.line, fault.message});
+    });
+    auto tell = [&] {
+        for (const Refusal &refusal : std::as_const(refusals))
+            refuseLine(kind, refusal.name, refusal.line, refusal.reason);
+        refusals.clear();
+    };
+    tell();
+    try {
+        Transaction transaction(m_db);
+        m_db.exec(QStringLiteral("DELETE FROM %1 WHERE ID_UZYTKOWNIKA = ?").arg(QLatin1String(kind.buffer)), {user});
+        m_db.exec(QStringLiteral("DELETE FROM KOMUNIKAT WHERE KONTEKST = ? AND ID_UZYTKOWNIKA = ?"), {importContext(m_kind), user});
+        for (qsizetype record = 0; read && record < queue.recordCount(); ++record) {
+            try {
+                Transaction row(m_db);
+                buffer(record, queue.sourceLine(record));
+                row.commit();
+            } catch (const SqlError &error) {
+                refusals.append({queue.text(record, QLatin1String(kind.nameField)), queue.sourceLine(record), error.text()});
+            }
+        }
+        m_rows = m_db.select(QStringLiteral("SELECT ID_%1, %2 FROM %1 WHERE ID_UZYTKOWNIKA = ? ORDER BY ID_%1")
+                                 .arg(QLatin1String(kind.buffer), QLatin1String(kind.nameColumn)),
+                             {user})
+                     .rows;
+        transaction.commit();
+    } catch (const SqlError &error) {
+        platform::ui::warning(error.text());
+        m_rows.clear();
+        return false;
+    }
+    tell();
+    if (!read) {
+        platform::ui::warning(m_errors.summary());
+        return false;
+    }
+    return true;
+}
+
+bool MasterDataImport::step()
+{
+    if (m_next >= m_rows.size())
+        return false;
+    const KindInfo &kind = info(m_kind);
+    const QVariantList &row = m_rows[m_next];
+    m_current = row.value(1).toString().left(49);
+    QVariantList arguments{vessa::DANE_ID_FIRMY, vessa::DANE_ID_UZYTKOWNIKA_NR, row.value(0), m_next + 1, m_overwrite ? 1 : 2};
+    for (const QString &match : kind.matches)
+        arguments << (m_chosen.contains(match) ? 1 : 0);
+    try {
+        m_db.call(QLatin1String(kind.procedure), arguments);
+    } catch (const SqlError &error) {
+        platform::ui::warning(error.text());
+    }
+    ++m_next;
+    return true;
+}
+
+int MasterDataImport::percent() const
+{
+    return m_rows.isEmpty() ? 100 : int(std::lround(double(m_next) * 100.0 / double(m_rows.size())));
+}
+
+QString MasterDataImport::progressText() const
+{
+    return QStringLiteral("Zaimportowano: %1 z %2").arg(m_next).arg(m_rows.size());
+}
+
+} // namespace lusor1

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "platform/files/LineReader.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+namespace platform::sql {
+class Database;
+}
+
+namespace lusor1 {
+
+enum class MasterKind { Contractors, Employees, Assets };
+
+// A field the user may match the file's records with the firm's on.
+struct MatchField {
+    QString label;
+    QString column;
+};
+QList<MatchField> availableMatchFields(MasterKind kind);
+// The context of the run's remarks and result window ("import_txt_kontrah").
+QString importContext(MasterKind kind);
+
+// The three-stage import of contractors, employees or fixed assets: the file
+// into memory, every record into the user's buffer table, then one server
+// call per buffered row (step(), driven by the stage window's timer) that
+// adds, overwrites or leaves the firm's record. The buffer rows and the
+// remarks of the previous run of the kind go first.
+class MasterDataImport {
+public:
+    // chosen: the match columns the user picked; overwrite: "Nadpisz rekordy uzgodnione".
+    MasterDataImport(platform::sql::Database &db, MasterKind kind, QStringList chosen, bool overwrite);
+
+    // Stages 1 and 2. A line that does not fit the layout is told with its
+    // number and left out; false when the file cannot be read (nothing buffered).
+    bool load(const QString &path);
+
+    // Stage 3: the next buffered row through the server; false when none is left.
+    bool step();
+
+    qsizetype total() const { return m_rows.size(); }
+    qsizetype done() const { return m_next; }
+    QString current() const { return m_current; } // name of the row last sent, at most 49 characters
+    int percent() const;
+    QString progressText() const; // "Zaimportowano: k z n"
+    const platform::files::LineErrors &errors() const { return m_errors; }
+
+private:
+    void buffer(qsizetype record, int line);
+
+    platform::sql::Database &m_db;
+    MasterKind m_kind;
+    QStringList m_chosen;
+    bool m_overwrite;
+    QList<QVariantList> m_rows; // id, name
+    qsizetype m_next = 0;
+    QString m_current;
+    platform::files::LineErrors m_errors;
+};
+
+} // namespace lusor1
