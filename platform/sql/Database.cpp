@@ -50,11 +50,15 @@ struct Database::ThreadConnection {
 };
 
 namespace {
+// Set when this thread's connections are closed: a cursor that outlives them
+// (a result view held until the thread ends) then has nothing to hand back.
+thread_local bool t_connectionsGone = false;
 // Connections of this thread, by connection name; closed when the thread ends.
 struct ThreadConnections {
     std::unordered_map<std::string, Database::ThreadConnection *> byName;
     ~ThreadConnections()
     {
+        t_connectionsGone = true;
         for (auto &[name, tc] : byName) {
             tc->prepared.clear();
             const QStringList names = QStringList{tc->name} + tc->readers;
@@ -373,7 +377,15 @@ std::unique_ptr<Cursor> Database::openForward(const QString &sql)
         createConnection(reader);
         tc.readers << reader;
     }
-    auto release = [&tc, reader] { tc.freeReaders << reader; };
+    // The lease is handed back by name: the database, and with it this
+    // thread's connection record, may be gone before the cursor is.
+    auto release = [owner = tc.name.toStdString(), reader] {
+        if (t_connectionsGone)
+            return;
+        const auto it = t_connections.byName.find(owner);
+        if (it != t_connections.byName.end() && it->second->readers.contains(reader))
+            it->second->freeReaders << reader;
+    };
     QSqlQuery query(QSqlDatabase::database(reader, false));
     query.setForwardOnly(true);
     if (!query.exec(sql)) {
