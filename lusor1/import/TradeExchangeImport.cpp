@@ -471,13 +471,13 @@ bool TradeExchangeImport::run(const QString &path)
 
 namespace {
 
-// The reader's own progress window: a text, "Wykonano n%" and a bar.
 class ProgressWindow : public ImportProgress {
 public:
+    explicit ProgressWindow(QString objectName) : m_objectName(std::move(objectName)) {}
     void open(const QString &caption, const QString &text) override
     {
         m_window = std::make_unique<QWidget>(nullptr, Qt::Dialog);
-        m_window->setObjectName(QStringLiteral("IMPORT_TEKST"));
+        m_window->setObjectName(m_objectName);
         m_window->setWindowTitle(caption);
         auto *layout = new QVBoxLayout(m_window.get());
         layout->addWidget(new QLabel(text, m_window.get()));
@@ -508,6 +508,7 @@ public:
     ~ProgressWindow() override { close(); }
 
 private:
+    QString m_objectName;
     std::unique_ptr<QWidget> m_window;
     QLabel *m_done = nullptr;
     QProgressBar *m_bar = nullptr;
@@ -515,13 +516,18 @@ private:
 
 } // namespace
 
+std::unique_ptr<ImportProgress> importProgressWindow(const QString &objectName)
+{
+    return std::make_unique<ProgressWindow>(objectName);
+}
+
 void IMPORT_TEKST(const QString &path)
 {
     Database *db = Database::current();
     if (!db)
         return;
-    ProgressWindow progress;
-    TradeExchangeImport(*db, progress, {GLO_HASLO_PLIKU_WYMIANY, vessa::DANE_ID_FIRMY, GLO_ID_ZRODLA}).run(path);
+    const auto progress = importProgressWindow(QStringLiteral("IMPORT_TEKST"));
+    TradeExchangeImport(*db, *progress, {GLO_HASLO_PLIKU_WYMIANY, vessa::DANE_ID_FIRMY, GLO_ID_ZRODLA}).run(path);
 }
 
 namespace {

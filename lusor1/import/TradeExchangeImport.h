@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
+
 namespace platform::sql {
 class Database;
 }
@@ -18,6 +20,9 @@ public:
     virtual void setProgress(int percent) = 0;
     virtual void close() = 0;
 };
+
+// The readers' own progress window: a text, "Wykonano n%" and a bar.
+std::unique_ptr<ImportProgress> importProgressWindow(const QString &objectName);
 
 // Copies the trade product's document exchange file into new import batches
 // of context 1, one per transaction record of the file, all in one unit of
