@@ -103,7 +103,6 @@ class StagingInsert {
 public:
     StagingInsert(const ExchangeLayout &layout, const QString &table, const QString &parentColumn, const QStringList &skipped,
                   const QString &returning = {})
-        : m_layout(layout)
     {
         QStringList columns{parentColumn};
         for (int i = 0; i < layout.fieldCount(); ++i)
@@ -131,7 +130,6 @@ public:
     }
 
 private:
-    const ExchangeLayout &m_layout;
     QString m_sql;
     QList<int> m_fields;
 };

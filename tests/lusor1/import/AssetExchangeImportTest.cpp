@@ -1,5 +1,7 @@
 #include "lusor1/import/AssetExchangeImport.h"
 
+#include "RecordingProgress.h"
+
 #include "support/Fixtures.h"
 #include "support/ScratchFiles.h"
 #include "support/ScriptedDialogs.h"
@@ -19,16 +21,7 @@ namespace af = lusor1::assetfile;
 
 const QString kPassword = platform::files::defaultExchangePassword();
 
-class RecordingProgress : public ImportProgress {
-public:
-    void open(const QString &caption, const QString &text) override { opened << caption + QStringLiteral(" / ") + text; }
-    void setProgress(int percent) override { values << percent; }
-    void close() override { ++closed; }
-
-    QStringList opened;
-    QList<int> values;
-    int closed = 0;
-};
+using testsupport::RecordingProgress;
 
 // Two transactions; two assets; transaction 7 has a document with two lines
 // and one without lines, transaction 9 one document of one line.
