@@ -17,7 +17,6 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -360,7 +359,7 @@ PayrollKindsWindow::PayrollKindsWindow(Services services, QWidget *parent)
     m_order->setToolTip(QStringLiteral("Sortuj wg... (F6)"));
     m_direction = new QToolButton(this);
     m_direction->setToolTip(QStringLiteral("Sortuj rosnąco/malejąco (Ctrl+F6)"));
-    m_direction->setIcon(QIcon(QStringLiteral("~up.ico")));
+    m_direction->setToolButtonStyle(Qt::ToolButtonTextOnly);
     m_direction->setText(QStringLiteral("▲"));
     top->addWidget(search, 1);
     top->addWidget(m_order);
@@ -383,7 +382,6 @@ PayrollKindsWindow::PayrollKindsWindow(Services services, QWidget *parent)
     connect(m_order, &QComboBox::currentIndexChanged, this, [this] { reorder(); });
     connect(m_direction, &QToolButton::clicked, this, [this] {
         m_descending = !m_descending;
-        m_direction->setIcon(QIcon(m_descending ? QStringLiteral("~down.ico") : QStringLiteral("~up.ico")));
         m_direction->setText(m_descending ? QStringLiteral("▼") : QStringLiteral("▲"));
         reorder();
     });
