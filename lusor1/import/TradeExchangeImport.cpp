@@ -472,7 +472,6 @@ bool TradeExchangeImport::run(const QString &path)
 
 namespace {
 
-// The reader's own progress window: a text, "Wykonano n%" and a bar.
 class ProgressWindow : public ImportProgress {
 public:
     explicit ProgressWindow(QString name) : m_name(std::move(name)) {}

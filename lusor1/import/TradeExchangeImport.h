@@ -1,8 +1,9 @@
 #pragma once
 
 #include <QList>
-#include <memory>
 #include <QString>
+
+#include <memory>
 
 namespace platform::sql {
 class Database;

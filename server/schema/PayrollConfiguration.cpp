@@ -43,6 +43,30 @@ void createPayrollConfiguration(MigrationContext &m)
 const MigrationRegistrar payrollConfiguration({311, QStringLiteral("Konfiguracja importu z programu ZQ-PELT"),
                                                createPayrollConfiguration});
 
+// The template of contracts gets the payroll product's posting kinds, with no
+// accounts: each firm fills them in its own configuration.
+void seedContractTemplateLines(MigrationContext &m)
+{
+    const QVariant pattern = m.db().scalar(QStringLiteral("SELECT MIN(ID_G_NAG_DOK) FROM G_NAG_DOK "
+                                                          "WHERE ID_FIRMY = 0 AND ID_LATA_OBROT = 0 AND ID_G_TYPY_DOK = 6"));
+    if (pattern.isNull())
+        return;
+    const struct {
+        const char *kind;
+        const char *description;
+    } lines[] = {{"Wynagrodzenie brutto", "Wynagrodzenie z umowy"},
+                 {"Składki ZUS pracownika", "Składki ZUS od umowy"},
+                 {"Zaliczka na podatek", "Podatek dochodowy od umowy"},
+                 {"Do wypłaty", "Wypłata z umowy"}};
+    for (const auto &line : lines)
+        m.db().exec(QStringLiteral("INSERT INTO G_POZ_DOK (ID_G_NAG_DOK, KONTO_WN, KONTO_MA, AGREGAT, OPIS_PELT, OPIS_TELVO) "
+                                   "VALUES (?, '', '', '', ?, ?)"),
+                    {pattern, QString::fromUtf8(line.kind), QString::fromUtf8(line.description)});
+}
+
+const MigrationRegistrar contractTemplateLines({341, QStringLiteral("Pozycje wzorca księgowania umów z programu ZQ-PELT"),
+                                                seedContractTemplateLines});
+
 } // namespace
 
 } // namespace server::schema

@@ -5,6 +5,7 @@
 #include "server/demo/Demo.h"
 
 #include "TradeFileFixture.h"
+#include "RecordingProgress.h"
 #include "support/Fixtures.h"
 #include "support/ScratchFiles.h"
 #include "support/ScriptedDialogs.h"
@@ -24,16 +25,7 @@ namespace tf = lusor1::tradefile;
 
 const QString kPassword = platform::files::defaultExchangePassword();
 
-class RecordingProgress : public ImportProgress {
-public:
-    void open(const QString &caption, const QString &text) override { opened << caption + QStringLiteral(" / ") + text; }
-    void setProgress(int percent) override { values << percent; }
-    void close() override { ++closed; }
-
-    QStringList opened;
-    QList<int> values;
-    int closed = 0;
-};
+using testsupport::RecordingProgress;
 
 // Records of a small file, added table by table, then written.
 class SmallFile {

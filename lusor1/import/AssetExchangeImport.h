@@ -1,0 +1,64 @@
+#pragma once
+
+#include "TradeExchangeImport.h"
+
+#include "platform/files/ExchangeFile.h"
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+namespace platform::sql {
+class Database;
+}
+
+namespace lusor1 {
+
+// The fixed-asset product's exchange file: transactions, the assets, and the
+// depreciation documents with their lines.
+namespace assetfile {
+
+using platform::files::ExchangeLayout;
+
+QString family();
+const ExchangeLayout &transakcja();
+const ExchangeLayout &nagDok();
+const ExchangeLayout &pozDok();
+const ExchangeLayout &majatek();
+
+// A writer of such a file with its four tables made empty.
+std::unique_ptr<platform::files::ExchangeFileWriter> newFile(const QString &path, const QString &password);
+
+} // namespace assetfile
+
+// Stages the fixed-asset exchange file as new batches of context 40, one per
+// transaction record, each with every asset of the file and only its own
+// documents, all in one unit of work.
+class AssetExchangeImport {
+public:
+    struct Target {
+        QString password; // the file's owner password
+        int firm = 0;     // TRANSAKCJA.ID_FIRMY
+        int source = 0;   // TRANSAKCJA.ID_QJ_ZRDANYCH
+    };
+
+    AssetExchangeImport(platform::sql::Database &db, ImportProgress &progress, Target target);
+
+    // True when the file was staged. A file that cannot be opened is refused
+    // with its message before the progress opens; a failed insert is shown in
+    // a warning and leaves nothing of the file in the database.
+    bool run(const QString &path);
+    const QList<qint64> &batches() const { return m_batches; }
+
+private:
+    platform::sql::Database &m_db;
+    ImportProgress &m_progress;
+    Target m_target;
+    QList<qint64> m_batches;
+};
+
+// The exported reader: the exchange file's full name.
+void IMPORT_VASPIA(const QString &path);
+
+} // namespace lusor1
