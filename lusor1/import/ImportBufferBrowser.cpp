@@ -27,6 +27,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <limits>
+
 namespace lusor1 {
 
 namespace {
@@ -107,7 +109,7 @@ ImportBufferBrowser::ImportBufferBrowser(Services services, QWidget *parent)
     m_list->setSource(QStringLiteral("IMP_NAG_DOK A"), QStringLiteral("A.ID_DOKUMENTU"),
                       {{QStringLiteral("Typ"), QStringLiteral("A.TYP_DOKUMENTU"), 5, QStringLiteral("@s5")},
                        {QStringLiteral("Numer dokumentu"), QStringLiteral("A.NUMER_DOKUMENTU"), 30, QStringLiteral("@s30")},
-                       {QStringLiteral("Data wystawienia"), QStringLiteral("A.DATA_WYSTAWIENIA"), 12, QStringLiteral("@d17")},
+                       {QStringLiteral("Data wystawienia"), QStringLiteral("A.DATA_WYSTAWIENIA"), 16, QStringLiteral("@d17")},
                        {QStringLiteral("Uwagi"), QStringLiteral("A.UWAGI"), 40, QStringLiteral("@s500")}});
     platform::ui::BrowseMarks marks = browseMarks(kImportBufferBrowser);
     marks.mark = [this](qint64 element) { mark(element); };
@@ -210,9 +212,13 @@ void ImportBufferBrowser::fillTree(bool withCounts)
         platform::ui::stop(e.text());
     }
     m_tree->clear();
+    // The types hang under the root whatever level their tree starts at.
+    int topLevel = std::numeric_limits<int>::max();
+    for (int i = 1; i < m_nodes.size(); ++i)
+        topLevel = std::min(topLevel, m_nodes[i].level);
     QList<QTreeWidgetItem *> parents;
     for (int i = 0; i < m_nodes.size(); ++i) {
-        const int level = std::max(0, m_nodes[i].level);
+        const int level = i == 0 ? 0 : std::max(1, m_nodes[i].level - topLevel + 1);
         while (parents.size() > level)
             parents.removeLast();
         auto *item = parents.isEmpty() ? new QTreeWidgetItem(m_tree) : new QTreeWidgetItem(parents.last());

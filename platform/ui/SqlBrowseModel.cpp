@@ -541,6 +541,9 @@ int SqlBrowseModel::locate(const QString &typed)
         return -1;
     if (upperMatch.hasMatch() && value.typeId() == QMetaType::QString)
         value = value.toString().toUpper();
+    // Typed text is the start of a value: in a descending order the values it starts come after it, not before.
+    if (primary.descending && pictureKind(picture) == PictureKind::Text && value.typeId() == QMetaType::QString)
+        value = value.toString() + QChar(0xFFFF);
     try {
         QVariantList binds = m_filterValues;
         const QString before = beforeCondition({primary}, {value}, binds);

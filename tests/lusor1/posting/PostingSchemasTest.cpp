@@ -11,6 +11,7 @@
 #include "product/kesta1/MessageList.h"
 #include "product/vessa/Vessa.h"
 
+#include "platform/runtime/OutsidePrograms.h"
 #include "platform/ui/BrowseList.h"
 
 #include <QCheckBox>
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 using lusor1::DocumentTypeMapping;
 using lusor1::MessageViewerKind;
@@ -414,4 +416,46 @@ TEST_F(PostingSchemasTest, WindowsOpenOnTheDemonstrationFirm)
     ASSERT_TRUE(mapping.load(schemaType(m_example, QStringLiteral("FV"))));
     lusor1::DocumentTypeMappingForm mappingForm(mapping, lusor1::windowServices());
     grab(mappingForm, QStringLiteral("typ_dokumentu"));
+}
+
+// Export and import through the outside program: missing, it is named and nothing
+// else happens; an import that brought no schema generates nothing.
+TEST_F(PostingSchemasTest, ExchangeProgramExportAndImport)
+{
+    QTemporaryDir programs;
+    platform::runtime::OutsidePrograms::setFolder(programs.path());
+    dialogs().expectMessage(QStringLiteral("xml_lusor.exe nie jest zainstalowany"));
+    EXPECT_FALSE(PostingSchemas::exportSchemas(source()));
+    dialogs().expectMessage(QStringLiteral("xml_lusor.exe nie jest zainstalowany"));
+    EXPECT_EQ(PostingSchemas::importSchemas(source()), 0);
+
+    QFile program(programs.filePath(QStringLiteral("xml_lusor")));
+    ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+    program.write(QStringLiteral("#!/bin/sh\necho \"$@\" >> \"%1\"\n").arg(programs.filePath(QStringLiteral("wywolanie.txt"))).toUtf8());
+    program.close();
+    program.setPermissions(program.permissions() | QFileDevice::ExeOwner);
+    EXPECT_TRUE(PostingSchemas::exportSchemas(source()));
+    const qint64 statusBefore = status(m_example);
+    EXPECT_EQ(PostingSchemas::importSchemas(source()), 0);
+    EXPECT_EQ(status(m_example), statusBefore) << "nothing new, nothing generated";
+    QFile calls(programs.filePath(QStringLiteral("wywolanie.txt")));
+    ASSERT_TRUE(calls.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(calls.readAll()).trimmed().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral("%1 5 %2 %3 1").arg(vessa::DANE_ID_FIRMY).arg(source()).arg(vessa::DANE_LATA_OBROTOWE)))
+        << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral("%1 4 %2 %3 1").arg(vessa::DANE_ID_FIRMY).arg(source()).arg(vessa::DANE_LATA_OBROTOWE)))
+        << lines[1].toStdString();
+    platform::runtime::OutsidePrograms::setFolder({});
+}
+
+// A source of a kind that posts no schemas has no generator: nothing is generated.
+TEST_F(PostingSchemasTest, NoGeneratorForASourceOfPostedDocuments)
+{
+    const qint64 payroll = scalar(QStringLiteral("SELECT MIN(ID_QJ_ZRDANYCH) FROM QJ_ZRDANYCH WHERE ID_FIRMY = 1 AND ID_TYPU_QJ_ZRDANYCH = 3")).toLongLong();
+    ASSERT_GT(payroll, 0);
+    lusor1::QJSSK.load(m_example);
+    dialogs().expectMessage(QStringLiteral("nie generuje się procedury dekretującej"));
+    EXPECT_EQ(lusor1::GENERUJPROCEDURE(1, payroll), 1);
+    EXPECT_TRUE(m_viewed.isEmpty());
 }

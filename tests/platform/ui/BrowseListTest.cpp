@@ -210,6 +210,7 @@ TEST_F(BrowseModelTest, TheLocatorFindsTheFirstRowAtOrAfterTheTypedText)
         {"NAZWA", QStringLiteral("N0500"), "SELECT 500"},
         {"NAZWA", QStringLiteral("ZZZ"), "SELECT 1000"}, // past the end: the last row
         {"-NAZWA", QStringLiteral("N0500"), "SELECT 500"},
+        {"-NAZWA", QStringLiteral("N05"), "SELECT 599"}, // the start of a name: the first name it starts
         {"UPPER(NAZWA)", QStringLiteral("n07"), "SELECT 700"},
         {"KWOTA", QStringLiteral("100"), "SELECT ID FROM BROWSE_ROWS WHERE KWOTA >= 100 ORDER BY KWOTA, ID LIMIT 1"},
         {"-KWOTA", QStringLiteral("100,25"), "SELECT ID FROM BROWSE_ROWS WHERE KWOTA <= 100.25 ORDER BY KWOTA DESC, ID LIMIT 1"},

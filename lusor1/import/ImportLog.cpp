@@ -1,0 +1,140 @@
+#include "ImportLog.h"
+
+#include "lusor1/common/Exports.h"
+#include "lusor1/common/LibraryFrame.h"
+#include "lusor1/common/TextUtilities.h"
+#include "lusor1/common/WindowServices.h"
+#include "lusor1/export/ErrorListReport.h"
+#include "product/kesta1/ReportParameters.h"
+#include "product/vessa/Vessa.h"
+
+#include "platform/sql/Database.h"
+#include "platform/sql/SqlError.h"
+#include "platform/text/Codepage.h"
+#include "platform/ui/BrowseList.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QVBoxLayout>
+
+namespace lusor1 {
+
+namespace {
+
+using platform::sql::SqlError;
+
+// The last name chosen, offered again while the library stays loaded.
+thread_local QString t_logFileName;
+
+platform::sql::Rows logRows()
+{
+    return db().select(QStringLiteral("SELECT NUMER_DOKUMENTU, KOMUNIKAT FROM QJ_LOG_IMPORTU WHERE ID_FIRMY = ? ORDER BY ID_LOG_IMPORTU"),
+                       {vessa::DANE_ID_FIRMY});
+}
+
+} // namespace
+
+QString importLogFileName(const QString &chosen)
+{
+    QString name = chosen.trimmed();
+    if (!name.contains(QLatin1String(".log")))
+        name += QLatin1String(".log");
+    if (name == QLatin1String(".log"))
+        name = QStringLiteral("log_importu.log");
+    return name;
+}
+
+ImportLogWindow::ImportLogWindow(Services services, QWidget *parent)
+    : platform::ui::Window(QStringLiteral("LogImportu"), std::move(services), parent)
+{
+    setWindowTitle(QStringLiteral("Informacje z procesu importu"));
+    setHelpTopic(QStringLiteral("ZrodlaDanych_Brw"));
+    auto *layout = new QVBoxLayout(this);
+    platform::ui::addHeading(layout, QStringLiteral("Informacje/błędy w procesie importu"), this);
+    m_list = new platform::ui::BrowseList(this, &db());
+    m_list->setSource(QStringLiteral("QJ_LOG_IMPORTU A"), QStringLiteral("A.ID_LOG_IMPORTU"),
+                      {{QStringLiteral("Dokument"), QStringLiteral("A.NUMER_DOKUMENTU"), 30, QStringLiteral("@s49")},
+                       {QStringLiteral("Informacja/błąd"), QStringLiteral("A.KOMUNIKAT"), 80, QStringLiteral("@s254")}});
+    m_list->setDefaultOrder(QStringLiteral("A.ID_LOG_IMPORTU"));
+    m_list->setFilter(QStringLiteral("A.ID_FIRMY = ?"), {vessa::DANE_ID_FIRMY});
+    layout->addWidget(m_list, 1);
+    m_save = new QCheckBox(QStringLiteral("Zapisz te informacje do pliku"), this);
+    layout->addWidget(m_save);
+    auto *buttons = new QHBoxLayout;
+    auto *print = new QPushButton(QStringLiteral("Drukuj"), this);
+    connect(print, &QPushButton::clicked, this, &ImportLogWindow::printClicked);
+    buttons->addWidget(print);
+    buttons->addStretch(1);
+    auto *close = new QPushButton(QStringLiteral("Zamknij"), this);
+    close->setToolTip(QStringLiteral("Esc"));
+    connect(close, &QPushButton::clicked, this, &ImportLogWindow::closeClicked);
+    buttons->addWidget(close);
+    layout->addLayout(buttons);
+    bindKey(QKeySequence(Qt::Key_Escape), [this] { closeClicked(); });
+}
+
+void ImportLogWindow::printClicked()
+{
+    LibraryQueue &queue = libraryQueue(QStringLiteral("BDOK"));
+    queue.free();
+    try {
+        const auto rows = logRows();
+        for (const auto &row : rows.rows)
+            queue.records << QVariantList{row[0].toString().trimmed().left(30), row[1].toString().trimmed().left(300)};
+    } catch (const SqlError &e) {
+        platform::ui::stop(e.text());
+        return;
+    }
+    if (kesta1::PARAM_PRN_BRO(2) == 1)
+        Prn_Raport_Bledne_Dok(QStringLiteral("Informacje/błędy z procesu importu"));
+}
+
+bool ImportLogWindow::saveTo(const QString &fileName)
+{
+    platform::sql::Rows rows;
+    try {
+        rows = logRows();
+    } catch (const SqlError &e) {
+        platform::ui::stop(e.text());
+        return false;
+    }
+    QSaveFile file(fileName);
+    if (file.open(QIODevice::WriteOnly)) {
+        for (const auto &row : rows.rows)
+            file.write(platform::text::toWindows1250(row[0].toString() + QStringLiteral("  ") + row[1].toString()) + "\r\n");
+        if (file.commit())
+            return true;
+    }
+    platform::ui::warning(QStringLiteral("Nie udało się zapisać pliku %1:|%2").arg(QDir::toNativeSeparators(fileName), file.errorString()));
+    return false;
+}
+
+void ImportLogWindow::closeClicked()
+{
+    if (m_save->isChecked()) {
+        const QString chosen =
+            platform::ui::saveFileName(QStringLiteral("Zapisz log"), t_logFileName, QStringLiteral("plik tekstowy (*.log)|*.log"));
+        if (!chosen.isEmpty())
+            t_logFileName = chosen;
+        saveTo(importLogFileName(t_logFileName));
+    }
+    closeWith(platform::ui::Completed);
+}
+
+void LOGIMPORTU()
+{
+    if (!platform::sql::Database::current())
+        return;
+    ImportLogWindow window(windowServices());
+    window.run();
+}
+
+namespace {
+const ExportRegistrar exportLog(QStringLiteral("LOGIMPORTU"), LOGIMPORTU);
+} // namespace
+
+} // namespace lusor1

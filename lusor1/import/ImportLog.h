@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/ui/Window.h"
+
+class QCheckBox;
+
+namespace platform::ui {
+class BrowseList;
+}
+
+namespace lusor1 {
+
+// The name the log is saved under: ".log" appended when the name holds it
+// nowhere, "log_importu.log" for an empty name.
+QString importLogFileName(const QString &chosen);
+
+// The window "Informacje z procesu importu": the firm's rows of the import
+// log, their print, and on closing, when asked, the log saved as a text file.
+class ImportLogWindow : public platform::ui::Window {
+    Q_OBJECT
+public:
+    explicit ImportLogWindow(Services services, QWidget *parent = nullptr);
+
+    platform::ui::BrowseList *logList() const { return m_list; }
+    QCheckBox *saveBox() const { return m_save; }
+
+    void printClicked();
+    void closeClicked();
+    // Writes the log to the file; false (and the user told why) when it could not be written.
+    bool saveTo(const QString &fileName);
+
+private:
+    platform::ui::BrowseList *m_list = nullptr;
+    QCheckBox *m_save = nullptr;
+};
+
+void LOGIMPORTU();
+
+} // namespace lusor1
