@@ -76,17 +76,20 @@ int MessageViewerLogic::iconOf(const QString &severity)
 
 void MessageViewerLogic::countMessages()
 {
-    for (const Severity severity : {Error, Warning, Information}) {
-        m_counts[severity] = 0;
-        ui::sqlGuard(
-            [&] {
-                m_counts[severity] = db().scalar(QStringLiteral("SELECT COUNT(1) FROM KOMUNIKAT WHERE KONTEKST = ? AND TEKST6 = ? "
-                                                                "AND ID_UZYTKOWNIKA = ?"),
-                                                 {m_context, severityText(severity), vessa::DANE_ID_UZYTKOWNIKA_NR})
-                                         .toInt();
-            },
-            ui::warning);
-    }
+    // One read for the three counts, so a failure warns once and leaves them all 0.
+    m_counts[Error] = m_counts[Warning] = m_counts[Information] = 0;
+    ui::sqlGuard(
+        [&] {
+            const auto counts = db().select(QStringLiteral("SELECT TEKST6, COUNT(1) FROM KOMUNIKAT WHERE KONTEKST = ? AND ID_UZYTKOWNIKA = ? "
+                                                           "AND TEKST6 IN (?, ?, ?) GROUP BY TEKST6"),
+                                            {m_context, vessa::DANE_ID_UZYTKOWNIKA_NR, severityText(Error), severityText(Warning),
+                                             severityText(Information)});
+            for (const auto &row : counts.rows)
+                for (const Severity severity : {Error, Warning, Information})
+                    if (row[0].toString() == severityText(severity))
+                        m_counts[severity] = row[1].toInt();
+        },
+        ui::warning);
 }
 
 QString MessageViewerLogic::caption(Severity severity) const

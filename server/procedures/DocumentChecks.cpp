@@ -1,5 +1,5 @@
 // QJ_SprDokument: the checks of one staged document before its transfer into
-// the ledger. Each finding is a "LUSOR" message of the user: the document's
+// the ledger; QJ_SPR_DOKUMENTY runs them over a whole transaction. Each finding is a "LUSOR" message of the user: the document's
 // number, the text, the severity and the staged document's id.
 #include "server/Procedures.h"
 
@@ -153,33 +153,58 @@ QList<Finding> checkDocument(Database &db, qint64 firm, qint64 document, qint64 
     return findings;
 }
 
-// QJ_SprDokument(transaction, firm, user, staged document, year): appends the
-// findings of the document to the user's "LUSOR" messages.
-Rows checkStagedDocument(ProcedureCall &call)
+// Appends the findings of one staged document of the transaction to the
+// user's "LUSOR" messages.
+void checkAndRecord(Database &db, qint64 transaction, qint64 firm, qint64 user, qint64 document, qint64 year)
 {
-    auto &db = call.db();
-    const qint64 firm = call.integer(1);
-    const qint64 user = call.integer(2);
-    const qint64 document = call.integer(3);
-    const qint64 year = call.integer(4);
     const auto header = db.select(QStringLiteral("SELECT N.NR_DOK_ORG, N.KOD_TYPU_DOK, N.ID_PACZKA, N.DATA_OKRESU, N.KOD_KONTRAHENTA, "
                                                  "N.ID_DOKUMENTU_NOX, N.TYP_DOKUMENTU, T.ID_QJ_ZRDANYCH FROM QJ_NAG_DOK N "
                                                  "JOIN TRANSAKCJA T ON T.ID_TRANSAKCJI = N.ID_TRANSAKCJI WHERE N.ID_NAG_DOK = ? AND N.ID_TRANSAKCJI = ?"),
-                                  {document, call.integer(0)});
+                                  {document, transaction});
     if (header.isEmpty())
-        throw platform::sql::SqlError(QStringLiteral("Dokument o id %1 nie należy do transakcji %2.").arg(document).arg(call.integer(0)));
+        throw platform::sql::SqlError(QStringLiteral("Dokument o id %1 nie należy do transakcji %2.").arg(document).arg(transaction));
     const auto &h = header.rows.first();
     const Staged staged{h[0].toString(), h[1].toString().trimmed(), h[2], h[3], h[4], h[5], h[6].toString().trimmed(), h[7].toLongLong()};
     for (const Finding &f : checkDocument(db, firm, document, year, staged))
         db.exec(QStringLiteral("INSERT INTO KOMUNIKAT (ID_UZYTKOWNIKA, KONTEKST, TEKST1, TEKST2, TEKST6, ID_ZASOBU) VALUES (?, 'LUSOR', ?, ?, ?, ?)"),
                 {user, staged.number, f.text.left(1000), f.severity, document});
+}
+
+// QJ_SprDokument(transaction, firm, user, staged document, year): appends the
+// findings of the document to the user's "LUSOR" messages.
+Rows checkStagedDocument(ProcedureCall &call)
+{
+    checkAndRecord(call.db(), call.integer(0), call.integer(1), call.integer(2), call.integer(3), call.integer(4));
     return {};
+}
+
+// QJ_SPR_DOKUMENTY(firm, transaction, user, year): the same checks over every
+// staged document of the transaction. The user's earlier "LUSOR" messages go
+// first, so what is left afterwards is this check's findings alone; answers 0.
+Rows checkTransactionDocuments(ProcedureCall &call)
+{
+    auto &db = call.db();
+    const qint64 firm = call.integer(0);
+    const qint64 transaction = call.integer(1);
+    const qint64 user = call.integer(2);
+    const qint64 year = call.integer(3);
+    if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM TRANSAKCJA WHERE ID_TRANSAKCJI = ?"), {transaction}).toInt() == 0)
+        throw platform::sql::SqlError(QStringLiteral("Transakcja o id %1 nie istnieje.").arg(transaction));
+    db.exec(QStringLiteral("DELETE FROM KOMUNIKAT WHERE ID_UZYTKOWNIKA = ? AND KONTEKST = 'LUSOR'"), {user});
+    const auto documents = db.select(QStringLiteral("SELECT ID_NAG_DOK FROM QJ_NAG_DOK WHERE ID_TRANSAKCJI = ? ORDER BY ID_NAG_DOK"), {transaction});
+    for (const auto &row : documents.rows)
+        checkAndRecord(db, transaction, firm, user, row[0].toLongLong(), year);
+    return singleRow({QStringLiteral("wynik")}, {0});
 }
 
 const ProcedureRegistrar checkProcedure({QStringLiteral("QJ_SprDokument"),
                                          {QStringLiteral("id_transakcji"), QStringLiteral("id_firmy"), QStringLiteral("id_uzytkownika"),
                                           QStringLiteral("id_nag_dok"), QStringLiteral("id_lata_obrot")},
                                          checkStagedDocument});
+const ProcedureRegistrar transactionCheckProcedure({QStringLiteral("QJ_SPR_DOKUMENTY"),
+                                                    {QStringLiteral("id_firmy"), QStringLiteral("id_transakcji"),
+                                                     QStringLiteral("id_uzytkownika"), QStringLiteral("id_lata_obrot")},
+                                                    checkTransactionDocuments});
 
 } // namespace
 

@@ -91,3 +91,38 @@ TEST_F(DocumentChecksTest, EachFaultOfAStagedDocumentIsReportedOnce)
               {m_staged[0]});
     EXPECT_TRUE(check(m_staged[0]).first().endsWith(QStringLiteral("różnica -1 000,01."))) << check(m_staged[0]).first().toStdString();
 }
+
+// The whole transaction goes through the same checks: the user's findings are
+// exactly those of its documents one by one, earlier ones go, other users'
+// and other contexts' messages stay.
+TEST_F(DocumentChecksTest, TheTransactionCheckListsTheFindingsOfEveryDocumentOnce)
+{
+    db().exec(QStringLiteral("DELETE FROM QJ_POZ_DOK WHERE ID_NAG_DOK = ?"), {m_staged[2]});
+    db().exec(QStringLiteral("UPDATE QJ_NAG_DOK SET KOD_TYPU_DOK = 'XX' WHERE ID_NAG_DOK IN (?, ?)"), {m_staged[2], m_staged[7]});
+    QStringList expected;
+    for (const qint64 document : m_staged)
+        expected << check(document);
+    ASSERT_EQ(expected.size(), 3);
+
+    const auto message = [this](int user, const char *context) {
+        db().exec(QStringLiteral("INSERT INTO KOMUNIKAT (ID_UZYTKOWNIKA, KONTEKST, TEKST1, TEKST2, TEKST6) VALUES (?, ?, 'stary', 'x', 'Błąd')"),
+                  {user, QString::fromUtf8(context)});
+    };
+    message(1, "LUSOR");
+    message(2, "LUSOR");
+    message(1, "LUSOR_SCHEMAT");
+    const auto result = db().call(QStringLiteral("QJ_SPR_DOKUMENTY"), {1, m_transaction, 1, 1});
+    EXPECT_EQ(result.value(0, 0).toInt(), 0);
+    const auto rows = db().select(QStringLiteral("SELECT TEKST6, TEKST2, ID_ZASOBU FROM KOMUNIKAT WHERE ID_UZYTKOWNIKA = 1 AND KONTEKST = 'LUSOR' "
+                                                 "ORDER BY ID_KOMUNIKATU"));
+    QStringList found;
+    for (const auto &row : rows.rows)
+        found << row[0].toString() + QStringLiteral(": ") + row[1].toString();
+    EXPECT_EQ(found, expected);
+    EXPECT_EQ(rows.value(0, 2).toLongLong(), m_staged[2]);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM KOMUNIKAT WHERE TEKST1 = 'stary'")).toInt(), 2);
+
+    // An unknown transaction is an error and leaves the messages as they were.
+    EXPECT_THROW(db().call(QStringLiteral("QJ_SPR_DOKUMENTY"), {1, m_transaction + 1000, 1, 1}), platform::sql::SqlError);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM KOMUNIKAT WHERE ID_UZYTKOWNIKA = 1 AND KONTEKST = 'LUSOR'")).toInt(), 3);
+}
