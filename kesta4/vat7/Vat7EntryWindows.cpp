@@ -324,6 +324,23 @@ EntryTemplate template15()
     return t;
 }
 
+// Rows 1 to 9 of section C, numbered alike in templates 13 and 14.
+FormPage supplyRows13And14()
+{
+    return {
+        pair("1. Dostawa towarów oraz świadczenie usług na terytorium kraju, zwolnione od podatku", 20, 0),
+        pair("2. Dostawa towarów oraz świadczenie usług poza terytorium kraju", 21, 0),
+        pair("3. Dostawa towarów oraz świadczenie usług na terytorium kraju, opodatkowane stawką 0%", 22, 0),
+        pair("3a. w tym dostawa towarów, o której mowa w art.129 ustawy", 23, 0),
+        pair("4. Dostawa towarów oraz świadczenie usług na terytorium kraju, opodatkowane stawką 3%", 24, 25),
+        pair("5. Dostawa towarów oraz świadczenie usług na terytorium kraju, opodatkowane stawką 7%", 26, 27),
+        pair("6. Dostawa towarów oraz świadczenie usług na terytorium kraju, opodatkowane stawką 22%", 28, 29),
+        pair("7. Wewnątrzwspólnotowa dostawa towarów", 30, 0),
+        pair("8. Eksport towarów", 31, 0),
+        pair("9. Wewnątrzwspólnotowe nabycie towarów", 32, 33),
+    };
+}
+
 EntryTemplate template14()
 {
     EntryTemplate t = vat7Window(14, "ZAPISZ_VAT7_14", "PRN_VAT7_14", "PRN_VAT7_NADRUK_14");
@@ -331,16 +348,8 @@ EntryTemplate template14()
                    + FormPage{
                        heading(s("C. ROZLICZENIE PODATKU NALEŻNEGO")),
                        heads("Podstawa opodatkowania w zł", "Podatek należny w zł"),
-                       pair("1. Dostawa towarów oraz świadczenie usług na terytorium kraju, zwolnione od podatku", 20, 0),
-                       pair("2. Dostawa towarów oraz świadczenie usług poza terytorium kraju", 21, 0),
-                       pair("3. Dostawa towarów oraz świadczenie usług na terytorium kraju, opodatkowane stawką 0%", 22, 0),
-                       pair("3a. w tym dostawa towarów, o której mowa w art.129 ustawy", 23, 0),
-                       pair("4. Dostawa towarów oraz świadczenie usług na terytorium kraju, opodatkowane stawką 3%", 24, 25),
-                       pair("5. Dostawa towarów oraz świadczenie usług na terytorium kraju, opodatkowane stawką 7%", 26, 27),
-                       pair("6. Dostawa towarów oraz świadczenie usług na terytorium kraju, opodatkowane stawką 22%", 28, 29),
-                       pair("7. Wewnątrzwspólnotowa dostawa towarów", 30, 0),
-                       pair("8. Eksport towarów", 31, 0),
-                       pair("9. Wewnątrzwspólnotowe nabycie towarów", 32, 33),
+                   }
+                   + supplyRows13And14() + FormPage{
                        pair("10. Import towarów, podlegający rozliczeniu zgodnie z art.33a ustawy", 34, 35),
                        pair("11. Import usług", 36, 37),
                        pair("12. Dostawa towarów, dla której podatnikiem jest nabywca", 38, 39),
@@ -396,16 +405,8 @@ EntryTemplate template13()
                    + FormPage{
                        heading(s("C. ROZLICZENIE TRANSAKCJI PODLEGAJĄCYCH OPODATKOWANIU ORAZ PODATKU")),
                        heads("Wartość transakcji netto", "Podatek należny"),
-                       pair("1. Dostawa towarów oraz świadczenie usług na terytorium kraju, zwolnione od podatku", 20, 0),
-                       pair("2. Dostawa towarów oraz świadczenie usług poza terytorium kraju", 21, 0),
-                       pair("3. Dostawa towarów oraz świadczenie usług na terytorium kraju, opodatkowane stawką 0%", 22, 0),
-                       pair("3a. w tym dostawa towarów, o której mowa w art.129 ustawy", 23, 0),
-                       pair("4. Dostawa towarów oraz świadczenie usług na terytorium kraju, opodatkowane stawką 3%", 24, 25),
-                       pair("5. Dostawa towarów oraz świadczenie usług na terytorium kraju, opodatkowane stawką 7%", 26, 27),
-                       pair("6. Dostawa towarów oraz świadczenie usług na terytorium kraju, opodatkowane stawką 22%", 28, 29),
-                       pair("7. Wewnątrzwspólnotowa dostawa towarów", 30, 0),
-                       pair("8. Eksport towarów", 31, 0),
-                       pair("9. Wewnątrzwspólnotowe nabycie towarów", 32, 33),
+                   }
+                   + supplyRows13And14() + FormPage{
                        pair("10. Import usług", 34, 35),
                        pair("11. Dostawa towarów, dla której podatnikiem jest nabywca", 36, 37),
                        pair("12. Podatek należny od towarów i usług objętych spisem z natury...", 0, 38),
