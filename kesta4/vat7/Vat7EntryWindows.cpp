@@ -108,10 +108,11 @@ FormPage sectionC(const char *rate25, const char *rate27, const char *rate29)
 
 FormRow total45() { return pair("Razem", 45, 46); }
 
-// Sections D and E: template 14 numbers its boxes three below the later forms.
-FormPage sectionsDE(int shift = 0)
+// Sections D and E: template 14 numbers its boxes three below the later forms, template 13 five below
+// and without the refund in 25 days (its later boxes one further down).
+FormPage sectionsDE(int shift = 0, bool with25Days = true)
 {
-    const auto n = [shift](int box) { return box - shift; };
+    const auto n = [shift, with25Days](int box) { return box - shift - (!with25Days && box > 61 ? 1 : 0); };
     const QByteArray deductibleNote = QStringLiteral("Kwota podatku naliczonego do odliczenia. Należy wpisać sumę kwot z poz. %1, %2, "
                                                      "%3, %4, %5 i %6")
                                           .arg(n(47)).arg(n(48)).arg(n(50)).arg(n(52)).arg(n(53)).arg(n(54))
@@ -140,7 +141,11 @@ FormPage sectionsDE(int shift = 0)
         pair("Kwota wydatkowana na zakup kas rejestrujących, przysługująca do zwrotu w danym okresie rozliczeniowym", 0, n(59)),
         pair("Nadwyżka podatku naliczonego nad należnym", 0, n(60)),
         pair("Kwota do zwrotu na rachunek bankowy wskazany przez podatnika", 0, n(61)),
-        {FormRow::Boxes, s(partsLabel.constData()), {amount(n(62)), amount(n(63)), amount(n(64))}},
+        with25Days ? FormRow{FormRow::Boxes, s(partsLabel.constData()), {amount(n(62)), amount(n(63)), amount(n(64))}}
+                   : FormRow{FormRow::Boxes,
+                             QStringLiteral("w tym kwota do zwrotu:   %1. w terminie 60 dni,   %2. w terminie 180 dni")
+                                 .arg(n(63)).arg(n(64)),
+                             {amount(n(63)), amount(n(64))}},
         pair("Kwota do przeniesienia na następny okres rozliczeniowy", 0, n(65)),
     };
 }
@@ -319,6 +324,23 @@ EntryTemplate template15()
     return t;
 }
 
+// Rows 1 to 9 of section C, numbered alike in templates 13 and 14.
+FormPage supplyRows13And14()
+{
+    return {
+        pair("1. Dostawa towarów oraz świadczenie usług na terytorium kraju, zwolnione od podatku", 20, 0),
+        pair("2. Dostawa towarów oraz świadczenie usług poza terytorium kraju", 21, 0),
+        pair("3. Dostawa towarów oraz świadczenie usług na terytorium kraju, opodatkowane stawką 0%", 22, 0),
+        pair("3a. w tym dostawa towarów, o której mowa w art.129 ustawy", 23, 0),
+        pair("4. Dostawa towarów oraz świadczenie usług na terytorium kraju, opodatkowane stawką 3%", 24, 25),
+        pair("5. Dostawa towarów oraz świadczenie usług na terytorium kraju, opodatkowane stawką 7%", 26, 27),
+        pair("6. Dostawa towarów oraz świadczenie usług na terytorium kraju, opodatkowane stawką 22%", 28, 29),
+        pair("7. Wewnątrzwspólnotowa dostawa towarów", 30, 0),
+        pair("8. Eksport towarów", 31, 0),
+        pair("9. Wewnątrzwspólnotowe nabycie towarów", 32, 33),
+    };
+}
+
 EntryTemplate template14()
 {
     EntryTemplate t = vat7Window(14, "ZAPISZ_VAT7_14", "PRN_VAT7_14", "PRN_VAT7_NADRUK_14");
@@ -326,16 +348,8 @@ EntryTemplate template14()
                    + FormPage{
                        heading(s("C. ROZLICZENIE PODATKU NALEŻNEGO")),
                        heads("Podstawa opodatkowania w zł", "Podatek należny w zł"),
-                       pair("1. Dostawa towarów oraz świadczenie usług na terytorium kraju, zwolnione od podatku", 20, 0),
-                       pair("2. Dostawa towarów oraz świadczenie usług poza terytorium kraju", 21, 0),
-                       pair("3. Dostawa towarów oraz świadczenie usług na terytorium kraju, opodatkowane stawką 0%", 22, 0),
-                       pair("3a. w tym dostawa towarów, o której mowa w art.129 ustawy", 23, 0),
-                       pair("4. Dostawa towarów oraz świadczenie usług na terytorium kraju, opodatkowane stawką 3%", 24, 25),
-                       pair("5. Dostawa towarów oraz świadczenie usług na terytorium kraju, opodatkowane stawką 7%", 26, 27),
-                       pair("6. Dostawa towarów oraz świadczenie usług na terytorium kraju, opodatkowane stawką 22%", 28, 29),
-                       pair("7. Wewnątrzwspólnotowa dostawa towarów", 30, 0),
-                       pair("8. Eksport towarów", 31, 0),
-                       pair("9. Wewnątrzwspólnotowe nabycie towarów", 32, 33),
+                   }
+                   + supplyRows13And14() + FormPage{
                        pair("10. Import towarów, podlegający rozliczeniu zgodnie z art.33a ustawy", 34, 35),
                        pair("11. Import usług", 36, 37),
                        pair("12. Dostawa towarów, dla której podatnikiem jest nabywca", 38, 39),
@@ -384,6 +398,55 @@ EntryTemplate template14()
     return t;
 }
 
+EntryTemplate template13()
+{
+    EntryTemplate t = vat7Window(13, "ZAPISZ_VAT7_13", "PRN_VAT7_13", "PRN_VAT7_NADRUK_13");
+    t.pages.append(headerAndTaxpayer()
+                   + FormPage{
+                       heading(s("C. ROZLICZENIE TRANSAKCJI PODLEGAJĄCYCH OPODATKOWANIU ORAZ PODATKU")),
+                       heads("Wartość transakcji netto", "Podatek należny"),
+                   }
+                   + supplyRows13And14() + FormPage{
+                       pair("10. Import usług", 34, 35),
+                       pair("11. Dostawa towarów, dla której podatnikiem jest nabywca", 36, 37),
+                       pair("12. Podatek należny od towarów i usług objętych spisem z natury...", 0, 38),
+                       pair("13. Podatek należny zapłacony od wewnątrzwspólnotowego nabycia środków transportu...", 0, 39),
+                       pair("Razem", 40, 41)});
+    FormBox filled{QStringLiteral("70"), BoxControl::Date, s("70. Data wypełnienia")};
+    t.pages.append(sectionsDE(5, false) + FormPage{
+        heading(s("F. INFORMACJE DODATKOWE")),
+        note(s(kActivities)),
+        {FormRow::Boxes,
+         {},
+         {check(60, "60. art.119 ustawy"), check(61, "61. art.120 ust.4 ustawy"), check(62, "62. art.122 ustawy"),
+          check(63, "63. art.136 ustawy")}},
+        heading(s("G. INFORMACJA O ZAŁĄCZNIKACH")),
+        one(yesNo(64, "64. Wniosek o zwrot podatku")),
+        one(yesNo(65, "65. Wniosek o przyspieszenie terminu zwrotu podatku")),
+        heading(s("H. OŚWIADCZENIE PODATNIKA LUB OSOBY REPREZENTUJĄCEJ PODATNIKA")),
+        {FormRow::Boxes, {}, {text(66, "66. Imię"), text(67, "67. Nazwisko")}},
+        {FormRow::Boxes, {}, {text(69, "69. Telefon kontaktowy"), filled}}});
+    RefreshRule &r = t.refresh;
+    r.outputNet = QStringLiteral("40");
+    r.outputNetTerms = boxes({20, 21, 22, 24, 26, 28, 30, 31, 32, 34, 36});
+    r.taxDue = QStringLiteral("41");
+    r.taxDueTerms = boxes({25, 27, 29, 33, 35, 37, 38});
+    r.taxDueLess = QStringLiteral("39");
+    r.deductible = QStringLiteral("50");
+    r.deductibleTerms = boxes({42, 43, 45, 47, 48, 49});
+    r.registers = QStringLiteral("51");
+    r.abandoned = QStringLiteral("52");
+    r.floorOnBox = true;
+    r.payable = QStringLiteral("53");
+    r.registersRefund = QStringLiteral("54");
+    r.surplus = QStringLiteral("55");
+    r.refund = QStringLiteral("56");
+    r.refundParts = boxes({57, 58});
+    r.partsWarning = s("Suma kwot z poz.57 i 58 jest większa od kwoty z poz.56 .");
+    r.carried = QStringLiteral("59");
+    return t;
+}
+
 int periodArgument(const QString &text) { return text.trimmed().toInt(); }
 
 ExportRegistrar windowExport(int templateId)
@@ -398,17 +461,19 @@ ExportRegistrar windowExport(int templateId)
                            });
 }
 
-const ExportRegistrar windowExports[] = {windowExport(14), windowExport(15), windowExport(16), windowExport(17)};
+const ExportRegistrar windowExports[] = {windowExport(13), windowExport(14), windowExport(15), windowExport(16), windowExport(17)};
 
 } // namespace
 
 const EntryTemplate &vat7EntryTemplate(int templateId)
 {
+    static const EntryTemplate t13 = template13();
     static const EntryTemplate t14 = template14();
     static const EntryTemplate t15 = template15();
     static const EntryTemplate t16 = template16();
     static const EntryTemplate t17 = template17();
     switch (templateId) {
+    case 13: return t13;
     case 14: return t14;
     case 15: return t15;
     case 16: return t16;
@@ -416,6 +481,10 @@ const EntryTemplate &vat7EntryTemplate(int templateId)
     }
 }
 
+void VAT_7_13(const QString &period, const QString &kind, int stored)
+{
+    runEntryWindow(vat7EntryTemplate(13), periodArgument(period), kind, stored == 1);
+}
 void VAT_7_14(const QString &period, const QString &kind, int stored)
 {
     runEntryWindow(vat7EntryTemplate(14), periodArgument(period), kind, stored == 1);

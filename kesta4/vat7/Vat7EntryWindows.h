@@ -10,6 +10,7 @@ const EntryTemplate &vat7EntryTemplate(int templateId);
 
 // The exported windows: period as the text of its day number, the kind
 // ("VAT-7", "VAT-7K"), 1 when opened on a stored return.
+void VAT_7_13(const QString &period, const QString &kind, int stored);
 void VAT_7_14(const QString &period, const QString &kind, int stored);
 void VAT_7_15(const QString &period, const QString &kind, int stored);
 void VAT_7_16(const QString &period, const QString &kind, int stored);

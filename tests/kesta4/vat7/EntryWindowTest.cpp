@@ -113,6 +113,7 @@ TEST_F(EntryWindowTest, EachTemplateComputesRefreshesSavesAndReopens)
         int year;
         const char *netBox, *netTotal, *surnameBox;
     } cases[] = {
+        {13, 2008, "20", "40", "67"},
         {14, 2009, "20", "42", "70"},
         {15, 2010, "20", "45", "74"},
         {16, 2011, "20", "45", "74"},
@@ -175,6 +176,10 @@ TEST_F(EntryWindowTest, RefreshDerivesTheSettlementBoxes)
         {14, {{"25", "100"}, {"44", "300"}, {"58", "250"}, {"59", "300"}},
          {{"57", "200"}, {"58", "200"}, {"62", "0"}},
          true},
+        // The parts of template 13 exceed the refund: warned, and the carried box still set.
+        {13, {{"25", "100"}, {"42", "300"}, {"56", "250"}, {"57", "150"}, {"58", "100"}},
+         {{"41", "100.00"}, {"50", "300.00"}, {"51", "0"}, {"52", "0"}, {"53", "0"}, {"55", "200"}, {"56", "200"}, {"59", "0"}},
+         true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.templateId);
@@ -183,8 +188,7 @@ TEST_F(EntryWindowTest, RefreshDerivesTheSettlementBoxes)
             ASSERT_TRUE(returnInHand().setText(QString::fromLatin1(box), QString::fromLatin1(value))) << box;
         auto logic = entry(c.templateId, may2013);
         if (c.warned)
-            dialogs().expectMessage(c.templateId == 14 ? QStringLiteral("Suma kwot z poz.59,60 i 61 jest większa od kwoty z poz.58.")
-                                                       : QStringLiteral("Suma kwot z poz.62, 63 i 64 jest większa od kwoty z poz.61."));
+            dialogs().expectMessage(vat7EntryTemplate(c.templateId).refresh.partsWarning);
         logic->refresh();
         for (const auto &[box, value] : c.expected) {
             const QString field = QString::fromLatin1(box);
