@@ -24,12 +24,19 @@ int Rows::columnIndex(const QString &name) const
     return -1;
 }
 
-QueryCursor::QueryCursor(QSqlQuery query) : m_query(std::move(query)), m_record(m_query.record())
+QList<bool> decimalColumns(const QSqlRecord &record)
 {
-    for (int i = 0; i < m_record.count(); ++i) {
-        const int type = m_record.field(i).metaType().id();
-        m_decimal << (type == QMetaType::Double || type == QMetaType::Float);
+    QList<bool> decimal;
+    for (int i = 0; i < record.count(); ++i) {
+        const int type = record.field(i).metaType().id();
+        decimal << (type == QMetaType::Double || type == QMetaType::Float);
     }
+    return decimal;
+}
+
+QueryCursor::QueryCursor(QSqlQuery query)
+    : m_query(std::move(query)), m_record(m_query.record()), m_decimal(decimalColumns(m_record))
+{
 }
 
 int QueryCursor::columnCount() const { return m_record.count(); }

@@ -20,6 +20,9 @@ struct Rows {
     int columnIndex(const QString &name) const;
 };
 
+// Per column of a result, whether it holds numbers with decimals (NUMERIC, REAL).
+QList<bool> decimalColumns(const QSqlRecord &record);
+
 // Rows of a statement, read one by one.
 class Cursor {
 public:

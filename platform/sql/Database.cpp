@@ -9,7 +9,6 @@
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
-#include <QSqlField>
 #include <QSqlRecord>
 #include <QThread>
 
@@ -316,10 +315,7 @@ public:
             throw SqlError(errorText(declare.lastError()));
         fetch();
         m_record = m_batch.record();
-        for (int i = 0; i < m_record.count(); ++i) {
-            const int type = m_record.field(i).metaType().id();
-            m_decimal << (type == QMetaType::Double || type == QMetaType::Float);
-        }
+        m_decimal = decimalColumns(m_record);
     }
     ~ServerCursor() override
     {
