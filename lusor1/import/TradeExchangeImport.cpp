@@ -434,6 +434,9 @@ bool TradeExchangeImport::run(const QString &path)
         while (name.endsWith(QLatin1Char(' ')))
             name.chop(1);
         file = std::make_unique<ExchangeFile>(name, tradefile::family(), m_target.password);
+        // Files of the family written by other versions (the ledger's own
+        // document export among them) differ in fields the batch can do without.
+        file->setFieldMatch(ExchangeFile::FieldMatch::ByName);
         documents = checkFile(*file);
     } catch (const ExchangeFileError &e) {
         platform::ui::stop(e.text());

@@ -130,6 +130,21 @@ std::optional<QHash<QString, ExchangeField>> storedFields(const QString &text)
     return fields;
 }
 
+// Values of one kind are stored alike whatever their width: whole numbers
+// (flags, integers, decimals without places), decimals of the same places,
+// reals, texts. Whether a value fits the narrower field is checked per record.
+bool sameKind(const ExchangeField &a, const ExchangeField &b)
+{
+    const auto kind = [](const ExchangeField &f) {
+        if (f.isText())
+            return -1;
+        if (f.type == ExchangeType::Real)
+            return -2;
+        return f.type == ExchangeType::Decimal ? f.places : 0;
+    };
+    return kind(a) == kind(b);
+}
+
 QString describeField(const ExchangeField &f)
 {
     switch (f.type) {
@@ -503,11 +518,17 @@ ExchangeReader ExchangeFile::reader(const ExchangeLayout &layout, const QString 
     if (!fields)
         throw ExchangeFileError(QStringLiteral("%1, tabela „%2”: opis układu pól jest uszkodzony.").arg(describe(), layout.table()));
     QStringList columns;
+    const bool byName = m_fieldMatch == FieldMatch::ByName;
     for (const ExchangeField &f : layout.fields()) {
         const auto it = fields->constFind(f.name.toUpper());
-        if (it == fields->constEnd())
-            throw ExchangeFileError(QStringLiteral("%1, tabela „%2”: brak pola %3.").arg(describe(), layout.table(), f.name));
-        if (it->type != f.type || it->size != f.size || it->places != f.places || it->digits() != f.digits())
+        if (it == fields->constEnd()) {
+            if (!byName)
+                throw ExchangeFileError(QStringLiteral("%1, tabela „%2”: brak pola %3.").arg(describe(), layout.table(), f.name));
+            columns << (f.isText() ? QStringLiteral("''") : QStringLiteral("0"));
+            continue;
+        }
+        const bool same = it->type == f.type && it->size == f.size && it->places == f.places && it->digits() == f.digits();
+        if (!same && !(byName && sameKind(*it, f)))
             throw ExchangeFileError(QStringLiteral("%1, tabela „%2”: pole %3 jest typu %4, a powinno być %5.")
                                         .arg(describe(), layout.table(), f.name, describeField(*it), describeField(f)));
         columns << quoted(f.name);

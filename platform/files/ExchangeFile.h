@@ -208,6 +208,14 @@ public:
     // "Plik wymiany „…”" for messages about this file.
     QString describe() const;
 
+    // How a layout's fields are found in the file's tables. Exact: every field
+    // with its type and size. ByName: the layout's fields by name, a field the
+    // file lacks read as 0 or empty, others ignored, and a field of another
+    // width of the same kind accepted when each value fits; files of another
+    // version of a layout (fields added at the end, wider flags) read this way.
+    enum class FieldMatch { Exact, ByName };
+    void setFieldMatch(FieldMatch match) { m_fieldMatch = match; }
+
 private:
     friend class ExchangeReader;
     friend class ExchangeFileWriter;
@@ -218,6 +226,7 @@ private:
     sqlite3 *m_db = nullptr;
     QHash<QString, QString> m_layouts; // upper-case table name → stored layout text
     QHash<QString, QString> m_names;   // upper-case table name → name as written
+    FieldMatch m_fieldMatch = FieldMatch::Exact;
 };
 
 // Writes an exchange file under a temporary name and puts it in place by

@@ -114,6 +114,57 @@ TEST_F(DocumentFileExportTest, WritesTheBatchInFiveTables)
     EXPECT_TRUE(dialogs().shownTexts().isEmpty());
 }
 
+// What the trade product gets is what its own file would have staged: the
+// file read back through the trade exchange-file import gives the same batch.
+TEST_F(DocumentFileExportTest, TheFileReadsBackThroughTheTradeImportAsTheSameBatch)
+{
+    const QString file = path(QStringLiteral("powrot.exv"));
+    ASSERT_TRUE(DocumentFileExport(db(), progress, kPassword).write(file, batch));
+    RecordingProgress readProgress;
+    lusor1::TradeExchangeImport import(db(), readProgress, {kPassword, vessa::DANE_ID_FIRMY, 1});
+    ASSERT_TRUE(import.run(file)) << dialogs().shownTexts().join(u'\n').toStdString();
+    ASSERT_EQ(import.batches().size(), 1);
+    const qint64 back = import.batches().first();
+
+    const struct {
+        const char *table;
+        const char *columns;
+        const char *order;
+    } tables[] = {
+        {"QJ_NAG_DOK",
+         "KOD_TYPU_DOK, KOD_KONTRAHENTA, NR_DOK_ORG, DATA_DOK_ORG, DATA_OPER_GOSP, DATA_WPLYWU, DATA_OKRESU, DATA_BIEZACA, "
+         "TERMIN_PLATNOSCI, OPIS, SYM_WALUTY, MNOZNIK, KURS_WALUTY, SYMBOL_KARTOTEKI, NR_DOK_KORYG, CZY_KOREKTA, KOD_PACZKI, "
+         "TYP_DOKUMENTU, ID_DOKUMENTU_NOX, MP",
+         "ID_NAG_DOK"},
+        {"QJ_ROZLICZENIE",
+         "ID_DOKUMENTU_FINANSOWEGO, ID_DOKUMENTU_HANDLOWEGO, NUMER_DOKUMENTU_FINANSOWEGO, NUMER_DOKUMENTU_HANDLOWEGO, "
+         "DATA_ROZLICZENIA, KWOTA, KWOTA_W",
+         "ID_ROZLICZENIA"},
+        {"QJ_KONTRAHENT", "NAZWA, NAZWA_PELNA, NIP, REGON, KOD_KONTRAHENTA, KOD_POCZTOWY, MIEJSCOWOSC, ULICA_LOKAL, ODBIORCA, DOSTAWCA",
+         "ID_KONTRAHENTA"},
+    };
+    for (const auto &t : tables) {
+        SCOPED_TRACE(t.table);
+        const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE ID_TRANSAKCJI = ? ORDER BY %3")
+                                .arg(QString::fromLatin1(t.columns), QString::fromLatin1(t.table), QString::fromLatin1(t.order));
+        const auto before = db().select(sql, {batch});
+        const auto after = db().select(sql, {back});
+        ASSERT_GT(before.size(), 0);
+        ASSERT_EQ(after.size(), before.size());
+        const QStringList names = QString::fromLatin1(t.columns).split(QStringLiteral(", "));
+        for (int row = 0; row < before.size(); ++row)
+            for (int column = 0; column < names.size(); ++column) {
+                QString expected = before.value(row, column).toString();
+                // The import keeps descriptions and names free of apostrophes.
+                if (names[column] == QLatin1String("OPIS") || names[column].startsWith(QLatin1String("NAZWA")))
+                    expected.replace(QLatin1Char('\''), QLatin1Char('"'));
+                EXPECT_EQ(after.value(row, column).toString(), expected) << names[column].toStdString() << ", row " << row;
+            }
+    }
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT OPIS FROM QJ_NAG_DOK WHERE ID_TRANSAKCJI = ? ORDER BY ID_NAG_DOK LIMIT 1"), {back}).toString(),
+              QStringLiteral("Faktura \"pilna\""));
+}
+
 TEST_F(DocumentFileExportTest, AFailedExportLeavesNoFileAndTheOldOneAlone)
 {
     const QString existing = path(QStringLiteral("stary.exv"));

@@ -297,6 +297,57 @@ TEST_F(ExchangeFileTest, ReaderRefusesMissingTablesOtherLayoutsAndDamagedRecords
     }
 }
 
+// Another version of a table: fields added, widths changed, fields dropped.
+TEST_F(ExchangeFileTest, ReadingByNameTakesOtherVersionsOfALayoutWhenTheValuesFit)
+{
+    const QString file = writeSample();
+    const ExchangeLayout newer(QStringLiteral("Probka"), QStringLiteral("PRB_EX"),
+                               {decimalField(QStringLiteral("ID"), 10), byteField(QStringLiteral("GRUPA")),
+                                cstringField(QStringLiteral("OPIS"), 31), longField(QStringLiteral("NOWE")),
+                                stringField(QStringLiteral("NOWY"), 3), decimalField(QStringLiteral("KWOTA"), 10, 2)},
+                               {{QStringLiteral("PK_PROBKA"), {QStringLiteral("ID")}, ExchangeKey::Primary, {}}});
+    {
+        ExchangeFile exact(file, kFamily, kPassword);
+        EXPECT_THROW(exact.reader(newer), ExchangeFileError);
+    }
+    ExchangeFile f(file, kFamily, kPassword);
+    f.setFieldMatch(ExchangeFile::FieldMatch::ByName);
+    ExchangeReader reader = f.reader(newer);
+    ExchangeRecord r(newer);
+    for (int id = 1; id <= 5; ++id) {
+        ASSERT_TRUE(reader.next(r));
+        EXPECT_EQ(r.integer("ID"), id);
+        EXPECT_EQ(r.integer("GRUPA"), id % 2);
+        EXPECT_EQ(r.text("OPIS"), QStringLiteral("Zażółć %1").arg(id));
+        EXPECT_EQ(r.integer("NOWE"), 0);
+        EXPECT_EQ(r.text("NOWY"), QStringLiteral("   "));
+        EXPECT_EQ(r.decimal("KWOTA"), Decimal::fromUnits(-123456789012345, 2));
+    }
+    EXPECT_FALSE(reader.next(r));
+
+    const struct {
+        ExchangeField field;
+        const char *message;
+    } misfits[] = {
+        {byteField(QStringLiteral("KROTKA")), "rekord 1: wartość pola KROTKA (-300) nie mieści się"},
+        {cstringField(QStringLiteral("OPIS"), 6), "rekord 1: tekst pola OPIS jest dłuższy niż 5 znaków"},
+        {decimalField(QStringLiteral("KWOTA"), 8, 4), "pole KWOTA jest typu DECIMAL(15, 2), a powinno być DECIMAL(15, 4)"},
+        {longField(QStringLiteral("OPIS")), "pole OPIS jest typu CSTRING(11), a powinno być LONG"},
+        {longField(QStringLiteral("RZECZ")), "pole RZECZ jest typu REAL, a powinno być LONG"},
+    };
+    for (const auto &m : misfits) {
+        SCOPED_TRACE(m.message);
+        const ExchangeLayout narrower(QStringLiteral("Probka"), QStringLiteral("PRB_EX"), {decimalField(QStringLiteral("ID"), 10), m.field});
+        try {
+            ExchangeReader misfit = f.reader(narrower);
+            ids(misfit);
+            ADD_FAILURE() << "read";
+        } catch (const ExchangeFileError &e) {
+            EXPECT_TRUE(e.text().contains(QString::fromUtf8(m.message))) << e.what();
+        }
+    }
+}
+
 // Damaged containers (bits flipped, tails cut off) are refused or read; never a crash.
 TEST_F(ExchangeFileTest, CorruptedContainersNeverCrash)
 {
