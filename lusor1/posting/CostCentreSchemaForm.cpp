@@ -1,7 +1,7 @@
 #include "CostCentreSchemaForm.h"
 
 #include "CostCentreLineForm.h"
-#include "GroupNameForm.h"
+#include "ConditionGroupTabs.h"
 
 #include "lusor1/common/Exports.h"
 #include "lusor1/common/WindowServices.h"
@@ -136,20 +136,15 @@ void CostCentreSchemaForm::build()
     modeRow->addStretch();
     modeRow->addWidget(m_conditionFormula);
     conditionsLayout->addLayout(modeRow);
-    m_groupButtons = new QWidget(m_conditionsBox);
-    auto *groupRow = new QHBoxLayout(m_groupButtons);
-    groupRow->setContentsMargins(0, 0, 0, 0);
-    m_groups = new QTabBar(m_groupButtons);
-    m_groups->setExpanding(false);
-    auto *left = button(QStringLiteral("<"), QStringLiteral("Przesuń grupę w lewo"), m_groupButtons);
-    auto *right = button(QStringLiteral(">"), QStringLiteral("Przesuń grupę w prawo"), m_groupButtons);
-    auto *minus = button(QStringLiteral("-"), QStringLiteral("Usuń grupę"), m_groupButtons);
-    auto *plus = button(QStringLiteral("+"), QStringLiteral("Dodaj grupę"), m_groupButtons);
-    groupRow->addWidget(m_groups, 1);
-    for (QPushButton *b : {left, right, minus, plus})
-        groupRow->addWidget(b);
-    conditionsLayout->addWidget(m_groupButtons);
     m_conditionList = new ConditionList(m_editor.conditions(), m_conditionsBox);
+    m_groupTabs = new ConditionGroupTabs(ConditionGroupTabs::ownerOf(m_editor), m_conditionList,
+                                         {{ConditionGroupTabs::MoveLeft, QStringLiteral("<"), QStringLiteral("Przesuń grupę w lewo")},
+                                          {ConditionGroupTabs::MoveRight, QStringLiteral(">"), QStringLiteral("Przesuń grupę w prawo")},
+                                          {ConditionGroupTabs::Delete, QStringLiteral("-"), QStringLiteral("Usuń grupę")},
+                                          {ConditionGroupTabs::Add, QStringLiteral("+"), QStringLiteral("Dodaj grupę")}},
+                                         m_conditionsBox);
+    m_groupTabs->setBeforeChange([this] { takeFields(); });
+    conditionsLayout->addWidget(m_groupTabs);
     conditionsLayout->addWidget(m_conditionList);
     auto *formulaRow = new QHBoxLayout;
     m_formula = new QLineEdit(s.conditionFormula, m_conditionsBox);
@@ -160,17 +155,6 @@ void CostCentreSchemaForm::build()
     formulaRow->addWidget(m_formulaButton);
     conditionsLayout->addLayout(formulaRow);
     layout->addWidget(m_conditionsBox);
-    connect(left, &QPushButton::clicked, this, [this] { moveGroup(true); });
-    connect(right, &QPushButton::clicked, this, [this] { moveGroup(false); });
-    connect(minus, &QPushButton::clicked, this, &CostCentreSchemaForm::deleteGroup);
-    connect(plus, &QPushButton::clicked, this, &CostCentreSchemaForm::addGroup);
-    connect(m_groups, &QTabBar::currentChanged, this, [this](int index) {
-        if (m_loading || index < 0 || index >= m_groupIds.size())
-            return;
-        m_conditionList->cancelEdit();
-        m_editor.setCurrentGroup(m_groupIds[index]);
-        m_conditionList->reload();
-    });
     connect(m_conditionList, &ConditionList::editingChanged, this, &CostCentreSchemaForm::setEditing);
     connect(m_formulaButton, &QPushButton::clicked, this, &CostCentreSchemaForm::editFormula);
     connect(m_automatonOn, &QCheckBox::toggled, this, [this] { showModes(); });
@@ -180,14 +164,14 @@ void CostCentreSchemaForm::build()
     if (isViewOnly() || m_editor.request() == vessa::ViewRecord) {
         m_name->setReadOnly(true);
         for (QWidget *w : std::initializer_list<QWidget *>{m_automaton, m_automatonOn, sideBox, m_remainder, lineAdd, lineChange, lineDelete,
-                                                           m_meets, m_fails, m_conditionFormula, m_groupButtons, m_formulaButton})
+                                                           m_meets, m_fails, m_conditionFormula, m_groupTabs, m_formulaButton})
             w->setEnabled(false);
         // The conditions stay readable; their keys, buttons and in-place editing are off.
         for (QPushButton *b : {m_conditionList->addButton(), m_conditionList->changeButton(), m_conditionList->deleteButton()})
             b->hide();
         m_conditionList->setEnabled(false);
     }
-    reloadGroups();
+    m_groupTabs->reload();
     reloadLines();
     m_loading = false;
     showModes();
@@ -204,7 +188,7 @@ void CostCentreSchemaForm::showModes()
     m_remainder->setVisible(!automaton);
     m_linesBox->setEnabled(!automaton);
     const bool formula = s.ownCondition == 1;
-    m_groupButtons->setVisible(!formula);
+    m_groupTabs->setVisible(!formula);
     m_conditionList->setVisible(!formula);
     m_formula->setVisible(formula);
     m_formulaButton->setVisible(formula);
@@ -278,66 +262,7 @@ void CostCentreSchemaForm::lineRequest(int request)
     reloadLines();
 }
 
-void CostCentreSchemaForm::reloadGroups(qint64 select)
-{
-    const bool wasLoading = m_loading;
-    m_loading = true;
-    while (m_groups->count() > 0)
-        m_groups->removeTab(0);
-    m_groupIds.clear();
-    QList<ConditionGroup> all;
-    ui::sqlGuard([&] { all = m_editor.groups(); });
-    int current = 0;
-    const qint64 wanted = select ? select : m_editor.currentGroup();
-    for (const ConditionGroup &g : all) {
-        if (g.id == wanted)
-            current = int(m_groupIds.size());
-        m_groupIds << g.id;
-        m_groups->addTab(g.name);
-    }
-    m_loading = wasLoading;
-    if (m_groupIds.isEmpty()) {
-        m_editor.setCurrentGroup(0);
-    } else {
-        m_groups->setCurrentIndex(current);
-        m_editor.setCurrentGroup(m_groupIds[current]);
-    }
-    m_conditionList->reload();
-}
-
-void CostCentreSchemaForm::addGroup()
-{
-    takeFields();
-    const QString name = NazwaGrupy_Upd();
-    if (vessa::GLOBALRESPONSE != vessa::RequestCompleted)
-        return;
-    vessa::GLOBALRESPONSE = 0;
-    if (m_editor.addGroup(name))
-        reloadGroups(m_editor.currentGroup());
-}
-
-void CostCentreSchemaForm::deleteGroup()
-{
-    takeFields();
-    const int index = m_groups->currentIndex();
-    if (index < 0 || index >= m_groupIds.size())
-        return;
-    if (m_editor.deleteGroup(m_groupIds[index])) {
-        m_editor.setCurrentGroup(m_groupIds.value(index == 0 ? 1 : index - 1));
-        reloadGroups();
-    }
-}
-
-void CostCentreSchemaForm::moveGroup(bool left)
-{
-    takeFields();
-    const int index = m_groups->currentIndex();
-    if (index < 0 || index >= m_groupIds.size())
-        return;
-    const qint64 group = m_groupIds[index];
-    if (m_editor.moveGroup(group, left))
-        reloadGroups(group);
-}
+QTabBar *CostCentreSchemaForm::groupTabs() const { return m_groupTabs->tabs(); }
 
 void CostCentreSchemaForm::editFormula()
 {
@@ -360,7 +285,7 @@ void CostCentreSchemaForm::editFormula()
 
 void CostCentreSchemaForm::setEditing(bool editing)
 {
-    for (QWidget *w : std::initializer_list<QWidget *>{m_linesBox, m_groupButtons, saveButton(), m_automatonOn, m_conditionFormula})
+    for (QWidget *w : std::initializer_list<QWidget *>{m_linesBox, m_groupTabs, saveButton(), m_automatonOn, m_conditionFormula})
         w->setEnabled(!editing);
     if (!editing)
         showModes();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CostCentreSchema.h"
+#include "ConditionGroupTabs.h"
 
 #include "platform/ui/RecordForm.h"
 
@@ -37,17 +38,14 @@ public:
     QRadioButton *negationButton(bool negated) const { return negated ? m_fails : m_meets; }
     QCheckBox *conditionFormulaCheck() const { return m_conditionFormula; }
     QLineEdit *conditionFormulaEntry() const { return m_formula; }
-    QTabBar *groupTabs() const { return m_groups; }
+    QTabBar *groupTabs() const;
+    ConditionGroupTabs *groups() const { return m_groupTabs; }
     ConditionList *conditionList() const { return m_conditionList; }
 
     // "Dodaj", "Popraw", "Usuń" of the own lines (Ctrl+Ins, Ctrl+F2, Ctrl+Del).
     void lineRequest(int request);
-    void addGroup();
-    void deleteGroup();
-    void moveGroup(bool left);
     void editFormula();
     void reloadLines();
-    void reloadGroups(qint64 select = 0);
     // Shows what "automat MPK" and "formuła warunku" switch.
     void showModes();
 
@@ -77,10 +75,8 @@ private:
     QCheckBox *m_conditionFormula = nullptr;
     QLineEdit *m_formula = nullptr;
     QPushButton *m_formulaButton = nullptr;
-    QWidget *m_groupButtons = nullptr;
-    QTabBar *m_groups = nullptr;
+    ConditionGroupTabs *m_groupTabs = nullptr;
     ConditionList *m_conditionList = nullptr;
-    QList<qint64> m_groupIds;
     QList<qint64> m_lineIds;
     bool m_loading = false;
 };

@@ -204,38 +204,22 @@ void PostingDefinitionForm::build()
     conditionRow->addWidget(m_conditionFormulaButton);
     boxLayout->addLayout(conditionRow);
     connect(m_conditionFormulaButton, &QPushButton::clicked, this, [this] { editFormula(m_conditionText); });
-    auto *groupRow = new QHBoxLayout;
-    m_groups = new QTabBar(m_conditionsBox);
-    groupRow->addWidget(m_groups, 1);
-    m_groupButtons = new QWidget(m_conditionsBox);
-    auto *groupButtons = new QHBoxLayout(m_groupButtons);
-    groupButtons->setContentsMargins(0, 0, 0, 0);
-    auto *left = smallButton(QStringLiteral("◀"), QStringLiteral("Ctrl+Left Przesuń grupę warunków w lewo"), m_groupButtons);
-    auto *right = smallButton(QStringLiteral("▶"), QStringLiteral("Ctrl+Right Przesuń grupę warunków w prawo"), m_groupButtons);
-    auto *plus = smallButton(QStringLiteral("+"), QStringLiteral("Ctrl+a Dodaj grupę warunków"), m_groupButtons);
-    auto *minus = smallButton(QStringLiteral("−"), QStringLiteral("Ctrl+b Usuń grupę warunków"), m_groupButtons);
-    for (QPushButton *b : {left, right, plus, minus})
-        groupButtons->addWidget(b);
-    groupRow->addWidget(m_groupButtons);
-    boxLayout->addLayout(groupRow);
     m_conditionList = new ConditionList(m_editor.conditions(), m_conditionsBox);
+    m_groupTabs = new ConditionGroupTabs(
+        ConditionGroupTabs::ownerOf(m_editor), m_conditionList,
+        {{ConditionGroupTabs::MoveLeft, QStringLiteral("◀"), QStringLiteral("Ctrl+Left Przesuń grupę warunków w lewo")},
+         {ConditionGroupTabs::MoveRight, QStringLiteral("▶"), QStringLiteral("Ctrl+Right Przesuń grupę warunków w prawo")},
+         {ConditionGroupTabs::Add, QStringLiteral("+"), QStringLiteral("Ctrl+a Dodaj grupę warunków")},
+         {ConditionGroupTabs::Delete, QStringLiteral("−"), QStringLiteral("Ctrl+b Usuń grupę warunków")}},
+        m_conditionsBox);
+    boxLayout->addWidget(m_groupTabs);
     boxLayout->addWidget(m_conditionList, 1);
     conditionsLayout->addWidget(m_conditionsBox);
     m_tabs->addTab(conditionsPage, QStringLiteral("Warunki"));
-    connect(left, &QPushButton::clicked, this, [this] { moveGroup(true); });
-    connect(right, &QPushButton::clicked, this, [this] { moveGroup(false); });
-    connect(plus, &QPushButton::clicked, this, &PostingDefinitionForm::addGroup);
-    connect(minus, &QPushButton::clicked, this, &PostingDefinitionForm::deleteGroup);
-    bindKey(QKeySequence(Qt::CTRL | Qt::Key_Left), [this] { moveGroup(true); });
-    bindKey(QKeySequence(Qt::CTRL | Qt::Key_Right), [this] { moveGroup(false); });
-    bindKey(QKeySequence(Qt::CTRL | Qt::Key_A), [this] { addGroup(); });
-    bindKey(QKeySequence(Qt::CTRL | Qt::Key_B), [this] { deleteGroup(); });
-    connect(m_groups, &QTabBar::currentChanged, this, [this](int index) {
-        if (m_loading || index < 0 || index >= m_groupIds.size())
-            return;
-        m_editor.setCurrentGroup(m_groupIds[index]);
-        m_conditionList->reload();
-    });
+    bindKey(QKeySequence(Qt::CTRL | Qt::Key_Left), [this] { m_groupTabs->moveGroup(true); });
+    bindKey(QKeySequence(Qt::CTRL | Qt::Key_Right), [this] { m_groupTabs->moveGroup(false); });
+    bindKey(QKeySequence(Qt::CTRL | Qt::Key_A), [this] { m_groupTabs->addGroup(); });
+    bindKey(QKeySequence(Qt::CTRL | Qt::Key_B), [this] { m_groupTabs->deleteGroup(); });
     connect(m_conditionFormula, &QCheckBox::toggled, this, [this](bool on) {
         if (m_loading)
             return;
@@ -436,7 +420,7 @@ void PostingDefinitionForm::build()
 
     addSaveCancel(layout);
     fillTypeLists();
-    reloadGroups();
+    m_groupTabs->reload();
     reloadActions();
     reloadCostSchemas();
     kindsBox->setEnabled(m_editor.budget().type != QLatin1String("n"));
@@ -522,8 +506,7 @@ void PostingDefinitionForm::showModes()
     const bool own = d.ownCondition == 1;
     m_conditionText->setVisible(own);
     m_conditionFormulaButton->setVisible(own);
-    m_groups->setVisible(!own);
-    m_groupButtons->setVisible(!own);
+    m_groupTabs->setVisible(!own);
     m_conditionList->setVisible(!own);
 }
 
@@ -568,59 +551,7 @@ void PostingDefinitionForm::editFormula(QLineEdit *entry)
     takeFields();
 }
 
-void PostingDefinitionForm::reloadGroups(qint64 select)
-{
-    const bool wasLoading = m_loading;
-    m_loading = true;
-    while (m_groups->count() > 0)
-        m_groups->removeTab(0);
-    m_groupIds.clear();
-    QList<ConditionGroup> all;
-    ui::sqlGuard([&] { all = m_editor.groups(); });
-    int current = 0;
-    const qint64 wanted = select ? select : m_editor.currentGroup();
-    for (const ConditionGroup &g : all) {
-        if (g.id == wanted)
-            current = int(m_groupIds.size());
-        m_groupIds << g.id;
-        m_groups->addTab(g.name);
-    }
-    m_loading = wasLoading;
-    if (!m_groupIds.isEmpty()) {
-        m_groups->setCurrentIndex(current);
-        m_editor.setCurrentGroup(m_groupIds[current]);
-    }
-    m_conditionList->reload();
-}
-
-void PostingDefinitionForm::addGroup()
-{
-    const QString name = NazwaGrupy_Upd();
-    if (vessa::GLOBALRESPONSE != vessa::RequestCompleted)
-        return;
-    vessa::GLOBALRESPONSE = 0;
-    if (m_editor.addGroup(name))
-        reloadGroups(m_editor.currentGroup());
-}
-
-void PostingDefinitionForm::deleteGroup()
-{
-    const int index = m_groups->currentIndex();
-    if (index < 0 || index >= m_groupIds.size())
-        return;
-    if (m_editor.deleteGroup(m_groupIds[index]))
-        reloadGroups();
-}
-
-void PostingDefinitionForm::moveGroup(bool left)
-{
-    const int index = m_groups->currentIndex();
-    if (index < 0 || index >= m_groupIds.size())
-        return;
-    const qint64 group = m_groupIds[index];
-    if (m_editor.moveGroup(group, left))
-        reloadGroups(group);
-}
+QTabBar *PostingDefinitionForm::groupTabs() const { return m_groupTabs->tabs(); }
 
 void PostingDefinitionForm::openActionRow(int row, const AdditionalAction &a, bool newRow)
 {
@@ -726,7 +657,7 @@ void PostingDefinitionForm::pickBudget(int level)
 void PostingDefinitionForm::setEditing(bool editing)
 {
     for (QWidget *w : std::initializer_list<QWidget *>{m_debit, m_credit, m_debitBook, m_creditBook, m_debitAnalytic, m_creditAnalytic,
-                                                       m_groupButtons, m_groups, saveButton(), m_actionAdd})
+                                                       m_groupTabs, saveButton(), m_actionAdd})
         w->setEnabled(!editing);
     m_conditionList->setEnabled(true);
 }
@@ -766,8 +697,8 @@ platform::ui::RecordForm::SaveResult PostingDefinitionForm::save()
         return SaveResult::refused(m_merge);
     case Focus::GroupTab:
         m_tabs->setCurrentIndex(0);
-        reloadGroups(m_editor.refusedGroup());
-        return SaveResult::refused(m_groups);
+        m_groupTabs->reload(m_editor.refusedGroup());
+        return SaveResult::refused(m_groupTabs->tabs());
     case Focus::None:
         break;
     }

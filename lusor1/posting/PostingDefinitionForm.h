@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ConditionGroupTabs.h"
 #include "PostingDefinition.h"
 
 #include "platform/ui/RecordForm.h"
@@ -48,7 +49,8 @@ public:
     QCheckBox *mergeCheck() const { return m_merge; }
     QCheckBox *conditionFormulaCheck() const { return m_conditionFormula; }
     QGroupBox *conditionsBox() const { return m_conditionsBox; }
-    QTabBar *groupTabs() const { return m_groups; }
+    QTabBar *groupTabs() const;
+    ConditionGroupTabs *groups() const { return m_groupTabs; }
     ConditionList *conditionList() const { return m_conditionList; }
     QTableWidget *actionList() const { return m_actions; }
     platform::ui::InPlaceEditor *actionEditor() const { return m_actionEditor; }
@@ -58,14 +60,9 @@ public:
     QCheckBox *budgetBox(int i) const { return m_budgetBoxes[i]; }
     QLineEdit *budgetEntry(int level) const { return m_budgetEntries[level - 1]; }
 
-    // The group buttons ("Ctrl+a", "Ctrl+b", "Ctrl+Left", "Ctrl+Right").
-    void addGroup();
-    void deleteGroup();
-    void moveGroup(bool left);
     // The book button of a classification level (1 … 5).
     void pickBudget(int level);
     void copyCostSchema();
-    void reloadGroups(qint64 select = 0);
     void reloadActions();
     void reloadCostSchemas();
 
@@ -111,8 +108,7 @@ private:
     QLineEdit *m_conditionText = nullptr;
     QPushButton *m_conditionFormulaButton = nullptr;
     QCheckBox *m_merge = nullptr;
-    QTabBar *m_groups = nullptr;
-    QWidget *m_groupButtons = nullptr;
+    ConditionGroupTabs *m_groupTabs = nullptr;
     ConditionList *m_conditionList = nullptr;
     QTableWidget *m_actions = nullptr;
     QPushButton *m_actionAdd = nullptr;
@@ -125,7 +121,6 @@ private:
     QLineEdit *m_budgetEntries[5] = {};
     QTableWidget *m_costSchemas = nullptr;
     QPushButton *m_copyCost = nullptr;
-    QList<qint64> m_groupIds;
     bool m_loading = false;
 };
 

@@ -375,20 +375,20 @@ TEST_F(CostCentreSchemaTest, GroupsConditionsAndKinds)
     {
         lusor1::CostCentreSchemaForm form(editor, lusor1::windowServices());
         lusor1::setGroupNameAnswer([] { return std::optional<QString>(QStringLiteral("O'Brien")); });
-        form.addGroup();
+        form.groups()->addGroup();
         lusor1::setGroupNameAnswer([] { return std::optional<QString>(); });
-        form.addGroup();
+        form.groups()->addGroup();
         lusor1::setGroupNameAnswer([] { return std::optional<QString>(QStringLiteral("Trzecia")); });
-        form.addGroup();
+        form.groups()->addGroup();
         ASSERT_EQ(form.groupTabs()->count(), 3);
         EXPECT_EQ(form.groupTabs()->tabText(1), QStringLiteral("O'Brien"));
         EXPECT_EQ(form.groupTabs()->currentIndex(), 2);
-        form.moveGroup(false);
-        form.moveGroup(true);
+        form.groups()->moveGroup(false);
+        form.groups()->moveGroup(true);
         EXPECT_EQ(form.groupTabs()->tabText(1), QStringLiteral("Trzecia"));
         EXPECT_EQ(form.groupTabs()->currentIndex(), 1);
         form.groupTabs()->setCurrentIndex(0);
-        form.moveGroup(true);
+        form.groups()->moveGroup(true);
         EXPECT_EQ(form.groupTabs()->tabText(0), QStringLiteral("Grupa podst."));
         form.cancelClicked();
     }

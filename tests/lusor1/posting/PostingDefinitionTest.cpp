@@ -114,10 +114,10 @@ TEST_F(PostingDefinitionTest, WorkedExampleIsBuiltWithTheForm)
         form.mergeCheck()->setChecked(true);
         // The group "Podst." replaces the first group.
         lusor1::setGroupNameAnswer([] { return std::optional<QString>(QStringLiteral("Podst.")); });
-        form.addGroup();
+        form.groups()->addGroup();
         ASSERT_EQ(form.groupTabs()->count(), 2);
         form.groupTabs()->setCurrentIndex(0);
-        form.deleteGroup();
+        form.groups()->deleteGroup();
         ASSERT_EQ(form.groupTabs()->count(), 1);
         EXPECT_EQ(form.groupTabs()->tabText(0), QStringLiteral("Podst."));
         lusor1::ConditionList *list = form.conditionList();
