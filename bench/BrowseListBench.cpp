@@ -1,8 +1,10 @@
-// The browse list over 1,000,000 buffered documents: time until the first
-// rows are painted, to re-sort by another column as a header click does
-// (an indexed and an unindexed one), to jump to the last row and to locate a
-// typed number. On SQLite, and on PostgreSQL when ZQ_BENCH_PG or ZQ_TEST_PG
-// names a server (a database is created there for the run and dropped after).
+// The browse list of the import buffer over 1,000,000 documents: time until
+// the first rows are painted, to jump to the last and to the middle row, to
+// locate a typed number and to re-sort keeping the current row, each beside
+// the time of reading one page by its key directly (the ratio). Measured
+// cold (a fresh connection right after the import) and warm (the same moves
+// again), on SQLite and, when ZQ_BENCH_PG or ZQ_TEST_PG names a server, on
+// PostgreSQL (a database is created there for the run and dropped after).
 #include "server/Server.h"
 
 #include "platform/sql/Database.h"
@@ -39,64 +41,102 @@ void fill(Database &db, int rows)
             + QString::number(platform::text::Date::fromYmd(2013, 1, 1))
             + QStringLiteral(" + I%365, 'Uwagi ' || CAST((CAST(I AS BIGINT)*7919)%1000003 AS VARCHAR(10)) FROM N"));
     transaction.commit();
+    // As an import does at its end.
+    db.refreshStatistics({QStringLiteral("IMP_NAG_DOK")});
     std::printf("  %d rows written in %.2f s\n", rows, timer.nsecsElapsed() / 1e9);
+}
+
+double seconds(const std::function<void()> &work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return timer.nsecsElapsed() / 1e9;
 }
 
 // Seconds for a change of the list until it has painted again.
 double timed(BrowseList &list, const std::function<void()> &change)
 {
-    QElapsedTimer timer;
-    timer.start();
-    change();
-    list.viewport()->repaint();
-    QCoreApplication::processEvents();
-    return timer.nsecsElapsed() / 1e9;
+    return seconds([&] {
+        change();
+        list.viewport()->repaint();
+        QCoreApplication::processEvents();
+    });
 }
 
-void measure(Database &db)
+// One page of the list read straight by its key: what a move costs at best.
+double directPage(Database &db)
 {
+    const QVariantList key{QStringLiteral("FV/500/"), 0};
+    return seconds([&] {
+        db.select(QStringLiteral("SELECT A.ID_DOKUMENTU, A.TYP_DOKUMENTU, A.NUMER_DOKUMENTU, A.DATA_WYSTAWIENIA, A.UWAGI "
+                                 "FROM IMP_NAG_DOK A WHERE A.NUMER_DOKUMENTU >= ? AND (A.NUMER_DOKUMENTU > ? OR "
+                                 "(A.NUMER_DOKUMENTU = ? AND A.ID_DOKUMENTU > ?)) "
+                                 "ORDER BY A.NUMER_DOKUMENTU, A.ID_DOKUMENTU LIMIT 200"),
+                  {key[0], key[0], key[0], key[1]});
+    });
+}
+
+void line(const char *move, double time, double direct, const QString &note = {})
+{
+    std::printf("    %-34s %7.1f ms  (direct page %5.1f ms, ratio %5.1f)%s\n", move, time * 1e3, direct * 1e3,
+                direct > 0 ? time / direct : 0.0, note.isEmpty() ? "" : qPrintable(QStringLiteral("  ") + note));
+}
+
+void measure(Database &db, const char *label)
+{
+    std::printf("  %s:\n", label);
     BrowseList list(nullptr, &db);
     list.resize(900, 600);
+    const double direct = directPage(db);
     const double open = timed(list, [&] {
         list.setDefaultOrder(QStringLiteral("IMPND:NUMER_DOKUMENTU,IMPND:ID_DOKUMENTU"));
         list.setSource(QStringLiteral("IMP_NAG_DOK A"), QStringLiteral("A.ID_DOKUMENTU"),
                        {{QStringLiteral("Typ"), QStringLiteral("A.TYP_DOKUMENTU"), 5, QStringLiteral("@s5")},
                         {QStringLiteral("Numer dokumentu"), QStringLiteral("A.NUMER_DOKUMENTU"), 30, QStringLiteral("@s30")},
                         {QStringLiteral("Data wystawienia"), QStringLiteral("A.DATA_WYSTAWIENIA"), 12, QStringLiteral("@d17")},
-                        {QStringLiteral("Uwagi"), QStringLiteral("A.UWAGI"), 40, QStringLiteral("@s500")}},
-                       QStringLiteral("A.ID_QJ_ZRDANYCH=1"));
+                        {QStringLiteral("Uwagi"), QStringLiteral("A.UWAGI"), 40, QStringLiteral("@s500")}});
+        list.setOrder(QStringLiteral("A.NUMER_DOKUMENTU,A.ID_DOKUMENTU"));
         list.refresh();
         list.show();
+        list.setCurrentRowNumber(0);
     });
-    std::printf("    first rows shown:                %.3f s (%d rows listed)\n", open, list.model()->rowCount());
-    const double byDate = timed(list, [&] { list.browseModel()->setOrder(QStringLiteral("-DATA_WYSTAWIENIA")); });
-    std::printf("    re-sort by date (indexed):       %.3f s\n", byDate);
-    const double byRemarks = timed(list, [&] { list.browseModel()->setOrder(QStringLiteral("UWAGI")); });
-    std::printf("    re-sort by remarks (no index):   %.3f s\n", byRemarks);
-    list.setCurrentRowNumber(12345);
-    const double keepRow = timed(list, [&] { list.setOrder(QStringLiteral("NUMER_DOKUMENTU")); });
-    std::printf("    re-sort keeping the current row: %.3f s\n", keepRow);
-    const double last = timed(list, [&] { list.setCurrentRowNumber(list.model()->rowCount() - 1); });
-    std::printf("    jump to the last row:            %.3f s\n", last);
-    const double middle = timed(list, [&] { list.setCurrentRowNumber(list.model()->rowCount() / 2); });
-    std::printf("    jump to the middle row:          %.3f s\n", middle);
-    const double located = timed(list, [&] { list.setLocatorText(QStringLiteral("FV/512/")); });
-    std::printf("    locate \"FV/512/\":                %.3f s (row %d)\n", located, list.currentRowNumber());
+    // Each time is taken before the note about where the list stands is made.
+    auto at = [&](int row) { return list.model()->index(row, 1).data().toString(); };
+    line("first rows shown", open, direct, QStringLiteral("%1 rows listed").arg(list.model()->rowCount()));
+    const int count = list.model()->rowCount();
+    double time = timed(list, [&] { list.setCurrentRowNumber(count - 1); });
+    line("jump to the last row", time, direct, QStringLiteral("shows %1").arg(at(count - 1)));
+    time = timed(list, [&] { list.setCurrentRowNumber(count / 2); });
+    line("jump to the middle row", time, direct, QStringLiteral("shows %1").arg(at(count / 2)));
+    time = timed(list, [&] { list.setLocatorText(QStringLiteral("FV/512/")); });
+    line("locate \"FV/512/\"", time, direct, QStringLiteral("row %1: %2").arg(list.currentRowNumber()).arg(at(list.currentRowNumber())));
+    const qint64 located = list.currentId();
+    time = timed(list, [&] { list.setOrder(QStringLiteral("-DATA_WYSTAWIENIA,-ID_DOKUMENTU")); });
+    line("re-sort by date keeping the row", time, direct,
+         QStringLiteral("row %1, same row: %2").arg(list.currentRowNumber()).arg(list.currentId() == located ? "yes" : "NO"));
+    time = timed(list, [&] { list.setOrder(QStringLiteral("NUMER_DOKUMENTU,ID_DOKUMENTU")); });
+    line("re-sort back keeping the row", time, direct,
+         QStringLiteral("row %1, same row: %2").arg(list.currentRowNumber()).arg(list.currentId() == located ? "yes" : "NO"));
+    line("page down from there", timed(list, [&] {
+             for (int i = 0; i < 10; ++i)
+                 list.setCurrentRowNumber(list.currentRowNumber() + 30);
+         }) / 10,
+         direct);
 }
 
-void run(const char *engine, Database &db, int rows)
+// Cold: a fresh connection, as a new session opening the list right after an import.
+void run(const char *engine, const std::function<std::unique_ptr<Database>()> &open, int rows)
 {
     std::printf("%s\n", engine);
-    Database::setCurrent(&db);
-    fill(db, rows);
-    if (db.isSqlite()) {
-        std::printf("  without statistics:\n");
-        measure(db);
+    {
+        auto db = open();
+        fill(*db, rows);
     }
-    // A database in use has its statistics (the server gathers them by itself).
-    db.exec(QStringLiteral("ANALYZE"));
-    std::printf("  with statistics:\n");
-    measure(db);
+    auto db = open();
+    Database::setCurrent(db.get());
+    measure(*db, "cold (fresh connection after the import)");
+    measure(*db, "warm");
     Database::setCurrent(nullptr);
 }
 
@@ -111,8 +151,8 @@ int main(int argc, char **argv)
 
     {
         QTemporaryDir dir;
-        auto db = server::openDatabase(dir.filePath(QStringLiteral("bench.sqlite")));
-        run("SQLite", *db, rows);
+        const QString file = dir.filePath(QStringLiteral("bench.sqlite"));
+        run("SQLite", [&] { return server::openDatabase(file); }, rows);
     }
 
     QString pgServer = qEnvironmentVariable("ZQ_BENCH_PG");
@@ -124,8 +164,8 @@ int main(int argc, char **argv)
     auto admin = Database::connect(pgServer);
     admin->exec(QStringLiteral("CREATE DATABASE %1").arg(name));
     try {
-        auto db = server::openDatabase(admin->info().withDatabase(name).toUrl());
-        run("PostgreSQL", *db, rows);
+        const QString url = admin->info().withDatabase(name).toUrl();
+        run("PostgreSQL", [&] { return server::openDatabase(url); }, rows);
     } catch (const platform::sql::SqlError &e) {
         std::printf("PostgreSQL: %s\n", qPrintable(e.text()));
     }

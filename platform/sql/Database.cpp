@@ -487,10 +487,14 @@ void Database::refreshStatistics(const QStringList &tables)
     // A sample is enough for the planner and keeps this short on a million rows.
     if (isSqlite())
         run(QStringLiteral("PRAGMA analysis_limit=2000"), {}, true);
+    // On PostgreSQL a vacuum also marks the new rows visible to all, so counts
+    // and key reads of the lists are served by their indexes alone; it cannot
+    // run inside a transaction, where the statistics alone are refreshed.
+    const bool vacuum = !isSqlite() && transactionDepth() == 0;
     for (const QString &table : tables) {
         if (!identifier.match(table).hasMatch())
             throw SqlError(QStringLiteral("Niepoprawna nazwa tabeli: %1").arg(table));
-        run(QStringLiteral("ANALYZE ") + table, {}, true);
+        run((vacuum ? QStringLiteral("VACUUM (ANALYZE) ") : QStringLiteral("ANALYZE ")) + table, {}, true);
     }
 }
 

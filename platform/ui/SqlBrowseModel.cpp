@@ -206,6 +206,8 @@ QString SqlBrowseModel::selectList() const
                       .arg(m_marks->userId)
                       .arg(m_marks->browserId)
                       .arg(m_idField);
+    for (const OrderTerm &term : m_terms)
+        fields << term.expression;
     return fields.join(QStringLiteral(", "));
 }
 
@@ -252,7 +254,7 @@ QList<SqlBrowseModel::OrderTerm> SqlBrowseModel::parseOrder(const QString &order
         hasId = hasId || bareName(parsed.expression) == bareName(m_idField);
         terms << parsed;
     }
-    // Pages are read by position, so the order must never leave two rows tied.
+    // Rows are read by key from their neighbours, so the order must never leave two rows tied.
     if (!hasId && !m_idField.isEmpty())
         terms << OrderTerm{m_idField, false};
     return terms;
@@ -309,83 +311,363 @@ QString SqlBrowseModel::beforeCondition(const QList<OrderTerm> &terms, const QVa
     return QLatin1Char('(') + alternatives.join(QStringLiteral(" OR ")) + QLatin1Char(')');
 }
 
-void SqlBrowseModel::forgetRows()
+QString SqlBrowseModel::keysetCondition(const QVariantList &values, bool after, QVariantList &binds) const
 {
-    m_pages.clear();
+    readEnds();
+    QList<OrderTerm> terms = m_terms;
+    // After a row in this order is before it in the reversed one (NULLs move with the order on both engines).
+    if (after)
+        for (OrderTerm &term : terms)
+            term.descending = !term.descending;
+    QString range;
+    if (!m_leadingNulls && !values.value(0).isNull()) {
+        const bool upward = after != m_terms.first().descending;
+        range = QLatin1Char('(') + m_terms.first().expression + (upward ? QStringLiteral(") >= ?") : QStringLiteral(") <= ?"));
+        binds << values.value(0);
+    }
+    const QString condition = beforeCondition(terms, values, binds);
+    return range.isEmpty() ? condition : range + QStringLiteral(" AND ") + condition;
 }
 
-const SqlBrowseModel::Page *SqlBrowseModel::pageOf(int row) const
+QVariantList SqlBrowseModel::orderValues(const QVariantList &row) const { return row.mid(orderIndex()); }
+
+QList<QVariantList> SqlBrowseModel::readRows(const QString &condition, const QVariantList &binds, bool reversed,
+                                             int limit, int offset) const
 {
-    if (row < 0 || row >= m_count)
-        return nullptr;
-    auto it = m_pages.upperBound(row);
-    if (it != m_pages.begin()) {
-        --it;
-        if (row < it->end) {
-            it->used = ++m_clock;
-            return &it.value();
-        }
+    QString sql = QStringLiteral("SELECT ") + selectList() + QStringLiteral(" FROM ") + m_from
+        + (condition.isEmpty() ? whereText() : whereWith(whereText(), condition)) + orderByText(reversed)
+        + QStringLiteral(" LIMIT %1").arg(limit);
+    if (offset > 0)
+        sql += QStringLiteral(" OFFSET %1").arg(offset);
+    QList<QVariantList> rows = database().select(sql, m_filterValues + binds).rows;
+    if (reversed)
+        std::reverse(rows.begin(), rows.end());
+    return rows;
+}
+
+int SqlBrowseModel::cappedCount(const QString &condition, const QVariantList &binds) const
+{
+    return database()
+        .scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 AS ZQ_ONE FROM ") + m_from + whereWith(whereText(), condition)
+                    + QStringLiteral(" LIMIT %1) ZQ_CAPPED").arg(kExactReach),
+                m_filterValues + binds)
+        .toInt();
+}
+
+bool SqlBrowseModel::readEnds() const
+{
+    if (m_endsRead)
+        return !m_firstValues.isEmpty();
+    const QList<QVariantList> first = readRows({}, {}, false, 1);
+    const QList<QVariantList> last = readRows({}, {}, true, 1);
+    m_firstValues = first.isEmpty() ? QVariantList() : orderValues(first.first());
+    m_lastValues = last.isEmpty() ? QVariantList() : orderValues(last.first());
+    // NULLs of the leading term sort at one end of the list.
+    m_leadingNulls = (!m_firstValues.isEmpty() && m_firstValues.first().isNull())
+        || (!m_lastValues.isEmpty() && m_lastValues.first().isNull());
+    m_endsRead = true;
+    return !m_firstValues.isEmpty();
+}
+
+namespace {
+
+bool isText(const QVariant &value) { return value.typeId() == QMetaType::QString; }
+
+int commonPrefix(const QString &a, const QString &b)
+{
+    int n = 0;
+    while (n < a.size() && n < b.size() && a[n] == b[n])
+        ++n;
+    return n;
+}
+
+// Three characters after the shared prefix as a fraction of one: enough to
+// place a text between two others.
+double textNumber(const QString &text, int prefix)
+{
+    double number = 0;
+    double scale = 1;
+    for (int i = 0; i < 3; ++i) {
+        scale /= 65536.0;
+        number += (prefix + i < text.size() ? text[prefix + i].unicode() : 0) * scale;
     }
-    if (m_broken)
-        return nullptr;
-    // The page starts a little above the row, so that a jump shows the rows on
-    // both sides of it from one statement.
+    return number;
+}
+
+} // namespace
+
+double SqlBrowseModel::fractionOf(const QVariant &value) const
+{
+    if (!readEnds() || value.isNull())
+        return 0.5;
+    const QVariant low = m_firstValues.first();
+    const QVariant high = m_lastValues.first();
+    if (low.isNull() || high.isNull())
+        return 0.5;
+    double a = 0, b = 0, v = 0;
+    if (isText(low) && isText(high)) {
+        const QString lowText = low.toString();
+        const QString highText = high.toString();
+        const int prefix = commonPrefix(lowText, highText);
+        const QString text = value.toString();
+        if (text.left(prefix) != lowText.left(prefix))
+            return text.left(prefix) < lowText.left(prefix) ? 0.0 : 1.0;
+        a = textNumber(lowText, prefix);
+        b = textNumber(highText, prefix);
+        v = textNumber(text, prefix);
+    } else {
+        bool okA = false, okB = false, okV = false;
+        a = low.toDouble(&okA);
+        b = high.toDouble(&okB);
+        v = value.toDouble(&okV);
+        if (!okA || !okB || !okV)
+            return 0.5;
+    }
+    if (a == b)
+        return 0.5;
+    return std::clamp((v - a) / (b - a), 0.0, 1.0);
+}
+
+QVariant SqlBrowseModel::valueAtFraction(double fraction) const
+{
+    if (!readEnds())
+        return {};
+    const QVariant low = m_firstValues.first();
+    const QVariant high = m_lastValues.first();
+    if (low.isNull() || high.isNull())
+        return {};
+    if (isText(low) && isText(high)) {
+        const QString lowText = low.toString();
+        const QString highText = high.toString();
+        const int prefix = commonPrefix(lowText, highText);
+        double number = textNumber(lowText, prefix) + fraction * (textNumber(highText, prefix) - textNumber(lowText, prefix));
+        QString text = lowText.left(prefix);
+        for (int i = 0; i < 3; ++i) {
+            number *= 65536.0;
+            const int code = std::clamp(int(number), 0, 0xFFFF);
+            number -= code;
+            if (code == 0)
+                break;
+            text += QChar(char16_t(code));
+        }
+        return text;
+    }
+    bool okLow = false, okHigh = false;
+    const double a = low.toDouble(&okLow);
+    const double b = high.toDouble(&okHigh);
+    if (!okLow || !okHigh)
+        return {};
+    const double value = a + fraction * (b - a);
+    switch (low.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return qint64(std::llround(value));
+    default:
+        return value;
+    }
+}
+
+int SqlBrowseModel::positionOf(const QVariantList &values, bool *exact) const
+{
+    *exact = true;
+    QVariantList beforeBinds;
+    const int before = cappedCount(keysetCondition(values, false, beforeBinds), beforeBinds);
+    if (before < kExactReach)
+        return before;
+    QVariantList afterBinds;
+    const int after = cappedCount(keysetCondition(values, true, afterBinds), afterBinds);
+    if (after < kExactReach)
+        return std::max(0, m_count - 1 - after);
+    // Far from both ends: counting up to the row is what a move by key avoids.
+    *exact = false;
+    const int estimate = int(std::lround(fractionOf(values.value(0)) * (m_count - 1)));
+    return std::clamp(estimate, kExactReach, std::max(kExactReach, m_count - 1 - kExactReach));
+}
+
+void SqlBrowseModel::forgetRows()
+{
+    m_run = Run{};
+    m_endsRead = false;
+    m_firstValues.clear();
+    m_lastValues.clear();
+    m_leadingNulls = true;
+}
+
+void SqlBrowseModel::moveRun(int start, bool exact) const
+{
+    auto *self = const_cast<SqlBrowseModel *>(this);
+    const int delta = start - m_run.start;
+    if (delta == 0) {
+        m_run.exact = exact;
+        return;
+    }
+    // The rows keep their keys: the view's current row goes with its row.
+    emit self->layoutAboutToBeChanged();
+    const int oldStart = m_run.start;
+    const int oldEnd = m_run.end();
+    for (const QModelIndex &index : self->persistentIndexList())
+        if (index.row() >= oldStart && index.row() < oldEnd) {
+            const int row = index.row() + delta;
+            self->changePersistentIndex(index, row >= 0 && row < m_count ? self->index(row, index.column()) : QModelIndex());
+        }
+    m_run.start = start;
+    m_run.exact = exact;
+    emit self->layoutChanged();
+}
+
+void SqlBrowseModel::settleRun() const
+{
+    if (m_run.rows.isEmpty())
+        return;
+    if (m_run.atStart && m_run.start != 0) {
+        moveRun(0, true);
+        return;
+    }
+    if (m_run.atStart)
+        return;
+    if (m_run.atEnd && !m_run.exact) {
+        moveRun(std::max(0, m_count - int(m_run.rows.size())), true);
+        return;
+    }
+    if (m_run.exact)
+        return;
+    const int size = int(m_run.rows.size());
+    if (m_run.start >= kExactReach && m_run.end() <= m_count - kExactReach)
+        return;
+    QVariantList beforeBinds;
+    const int before = cappedCount(keysetCondition(orderValues(m_run.rows.first()), false, beforeBinds), beforeBinds);
+    if (before < kExactReach) {
+        moveRun(before, true);
+        return;
+    }
+    QVariantList afterBinds;
+    const int after = cappedCount(keysetCondition(orderValues(m_run.rows.last()), true, afterBinds), afterBinds);
+    if (after < kExactReach) {
+        moveRun(std::max(0, m_count - after - size), true);
+        return;
+    }
+    moveRun(std::clamp(m_run.start, kExactReach, std::max(kExactReach, m_count - kExactReach - size)), false);
+}
+
+void SqlBrowseModel::placeRun(Run run) const
+{
+    m_run = std::move(run);
+    settleRun();
+}
+
+bool SqlBrowseModel::extend(int count, bool forward) const
+{
+    readEnds();
+    QVariantList binds;
+    if (forward) {
+        const QString condition = keysetCondition(orderValues(m_run.rows.last()), true, binds);
+        const QList<QVariantList> rows = readRows(condition, binds, false, count);
+        m_run.rows += rows;
+        m_run.atEnd = rows.size() < count;
+        const int over = int(m_run.rows.size()) - kHeldRows;
+        if (over > 0) {
+            m_run.rows.remove(0, over);
+            m_run.start += over;
+            m_run.atStart = false;
+        }
+    } else {
+        const QString condition = keysetCondition(orderValues(m_run.rows.first()), false, binds);
+        const QList<QVariantList> rows = readRows(condition, binds, true, count);
+        m_run.rows = rows + m_run.rows;
+        m_run.start -= int(rows.size());
+        m_run.atStart = rows.size() < count;
+        const int over = int(m_run.rows.size()) - kHeldRows;
+        if (over > 0) {
+            m_run.rows.remove(m_run.rows.size() - over, over);
+            m_run.atEnd = false;
+        }
+        // Rows added since the count: the first ones move down rather than off the list.
+        if (m_run.start < 0 && m_run.exact)
+            moveRun(0, true);
+    }
+    settleRun();
+    return true;
+}
+
+void SqlBrowseModel::jumpTo(int row) const
+{
     const int start = std::max(0, std::min(row - kPageSize / 4, m_count - kPageSize));
     const int end = std::min(start + kPageSize, m_count);
-    // Past the middle the page is read backwards from the end: an index serves
-    // both directions and the offset stays below half the list.
+    const bool nearAnEnd = start < kExactReach || m_count - end < kExactReach;
+    if (!nearAnEnd && !m_terms.isEmpty()) {
+        // Far inside a large list: the row whose leading value stands where
+        // the row number does between the first and the last row's.
+        const QVariant value = valueAtFraction(double(row) / std::max(1, m_count - 1));
+        if (value.isValid()) {
+            const OrderTerm &leading = m_terms.first();
+            const QString condition = QLatin1Char('(') + leading.expression
+                + (leading.descending ? QStringLiteral(") <= ?") : QStringLiteral(") >= ?"));
+            QList<QVariantList> rows = readRows(condition, {value}, false, kPageSize);
+            if (!rows.isEmpty()) {
+                Run run;
+                run.start = std::min(row, m_count - int(rows.size()));
+                run.rows = std::move(rows);
+                run.exact = false;
+                placeRun(std::move(run));
+                return;
+            }
+        }
+    }
+    // Near either end the rows are skipped from the nearer one; an index
+    // serves both directions and the skip stays short.
     const bool fromEnd = start > m_count / 2;
     const int offset = fromEnd ? m_count - end : start;
-    const QString sql = QStringLiteral("SELECT ") + selectList() + QStringLiteral(" FROM ") + m_from + whereText()
-        + orderByText(fromEnd) + QStringLiteral(" LIMIT %1 OFFSET %2").arg(end - start).arg(offset);
-    Page fetched;
-    fetched.start = start;
-    fetched.end = end;
-    fetched.used = ++m_clock;
+    Run run;
+    run.rows = readRows({}, {}, fromEnd, end - start, offset);
+    // Rows gone since the count are missing at the top of rows read backwards.
+    run.start = fromEnd ? end - int(run.rows.size()) : start;
+    run.atStart = run.start == 0;
+    run.atEnd = fromEnd ? offset == 0 : int(run.rows.size()) < end - start;
+    placeRun(std::move(run));
+}
+
+bool SqlBrowseModel::ensureRow(int row) const
+{
     try {
-        fetched.rows = database().select(sql, m_filterValues).rows;
+        if (!m_run.rows.isEmpty()) {
+            if (row >= m_run.end()) {
+                if (m_run.atEnd && m_run.exact)
+                    return true;
+                if (row - m_run.end() < kPageSize && !m_run.atEnd)
+                    return extend(row - m_run.end() + kPageSize, true);
+            } else if (row < m_run.start && m_run.start - row <= kPageSize && !m_run.atStart) {
+                return extend(m_run.start - row + kPageSize, false);
+            }
+        }
+        jumpTo(row);
+        return true;
     } catch (const SqlError &e) {
         m_broken = true;
         fail(e.text());
-        return nullptr;
+        return false;
     }
-    if (fromEnd) {
-        std::reverse(fetched.rows.begin(), fetched.rows.end());
-        // Rows gone since the count are missing at the top of a page read backwards.
-        while (fetched.rows.size() < end - start)
-            fetched.rows.prepend(QVariantList());
-    }
-    while (m_pages.size() >= kCachedPages) {
-        auto oldest = m_pages.begin();
-        for (auto it = m_pages.begin(); it != m_pages.end(); ++it)
-            if (it->used < oldest->used)
-                oldest = it;
-        m_pages.erase(oldest);
-    }
-    return &m_pages.insert(start, fetched).value();
 }
 
 const QVariantList *SqlBrowseModel::rowAt(int row) const
 {
-    const Page *p = pageOf(row);
-    if (!p)
+    if (row < 0 || row >= m_count)
         return nullptr;
-    const int inPage = row - p->start;
-    if (inPage >= p->rows.size() || p->rows[inPage].isEmpty())
+    if ((row < m_run.start || row >= m_run.end()) && !m_broken)
+        ensureRow(row);
+    if (row < m_run.start || row >= m_run.end())
         return nullptr;
-    return &p->rows[inPage];
+    const QVariantList &values = m_run.rows[row - m_run.start];
+    return values.isEmpty() ? nullptr : &values;
 }
 
 QVariantList *SqlBrowseModel::cachedRow(int row)
 {
-    auto it = m_pages.upperBound(row);
-    if (it == m_pages.begin())
+    if (row < m_run.start || row >= m_run.end())
         return nullptr;
-    --it;
-    const int inPage = row - it->start;
-    if (row >= it->end || inPage >= it->rows.size() || it->rows[inPage].isEmpty())
-        return nullptr;
-    return &it->rows[inPage];
+    QVariantList &values = m_run.rows[row - m_run.start];
+    return values.isEmpty() ? nullptr : &values;
 }
 
 void SqlBrowseModel::fail(const QString &text) const
@@ -413,7 +695,7 @@ QVariant SqlBrowseModel::data(const QModelIndex &index, int role) const
         const QVariantList *row = rowAt(index.row());
         if (!row)
             return {};
-        return row->last().toInt() == 1 ? Qt::Checked : Qt::Unchecked;
+        return isMarkedRow(*row) ? Qt::Checked : Qt::Unchecked;
     }
     const int declared = index.column() - (hasMarks() ? 1 : 0);
     if (declared < 0 || declared >= m_columns.size())
@@ -499,23 +781,23 @@ int SqlBrowseModel::rowOfId(qint64 id)
 {
     if (m_count == 0 || m_terms.isEmpty())
         return -1;
+    for (int i = 0; i < m_run.rows.size(); ++i)
+        if (!m_run.rows[i].isEmpty() && m_run.rows[i].value(0).toLongLong() == id)
+            return m_run.start + i;
     try {
-        QStringList expressions;
-        for (const OrderTerm &term : m_terms)
-            expressions << term.expression;
-        const auto found = database().select(QStringLiteral("SELECT ") + expressions.join(QStringLiteral(", "))
-                                                 + QStringLiteral(" FROM ") + m_from
-                                                 + whereWith(whereText(), m_idField + QStringLiteral(" = ?")),
-                                             m_filterValues + QVariantList{id});
+        const QList<QVariantList> found = readRows(m_idField + QStringLiteral(" = ?"), {id}, false, 1);
         if (found.isEmpty())
             return -1;
-        QVariantList binds = m_filterValues;
-        const QString before = beforeCondition(m_terms, found.rows.first(), binds);
-        const int position = database()
-                                 .scalar(QStringLiteral("SELECT COUNT(*) FROM ") + m_from + whereWith(whereText(), before),
-                                         binds)
-                                 .toInt();
-        return std::min(position, m_count - 1);
+        readEnds();
+        bool exact = true;
+        const int position = std::min(positionOf(orderValues(found.first()), &exact), m_count - 1);
+        // The row is held where it was placed; its neighbours are read from it by key.
+        Run run;
+        run.start = position;
+        run.rows = found;
+        run.exact = exact;
+        placeRun(std::move(run));
+        return m_run.start;
     } catch (const SqlError &e) {
         fail(e.text());
         return -1;
@@ -545,13 +827,31 @@ int SqlBrowseModel::locate(const QString &typed)
     if (primary.descending && pictureKind(picture) == PictureKind::Text && value.typeId() == QMetaType::QString)
         value = value.toString() + QChar(0xFFFF);
     try {
-        QVariantList binds = m_filterValues;
-        const QString before = beforeCondition({primary}, {value}, binds);
-        const int position = database()
-                                 .scalar(QStringLiteral("SELECT COUNT(*) FROM ") + m_from + whereWith(whereText(), before),
-                                         binds)
-                                 .toInt();
-        return std::min(position, m_count - 1);
+        readEnds();
+        // The first row at or after the value: after it in the leading term, or equal to it.
+        OrderTerm reversed = primary;
+        reversed.descending = !primary.descending;
+        QVariantList binds;
+        QString condition = QLatin1Char('(') + beforeCondition({reversed}, {value}, binds) + QStringLiteral(" OR (")
+            + primary.expression + QStringLiteral(") = ?)");
+        binds << value;
+        if (!m_leadingNulls) {
+            condition = QLatin1Char('(') + primary.expression
+                + (primary.descending ? QStringLiteral(") <= ? AND ") : QStringLiteral(") >= ? AND ")) + condition;
+            binds.prepend(value);
+        }
+        QList<QVariantList> rows = readRows(condition, binds, false, kPageSize);
+        if (rows.isEmpty())
+            return m_count - 1;
+        bool exact = true;
+        const int position = std::min(positionOf(orderValues(rows.first()), &exact), m_count - 1);
+        Run run;
+        run.start = position;
+        run.rows = std::move(rows);
+        run.exact = exact;
+        run.atEnd = run.rows.size() < kPageSize;
+        placeRun(std::move(run));
+        return m_run.start;
     } catch (const SqlError &e) {
         fail(e.text());
         return -1;
@@ -563,7 +863,7 @@ bool SqlBrowseModel::isMarked(int row) const
     if (!hasMarks())
         return false;
     const QVariantList *values = rowAt(row);
-    return values && values->last().toInt() == 1;
+    return values && isMarkedRow(*values);
 }
 
 QList<qint64> SqlBrowseModel::markedAmong(const QList<qint64> &ids)
@@ -595,7 +895,7 @@ void SqlBrowseModel::toggleMark(int row)
     try {
         const bool marked = !markedAmong({id}).isEmpty();
         if (QVariantList *values = cachedRow(row))
-            values->last() = marked ? 1 : 0;
+            (*values)[markIndex()] = marked ? 1 : 0;
     } catch (const SqlError &e) {
         fail(e.text());
     }
@@ -640,17 +940,15 @@ void SqlBrowseModel::refreshMarks()
     if (!hasMarks())
         return;
     QList<qint64> ids;
-    for (const Page &p : std::as_const(m_pages))
-        for (const QVariantList &row : p.rows)
-            if (!row.isEmpty())
-                ids << row.value(0).toLongLong();
+    for (const QVariantList &row : std::as_const(m_run.rows))
+        if (!row.isEmpty())
+            ids << row.value(0).toLongLong();
     try {
         const QList<qint64> markedList = markedAmong(ids);
         const QSet<qint64> marked(markedList.cbegin(), markedList.cend());
-        for (Page &p : m_pages)
-            for (QVariantList &row : p.rows)
-                if (!row.isEmpty())
-                    row.last() = marked.contains(row.value(0).toLongLong()) ? 1 : 0;
+        for (QVariantList &row : m_run.rows)
+            if (!row.isEmpty())
+                row[markIndex()] = marked.contains(row.value(0).toLongLong()) ? 1 : 0;
     } catch (const SqlError &e) {
         fail(e.text());
     }

@@ -36,16 +36,21 @@ struct BrowseMarks {
     std::function<void()> unmarkAll;
 };
 
-// Rows of an SQL text read page by page: only the row count and the pages in
+// Rows of an SQL text read page by page: only the row count and the rows in
 // view are fetched, so a list over a million rows opens at once on both
-// engines (PostgreSQL's driver would read a whole result otherwise). Pages
-// past the middle are read in reversed order from the end, so the last rows
-// cost as little as the first ones.
+// engines (PostgreSQL's driver would read a whole result otherwise). Rows are
+// read by key from the rows next to them (the order always ends in the unique
+// key), and the last rows from the end, so no move counts or skips rows up to
+// where it goes; only far inside a large list are row numbers an estimate.
 class SqlBrowseModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     static constexpr int kPageSize = 200;
-    static constexpr int kCachedPages = 50;
+    // Rows held at most; the far side of what was read goes first.
+    static constexpr int kHeldRows = 10000;
+    // Within this many rows of either end row numbers are exact (counted or
+    // skipped); further in, a jump or a located row is placed by estimate.
+    static constexpr int kExactReach = 20000;
 
     explicit SqlBrowseModel(sql::Database *db = nullptr, QObject *parent = nullptr);
     ~SqlBrowseModel() override;
@@ -117,12 +122,17 @@ private:
         QString expression;
         bool descending = false;
     };
-    // Rows start … end-1 of the list as read (fewer when rows went away since the count).
-    struct Page {
+    // Rows next to each other in the list, read by key from one another.
+    // Exact: they stand at their true row numbers; otherwise the numbers are
+    // an estimate (after a far jump in a large list) until the rows reach
+    // either end of the list or a count near it tells the truth.
+    struct Run {
         int start = 0;
-        int end = 0;
-        QList<QVariantList> rows; // id, the columns, the mark flag
-        quint64 used = 0;
+        QList<QVariantList> rows; // id, the columns, the mark flag, the order values
+        bool exact = true;
+        bool atStart = false; // nothing stands before the first row held
+        bool atEnd = false;   // nothing stands after the last one
+        int end() const { return start + int(rows.size()); }
     };
 
     sql::Database &database() const;
@@ -134,14 +144,39 @@ private:
     bool nullsFirst(bool descending) const;
     // Rows that stand before the given values of the order terms.
     QString beforeCondition(const QList<OrderTerm> &terms, const QVariantList &values, QVariantList &binds) const;
-    // The page holding the row, read when no page holds it (nullptr when that fails).
-    const Page *pageOf(int row) const;
+    // Rows before (or after) a row of the list with these order values; the
+    // leading term also bounds an index range when its column holds no NULLs.
+    QString keysetCondition(const QVariantList &values, bool after, QVariantList &binds) const;
+    QVariantList orderValues(const QVariantList &row) const;
+    // Rows of the list in order (from the end when reversed, returned in list order).
+    QList<QVariantList> readRows(const QString &condition, const QVariantList &binds, bool reversed, int limit,
+                                 int offset = 0) const;
+    // Rows meeting the condition, counted up to the cap.
+    int cappedCount(const QString &condition, const QVariantList &binds) const;
+    // Where the row with these order values stands: exact within kExactReach
+    // of either end, else estimated from its leading value.
+    int positionOf(const QVariantList &values, bool *exact) const;
+    bool readEnds() const;
+    double fractionOf(const QVariant &value) const;
+    QVariant valueAtFraction(double fraction) const;
     const QVariantList *rowAt(int row) const;
+    // Reads the rows around the row when the run does not hold it; false when a statement failed.
+    bool ensureRow(int row) const;
+    bool extend(int count, bool forward) const;
+    void jumpTo(int row) const;
+    void placeRun(Run run) const;
+    // Puts an estimated run on its true row numbers when it came near an end.
+    void settleRun() const;
+    void moveRun(int start, bool exact) const;
     QVariantList *cachedRow(int row);
     void forgetRows();
     void fail(const QString &text) const;
     bool recount();
     QList<qint64> markedAmong(const QList<qint64> &ids);
+    // In a row read: the mark flag, then the order values.
+    int markIndex() const { return 1 + int(m_columns.size()); }
+    int orderIndex() const { return markIndex() + (hasMarks() ? 1 : 0); }
+    bool isMarkedRow(const QVariantList &row) const { return row.value(markIndex()).toInt() == 1; }
 
     sql::Database *m_db;
     QString m_from;
@@ -158,8 +193,11 @@ private:
     std::optional<BrowseMarks> m_marks;
 
     int m_count = 0;
-    mutable QMap<int, Page> m_pages; // by first row
-    mutable quint64 m_clock = 0;
+    mutable Run m_run;
+    mutable bool m_endsRead = false;
+    mutable QVariantList m_firstValues; // order values of the first and the last rows
+    mutable QVariantList m_lastValues;
+    mutable bool m_leadingNulls = true; // whether the leading order term is NULL on some row
     mutable bool m_broken = false;
     mutable QString m_lastError;
 };

@@ -9,6 +9,7 @@
 
 #include <QColor>
 #include <QLineEdit>
+#include <QPersistentModelIndex>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -417,4 +418,169 @@ TEST(PictureTest, ValuesShowAndReadByTheirPictures)
     EXPECT_EQ(ui::valueFromPicture(QStringLiteral("12,5"), QStringLiteral("@n12.2")).toString(), QStringLiteral("12.5"));
     EXPECT_FALSE(ui::valueFromPicture(QStringLiteral("abc"), QStringLiteral("@n12.2")).isValid());
     EXPECT_EQ(ui::valueFromPicture(QStringLiteral("Ab"), QStringLiteral("@s20")).toString(), QStringLiteral("Ab"));
+}
+
+namespace {
+
+// More rows than the reach where row numbers are counted, twice over, so a
+// jump or a located row far inside is placed by estimate.
+const int kManyRows = 2 * SqlBrowseModel::kExactReach + 9000;
+
+// Steps from a row as a view does: a read may number the held rows again
+// (the persistent index follows its row), so the number is taken after it.
+qint64 stepped(SqlBrowseModel &model, QPersistentModelIndex &at, int step)
+{
+    model.idAt(at.row() + step);
+    const int row = at.row() + step;
+    const qint64 id = model.idAt(row);
+    at = QPersistentModelIndex(model.index(row, 0));
+    return id;
+}
+
+} // namespace
+
+// kManyRows rows: KWOTA with 97 values (long runs of equal values), NAZWA
+// texts with repeats, GRUPA with NULL on every eleventh row.
+class BrowseKeysetTest : public testsupport::DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        db().exec(QStringLiteral("CREATE TABLE BROWSE_MANY (ID INTEGER PRIMARY KEY, NAZWA VARCHAR(20), KWOTA INTEGER, "
+                                 "GRUPA VARCHAR(1))"));
+        db().exec(QStringLiteral("INSERT INTO BROWSE_MANY (ID, NAZWA, KWOTA, GRUPA) "
+                                 "WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I+1 FROM N WHERE I<")
+                  + QString::number(kManyRows)
+                  + QStringLiteral(") SELECT I, 'K' || CAST((I*7919)%30011 AS VARCHAR(10)), (I*31)%97, "
+                                   "CASE WHEN I%11=0 THEN NULL WHEN I%2=0 THEN 'A' ELSE 'B' END FROM N"));
+        // As the large lists' orders are indexed.
+        db().exec(QStringLiteral("CREATE INDEX BROWSE_MANY_NAZWA ON BROWSE_MANY (NAZWA, ID)"));
+        db().exec(QStringLiteral("CREATE INDEX BROWSE_MANY_KWOTA ON BROWSE_MANY (KWOTA, ID)"));
+    }
+
+    void open(SqlBrowseModel &model, const QString &order)
+    {
+        model.setSource(QStringLiteral("BROWSE_MANY M"), QStringLiteral("M.ID"),
+                        {{QStringLiteral("Nazwa"), QStringLiteral("M.NAZWA"), 20, QStringLiteral("@s20")},
+                         {QStringLiteral("Kwota"), QStringLiteral("M.KWOTA"), 6, QStringLiteral("@n6")},
+                         {QStringLiteral("Grupa"), QStringLiteral("M.GRUPA"), 3, QStringLiteral("@s1")}});
+        ASSERT_TRUE(model.refresh()) << model.lastError().toStdString();
+        ASSERT_TRUE(model.setOrder(order)) << model.lastError().toStdString();
+    }
+
+    QList<qint64> expectedIds(const QString &orderBy)
+    {
+        QList<qint64> ids;
+        for (const auto &row : db().select(QStringLiteral("SELECT ID FROM BROWSE_MANY ORDER BY ") + orderBy).rows)
+            ids << row.value(0).toLongLong();
+        return ids;
+    }
+
+    struct Order {
+        const char *order;
+        const char *orderBy;
+    };
+    static constexpr Order kOrders[] = {
+        {"KWOTA", "KWOTA, ID"},             // equal values over hundreds of rows
+        {"-KWOTA", "KWOTA DESC, ID"},
+        {"NAZWA", "NAZWA, ID"},             // a text placed between the first and the last
+        {"-NAZWA", "NAZWA DESC, ID"},
+        {"GRUPA,-KWOTA", "GRUPA, KWOTA DESC, ID"}, // NULLs where the engine puts them
+    };
+};
+
+// From a jump far inside, moving row by row reaches both ends meeting every
+// row once and in order; at the ends the row numbers are the true ones.
+TEST_F(BrowseKeysetTest, MovingFromAFarJumpMeetsEveryRowOnceInOrder)
+{
+    for (const Order &o : kOrders) {
+        SCOPED_TRACE(o.order);
+        SqlBrowseModel model(&db());
+        open(model, QString::fromLatin1(o.order));
+        ASSERT_EQ(model.rowCount(), kManyRows);
+        const QList<qint64> expected = expectedIds(QString::fromLatin1(o.orderBy));
+        for (int step : {1, -1}) {
+            const int middle = kManyRows / 2;
+            const qint64 start = model.idAt(middle);
+            const qsizetype k = expected.indexOf(start);
+            ASSERT_GE(k, 0);
+            QPersistentModelIndex at(model.index(middle, 0));
+            ASSERT_EQ(model.idAt(at.row()), start);
+            qsizetype seen = k;
+            while (step > 0 ? at.row() + 1 < kManyRows : at.row() > 0) {
+                const qint64 id = stepped(model, at, step);
+                seen += step;
+                ASSERT_TRUE(seen >= 0 && seen < expected.size()) << "more rows than the list holds";
+                ASSERT_EQ(id, expected[seen]) << "at row " << at.row();
+            }
+            EXPECT_EQ(seen, step > 0 ? expected.size() - 1 : 0) << "rows skipped";
+            EXPECT_EQ(model.idAt(step > 0 ? kManyRows - 1 : 0), step > 0 ? expected.last() : expected.first());
+        }
+    }
+}
+
+// A row looked up by key (the current row kept after a re-sort, a typed
+// text located) stands with its true neighbours, at its true number near
+// either end and at an estimated one far inside.
+TEST_F(BrowseKeysetTest, RowsFoundByKeyStandAmongTheirNeighbours)
+{
+    for (const Order &o : kOrders) {
+        SCOPED_TRACE(o.order);
+        SqlBrowseModel model(&db());
+        open(model, QString::fromLatin1(o.order));
+        const QList<qint64> expected = expectedIds(QString::fromLatin1(o.orderBy));
+        for (qsizetype k : {qsizetype(0), qsizetype(150), qsizetype(SqlBrowseModel::kExactReach - 3), expected.size() / 2,
+                            expected.size() / 2 + 777, expected.size() - SqlBrowseModel::kExactReach + 5, expected.size() - 1}) {
+            SCOPED_TRACE(k);
+            const int row = model.rowOfId(expected[k]);
+            ASSERT_GE(row, 0) << model.lastError().toStdString();
+            const bool nearAnEnd = k < SqlBrowseModel::kExactReach || expected.size() - 1 - k < SqlBrowseModel::kExactReach;
+            if (nearAnEnd) {
+                EXPECT_EQ(row, k);
+            }
+            QPersistentModelIndex at(model.index(row, 0));
+            EXPECT_EQ(model.idAt(row), expected[k]);
+            if (k + 1 < expected.size()) {
+                EXPECT_EQ(stepped(model, at, 1), expected[k + 1]);
+            }
+            at = QPersistentModelIndex(model.index(model.rowOfId(expected[k]), 0));
+            if (k > 0) {
+                EXPECT_EQ(stepped(model, at, -1), expected[k - 1]);
+            }
+        }
+    }
+}
+
+TEST_F(BrowseKeysetTest, LocatingFarInsideFindsTheFirstRowAtOrAfterTheText)
+{
+    struct Case {
+        const char *order;
+        const char *typed;
+        const char *firstAtOrAfter; // SQL finding the row
+    };
+    const Case cases[] = {
+        {"NAZWA", "K15", "SELECT ID FROM BROWSE_MANY WHERE NAZWA >= 'K15' ORDER BY NAZWA, ID"},
+        {"NAZWA", "K5", "SELECT ID FROM BROWSE_MANY WHERE NAZWA >= 'K5' ORDER BY NAZWA, ID"},
+        {"-NAZWA", "K45", "SELECT ID FROM BROWSE_MANY WHERE NAZWA < 'K46' ORDER BY NAZWA DESC, ID"},
+        {"KWOTA", "48", "SELECT ID FROM BROWSE_MANY WHERE KWOTA >= 48 ORDER BY KWOTA, ID"},
+        {"-KWOTA", "48", "SELECT ID FROM BROWSE_MANY WHERE KWOTA <= 48 ORDER BY KWOTA DESC, ID"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        SCOPED_TRACE(c.order);
+        SqlBrowseModel model(&db());
+        open(model, QString::fromLatin1(c.order));
+        const qint64 wanted = db().scalar(QString::fromLatin1(c.firstAtOrAfter) + QStringLiteral(" LIMIT 1")).toLongLong();
+        const int row = model.locate(QString::fromLatin1(c.typed));
+        ASSERT_GE(row, 0) << model.lastError().toStdString();
+        EXPECT_EQ(model.idAt(row), wanted);
+        // The row before it stands before the text.
+        const QList<qint64> expected = expectedIds(QString::fromLatin1(c.order).startsWith(QLatin1Char('-'))
+                                                       ? QStringLiteral("%1 DESC, ID").arg(QString::fromLatin1(c.order).mid(1))
+                                                       : QStringLiteral("%1, ID").arg(QString::fromLatin1(c.order)));
+        const qsizetype k = expected.indexOf(wanted);
+        ASSERT_GT(k, 0);
+        QPersistentModelIndex at(model.index(row, 0));
+        EXPECT_EQ(stepped(model, at, -1), expected[k - 1]);
+    }
 }
