@@ -1,0 +1,763 @@
+#include "LedgerTransfer.h"
+
+#include "BusyNote.h"
+#include "ImportGlobals.h"
+#include "ImportLog.h"
+
+#include "lusor1/common/Exports.h"
+#include "lusor1/common/LibraryFrame.h"
+#include "lusor1/common/WindowServices.h"
+#include "lusor1/source_docs/FilterControls.h"
+#include "product/vessa/Vessa.h"
+
+#include "platform/sql/SqlError.h"
+#include "platform/text/Date.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Help.h"
+#include "platform/ui/SingleInstance.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace lusor1 {
+
+namespace {
+
+using platform::sql::Database;
+using platform::sql::SqlError;
+using platform::text::Date;
+using platform::ui::MessageKind;
+using platform::ui::MessageRequest;
+
+constexpr int kOpeningBalanceMode = ContextOpeningBalance;
+
+const QString kNotFirstYear = QStringLiteral("Bieżący rok obrotowy nie jest pierwszym rokiem obrotowym dla bieżącej firmy.");
+
+// Order list texts and their clauses, as the list offers them.
+struct OrderChoice {
+    const char *text;
+    TransferOrder order;
+    const char *clause;
+};
+const OrderChoice kOrders[] = {
+    {"numer, data, id dokumentu", TransferOrder::NumberDateId, " ORDER BY N.NR_DOK_ORG, N.DATA_DOK_ORG, N.ID_DOKUMENTU_NOX, N.ID_NAG_DOK"},
+    {"data, numer, id dokumentu", TransferOrder::DateNumberId, " ORDER BY N.DATA_DOK_ORG, N.NR_DOK_ORG, N.ID_DOKUMENTU_NOX, N.ID_NAG_DOK"},
+    {"id dokumentu", TransferOrder::Id, " ORDER BY N.ID_DOKUMENTU_NOX, N.ID_NAG_DOK"},
+    {"bez sortowania", TransferOrder::Unsorted, " ORDER BY N.ID_NAG_DOK"},
+};
+
+int monthStart(int day)
+{
+    int y = 0, m = 0, d = 0;
+    Date::split(day, &y, &m, &d);
+    return Date::fromYmd(y, m, 1);
+}
+
+int monthEnd(int day)
+{
+    int y = 0, m = 0, d = 0;
+    Date::split(day, &y, &m, &d);
+    return m == 12 ? Date::fromYmd(y, 12, 31) : Date::fromYmd(y, m + 1, 1) - 1;
+}
+
+int ask(const QString &caption, MessageKind kind, const QString &text)
+{
+    MessageRequest request;
+    request.kind = kind;
+    request.caption = caption;
+    request.text = text;
+    request.buttons = platform::ui::splitButtons(platform::ui::kButtonsYesNo);
+    request.defaultButton = 2;
+    return platform::ui::Dialogs::instance().message(request);
+}
+
+std::function<void(LedgerTransfer &)> &loopRunner()
+{
+    static std::function<void(LedgerTransfer &)> runner;
+    return runner;
+}
+
+std::function<void()> &logViewer()
+{
+    static std::function<void()> viewer;
+    return viewer;
+}
+
+qint64 g_openTransferWindow = 0;
+
+} // namespace
+
+// LedgerTransfer
+
+LedgerTransfer::LedgerTransfer(Database &db, TransferSetup setup) : m_db(db), m_setup(std::move(setup)) {}
+
+LedgerTransfer::~LedgerTransfer() = default; // what is not committed rolls back with m_work
+
+// Each document takes two savepoints on the server, and PostgreSQL slows down
+// past 64 subtransactions in one transaction.
+int LedgerTransfer::commitEvery(const Database &db) { return db.isSqlite() ? 500 : 25; }
+
+int LedgerTransfer::percent() const
+{
+    if (m_documents.isEmpty())
+        return 0;
+    return int((qint64(m_done) * 200 + m_documents.size()) / (qint64(m_documents.size()) * 2));
+}
+
+int LedgerTransfer::load()
+{
+    const bool opening = m_setup.mode == kOpeningBalanceMode;
+    m_staged = m_db.scalar(QStringLiteral("SELECT COUNT(ID_NAG_DOK) FROM QJ_NAG_DOK WHERE ID_TRANSAKCJI = ?"), {m_setup.transaction}).toInt();
+    const QString columns = QStringLiteral("N.ID_NAG_DOK, N.ID_LATA_OBROT, N.KOD_TYPU_DOK, N.NR_DOK_ORG, N.KOD_PACZKI, N.ID_DOKUMENTU_NOX, "
+                                           "N.MP, N.TYP_DOKUMENTU, N.DATA_OKRESU, N.DATA_BIEZACA, N.DATA_WPLYWU, N.DATA_DOK_ORG, ");
+    QString sql;
+    QVariantList values;
+    if (opening) {
+        sql = QStringLiteral("SELECT ") + columns + QStringLiteral("0, N.SYM_WALUTY FROM QJ_NAG_DOK N WHERE N.ID_TRANSAKCJI = ? ORDER BY N.ID_NAG_DOK");
+        values = {m_setup.transaction};
+    } else {
+        QString clause;
+        for (const OrderChoice &choice : kOrders)
+            if (choice.order == m_setup.options.order)
+                clause = QString::fromLatin1(choice.clause);
+        sql = QStringLiteral("SELECT ") + columns
+              + QStringLiteral("CASE WHEN T.SYM_TYP_DOK IN ('FAZ', 'SAD', 'WNT') THEN 0 ELSE 1 END, N.SYM_WALUTY FROM QJ_NAG_DOK N "
+                               "JOIN TYP_DOK T ON T.SYM_TYP_DOK_UZ = N.KOD_TYPU_DOK AND T.ID_FIRMY = ? WHERE N.ID_TRANSAKCJI = ?")
+              + clause;
+        values = {m_setup.firm, m_setup.transaction};
+    }
+    m_documents.clear();
+    const auto rows = m_db.select(sql, values);
+    m_documents.reserve(rows.size());
+    for (const auto &row : rows.rows) {
+        Document d;
+        d.id = row[0].toLongLong();
+        d.year = row[1].isNull() ? m_setup.year : row[1].toLongLong();
+        d.typeCode = row[2].toString().trimmed().left(14);
+        d.number = row[3].toString().trimmed().left(24);
+        d.journalCode = row[4].toString().trimmed().left(24);
+        d.sourceDocument = row[5].toLongLong();
+        d.smallTaxpayer = row[6].toInt();
+        d.sourceKind = row[7].toString().trimmed().left(4);
+        d.period = row[8].toInt();
+        d.currentDate = row[9].toInt();
+        d.receivedDate = row[10].toInt();
+        d.issuedDate = row[11].toInt();
+        d.sale = row[12].toInt();
+        d.currency = row[13].toString().trimmed();
+        m_documents << d;
+    }
+    if (!opening && skippedCount() > 0) {
+        // The bookkeeper learns which documents stay in the batch and why.
+        m_db.exec(QStringLiteral("INSERT INTO QJ_LOG_IMPORTU (NUMER_DOKUMENTU, KOMUNIKAT, ID_FIRMY) "
+                                 "SELECT SUBSTR(COALESCE(N.NR_DOK_ORG, ''), 1, 49), "
+                                 "'Typ dokumentu „' || COALESCE(TRIM(N.KOD_TYPU_DOK), '') || '” nie istnieje w firmie: dokument nie został przeniesiony.', ? "
+                                 "FROM QJ_NAG_DOK N WHERE N.ID_TRANSAKCJI = ? AND NOT EXISTS (SELECT 1 FROM TYP_DOK T "
+                                 "WHERE T.SYM_TYP_DOK_UZ = N.KOD_TYPU_DOK AND T.ID_FIRMY = ?) ORDER BY N.ID_NAG_DOK"),
+                  {m_setup.firm, m_setup.transaction, m_setup.firm});
+    }
+    return int(m_documents.size());
+}
+
+bool LedgerTransfer::step()
+{
+    if (m_aborted || m_next >= m_documents.size())
+        return false;
+    transfer(m_documents[m_next++]);
+    ++m_done;
+    return true;
+}
+
+void LedgerTransfer::transfer(const Document &d)
+{
+    m_current = d.number;
+    if (!m_work)
+        m_work.emplace(m_db);
+    const TransferOptions &o = m_setup.options;
+    const bool opening = m_setup.mode == kOpeningBalanceMode;
+    try {
+        // An opening balance in a currency is replaced once, before the first
+        // of this transfer's documents in it.
+        if (opening && o.deleteOpeningBalance && !m_clearedCurrencies.contains(d.currency)) {
+            m_db.call(QStringLiteral("SX_USUN_DOKUMENT_BO"), {m_setup.firm, m_setup.year, m_setup.userNumber, d.currency});
+            m_clearedCurrencies.insert(d.currency);
+        }
+        m_db.call(QStringLiteral("QJ_IMPORTUJ_DOKUMENTY"),
+                  {m_setup.firm, m_setup.transaction, m_setup.userId, m_setup.userNumber, o.postingDateOption, o.periodOption,
+                   o.vatPeriodOption, o.postingDate, o.period, o.vatPeriod, d.currentDate, d.period, d.receivedDate, d.issuedDate,
+                   o.settlements ? 1 : 0, m_setup.flag, m_setup.source, m_setup.mode, m_setup.history, d.id, d.year, d.typeCode,
+                   d.number, d.journalCode, d.sourceDocument, d.smallTaxpayer, d.sourceKind, opening ? 0 : d.sale,
+                   monthStart(m_setup.yearStart), monthEnd(m_setup.yearEnd)});
+    } catch (const SqlError &e) {
+        ++m_failedCalls;
+        platform::ui::warning(e.text());
+    }
+    if (++m_callsInWork >= commitEvery(m_db))
+        commitWork();
+}
+
+void LedgerTransfer::commitWork()
+{
+    if (!m_work)
+        return;
+    try {
+        m_work->commit();
+    } catch (const SqlError &e) {
+        // Nothing of these documents was kept: they stay in the batch.
+        m_work->rollback();
+        platform::ui::stop(e.text());
+    }
+    m_work.reset();
+    m_callsInWork = 0;
+}
+
+void LedgerTransfer::recomputeOpeningBalance()
+{
+    // The opening month's turnovers are rebuilt from every document of that
+    // month: the opening balance and the month's own documents share its rows.
+    const int month = monthStart(m_setup.yearStart);
+    platform::sql::Transaction work(m_db);
+    m_db.exec(QStringLiteral("DELETE FROM OBROTY_I_SALDA WHERE ID_FIRMY = ? AND ID_LATA_OBROT = ? AND DATA_OKRESU = ?"),
+              {m_setup.firm, m_setup.year, month});
+    const auto documents = m_db.select(QStringLiteral("SELECT ID_NAG_DOK FROM NAG_DOK WHERE ID_FIRMY = ? AND ID_LATA_OBROT = ? "
+                                                      "AND (CZY_RK = 10 OR DATA_OKRESU = ?) ORDER BY ID_NAG_DOK"),
+                                       {m_setup.firm, m_setup.year, month});
+    for (const auto &row : documents.rows)
+        m_db.call(QStringLiteral("UZUPELNIJ_OBROTY_I_SALDA_BO"), {row[0], month, m_setup.firm, m_setup.year});
+    work.commit();
+}
+
+void LedgerTransfer::finish()
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    commitWork();
+    if (m_setup.mode == kOpeningBalanceMode) {
+        try {
+            recomputeOpeningBalance();
+        } catch (const SqlError &e) {
+            platform::ui::warning(e.text());
+        }
+    }
+    try {
+        // A batch goes only when it is empty: what was not transferred stays in it.
+        m_db.exec(QStringLiteral("DELETE FROM TRANSAKCJA WHERE ID_TRANSAKCJI = ? AND NOT EXISTS "
+                                 "(SELECT 1 FROM QJ_NAG_DOK N WHERE N.ID_TRANSAKCJI = ?)"),
+                  {m_setup.transaction, m_setup.transaction});
+    } catch (const SqlError &e) {
+        platform::ui::warning(e.text());
+    }
+    if (m_done >= kLargeTransfer)
+        refreshStagingStatistics(m_db, {QStringLiteral("NAG_DOK"), QStringLiteral("POZ_DOK"), QStringLiteral("VAT"),
+                                        QStringLiteral("ROZRACHUNEK"), QStringLiteral("OBROTY_I_SALDA"), QStringLiteral("KONTRAHENT")});
+}
+
+// TransferProgressWindow
+
+TransferProgressWindow::TransferProgressWindow(LedgerTransfer &transfer, QWidget *parent) : QDialog(parent), m_transfer(transfer)
+{
+    setWindowTitle(QStringLiteral("Import dokumentów"));
+    auto *layout = new QGridLayout(this);
+    m_counter = new QLabel(this);
+    layout->addWidget(m_counter, 0, 0);
+    m_bar = new QProgressBar(this);
+    m_bar->setRange(0, 100);
+    layout->addWidget(m_bar, 1, 0);
+    layout->addWidget(new QLabel(QStringLiteral("Aktualnie importowany jest dokument o nr:"), this), 2, 0);
+    m_number = new QLabel(this);
+    layout->addWidget(m_number, 3, 0);
+    m_timer = new QTimer(this);
+    m_timer->setInterval(0);
+    connect(m_timer, &QTimer::timeout, this, &TransferProgressWindow::tick);
+    showState();
+}
+
+void TransferProgressWindow::runToEnd()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_timer->start();
+    exec();
+    m_timer->stop();
+    QApplication::restoreOverrideCursor();
+}
+
+void TransferProgressWindow::tick()
+{
+    const bool more = m_transfer.step();
+    showState();
+    if (!more) {
+        m_timer->stop();
+        accept();
+    }
+}
+
+void TransferProgressWindow::showState()
+{
+    m_counter->setText(QStringLiteral("Zaimportowano: %1 z %2").arg(m_transfer.done()).arg(m_transfer.total()));
+    m_bar->setValue(m_transfer.percent());
+    m_number->setText(m_transfer.currentNumber());
+}
+
+bool TransferProgressWindow::askToStop()
+{
+    if (ask(QStringLiteral("ZQ-Telvo:  Pytanie"), MessageKind::Warning,
+            QStringLiteral("Czy chcesz przerwać proces importu?|Przerwanie procesu importu spowoduje|"
+                           "pozostawienie w buforze tylko części dokumentów. "))
+        != 1)
+        return false;
+    m_transfer.abort();
+    m_timer->stop();
+    QDialog::reject();
+    return true;
+}
+
+void TransferProgressWindow::reject() { askToStop(); }
+
+// LedgerTransferWindow
+
+void LedgerTransferWindow::setLoopRunner(std::function<void(LedgerTransfer &)> runner) { loopRunner() = std::move(runner); }
+void LedgerTransferWindow::setLogViewer(std::function<void()> viewer) { logViewer() = std::move(viewer); }
+
+LedgerTransferWindow::LedgerTransferWindow(qint64 transaction, const QString &dateText, const QString &name, int context,
+                                           Services services, QWidget *parent)
+    : platform::ui::Window(QStringLiteral("Wykonaj_import"), std::move(services), parent), m_transaction(transaction), m_name(name),
+      m_context(context)
+{
+    const bool opening = context == kOpeningBalanceMode;
+    setWindowTitle(QStringLiteral("Import dokumentów"));
+    setHelpTopic(QStringLiteral("qj_import_dok.htm"));
+    auto *layout = new QVBoxLayout(this);
+    platform::ui::addHeading(layout, opening ? QStringLiteral("Import bilansu otwarcia") : QStringLiteral("Import dokumentów"), this);
+    auto *about = new QFormLayout;
+    about->addRow(QStringLiteral("Data transakcji:"), new QLabel(dateText.left(20), this));
+    about->addRow(QStringLiteral("Nazwa transakcji:"), new QLabel(name.left(100), this));
+    layout->addLayout(about);
+
+    m_tabs = new QTabWidget(this);
+    auto *options = new QWidget(m_tabs);
+    auto *optionsLayout = new QVBoxLayout(options);
+    auto *dateRow = new QHBoxLayout;
+    dateRow->addWidget(newOptionGroup(QStringLiteral("Data księgowania"),
+                                      {QStringLiteral("Podaj"), QStringLiteral("Wyliczaj z odpowiedniej daty dokumentu"),
+                                       QStringLiteral("Ustalona w schemacie księgowania")},
+                                      {0, 1, 2}, &m_postingDate, options),
+                       1);
+    m_date = newDayEdit(options);
+    setDay(m_date, vessa::DANE_DATA_BIEZACA);
+    dateRow->addWidget(m_date);
+    optionsLayout->addLayout(dateRow);
+    auto *periodRow = new QHBoxLayout;
+    periodRow->addWidget(newOptionGroup(QStringLiteral("Okres obrotowy"),
+                                        {QStringLiteral("Podaj"), QStringLiteral("Wyliczaj z daty księgowania"),
+                                         QStringLiteral("Ustalony w schemacie księgowania")},
+                                        {0, 1, 2}, &m_periodOption, options),
+                         1);
+    m_periods = new QComboBox(options);
+    periodRow->addWidget(m_periods);
+    optionsLayout->addLayout(periodRow);
+    auto *vatRow = new QHBoxLayout;
+    vatRow->addWidget(newOptionGroup(QStringLiteral("Okres VAT"),
+                                     {QStringLiteral("Podaj"), QStringLiteral("Wyliczaj z odpowiedniej daty dokumentu"),
+                                      QStringLiteral("Zgodny z ustalonym okresem obrotowym"), QStringLiteral("Ustalony w schemacie księgowania")},
+                                     {0, 1, 2, 3}, &m_vatOption, options),
+                      1);
+    m_vatPeriods = new QComboBox(options);
+    vatRow->addWidget(m_vatPeriods);
+    optionsLayout->addLayout(vatRow);
+    m_settlements = new QCheckBox(QStringLiteral(" importuj rozliczenia rozrachunków"), options);
+    m_settlements->setChecked(!opening);
+    optionsLayout->addWidget(m_settlements);
+    auto *orderRow = new QFormLayout;
+    m_order = new QComboBox(options);
+    for (const OrderChoice &choice : kOrders)
+        m_order->addItem(QString::fromLatin1(choice.text), int(choice.order));
+    m_order->setCurrentIndex(m_order->findData(int(TransferOrder::DateNumberId)));
+    orderRow->addRow(QStringLiteral("Kolejność importu:"), m_order);
+    optionsLayout->addLayout(orderRow);
+    m_tabs->addTab(options, QStringLiteral("Opcje importu"));
+
+    auto *balance = new QWidget(m_tabs);
+    auto *balanceLayout = new QVBoxLayout(balance);
+    m_deleteBalance = new QCheckBox(QStringLiteral("Usuń bilans otwarcia w bieżącym roku obrotowym przed wykonaniem importu"), balance);
+    balanceLayout->addWidget(m_deleteBalance);
+    m_showAccounts = new QCheckBox(QStringLiteral("Lista kont księgowych bilansu otwarcia, które zostaną zastąpione nowymi wartościami"),
+                                   balance);
+    balanceLayout->addWidget(m_showAccounts);
+    m_accounts = new QListWidget(balance);
+    m_accounts->setSortingEnabled(true);
+    m_accounts->hide();
+    balanceLayout->addWidget(m_accounts, 1);
+    balanceLayout->addStretch(0);
+    m_tabs->addTab(balance, QStringLiteral("Bilans otwarcia"));
+    layout->addWidget(m_tabs, 1);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto *execute = new QPushButton(QStringLiteral("Wykonaj"), this);
+    execute->setToolTip(QStringLiteral("F10"));
+    connect(execute, &QPushButton::clicked, this, &LedgerTransferWindow::executeClicked);
+    buttons->addWidget(execute);
+    auto *cancel = new QPushButton(QStringLiteral("Anuluj"), this);
+    cancel->setToolTip(QStringLiteral("Esc"));
+    connect(cancel, &QPushButton::clicked, this, [this] { closeWith(platform::ui::Cancelled); });
+    buttons->addWidget(cancel);
+    auto *help = new QPushButton(QStringLiteral("Pomoc"), this);
+    connect(help, &QPushButton::clicked, this, [this] { platform::ui::Help::open(helpTopic()); });
+    buttons->addWidget(help);
+    layout->addLayout(buttons);
+    bindKey(QKeySequence(Qt::Key_F10), [this] { executeClicked(); });
+    bindKey(QKeySequence(Qt::Key_Escape), [this] { closeWith(platform::ui::Cancelled); });
+
+    for (QButtonGroup *group : {m_postingDate, m_periodOption, m_vatOption}) {
+        group->button(0)->setChecked(true);
+        connect(group, &QButtonGroup::idClicked, this, [this] { applyOptionStates(); });
+    }
+    connect(m_deleteBalance, &QCheckBox::toggled, this, &LedgerTransferWindow::deleteOpeningBalanceToggled);
+    connect(m_showAccounts, &QCheckBox::toggled, this, &LedgerTransferWindow::replacedAccountsToggled);
+
+    if (opening) {
+        m_settlements->setChecked(false);
+        m_tabs->setCurrentIndex(1);
+        applyOptionStates();
+        return;
+    }
+    try {
+        fillPeriods();
+        if (m_periods->count() == 0) {
+            platform::ui::information(QStringLiteral("Wszystkie okresy w bieżącym roku|obrotowym są zamknięte."));
+            m_usable = false;
+            return;
+        }
+        readSource();
+    } catch (const SqlError &e) {
+        platform::ui::stop(e.text());
+        m_usable = false;
+        return;
+    }
+    // Settlements go along only for the contexts that bring them.
+    const bool settlementsAllowed = (m_context == 0 || m_context == 1 || m_context == 20 || m_context == 50)
+                                    && !(m_context == 0 && m_sharedDatabase
+                                         && db().scalar(QStringLiteral("SELECT COUNT(*) FROM TRYB_PRACY WHERE PRGKOD = 3 AND STATUS = 1")).toInt() > 0);
+    if (!settlementsAllowed) {
+        m_settlements->setChecked(false);
+        m_settlements->setEnabled(false);
+    }
+    // What the posting schema decides is offered only where the schema decided it.
+    for (QButtonGroup *group : {m_postingDate, m_periodOption, m_vatOption})
+        group->buttons().last()->setEnabled(false);
+    if (!m_posted) {
+        for (QButtonGroup *group : {m_postingDate, m_periodOption, m_vatOption}) {
+            group->buttons().last()->setEnabled(true);
+            group->buttons().last()->setChecked(true);
+        }
+    } else if (m_sourceKind == 6) {
+        m_postingDate->buttons().last()->setEnabled(true);
+        m_vatOption->buttons().last()->setEnabled(true);
+    }
+    applyOptionStates();
+}
+
+void LedgerTransferWindow::fillPeriods()
+{
+    const int closed = db().scalar(QStringLiteral("SELECT COALESCE(MAX(ZAMKNIETY_OKRES), 0) FROM LATA_OBROTOWE WHERE ID_LATA_OBROT = ?"),
+                                   {vessa::DANE_LATA_OBROTOWE})
+                           .toInt();
+    // The last allowed period (the closing balance) is never offered.
+    for (qsizetype i = 0; i + 1 < vessa::DOZWOLONE_OKRESY_KOL.size(); ++i) {
+        const auto &period = vessa::DOZWOLONE_OKRESY_KOL[i];
+        if (period.day <= closed)
+            continue;
+        m_periods->addItem(period.name, period.day);
+        m_vatPeriods->addItem(period.name, period.day);
+    }
+    const int current = m_periods->findData(vessa::DANE_DATA_OKRESU);
+    m_periods->setCurrentIndex(std::max(0, current));
+    m_vatPeriods->setCurrentIndex(std::max(0, current));
+}
+
+void LedgerTransferWindow::readSource()
+{
+    const qint64 source = db().scalar(QStringLiteral("SELECT COALESCE(MAX(ID_QJ_ZRDANYCH), 0) FROM TRANSAKCJA WHERE ID_TRANSAKCJI = ?"),
+                                      {m_transaction})
+                              .toLongLong();
+    if (source == 0)
+        return;
+    const auto row = db().select(QStringLiteral("SELECT CZY_WSPOLNA_BAZA, CZY_ZADEKRETOWANE, ID_TYPU_QJ_ZRDANYCH FROM QJ_ZRDANYCH "
+                                                "WHERE ID_QJ_ZRDANYCH = ?"),
+                                 {source});
+    if (row.isEmpty())
+        return;
+    m_sharedDatabase = row.value(0, 0).toInt() == 1;
+    m_posted = row.value(0, 1).toInt() == 1;
+    m_sourceKind = row.value(0, 2).toInt();
+}
+
+void LedgerTransferWindow::applyOptionStates()
+{
+    m_date->setEnabled(m_postingDate->checkedId() == 0);
+    m_periods->setEnabled(m_periodOption->checkedId() == 0);
+    m_vatPeriods->setEnabled(m_vatOption->checkedId() == 0);
+}
+
+TransferOptions LedgerTransferWindow::options() const
+{
+    TransferOptions o;
+    o.postingDateOption = m_postingDate->checkedId();
+    o.postingDate = dayOf(m_date);
+    o.periodOption = m_periodOption->checkedId();
+    o.period = m_periods->currentData().toInt();
+    o.vatPeriodOption = m_vatOption->checkedId();
+    o.vatPeriod = m_vatPeriods->currentData().toInt();
+    o.settlements = m_settlements->isChecked();
+    o.order = TransferOrder(m_order->currentData().toInt());
+    o.deleteOpeningBalance = m_deleteBalance->isChecked();
+    return o;
+}
+
+bool LedgerTransferWindow::firstYear()
+{
+    return db().scalar(QStringLiteral("SELECT COUNT(*) FROM LATA_OBROTOWE WHERE ID_FIRMY = ? AND POCZATEK_ROKU < ?"),
+                       {vessa::DANE_ID_FIRMY, vessa::DANE_POCZATEK_ROKU})
+               .toInt()
+           == 0;
+}
+
+void LedgerTransferWindow::deleteOpeningBalanceToggled(bool on)
+{
+    if (on) {
+        m_showAccounts->setChecked(false);
+        m_accounts->hide();
+    }
+    m_showAccounts->setEnabled(!on);
+}
+
+void LedgerTransferWindow::replacedAccountsToggled(bool on)
+{
+    if (!on) {
+        m_accounts->hide();
+        return;
+    }
+    try {
+        if (!firstYear()) {
+            platform::ui::information(kNotFirstYear);
+            const QSignalBlocker blocker(m_showAccounts);
+            m_showAccounts->setChecked(false);
+            return;
+        }
+    } catch (const SqlError &e) {
+        platform::ui::warning(e.text());
+        return;
+    }
+    m_accounts->show();
+    if (m_accounts->count() == 0)
+        fillReplacedAccounts();
+}
+
+void LedgerTransferWindow::fillReplacedAccounts()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        const QString side = QStringLiteral("SELECT DISTINCT D.KONTO FROM DOKUMENT_POZYCJA D WHERE D.ID_FIRMY = ? AND D.ID_LATA_OBROT = ? "
+                                            "AND D.DATA_OKRESU = ? AND D.KONTO IN (SELECT P.KONTO_%1 FROM QJ_POZ_DOK P JOIN QJ_NAG_DOK N "
+                                            "ON N.ID_NAG_DOK = P.ID_NAG_DOK WHERE N.ID_TRANSAKCJI = ? AND COALESCE(P.KONTO_%1, '') <> '')");
+        const QVariantList values{vessa::DANE_ID_FIRMY, vessa::DANE_LATA_OBROTOWE, monthStart(vessa::DANE_POCZATEK_ROKU), m_transaction};
+        const auto rows = db().select(side.arg(QStringLiteral("WN")) + QStringLiteral(" UNION ") + side.arg(QStringLiteral("MA")),
+                                      values + values);
+        for (const auto &row : rows.rows) {
+            const QString account = row[0].toString().trimmed().left(70);
+            if (m_accounts->findItems(account, Qt::MatchExactly).isEmpty())
+                m_accounts->addItem(account);
+        }
+    } catch (const SqlError &e) {
+        platform::ui::warning(e.text());
+    }
+    QApplication::restoreOverrideCursor();
+}
+
+void LedgerTransferWindow::executeClicked()
+{
+    const TransferOptions chosen = options();
+    const bool opening = m_context == kOpeningBalanceMode;
+    try {
+        if (opening) {
+            if (!firstYear()) {
+                platform::ui::information(QStringLiteral("Nie można wykonać operacji importu. ") + kNotFirstYear);
+                return;
+            }
+            if (db().scalar(QStringLiteral("SELECT COALESCE(MAX(ZAMKNIETE_BO), 0) FROM LATA_OBROTOWE WHERE ID_LATA_OBROT = ?"),
+                            {vessa::DANE_LATA_OBROTOWE})
+                    .toInt()
+                == 1) {
+                platform::ui::information(
+                    QStringLiteral("Nie można wykonać operacji importu. Bilans otwarcia bieżącego roku obrotowego jest zatwierdzony."));
+                return;
+            }
+        }
+    } catch (const SqlError &e) {
+        platform::ui::stop(e.text());
+        return;
+    }
+    if (vessa::DANE_FLAGA_OKNO_Z_BLOKADA_ROZRACHUNKOW == 1) {
+        platform::ui::information(QStringLiteral("W celu wykonania tej operacji konieczne jest zamkniecie okien |związanych z "
+                                                 "dodawaniem lub poprawianiem dokumentów i rozrachunków."));
+        return;
+    }
+    const QString question = opening ? QStringLiteral("Czy chcesz wykonać import bilansu otwarcia ?")
+                                     : QStringLiteral("Czy chcesz zaksięgować dokumenty z transakcji:|") + m_name + QStringLiteral(" ?");
+    if (ask(platform::ui::kCaptionQuestion, MessageKind::Question, question) != 1)
+        return;
+    if (opening && chosen.deleteOpeningBalance
+        && ask(platform::ui::kCaptionQuestion, MessageKind::Warning,
+               QStringLiteral("Uwaga. Czy potwierdzasz usunięcie bilansu otwarcia w bieżącym roku obrotowym przed wykonaniem importu? "))
+               != 1)
+        return;
+
+    TransferSetup setup;
+    setup.firm = vessa::DANE_ID_FIRMY;
+    setup.year = vessa::DANE_LATA_OBROTOWE;
+    setup.userId = vessa::DANE_ID_UZYT;
+    setup.userNumber = vessa::DANE_ID_UZYTKOWNIKA_NR;
+    setup.yearStart = vessa::DANE_POCZATEK_ROKU;
+    setup.yearEnd = vessa::DANE_KONIEC_ROKU;
+    setup.transaction = m_transaction;
+    setup.options = chosen;
+    int status = 0;
+    QString defaultSource;
+    try {
+        BusyNote note(QStringLiteral("Trwa kontrola i przygotowanie danych|znajdujących się w buforze..."), this);
+        const auto row = db().call(QStringLiteral("QJ_IMPORTUJ_DOKUMENTY_PRE"),
+                                   {m_transaction, setup.firm, chosen.settlements ? 1 : 0, chosen.postingDateOption, chosen.periodOption,
+                                    chosen.vatPeriodOption, setup.year, setup.userId});
+        setup.source = row.value(0, 0).toLongLong();
+        status = row.value(0, 1).toInt();
+        defaultSource = row.value(0, 2).toString().trimmed();
+        setup.mode = row.value(0, 3).toInt();
+        setup.flag = row.value(0, 4).toInt();
+    } catch (const SqlError &e) {
+        platform::ui::warning(e.text());
+        return;
+    }
+    GLO_ID_ZRODLA = int(setup.source);
+    if (status == 2) {
+        platform::ui::warning(QStringLiteral("Proszę powiązać transakcję ze źródłem danych lub przynajmniej|"
+                                             "ustalić domyślne źródło odpowiedniego typu."));
+        return;
+    }
+    if (status == 3
+        && ask(platform::ui::kCaptionQuestion, MessageKind::Question,
+               QStringLiteral("Czy powiązać importowaną transakcję|z domyślnym źródłem danych (") + defaultSource + QStringLiteral(") ?"))
+               != 1)
+        return;
+    QString historyName;
+    int historyContext = 0;
+    try {
+        setup.history = db().insertReturningId(
+            QStringLiteral("INSERT INTO TRANSAKCJA_INFO (ID_FIRMY, UZYTKOWNIK, NAZWA, DATA, CZAS, KONTEKST) SELECT ?, ?, NAZWA, DATA, CZAS, "
+                           "KONTEKST FROM TRANSAKCJA WHERE ID_TRANSAKCJI = ? RETURNING ID_TRANSAKCJA_INFO"),
+            {setup.firm, setup.userId, m_transaction});
+        const auto history = db().select(QStringLiteral("SELECT NAZWA, KONTEKST FROM TRANSAKCJA_INFO WHERE ID_TRANSAKCJA_INFO = ?"),
+                                         {setup.history});
+        historyName = history.value(0, 0).toString().left(32);
+        historyContext = history.value(0, 1).toInt();
+    } catch (const SqlError &e) {
+        platform::ui::stop(e.text());
+        return;
+    }
+    try {
+        db().call(QStringLiteral("SX_ADD_LOG"), {setup.firm, setup.year, setup.userNumber, setup.history, QStringLiteral("D"),
+                                                 QStringLiteral("DOK"),
+                                                 historyName.trimmed() + QStringLiteral(", kontekst: ") + QString::number(historyContext),
+                                                 QString()});
+    } catch (const SqlError &e) {
+        platform::ui::warning(e.text());
+    }
+    const QString clearLog = QStringLiteral("DELETE FROM QJ_LOG_IMPORTU WHERE ID_FIRMY = ?");
+    try {
+        db().exec(clearLog, {setup.firm});
+    } catch (const SqlError &e) {
+        platform::ui::warning(e.text());
+    }
+    m_result = runTransfer(setup);
+    try {
+        if (db().scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_LOG_IMPORTU WHERE ID_FIRMY = ?"), {setup.firm}).toInt() > 0) {
+            if (logViewer())
+                logViewer()();
+            else
+                LOGIMPORTU();
+            db().exec(clearLog, {setup.firm});
+        }
+    } catch (const SqlError &e) {
+        platform::ui::warning(e.text());
+    }
+    closeWith(platform::ui::Completed);
+}
+
+int LedgerTransferWindow::runTransfer(const TransferSetup &setup)
+{
+    LedgerTransfer transfer(db(), setup);
+    try {
+        if (transfer.load() == 0 && transfer.stagedCount() == 0) {
+            platform::ui::information(QStringLiteral("Brak dokumentów w wybranej transakcji."));
+            transfer.finish();
+            return 2;
+        }
+    } catch (const SqlError &e) {
+        platform::ui::stop(e.text());
+        return 0;
+    }
+    if (loopRunner()) {
+        loopRunner()(transfer);
+    } else {
+        TransferProgressWindow progress(transfer, this);
+        progress.runToEnd();
+    }
+    transfer.finish();
+    QString text = setup.mode == kOpeningBalanceMode ? QStringLiteral("Proces importu bilansu otwarcia zakończył się.")
+                                                     : QStringLiteral("Proces importu dokumentów zakończył się.");
+    if (transfer.skippedCount() > 0)
+        text += QStringLiteral("|Pominięto dokumenty o typie nieznanym w firmie: %1.").arg(transfer.skippedCount());
+    platform::ui::information(text);
+    return 1;
+}
+
+int WYKONAJ_IMPORT(const QString &transaction, const QString &dateText, const QString &name, int context)
+{
+    if (!Database::current())
+        return 0;
+    platform::ui::SingleInstance instance(g_openTransferWindow);
+    if (instance.handedOver())
+        return 0;
+    LedgerTransferWindow window(transaction.trimmed().toLongLong(), dateText, name, context, windowServices());
+    if (!window.isUsable())
+        return 0;
+    instance.setWindow(&window);
+    window.run();
+    return window.result();
+}
+
+namespace {
+const ExportRegistrar transferExport(QStringLiteral("WYKONAJ_IMPORT"),
+                                     {QStringLiteral("Transakcja"), QStringLiteral("Data"), QStringLiteral("Nazwa"), QStringLiteral("Kontekst")},
+                                     [](const QStringList &arguments) {
+                                         return QString::number(WYKONAJ_IMPORT(arguments.value(0), arguments.value(1), arguments.value(2),
+                                                                               arguments.value(3).toInt()));
+                                     });
+} // namespace
+
+} // namespace lusor1

@@ -1,0 +1,228 @@
+#pragma once
+
+#include "platform/sql/Database.h"
+#include "platform/ui/Window.h"
+
+#include <QDialog>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QListWidget;
+class QProgressBar;
+class QTabWidget;
+class QTimer;
+
+namespace lusor1 {
+
+// The order in which the staged documents go into the ledger.
+enum class TransferOrder { NumberDateId, DateNumberId, Id, Unsorted };
+
+// What the user chose in the transfer window.
+struct TransferOptions {
+    int postingDateOption = 0; // 0 given, 1 from the document's dates, 2 from the posting schema
+    int postingDate = 0;
+    int periodOption = 0;      // 0 given, 1 from the posting date, 2 from the posting schema
+    int period = 0;
+    int vatPeriodOption = 0;   // 0 given, 1 from the document's dates, 2 as the period, 3 from the posting schema
+    int vatPeriod = 0;
+    bool settlements = true;
+    TransferOrder order = TransferOrder::DateNumberId;
+    bool deleteOpeningBalance = false;
+};
+
+struct TransferSetup {
+    qint64 firm = 0;
+    qint64 year = 0;
+    QString userId;
+    qint64 userNumber = 0;
+    int yearStart = 0; // first day of the fiscal year
+    int yearEnd = 0;   // its last day
+    qint64 transaction = 0;
+    // From the server's preparation of the transaction.
+    qint64 source = 0;
+    int mode = 0; // 31: opening balance
+    int flag = 0;
+    qint64 history = 0; // TRANSAKCJA_INFO row of this transfer
+    TransferOptions options;
+};
+
+// The transfer without its window: one staged document per step(), each by
+// the server's transfer procedure in a savepoint of its own inside a database
+// transaction that is committed every few dozen documents and at the end. A
+// document either reaches the ledger and leaves the batch, or stays staged
+// with its reasons in the import log; a stopped transfer keeps every
+// untransferred document in its batch.
+class LedgerTransfer {
+public:
+    LedgerTransfer(platform::sql::Database &db, TransferSetup setup);
+    ~LedgerTransfer();
+    LedgerTransfer(const LedgerTransfer &) = delete;
+    LedgerTransfer &operator=(const LedgerTransfer &) = delete;
+
+    // Lists the batch's documents in the chosen order; their number (throws SqlError).
+    // Staged documents whose type code names no document type of the firm
+    // are not listed: they are counted and told in the import log.
+    int load();
+    int stagedCount() const { return m_staged; }
+    int skippedCount() const { return m_staged - int(m_documents.size()); }
+
+    // Transfers the next document; false once there is nothing left or the run was stopped.
+    bool step();
+    void abort() { m_aborted = true; }
+    bool aborted() const { return m_aborted; }
+    // Commits what is open, recomputes the opening balance's turnovers in that
+    // mode, deletes the batch when it has no document left and refreshes the
+    // planner's statistics after a large transfer.
+    void finish();
+
+    int total() const { return int(m_documents.size()); }
+    int done() const { return m_done; }
+    int percent() const;
+    const QString &currentNumber() const { return m_current; }
+    // Documents the server refused outright (its error text was shown).
+    int failedCalls() const { return m_failedCalls; }
+
+    static int commitEvery(const platform::sql::Database &db);
+    static constexpr int kLargeTransfer = 2000;
+
+private:
+    struct Document {
+        qint64 id = 0;
+        qint64 year = 0;
+        QString typeCode;
+        QString number;
+        QString journalCode;
+        qint64 sourceDocument = 0;
+        int smallTaxpayer = 0;
+        QString sourceKind;
+        int period = 0;
+        int currentDate = 0;
+        int receivedDate = 0;
+        int issuedDate = 0;
+        int sale = 1;
+        QString currency;
+    };
+    void transfer(const Document &document);
+    void commitWork();
+    void recomputeOpeningBalance();
+
+    platform::sql::Database &m_db;
+    TransferSetup m_setup;
+    QList<Document> m_documents;
+    int m_staged = 0;
+    int m_next = 0;
+    int m_done = 0;
+    int m_failedCalls = 0;
+    bool m_aborted = false;
+    bool m_finished = false;
+    QString m_current;
+    QSet<QString> m_clearedCurrencies;
+    std::optional<platform::sql::Transaction> m_work;
+    int m_callsInWork = 0;
+};
+
+// The window "Import dokumentów" of a running transfer: one document per
+// timer tick, and a question before stopping.
+class TransferProgressWindow : public QDialog {
+    Q_OBJECT
+public:
+    explicit TransferProgressWindow(LedgerTransfer &transfer, QWidget *parent = nullptr);
+    void runToEnd();
+    bool askToStop();
+    void tick();
+
+protected:
+    void reject() override;
+
+private:
+    void showState();
+
+    LedgerTransfer &m_transfer;
+    QLabel *m_counter = nullptr;
+    QLabel *m_number = nullptr;
+    QProgressBar *m_bar = nullptr;
+    QTimer *m_timer = nullptr;
+};
+
+// The transfer window "Import dokumentów": the options of one transfer of a
+// staged transaction into the ledger, and the transfer itself on "Wykonaj".
+class LedgerTransferWindow : public platform::ui::Window {
+    Q_OBJECT
+public:
+    LedgerTransferWindow(qint64 transaction, const QString &dateText, const QString &name, int context, Services services,
+                         QWidget *parent = nullptr);
+
+    // False when the window closed itself while opening (no open period).
+    bool isUsable() const { return m_usable; }
+    // 1 the transfer ran, 2 the transaction had no documents, 0 no transfer.
+    int result() const { return m_result; }
+
+    TransferOptions options() const;
+    QButtonGroup *postingDateGroup() const { return m_postingDate; }
+    QButtonGroup *periodGroup() const { return m_periodOption; }
+    QButtonGroup *vatPeriodGroup() const { return m_vatOption; }
+    QDateEdit *postingDateEdit() const { return m_date; }
+    QComboBox *periodList() const { return m_periods; }
+    QComboBox *vatPeriodList() const { return m_vatPeriods; }
+    QCheckBox *settlementsBox() const { return m_settlements; }
+    QComboBox *orderList() const { return m_order; }
+    QCheckBox *deleteOpeningBalanceBox() const { return m_deleteBalance; }
+    QCheckBox *replacedAccountsBox() const { return m_showAccounts; }
+    QListWidget *replacedAccounts() const { return m_accounts; }
+    QTabWidget *tabs() const { return m_tabs; }
+
+    // "Wykonaj": checks, questions, the preparation, the history row and the transfer.
+    void executeClicked();
+
+    // How the transfer loop runs (by default in its progress window) and how
+    // the import log is shown afterwards (by default its window).
+    static void setLoopRunner(std::function<void(LedgerTransfer &)> runner);
+    static void setLogViewer(std::function<void()> viewer);
+
+private:
+    void fillPeriods();
+    void readSource();
+    void applyOptionStates();
+    void replacedAccountsToggled(bool on);
+    void deleteOpeningBalanceToggled(bool on);
+    void fillReplacedAccounts();
+    bool firstYear();
+    int runTransfer(const TransferSetup &setup);
+
+    qint64 m_transaction = 0;
+    QString m_name;
+    int m_context = 0;
+    bool m_usable = true;
+    int m_result = 0;
+    bool m_sharedDatabase = false;
+    bool m_posted = false;
+    int m_sourceKind = 0;
+
+    QTabWidget *m_tabs = nullptr;
+    QButtonGroup *m_postingDate = nullptr;
+    QButtonGroup *m_periodOption = nullptr;
+    QButtonGroup *m_vatOption = nullptr;
+    QDateEdit *m_date = nullptr;
+    QComboBox *m_periods = nullptr;
+    QComboBox *m_vatPeriods = nullptr;
+    QCheckBox *m_settlements = nullptr;
+    QComboBox *m_order = nullptr;
+    QCheckBox *m_deleteBalance = nullptr;
+    QCheckBox *m_showAccounts = nullptr;
+    QListWidget *m_accounts = nullptr;
+};
+
+// Transfers the staged transaction into the ledger through the window; 1 the
+// transfer ran, 2 the transaction had no documents, 0 no transfer.
+int WYKONAJ_IMPORT(const QString &transaction, const QString &dateText, const QString &name, int context);
+
+} // namespace lusor1

@@ -1,0 +1,588 @@
+// The transfer of staged documents into the ledger: the preparation of a
+// transaction (QJ_IMPORTUJ_DOKUMENTY_PRE), the transfer of one staged document
+// (QJ_IMPORTUJ_DOKUMENTY), the removal of an opening balance
+// (SX_USUN_DOKUMENT_BO), the turnovers of one ledger document
+// (UZUPELNIJ_OBROTY_I_SALDA_BO) and the activity log entry (SX_ADD_LOG).
+//
+// A document goes whole or not at all: what keeps it out of the ledger is told
+// in QJ_LOG_IMPORTU and the document stays staged. The per-document statements
+// are prepared once per connection, since a transfer runs them for every
+// document of a batch.
+#include "server/Procedures.h"
+
+#include "platform/text/Date.h"
+#include "platform/text/Decimal.h"
+
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace server {
+
+namespace {
+
+using platform::sql::Database;
+using platform::sql::SqlError;
+using platform::text::Date;
+using platform::text::Decimal;
+
+constexpr int kOpeningBalance = 31;
+constexpr int kOpeningBalanceDocument = 10;
+
+// Runs a prepared statement of this connection with its values.
+QSqlQuery &run(Database &db, const QString &sql, const QVariantList &values)
+{
+    QSqlQuery &query = db.prepared(sql);
+    for (int i = 0; i < values.size(); ++i)
+        query.bindValue(i, values[i]);
+    platform::sql::execPrepared(query);
+    return query;
+}
+
+// The first row of a prepared query, read whole; empty when there is none.
+QVariantList firstRow(Database &db, const QString &sql, const QVariantList &values)
+{
+    QSqlQuery &query = run(db, sql, values);
+    QVariantList row;
+    if (query.next())
+        for (int i = 0; i < query.record().count(); ++i)
+            row << query.value(i);
+    query.finish();
+    return row;
+}
+
+int firstOfMonth(int day)
+{
+    int y = 0, m = 0, d = 0;
+    if (!Date::split(day, &y, &m, &d))
+        return 0;
+    return Date::fromYmd(y, m, 1);
+}
+
+// VAT periods are the 2nd of their month.
+int vatPeriodOf(int day)
+{
+    int y = 0, m = 0, d = 0;
+    if (!Date::split(day, &y, &m, &d))
+        return 0;
+    return Date::fromYmd(y, m, 2);
+}
+
+QString monthText(int day)
+{
+    int y = 0, m = 0, d = 0;
+    Date::split(day, &y, &m, &d);
+    return QStringLiteral("%1.%2").arg(m, 2, 10, QLatin1Char('0')).arg(y);
+}
+
+void logImport(Database &db, qint64 firm, const QString &number, const QString &text)
+{
+    run(db, QStringLiteral("INSERT INTO QJ_LOG_IMPORTU (NUMER_DOKUMENTU, KOMUNIKAT, ID_FIRMY) VALUES (?, ?, ?)"),
+        {number.left(49), text.left(254), firm});
+}
+
+// The turnovers of one ledger document added to its period's rows.
+void addTurnovers(Database &db, qint64 document, qint64 firm, qint64 year, int period)
+{
+    run(db,
+        QStringLiteral("INSERT INTO OBROTY_I_SALDA (ID_FIRMY, ID_LATA_OBROT, DATA_OKRESU, NR_KONTA, OBROTY_WN, OBROTY_MA) "
+                       "SELECT ?, ?, ?, X.KONTO, SUM(X.WN), SUM(X.MA) FROM ("
+                       "SELECT KONTO_WN AS KONTO, KWOTA_WN AS WN, 0 AS MA FROM POZ_DOK WHERE ID_NAG_DOK = ? AND COALESCE(KONTO_WN, '') <> '' "
+                       "UNION ALL "
+                       "SELECT KONTO_MA, 0, KWOTA_MA FROM POZ_DOK WHERE ID_NAG_DOK = ? AND COALESCE(KONTO_MA, '') <> '') X "
+                       "WHERE 1 = 1 GROUP BY X.KONTO "
+                       "ON CONFLICT (ID_FIRMY, ID_LATA_OBROT, DATA_OKRESU, NR_KONTA) DO UPDATE SET "
+                       "OBROTY_WN = ROUND(OBROTY_I_SALDA.OBROTY_WN + EXCLUDED.OBROTY_WN, 2), "
+                       "OBROTY_MA = ROUND(OBROTY_I_SALDA.OBROTY_MA + EXCLUDED.OBROTY_MA, 2)"),
+        {firm, year, period, document, document});
+}
+
+// QJ_IMPORTUJ_DOKUMENTY_PRE(transaction, firm, settlements, posting-date
+// option, period option, VAT-period option, year, user): the transaction's
+// data source, a status (1 ready; 2 no source and no default one; 3 the
+// firm's default source can be taken), the default source's name, the
+// transfer mode (the transaction's context) and 1 when the contractors come
+// from the batch (a separate-database source).
+Rows prepareTransfer(ProcedureCall &call)
+{
+    auto &db = call.db();
+    const qint64 transaction = call.integer(0);
+    const qint64 firm = call.integer(1);
+    const auto batch = db.select(QStringLiteral("SELECT COALESCE(ID_QJ_ZRDANYCH, 0), COALESCE(KONTEKST, 0) FROM TRANSAKCJA "
+                                                "WHERE ID_TRANSAKCJI = ? AND ID_FIRMY = ?"),
+                                 {transaction, firm});
+    if (batch.isEmpty())
+        throw SqlError(QStringLiteral("Transakcja o id %1 nie istnieje w firmie.").arg(transaction));
+    qint64 source = batch.value(0, 0).toLongLong();
+    const int mode = batch.value(0, 1).toInt();
+    int status = 1;
+    QString defaultName;
+    if (source == 0) {
+        const auto fallback = db.select(QStringLiteral("SELECT ID_QJ_ZRDANYCH, NAZWA FROM QJ_ZRDANYCH WHERE ID_FIRMY = ? AND DOMYSLNE = 1 "
+                                                       "ORDER BY ID_QJ_ZRDANYCH LIMIT 1"),
+                                        {firm});
+        if (fallback.isEmpty()) {
+            status = 2;
+        } else {
+            status = 3;
+            source = fallback.value(0, 0).toLongLong();
+            defaultName = fallback.value(0, 1).toString().trimmed().left(19);
+        }
+    }
+    const bool separate = source != 0
+                          && db.scalar(QStringLiteral("SELECT COALESCE(MAX(CZY_WSPOLNA_BAZA), 1) FROM QJ_ZRDANYCH WHERE ID_QJ_ZRDANYCH = ?"),
+                                       {source})
+                                     .toInt()
+                                 == 0;
+    return singleRow({QStringLiteral("ID_QJ_ZRDANYCH"), QStringLiteral("STATUS"), QStringLiteral("NAZWA"), QStringLiteral("TRYB"),
+                      QStringLiteral("FLAGA")},
+                     {source, status, defaultName, mode, separate ? 1 : 0});
+}
+
+// The arguments of one document's transfer, by their place in the call.
+struct Arguments {
+    qint64 firm, transaction, userNumber;
+    int postingDateOption, periodOption, vatPeriodOption;
+    int givenPostingDate, givenPeriod, givenVatPeriod;
+    int currentDate, stagedPeriod, receivedDate, issuedDate;
+    bool settlements, contractorsFromBatch;
+    qint64 source;
+    int mode;
+    qint64 history, document, year;
+    QString typeCode, number, journalCode;
+    qint64 sourceDocument;
+    int smallTaxpayer;
+    QString sourceKind;
+    bool sale;
+    int yearFirstMonth, yearLastDay;
+
+    explicit Arguments(const ProcedureCall &c)
+        : firm(c.integer(0)), transaction(c.integer(1)), userNumber(c.integer(3)), postingDateOption(int(c.integer(4))),
+          periodOption(int(c.integer(5))), vatPeriodOption(int(c.integer(6))), givenPostingDate(int(c.integer(7))),
+          givenPeriod(int(c.integer(8))), givenVatPeriod(int(c.integer(9))), currentDate(int(c.integer(10))),
+          stagedPeriod(int(c.integer(11))), receivedDate(int(c.integer(12))), issuedDate(int(c.integer(13))),
+          settlements(c.integer(14) == 1), contractorsFromBatch(c.integer(15) == 1), source(c.integer(16)), mode(int(c.integer(17))),
+          history(c.integer(18)), document(c.integer(19)), year(c.integer(20)), typeCode(c.text(21).trimmed()),
+          number(c.text(22).trimmed()), journalCode(c.text(23).trimmed()), sourceDocument(c.integer(24)), smallTaxpayer(int(c.integer(25))),
+          sourceKind(c.text(26).trimmed()), sale(c.integer(27) == 1), yearFirstMonth(int(c.integer(28))), yearLastDay(int(c.integer(29)))
+    {
+    }
+    bool openingBalance() const { return mode == kOpeningBalance; }
+};
+
+// What the transfer needs to know of a staged document, read in one statement.
+struct StagedFacts {
+    bool found = false;
+    QString number;
+    QVariant journal;
+    qint64 contractor = 0;
+    int operationDate = 0, dueDate = 0;
+    QString description, currency, correctedNumber, cardKind;
+    int correction = 0;
+    int lines = 0;
+    Decimal debit, credit;
+    qint64 ledgerType = 0;
+    bool journalActive = false;
+    int closedPeriod = 0;
+    bool inLedger = false;
+    int splits = 0;
+    int vatWithoutPeriod = 0;
+    bool purchaseRegister = false;
+    int payments = 0;
+};
+
+StagedFacts readFacts(Database &db, const Arguments &a)
+{
+    const auto row = firstRow(
+        db,
+        QStringLiteral(
+            "SELECT N.NR_DOK_ORG, N.ID_PACZKA, COALESCE(N.KOD_KONTRAHENTA, 0), COALESCE(N.DATA_OPER_GOSP, 0), "
+            "COALESCE(N.TERMIN_PLATNOSCI, 0), N.OPIS, N.SYM_WALUTY, N.NR_DOK_KORYG, N.TYP_KARTOTEKI, COALESCE(N.CZY_KOREKTA, 0), "
+            "(SELECT COUNT(*) FROM QJ_POZ_DOK P WHERE P.ID_NAG_DOK = N.ID_NAG_DOK), "
+            "(SELECT COALESCE(SUM(P.KWOTA_WN), 0) FROM QJ_POZ_DOK P WHERE P.ID_NAG_DOK = N.ID_NAG_DOK), "
+            "(SELECT COALESCE(SUM(P.KWOTA_MA), 0) FROM QJ_POZ_DOK P WHERE P.ID_NAG_DOK = N.ID_NAG_DOK), "
+            "(SELECT MIN(T.ID_TYP_DOK) FROM TYP_DOK T WHERE T.ID_FIRMY = ? AND T.SYM_TYP_DOK_UZ = ? AND COALESCE(T.CZY_AKTYWNY, 1) = 1), "
+            "(SELECT COUNT(*) FROM PACZKA K WHERE K.ID_PACZKA = N.ID_PACZKA AND K.ID_FIRMY = ? AND K.ID_LATA_OBROT = ? "
+            "AND COALESCE(K.CZY_AKTYWNA, 1) = 1), "
+            "(SELECT COALESCE(MAX(L.ZAMKNIETY_OKRES), 0) FROM LATA_OBROTOWE L WHERE L.ID_LATA_OBROT = ?), "
+            "(SELECT COUNT(*) FROM NAG_DOK D WHERE ? <> 0 AND D.ID_FIRMY = ? AND D.ID_ZRODLA_DANYCH = ? AND D.NOX_ID_DOKUMENTU = ? "
+            "AND UPPER(D.NOX_TYP_DOKUMENTU) = UPPER(?)), "
+            "(SELECT COUNT(*) FROM QJ_POZ_DOK P WHERE P.ID_NAG_DOK = N.ID_NAG_DOK AND (EXISTS (SELECT 1 FROM QJ_MPK_DANE M "
+            "WHERE M.ID_POZ_DOK = P.ID_POZ_DOK) OR EXISTS (SELECT 1 FROM QJ_BT_DANE B WHERE B.ID_POZ_DOK = P.ID_POZ_DOK))), "
+            "(SELECT COUNT(*) FROM QJ_VAT V WHERE V.ID_NAG_DOK = N.ID_NAG_DOK AND V.DATA_OKRESU = -1), "
+            "(SELECT COUNT(*) FROM QJ_VAT V WHERE V.ID_NAG_DOK = N.ID_NAG_DOK AND V.TYP_REJESTRU IN ('Z', 'N')), "
+            "(SELECT COUNT(*) FROM QJ_ROZLICZENIE R WHERE R.ID_TRANSAKCJI = N.ID_TRANSAKCJI AND R.QJ_ID_NAG_DOK = N.ID_NAG_DOK) "
+            "FROM QJ_NAG_DOK N WHERE N.ID_NAG_DOK = ? AND N.ID_TRANSAKCJI = ?"),
+        {a.firm, a.typeCode, a.firm, a.year, a.year, a.sourceDocument, a.firm, a.source, a.sourceDocument, a.sourceKind, a.document,
+         a.transaction});
+    StagedFacts f;
+    if (row.isEmpty())
+        return f;
+    f.found = true;
+    f.number = row[0].toString().trimmed();
+    f.journal = row[1];
+    f.contractor = row[2].toLongLong();
+    f.operationDate = row[3].toInt();
+    f.dueDate = row[4].toInt();
+    f.description = row[5].toString();
+    f.currency = row[6].toString().trimmed();
+    f.correctedNumber = row[7].toString();
+    f.cardKind = row[8].toString().trimmed();
+    f.correction = row[9].toInt();
+    f.lines = row[10].toInt();
+    f.debit = Decimal::fromVariant(row[11]).rounded(2);
+    f.credit = Decimal::fromVariant(row[12]).rounded(2);
+    f.ledgerType = row[13].toLongLong();
+    f.journalActive = !row[1].isNull() && row[14].toInt() > 0;
+    f.closedPeriod = row[15].toInt();
+    f.inLedger = row[16].toInt() > 0;
+    f.splits = row[17].toInt();
+    f.vatWithoutPeriod = row[18].toInt();
+    f.purchaseRegister = row[19].toInt() > 0;
+    f.payments = row[20].toInt();
+    return f;
+}
+
+// The faults that keep a document out of the ledger.
+QStringList blockingFaults(Database &db, const Arguments &a, const StagedFacts &f)
+{
+    QStringList faults;
+    if (f.lines == 0)
+        faults << QStringLiteral("Dokument nie ma pozycji dekretu.");
+    else if (f.debit != f.credit)
+        faults << QStringLiteral("Dokument nie bilansuje się: Dt %1, Ct %2, różnica %3.")
+                      .arg(f.debit.format(2), f.credit.format(2), (f.debit - f.credit).format(2));
+    if (f.ledgerType == 0)
+        faults << QStringLiteral("Typ dokumentu „%1” nie istnieje w firmie lub jest nieaktywny.").arg(a.typeCode);
+    if (!f.journalActive)
+        faults << QStringLiteral("Dziennik dokumentu nie istnieje w roku obrotowym firmy lub jest nieaktywny.");
+    QSqlQuery &lines = run(db,
+                           QStringLiteral("SELECT P.KONTO_WN, P.KWOTA_WN, P.KONTO_MA, P.KWOTA_MA, "
+                                          "(SELECT COUNT(*) FROM WARTOSCI_KONT K WHERE K.ID_FIRMY = ? AND K.ID_LATA_OBROT = ? AND K.NR_KONTA = P.KONTO_WN), "
+                                          "(SELECT COUNT(*) FROM WARTOSCI_KONT K WHERE K.ID_FIRMY = ? AND K.ID_LATA_OBROT = ? AND K.NR_KONTA = P.KONTO_MA) "
+                                          "FROM QJ_POZ_DOK P WHERE P.ID_NAG_DOK = ? ORDER BY P.ID_POZ_DOK"),
+                           {a.firm, a.year, a.firm, a.year, a.document});
+    while (lines.next()) {
+        for (int side = 0; side < 2; ++side) {
+            const QString account = lines.value(side * 2).toString().trimmed();
+            const Decimal value = Decimal::fromVariant(lines.value(side * 2 + 1));
+            const QString sideName = side == 0 ? QStringLiteral("Wn") : QStringLiteral("Ma");
+            if (!account.isEmpty() && lines.value(4 + side).toInt() == 0)
+                faults << QStringLiteral("Konto %1 (%2) nie istnieje w planie kont.").arg(account, sideName);
+            if (account.isEmpty() && !value.isZero())
+                faults << QStringLiteral("Kwota %1 strony %2 bez konta.").arg(value.format(2), sideName);
+            else if (!account.isEmpty() && value.isZero())
+                faults << QStringLiteral("Konto %1 strony %2 bez kwoty.").arg(account, sideName);
+        }
+    }
+    lines.finish();
+    // The same source document twice in the ledger would count its VAT twice.
+    if (f.inLedger)
+        faults << QStringLiteral("Dokument źródłowy jest już zaksięgowany.");
+    return faults;
+}
+
+struct Dates {
+    int posting = 0;
+    int period = 0;    // ledger period: the 1st of its month
+    int vatPeriod = 0; // the 2nd of its month
+};
+
+Dates resolveDates(const Arguments &a, const StagedFacts &f)
+{
+    Dates d;
+    switch (a.postingDateOption) {
+    case 1: {
+        const bool purchase = !a.sale || f.purchaseRegister;
+        d.posting = purchase && a.receivedDate > 0 ? a.receivedDate : a.issuedDate;
+        break;
+    }
+    case 2:
+        d.posting = a.currentDate;
+        break;
+    default:
+        d.posting = a.givenPostingDate;
+    }
+    if (a.openingBalance())
+        d.period = a.yearFirstMonth;
+    else if (a.periodOption == 1)
+        d.period = firstOfMonth(d.posting);
+    else if (a.periodOption == 2)
+        d.period = firstOfMonth(a.stagedPeriod);
+    else
+        d.period = firstOfMonth(a.givenPeriod);
+    switch (a.vatPeriodOption) {
+    case 1:
+        d.vatPeriod = vatPeriodOf(d.posting);
+        break;
+    case 2:
+    case 3: // rows with their own period keep it (see the VAT insert)
+        d.vatPeriod = vatPeriodOf(d.period);
+        break;
+    default:
+        d.vatPeriod = vatPeriodOf(a.givenVatPeriod);
+    }
+    return d;
+}
+
+// The contractor code the ledger knows the document's contractor by. For a
+// separate-database source the batch's contractor is matched by NIP (by name
+// when it has none) among the firm's contractors, or added to them.
+qint64 ledgerContractor(Database &db, const Arguments &a, qint64 staged)
+{
+    if (!a.contractorsFromBatch || staged == 0)
+        return staged;
+    const auto batch = firstRow(db,
+                                QStringLiteral("SELECT NAZWA, NAZWA_PELNA, NIP, NIPL, REGON, SYM_KRAJU, KOD_POCZTOWY, MIEJSCOWOSC, "
+                                               "ULICA_LOKAL, ADRES_WWW, ODBIORCA, DOSTAWCA, PLATNIK_VAT FROM QJ_KONTRAHENT "
+                                               "WHERE ID_TRANSAKCJI = ? AND KOD_KONTRAHENTA = ? ORDER BY ID_KONTRAHENTA LIMIT 1"),
+                                {a.transaction, staged});
+    if (batch.isEmpty())
+        return staged;
+    QString nip = batch[3].toString().trimmed();
+    if (nip.isEmpty())
+        nip = batch[2].toString();
+    nip.remove(QRegularExpression(QStringLiteral("[^0-9A-Za-z]")));
+    nip = nip.toUpper();
+    const QString name = batch[0].toString().trimmed();
+    const auto matched = nip.isEmpty()
+                             ? firstRow(db,
+                                        QStringLiteral("SELECT MIN(KOD_KONTRAHENTA) FROM KONTRAHENT WHERE ID_FIRMY = ? "
+                                                       "AND UPPER(TRIM(NAZWA)) = UPPER(?) AND COALESCE(NIPL, '') = ''"),
+                                        {a.firm, name})
+                             : firstRow(db, QStringLiteral("SELECT MIN(KOD_KONTRAHENTA) FROM KONTRAHENT WHERE ID_FIRMY = ? AND NIPL = ?"),
+                                        {a.firm, nip});
+    if (!matched.isEmpty() && !matched[0].isNull())
+        return matched[0].toLongLong();
+    const qint64 code = firstRow(db,
+                                 QStringLiteral("SELECT CASE WHEN EXISTS (SELECT 1 FROM KONTRAHENT WHERE ID_FIRMY = ? AND KOD_KONTRAHENTA = ?) "
+                                                "THEN (SELECT COALESCE(MAX(KOD_KONTRAHENTA), 0) + 1 FROM KONTRAHENT WHERE ID_FIRMY = ?) "
+                                                "ELSE ? END"),
+                                 {a.firm, staged, a.firm, staged})
+                            .value(0)
+                            .toLongLong();
+    run(db,
+        QStringLiteral("INSERT INTO KONTRAHENT (ID_FIRMY, KOD_KONTRAHENTA, NAZWA, NAZWA_PELNA, NIP, NIPL, REGON, SYM_KRAJU, KOD_POCZTOWY, "
+                       "MIEJSCOWOSC, ULICA_LOKAL, ADRES_WWW, ODBIORCA, DOSTAWCA, PLATNIK_VAT) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        {a.firm, code, name, batch[1], batch[2], nip, batch[4], batch[5], batch[6], batch[7], batch[8], batch[9],
+         batch[10].isNull() ? QVariant(0) : batch[10], batch[11].isNull() ? QVariant(0) : batch[11],
+         batch[12].isNull() ? QVariant(0) : batch[12]});
+    return code;
+}
+
+// The ledger's letters for the source document kinds of the buffer.
+QString ledgerKindLetter(const QString &kind)
+{
+    if (kind == QLatin1String("H"))
+        return QStringLiteral("h");
+    if (kind == QLatin1String("F"))
+        return QStringLiteral("f");
+    return kind;
+}
+
+void writeLedgerDocument(Database &db, const Arguments &a, const StagedFacts &f, const Dates &d)
+{
+    const qint64 contractor = ledgerContractor(db, a, f.contractor);
+    QSqlQuery &header = run(
+        db,
+        QStringLiteral("INSERT INTO NAG_DOK (ID_FIRMY, ID_LATA_OBROT, ID_TYP_DOK, ID_PACZKA, KON_ID, NR_DOK_ORG, DATA_DOK_ORG, "
+                       "DATA_OPER_GOSP, DATA_WPLYWU, DATA_KSIEG, DATA_OKRESU, OPIS_DOK, NR_DOK_KORYG, CZY_KOREKTA, CZY_RK, "
+                       "ID_TRANSAKCJA_INFO, ID_ZRODLA_DANYCH, NOX_ID_DOKUMENTU, NOX_TYP_DOKUMENTU, SYM_WALUTY, MP) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING ID_NAG_DOK"),
+        {a.firm, a.year, f.ledgerType, f.journal, contractor, f.number.left(30), a.issuedDate, f.operationDate, a.receivedDate,
+         d.posting, d.period, f.description.left(50), f.correctedNumber.left(20), f.correction,
+         a.openingBalance() ? kOpeningBalanceDocument : 0, a.history, a.source, a.sourceDocument, ledgerKindLetter(a.sourceKind).left(1),
+         f.currency.isEmpty() ? QStringLiteral("PLN") : f.currency, a.smallTaxpayer});
+    if (!header.next())
+        throw SqlError(QStringLiteral("Nie zapisano nagłówka dokumentu."));
+    const qint64 ledger = header.value(0).toLongLong();
+    header.finish();
+
+    const QString lineColumns = QStringLiteral("KONTO_WN, KONTO_MA, KWOTA_WN, KWOTA_MA, KWOTA_WN_W, KWOTA_MA_W, SYM_WALUTY_WN, "
+                                               "SYM_WALUTY_MA, TRESC_POZ_DOK");
+    const QString stagedLine = QStringLiteral("NULLIF(TRIM(KONTO_WN), ''), NULLIF(TRIM(KONTO_MA), ''), KWOTA_WN, KWOTA_MA, KWOTA_WN_W, "
+                                              "KWOTA_MA_W, SYM_WALUTY_WN, SYM_WALUTY_MA, TRESC_POZ_DOK");
+    if (f.splits == 0) {
+        run(db,
+            QStringLiteral("INSERT INTO POZ_DOK (ID_NAG_DOK, %1) SELECT ?, %2 FROM QJ_POZ_DOK WHERE ID_NAG_DOK = ? ORDER BY ID_POZ_DOK")
+                .arg(lineColumns, stagedLine),
+            {ledger, a.document});
+    } else {
+        // Lines with cost-centre or budget splits take them along to their new ids.
+        QList<qint64> stagedLines;
+        QSqlQuery &ids = run(db, QStringLiteral("SELECT ID_POZ_DOK FROM QJ_POZ_DOK WHERE ID_NAG_DOK = ? ORDER BY ID_POZ_DOK"), {a.document});
+        while (ids.next())
+            stagedLines << ids.value(0).toLongLong();
+        ids.finish();
+        for (const qint64 staged : std::as_const(stagedLines)) {
+            QSqlQuery &line = run(db,
+                                  QStringLiteral("INSERT INTO POZ_DOK (ID_NAG_DOK, %1) SELECT ?, %2 FROM QJ_POZ_DOK WHERE ID_POZ_DOK = ? "
+                                                 "RETURNING ID_POZ_DOK")
+                                      .arg(lineColumns, stagedLine),
+                                  {ledger, staged});
+            if (!line.next())
+                throw SqlError(QStringLiteral("Nie zapisano pozycji dokumentu."));
+            const qint64 id = line.value(0).toLongLong();
+            line.finish();
+            run(db,
+                QStringLiteral("INSERT INTO MPK_DANE (ID_POZ_DOK, STRONA, KWOTA, DRZEWO_ZBIOR_ID, WSKAZNIK_1_ID, WSKAZNIK_2_ID, "
+                               "WSKAZNIK_3_ID, WSKAZNIK_4_ID, WSKAZNIK_5_ID) SELECT ?, STRONA, KWOTA, DRZEWO_ZBIOR_ID, WSKAZNIK_1_ID, "
+                               "WSKAZNIK_2_ID, WSKAZNIK_3_ID, WSKAZNIK_4_ID, WSKAZNIK_5_ID FROM QJ_MPK_DANE WHERE ID_POZ_DOK = ? "
+                               "ORDER BY ID_QJ_MPK_DANE"),
+                {id, staged});
+            run(db,
+                QStringLiteral("INSERT INTO BT_DANE (ID_POZ_DOK, BT_KLASYFIKACJA, KWOTA, TYP, RODZAJ_WY, RODZAJ_K, RODZAJ_Z, RODZAJ_D, "
+                               "RODZAJ_WP, RODZAJ_X) SELECT ?, BT_KLASYFIKACJA, KWOTA, TYP, RODZAJ_WY, RODZAJ_K, RODZAJ_Z, RODZAJ_D, "
+                               "RODZAJ_WP, RODZAJ_X FROM QJ_BT_DANE WHERE ID_POZ_DOK = ? ORDER BY ID_QJ_BT_DANE"),
+                {id, staged});
+        }
+    }
+
+    if (!a.openingBalance()) {
+        run(db,
+            QStringLiteral("INSERT INTO VAT (ID_FIRMY, ID_LATA_OBROT, ID_NAG_DOK, ID_GRUPY, ID_STAWKI, TYP_REJESTRU, DATA_OKRESU, "
+                           "KW_NETTO, KW_PODATKU, KW_BRUTTO, SYM_WALUTY, ID_KONTR, NAZWA, ADRES, NIP, MP, CECHA1, CECHA2, CECHA3, CECHA4) "
+                           "SELECT ?, ?, ?, ID_GRUPY, ID_STAWKI, TYP_REJESTRU, "
+                           "CASE WHEN ? = 3 AND DATA_OKRESU <> -1 THEN DATA_OKRESU ELSE ? END, KW_NETTO, KW_PODATKU, KW_BRUTTO, ?, "
+                           "CASE WHEN COALESCE(KOD_KONTRAHENTA, 0) IN (0, ?) THEN ? ELSE KOD_KONTRAHENTA END, NAZWA, ADRES, NIP, ?, "
+                           "CECHA1, CECHA2, CECHA3, CECHA4 FROM QJ_VAT WHERE ID_NAG_DOK = ? ORDER BY ID_VAT"),
+            {a.firm, a.year, ledger, a.vatPeriodOption, d.vatPeriod, f.currency.isEmpty() ? QStringLiteral("PLN") : f.currency,
+             f.contractor, contractor, a.smallTaxpayer, a.document});
+    }
+
+    if (a.settlements && !a.openingBalance()) {
+        const QString settlementSide = QStringLiteral(
+            "SELECT CAST(? AS INTEGER), CAST(? AS INTEGER), CAST(? AS INTEGER), CAST(? AS VARCHAR(1)), CAST(? AS VARCHAR(50)), "
+            "CAST(? AS INTEGER), CAST(? AS INTEGER), CAST('%1' AS VARCHAR(2)), P.KWOTA_%1 FROM QJ_POZ_DOK P "
+            "JOIN WARTOSCI_KONT K ON K.ID_FIRMY = ? AND K.ID_LATA_OBROT = ? AND K.NR_KONTA = P.KONTO_%1 "
+            "JOIN KONTA_SYNT S ON S.ID_FIRMY = K.ID_FIRMY AND S.ID_LATA_OBROT = K.ID_LATA_OBROT AND S.NR_KONTA_SYN = K.NR_KONTA_SYN "
+            "WHERE P.ID_NAG_DOK = ? AND S.CZY_ROZRACH = 1 AND P.KWOTA_%1 <> 0");
+        const QString card = f.cardKind.isEmpty() ? QStringLiteral("K") : f.cardKind.left(1);
+        const QVariantList sideValues{a.firm, ledger, contractor, card, f.number, a.issuedDate, f.dueDate, a.firm, a.year, a.document};
+        run(db,
+            QStringLiteral("INSERT INTO ROZRACHUNEK (ID_FIRMY, ID_NAG_DOK_F, ID_KONTRAHENTA, TYP_KARTOTEKI, NR_DOK, DATA_DOK, "
+                           "TERMIN_PLATNOSCI, STRONA, KWOTA) ")
+                + settlementSide.arg(QStringLiteral("WN")) + QStringLiteral(" UNION ALL ") + settlementSide.arg(QStringLiteral("MA")),
+            sideValues + sideValues);
+        if (f.payments > 0)
+            run(db,
+                QStringLiteral("INSERT INTO ROZLICZENIE (ID_ROZRACHUNKU, DATA_ROZLICZENIA, KWOTA, GOTOWKA) "
+                               "SELECT E.ID_ROZRACHUNKU, R.DATA_ROZLICZENIA, R.KWOTA, 0 FROM QJ_ROZLICZENIE R "
+                               "JOIN (SELECT MIN(ID_ROZRACHUNKU) AS ID_ROZRACHUNKU FROM ROZRACHUNEK WHERE ID_NAG_DOK_F = ?) E "
+                               "ON E.ID_ROZRACHUNKU IS NOT NULL WHERE R.ID_TRANSAKCJI = ? AND R.QJ_ID_NAG_DOK = ? ORDER BY R.ID_ROZLICZENIA"),
+                {ledger, a.transaction, a.document});
+    }
+
+    addTurnovers(db, ledger, a.firm, a.year, d.period);
+
+    if (f.payments > 0)
+        run(db, QStringLiteral("DELETE FROM QJ_ROZLICZENIE WHERE ID_TRANSAKCJI = ? AND QJ_ID_NAG_DOK = ?"), {a.transaction, a.document});
+    run(db, QStringLiteral("DELETE FROM QJ_NAG_DOK WHERE ID_NAG_DOK = ?"), {a.document});
+}
+
+// QJ_IMPORTUJ_DOKUMENTY with its 30 arguments: one staged document into the
+// ledger, or its reasons in the import log and the document left staged.
+Rows transferDocument(ProcedureCall &call)
+{
+    auto &db = call.db();
+    const Arguments a(call);
+    const StagedFacts facts = readFacts(db, a);
+    if (!facts.found)
+        throw SqlError(QStringLiteral("Dokument o id %1 nie istnieje w buforze transakcji %2.").arg(a.document).arg(a.transaction));
+    const QString number = facts.number.isEmpty() ? a.number : facts.number;
+    const QStringList faults = blockingFaults(db, a, facts);
+    if (!faults.isEmpty()) {
+        for (const QString &fault : faults)
+            logImport(db, a.firm, number, fault);
+        return {};
+    }
+    const Dates dates = resolveDates(a, facts);
+    if (dates.period < a.yearFirstMonth || dates.period > a.yearLastDay || dates.period == 0) {
+        logImport(db, a.firm, number, QStringLiteral("Okres %1 leży poza bieżącym rokiem obrotowym.").arg(monthText(dates.period)));
+        return {};
+    }
+    if (!a.openingBalance() && dates.period <= facts.closedPeriod) {
+        logImport(db, a.firm, number, QStringLiteral("Okres %1 jest zamknięty.").arg(monthText(dates.period)));
+        return {};
+    }
+    try {
+        platform::sql::Transaction work(db);
+        writeLedgerDocument(db, a, facts, dates);
+        work.commit();
+    } catch (const SqlError &e) {
+        logImport(db, a.firm, number, QStringLiteral("Błąd zapisu dokumentu: ") + e.text());
+        return {};
+    }
+    if (a.vatPeriodOption == 3 && facts.vatWithoutPeriod > 0 && !a.openingBalance())
+        logImport(db, a.firm, number,
+                  QStringLiteral("Zapis rejestru VAT bez okresu: przyjęto okres %1.").arg(monthText(dates.vatPeriod)));
+    return {};
+}
+
+// SX_USUN_DOKUMENT_BO(firm, year, user, currency): the year's opening-balance
+// documents in that currency, with everything that hangs on them.
+Rows deleteOpeningBalance(ProcedureCall &call)
+{
+    auto &db = call.db();
+    const QVariantList where{call.integer(0), call.integer(1), call.text(3).trimmed()};
+    const QString documents = QStringLiteral("SELECT ID_NAG_DOK FROM NAG_DOK WHERE ID_FIRMY = ? AND ID_LATA_OBROT = ? AND CZY_RK = 10 "
+                                             "AND COALESCE(NULLIF(TRIM(SYM_WALUTY), ''), 'PLN') = COALESCE(NULLIF(?, ''), 'PLN')");
+    db.exec(QStringLiteral("DELETE FROM ROZLICZENIE WHERE ID_ROZRACHUNKU IN (SELECT ID_ROZRACHUNKU FROM ROZRACHUNEK WHERE ID_NAG_DOK_F IN (")
+                + documents + QStringLiteral("))"),
+            where);
+    db.exec(QStringLiteral("DELETE FROM NAG_DOK WHERE ID_NAG_DOK IN (") + documents + QStringLiteral(")"), where);
+    return {};
+}
+
+// UZUPELNIJ_OBROTY_I_SALDA_BO(document, period, firm, year): the document's
+// lines added to the turnovers of that period.
+Rows addDocumentTurnovers(ProcedureCall &call)
+{
+    addTurnovers(call.db(), call.integer(0), call.integer(2), call.integer(3), int(call.integer(1)));
+    return {};
+}
+
+// SX_ADD_LOG(firm, year, user, object, action, category, text, extra): one
+// entry of the activity log.
+Rows addLogEntry(ProcedureCall &call)
+{
+    call.db().exec(QStringLiteral("INSERT INTO LOG_OPERACJI (ID_FIRMY, ID_LATA_OBROT, ID_UZYTKOWNIKA, DATA, CZAS, ID_OBIEKTU, AKCJA, "
+                                  "KATEGORIA, OPIS) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                   {call.integer(0), call.integer(1), call.integer(2), Date::today(), platform::text::Time::now(), call.integer(3),
+                    call.text(4).left(1), call.text(5).left(10), call.text(6).left(500)});
+    return {};
+}
+
+const ProcedureRegistrar prepareProcedure({QStringLiteral("QJ_IMPORTUJ_DOKUMENTY_PRE"),
+                                           {QStringLiteral("id_transakcji"), QStringLiteral("id_firmy"), QStringLiteral("rozrachunki"),
+                                            QStringLiteral("opcja_daty"), QStringLiteral("opcja_okresu"), QStringLiteral("opcja_okresu_vat"),
+                                            QStringLiteral("id_lata_obrot"), QStringLiteral("id_uzyt")},
+                                           prepareTransfer});
+
+QStringList transferParameters()
+{
+    QStringList names;
+    for (int i = 1; i <= 30; ++i)
+        names << QStringLiteral("p%1").arg(i);
+    return names;
+}
+
+const ProcedureRegistrar transferProcedure({QStringLiteral("QJ_IMPORTUJ_DOKUMENTY"), transferParameters(), transferDocument});
+const ProcedureRegistrar deleteOpeningBalanceProcedure({QStringLiteral("SX_USUN_DOKUMENT_BO"),
+                                                        {QStringLiteral("id_firmy"), QStringLiteral("id_lata_obrot"),
+                                                         QStringLiteral("id_uzytkownika"), QStringLiteral("sym_waluty")},
+                                                        deleteOpeningBalance});
+const ProcedureRegistrar turnoversProcedure({QStringLiteral("UZUPELNIJ_OBROTY_I_SALDA_BO"),
+                                             {QStringLiteral("id_nag_dok"), QStringLiteral("data_okresu"), QStringLiteral("id_firmy"),
+                                              QStringLiteral("id_lata_obrot")},
+                                             addDocumentTurnovers});
+const ProcedureRegistrar logProcedure({QStringLiteral("SX_ADD_LOG"),
+                                       {QStringLiteral("id_firmy"), QStringLiteral("id_lata_obrot"), QStringLiteral("id_uzytkownika"),
+                                        QStringLiteral("id_obiektu"), QStringLiteral("akcja"), QStringLiteral("kategoria"),
+                                        QStringLiteral("opis"), QStringLiteral("opis2")},
+                                       addLogEntry});
+
+} // namespace
+
+} // namespace server

@@ -1,0 +1,628 @@
+#include "support/Fixtures.h"
+#include "support/ScriptedDialogs.h"
+
+#include "lusor1/common/LibraryFrame.h"
+#include "lusor1/common/WindowServices.h"
+#include "lusor1/import/LedgerTransfer.h"
+#include "product/vessa/Vessa.h"
+
+#include "platform/runtime/ExportTable.h"
+#include "platform/text/Date.h"
+#include "platform/text/Decimal.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+
+using lusor1::LedgerTransfer;
+using lusor1::LedgerTransferWindow;
+using lusor1::TransferOptions;
+using lusor1::TransferSetup;
+using platform::text::Date;
+using platform::text::Decimal;
+using testsupport::dialogs;
+
+namespace {
+const int kJuly = Date::fromYmd(2013, 7, 1);
+}
+
+// Sales invoices of the demonstration source "Sprzedaż z pliku" (a separate
+// database: contractors come with the batch) posted by its schema's procedure
+// into one staged transaction, then transferred into the ledger.
+class LedgerTransferTest : public testsupport::DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        useDemoFirm();
+        m_source = scalar(QStringLiteral("SELECT ID_QJ_ZRDANYCH FROM QJ_ZRDANYCH WHERE NAZWA = 'Sprzedaż z pliku'")).toLongLong();
+        m_transaction = stage(8);
+        ASSERT_EQ(staged(m_transaction), 8);
+        m_ledgerBefore = ledgerCount();
+        lusor1::LedgerTransferWindow::setLoopRunner({});
+        lusor1::LedgerTransferWindow::setLogViewer([this] { m_logShown = logRows(); });
+    }
+    void TearDown() override
+    {
+        lusor1::LedgerTransferWindow::setLoopRunner({});
+        lusor1::LedgerTransferWindow::setLogViewer({});
+        DbTest::TearDown();
+    }
+
+    QVariant scalar(const QString &sql, const QVariantList &values = {}) { return db().scalar(sql, values); }
+    int staged(qint64 transaction)
+    {
+        return scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_NAG_DOK WHERE ID_TRANSAKCJI = ?"), {transaction}).toInt();
+    }
+    int ledgerCount() { return scalar(QStringLiteral("SELECT COUNT(*) FROM NAG_DOK")).toInt(); }
+    bool transactionExists(qint64 transaction)
+    {
+        return scalar(QStringLiteral("SELECT COUNT(*) FROM TRANSAKCJA WHERE ID_TRANSAKCJI = ?"), {transaction}).toInt() == 1;
+    }
+    QStringList logRows()
+    {
+        QStringList rows;
+        for (const auto &row : db().select(QStringLiteral("SELECT NUMER_DOKUMENTU, KOMUNIKAT FROM QJ_LOG_IMPORTU ORDER BY ID_LOG_IMPORTU")).rows)
+            rows << row[0].toString().trimmed() + QStringLiteral(": ") + row[1].toString();
+        return rows;
+    }
+    QList<qint64> stagedIds(qint64 transaction)
+    {
+        QList<qint64> ids;
+        for (const auto &row : db().select(QStringLiteral("SELECT ID_NAG_DOK FROM QJ_NAG_DOK WHERE ID_TRANSAKCJI = ? ORDER BY ID_NAG_DOK"),
+                                           {transaction})
+                                   .rows)
+            ids << row[0].toLongLong();
+        return ids;
+    }
+
+    // Buffered invoices from the given offset posted into a new transaction with their contractors.
+    qint64 stage(int count, int offset = 0)
+    {
+        const auto schema = db().select(QStringLiteral("SELECT ID_SCHEMATU, NAZWA_PROCEDURY_SQL FROM QJS_SCHEMAT_KSIEGOWANIA WHERE ID_QJ_ZRDANYCH = ?"),
+                                        {m_source});
+        const qint64 transaction = db().call(QStringLiteral("KB_LusorDodajTransakcje"), {m_source, 1, QStringLiteral("Sprzedaż lipiec"), 81600, 1})
+                                       .value(0, 0)
+                                       .toLongLong();
+        const auto documents = db().select(QStringLiteral("SELECT ID_DOKUMENTU, ID_TRANSAKCJI FROM IMP_NAG_DOK WHERE ID_QJ_ZRDANYCH = ? "
+                                                          "ORDER BY ID_DOKUMENTU LIMIT ? OFFSET ?"),
+                                           {m_source, count, offset});
+        for (const auto &row : documents.rows)
+            db().call(schema.value(0, 1).toString(), {row[0], 1, m_source, schema.value(0, 0), transaction, 81600, 1, kJuly, kJuly, 0});
+        db().call(QStringLiteral("KB_LusorKontrahenciZImpDoQJ"), {transaction, documents.value(0, 1), 1});
+        return transaction;
+    }
+
+    // The window's part before the loop: the server's preparation and the history row.
+    TransferSetup setupFor(qint64 transaction, const TransferOptions &options = defaultOptions())
+    {
+        TransferSetup s;
+        s.firm = 1;
+        s.year = 1;
+        s.userId = QStringLiteral("ADM");
+        s.userNumber = 1;
+        s.yearStart = vessa::DANE_POCZATEK_ROKU;
+        s.yearEnd = vessa::DANE_KONIEC_ROKU;
+        s.transaction = transaction;
+        s.options = options;
+        const auto prepared = db().call(QStringLiteral("QJ_IMPORTUJ_DOKUMENTY_PRE"), {transaction, 1, 1, 0, 0, 0, 1, QStringLiteral("ADM")});
+        s.source = prepared.value(0, 0).toLongLong();
+        s.mode = prepared.value(0, 3).toInt();
+        s.flag = prepared.value(0, 4).toInt();
+        s.history = db().insertReturningId(QStringLiteral("INSERT INTO TRANSAKCJA_INFO (ID_FIRMY, UZYTKOWNIK, NAZWA, KONTEKST) "
+                                                          "VALUES (1, 'ADM', 'Test', 0) RETURNING ID_TRANSAKCJA_INFO"));
+        return s;
+    }
+    static TransferOptions defaultOptions()
+    {
+        TransferOptions o;
+        o.postingDate = Date::fromYmd(2013, 7, 20);
+        o.period = kJuly;
+        o.vatPeriod = kJuly;
+        return o;
+    }
+    // The whole loop of one transfer; its history id.
+    qint64 transferAll(qint64 transaction, const TransferOptions &options = defaultOptions())
+    {
+        const TransferSetup s = setupFor(transaction, options);
+        LedgerTransfer transfer(db(), s);
+        transfer.load();
+        while (transfer.step()) {
+        }
+        transfer.finish();
+        return s.history;
+    }
+
+    // "account: debit/credit" of the staged lines or of the ledger lines, in line order.
+    QStringList lines(const QString &table, const QString &key, qint64 id)
+    {
+        QStringList result;
+        const auto rows = db().select(QStringLiteral("SELECT COALESCE(KONTO_WN, ''), KWOTA_WN, COALESCE(KONTO_MA, ''), KWOTA_MA FROM %1 "
+                                                     "WHERE %2 = ? ORDER BY ID_POZ_DOK")
+                                          .arg(table, key),
+                                      {id});
+        for (const auto &row : rows.rows)
+            result << QStringLiteral("%1 %2 / %3 %4")
+                          .arg(row[0].toString().trimmed(), Decimal::fromVariant(row[1]).format(2), row[2].toString().trimmed(),
+                               Decimal::fromVariant(row[3]).format(2));
+        return result;
+    }
+    QStringList vatRows(const QString &table, qint64 id)
+    {
+        QStringList result;
+        const auto rows = db().select(QStringLiteral("SELECT ID_STAWKI, KW_NETTO, KW_PODATKU, KW_BRUTTO, TYP_REJESTRU FROM %1 "
+                                                     "WHERE ID_NAG_DOK = ? ORDER BY ID_VAT")
+                                          .arg(table),
+                                      {id});
+        for (const auto &row : rows.rows)
+            result << QStringLiteral("%1 %2 %3 %4 %5")
+                          .arg(row[0].toString(), Decimal::fromVariant(row[1]).format(2), Decimal::fromVariant(row[2]).format(2),
+                               Decimal::fromVariant(row[3]).format(2), row[4].toString());
+        return result;
+    }
+
+    qint64 m_source = 0;
+    qint64 m_transaction = 0;
+    int m_ledgerBefore = 0;
+    QStringList m_logShown;
+};
+
+// Every staged document becomes one ledger document with the same postings and
+// VAT rows to the grosz, linked to the history row; the turnovers of the
+// period grow by exactly the postings; the batch is gone afterwards.
+TEST_F(LedgerTransferTest, StagedDocumentsBecomeLedgerDocumentsToTheGrosz)
+{
+    struct Expected {
+        QString number;
+        QStringList lines;
+        QStringList vat;
+    };
+    QList<Expected> expected;
+    for (const qint64 id : stagedIds(m_transaction))
+        expected << Expected{scalar(QStringLiteral("SELECT NR_DOK_ORG FROM QJ_NAG_DOK WHERE ID_NAG_DOK = ?"), {id}).toString(),
+                             lines(QStringLiteral("QJ_POZ_DOK"), QStringLiteral("ID_NAG_DOK"), id), vatRows(QStringLiteral("QJ_VAT"), id)};
+    const auto turnoversBefore = db().select(QStringLiteral("SELECT COALESCE(SUM(OBROTY_WN), 0), COALESCE(SUM(OBROTY_MA), 0) FROM OBROTY_I_SALDA "
+                                                            "WHERE ID_FIRMY = 1 AND DATA_OKRESU = ?"),
+                                             {kJuly});
+
+    const qint64 history = transferAll(m_transaction);
+
+    EXPECT_TRUE(logRows().isEmpty()) << logRows().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(staged(m_transaction), 0);
+    EXPECT_FALSE(transactionExists(m_transaction));
+    const auto ledger = db().select(QStringLiteral("SELECT ID_NAG_DOK, NR_DOK_ORG, DATA_KSIEG, DATA_OKRESU, ID_ZRODLA_DANYCH, NOX_TYP_DOKUMENTU, "
+                                                   "CZY_RK, KON_ID FROM NAG_DOK WHERE ID_TRANSAKCJA_INFO = ? ORDER BY ID_NAG_DOK"),
+                                    {history});
+    ASSERT_EQ(ledger.size(), expected.size());
+    Decimal debit, credit;
+    for (qsizetype i = 0; i < ledger.size(); ++i) {
+        SCOPED_TRACE(expected[i].number.toStdString());
+        const qint64 id = ledger.value(i, 0).toLongLong();
+        // Listed by date and number; the demonstration invoices are numbered in date order.
+        EXPECT_EQ(ledger.value(i, 1).toString(), expected[i].number);
+        EXPECT_EQ(ledger.value(i, 2).toInt(), Date::fromYmd(2013, 7, 20));
+        EXPECT_EQ(ledger.value(i, 3).toInt(), kJuly);
+        EXPECT_EQ(ledger.value(i, 4).toLongLong(), m_source);
+        EXPECT_EQ(ledger.value(i, 5).toString(), QStringLiteral("h"));
+        EXPECT_EQ(ledger.value(i, 6).toInt(), 0);
+        // The contractor is one the firm knows.
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM KONTRAHENT WHERE ID_FIRMY = 1 AND KOD_KONTRAHENTA = ?"), {ledger.value(i, 7)}).toInt(), 1);
+        EXPECT_EQ(lines(QStringLiteral("POZ_DOK"), QStringLiteral("ID_NAG_DOK"), id), expected[i].lines);
+        EXPECT_EQ(vatRows(QStringLiteral("VAT"), id), expected[i].vat);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM VAT WHERE ID_NAG_DOK = ? AND DATA_OKRESU <> ?"), {id, Date::fromYmd(2013, 7, 2)}).toInt(), 0);
+        // The receivable on the settlement account 201 is a settlement entry of the contractor.
+        const auto entry = db().select(QStringLiteral("SELECT STRONA, KWOTA, ID_KONTRAHENTA FROM ROZRACHUNEK WHERE ID_NAG_DOK_F = ?"), {id});
+        ASSERT_EQ(entry.size(), 1);
+        EXPECT_EQ(entry.value(0, 0).toString(), QStringLiteral("WN"));
+        EXPECT_EQ(entry.value(0, 2), ledger.value(i, 7));
+        EXPECT_EQ(Decimal::fromVariant(entry.value(0, 1)),
+                  Decimal::fromVariant(scalar(QStringLiteral("SELECT SUM(KWOTA_WN) FROM POZ_DOK WHERE ID_NAG_DOK = ? AND KONTO_WN LIKE '201%'"), {id})));
+        debit = debit + Decimal::fromVariant(scalar(QStringLiteral("SELECT SUM(KWOTA_WN) FROM POZ_DOK WHERE ID_NAG_DOK = ?"), {id}));
+        credit = credit + Decimal::fromVariant(scalar(QStringLiteral("SELECT SUM(KWOTA_MA) FROM POZ_DOK WHERE ID_NAG_DOK = ?"), {id}));
+    }
+    EXPECT_EQ(debit, credit);
+    const auto turnovers = db().select(QStringLiteral("SELECT COALESCE(SUM(OBROTY_WN), 0), COALESCE(SUM(OBROTY_MA), 0) FROM OBROTY_I_SALDA "
+                                                      "WHERE ID_FIRMY = 1 AND DATA_OKRESU = ?"),
+                                       {kJuly});
+    EXPECT_EQ(Decimal::fromVariant(turnovers.value(0, 0)) - Decimal::fromVariant(turnoversBefore.value(0, 0)), debit);
+    EXPECT_EQ(Decimal::fromVariant(turnovers.value(0, 1)) - Decimal::fromVariant(turnoversBefore.value(0, 1)), credit);
+    // Per account as well: the 700 sales account took every credit on it.
+    const Decimal sales = Decimal::fromVariant(scalar(QStringLiteral("SELECT SUM(P.KWOTA_MA) FROM POZ_DOK P JOIN NAG_DOK N ON N.ID_NAG_DOK = P.ID_NAG_DOK "
+                                                                     "WHERE N.ID_TRANSAKCJA_INFO = ? AND P.KONTO_MA = '700'"),
+                                                      {history}));
+    EXPECT_FALSE(sales.isZero());
+    EXPECT_EQ(Decimal::fromVariant(scalar(QStringLiteral("SELECT OBROTY_MA FROM OBROTY_I_SALDA WHERE ID_FIRMY = 1 AND ID_LATA_OBROT = 1 "
+                                                         "AND DATA_OKRESU = ? AND NR_KONTA = '700'"),
+                                          {kJuly})),
+              sales + Decimal::fromVariant(scalar(QStringLiteral("SELECT COALESCE(SUM(P.KWOTA_MA), 0) FROM POZ_DOK P JOIN NAG_DOK N "
+                                                                 "ON N.ID_NAG_DOK = P.ID_NAG_DOK WHERE N.ID_FIRMY = 1 AND N.DATA_OKRESU = ? "
+                                                                 "AND P.KONTO_MA = '700' AND N.ID_TRANSAKCJA_INFO <> ?"),
+                                                  {kJuly, history})));
+}
+
+// A document that cannot go stays staged with its reasons in the import log,
+// and nothing of it reaches the ledger; the others go; the batch stays while
+// it holds a document.
+TEST_F(LedgerTransferTest, RefusedDocumentsStayStagedWithTheirReasonsAndTheRestGoes)
+{
+    const QList<qint64> ids = stagedIds(m_transaction);
+    db().exec(QStringLiteral("UPDATE QJ_POZ_DOK SET KWOTA_MA = KWOTA_MA + 0.01 WHERE ID_POZ_DOK = (SELECT MAX(ID_POZ_DOK) FROM QJ_POZ_DOK "
+                             "WHERE ID_NAG_DOK = ?)"),
+              {ids[1]});
+    db().exec(QStringLiteral("UPDATE QJ_POZ_DOK SET KONTO_MA = '701' WHERE KONTO_MA = '700' AND ID_NAG_DOK = ?"), {ids[2]});
+    db().exec(QStringLiteral("UPDATE QJ_NAG_DOK SET KOD_TYPU_DOK = 'XX' WHERE ID_NAG_DOK = ?"), {ids[3]});
+    // A write that fails half-way through a document: its header is written by then.
+    db().exec(QStringLiteral("UPDATE QJ_POZ_DOK SET TRESC_POZ_DOK = 'Zła pozycja' WHERE ID_POZ_DOK = (SELECT MAX(ID_POZ_DOK) FROM QJ_POZ_DOK "
+                             "WHERE ID_NAG_DOK = ?)"),
+              {ids[4]});
+    if (onPostgres()) {
+        db().exec(QStringLiteral("CREATE FUNCTION ZQ_TEST_ODRZUC() RETURNS TRIGGER LANGUAGE plpgsql AS $$ BEGIN "
+                                 "IF NEW.TRESC_POZ_DOK = 'Zła pozycja' THEN RAISE EXCEPTION 'Pozycja odrzucona'; END IF; RETURN NEW; END $$"));
+        db().exec(QStringLiteral("CREATE TRIGGER ZQ_TEST_ODRZUC BEFORE INSERT ON POZ_DOK FOR EACH ROW EXECUTE FUNCTION ZQ_TEST_ODRZUC()"));
+    } else {
+        db().exec(QStringLiteral("CREATE TRIGGER ZQ_TEST_ODRZUC BEFORE INSERT ON POZ_DOK WHEN NEW.TRESC_POZ_DOK = 'Zła pozycja' "
+                                 "BEGIN SELECT RAISE(ABORT, 'Pozycja odrzucona'); END"));
+    }
+    QStringList numbers;
+    for (const qint64 id : ids)
+        numbers << scalar(QStringLiteral("SELECT NR_DOK_ORG FROM QJ_NAG_DOK WHERE ID_NAG_DOK = ?"), {id}).toString().trimmed();
+    const QStringList failingLines = lines(QStringLiteral("QJ_POZ_DOK"), QStringLiteral("ID_NAG_DOK"), ids[4]);
+
+    const TransferSetup s = setupFor(m_transaction);
+    LedgerTransfer transfer(db(), s);
+    EXPECT_EQ(transfer.load(), 7);
+    EXPECT_EQ(transfer.skippedCount(), 1);
+    while (transfer.step()) {
+    }
+    transfer.finish();
+
+    EXPECT_EQ(stagedIds(m_transaction), (QList<qint64>{ids[1], ids[2], ids[3], ids[4]}));
+    EXPECT_TRUE(transactionExists(m_transaction));
+    EXPECT_EQ(ledgerCount(), m_ledgerBefore + 4);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM NAG_DOK WHERE NR_DOK_ORG IN (?, ?, ?, ?)"), {numbers[1], numbers[2], numbers[3], numbers[4]})
+                  .toInt(),
+              0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM POZ_DOK WHERE TRESC_POZ_DOK = 'Zła pozycja' OR KONTO_MA = '701'")).toInt(), 0);
+    // The staged lines of the document that failed half-way are whole.
+    EXPECT_EQ(lines(QStringLiteral("QJ_POZ_DOK"), QStringLiteral("ID_NAG_DOK"), ids[4]), failingLines);
+    const QStringList log = logRows();
+    ASSERT_EQ(log.size(), 4) << log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(log[0].startsWith(numbers[3] + QStringLiteral(": Typ dokumentu „XX” nie istnieje w firmie"))) << log[0].toStdString();
+    EXPECT_EQ(log[1], numbers[1] + QStringLiteral(": Dokument nie bilansuje się: Dt %1, Ct %2, różnica -0,01.")
+                                       .arg(Decimal::fromVariant(scalar(QStringLiteral("SELECT SUM(KWOTA_WN) FROM QJ_POZ_DOK WHERE ID_NAG_DOK = ?"), {ids[1]})).format(2),
+                                            Decimal::fromVariant(scalar(QStringLiteral("SELECT SUM(KWOTA_MA) FROM QJ_POZ_DOK WHERE ID_NAG_DOK = ?"), {ids[1]})).format(2)));
+    EXPECT_EQ(log[2], numbers[2] + QStringLiteral(": Konto 701 (Ma) nie istnieje w planie kont."));
+    EXPECT_TRUE(log[3].startsWith(numbers[4] + QStringLiteral(": Błąd zapisu dokumentu: "))) << log[3].toStdString();
+    EXPECT_TRUE(log[3].contains(QStringLiteral("Pozycja odrzucona"))) << log[3].toStdString();
+}
+
+// Transferring the same documents again is refused: a finished batch is gone,
+// and the same source documents staged anew are in the ledger already.
+TEST_F(LedgerTransferTest, TheSameDocumentsAreNeverTransferredTwice)
+{
+    transferAll(m_transaction);
+    const int ledger = ledgerCount();
+    const int vat = scalar(QStringLiteral("SELECT COUNT(*) FROM VAT")).toInt();
+    ASSERT_EQ(ledger, m_ledgerBefore + 8);
+
+    // The finished batch is gone: the server refuses to prepare it, and a loop over it finds nothing.
+    EXPECT_THROW(db().call(QStringLiteral("QJ_IMPORTUJ_DOKUMENTY_PRE"), {m_transaction, 1, 1, 0, 0, 0, 1, QStringLiteral("ADM")}),
+                 platform::sql::SqlError);
+    TransferSetup s;
+    s.firm = 1;
+    s.year = 1;
+    s.transaction = m_transaction;
+    LedgerTransfer again(db(), s);
+    EXPECT_EQ(again.load(), 0);
+    EXPECT_EQ(again.stagedCount(), 0);
+    again.finish();
+
+    // The same source documents staged anew are refused and stay staged.
+    const qint64 restaged = stage(3);
+    const QList<qint64> ids = stagedIds(restaged);
+    transferAll(restaged);
+    EXPECT_EQ(ledgerCount(), ledger);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM VAT")).toInt(), vat);
+    EXPECT_EQ(stagedIds(restaged), ids);
+    const QStringList log = logRows();
+    ASSERT_EQ(log.size(), 3);
+    for (const QString &row : log)
+        EXPECT_TRUE(row.endsWith(QStringLiteral(": Dokument źródłowy jest już zaksięgowany."))) << row.toStdString();
+}
+
+// A transfer stopped half-way keeps the rest in the batch; going on later
+// transfers them and removes the batch.
+TEST_F(LedgerTransferTest, AStoppedTransferKeepsTheRestInTheBatch)
+{
+    const TransferSetup s = setupFor(m_transaction);
+    {
+        LedgerTransfer transfer(db(), s);
+        ASSERT_EQ(transfer.load(), 8);
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(transfer.step());
+        EXPECT_EQ(transfer.percent(), 38);
+        transfer.abort();
+        EXPECT_FALSE(transfer.step());
+        transfer.finish();
+    }
+    EXPECT_EQ(ledgerCount(), m_ledgerBefore + 3);
+    EXPECT_EQ(staged(m_transaction), 5);
+    EXPECT_TRUE(transactionExists(m_transaction));
+
+    transferAll(m_transaction);
+    EXPECT_EQ(ledgerCount(), m_ledgerBefore + 8);
+    EXPECT_FALSE(transactionExists(m_transaction));
+}
+
+// The dates of the ledger document and its VAT rows, by the window's options.
+TEST_F(LedgerTransferTest, PostingDatePeriodAndVatPeriodFollowTheOptions)
+{
+    const QList<qint64> ids = stagedIds(m_transaction);
+    const int issued = Date::fromYmd(2013, 3, 10);
+    const int received = Date::fromYmd(2013, 4, 5);
+    const int current = Date::fromYmd(2013, 5, 20);
+    db().exec(QStringLiteral("UPDATE QJ_NAG_DOK SET DATA_DOK_ORG = ?, DATA_WPLYWU = ?, DATA_BIEZACA = ?, DATA_OKRESU = ? WHERE ID_TRANSAKCJI = ?"),
+              {issued, received, current, Date::fromYmd(2013, 6, 2), m_transaction});
+    db().exec(QStringLiteral("UPDATE QJ_VAT SET DATA_OKRESU = ? WHERE ID_NAG_DOK = ?"), {Date::fromYmd(2013, 8, 2), ids[4]});
+    const struct {
+        const char *name;
+        int postingOption, periodOption, vatOption;
+        bool purchase;
+        int posting, period, vatPeriod;
+    } cases[] = {
+        {"given", 0, 0, 0, false, Date::fromYmd(2013, 7, 20), kJuly, Date::fromYmd(2013, 7, 2)},
+        {"sale: issued", 1, 1, 1, false, issued, Date::fromYmd(2013, 3, 1), Date::fromYmd(2013, 3, 2)},
+        {"purchase: received", 1, 1, 2, true, received, Date::fromYmd(2013, 4, 1), Date::fromYmd(2013, 4, 2)},
+        {"current date, staged period", 2, 2, 1, false, current, Date::fromYmd(2013, 6, 1), Date::fromYmd(2013, 5, 2)},
+        {"VAT period of the row", 0, 0, 3, false, Date::fromYmd(2013, 7, 20), kJuly, Date::fromYmd(2013, 8, 2)},
+    };
+    int next = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 id = ids[next++];
+        const qint64 single = db().call(QStringLiteral("KB_LusorDodajTransakcje"), {m_source, 1, QStringLiteral("Jeden"), 81600, 1}).value(0, 0).toLongLong();
+        db().exec(QStringLiteral("UPDATE QJ_NAG_DOK SET ID_TRANSAKCJI = ? WHERE ID_NAG_DOK = ?"), {single, id});
+        if (c.purchase)
+            db().exec(QStringLiteral("UPDATE QJ_VAT SET TYP_REJESTRU = 'Z' WHERE ID_NAG_DOK = ?"), {id});
+        TransferOptions o = defaultOptions();
+        o.postingDateOption = c.postingOption;
+        o.periodOption = c.periodOption;
+        o.vatPeriodOption = c.vatOption;
+        const qint64 history = transferAll(single, o);
+        const auto row = db().select(QStringLiteral("SELECT N.DATA_KSIEG, N.DATA_OKRESU, MIN(V.DATA_OKRESU), MAX(V.DATA_OKRESU) FROM NAG_DOK N "
+                                                    "JOIN VAT V ON V.ID_NAG_DOK = N.ID_NAG_DOK WHERE N.ID_TRANSAKCJA_INFO = ? "
+                                                    "GROUP BY N.DATA_KSIEG, N.DATA_OKRESU"),
+                                     {history});
+        ASSERT_EQ(row.size(), 1) << logRows().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(row.value(0, 0).toInt(), c.posting);
+        EXPECT_EQ(row.value(0, 1).toInt(), c.period);
+        EXPECT_EQ(row.value(0, 2).toInt(), c.vatPeriod);
+        EXPECT_EQ(row.value(0, 3).toInt(), c.vatPeriod);
+    }
+}
+
+// A period closed in the year, or outside it, keeps the document out.
+TEST_F(LedgerTransferTest, ADocumentForAClosedPeriodStaysStaged)
+{
+    db().exec(QStringLiteral("UPDATE LATA_OBROTOWE SET ZAMKNIETY_OKRES = ? WHERE ID_LATA_OBROT = 1"), {Date::fromYmd(2013, 6, 1)});
+    const QList<qint64> ids = stagedIds(m_transaction);
+    db().exec(QStringLiteral("UPDATE QJ_NAG_DOK SET DATA_OKRESU = ? WHERE ID_NAG_DOK = ?"), {Date::fromYmd(2013, 6, 2), ids[0]});
+    db().exec(QStringLiteral("UPDATE QJ_NAG_DOK SET DATA_OKRESU = ? WHERE ID_NAG_DOK = ?"), {Date::fromYmd(2014, 1, 2), ids[1]});
+    TransferOptions o = defaultOptions();
+    o.periodOption = 2;
+    transferAll(m_transaction, o);
+    EXPECT_EQ(stagedIds(m_transaction), (QList<qint64>{ids[0], ids[1]}));
+    const QStringList log = logRows();
+    ASSERT_EQ(log.size(), 2);
+    EXPECT_TRUE(log[0].endsWith(QStringLiteral(": Okres 06.2013 jest zamknięty."))) << log[0].toStdString();
+    EXPECT_TRUE(log[1].endsWith(QStringLiteral(": Okres 01.2014 leży poza bieżącym rokiem obrotowym."))) << log[1].toStdString();
+}
+
+// The preparation finds the transaction's source, or the firm's default one.
+TEST_F(LedgerTransferTest, ThePreparationTellsTheSourceAndWhereContractorsComeFrom)
+{
+    auto prepare = [this] {
+        const auto row = db().call(QStringLiteral("QJ_IMPORTUJ_DOKUMENTY_PRE"), {m_transaction, 1, 1, 0, 0, 0, 1, QStringLiteral("ADM")});
+        return QStringLiteral("%1 %2 %3 %4 %5")
+            .arg(row.value(0, 0).toString(), row.value(0, 1).toString(), row.value(0, 2).toString(), row.value(0, 3).toString(),
+                 row.value(0, 4).toString());
+    };
+    EXPECT_EQ(prepare(), QStringLiteral("%1 1  0 1").arg(m_source));
+    db().exec(QStringLiteral("UPDATE TRANSAKCJA SET ID_QJ_ZRDANYCH = 0, KONTEKST = 31 WHERE ID_TRANSAKCJI = ?"), {m_transaction});
+    db().exec(QStringLiteral("UPDATE QJ_ZRDANYCH SET DOMYSLNE = 0"));
+    EXPECT_EQ(prepare(), QStringLiteral("0 2  31 0"));
+    db().exec(QStringLiteral("UPDATE QJ_ZRDANYCH SET DOMYSLNE = 1 WHERE ID_QJ_ZRDANYCH = ?"), {m_source});
+    EXPECT_EQ(prepare(), QStringLiteral("%1 3 Sprzedaż z pliku 31 1").arg(m_source));
+    EXPECT_THROW(db().call(QStringLiteral("QJ_IMPORTUJ_DOKUMENTY_PRE"), {m_transaction + 100, 1, 1, 0, 0, 0, 1, QStringLiteral("ADM")}),
+                 platform::sql::SqlError);
+}
+
+// An opening balance replaces the one in its currency once, is written as an
+// opening-balance document in the year's first month without VAT, and the
+// first month's turnovers are rebuilt from every document of that month.
+TEST_F(LedgerTransferTest, AnOpeningBalanceReplacesTheOldOneAndRebuildsTheFirstMonth)
+{
+    const int january = Date::fromYmd(2013, 1, 1);
+    const qint64 old = db().insertReturningId(QStringLiteral("INSERT INTO NAG_DOK (ID_FIRMY, ID_LATA_OBROT, DATA_OKRESU, CZY_RK, SYM_WALUTY, NR_DOK_ORG) "
+                                                             "VALUES (1, 1, ?, 10, 'PLN', 'BO stary') RETURNING ID_NAG_DOK"),
+                                              {january});
+    db().exec(QStringLiteral("INSERT INTO POZ_DOK (ID_NAG_DOK, KONTO_WN, KWOTA_WN, KWOTA_MA) VALUES (?, '100', 999, 0)"), {old});
+    db().exec(QStringLiteral("UPDATE TRANSAKCJA SET KONTEKST = 31 WHERE ID_TRANSAKCJI = ?"), {m_transaction});
+    const QList<qint64> ids = stagedIds(m_transaction);
+    db().exec(QStringLiteral("DELETE FROM QJ_NAG_DOK WHERE ID_NAG_DOK NOT IN (?, ?)"), {ids[0], ids[1]});
+    const QStringList first = lines(QStringLiteral("QJ_POZ_DOK"), QStringLiteral("ID_NAG_DOK"), ids[0]);
+
+    TransferOptions o = defaultOptions();
+    o.settlements = false;
+    o.deleteOpeningBalance = true;
+    const qint64 history = transferAll(m_transaction, o);
+
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM NAG_DOK WHERE ID_NAG_DOK = ?"), {old}).toInt(), 0);
+    const auto balance = db().select(QStringLiteral("SELECT ID_NAG_DOK, CZY_RK, DATA_OKRESU FROM NAG_DOK WHERE ID_TRANSAKCJA_INFO = ? ORDER BY ID_NAG_DOK"),
+                                     {history});
+    ASSERT_EQ(balance.size(), 2);
+    EXPECT_EQ(balance.value(0, 1).toInt(), 10);
+    EXPECT_EQ(balance.value(1, 1).toInt(), 10);
+    EXPECT_EQ(balance.value(0, 2).toInt(), january);
+    EXPECT_EQ(lines(QStringLiteral("POZ_DOK"), QStringLiteral("ID_NAG_DOK"), balance.value(0, 0).toLongLong()), first);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM VAT WHERE ID_NAG_DOK IN (?, ?)"), {balance.value(0, 0), balance.value(1, 0)}).toInt(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM ROZRACHUNEK WHERE ID_NAG_DOK_F IN (?, ?)"), {balance.value(0, 0), balance.value(1, 0)}).toInt(), 0);
+    // The first month's turnovers equal its documents' postings, the old balance gone.
+    const auto mismatched = db().select(
+        QStringLiteral("SELECT O.NR_KONTA FROM OBROTY_I_SALDA O LEFT JOIN (SELECT KONTO, SUM(CASE WHEN STRONA = 'WN' THEN KWOTA ELSE 0 END) AS WN, "
+                       "SUM(CASE WHEN STRONA = 'MA' THEN KWOTA ELSE 0 END) AS MA FROM DOKUMENT_POZYCJA WHERE ID_FIRMY = 1 AND ID_LATA_OBROT = 1 "
+                       "AND DATA_OKRESU = ? GROUP BY KONTO) D ON D.KONTO = O.NR_KONTA WHERE O.ID_FIRMY = 1 AND O.ID_LATA_OBROT = 1 "
+                       "AND O.DATA_OKRESU = ? AND (D.KONTO IS NULL OR ROUND(O.OBROTY_WN - D.WN, 2) <> 0 OR ROUND(O.OBROTY_MA - D.MA, 2) <> 0)"),
+        {january, january});
+    EXPECT_TRUE(mismatched.isEmpty()) << mismatched.value(0, 0).toString().toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM OBROTY_I_SALDA WHERE DATA_OKRESU = ? AND NR_KONTA = '100'"), {january}).toInt(),
+              scalar(QStringLiteral("SELECT COUNT(*) FROM DOKUMENT_POZYCJA WHERE DATA_OKRESU = ? AND KONTO = '100'"), {january}).toInt() > 0 ? 1 : 0);
+}
+
+// The window: the periods it offers, its refusals and the whole road through
+// "Wykonaj" with the history row, the activity log and the import log.
+TEST_F(LedgerTransferTest, TheWindowOffersOpenPeriodsAndRunsTheTransfer)
+{
+    {
+        LedgerTransferWindow window(m_transaction, QStringLiteral("2013-07-31 10:00"), QStringLiteral("Sprzedaż lipiec"), 1,
+                                    lusor1::windowServices());
+        ASSERT_TRUE(window.isUsable());
+        // Twelve months offered; the closing balance, last of the allowed periods, never.
+        EXPECT_EQ(window.periodList()->count(), 12);
+        EXPECT_EQ(window.periodList()->currentData().toInt(), vessa::DANE_DATA_OKRESU);
+        // The source's schema posts its documents, so the schema's choices are not offered.
+        EXPECT_TRUE(window.settlementsBox()->isChecked());
+        EXPECT_EQ(window.postingDateGroup()->checkedId(), 2);
+        EXPECT_FALSE(window.periodList()->isEnabled());
+        window.periodGroup()->button(0)->click();
+        EXPECT_TRUE(window.periodList()->isEnabled());
+        EXPECT_EQ(window.orderList()->currentText(), QStringLiteral("data, numer, id dokumentu"));
+        // Cancelling the question leaves everything as it was.
+        dialogs().expectMessage(QStringLiteral("Czy chcesz zaksięgować dokumenty z transakcji:|Sprzedaż lipiec ?"), 2);
+        window.executeClicked();
+        EXPECT_EQ(window.result(), 0);
+        EXPECT_EQ(staged(m_transaction), 8);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM TRANSAKCJA_INFO WHERE NAZWA = 'Sprzedaż lipiec'")).toInt(), 0);
+    }
+    // Every period closed but the last one: nothing can be chosen.
+    db().exec(QStringLiteral("UPDATE LATA_OBROTOWE SET ZAMKNIETY_OKRES = ? WHERE ID_LATA_OBROT = 1"), {Date::fromYmd(2013, 12, 1)});
+    {
+        dialogs().expectMessage(QStringLiteral("Wszystkie okresy w bieżącym roku|obrotowym są zamknięte."));
+        LedgerTransferWindow window(m_transaction, QString(), QStringLiteral("Sprzedaż lipiec"), 1, lusor1::windowServices());
+        EXPECT_FALSE(window.isUsable());
+    }
+    db().exec(QStringLiteral("UPDATE LATA_OBROTOWE SET ZAMKNIETY_OKRES = 0 WHERE ID_LATA_OBROT = 1"));
+    db().exec(QStringLiteral("UPDATE QJ_POZ_DOK SET KONTO_MA = '701' WHERE KONTO_MA = '700' AND ID_NAG_DOK = ?"), {stagedIds(m_transaction)[0]});
+    {
+        LedgerTransferWindow window(m_transaction, QString(), QStringLiteral("Sprzedaż lipiec"), 1, lusor1::windowServices());
+        window.periodGroup()->button(0)->click();
+        window.periodList()->setCurrentIndex(window.periodList()->findData(kJuly));
+        dialogs().expectMessage(QStringLiteral("Czy chcesz zaksięgować dokumenty z transakcji:|Sprzedaż lipiec ?"), 1);
+        dialogs().expectMessage(QStringLiteral("Proces importu dokumentów zakończył się."));
+        window.executeClicked();
+        EXPECT_EQ(window.result(), 1);
+    }
+    EXPECT_EQ(ledgerCount(), m_ledgerBefore + 7);
+    EXPECT_EQ(staged(m_transaction), 1);
+    ASSERT_EQ(m_logShown.size(), 1);
+    EXPECT_TRUE(m_logShown[0].endsWith(QStringLiteral("Konto 701 (Ma) nie istnieje w planie kont.")));
+    EXPECT_TRUE(logRows().isEmpty());
+    const qint64 history = scalar(QStringLiteral("SELECT MAX(ID_TRANSAKCJA_INFO) FROM TRANSAKCJA_INFO WHERE NAZWA = 'Sprzedaż lipiec'")).toLongLong();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM NAG_DOK WHERE ID_TRANSAKCJA_INFO = ? AND DATA_OKRESU = ?"), {history, kJuly}).toInt(), 7);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT OPIS FROM LOG_OPERACJI WHERE ID_OBIEKTU = ? AND KATEGORIA = 'DOK'"), {history}).toString(),
+              QStringLiteral("Sprzedaż lipiec, kontekst: 0"));
+}
+
+TEST_F(LedgerTransferTest, TheWindowRefusesWhatCannotBeTransferred)
+{
+    // An empty transaction: told, and its row goes.
+    const qint64 empty = db().call(QStringLiteral("KB_LusorDodajTransakcje"), {m_source, 1, QStringLiteral("Pusta"), 81600, 1}).value(0, 0).toLongLong();
+    {
+        LedgerTransferWindow window(empty, QString(), QStringLiteral("Pusta"), 0, lusor1::windowServices());
+        dialogs().expectMessage(QStringLiteral("Czy chcesz zaksięgować"), 1);
+        dialogs().expectMessage(QStringLiteral("Brak dokumentów w wybranej transakcji."));
+        window.executeClicked();
+        EXPECT_EQ(window.result(), 2);
+        EXPECT_FALSE(transactionExists(empty));
+    }
+    // An opening balance outside the firm's first year.
+    db().exec(QStringLiteral("INSERT INTO LATA_OBROTOWE (ID_FIRMY, ROK_OBROTOWY, POCZATEK_ROKU, KONIEC_ROKU) VALUES (1, '2012', ?, ?)"),
+              {Date::fromYmd(2012, 1, 1), Date::fromYmd(2012, 12, 31)});
+    {
+        LedgerTransferWindow window(m_transaction, QString(), QStringLiteral("BO"), 31, lusor1::windowServices());
+        EXPECT_EQ(window.tabs()->currentIndex(), 1);
+        EXPECT_FALSE(window.settlementsBox()->isChecked());
+        dialogs().expectMessage(QStringLiteral("Bieżący rok obrotowy nie jest pierwszym rokiem obrotowym dla bieżącej firmy."));
+        window.replacedAccountsBox()->setChecked(true);
+        EXPECT_FALSE(window.replacedAccountsBox()->isChecked());
+        dialogs().expectMessage(QStringLiteral("Nie można wykonać operacji importu. Bieżący rok obrotowy nie jest pierwszym"));
+        window.executeClicked();
+        EXPECT_EQ(window.result(), 0);
+    }
+    // No source and no default one; then a default one the user does not take.
+    db().exec(QStringLiteral("UPDATE TRANSAKCJA SET ID_QJ_ZRDANYCH = 0 WHERE ID_TRANSAKCJI = ?"), {m_transaction});
+    db().exec(QStringLiteral("UPDATE QJ_ZRDANYCH SET DOMYSLNE = 0"));
+    {
+        LedgerTransferWindow window(m_transaction, QString(), QStringLiteral("Bez źródła"), 1, lusor1::windowServices());
+        dialogs().expectMessage(QStringLiteral("Czy chcesz zaksięgować"), 1);
+        dialogs().expectMessage(QStringLiteral("Proszę powiązać transakcję ze źródłem danych"));
+        window.executeClicked();
+        db().exec(QStringLiteral("UPDATE QJ_ZRDANYCH SET DOMYSLNE = 1 WHERE ID_QJ_ZRDANYCH = ?"), {m_source});
+        dialogs().expectMessage(QStringLiteral("Czy chcesz zaksięgować"), 1);
+        dialogs().expectMessage(QStringLiteral("Czy powiązać importowaną transakcję|z domyślnym źródłem danych (Sprzedaż z pliku) ?"), 2);
+        window.executeClicked();
+        EXPECT_EQ(window.result(), 0);
+    }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM TRANSAKCJA_INFO WHERE NAZWA = 'Sprzedaż lipiec'")).toInt(), 0);
+    EXPECT_EQ(staged(m_transaction), 8);
+    // The export is there for the batch browser to call by name.
+    EXPECT_NE(platform::runtime::exportTableOf(QStringLiteral("lusor1")).find(QStringLiteral("WYKONAJ_IMPORT")), nullptr);
+}
+
+// A separate database's contractor is found among the firm's by NIP, by name
+// when it has no NIP, or added under its own code (the next free one when
+// that code is taken).
+TEST_F(LedgerTransferTest, BatchContractorsAreMatchedOrAdded)
+{
+    const auto known = db().select(QStringLiteral("SELECT KOD_KONTRAHENTA, NIP, NAZWA FROM KONTRAHENT WHERE ID_FIRMY = 1 ORDER BY KOD_KONTRAHENTA LIMIT 2"));
+    ASSERT_EQ(known.size(), 2);
+    db().exec(QStringLiteral("UPDATE KONTRAHENT SET NIP = NULL, NIPL = NULL WHERE ID_FIRMY = 1 AND KOD_KONTRAHENTA = ?"), {known.value(1, 0)});
+    const int nextFree = scalar(QStringLiteral("SELECT MAX(KOD_KONTRAHENTA) + 1 FROM KONTRAHENT WHERE ID_FIRMY = 1")).toInt();
+    const struct {
+        const char *name;
+        int stagedCode;
+        QString nip;
+        QString contractorName;
+        int expectedCode; // 0: the staged code
+        bool added;
+    } cases[] = {
+        {"NIP of a known one, written with dashes", 901, known.value(0, 1).toString().insert(3, QLatin1Char('-')), QStringLiteral("Inna nazwa"),
+         known.value(0, 0).toInt(), false},
+        {"no NIP, the name of one without NIP", 902, QString(), known.value(1, 2).toString(), known.value(1, 0).toInt(), false},
+        {"no NIP, new name, taken code", known.value(0, 0).toInt(), QString(), QStringLiteral("Osoba prywatna"), nextFree, true},
+        {"new NIP, free code", 903, QStringLiteral("5260250274"), QStringLiteral("Nowy odbiorca"), 0, true},
+    };
+    const QList<qint64> ids = stagedIds(m_transaction);
+    int next = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 id = ids[next++];
+        const qint64 single = db().call(QStringLiteral("KB_LusorDodajTransakcje"), {m_source, 1, QStringLiteral("Jeden"), 81600, 1}).value(0, 0).toLongLong();
+        db().exec(QStringLiteral("UPDATE QJ_NAG_DOK SET ID_TRANSAKCJI = ?, KOD_KONTRAHENTA = ? WHERE ID_NAG_DOK = ?"), {single, c.stagedCode, id});
+        db().exec(QStringLiteral("UPDATE QJ_VAT SET KOD_KONTRAHENTA = ? WHERE ID_NAG_DOK = ?"), {c.stagedCode, id});
+        db().exec(QStringLiteral("INSERT INTO QJ_KONTRAHENT (ID_TRANSAKCJI, KOD_KONTRAHENTA, NAZWA, NIP) VALUES (?, ?, ?, ?)"),
+                  {single, c.stagedCode, c.contractorName, c.nip.isEmpty() ? QVariant() : QVariant(c.nip)});
+        const int before = scalar(QStringLiteral("SELECT COUNT(*) FROM KONTRAHENT")).toInt();
+        const qint64 history = transferAll(single);
+        const int expected = c.expectedCode == 0 ? c.stagedCode : c.expectedCode;
+        EXPECT_EQ(scalar(QStringLiteral("SELECT KON_ID FROM NAG_DOK WHERE ID_TRANSAKCJA_INFO = ?"), {history}).toInt(), expected);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT MIN(V.ID_KONTR) FROM VAT V JOIN NAG_DOK N ON N.ID_NAG_DOK = V.ID_NAG_DOK WHERE N.ID_TRANSAKCJA_INFO = ?"),
+                         {history})
+                      .toInt(),
+                  expected);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM KONTRAHENT")).toInt(), before + (c.added ? 1 : 0));
+        if (c.added)
+            EXPECT_EQ(scalar(QStringLiteral("SELECT NAZWA FROM KONTRAHENT WHERE ID_FIRMY = 1 AND KOD_KONTRAHENTA = ?"), {expected}).toString(),
+                      c.contractorName);
+    }
+}
