@@ -332,8 +332,13 @@ bool DeclarationEntry::accept(const QString &field, const QString &typed)
         return false;
     }
     const RefreshRule &r = m_def.refresh;
-    if (m_def.liveRefundSum && r.refundParts.contains(field))
+    m_alsoChanged.clear();
+    if (m_def.liveRefundSum && r.refundParts.contains(field)) {
         setNumber(m_hand, r.refund, total(m_hand, r.refundParts));
+        m_alsoChanged << r.refund;
+    }
+    if (m_def.typedLimits)
+        m_alsoChanged << m_def.typedLimits(m_hand, field);
     return true;
 }
 
@@ -369,6 +374,10 @@ void DeclarationEntry::refresh()
     const TaxpayerBlock &t = taxpayer();
     for (const TaxpayerBox &b : m_def.taxpayerBoxes)
         m_hand.setText(b.field, b.member ? t.*b.member : QString::number(t.GLO_PODATNIK_RODZAJ));
+    if (m_def.refreshSums) {
+        lent(m_def.refreshSums);
+        return;
+    }
 
     const RefreshRule &r = m_def.refresh;
     auto v = [this](const QString &box) { return m_hand.amount(box); };
@@ -381,13 +390,13 @@ void DeclarationEntry::refresh()
         set(r.deductible, total(m_hand, r.deductibleTerms));
     const Decimal margin = v(r.taxDue) - v(r.deductible);
     const Decimal zero;
-    if (!r.registers.isEmpty()) {
+    if (!r.registers.isEmpty() && r.capRegisters) {
         if (v(r.registers) > margin)
             set(r.registers, margin);
         if ((r.floorOnBox ? v(r.registers) : margin) < zero)
             set(r.registers, zero);
     }
-    if (!r.abandoned.isEmpty()) {
+    if (!r.abandoned.isEmpty() && r.capRegisters) {
         const Decimal left = margin - v(r.registers);
         if (v(r.abandoned) > left)
             set(r.abandoned, left);
@@ -404,6 +413,10 @@ void DeclarationEntry::refresh()
         if (v(r.refund) > v(r.surplus))
             set(r.refund, v(r.surplus));
     }
+    if (r.partsCapped)
+        for (const QString &part : r.refundParts)
+            if (v(part) > v(r.refund))
+                set(part, v(r.refund));
     if (!r.partsWarning.isEmpty() && total(m_hand, r.refundParts) > v(r.refund))
         ormit::MSG_OST(r.partsWarning);
     if (!r.carried.isEmpty())
@@ -437,7 +450,24 @@ bool DeclarationEntry::pickOffice()
     const int office = m_pickers.office();
     if (office == 0)
         return false;
-    m_hand.setText(m_def.officeBox, m_pickers.officeName(office));
+    if (!m_def.officeFromRow) {
+        m_hand.setText(m_def.officeBox, m_pickers.officeName(office));
+        return true;
+    }
+    const QueryAnswer row = query(m_db,
+                                  QStringLiteral("SELECT U.NAZWA, U.ULICA_LOKAL, U.KOD_POCZTOWY, U.MIEJSCOWOSC FROM URZEDY_FIRMY F "
+                                                 "JOIN URZEDY U ON U.ID_URZEDU = F.ID_URZEDU WHERE F.ID_URZEDY_FIRMY = ?"),
+                                  {office});
+    if (row.failed()) {
+        ui::warning(row.error());
+        return false;
+    }
+    if (!row.hasRow())
+        return false;
+    // The name, two blanks, the street, the postcode and the town.
+    const auto part = [&row](int column) { return row.text(column).trimmed(); };
+    m_hand.setText(m_def.officeBox,
+                   part(0) + QStringLiteral("  ") + part(1) + QLatin1Char(' ') + part(2) + QLatin1Char(' ') + part(3));
     return true;
 }
 
@@ -446,13 +476,15 @@ bool DeclarationEntry::pickAddress()
     if (m_def.addressBoxes.size() != 10)
         return false;
     const QueryAnswer structure =
-        query(m_db, QStringLiteral("SELECT STRUKT_WL_FIRMY FROM FIRMA WHERE ID_FIRMY = ?"), {vessa::DANE_ID_FIRMY});
+        m_def.addressAsStored
+            ? QueryAnswer()
+            : query(m_db, QStringLiteral("SELECT STRUKT_WL_FIRMY FROM FIRMA WHERE ID_FIRMY = ?"), {vessa::DANE_ID_FIRMY});
     if (structure.failed())
         ui::warning(structure.error());
     QString table;
     QString key;
     int chosen = 0;
-    if (structure.text(0).trimmed().toLower() == QStringLiteral("działalność gospodarcza")) {
+    if (!m_def.addressAsStored && structure.text(0).trimmed().toLower() == QStringLiteral("działalność gospodarcza")) {
         const QueryAnswer owner = query(m_db,
                                         QStringLiteral("SELECT ID_WLASC FROM WLASCICIELE WHERE ID_FIRMY = ? "
                                                        "ORDER BY ID_WLASC DESC LIMIT 1"),
@@ -490,10 +522,11 @@ bool DeclarationEntry::pickAddress()
         return false;
     // House and flat numbers and the postcode as stored, the names in capitals.
     static const bool capitals[] = {true, true, true, true, false, false, true, false, true};
-    m_hand.setText(m_def.addressBoxes[0], QStringLiteral("POLSKA"));
+    const bool asStored = m_def.addressAsStored;
+    m_hand.setText(m_def.addressBoxes[0], asStored ? QStringLiteral("Polska") : QStringLiteral("POLSKA"));
     for (int i = 0; i < 9; ++i) {
         const QString text = address.text(i).trimmed();
-        m_hand.setText(m_def.addressBoxes[i + 1], capitals[i] ? text.toUpper() : text);
+        m_hand.setText(m_def.addressBoxes[i + 1], capitals[i] && !asStored ? text.toUpper() : text);
     }
     return true;
 }
@@ -519,6 +552,31 @@ void DeclarationEntry::openAnnex(const AnnexButton &annex)
         m_hand.setText(annex.field, rows ? QStringLiteral("1") : QStringLiteral("2"));
         m_hand.setText(annex.countField, rows ? m_hand.annex(kAnnexZD, 7).trimmed() : QString());
     }
+}
+
+void DeclarationEntry::openPayments()
+{
+    if (m_def.payments)
+        lent(m_def.payments);
+}
+
+bool DeclarationEntry::chooseRate(const QString &field, int index)
+{
+    const FormBox *b = box(field);
+    if (!b || b->control != BoxControl::RateList)
+        return false;
+    VatRateQueue &queue = b->rateQueue == 2 ? m_hand.GLO_STAWKI_Q2 : m_hand.GLO_STAWKI_Q1;
+    if (index < 0 || index >= queue.entries.size())
+        return false;
+    m_saved = false;
+    queue.current = index;
+    const VatRateChoice rate = queue.entries[index];
+    m_hand.setText(field, rate.NAZWA);
+    if (!m_def.rateSums)
+        return true;
+    bool read = false;
+    lent([&](const EntryCall &call) { read = m_def.rateSums(call, rate, b->rateQueue); });
+    return read;
 }
 
 void DeclarationEntry::print()
@@ -605,6 +663,11 @@ DeclarationEntryWindow::DeclarationEntryWindow(DeclarationEntry &logic, Services
         def.compute ? side(QStringLiteral("Ctrl+O"), QStringLiteral("Oblicz"), QStringLiteral("Oblicz na podstawie rejestrów VAT")) : nullptr;
     QPushButton *refresh =
         side(QStringLiteral("Ctrl+S"), QStringLiteral("Odśwież"), QStringLiteral("Odśwież pola wyliczane i dane firmy"));
+    if (def.payments) {
+        QPushButton *payments = side(QStringLiteral("Ctrl+Z"), QStringLiteral("Zapłaty"));
+        connect(payments, &QPushButton::clicked, this, &DeclarationEntryWindow::paymentsClicked);
+        bindKey(QKeySequence(Qt::CTRL | Qt::Key_Z), [this] { paymentsClicked(); });
+    }
     panel->addStretch(1);
     QPushButton *saveButton = side(QStringLiteral("F10"), QStringLiteral("Zapisz"));
     QPushButton *cancel = side(QStringLiteral("Esc"), QStringLiteral("Anuluj"));
@@ -705,7 +768,21 @@ QWidget *DeclarationEntryWindow::buildPage(const FormPage &page)
             break;
         }
         case FormRow::Boxes: {
-            const bool amounts = !row.boxes.isEmpty() && row.boxes.first().control == BoxControl::Amount;
+            const BoxControl first = row.boxes.isEmpty() ? BoxControl::Text : row.boxes.first().control;
+            if (first == BoxControl::RateList) {
+                // A line at a rate of the user's choice: the rate beside the label, then net and tax.
+                auto *lead = new QHBoxLayout;
+                auto *label = new QLabel(row.text, sheet);
+                label->setWordWrap(true);
+                lead->addWidget(label, 1);
+                lead->addWidget(buildBox(row.boxes.first(), sheet));
+                grid->addLayout(lead, line, 0);
+                for (int i = 1; i < row.boxes.size() && i < 3; ++i)
+                    grid->addWidget(buildBox(row.boxes[i], sheet), line, i);
+                ++line;
+                break;
+            }
+            const bool amounts = first == BoxControl::Amount;
             if (amounts) {
                 auto *label = new QLabel(row.text, sheet);
                 label->setWordWrap(true);
@@ -793,6 +870,18 @@ QWidget *DeclarationEntryWindow::buildBox(const FormBox &b, QWidget *parent)
         m_choices.insert(b.field, group);
         connect(group, &QButtonGroup::idClicked, this, [this, field = b.field] { takeBox(field); });
         control = group->buttons().value(0);
+        break;
+    }
+    case BoxControl::RateList: {
+        auto *rates = new QComboBox(cell);
+        const VatRateQueue &queue = b.rateQueue == 2 ? m_logic.hand().GLO_STAWKI_Q2 : m_logic.hand().GLO_STAWKI_Q1;
+        for (const VatRateChoice &rate : queue.entries)
+            rates->addItem(rate.NAZWA);
+        rates->setMinimumWidth(90);
+        row->addWidget(rates);
+        row->addStretch(1);
+        connect(rates, &QComboBox::activated, this, [this, field = b.field](int index) { rateChosen(field, index); });
+        control = rates;
         break;
     }
     case BoxControl::Check: {
@@ -887,7 +976,12 @@ void DeclarationEntryWindow::showBox(const QString &field)
         return;
     }
     QWidget *control = m_controls.value(field);
-    if (auto *check = qobject_cast<QCheckBox *>(control)) {
+    if (auto *rates = qobject_cast<QComboBox *>(control)) {
+        const FormBox *b = m_logic.box(field);
+        const VatRateQueue &queue = b && b->rateQueue == 2 ? m_logic.hand().GLO_STAWKI_Q2 : m_logic.hand().GLO_STAWKI_Q1;
+        const QSignalBlocker quiet(rates);
+        rates->setCurrentIndex(queue.current < rates->count() ? queue.current : -1);
+    } else if (auto *check = qobject_cast<QCheckBox *>(control)) {
         const QSignalBlocker quiet(check);
         check->setChecked(value == QLatin1String("1"));
         m_shown.insert(field, check->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
@@ -932,7 +1026,8 @@ QTableWidget *DeclarationEntryWindow::partList(int part) const
 bool DeclarationEntryWindow::takeBox(const QString &field)
 {
     const FormBox *b = m_logic.box(field);
-    if (!b || b->control == BoxControl::Display)
+    // A rate list takes its choice at once.
+    if (!b || b->control == BoxControl::Display || b->control == BoxControl::RateList)
         return true;
     const QString text = typed(field);
     if (text == m_shown.value(field))
@@ -943,9 +1038,9 @@ bool DeclarationEntryWindow::takeBox(const QString &field)
         return false;
     }
     showBox(field);
-    const RefreshRule &r = m_logic.definition().refresh;
-    if (m_logic.definition().liveRefundSum && r.refundParts.contains(field))
-        showBox(r.refund);
+    for (const QString &changed : m_logic.alsoChanged())
+        if (changed != field)
+            showBox(changed);
     for (const AnnexButton &annex : m_logic.definition().annexes)
         if (annex.field == field)
             annexStates();
@@ -1001,7 +1096,30 @@ void DeclarationEntryWindow::officeClicked()
 {
     if (m_logic.pickOffice())
         showBox(m_logic.definition().officeBox);
-    focusNext();
+    if (QWidget *next = m_controls.value(m_logic.definition().officeFocus))
+        next->setFocus(Qt::OtherFocusReason);
+    else
+        focusNext();
+}
+
+void DeclarationEntryWindow::paymentsClicked()
+{
+    if (commit())
+        m_logic.openPayments();
+}
+
+void DeclarationEntryWindow::rateChosen(const QString &field, int index)
+{
+    if (!m_logic.chooseRate(field, index))
+        ui::Dialogs::instance().message({ui::MessageKind::Warning, QStringLiteral("Generowanie deklaracji"),
+                                         QStringLiteral("Błąd odczytu!"), {}, 1});
+    showBox(field);
+    // The line's net and tax follow the rate's box.
+    for (const FormPage &page : m_logic.definition().pages)
+        for (const FormRow &row : page)
+            if (!row.boxes.isEmpty() && row.boxes.first().field == field)
+                for (const FormBox &other : row.boxes)
+                    showBox(other.field);
 }
 
 void DeclarationEntryWindow::addressClicked()
@@ -1033,7 +1151,7 @@ platform::ui::RecordForm::SaveResult DeclarationEntryWindow::save()
 
 void DeclarationEntryWindow::done(int result)
 {
-    if (!m_logic.saved() && !m_closing) {
+    if (m_logic.definition().askOnClose && !m_logic.saved() && !m_closing) {
         const int answer = ui::question(QStringLiteral("Czy chcesz zapisać deklarację?"), QStringLiteral("&Zapisz|&Anuluj"), 1);
         if (answer == 1) {
             // The window closes through the save, and only when it succeeded.
@@ -1051,6 +1169,21 @@ bool DeclarationEntryWindow::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Alt)
         return true;
     return RecordForm::eventFilter(watched, event);
+}
+
+void DeclarationEntryWindow::changeEvent(QEvent *event)
+{
+    RecordForm::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || !isMaximized()
+        || (static_cast<QWindowStateChangeEvent *>(event)->oldState() & Qt::WindowMaximized))
+        return;
+    const int answer = m_maximiseQuestion ? m_maximiseQuestion() : ormit::MAKSYMALIZUJ();
+    if (answer != 1 && answer != 2)
+        return;
+    // The request is taken here: the window keeps its size, on 1 laid out again.
+    setWindowState(static_cast<QWindowStateChangeEvent *>(event)->oldState());
+    if (answer == 1 && layout())
+        layout()->activate();
 }
 
 void runEntryWindow(const EntryTemplate &definition, int period, const QString &kind, bool stored)

@@ -42,6 +42,7 @@ enum class BoxControl {
     Date,    // held as the text of its day number, shown dd-mm-yyyy
     Count,   // a whole number of up to 3 digits
     FormNumber, // a correction's form in view, "k / N"; not a box
+    RateList,   // the rate chosen from one of the two rate lists (rateQueue 1 or 2); holds its name
 };
 
 struct FormBox {
@@ -52,6 +53,7 @@ struct FormBox {
     int width = 255;          // Text: the characters it takes
     QString tip;
     QString quarterlyCaption; // the caption of a quarterly return, when it differs
+    int rateQueue = 0;        // RateList: which of the return's two rate lists
 };
 
 struct FormRow {
@@ -113,6 +115,8 @@ struct RefreshRule {
     bool refundIsSumOfParts = false; // the refund is the sum of its parts before its cap
     QString partsWarning;            // shown when the parts exceed the refund
     QString carried;
+    bool capRegisters = true; // false: the cash-register and abandonment boxes are read as typed, not capped
+    bool partsCapped = false; // each refund part is cut to the refund, without a message
 };
 
 // Taxpayer block → box, filled by "Odśwież".
@@ -151,6 +155,19 @@ struct EntryTemplate {
     // A correction: the part lists show the before/after pairs of one form of
     // `correctionRows` rows at a time, and a print is of the form in view.
     int correctionRows = 0;
+    // The older forms.
+    bool askOnClose = true;       // false: closing never asks, saved or not
+    bool officeFromRow = false;   // the office picker writes the office's name, address text, postcode and town
+    QString officeFocus;          // the box that takes the focus after the office picker; empty: the next control
+    bool addressAsStored = false; // the firm's own addresses only, country "Polska", copied as stored
+    // The arithmetic of "Odśwież" where the refresh rule cannot tell it; runs after the taxpayer block.
+    std::function<void(const EntryCall &)> refreshSums;
+    // Limits on a typed box, run after it was taken; answers the boxes it changed.
+    std::function<QStringList(ReturnInHand &hand, const QString &field)> typedLimits;
+    // "Zapłaty": the refund payment sum of the period; no button when empty.
+    std::function<void(const EntryCall &)> payments;
+    // A rate chosen in a rate list: its sums into the line's boxes; false when they could not be read.
+    std::function<bool(const EntryCall &, const VatRateChoice &rate, int queue)> rateSums;
 };
 
 // What the window asks of other windows; tests put answers in their place.
@@ -198,6 +215,8 @@ public:
     // (nothing changed) when the box cannot take it. Typing a refund part sets
     // the refund to their sum where the template says so.
     bool accept(const QString &field, const QString &typed);
+    // The boxes besides the typed one that the last accepted box changed.
+    const QStringList &alsoChanged() const { return m_alsoChanged; }
 
     bool annexEnabled(const AnnexButton &annex) const;
 
@@ -210,6 +229,10 @@ public:
     bool pickAddress();
     void openAnnex(const AnnexButton &annex);
     void print();
+    void openPayments();
+    // The entry of the rate list becomes current and its name the box; its sums
+    // are read into the line. False when they could not be read (the name stays).
+    bool chooseRate(const QString &field, int index);
 
 private:
     // Runs a hook with the library's return and rows being the window's own.
@@ -225,6 +248,7 @@ private:
     EntryPickers m_pickers;
     int m_forms = 0;
     int m_form = 0;
+    QStringList m_alsoChanged;
 };
 
 // The entry window over its logic.
@@ -252,11 +276,16 @@ public:
     void officeClicked();
     void addressClicked();
     void annexClicked(const AnnexButton &annex);
+    void paymentsClicked();
+    void rateChosen(const QString &field, int index);
+    // What is asked before the window maximises (1 lay out again, 2 drop, else maximise).
+    void setMaximiseQuestion(std::function<int()> question) { m_maximiseQuestion = std::move(question); }
 
 protected:
     SaveResult save() override;
     void done(int result) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     QWidget *buildPage(const FormPage &page);
@@ -282,6 +311,7 @@ private:
     QPushButton *m_address = nullptr;
     QLabel *m_symbol = nullptr;
     bool m_closing = false;
+    std::function<int()> m_maximiseQuestion;
 };
 
 // A button of the side panel with its key in grey above it; Enter is left to the fields.

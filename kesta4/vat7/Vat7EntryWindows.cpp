@@ -7,6 +7,14 @@
 #include "kesta4/declarations/VatZzAnnex.h"
 #include "kesta4/vat7_print/Vat7Prints.h"
 
+#include "RefundPaymentWindow.h"
+#include "Vat7Computation.h"
+
+#include "kesta4/common/QueryService.h"
+#include "product/vessa/Vessa.h"
+
+#include "platform/sql/SqlError.h"
+
 namespace kesta4::vat7 {
 
 namespace {
@@ -401,6 +409,7 @@ EntryTemplate template14()
 EntryTemplate template13()
 {
     EntryTemplate t = vat7Window(13, "ZAPISZ_VAT7_13", "PRN_VAT7_13", "PRN_VAT7_NADRUK_13");
+    t.officeFromRow = true;
     t.pages.append(headerAndTaxpayer()
                    + FormPage{
                        heading(s("C. ROZLICZENIE TRANSAKCJI PODLEGAJĄCYCH OPODATKOWANIU ORAZ PODATKU")),
@@ -447,6 +456,413 @@ EntryTemplate template13()
     return t;
 }
 
+// Form VAT-7(8): section C in three parts, the five ticks of item "56." and
+// two amounts under it; no annexes, no question on closing.
+EntryTemplate template12()
+{
+    EntryTemplate t = vat7Window(12, "ZAPISZ_VAT7_12", "PRN_VAT7_12", "PRN_VAT7_NADRUK_12");
+    t.askOnClose = false;
+    t.periodBoxes = false;
+    t.officeFromRow = true;
+    t.officeFocus = QStringLiteral("8");
+    t.addressAsStored = true;
+    t.pages.append(headerAndTaxpayer() + FormPage{
+        heading(s("C. ROZLICZENIE TRANSAKCJI OPODATKOWANYCH ORAZ PODATKU NALEŻNEGO")),
+        heading(s("C.1 DOSTAWA TOWARÓW ORAZ ŚWIADCZENIE USŁUG")),
+        heads("Podstawa opodatkowania w zł", "Podatek należny w zł"),
+        pair("1. Dostawa towarów oraz świadczenie usług na terytorium kraju, zwolnione od podatku", 20, 0),
+        pair("2. Dostawa towarów oraz świadczenie usług na terytorium kraju, opodatkowane stawką 0%", 21, 0),
+        pair("3. Dostawa towarów oraz świadczenie usług na terytorium kraju, opodatkowane stawką 3%", 22, 23),
+        pair("4. Dostawa towarów oraz świadczenie usług na terytorium kraju, opodatkowane stawką 7%", 24, 25),
+        pair("5. Dostawa towarów oraz świadczenie usług na terytorium kraju, opodatkowane stawką 22%", 26, 27),
+        heading(s("C.2. TRANSAKCJE POZOSTAŁE")),
+        pair("1. Wewnątrzwspólnotowa dostawa towarów", 28, 0),
+        pair("2. Eksport towarów", 29, 0),
+        pair("3. Wewnątrzwspólnotowe nabycie towarów", 30, 31),
+        pair("4. Import usług", 32, 33),
+        pair("5. Dostawa towarów, dla której podatnikiem jest nabywca", 34, 35),
+        heading(s("C.3. ROZLICZENIE PODATKU NALEŻNEGO")),
+        pair("Podatek należny od towarów i usług objętych spisem z natury...", 0, 36),
+        pair("Podatek należny zapłacony od wewnątrzwspólnotowego nabycia środków transportu...", 0, 37),
+        note(s("Od sumy kwot z poz. 23, 25, 27, 31, 33, 35 i 36 należy odjąć kwotę z poz. 37.")),
+        pair("Podatek należny razem", 0, 38)});
+    // From item 56 on the form prints its own numbers.
+    const auto numbered = [](int field, const char *caption) {
+        return FormBox{QString::number(field), BoxControl::Amount, s(caption)};
+    };
+    FormBox filled{QStringLiteral("68"), BoxControl::Date, s("65. Data wypełnienia (dzień - miesiąc - rok)")};
+    t.pages.append(FormPage{
+        heading(s("D. ROZLICZENIE PODATKU NALICZONEGO")),
+        heading(s("D.1. PRZENIESIENIA")),
+        pair("Kwota nadwyżki z poprzedniej deklaracji", 0, 39),
+        pair("Kwota podatku naliczonego wynikającego ze spisu z natury, o którym mowa w art.113 ust.5 ustawy", 0, 40),
+        heading(s("D.2. NABYCIE TOWARÓW I USŁUG ORAZ PODATEK NALICZONY Z UWZGLĘDNIENIEM KOREKT")),
+        heads("Wartość netto w zł", "Podatek naliczony w zł"),
+        pair("1. Nabycie towarów i usług zaliczanych u podatnika do środków trwałych", 41, 42),
+        pair("2. Nabycie towarów i usług pozostałych", 43, 44),
+        heading(s("D.3. PODATEK NALICZONY - DO ODLICZENIA (w zł)")),
+        pair("1. Korekta podatku naliczonego od nabycia środków trwałych", 0, 45),
+        pair("2. Korekta podatku naliczonego od pozostałych nabyć", 0, 46),
+        pair("Kwota podatku naliczonego do odliczenia. Należy wpisać sumę kwot z poz. 39, 40, 42, 44, 45 i 46", 0, 47),
+        heading(s("E. OBLICZENIE WYSOKOŚCI ZOBOWIĄZANIA PODATKOWEGO LUB KWOTY ZWROTU (w zł)")),
+        pair("Kwota wydatkowana na zakup kas rejestrujących, do odliczenia w danym okresie rozliczeniowym", 0, 48),
+        pair("Kwota podatku objęta zaniechaniem poboru", 0, 49),
+        pair("Kwota podatku podlegająca wpłacie do urzędu skarbowego", 0, 50),
+        pair("Kwota wydatkowana na zakup kas rejestrujących, przysługująca do zwrotu w danym okresie rozliczeniowym", 0, 51),
+        pair("Nadwyżka podatku naliczonego nad należnym", 0, 52),
+        pair("Kwota do zwrotu na rachunek bankowy wskazany przez podatnika", 0, 53),
+        pair("w tym: Kwota do zwrotu w terminie 180 dni", 0, 54),
+        pair("Kwota do przeniesienia na następny okres rozliczeniowy. Od kwoty z poz.52 należy odjąć kwotę z poz.53.", 0, 55),
+        heading(s("F. INFORMACJE DODATKOWE")),
+        note(s("56. Podatnik wykonywał w okresie rozliczeniowym czynności, o których mowa w (zaznaczyć właściwy kwadrat):")),
+        {FormRow::Boxes,
+         {},
+         {check(56, "1. art.86 ust.8 pkt 1 ustawy"), check(57, "2. art.119 ustawy"), check(58, "3. art.120 ust.4 ustawy"),
+          check(59, "4. art.122 ustawy"), check(60, "5. art.136 ustawy")}},
+        {FormRow::Boxes,
+         s("Kwota podatku naliczonego od paliw silnikowych, oleju napędowego oraz gazu..."),
+         {numbered(61, "57.")},
+         true},
+        {FormRow::Boxes,
+         s("Kwota podatku VAT zapłaconego przy nabyciu, imporcie, najmnie, dzierżawie lub leasingu..."),
+         {numbered(62, "58.")},
+         true},
+        heading(s("G. INFORMACJA O ZAŁĄCZNIKACH")),
+        note(s("Do niniejszej deklaracji dołączono (zaznaczyć właściwy kwadrat)")),
+        one(yesNo(63, "59. Wniosek o zwrot podatku")),
+        one(yesNo(64, "60. Wniosek o przyśpieszenie terminu zwrotu podatku")),
+        heading(s("H. OŚWIADCZENIE PODATNIKA LUB OSOBY REPREZENTUJĄCEJ PODATNIKA")),
+        {FormRow::Boxes, {}, {text(65, "61. Imię"), text(66, "62. Nazwisko")}},
+        {FormRow::Boxes, {}, {text(67, "64. Telefon kontaktowy"), filled}}});
+    RefreshRule &r = t.refresh;
+    r.taxDue = QStringLiteral("38");
+    r.taxDueTerms = boxes({23, 25, 27, 31, 33, 35, 36});
+    r.taxDueLess = QStringLiteral("37");
+    r.deductible = QStringLiteral("47");
+    r.deductibleTerms = boxes({39, 40, 42, 44, 45, 46});
+    r.registers = QStringLiteral("48");
+    r.abandoned = QStringLiteral("49");
+    r.capRegisters = false;
+    r.payable = QStringLiteral("50");
+    r.registersRefund = QStringLiteral("51");
+    r.surplus = QStringLiteral("52");
+    r.refund = QStringLiteral("53");
+    r.refundParts = boxes({54});
+    r.partsCapped = true;
+    r.carried = QStringLiteral("55");
+    return t;
+}
+
+// ---------------------------------------------------------------------------
+// Forms VAT-7(6) (template 1) and VAT-7(7) (template 11): the two lines of
+// sales at a rate of the user's choice, the refund payment sum, their own
+// refresh arithmetic and the limits on typed boxes 61 and 67.
+
+// The firm's sales in the return's months: the one month of a VAT-7, the months the quarterly computation sums for a VAT-7K.
+QList<int> salesPeriods(int templateId, int period, const QString &kind)
+{
+    const bool quarterly = templateId == 11 && kind.trimmed() == kKindVat7K;
+    const VatTemplate *tmpl = vatTemplateOf(11, quarterly ? kKindVat7K : kKindVat7);
+    QList<int> periods = tmpl ? periodsOf(*tmpl, period) : QList<int>{period};
+    while (periods.size() < 4)
+        periods.append(periods.last());
+    return periods;
+}
+
+QVariantList salesFilter(int templateId, const EntryCall &call)
+{
+    QVariantList values{vessa::DANE_ID_FIRMY};
+    for (int p : salesPeriods(templateId, call.period, call.kind))
+        values << p;
+    return values;
+}
+
+void setBox(ReturnInHand &hand, const QString &box, const Decimal &value)
+{
+    if (!hand.setAmount(box, value))
+        hand.setText(box, value.toString(value.rounded(0) == value ? 0 : 2));
+}
+
+Decimal sumOf(const ReturnInHand &hand, std::initializer_list<const char *> boxes)
+{
+    Decimal sum;
+    for (const char *box : boxes)
+        sum += hand.amount(QString::fromLatin1(box));
+    return sum;
+}
+
+// The sales of the chosen rate in the group of box 25, in grosze so that neither engine adds binary fractions.
+bool rateSums(int templateId, const EntryCall &call, const VatRateChoice &rate, int queue)
+{
+    QVariantList values = salesFilter(templateId, call);
+    values << rate.ID;
+    const QueryAnswer sums = query(call.db,
+                                   QStringLiteral("SELECT COALESCE(SUM(CAST(ROUND(KW_NETTO*100) AS BIGINT)),0), "
+                                                  "COALESCE(SUM(CAST(ROUND(KW_PODATKU*100) AS BIGINT)),0) FROM VAT "
+                                                  "WHERE ID_FIRMY = ? AND TYP_REJESTRU = 'S' AND DATA_OKRESU IN (?, ?, ?, ?) "
+                                                  "AND ID_STAWKI = ? AND ID_GRUPY = (SELECT A.ID_GRUPY FROM VAT_GRUPY A "
+                                                  "WHERE A.NR_POZYCJI = '25' ORDER BY A.ID_VAT_GRUPY_NAG, A.NR_POZYCJI LIMIT 1)"),
+                                   values);
+    if (!sums.hasRow())
+        return false;
+    ReturnInHand &hand = returnInHand();
+    const auto grosze = [&sums](int column) { return Decimal::fromUnits(sums.integer(column), 2); };
+    setBox(hand, QString::fromLatin1(queue == 2 ? "28" : "25"), grosze(0));
+    setBox(hand, QString::fromLatin1(queue == 2 ? "29" : "26"), grosze(1));
+    return true;
+}
+
+void refreshOldForm(int templateId, const EntryCall &call)
+{
+    ReturnInHand &hand = returnInHand();
+    const bool eleven = templateId == 11;
+    bool noSales = false;
+    if (eleven) {
+        const QueryAnswer sales = query(call.db,
+                                        QStringLiteral("SELECT 1 FROM VAT WHERE ID_FIRMY = ? AND DATA_OKRESU IN (?, ?, ?, ?) "
+                                                       "AND TYP_REJESTRU = 'S' AND KW_NETTO > 0 LIMIT 1"),
+                                        salesFilter(templateId, call));
+        noSales = !sales.hasRow();
+    }
+    const auto v = [&hand](const char *box) { return hand.amount(QString::fromLatin1(box)); };
+    const auto set = [&hand](const char *box, const Decimal &value) { setBox(hand, QString::fromLatin1(box), value); };
+    if (eleven) {
+        set("37", sumOf(hand, {"19", "20", "22", "25", "28", "30", "32"}));
+        set("38", sumOf(hand, {"26", "29", "31", "33", "36"}));
+    } else {
+        set("37", sumOf(hand, {"19", "20", "20a", "22", "25", "28", "30", "32", "34"}));
+        set("38", sumOf(hand, {"26", "29", "31", "33", "35", "36"}));
+    }
+    Decimal coefficient;
+    bool coefficientRead = false;
+    try {
+        const platform::sql::Rows answer =
+            call.db.call(QStringLiteral("OBLICZ_WSPOLCZ_SPRZEDAZY"), {vessa::DANE_ID_FIRMY, call.period});
+        if (!answer.isEmpty()) {
+            coefficient = Decimal::fromVariant(answer.value(0, 0));
+            coefficientRead = true;
+        }
+    } catch (const platform::sql::SqlError &) {
+        // Without the coefficient box 57 is 0, as the computation has it.
+    }
+    set("57", coefficientRead ? sumOf(hand, {"44", "52"}) * coefficient : Decimal());
+    const Decimal other = sumOf(hand, {"48", "56"});
+    if (v("19") < Decimal())
+        set("58", other);
+    else if (!v("37").isZero())
+        set("58", (other * (v("37") - v("19"))).divided(v("37"), 2));
+    else
+        set("58", Decimal());
+    set("59", noSales ? Decimal() : sumOf(hand, {"39", "40", "42", "46", "50", "54", "57", "58"}));
+    set("60", v("38") > v("59") ? v("38") - v("59") : Decimal());
+    set("63", v("60") - v("61") - v("62"));
+    set("64", v("59") > v("38") ? v("59") - v("38") : Decimal());
+    set("66", v("65") + v("64"));
+    set("67", v("66"));
+    set("68", v("66") - v("67"));
+}
+
+// Box 61 at most box 60; box 67 at most box 66, the rest carried in box 68.
+QStringList oldFormLimits(ReturnInHand &hand, const QString &field)
+{
+    const auto cap = [&hand](const QString &box, const QString &limit) {
+        if (hand.amount(box) > hand.amount(limit))
+            setBox(hand, box, hand.amount(limit));
+    };
+    if (field == QLatin1String("61")) {
+        cap(field, QStringLiteral("60"));
+        return {field};
+    }
+    if (field == QLatin1String("67")) {
+        cap(field, QStringLiteral("66"));
+        setBox(hand, QStringLiteral("68"), hand.amount(QStringLiteral("66")) - hand.amount(field));
+        return {field, QStringLiteral("68")};
+    }
+    return {};
+}
+
+EntryTemplate oldForm(int templateId)
+{
+    const bool eleven = templateId == 11;
+    // Form VAT-7(7) prints other numbers on the same boxes.
+    const auto printed = [eleven](const QString &field) -> QString {
+        if (!eleven)
+            return field;
+        if (field == QLatin1String("20a"))
+            return QStringLiteral("21");
+        const int n = field.toInt();
+        return n >= 36 ? QString::number(n - 3) : n >= 24 ? QString::number(n - 1) : field;
+    };
+    const auto money = [&printed](const QString &field) {
+        return FormBox{field, BoxControl::Amount, printed(field) + QLatin1Char('.')};
+    };
+    const auto line = [&money](const char *label, int base, int tax) {
+        FormRow row{FormRow::Boxes, s(label), {}};
+        if (base)
+            row.boxes << money(QString::number(base));
+        if (tax)
+            row.boxes << money(QString::number(tax));
+        row.taxColumnOnly = base == 0;
+        return row;
+    };
+    const auto entry = [&printed](int field, const char *caption, int width = 255) {
+        FormBox b{QString::number(field), BoxControl::Text, printed(QString::number(field)) + QStringLiteral(". ") + s(caption)};
+        b.width = width;
+        return b;
+    };
+    const auto rate = [&printed](int field, int queue) {
+        FormBox b{QString::number(field), BoxControl::RateList, printed(QString::number(field)) + QStringLiteral(". Stawka")};
+        b.rateQueue = queue;
+        return b;
+    };
+
+    EntryTemplate t;
+    t.procedure = eleven ? QStringLiteral("VAT_7_11") : QStringLiteral("VAT_7");
+    t.templateId = templateId;
+    t.title = s("Deklaracja VAT-7");
+    t.pageTitles = {s("Strona 1"), s("Strona 2")};
+    t.askOnClose = false;
+    t.periodBoxes = false;
+    t.officeBox = QStringLiteral("6");
+    t.officeFromRow = true;
+    t.officeFocus = QStringLiteral("8");
+    t.addressBoxes = boxes({9, 10, 11, 12, 13, 14, 15, 16, 17, 18});
+    t.addressButtonBox = QStringLiteral("8");
+    t.addressAsStored = true;
+    t.firstFocus = QStringLiteral("6");
+    t.taxpayerBoxes = {{QStringLiteral("1"), &TaxpayerBlock::GLO_PODATNIK_NIP},
+                       {QStringLiteral("6"), &TaxpayerBlock::GLO_PODATNIK_URZAD},
+                       {QStringLiteral("7"), nullptr},
+                       {QStringLiteral("8"), &TaxpayerBlock::GLO_PODATNIK_OPIS},
+                       {QStringLiteral("9"), &TaxpayerBlock::GLO_PODATNIK_KRAJ},
+                       {QStringLiteral("10"), &TaxpayerBlock::GLO_PODATNIK_WOJEWODZTWO},
+                       {QStringLiteral("11"), &TaxpayerBlock::GLO_PODATNIK_POWIAT},
+                       {QStringLiteral("12"), &TaxpayerBlock::GLO_PODATNIK_GMINA},
+                       {QStringLiteral("13"), &TaxpayerBlock::GLO_PODATNIK_ULICA},
+                       {QStringLiteral("14"), &TaxpayerBlock::GLO_PODATNIK_NR_DOMU},
+                       {QStringLiteral("15"), &TaxpayerBlock::GLO_PODATNIK_NR_LOKALU},
+                       {QStringLiteral("16"), &TaxpayerBlock::GLO_PODATNIK_MIEJSCOWOSC},
+                       {QStringLiteral("17"), &TaxpayerBlock::GLO_PODATNIK_KOD_POCZTOWY},
+                       {QStringLiteral("18"), &TaxpayerBlock::GLO_PODATNIK_POCZTA}};
+    t.compute = [templateId](const EntryCall &call) {
+        computeVat7(call.db, returnInHand(), templateId, call.period, call.kind);
+    };
+    t.saver = QStringLiteral("ZAPISZ_VAT7");
+    t.print = eleven ? QStringLiteral("PRN_VAT7_11") : QStringLiteral("PRN_VAT7");
+    t.overprint = eleven ? QStringLiteral("PRN_VAT7_NADRUK_11") : QStringLiteral("PRN_VAT7_NADRUK");
+    t.printReturn = [](const ReturnInHand &copy, const QString &kind, bool overprint) { printVat7Return(copy, kind, overprint); };
+    t.refreshSums = [templateId](const EntryCall &call) { refreshOldForm(templateId, call); };
+    t.typedLimits = oldFormLimits;
+    t.payments = [](const EntryCall &call) { OBLICZ_KWOTE_ZWROTU(call.period); };
+    t.rateSums = [templateId](const EntryCall &call, const VatRateChoice &chosen, int queue) {
+        return rateSums(templateId, call, chosen, queue);
+    };
+
+    FormBox nip{QStringLiteral("1"), BoxControl::Display, s("1. Numer Identyfikacji Podatkowej podatnika")};
+    FormBox month{QStringLiteral("4"), BoxControl::Display, s("4. Miesiąc")};
+    month.quarterlyCaption = s("4. Kwartał");
+    FormBox year{QStringLiteral("5"), BoxControl::Display, s("5. Rok")};
+    FormRow rate1{FormRow::Boxes, s("4. Sprzedaż opodatkowana według stawki wybranej z listy"), {rate(24, 1), money("25"), money("26")}};
+    FormRow rate2{FormRow::Boxes, s("    Sprzedaż opodatkowana według stawki wybranej z listy"), {rate(27, 2), money("28"), money("29")}};
+    FormPage first{
+        {FormRow::Header, s("DEKLARACJA DLA PODATKU OD TOWARÓW I USŁUG  za"), {nip, month, year}},
+        heading(s("A. MIEJSCE SKŁADANIA DEKLARACJI")),
+        one(entry(6, "Urząd skarbowy, do którego adresowana jest deklaracja", 150)),
+        heading(s("B. DANE PODATNIKA")),
+        note(s("* - dotyczy podmiotów nie będących osobami fizycznymi      ** - dotyczy podmiotów będących osobami fizycznymi")),
+        heading(s("B.1. DANE IDENTYFIKACYJNE * / DANE PERSONALNE **")),
+        one({QStringLiteral("7"), BoxControl::Choice, s("7. Rodzaj podatnika"),
+             {s("1. podatnik nie będący osobą fizyczną"), s("2. osoba fizyczna")}}),
+        one(entry(8, "Nazwa pełna * / Nazwisko, pierwsze imię, data urodzenia **")),
+        heading(s("B.2. ADRES SIEDZIBY * / ADRES MIEJSCA ZAMIESZKANIA **")),
+        {FormRow::Boxes, {}, {entry(9, "Kraj"), entry(10, "Województwo"), entry(11, "Powiat")}},
+        {FormRow::Boxes, {}, {entry(12, "Gmina"), entry(13, "Ulica"), entry(14, "Nr domu"), entry(15, "Nr lokalu")}},
+        {FormRow::Boxes, {}, {entry(16, "Miejscowość"), entry(17, "Kod pocztowy"), entry(18, "Poczta")}},
+        heading(s("C. ROZLICZENIE SPRZEDAŻY TOWARÓW I USŁUG ORAZ PODATKU NALEŻNEGO")),
+        heads("Wartość sprzedaży netto w zł", "Podatek należny w zł"),
+        line("1. Sprzedaż zwolniona od podatku oraz objęta całkowitym zaniechaniem poboru", 19, 0),
+        line("2. Sprzedaż towarów i usług traktowana jak eksport", 20, 0),
+        {FormRow::Boxes, s("2a. w tym sprzedaż, o której mowa w art.21d ustawy"), {money(QStringLiteral("20a"))}},
+        line("3. Sprzedaż krajowa opodatkowana stawką 0%", 22, 0),
+        rate1,
+        rate2,
+        line("5. Sprzedaż opodatkowana stawką 7%", 30, 31),
+        line("6. Sprzedaż opodatkowana stawką 22%", 32, 33),
+    };
+    if (!eleven)
+        first << line("7. Sprzedaż opodatkowana, objęta częściowym zaniechaniem ustalania i poboru podatku", 34, 35);
+    first << line(eleven ? "7. Podatek należny od towarów objętych spisem z natury, o którym mowa w art.6a ustawy"
+                         : "8. Podatek należny od towarów objętych spisem z natury, o którym mowa w art.6a ustawy",
+                  0, 36)
+          << line(eleven ? "Razem (suma kwot z wierszy od 1 do 7)" : "Razem (suma kwot z wierszy od 1 do 8)", 37, 38)
+          << heading(s("D. ROZLICZENIE PODATKU NALICZONEGO")) << heading(s("D.1. PRZENIESIENIA"))
+          << line("Kwota nadwyżki z poprzedniej deklaracji", 0, 39)
+          << line("Kwota podatku naliczonego z faktur, o których mowa w art.14 ust.3 ustawy z dnia 20 listopada 1999 r. "
+                  "o zmianie ustawy o podatku od towarów i usług oraz o podatku akcyzowym",
+                  0, 40);
+    const auto purchases = [&line](int first) {
+        return FormPage{
+            line("1. Nabycie środków trwałych związanych wyłącznie ze sprzedażą opodatkowaną", first, first + 1),
+            line("2. Nabycie środków trwałych związanych ze sprzedażą opodatkowaną i zwolnioną", first + 2, first + 3),
+            line("3. Pozostałe zakupy związane wyłącznie ze sprzedażą opodatkowaną", first + 4, first + 5),
+            line("4. Pozostałe zakupy związane ze sprzedażą opodatkowaną i zwolnioną", first + 6, first + 7),
+        };
+    };
+    const QString p = [&printed] {
+        QStringList list;
+        for (int box : {39, 40, 42, 46, 50, 54, 57})
+            list << printed(QString::number(box));
+        return list.join(QStringLiteral(", ")) + QStringLiteral(" i ") + printed(QStringLiteral("58"));
+    }();
+    const QByteArray deductible = QStringLiteral("Kwota podatku naliczonego do odliczenia. Suma kwot z poz. %1; z zastrzeżeniem "
+                                                 "przypadków, o których mowa w art.6a ust.9 oraz art.19 ust.4 ustawy.")
+                                      .arg(p)
+                                      .toUtf8();
+    const QByteArray registers = QStringLiteral("Kwota wydatkowana na zakup kas rejestrujących, do odliczenia w danym okresie "
+                                                "rozliczeniowym, do wysokości kwoty wykazanej w poz.%1")
+                                     .arg(printed(QStringLiteral("60")))
+                                     .toUtf8();
+    FormBox filled{QStringLiteral("72"), BoxControl::Date, printed(QStringLiteral("72")) + s(". Data wypełnienia")};
+    FormBox request{QStringLiteral("69"), BoxControl::Choice,
+                    printed(QStringLiteral("69")) + s(". Do niniejszej deklaracji dołączono wniosek o zwrot podatku"),
+                    {s("1. tak"), s("2. nie")}};
+    t.pages = {first,
+               FormPage{heading(s("D.2. ZAKUPY TOWARÓW I USŁUG, NIE ROZLICZONE W POPRZEDNICH MIESIĄCACH")),
+                        note(s("Dotyczy przypadku określonego w art.19 ust.4 ustawy.")),
+                        heads("Wartość zakupu netto w zł", "Podatek naliczony w zł")}
+                   + purchases(41)
+                   + FormPage{heading(s("D.3. ZAKUPY TOWARÓW I USŁUG (Z UWZGLĘDNIENIEM KOREKT), PODLEGAJĄCE\n"
+                                        "ROZLICZENIU W MIESIĄCU, KTÓREGO DOTYCZY DEKLARACJA"))}
+                   + purchases(49)
+                   + FormPage{
+                       heading(s("D.4. PODATEK NALICZONY DO ODLICZENIA (w zł)")),
+                       line("Kwota podatku naliczonego od środków trwałych związanych ze sprzedażą opodatkowaną i zwolnioną, "
+                            "przypadająca na sprzedaż opodatkowaną",
+                            0, 57),
+                       line("Kwota podatku naliczonego od pozostałych zakupów związanych ze sprzedażą opodatkowaną i "
+                            "zwolnioną, przypadająca na sprzedaż opodatkowaną",
+                            0, 58),
+                       line(deductible.constData(), 0, 59),
+                       heading(s("E. OBLICZENIE WYSOKOŚCI ZOBOWIĄZANIA PODATKOWEGO LUB KWOTY ZWROTU (w zł)")),
+                       line("Nadwyżka podatku należnego nad naliczonym", 0, 60),
+                       line(registers.constData(), 0, 61),
+                       line("Kwota podatku objęta zaniechaniem poboru", 0, 62),
+                       line("Kwota podatku podlegająca wpłacie do urzędu skarbowego", 0, 63),
+                       line("Nadwyżka podatku naliczonego nad należnym", 0, 64),
+                       line("Kwota wydatkowana na zakup kas rejestrujących, przysługująca do zwrotu w danym okresie "
+                            "rozliczeniowym",
+                            0, 65),
+                       line("Kwota nadwyżki podatku naliczonego nad należnym ogółem", 0, 66),
+                       line("Kwota do zwrotu na rachunek bankowy", 0, 67),
+                       line("Kwota do przeniesienia na następny okres rozliczeniowy", 0, 68),
+                       heading(s("F. INFORMACJA O ZAŁĄCZNIKU")),
+                       one(request),
+                       heading(s("G. OŚWIADCZENIE PODATNIKA LUB OSOBY REPREZENTUJĄCEJ PODATNIKA")),
+                       {FormRow::Boxes, {}, {entry(70, "Imię"), entry(71, "Nazwisko"), filled}},
+                   }};
+    return t;
+}
+
 int periodArgument(const QString &text) { return text.trimmed().toInt(); }
 
 ExportRegistrar windowExport(int templateId)
@@ -454,6 +870,10 @@ ExportRegistrar windowExport(int templateId)
     return ExportRegistrar(QStringLiteral("VAT_7_%1").arg(templateId),
                            {QStringLiteral("Okres"), QStringLiteral("Rodzaj"), QStringLiteral("Z rejestru")},
                            [templateId](const QStringList &arguments) {
+                               if (templateId == 11) {
+                                   VAT_7_11(arguments.value(0), arguments.value(1));
+                                   return QString();
+                               }
                                runEntryWindow(vat7EntryTemplate(templateId), periodArgument(arguments.value(0)),
                                               arguments.value(1).isEmpty() ? kKindVat7 : arguments.value(1),
                                               arguments.value(2).trimmed() == QLatin1String("1"));
@@ -461,18 +881,30 @@ ExportRegistrar windowExport(int templateId)
                            });
 }
 
-const ExportRegistrar windowExports[] = {windowExport(13), windowExport(14), windowExport(15), windowExport(16), windowExport(17)};
+// Template 1 takes the period alone and is always a VAT-7.
+const ExportRegistrar vat7Export(QStringLiteral("VAT_7"), {QStringLiteral("Okres")}, [](const QStringList &arguments) {
+    VAT_7(arguments.value(0));
+    return QString();
+});
+
+const ExportRegistrar windowExports[] = {windowExport(11), windowExport(12), windowExport(13), windowExport(14), windowExport(15), windowExport(16), windowExport(17)};
 
 } // namespace
 
 const EntryTemplate &vat7EntryTemplate(int templateId)
 {
+    static const EntryTemplate t1 = oldForm(1);
+    static const EntryTemplate t11 = oldForm(11);
+    static const EntryTemplate t12 = template12();
     static const EntryTemplate t13 = template13();
     static const EntryTemplate t14 = template14();
     static const EntryTemplate t15 = template15();
     static const EntryTemplate t16 = template16();
     static const EntryTemplate t17 = template17();
     switch (templateId) {
+    case 1: return t1;
+    case 11: return t11;
+    case 12: return t12;
     case 13: return t13;
     case 14: return t14;
     case 15: return t15;
@@ -481,6 +913,16 @@ const EntryTemplate &vat7EntryTemplate(int templateId)
     }
 }
 
+void VAT_7(const QString &period) { runEntryWindow(vat7EntryTemplate(1), periodArgument(period), kKindVat7, false); }
+void VAT_7_11(const QString &period, const QString &kind)
+{
+    // Any kind but VAT-7K is a VAT-7.
+    runEntryWindow(vat7EntryTemplate(11), periodArgument(period), kind.trimmed() == kKindVat7K ? kKindVat7K : kKindVat7, false);
+}
+void VAT_7_12(const QString &period, const QString &kind)
+{
+    runEntryWindow(vat7EntryTemplate(12), periodArgument(period), kind, false);
+}
 void VAT_7_13(const QString &period, const QString &kind, int stored)
 {
     runEntryWindow(vat7EntryTemplate(13), periodArgument(period), kind, stored == 1);

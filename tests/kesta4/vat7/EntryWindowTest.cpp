@@ -5,6 +5,7 @@
 
 #include "kesta4/common/Exports.h"
 #include "kesta4/common/LibraryFrame.h"
+#include "kesta4/declarations/DeclarationRegister.h"
 #include "kesta4/vat7/DeclarationStorage.h"
 #include "kesta4/vat7/FormTemplates.h"
 #include "kesta4/vat7/ParametersWindow.h"
@@ -17,6 +18,9 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -56,8 +60,17 @@ protected:
         parameters.setKind(kind);
         ASSERT_TRUE(parameters.execute());
         ASSERT_EQ(returnInHand().GLO_ID_DEKLARACJE_WZORZEC, templateId);
+        const QString periodText = QString::number(period);
+        if (templateId == 1) {
+            ASSERT_EQ(parameters.window(), QStringLiteral("VAT_7"));
+            ASSERT_EQ(parameters.windowArguments(), QStringList{periodText});
+            return;
+        }
         ASSERT_EQ(parameters.window(), QStringLiteral("VAT_7_%1").arg(templateId));
-        ASSERT_EQ(parameters.windowArguments(), (QStringList{QString::number(period), kind, QStringLiteral("0")}));
+        if (templateId < 13)
+            ASSERT_EQ(parameters.windowArguments(), (QStringList{periodText, kind}));
+        else
+            ASSERT_EQ(parameters.windowArguments(), (QStringList{periodText, kind, QStringLiteral("0")}));
     }
 
     std::unique_ptr<DeclarationEntry> entry(int templateId, int period, const QString &kind = kKindVat7, bool stored = false)
@@ -108,11 +121,18 @@ protected:
 // refreshes, saves and reads back what it showed.
 TEST_F(EntryWindowTest, EachTemplateComputesRefreshesSavesAndReopens)
 {
+    // Template 12 has no net total: its tax total stands in.
     const struct {
         int templateId;
         int year;
         const char *netBox, *netTotal, *surnameBox;
+        const char *kind = "VAT-7";
+        const char *noPrevious = nullptr; // what the computation says of the missing previous return
     } cases[] = {
+        {1, 2001, "19", "37", "71", "VAT-7", "Brak deklaracji VAT-7 za poprzedni miesiąc."},
+        {11, 2003, "19", "37", "71", "VAT-7", "Brak deklaracji VAT-7 za poprzedni miesiąc."},
+        {11, 2003, "19", "37", "71", "VAT-7K"}, // the VAT-7 of May just saved is its previous return
+        {12, 2005, "23", "38", "66"},
         {13, 2008, "20", "40", "67"},
         {14, 2009, "20", "42", "70"},
         {15, 2010, "20", "45", "74"},
@@ -121,19 +141,32 @@ TEST_F(EntryWindowTest, EachTemplateComputesRefreshesSavesAndReopens)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.templateId);
-        const int period = periodOf(c.year, 5);
-        computeNew(c.templateId, period);
+        const QString kind = QString::fromLatin1(c.kind);
+        const int period = periodOf(c.year, kind == kKindVat7K ? 6 : 5);
+        if (c.noPrevious)
+            dialogs().expectMessage(QString::fromUtf8(c.noPrevious));
+        computeNew(c.templateId, period, kind);
+        EXPECT_EQ(dialogs().pendingCount(), 0);
         const Decimal computedNet = returnInHand().amount(QString::fromLatin1(c.netTotal))
                                     - returnInHand().amount(QString::fromLatin1(c.netBox));
-        auto logic = entry(c.templateId, period);
+        auto logic = entry(c.templateId, period, kind);
         DeclarationEntryWindow window(*logic, kesta4::windowServices());
         EXPECT_EQ(window.pages()->count(), 2);
-        EXPECT_EQ(window.windowTitle(), QStringLiteral("Deklaracja VAT-7"));
+        EXPECT_EQ(window.windowTitle(), kind == kKindVat7K ? QStringLiteral("Deklaracja VAT-7K") : QStringLiteral("Deklaracja VAT-7"));
         type(window.control(QString::fromLatin1(c.netBox)), QStringLiteral("12 345"));
         type(window.control(QString::fromLatin1(c.surnameBox)), QStringLiteral("Nowak"));
         window.refreshClicked();
+        if (const QString shots = qEnvironmentVariable("ZQ_SHOTS"); !shots.isEmpty()) {
+            window.resize(1280, 1024);
+            window.show();
+            for (int page = 0; page < 2; ++page) {
+                window.setPage(page);
+                QApplication::processEvents();
+                window.grab().save(QDir(shots).filePath(QStringLiteral("vat7_%1%2_%3.png").arg(c.templateId).arg(kind == kKindVat7K ? "k" : "").arg(page + 1)));
+            }
+        }
         EXPECT_EQ(logic->hand().amount(QString::fromLatin1(c.netTotal)), computedNet + Decimal(12345));
-        EXPECT_EQ(logic->hand().text(QStringLiteral("4")).trimmed(), QStringLiteral("5"));
+        EXPECT_EQ(logic->hand().text(QStringLiteral("4")).trimmed(), kind == kKindVat7K ? QStringLiteral("02") : QStringLiteral("5"));
         EXPECT_EQ(qobject_cast<QLineEdit *>(window.control(QString::fromLatin1(c.netBox)))->text(), QStringLiteral("12 345"));
 
         window.saveClicked();
@@ -180,6 +213,13 @@ TEST_F(EntryWindowTest, RefreshDerivesTheSettlementBoxes)
         {13, {{"25", "100"}, {"42", "300"}, {"56", "250"}, {"57", "150"}, {"58", "100"}},
          {{"41", "100.00"}, {"50", "300.00"}, {"51", "0"}, {"52", "0"}, {"53", "0"}, {"55", "200"}, {"56", "200"}, {"59", "0"}},
          true},
+        // Template 12 leaves its cash-register boxes as typed and cuts the refund in 180 days silently.
+        {12, {{"23", "100"}, {"37", "10"}, {"42", "300"}, {"48", "-5"}, {"53", "500"}, {"54", "900"}},
+         {{"38", "90"}, {"47", "300.00"}, {"48", "-5"}, {"50", "0"}, {"52", "210"}, {"53", "210"}, {"54", "210"}, {"55", "0"}},
+         false},
+        {12, {{"23", "1000"}, {"42", "400"}, {"48", "100"}, {"49", "50"}, {"53", "0"}},
+         {{"47", "400.00"}, {"48", "100"}, {"49", "50"}, {"50", "450"}, {"52", "0"}, {"53", "0"}, {"55", "0"}},
+         false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.templateId);
@@ -572,6 +612,280 @@ TEST_F(ParametersTest, VatUeIsQuarterlyUpTo2009AndACorrectionNeedsItsStatement)
     if (!quarter.corrections().isEmpty()) {
         dialogs().expectMessage(QStringLiteral("Korygowana deklaracja VAT-UE została wykonana za okres kwartalny."));
         EXPECT_FALSE(quarter.execute());
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Templates 1, 11 and 12: the older forms.
+
+class OlderFormsTest : public EntryWindowTest {
+protected:
+    int urzadFirmy()
+    {
+        return db().scalar(QStringLiteral("SELECT MIN(ID_URZEDY_FIRMY) FROM URZEDY_FIRMY WHERE ID_FIRMY = ?"),
+                           {server::demo::kDemoFirm})
+            .toInt();
+    }
+    void addSales(int period, int group, int rate, const char *net, const char *tax = "0")
+    {
+        db().exec(QStringLiteral("INSERT INTO VAT (ID_FIRMY, ID_GRUPY, ID_STAWKI, TYP_REJESTRU, DATA_OKRESU, KW_NETTO, KW_PODATKU) "
+                                 "VALUES (?, ?, ?, 'S', ?, ?, ?)"),
+                  {server::demo::kDemoFirm, group, rate, period, QString::fromLatin1(net), QString::fromLatin1(tax)});
+    }
+    const int may2001 = periodOf(2001, 5);
+    const int may2003 = periodOf(2003, 5);
+    const int may2002 = periodOf(2002, 5); // no register rows in the demonstration firm's 2002
+};
+
+// "Odśwież" of forms VAT-7(6) and VAT-7(7): the totals by each form's rows,
+// box 57 by the sales coefficient (taxed 300 of 400 in the period: 0.75),
+// box 58 by the return's own proportion, and the settlement.
+TEST_F(OlderFormsTest, RefreshByTheFormsOwnArithmetic)
+{
+    // Only the register's months count in the coefficient, not the firm's opening figures.
+    db().exec(QStringLiteral("DELETE FROM DEKLARACJE_POCZ WHERE ID_FIRMY = ?"), {server::demo::kDemoFirm});
+    addSales(may2001, 1, 4, "100");
+    addSales(may2001, 8, 1, "300");
+    addSales(may2002, 1, 4, "100");
+    addSales(may2002, 8, 1, "300");
+    using Boxes = QList<std::pair<const char *, const char *>>;
+    const Boxes purchases{{"39", "5"}, {"42", "10"}, {"44", "20"}, {"52", "40"}, {"48", "30"}, {"56", "10"}, {"65", "4"}};
+    const struct {
+        int templateId;
+        int period;
+        Boxes typed;
+        Boxes expected;
+    } cases[] = {
+        // 20a, 34 and 35 count on form (6), not on form (7).
+        {1, may2001, {{"19", "200"}, {"20", "300"}, {"20a", "50"}, {"22", "50"}, {"25", "330"}, {"34", "70"}, {"26", "220"},
+                      {"35", "7"}, {"36", "3"}, {"61", "1"}},
+         {{"37", "1000"}, {"38", "230"}, {"57", "45"}, {"58", "32"}, {"59", "92"}, {"60", "138"}, {"63", "137"}, {"64", "0"},
+          {"66", "4"}, {"67", "4"}, {"68", "0"}}},
+        {11, may2002, {{"19", "200"}, {"20", "300"}, {"20a", "50"}, {"22", "100"}, {"25", "400"}, {"34", "70"}, {"26", "220"},
+                       {"35", "7"}, {"36", "3"}, {"61", "1"}},
+         {{"37", "1000"}, {"38", "223"}, {"57", "45"}, {"58", "32"}, {"59", "92"}, {"60", "131"}, {"63", "130"}}},
+        // Box 19 below 0: the whole of 48 and 56.
+        {1, may2001, {{"19", "-10"}}, {{"58", "40"}}},
+        // No sales at all: box 58 is 0.
+        {1, may2001, {}, {{"37", "0"}, {"58", "0"}}},
+        // Input above output: the excess, the refund of all of it.
+        {1, may2001, {{"26", "10"}, {"39", "50"}}, {{"59", "105"}, {"60", "0"}, {"64", "95"}, {"66", "99"}, {"67", "99"}, {"68", "0"}}},
+        // Output equal to input: neither excess.
+        {1, may2001, {{"22", "100"}, {"26", "82"}, {"44", "0"}, {"52", "0"}, {"48", "0"}, {"56", "0"}, {"39", "72"}},
+         {{"59", "82"}, {"60", "0"}, {"64", "0"}}},
+        // Form (7) in a month without sales deducts nothing.
+        {11, periodOf(2002, 7), {{"26", "500"}}, {{"59", "0"}, {"60", "500"}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.templateId);
+        returnInHand().startNew(c.templateId);
+        for (const auto &[box, value] : purchases + c.typed)
+            ASSERT_TRUE(returnInHand().setText(QString::fromLatin1(box), QString::fromLatin1(value))) << box;
+        returnInHand().setText(QStringLiteral("4"), QStringLiteral("xx"));
+        auto logic = entry(c.templateId, c.period);
+        logic->refresh();
+        for (const auto &[box, value] : c.expected)
+            EXPECT_EQ(logic->hand().amount(QString::fromLatin1(box)).toString(2).toStdString(),
+                      Decimal::parse(QString::fromLatin1(value)).value().toString(2).toStdString())
+                << box;
+        // The taxpayer block fills boxes 6 to 18 of these forms; box 4 stays.
+        EXPECT_EQ(logic->hand().text(QStringLiteral("4")), QStringLiteral("xx"));
+        EXPECT_EQ(logic->hand().text(QStringLiteral("7")), QString::number(kesta4::taxpayer().GLO_PODATNIK_RODZAJ));
+        EXPECT_EQ(logic->hand().text(QStringLiteral("16")), kesta4::taxpayer().GLO_PODATNIK_MIEJSCOWOSC);
+    }
+}
+
+TEST_F(OlderFormsTest, TypedRefundBoxesAreCappedAndTheRestCarried)
+{
+    returnInHand().startNew(1);
+    returnInHand().setText(QStringLiteral("60"), QStringLiteral("100"));
+    returnInHand().setText(QStringLiteral("66"), QStringLiteral("50"));
+    returnInHand().setText(QStringLiteral("68"), QStringLiteral("50"));
+    auto logic = entry(1, may2001);
+    DeclarationEntryWindow window(*logic, kesta4::windowServices());
+    const struct {
+        const char *box, *typed;
+        const char *expected, *carried;
+    } cases[] = {
+        {"61", "150", "100", "50"},
+        {"61", "40", "40", "50"},
+        {"67", "80", "50", "0"},
+        {"67", "20", "20", "30"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        const QString box = QString::fromLatin1(c.box);
+        type(window.control(box), QString::fromLatin1(c.typed));
+        ASSERT_TRUE(window.commit());
+        EXPECT_EQ(logic->hand().amount(box), Decimal::parse(QString::fromLatin1(c.expected)).value());
+        EXPECT_EQ(qobject_cast<QLineEdit *>(window.control(box))->text(), QString::fromLatin1(c.expected));
+        EXPECT_EQ(qobject_cast<QLineEdit *>(window.control(QStringLiteral("68")))->text(), QString::fromLatin1(c.carried));
+    }
+}
+
+// A rate chosen in a list names its line and brings the sales of that rate in
+// the group of box 25: the month of a VAT-7, the months of the quarter of a VAT-7K.
+TEST_F(OlderFormsTest, ARateListBringsItsSales)
+{
+    const int june = periodOf(2003, 6);
+    addSales(june, 5, 8, "1234.56", "61.73");
+    addSales(periodOf(2003, 4), 5, 8, "100", "5");
+    addSales(june, 7, 8, "999", "9");     // another group
+    addSales(june, 5, 12, "555", "44");   // another rate
+    addSales(periodOf(2003, 3), 5, 8, "7", "1"); // before the quarter
+    const struct {
+        const char *kind;
+        const char *net, *tax, *shown;
+    } cases[] = {
+        {"VAT-7", "1234.56", "61.73", "1 235"},
+        {"VAT-7K", "1334.56", "66.73", "1 335"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind);
+        returnInHand().startNew(11);
+        kesta4::declarations::fillRateLists(db());
+        returnInHand().GLO_STAWKI_Q1.current = 0;
+        returnInHand().GLO_STAWKI_Q2.current = 1;
+        auto logic = entry(11, june, QString::fromLatin1(c.kind));
+        DeclarationEntryWindow window(*logic, kesta4::windowServices());
+        auto *first = qobject_cast<QComboBox *>(window.control(QStringLiteral("24")));
+        auto *second = qobject_cast<QComboBox *>(window.control(QStringLiteral("27")));
+        ASSERT_TRUE(first && second);
+        EXPECT_EQ(first->currentText(), QStringLiteral("3%"));
+        EXPECT_EQ(second->currentText(), QStringLiteral("17%"));
+        const int fivePercent = first->findText(QStringLiteral("5%"));
+        ASSERT_GE(fivePercent, 0);
+        window.rateChosen(QStringLiteral("24"), fivePercent);
+        EXPECT_EQ(logic->hand().text(QStringLiteral("24")), QStringLiteral("5%"));
+        EXPECT_EQ(logic->hand().GLO_STAWKI_Q1.currentEntry()->ID, 8);
+        EXPECT_EQ(logic->hand().amount(QStringLiteral("25")), Decimal::parse(QString::fromLatin1(c.net)).value());
+        EXPECT_EQ(logic->hand().amount(QStringLiteral("26")), Decimal::parse(QString::fromLatin1(c.tax)).value());
+        // A rate without sales in the period: both amounts 0.
+        logic->hand().setText(QStringLiteral("28"), QStringLiteral("10"));
+        window.rateChosen(QStringLiteral("27"), second->findText(QStringLiteral("6%")));
+        EXPECT_TRUE(logic->hand().amount(QStringLiteral("28")).isZero());
+        EXPECT_TRUE(logic->hand().amount(QStringLiteral("29")).isZero());
+        EXPECT_EQ(qobject_cast<QLineEdit *>(window.control(QStringLiteral("25")))->text(), QString::fromLatin1(c.shown));
+    }
+    // The sums cannot be read: the message, the amounts kept, the name taken.
+    auto logic = entry(11, june);
+    DeclarationEntryWindow window(*logic, kesta4::windowServices());
+    logic->hand().setText(QStringLiteral("25"), QStringLiteral("12"));
+    db().exec(QStringLiteral("ALTER TABLE VAT_GRUPY RENAME TO VAT_GRUPY_STARE"));
+    dialogs().expectMessage(QStringLiteral("Błąd odczytu!"));
+    window.rateChosen(QStringLiteral("24"), 1);
+    EXPECT_EQ(logic->hand().text(QStringLiteral("24")), QStringLiteral("17%"));
+    EXPECT_EQ(logic->hand().amount(QStringLiteral("25")), Decimal(12));
+    db().exec(QStringLiteral("ALTER TABLE VAT_GRUPY_STARE RENAME TO VAT_GRUPY"));
+}
+
+// The office row gives box 6 as name, two blanks, street, postcode and town;
+// the address picker offers the firm's addresses and copies them as stored.
+TEST_F(OlderFormsTest, PickersReadTheOfficeRowAndTheFirmsAddress)
+{
+    const QString office = QStringLiteral("Urząd Skarbowy Warszawa-Śródmieście  ul. Lindleya 14 00-950 Warszawa");
+    const int address = db().scalar(QStringLiteral("SELECT MIN(ID_ADRESY_FIRMY) FROM ADRESY_FIRMY WHERE ID_FIRMY = ?"),
+                                    {server::demo::kDemoFirm})
+                            .toInt();
+    const struct {
+        int templateId;
+        const char *country, *province, *street;
+    } cases[] = {
+        {1, "9", "10", "13"},
+        {11, "9", "10", "13"},
+        {12, "10", "11", "14"},
+        {13, nullptr, nullptr, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.templateId);
+        returnInHand().startNew(c.templateId);
+        returnInHand().setText(QStringLiteral("6"), QStringLiteral("stary"));
+        int chosen = 99999;
+        pickers.office = [&] { return chosen; };
+        pickers.firmAddress = [&] { return address; };
+        auto logic = entry(c.templateId, may2003);
+        EXPECT_FALSE(logic->pickOffice());
+        EXPECT_EQ(logic->hand().text(QStringLiteral("6")), QStringLiteral("stary"));
+        chosen = urzadFirmy();
+        EXPECT_TRUE(logic->pickOffice());
+        EXPECT_EQ(logic->hand().text(QStringLiteral("6")), office);
+        if (!c.country)
+            continue;
+        EXPECT_TRUE(logic->pickAddress());
+        EXPECT_EQ(logic->hand().text(QString::fromLatin1(c.country)), QStringLiteral("Polska"));
+        EXPECT_EQ(logic->hand().text(QString::fromLatin1(c.province)), QStringLiteral("mazowieckie"));
+        EXPECT_EQ(logic->hand().text(QString::fromLatin1(c.street)), QStringLiteral("Marszałkowska"));
+    }
+    // A failed read is told and changes nothing.
+    returnInHand().startNew(12);
+    pickers.office = [this] { return urzadFirmy(); };
+    auto logic = entry(12, periodOf(2005, 5));
+    db().exec(QStringLiteral("ALTER TABLE URZEDY RENAME TO URZEDY_STARE"));
+    dialogs().expectMessage(QString());
+    EXPECT_FALSE(logic->pickOffice());
+    EXPECT_TRUE(logic->hand().text(QStringLiteral("6")).isEmpty());
+    db().exec(QStringLiteral("ALTER TABLE URZEDY_STARE RENAME TO URZEDY"));
+}
+
+// The older windows close without a question, saved or not; template 12's
+// refresh leaves boxes 4 and 5 as they were; only 1 and 11 have "Zapłaty".
+TEST_F(OlderFormsTest, ClosingNeverAsksAndTheButtonsFollowTheForm)
+{
+    for (int templateId : {1, 11, 12}) {
+        SCOPED_TRACE(templateId);
+        returnInHand().startNew(templateId);
+        returnInHand().setText(QStringLiteral("4"), QStringLiteral("7"));
+        returnInHand().setText(QStringLiteral("5"), QStringLiteral("1999"));
+        const int before = storedCount();
+        auto logic = entry(templateId, may2003);
+        DeclarationEntryWindow window(*logic, kesta4::windowServices());
+        EXPECT_EQ(window.button(QStringLiteral("Zapłaty")) != nullptr, templateId != 12);
+        EXPECT_TRUE(window.annexButton(QStringLiteral("VAT-ZZ")) == nullptr);
+        window.refreshClicked();
+        EXPECT_EQ(logic->hand().text(QStringLiteral("4")).trimmed(), QStringLiteral("7"));
+        EXPECT_EQ(logic->hand().text(QStringLiteral("5")), QStringLiteral("1999"));
+        EXPECT_FALSE(logic->saved());
+        window.cancelClicked();
+        EXPECT_EQ(window.result(), QDialog::Rejected);
+        EXPECT_EQ(storedCount(), before);
+    }
+}
+
+TEST_F(OlderFormsTest, TheQuarterlyFormOfTemplate11)
+{
+    returnInHand().startNew(11);
+    auto logic = entry(11, periodOf(2003, 6), kKindVat7K);
+    DeclarationEntryWindow window(*logic, kesta4::windowServices());
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Deklaracja VAT-7K"));
+    EXPECT_EQ(logic->symbol(), kKindVat7K);
+    bool quarterCaption = false;
+    for (const QLabel *label : window.findChildren<QLabel *>())
+        quarterCaption = quarterCaption || label->text() == QStringLiteral("4. Kwartał");
+    EXPECT_TRUE(quarterCaption);
+    // Form (7) shows no row 7 of form (6).
+    EXPECT_EQ(window.control(QStringLiteral("34")), nullptr);
+    EXPECT_NE(entry(1, may2001)->box(QStringLiteral("34")), nullptr);
+}
+
+// A maximise asks first: 1 lays the window out again and 2 drops the request, both keeping its size.
+TEST_F(EntryWindowTest, MaximiseAsksFirst)
+{
+    returnInHand().startNew(13);
+    for (int answer : {0, 1, 2}) {
+        SCOPED_TRACE(answer);
+        auto logic = entry(13, periodOf(2008, 5), kKindVat7, true);
+        DeclarationEntryWindow window(*logic, kesta4::windowServices());
+        int asked = 0;
+        window.setMaximiseQuestion([&] {
+            ++asked;
+            return answer;
+        });
+        window.show();
+        window.showMaximized();
+        QApplication::processEvents();
+        EXPECT_EQ(asked > 0, answer != 0 || asked == 1);
+        EXPECT_EQ(window.isMaximized(), answer == 0);
+        window.cancelClicked();
     }
 }
 
