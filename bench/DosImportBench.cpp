@@ -1,0 +1,158 @@
+// The DOS program's four interface files with 100,000 posting lines (25,000
+// documents of four lines, two register rows each, 1,000 contractors)
+// imported by IMPORT_LUSOR_DOS on SQLite and, when ZQ_TEST_PG names a server,
+// on PostgreSQL; beside it a bare read of the same files through shapelib,
+// every field of every record, the floor the import is measured against.
+#include "lusor1/import/DosFiles.h"
+#include "lusor1/import/DosImport.h"
+#include "lusor1/import/TradeExchangeImport.h"
+#include "platform/sql/ConnectionInfo.h"
+#include "platform/sql/Database.h"
+#include "platform/ui/Dialogs.h"
+#include "server/Server.h"
+#include "tests/lusor1/import/DosFolderFixture.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+namespace dos = lusor1::dosfiles;
+
+class PrintedDialogs : public platform::ui::Dialogs {
+public:
+    int message(const platform::ui::MessageRequest &request) override
+    {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(request.caption), qPrintable(request.text));
+        return 2;
+    }
+    QString file(const platform::ui::FileRequest &) override { return {}; }
+};
+
+class NoProgress : public lusor1::ImportProgress {
+public:
+    void open(const QString &, const QString &) override {}
+    void setProgress(int) override {}
+    void close() override {}
+};
+
+void writeFolder(const QString &folder, int documents)
+{
+    testsupport::DosFolder f;
+    const int contractors = 1000;
+    for (int c = 1; c <= contractors; ++c) {
+        testsupport::DosFolder::Contractor k;
+        k.code = QString::number(c);
+        k.shortName = QStringLiteral("Kontrahent %1").arg(c);
+        k.fullName = QStringLiteral("Przedsiębiorstwo Handlowe Nr %1 Sp. z o.o.").arg(c);
+        k.place = QStringLiteral("00-950 Warszawa");
+        k.street = QStringLiteral("ul. Marszałkowska %1").arg(c);
+        k.nip = QStringLiteral("526-%1-12-46").arg(c % 1000, 3, 10, QLatin1Char('0'));
+        f.contractor(k);
+    }
+    const char *types[] = {"FS", "FZ"};
+    for (int d = 0; d < documents; ++d) {
+        const QString contractor = QString::number(1 + d % contractors);
+        const int h = f.header(QLatin1String(types[d % 2]), QStringLiteral("FV %1/2004").arg(d + 1),
+                               QByteArray("200403") + QByteArray::number(10 + d % 18), contractor, "1230.00");
+        for (int l = 1; l <= 4; ++l)
+            f.line(h, l, QStringLiteral("201-%1").arg(contractor), "307.50", QStringLiteral("730-%1").arg(l), "307.50",
+                   QStringLiteral("Pozycja %1 dokumentu %2").arg(l).arg(d + 1));
+        f.vat(h, contractor, {QStringLiteral("TOW"), QStringLiteral("KRAJ")}, "800.00", QStringLiteral("23%"), "23", "184.00",
+              "984.00");
+        f.vat(h, contractor, {QStringLiteral("USL")}, "200.00", QStringLiteral("8%"), "8", "16.00", "216.00");
+    }
+    f.write(folder);
+}
+
+// Every field of every record of the four files, as the import reads them.
+double bareRead(const QString &folder)
+{
+    QElapsedTimer timer;
+    timer.start();
+    qint64 fields = 0;
+    for (const dos::DosLayout *layout : {&dos::nagXv(), &dos::pozXv(), &dos::rejXv(), &dos::kKontr()}) {
+        dos::DosTable table(dos::findInFolder(folder, layout->fileName), *layout);
+        for (int r = 0; r < table.recordCount(); ++r) {
+            table.read(r);
+            for (int f = 0; f < layout->fields.size(); ++f)
+                fields += table.raw(f).size();
+        }
+    }
+    if (fields == 0)
+        return -1;
+    return timer.nsecsElapsed() / 1e9;
+}
+
+double importInto(platform::sql::Database &db, const QString &folder)
+{
+    NoProgress progress;
+    lusor1::DosImport reader(db, progress, {1, 1, 1, 0});
+    QElapsedTimer timer;
+    timer.start();
+    if (!reader.run(folder))
+        return -1;
+    return timer.nsecsElapsed() / 1e9;
+}
+
+void printRun(const char *what, double seconds, qint64 lines, double floor)
+{
+    if (seconds < 0) {
+        std::printf("%-30s failed\n", what);
+        return;
+    }
+    std::printf("%-30s %7.2f s  %9.0f lines/s", what, seconds, lines / seconds);
+    if (floor > 0)
+        std::printf("  (%.1f x the bare read)", seconds / floor);
+    std::printf("\n");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    PrintedDialogs dialogs;
+    platform::ui::Dialogs::setInstance(&dialogs);
+    const int documents = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 25000;
+    const qint64 lines = 4LL * documents;
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("dos"));
+    QDir().mkpath(folder);
+
+    QElapsedTimer timer;
+    timer.start();
+    writeFolder(folder, documents);
+    std::printf("files: %d documents, %lld lines, %d register rows, 1000 contractors\n", documents, lines, 2 * documents);
+    printRun("writing the files", timer.nsecsElapsed() / 1e9, lines, 0);
+
+    const double floor = bareRead(folder);
+    printRun("bare shapelib read", floor, lines, 0);
+
+    {
+        auto db = server::openDatabase(dir.filePath(QStringLiteral("bench.sqlite")));
+        printRun("IMPORT_LUSOR_DOS, SQLite", importInto(*db, folder), lines, floor);
+    }
+
+    const QString pg = QString::fromLocal8Bit(qgetenv("ZQ_TEST_PG"));
+    if (!pg.isEmpty()) {
+        const QString name = QStringLiteral("zq_bench_dos_%1").arg(QCoreApplication::applicationPid());
+        {
+            auto admin = platform::sql::Database::connect(pg);
+            admin->exec(QStringLiteral("CREATE DATABASE %1").arg(name));
+        }
+        {
+            auto db = server::openDatabase(platform::sql::ConnectionInfo::parse(pg)->withDatabase(name).toUrl());
+            printRun("IMPORT_LUSOR_DOS, PostgreSQL", importInto(*db, folder), lines, floor);
+        }
+        auto admin = platform::sql::Database::connect(pg);
+        admin->exec(QStringLiteral("DROP DATABASE %1").arg(name));
+    } else {
+        std::printf("PostgreSQL: not run (ZQ_TEST_PG names no server)\n");
+    }
+    platform::ui::Dialogs::setInstance(nullptr);
+    return 0;
+}

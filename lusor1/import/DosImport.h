@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QString>
+
+namespace platform::sql {
+class Database;
+}
+
+namespace lusor1 {
+
+class ImportProgress;
+
+// Reads the DOS trade program's interface files of one folder (NAG_XV.DBF,
+// POZ_XV.DBF, REJ_XV.DBF, K_KONTR.DBF) into one new batch "ZQ-NOX DOS" of
+// context 20: its contractors, employees, documents with their posting lines
+// and VAT-register rows; every VAT combination met is kept for the firm in
+// LUSORDOS_SCHEMAT_VAT, where the VAT schema window gives it a group. The
+// whole import is one database transaction: a file that cannot be opened, a
+// record that cannot be read or a refused statement leaves nothing staged.
+class DosImport {
+public:
+    struct Target {
+        int firm = 0;   // TRANSAKCJA.ID_FIRMY and the firm of every staged row
+        int year = 0;   // the fiscal year of the documents and of the journals looked up
+        int user = 0;   // the user's number that keeps the user's work rows apart
+        int source = 0; // TRANSAKCJA.ID_QJ_ZRDANYCH, the current data source
+    };
+
+    DosImport(platform::sql::Database &db, ImportProgress &progress, Target target);
+
+    // True when the files were staged. A file that cannot be opened is named
+    // in a warning before anything is written; any later fault is shown in a
+    // warning once the work has been undone.
+    bool run(const QString &folder);
+    // The new batch of the last successful run.
+    qint64 batch() const { return m_batch; }
+
+private:
+    class Run;
+
+    platform::sql::Database &m_db;
+    ImportProgress &m_progress;
+    Target m_target;
+    qint64 m_batch = 0;
+};
+
+// The VAT combination key: the register letter (a blank when the document
+// type has none), the rate id, and the four features each padded to their
+// full width of 10, so that different features never give one key.
+QString dosVatKey(const QString &registerLetter, int rateId, const QString (&features)[4]);
+
+// The exported procedure: the folder of the four files.
+void IMPORT_LUSOR_DOS(const QString &folder);
+
+} // namespace lusor1

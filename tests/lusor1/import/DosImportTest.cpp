@@ -1,0 +1,520 @@
+#include "lusor1/import/DosFiles.h"
+#include "lusor1/import/DosImport.h"
+
+#include "DosFolderFixture.h"
+#include "RecordingProgress.h"
+
+#include "support/Fixtures.h"
+#include "support/ScratchFiles.h"
+#include "support/ScriptedDialogs.h"
+
+#include "platform/text/Date.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRandomGenerator>
+
+namespace {
+
+using lusor1::DosImport;
+using platform::text::Date;
+using testsupport::dialogs;
+using testsupport::DosFolder;
+using testsupport::RecordingProgress;
+
+constexpr int kFirm = 77;
+constexpr int kYear = 9;
+constexpr int kUser = 5;
+constexpr int kSource = 3;
+
+const QString kNotClosed = QStringLiteral(". Prawdopodobnie pliki ZQ-Telvo DOS nie są zamknięte.");
+
+class DosImportTest : public testsupport::DbTest, public testsupport::ScratchFiles {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        // Document types of the firm and the journal of the sales in the year;
+        // another firm has a type of the same user symbol.
+        const struct {
+            int firm;
+            const char *system, *user;
+        } types[] = {{kFirm, "FAS", "FS"}, {kFirm, "FAR", "FZR"}, {kFirm, "FAZ", "FZ"}, {kFirm, "WDT", "WD"},
+                     {kFirm, "WNT", "WN"}, {kFirm, "KP", "KP"},   {kFirm + 1, "FAZ", "FS"}};
+        for (const auto &t : types) {
+            const qint64 type = db().insertReturningId(
+                QStringLiteral("INSERT INTO TYP_DOK (ID_FIRMY, SYM_TYP_DOK, SYM_TYP_DOK_UZ) VALUES (?, ?, ?) RETURNING ID_TYP_DOK"),
+                {t.firm, t.system, t.user});
+            if (t.firm == kFirm && QByteArray(t.user) == "FS") {
+                const qint64 journal = db().insertReturningId(
+                    QStringLiteral("INSERT INTO PACZKA (ID_FIRMY, ID_LATA_OBROT, KOD_PACZKI) VALUES (?, ?, 'SPR') RETURNING ID_PACZKA"),
+                    {kFirm, kYear});
+                db().exec(QStringLiteral("INSERT INTO PACZKA_TYPDOK (ID_PACZKA, ID_TYP_DOK) VALUES (?, ?)"), {journal, type});
+            }
+        }
+    }
+
+    bool import(RecordingProgress &progress, int user = kUser)
+    {
+        DosImport run(db(), progress, {kFirm, kYear, user, kSource});
+        const bool done = run.run(dir.path());
+        m_batch = run.batch();
+        return done;
+    }
+    bool import()
+    {
+        RecordingProgress progress;
+        return import(progress);
+    }
+
+    QStringList rows(const QString &sql, const QVariantList &values = {})
+    {
+        QStringList texts;
+        for (const auto &row : db().select(sql, values).rows) {
+            QStringList cells;
+            for (const QVariant &v : row)
+                cells << v.toString();
+            texts << cells.join(QLatin1Char('|'));
+        }
+        return texts;
+    }
+    // An amount as a whole number of grosze, alike on both engines.
+    static QString cents(const char *column) { return QStringLiteral("CAST(ROUND(%1 * 100) AS INTEGER)").arg(QLatin1String(column)); }
+    // A combination key: letter and rate, then the four features in their full width.
+    static QString key(const char *letterAndRate, const QStringList &features)
+    {
+        QString k = QString::fromUtf8(letterAndRate);
+        for (int f = 0; f < 4; ++f)
+            k += features.value(f).leftJustified(10);
+        return k;
+    }
+    qint64 count(const QString &table) { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toLongLong(); }
+    // Nothing of a run is in the database.
+    void expectNothingStaged()
+    {
+        for (const char *table : {"TRANSAKCJA", "QJ_KONTRAHENT", "QJ_PRACOWNIK", "QJ_NAG_DOK", "QJ_POZ_DOK", "QJ_VAT",
+                                  "LUSORDOS_SCHEMAT_VAT", "LUSORDOS_POZDOK_SQL", "LUSORDOS_VAT_SQL"})
+            EXPECT_EQ(count(QLatin1String(table)), 0) << table;
+    }
+
+    static DosFolder::Contractor firm(const QString &code, const QString &shortName, const QString &kind = QStringLiteral("O"))
+    {
+        DosFolder::Contractor c;
+        c.code = code;
+        c.kind = kind;
+        c.shortName = shortName;
+        c.fullName = shortName + QStringLiteral(" Sp. z o.o.");
+        c.place = QStringLiteral("00-950 Warszawa");
+        c.street = QStringLiteral("Długa 1");
+        c.nip = QStringLiteral("526-000-12-46");
+        return c;
+    }
+
+    qint64 m_batch = 0;
+};
+
+// Two contractors, a sale with two lines and three register rows (one of a
+// contractor not in the file), a purchase, a header whose only line is empty
+// with a register row, and a line of no header.
+DosFolder tradeFolder()
+{
+    DosFolder f;
+    DosFolder::Contractor buyer;
+    buyer.code = QStringLiteral("  12");
+    buyer.kind = QStringLiteral("o");
+    buyer.shortName = QStringLiteral("Żabka 'Róża'");
+    buyer.fullName = QStringLiteral("Sklep Żabka Róża");
+    buyer.place = QStringLiteral("31-154 Kraków");
+    buyer.street = QStringLiteral("ul. Świętej Anny 7");
+    buyer.nip = QStringLiteral("677-00'1-23-45");
+    buyer.regon = QStringLiteral("35-12 00/71");
+    buyer.bank = QStringLiteral("12 1020 0000 0000");
+    f.contractor(buyer);
+    DosFolder::Contractor seller;
+    seller.code = QStringLiteral("00007");
+    seller.kind = QStringLiteral("D");
+    seller.shortName = QStringLiteral("Hurt");
+    seller.fullName = QStringLiteral("Hurtownia Łódź");
+    seller.place = QStringLiteral("90-001 Łódź");
+    seller.street = QStringLiteral("Piotrkowska 1");
+    seller.nip = QStringLiteral("0");
+    seller.vatPayer = QStringLiteral("N");
+    f.contractor(seller);
+
+    const int sale = f.header(QStringLiteral("fs"), QStringLiteral("FV 1/ął"), "20040315", QStringLiteral("12"), "-122.00", "20040316",
+                              "20040330", QStringLiteral("KARTOTEKA-ABCDEF"));
+    f.line(sale, 2, QStringLiteral("201-12"), "0", QStringLiteral("730"), "100.00", QStringLiteral("Sprzedaż towaru"));
+    f.line(sale, 1, QStringLiteral("201 - 12"), "122.00", QStringLiteral("222"), "0", QStringLiteral("Należność 'za' fakturę"));
+    f.vat(sale, QStringLiteral("12"), {QStringLiteral("TOW"), QStringLiteral("KRAJ")}, "100.00", QStringLiteral("22%"), "22.00",
+          "22.00", "122.00");
+    f.vat(sale, QStringLiteral("1 2"), {QStringLiteral("USŁ")}, "10.00", QStringLiteral("ZW"), "-1", "0", "10.00");
+    f.vat(sale, QStringLiteral("99"), {QStringLiteral("TOW")}, "5.00", QStringLiteral("22%"), "22", "1.10", "6.10");
+
+    const int empty = f.header(QStringLiteral("FS"), QStringLiteral("FV 2"), "20040316");
+    f.line(empty, 1, QStringLiteral("201"), "0.00", QStringLiteral("730"), "0");
+    f.vat(empty, QStringLiteral("12"), {QStringLiteral("PUSTY")}, "1.00", QStringLiteral("22%"), "22", "0.22", "1.22");
+
+    const int purchase = f.header(QStringLiteral("FZR"), QStringLiteral("Z/5"), "20040301", QStringLiteral("7"), "50.00", "20040402");
+    f.line(purchase, 1, QStringLiteral("300"), "50.00", QStringLiteral("202-7"), "50.00", QStringLiteral("Zakup"));
+    f.vat(purchase, QStringLiteral("00007"), {QStringLiteral("TOW")}, "50.00", QStringLiteral("7%"), "7", "3.50", "53.50");
+
+    f.line(42, 1, QStringLiteral("100"), "1.00", QStringLiteral("101"), "1.00", QStringLiteral("Bez nagłówka"));
+    return f;
+}
+
+TEST_F(DosImportTest, StagesTheFilesAsOneBatchOfContextTwenty)
+{
+    tradeFolder().write(dir.path());
+    RecordingProgress progress;
+    ASSERT_TRUE(import(progress));
+    ASSERT_NE(m_batch, 0);
+    EXPECT_EQ(rows(QStringLiteral("SELECT NAZWA, KONTEKST, ID_FIRMY, ID_QJ_ZRDANYCH, DATA FROM TRANSAKCJA")),
+              QStringList{QStringLiteral("ZQ-NOX DOS|20|77|3|%1").arg(Date::today())});
+    EXPECT_EQ(progress.opened, QStringList{QStringLiteral("ZQ-Telvo: Informacja / Proszę czekać. Trwa kopiowanie danych.")});
+    EXPECT_EQ(progress.values.mid(0, 7), (QList<int>{0, 2, 12, 14, 24, 26, 36}));
+    EXPECT_EQ(progress.values.last(), 100);
+    EXPECT_EQ(progress.closed, 1);
+
+    // Two documents: the one whose only line is empty is left out.
+    EXPECT_EQ(rows(QStringLiteral("SELECT ID_TRANSAKCJI, ID_FIRMY, ID_LATA_OBROT, KOD_TYPU_DOK, KOD_KONTRAHENTA, NR_DOK_ORG, "
+                                  "DATA_DOK_ORG, DATA_OPER_GOSP, DATA_WPLYWU, TERMIN_PLATNOSCI, OPIS, SYM_WALUTY, MNOZNIK, "
+                                  "SYMBOL_KARTOTEKI, CZY_KOREKTA, KOD_PACZKI, DATA_OKRESU FROM QJ_NAG_DOK ORDER BY ID_NAG_DOK")),
+              (QStringList{QStringLiteral("%1|77|9|fs|12|FV1/ął|%2|%2|%3|%4|Należność _za_ fakturę|PLN|1|KARTOTEKA-|1|SPR|0")
+                               .arg(m_batch)
+                               .arg(Date::fromYmd(2004, 3, 15))
+                               .arg(Date::fromYmd(2004, 3, 16))
+                               .arg(Date::fromYmd(2004, 3, 30)),
+                           QStringLiteral("%1|77|9|FZR|7|Z/5|%2|%2|%3|0|Zakup|PLN|1||0||0")
+                               .arg(m_batch)
+                               .arg(Date::fromYmd(2004, 3, 1))
+                               .arg(Date::fromYmd(2004, 4, 2))}));
+    // Lines by entry number; the side without an amount has no account and no currency.
+    EXPECT_EQ(rows(QStringLiteral("SELECT P.KONTO_WN, P.KONTO_MA, %1, %2, P.SYM_WALUTY_WN, P.SYM_WALUTY_MA, P.TRESC_POZ_DOK, %3 "
+                                  "FROM QJ_POZ_DOK P JOIN QJ_NAG_DOK N ON N.ID_NAG_DOK = P.ID_NAG_DOK ORDER BY P.ID_POZ_DOK")
+                       .arg(cents("P.KWOTA_WN"), cents("P.KWOTA_MA"), cents("P.KWOTA_WN_W"))),
+              (QStringList{QStringLiteral("201-12||12200|0|PLN||Należność _za_ fakturę|0"),
+                           QStringLiteral("|730|0|10000||PLN|Sprzedaż towaru|0"), QStringLiteral("300|202-7|5000|5000|PLN|PLN|Zakup|0")}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT R.NUMER_RACHUNKU, R.SYM_WALUTY, R.AKTYWNY, K.NAZWA FROM QJ_RACHUNEK_KONTRAHENTA R "
+                                  "JOIN QJ_KONTRAHENT K ON K.ID_KONTRAHENTA = R.ID_KONTRAHENTA")),
+              QStringList{QStringLiteral("12 1020 0000 0000|PLN|1|Żabka _Róża_")});
+
+    // Register rows of known contractors only; "1 2" is contractor 12 without its blank.
+    const QString buyer = QStringLiteral("Sklep Żabka Róża|31-154 Kraków, Świętej Anny 7|677-001-23-45");
+    EXPECT_EQ(rows(QStringLiteral("SELECT V.TYP_REJESTRU, V.ID_STAWKI, V.ID_GRUPY, V.DATA_OKRESU, V.NAZWA, V.ADRES, V.NIP, %1, %2, %3, "
+                                  "V.CECHA1, V.CECHA2, V.ZBIOR_ELEMENTOW, V.ID_FIRMY, V.ID_LATA_OBROT FROM QJ_VAT V ORDER BY V.ID_VAT")
+                       .arg(cents("V.KW_NETTO"), cents("V.KW_PODATKU"), cents("V.KW_BRUTTO"))),
+              (QStringList{QStringLiteral("S|1|0|0|%1|10000|2200|12200|TOW|KRAJ|%2|77|9").arg(buyer, key("S1", {"TOW", "KRAJ"})),
+                           QStringLiteral("S|4|0|0|%1|1000|0|1000|USŁ||%2|77|9").arg(buyer, key("S4", {"USŁ"})),
+                           QStringLiteral("Z|2|0|0|Hurtownia Łódź|90-001 Łódź, Piotrkowska 1|0|5000|350|5350|TOW||%1|77|9")
+                               .arg(key("Z2", {"TOW"}))}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT ID_FIRMY, TYP_REJESTRU, ID_STAWKI, ID_GRUPY, CECHA1, CECHA2 FROM LUSORDOS_SCHEMAT_VAT "
+                                  "ORDER BY ID_REKORDU")),
+              (QStringList{QStringLiteral("77|S|1|0|TOW|KRAJ"), QStringLiteral("77|S|4|0|USŁ|"), QStringLiteral("77|Z|2|0|TOW|")}));
+
+    // The user's work rows of this run stay until the next.
+    EXPECT_EQ(count(QStringLiteral("LUSORDOS_POZDOK_SQL")), 4);
+    EXPECT_EQ(count(QStringLiteral("LUSORDOS_VAT_SQL")), 5);
+    EXPECT_EQ(rows(QStringLiteral("SELECT UCHWYT, F_NUM_DEK, F_KON_WN, F_R_DOK, F_R_OPI, F_R_DAT FROM LUSORDOS_POZDOK_SQL "
+                                  "WHERE ID_UZYT_NR = ? ORDER BY ID_REKORDU LIMIT 1"),
+                   {kUser}),
+              QStringList{QStringLiteral("1|2||DOK/1|Dokument|%1").arg(Date::fromYmd(2004, 3, 15))});
+}
+
+TEST_F(DosImportTest, ContractorsAndEmployeesAreCleanedAsTheLedgerKeepsThem)
+{
+    DosFolder f;
+    DosFolder::Contractor both = firm(QStringLiteral("3"), QStringLiteral("Oba"), QStringLiteral("W"));
+    both.nip = QStringLiteral("000");
+    both.street = QStringLiteral("UL.Krótka 2");
+    f.contractor(both);
+    f.contractor(firm(QStringLiteral("4"), QStringLiteral("Inny"), QStringLiteral("X")));
+    f.contractor(firm(QStringLiteral("5"), QStringLiteral("   "), QStringLiteral("O"))); // no name: left out
+    const struct {
+        const char *code, *name;
+    } people[] = {{"21", "Kowalska Anna Maria"}, {"22", "Nowak Jan"}, {"23", "Zieliński"}, {"0", "Bez Kodu"}};
+    for (const auto &p : people) {
+        DosFolder::Contractor person = firm(QLatin1String(p.code), QString::fromUtf8(p.name), QStringLiteral("p"));
+        person.phone = QStringLiteral("22 'tel' 1");
+        f.contractor(person);
+    }
+    f.write(dir.path());
+    ASSERT_TRUE(import());
+
+    EXPECT_EQ(rows(QStringLiteral("SELECT KOD_KONTRAHENTA, DOS_KOD, NAZWA, ODBIORCA, DOSTAWCA, NIP, NIPL, PLATNIK_VAT, KOD_POCZTOWY, "
+                                  "MIEJSCOWOSC, ULICA_LOKAL, SYM_KRAJU FROM QJ_KONTRAHENT ORDER BY ID_KONTRAHENTA")),
+              (QStringList{QStringLiteral("3|3|Oba|1|1|000|000|1|00-950|Warszawa|Krótka 2|PL"),
+                           QStringLiteral("4|4|Inny|0|0|526-000-12-46|5260001246|1|00-950|Warszawa|Długa 1|PL")}));
+    EXPECT_EQ(count(QStringLiteral("QJ_RACHUNEK_KONTRAHENTA")), 0);
+    EXPECT_EQ(rows(QStringLiteral("SELECT P.KOD_PRACOWNIKA, P.NAZWISKO, P.IMIE_1, P.PLEC, P.ID_FIRMY, A.KOD_POCZTOWY, A.MIEJSCOWOSC, "
+                                  "A.ULICA, A.TYP_ADRESU, A.TELEFON FROM QJ_PRACOWNIK P JOIN QJ_ADRESY_PRACOWNIKA A "
+                                  "ON A.ID_PRACOWNIKA = P.ID_PRACOWNIKA ORDER BY P.KOD_PRACOWNIKA")),
+              (QStringList{QStringLiteral("21|Kowalska|Anna Maria|Kobieta|77|00-950|Warszawa|Długa 1|M|22 tel 1"),
+                           QStringLiteral("22|Nowak|Jan|Mężczyzna|77|00-950|Warszawa|Długa 1|M|22 tel 1"),
+                           QStringLiteral("23|Zieliński||Mężczyzna|77|00-950|Warszawa|Długa 1|M|22 tel 1")}));
+}
+
+TEST_F(DosImportTest, RatesAndRegistersFollowTheirTables)
+{
+    DosFolder f;
+    f.contractor(firm(QStringLiteral("1"), QStringLiteral("Firma")));
+    // Rate value and text → rate id; a row of blank text and value 0 is not imported.
+    const struct {
+        const char *value, *text;
+        int rate;
+    } rates[] = {{"-2", "", 10}, {"-1", "", 4}, {"22", "", 1},  {"7", "", 2},   {"3", "", 5},     {"17", "", 6},
+                 {"12", "", 7},  {"5", "", 8},  {"6", "", 9},   {"0", "np", 10}, {"0", "0%", 3},  {"0", "", -1},
+                 {"23", "", 11}, {"8", "", 12}, {"4", "", 0},   {"22.5", "", 0}};
+    const int sale = f.header(QStringLiteral("FS"), QStringLiteral("1"), "20040101");
+    f.line(sale, 1, QStringLiteral("201"), "1", QStringLiteral("730"), "1");
+    QStringList expected;
+    for (const auto &r : rates) {
+        f.vat(sale, QStringLiteral("1"), {QString::fromLatin1(r.value)}, "1", QLatin1String(r.text), r.value, "0", "1");
+        if (r.rate >= 0)
+            expected << QStringLiteral("S|%1|%2").arg(r.rate).arg(QLatin1String(r.value));
+    }
+    // The register of a document by its type's system symbol; an unknown type has none.
+    const struct {
+        const char *type;
+        const char *letter;
+    } registers[] = {{"FZ", "Z"}, {"fzr", "Z"}, {"WD", "D"}, {"WN", "N"}, {"KP", " "}, {"XYZ", " "}};
+    for (const auto &r : registers) {
+        const int h = f.header(QLatin1String(r.type), QStringLiteral("2"), "20040101");
+        f.line(h, 1, QStringLiteral("201"), "1", QStringLiteral("730"), "1");
+        f.vat(h, QStringLiteral("1"), {QLatin1String(r.type)}, "1", QStringLiteral("23"), "23", "0", "1");
+        expected << QStringLiteral("%1|11|%2").arg(QLatin1String(r.letter), QLatin1String(r.type));
+    }
+    f.write(dir.path());
+    ASSERT_TRUE(import());
+    EXPECT_EQ(rows(QStringLiteral("SELECT TYP_REJESTRU, ID_STAWKI, CECHA1 FROM QJ_VAT ORDER BY ID_VAT")), expected);
+    // The journal belongs to the firm's type of that symbol in the year: none for the other types.
+    EXPECT_EQ(rows(QStringLiteral("SELECT DISTINCT KOD_PACZKI FROM QJ_NAG_DOK WHERE KOD_TYPU_DOK <> 'FS'")), QStringList{QString()});
+}
+
+TEST_F(DosImportTest, FeaturesAreKeptWholeAndEachCombinationIsStoredOncePerFirm)
+{
+    const auto folder = [](const QList<QStringList> &combinations) {
+        DosFolder f;
+        f.contractor(DosImportTest::firm(QStringLiteral("1"), QStringLiteral("Firma")));
+        const int h = f.header(QStringLiteral("FS"), QStringLiteral("1"), "20040101");
+        f.line(h, 1, QStringLiteral("201"), "1", QStringLiteral("730"), "1");
+        for (const QStringList &features : combinations)
+            f.vat(h, QStringLiteral("1"), features, "1", QStringLiteral("22"), "22", "0", "1");
+        return f;
+    };
+    // Features that agree in their first three characters, or that run into
+    // each other when written without a separator, are other combinations.
+    folder({{QStringLiteral("EKSPORT1")}, {QStringLiteral("EKSPORT2")}, {QStringLiteral("AB"), QStringLiteral("C")},
+            {QStringLiteral("A"), QStringLiteral("BC")}, {QStringLiteral("EKSPORT1")}})
+        .write(dir.path());
+    ASSERT_TRUE(import());
+    const qint64 first = m_batch;
+    EXPECT_EQ(rows(QStringLiteral("SELECT CECHA1, CECHA2 FROM LUSORDOS_SCHEMAT_VAT ORDER BY ID_REKORDU")),
+              (QStringList{QStringLiteral("EKSPORT1|"), QStringLiteral("EKSPORT2|"), QStringLiteral("AB|C"), QStringLiteral("A|BC")}));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(DISTINCT ZBIOR_ELEMENTOW) FROM QJ_VAT")).toInt(), 4);
+
+    // A second run of the same user adds only the new combination, replaces
+    // the user's work rows and leaves another user's alone.
+    db().exec(QStringLiteral("INSERT INTO LUSORDOS_POZDOK_SQL (UCHWYT, ID_UZYT_NR, F_NUM_DEK) VALUES (1, ?, 1)"), {kUser + 1});
+    db().exec(QStringLiteral("UPDATE LUSORDOS_SCHEMAT_VAT SET ID_GRUPY = 8 WHERE CECHA1 = 'EKSPORT1'"));
+    folder({{QStringLiteral("EKSPORT1")}, {QStringLiteral("NOWY")}}).write(dir.path());
+    ASSERT_TRUE(import());
+    EXPECT_NE(m_batch, first);
+    EXPECT_EQ(count(QStringLiteral("TRANSAKCJA")), 2);
+    EXPECT_EQ(rows(QStringLiteral("SELECT CECHA1, ID_GRUPY FROM LUSORDOS_SCHEMAT_VAT ORDER BY ID_REKORDU")),
+              (QStringList{QStringLiteral("EKSPORT1|8"), QStringLiteral("EKSPORT2|0"), QStringLiteral("AB|0"), QStringLiteral("A|0"),
+                           QStringLiteral("NOWY|0")}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT ID_UZYT_NR, COUNT(*) FROM LUSORDOS_POZDOK_SQL GROUP BY ID_UZYT_NR ORDER BY ID_UZYT_NR")),
+              (QStringList{QStringLiteral("%1|1").arg(kUser), QStringLiteral("%1|1").arg(kUser + 1)}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM LUSORDOS_VAT_SQL WHERE ID_UZYT_NR = ?"), {kUser}), QStringList{"2"});
+}
+
+TEST_F(DosImportTest, AnEmptyLineFileStagesNoDocumentAndTheBarJumpsToTheEnd)
+{
+    DosFolder f = tradeFolder();
+    f.poz.clear();
+    f.write(dir.path());
+    RecordingProgress progress;
+    ASSERT_TRUE(import(progress));
+    EXPECT_EQ(count(QStringLiteral("QJ_NAG_DOK")), 0);
+    EXPECT_EQ(count(QStringLiteral("QJ_VAT")), 0);
+    EXPECT_EQ(count(QStringLiteral("QJ_KONTRAHENT")), 2); // the batch keeps what the files held
+    EXPECT_EQ(progress.values, (QList<int>{0, 2, 12, 14, 24, 26, 36, 100}));
+}
+
+TEST_F(DosImportTest, AFileThatCannotBeOpenedIsNamedAndNothingIsWritten)
+{
+    const struct {
+        const char *file;
+        const char *reason;
+    } cases[] = {{"NAG_XV.DBF", "nie istnieje"}, {"POZ_XV.DBF", "nie istnieje"}, {"REJ_XV.DBF", "nie istnieje"},
+                 {"K_KONTR.DBF", "nie istnieje"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        tradeFolder().write(dir.path());
+        ASSERT_TRUE(QFile::remove(path(QLatin1String(c.file))));
+        dialogs().expectMessage(QStringLiteral(" Błąd otwarcia pliku %1").arg(QLatin1String(c.file)) + kNotClosed);
+        RecordingProgress progress;
+        EXPECT_FALSE(import(progress));
+        EXPECT_TRUE(dialogs().shown().last().message.text.contains(QLatin1String(c.reason)));
+        EXPECT_EQ(dialogs().shown().last().message.caption, QStringLiteral("ZQ-Telvo: Ostrzeżenie"));
+        EXPECT_TRUE(progress.opened.isEmpty());
+        expectNothingStaged();
+    }
+}
+
+TEST_F(DosImportTest, FilesInLowerCaseAreFound)
+{
+    tradeFolder().write(dir.path(), true);
+    EXPECT_TRUE(import());
+    EXPECT_EQ(count(QStringLiteral("QJ_NAG_DOK")), 2);
+}
+
+// Damaged files: each is refused with a message that says what is wrong, and
+// nothing of the run stays, whether the fault shows at the opening or halfway.
+TEST_F(DosImportTest, DamagedFilesAreRefusedWithNothingStaged)
+{
+    const auto rewrite = [this](const QString &name, const std::function<void(QByteArray &)> &change) {
+        QFile file(path(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QByteArray bytes = file.readAll();
+        file.close();
+        change(bytes);
+        put(path(name), bytes);
+    };
+    const auto setWord = [](QByteArray &bytes, int at, quint32 value, int size) {
+        for (int i = 0; i < size; ++i)
+            bytes[at + i] = char((value >> (8 * i)) & 0xFF);
+    };
+    // Where a record starts, by the header's lengths.
+    const auto recordAt = [](const QByteArray &b, int record) {
+        return int(quint8(b[8]) | quint8(b[9]) << 8) + record * int(quint8(b[10]) | quint8(b[11]) << 8);
+    };
+    const struct {
+        const char *name;
+        const char *file;
+        std::function<void(QByteArray &)> change;
+        const char *message;
+    } cases[] = {
+        {"cut in the last record", "POZ_XV.DBF", [](QByteArray &b) { b.chop(40); }, "Plik jest niekompletny"},
+        {"more records promised", "REJ_XV.DBF", [&](QByteArray &b) { setWord(b, 4, 1000000, 4); }, "Plik jest niekompletny"},
+        {"empty file", "K_KONTR.DBF", [](QByteArray &b) { b.clear(); }, "nie jest plikiem DBF"},
+        {"not a DBF file", "NAG_XV.DBF", [](QByteArray &b) { b = QByteArray(600, 'x'); }, "Pole 1"},
+        {"a text field made a number", "NAG_XV.DBF", [](QByteArray &b) { b[32 + 32 * 2 + 11] = 'N'; }, "Pole 3 pliku ma postać N"},
+        {"a memo field of a huge width", "K_KONTR.DBF",
+         [&](QByteArray &b) {
+             b[32 + 32 * 12 + 11] = 'M';
+             setWord(b, 32 + 32 * 12 + 16, 65000, 2);
+         },
+         "Pole 13 pliku ma postać M(65000)"},
+        {"a field too wide for the record", "REJ_XV.DBF", [](QByteArray &b) { b[32 + 32 * 2 + 16] = char(200); }, "Pole 3"},
+        {"a field short of the layout", "POZ_XV.DBF", [&](QByteArray &b) { setWord(b, 8, 32 + 32 * 3 + 1, 2); }, "pól w miejsce 15"},
+        {"a header length beyond the file", "NAG_XV.DBF", [&](QByteArray &b) { setWord(b, 8, 60000, 2); }, "niekompletny"},
+        {"letters in a number of a record", "POZ_XV.DBF",
+         [&](QByteArray &b) {
+             // The debit of the last line: after the deletion flag and fields of 7, 5 and 25 bytes.
+             b.replace(recordAt(b, 4) + 1 + 7 + 5 + 25, 14, QByteArray("      12a.00  "));
+         },
+         "Plik POZ_XV.DBF, rekord 5, pole 4: nieprawidłowa liczba „12a.00”"},
+        {"a date that is no date", "NAG_XV.DBF",
+         [&](QByteArray &b) { b.replace(recordAt(b, 0) + 1 + 2 + 3 + 20 + 4, 8, QByteArray("20041345")); },
+         "Plik NAG_XV.DBF, rekord 1, pole 5: nieprawidłowa data „20041345”"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        tradeFolder().write(dir.path());
+        rewrite(QLatin1String(c.file), c.change);
+        dialogs().expectMessage(QString::fromUtf8(c.message));
+        EXPECT_FALSE(import());
+        expectNothingStaged();
+        EXPECT_EQ(dialogs().pendingCount(), 0);
+    }
+}
+
+// Random damage to every file never crashes the import nor leaves half a batch.
+TEST_F(DosImportTest, RandomlyDamagedFilesNeverLeaveHalfABatch)
+{
+    QRandomGenerator random(20041215);
+    const QStringList files{QStringLiteral("NAG_XV.DBF"), QStringLiteral("POZ_XV.DBF"), QStringLiteral("REJ_XV.DBF"),
+                            QStringLiteral("K_KONTR.DBF")};
+    int refused = 0;
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE(round);
+        tradeFolder().write(dir.path());
+        const QString file = path(files[round % 4]);
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QByteArray bytes = f.readAll();
+        f.close();
+        // The header in half the rounds, the records in the others.
+        const int from = round % 2 ? 0 : 32;
+        const int to = round % 2 ? qMin<int>(int(bytes.size()), 32 * 14) : int(bytes.size());
+        for (int n = 1 + int(random.bounded(6)); n > 0; --n)
+            bytes[from + int(random.bounded(to - from))] = char(random.bounded(256));
+        if (round % 7 == 0)
+            bytes.truncate(int(random.bounded(int(bytes.size()))));
+        put(file, bytes);
+
+        testsupport::ScriptedDialogs &d = dialogs();
+        d.expectMessage(QString());
+        const bool done = import();
+        if (done) {
+            d.reset(); // the damage fell where nothing reads it
+            EXPECT_EQ(count(QStringLiteral("TRANSAKCJA")), 1);
+        } else {
+            ++refused;
+            EXPECT_EQ(count(QStringLiteral("TRANSAKCJA")), 0);
+            EXPECT_EQ(count(QStringLiteral("QJ_KONTRAHENT")), 0);
+        }
+        db().exec(QStringLiteral("DELETE FROM TRANSAKCJA"));
+    }
+    EXPECT_GT(refused, 10);
+}
+
+TEST_F(DosImportTest, ARefusedStatementUndoesTheWholeImport)
+{
+    tradeFolder().write(dir.path());
+    // The register rows cannot be staged: the run stops at the first document.
+    db().exec(QStringLiteral("ALTER TABLE QJ_VAT RENAME TO QJ_VAT_POPRZEDNIE"));
+    dialogs().expectMessage(QString());
+    EXPECT_FALSE(import());
+    EXPECT_EQ(dialogs().shown().last().message.caption, QStringLiteral("ZQ-Telvo: Ostrzeżenie"));
+    for (const char *table : {"TRANSAKCJA", "QJ_KONTRAHENT", "QJ_NAG_DOK", "QJ_POZ_DOK", "LUSORDOS_SCHEMAT_VAT", "LUSORDOS_POZDOK_SQL"})
+        EXPECT_EQ(count(QLatin1String(table)), 0) << table;
+}
+
+// The fixture's files are real DBF files: Debian's python3-dbf reads them.
+TEST_F(DosImportTest, TheFixtureFilesReadBackWithAnIndependentReader)
+{
+    QProcess probe;
+    probe.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import dbf")});
+    if (!probe.waitForFinished(30000) || probe.exitCode() != 0)
+        GTEST_SKIP() << "python3-dbf is not installed";
+    tradeFolder().write(dir.path());
+    QProcess reader;
+    reader.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import sys, json, dbf\n"
+                                 "t = dbf.Table(sys.argv[1]); t.open(dbf.READ_ONLY)\n"
+                                 "print(json.dumps({'fields': list(t.field_names), 'records': [[str(v).rstrip() for v in r] "
+                                 "for r in t]}))\n"),
+                  path(QStringLiteral("NAG_XV.DBF"))});
+    ASSERT_TRUE(reader.waitForFinished(30000));
+    ASSERT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
+    const QJsonObject read = QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
+    EXPECT_EQ(read.value(QStringLiteral("fields")).toArray().size(), 12);
+    const QJsonArray records = read.value(QStringLiteral("records")).toArray();
+    ASSERT_EQ(records.size(), 3);
+    const QJsonArray second = records.at(1).toArray();
+    EXPECT_EQ(second.at(1).toString(), QStringLiteral("FS"));
+    EXPECT_EQ(second.at(2).toString(), QStringLiteral("FV 2"));
+    EXPECT_EQ(second.at(4).toString(), QStringLiteral("2004-03-16"));
+    EXPECT_EQ(records.at(0).toArray().at(9).toString(), QStringLiteral("-122.0"));
+}
+
+} // namespace
