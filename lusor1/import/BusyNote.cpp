@@ -6,16 +6,25 @@
 
 namespace lusor1 {
 
-BusyNote::BusyNote(const QString &text, QWidget *parent) : m_window(std::make_unique<QWidget>(parent, Qt::Dialog | Qt::FramelessWindowHint))
+BusyNote::BusyNote(const QString &text, QWidget *parent, const QString &title)
+    : m_window(std::make_unique<QWidget>(parent, title.isEmpty() ? Qt::Dialog | Qt::FramelessWindowHint : Qt::Dialog))
 {
+    m_window->setWindowTitle(title);
     m_window->setObjectName(QStringLiteral("BusyNote"));
     auto *layout = new QVBoxLayout(m_window.get());
-    auto *label = new QLabel(text, m_window.get());
-    label->setMargin(16);
-    layout->addWidget(label);
+    m_label = new QLabel(text, m_window.get());
+    m_label->setMargin(16);
+    layout->addWidget(m_label);
     m_window->setWindowModality(Qt::ApplicationModal);
     m_window->show();
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void BusyNote::setText(const QString &title, const QString &text)
+{
+    m_window->setWindowTitle(title);
+    m_label->setText(text);
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 

@@ -144,6 +144,8 @@ bool MasterDataImport::load(const QString &path)
 
     // The file is read before the database is touched: the refusals are
     // shown without holding the buffer tables locked.
+    if (m_stage)
+        m_stage(1);
     RecordQueue &queue = kind.queue();
     const int nameIndex = queue.layout().indexOf(QLatin1String(kind.nameField));
     struct Refusal {
@@ -161,6 +163,8 @@ bool MasterDataImport::load(const QString &path)
         refusals.clear();
     };
     tell();
+    if (m_stage)
+        m_stage(2);
     try {
         Transaction transaction(m_db);
         m_db.exec(QStringLiteral("DELETE FROM %1 WHERE ID_UZYTKOWNIKA = ?").arg(QLatin1String(kind.buffer)), {user});

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <functional>
+
 namespace platform::sql {
 class Database;
 }
@@ -37,6 +39,8 @@ public:
     // Stages 1 and 2. A line that does not fit the layout is told with its
     // number and left out; false when the file cannot be read (nothing buffered).
     bool load(const QString &path);
+    // Told 1 before the file is read and 2 before the buffer is written.
+    void setStageObserver(std::function<void(int stage)> observer) { m_stage = std::move(observer); }
 
     // Stage 3: the next buffered row through the server; false when none is left.
     bool step();
@@ -59,6 +63,7 @@ private:
     qsizetype m_next = 0;
     QString m_current;
     platform::files::LineErrors m_errors;
+    std::function<void(int)> m_stage;
 };
 
 } // namespace lusor1
