@@ -816,6 +816,20 @@ TEST_F(OlderFormsTest, PickersReadTheOfficeRowAndTheFirmsAddress)
         EXPECT_EQ(logic->hand().text(QString::fromLatin1(c.province)), QStringLiteral("mazowieckie"));
         EXPECT_EQ(logic->hand().text(QString::fromLatin1(c.street)), QStringLiteral("Marszałkowska"));
     }
+    // Templates 1, 11 and 12 go on to box 8 after the office.
+    for (int templateId : {1, 12}) {
+        SCOPED_TRACE(templateId);
+        returnInHand().startNew(templateId);
+        pickers.office = [] { return 0; };
+        auto logic = entry(templateId, may2003);
+        DeclarationEntryWindow window(*logic, kesta4::windowServices());
+        window.show();
+        QApplication::setActiveWindow(&window);
+        window.officeButton()->setFocus();
+        window.officeClicked();
+        EXPECT_EQ(QApplication::focusWidget(), window.control(QStringLiteral("8")));
+        window.cancelClicked();
+    }
     // A failed read is told and changes nothing.
     returnInHand().startNew(12);
     pickers.office = [this] { return urzadFirmy(); };
