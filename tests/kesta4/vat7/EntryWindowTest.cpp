@@ -854,6 +854,20 @@ TEST_F(OlderFormsTest, ClosingNeverAsksAndTheButtonsFollowTheForm)
         auto logic = entry(templateId, may2003);
         DeclarationEntryWindow window(*logic, kesta4::windowServices());
         EXPECT_EQ(window.button(QStringLiteral("Zapłaty")) != nullptr, templateId != 12);
+        if (QPushButton *payments = window.button(QStringLiteral("Zapłaty"))) {
+            // The refund payment sum opens over the window, the typed box taken first.
+            type(window.control(QStringLiteral("65")), QStringLiteral("12"));
+            QString opened;
+            QTimer::singleShot(0, [&opened] {
+                if (auto *modal = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                    opened = modal->windowTitle();
+                    modal->reject();
+                }
+            });
+            payments->click();
+            EXPECT_EQ(opened, QStringLiteral("Wyliczanie sumy zapłat"));
+            EXPECT_EQ(logic->hand().amount(QStringLiteral("65")), Decimal(12));
+        }
         EXPECT_TRUE(window.annexButton(QStringLiteral("VAT-ZZ")) == nullptr);
         window.refreshClicked();
         EXPECT_EQ(logic->hand().text(QStringLiteral("4")).trimmed(), QStringLiteral("7"));
