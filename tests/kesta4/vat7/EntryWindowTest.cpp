@@ -911,7 +911,10 @@ TEST_F(EntryWindowTest, MaximiseAsksFirst)
         window.show();
         window.showMaximized();
         QApplication::processEvents();
-        EXPECT_EQ(asked > 0, answer != 0 || asked == 1);
+        // A taken request may come back from the platform once more; it is asked again.
+        EXPECT_GE(asked, 1);
+        if (answer == 0)
+            EXPECT_EQ(asked, 1);
         EXPECT_EQ(window.isMaximized(), answer == 0);
         window.cancelClicked();
     }
