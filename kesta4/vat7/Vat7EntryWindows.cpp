@@ -141,7 +141,8 @@ FormPage sectionsDE(int shift = 0, bool with25Days = true)
         heading(s("D.3. PODATEK NALICZONY - DO ODLICZENIA (w zł)")),
         pair("1. Korekta podatku naliczonego od nabycia środków trwałych", 0, n(53)),
         pair("2. Korekta podatku naliczonego od pozostałych nabyć", 0, n(54)),
-        pair(deductibleNote.constData(), 0, n(55)),
+        // Form (9) of template 13 prints no note beside it.
+        pair(with25Days ? deductibleNote.constData() : "Kwota podatku naliczonego do odliczenia", 0, n(55)),
         heading(s("E. OBLICZENIE WYSOKOŚCI ZOBOWIĄZANIA PODATKOWEGO LUB KWOTY ZWROTU")),
         pair("Kwota wydatkowana na zakup kas rejestrujących, do odliczenia w danym okresie rozliczeniowym", 0, n(56)),
         pair("Kwota podatku objęta zaniechaniem poboru", 0, n(57)),
@@ -160,23 +161,28 @@ FormPage sectionsDE(int shift = 0, bool with25Days = true)
 
 const char *const kActivities = "Podatnik wykonywał w okresie rozliczeniowym czynności, o których mowa w (zaznaczyć właściwe kwadraty):";
 
-// The taxpayer block into the boxes of sections A and B.
-QList<TaxpayerBox> taxpayerBoxes()
+// The taxpayer block into the boxes of sections A and B: NIP, office, then
+// from `kindBox` on the kind, the description and the address (box 8 on the
+// later forms, box 7 on the oldest).
+QList<TaxpayerBox> taxpayerBoxes(int kindBox = 8)
 {
-    return {{QStringLiteral("1"), &TaxpayerBlock::GLO_PODATNIK_NIP},
-            {QStringLiteral("6"), &TaxpayerBlock::GLO_PODATNIK_URZAD},
-            {QStringLiteral("8"), nullptr},
-            {QStringLiteral("9"), &TaxpayerBlock::GLO_PODATNIK_OPIS},
-            {QStringLiteral("10"), &TaxpayerBlock::GLO_PODATNIK_KRAJ},
-            {QStringLiteral("11"), &TaxpayerBlock::GLO_PODATNIK_WOJEWODZTWO},
-            {QStringLiteral("12"), &TaxpayerBlock::GLO_PODATNIK_POWIAT},
-            {QStringLiteral("13"), &TaxpayerBlock::GLO_PODATNIK_GMINA},
-            {QStringLiteral("14"), &TaxpayerBlock::GLO_PODATNIK_ULICA},
-            {QStringLiteral("15"), &TaxpayerBlock::GLO_PODATNIK_NR_DOMU},
-            {QStringLiteral("16"), &TaxpayerBlock::GLO_PODATNIK_NR_LOKALU},
-            {QStringLiteral("17"), &TaxpayerBlock::GLO_PODATNIK_MIEJSCOWOSC},
-            {QStringLiteral("18"), &TaxpayerBlock::GLO_PODATNIK_KOD_POCZTOWY},
-            {QStringLiteral("19"), &TaxpayerBlock::GLO_PODATNIK_POCZTA}};
+    QList<TaxpayerBox> list{{QStringLiteral("1"), &TaxpayerBlock::GLO_PODATNIK_NIP},
+                            {QStringLiteral("6"), &TaxpayerBlock::GLO_PODATNIK_URZAD}};
+    QString TaxpayerBlock::*const rest[] = {nullptr,
+                                            &TaxpayerBlock::GLO_PODATNIK_OPIS,
+                                            &TaxpayerBlock::GLO_PODATNIK_KRAJ,
+                                            &TaxpayerBlock::GLO_PODATNIK_WOJEWODZTWO,
+                                            &TaxpayerBlock::GLO_PODATNIK_POWIAT,
+                                            &TaxpayerBlock::GLO_PODATNIK_GMINA,
+                                            &TaxpayerBlock::GLO_PODATNIK_ULICA,
+                                            &TaxpayerBlock::GLO_PODATNIK_NR_DOMU,
+                                            &TaxpayerBlock::GLO_PODATNIK_NR_LOKALU,
+                                            &TaxpayerBlock::GLO_PODATNIK_MIEJSCOWOSC,
+                                            &TaxpayerBlock::GLO_PODATNIK_KOD_POCZTOWY,
+                                            &TaxpayerBlock::GLO_PODATNIK_POCZTA};
+    for (int i = 0; i < int(std::size(rest)); ++i)
+        list.append({QString::number(kindBox + i), rest[i]});
+    return list;
 }
 
 // What every VAT-7 window of templates 14 to 17 shares.
@@ -212,6 +218,19 @@ AnnexButton annex(const char *caption, Qt::Key key, int field, bool whenTwo, voi
 void ordZu(int period, const QString &) { declarations::ORD_ZU(period); }
 void vatZd(int period, const QString &) { declarations::VAT_ZD(QString::number(period)); }
 
+// Section E's boxes stand in one order on every form from template 12 on:
+// cash registers to deduct, abandoned collection, tax to pay, cash registers
+// to refund, surplus and refund.
+void settlementFrom(RefreshRule &r, int registers)
+{
+    r.registers = QString::number(registers);
+    r.abandoned = QString::number(registers + 1);
+    r.payable = QString::number(registers + 2);
+    r.registersRefund = QString::number(registers + 3);
+    r.surplus = QString::number(registers + 4);
+    r.refund = QString::number(registers + 5);
+}
+
 // Odśwież of templates 15 to 17 (the refund of 16 and 17 is the sum of its parts).
 RefreshRule refresh15(bool refundIsSumOfParts)
 {
@@ -223,12 +242,7 @@ RefreshRule refresh15(bool refundIsSumOfParts)
     r.taxDueLess = QStringLiteral("44");
     r.deductible = QStringLiteral("55");
     r.deductibleTerms = boxes({47, 48, 50, 52, 53, 54});
-    r.registers = QStringLiteral("56");
-    r.abandoned = QStringLiteral("57");
-    r.payable = QStringLiteral("58");
-    r.registersRefund = QStringLiteral("59");
-    r.surplus = QStringLiteral("60");
-    r.refund = QStringLiteral("61");
+    settlementFrom(r, 56);
     r.refundParts = boxes({62, 63, 64});
     r.refundIsSumOfParts = refundIsSumOfParts;
     r.partsWarning = s("Suma kwot z poz.62, 63 i 64 jest większa od kwoty z poz.61.");
@@ -393,13 +407,8 @@ EntryTemplate template14()
     r.taxDueLess = QStringLiteral("41");
     r.deductible = QStringLiteral("52");
     r.deductibleTerms = boxes({44, 45, 47, 49, 50, 51});
-    r.registers = QStringLiteral("53");
-    r.abandoned = QStringLiteral("54");
+    settlementFrom(r, 53);
     r.floorOnBox = true;
-    r.payable = QStringLiteral("55");
-    r.registersRefund = QStringLiteral("56");
-    r.surplus = QStringLiteral("57");
-    r.refund = QStringLiteral("58");
     r.refundParts = boxes({59, 60, 61});
     r.partsWarning = s("Suma kwot z poz.59,60 i 61 jest większa od kwoty z poz.58.");
     r.carried = QStringLiteral("62");
@@ -443,13 +452,8 @@ EntryTemplate template13()
     r.taxDueLess = QStringLiteral("39");
     r.deductible = QStringLiteral("50");
     r.deductibleTerms = boxes({42, 43, 45, 47, 48, 49});
-    r.registers = QStringLiteral("51");
-    r.abandoned = QStringLiteral("52");
+    settlementFrom(r, 51);
     r.floorOnBox = true;
-    r.payable = QStringLiteral("53");
-    r.registersRefund = QStringLiteral("54");
-    r.surplus = QStringLiteral("55");
-    r.refund = QStringLiteral("56");
     r.refundParts = boxes({57, 58});
     r.partsWarning = s("Suma kwot z poz.57 i 58 jest większa od kwoty z poz.56 .");
     r.carried = QStringLiteral("59");
@@ -466,7 +470,12 @@ EntryTemplate template12()
     t.officeFromRow = true;
     t.officeFocus = QStringLiteral("8");
     t.addressAsStored = true;
-    t.pages.append(headerAndTaxpayer() + FormPage{
+    FormPage first = headerAndTaxpayer();
+    for (FormRow &row : first)
+        for (FormBox &box : row.boxes)
+            if (box.field == QLatin1String("9"))
+                box.caption = s("9. Nazwa pełna * / Nazwisko, pierwsze imię, data urodzenia **");
+    t.pages.append(first + FormPage{
         heading(s("C. ROZLICZENIE TRANSAKCJI OPODATKOWANYCH ORAZ PODATKU NALEŻNEGO")),
         heading(s("C.1 DOSTAWA TOWARÓW ORAZ ŚWIADCZENIE USŁUG")),
         heads("Podstawa opodatkowania w zł", "Podatek należny w zł"),
@@ -540,13 +549,8 @@ EntryTemplate template12()
     r.taxDueLess = QStringLiteral("37");
     r.deductible = QStringLiteral("47");
     r.deductibleTerms = boxes({39, 40, 42, 44, 45, 46});
-    r.registers = QStringLiteral("48");
-    r.abandoned = QStringLiteral("49");
+    settlementFrom(r, 48);
     r.capRegisters = false;
-    r.payable = QStringLiteral("50");
-    r.registersRefund = QStringLiteral("51");
-    r.surplus = QStringLiteral("52");
-    r.refund = QStringLiteral("53");
     r.refundParts = boxes({54});
     r.partsCapped = true;
     r.carried = QStringLiteral("55");
@@ -730,20 +734,7 @@ EntryTemplate oldForm(int templateId)
     t.addressButtonBox = QStringLiteral("8");
     t.addressAsStored = true;
     t.firstFocus = QStringLiteral("6");
-    t.taxpayerBoxes = {{QStringLiteral("1"), &TaxpayerBlock::GLO_PODATNIK_NIP},
-                       {QStringLiteral("6"), &TaxpayerBlock::GLO_PODATNIK_URZAD},
-                       {QStringLiteral("7"), nullptr},
-                       {QStringLiteral("8"), &TaxpayerBlock::GLO_PODATNIK_OPIS},
-                       {QStringLiteral("9"), &TaxpayerBlock::GLO_PODATNIK_KRAJ},
-                       {QStringLiteral("10"), &TaxpayerBlock::GLO_PODATNIK_WOJEWODZTWO},
-                       {QStringLiteral("11"), &TaxpayerBlock::GLO_PODATNIK_POWIAT},
-                       {QStringLiteral("12"), &TaxpayerBlock::GLO_PODATNIK_GMINA},
-                       {QStringLiteral("13"), &TaxpayerBlock::GLO_PODATNIK_ULICA},
-                       {QStringLiteral("14"), &TaxpayerBlock::GLO_PODATNIK_NR_DOMU},
-                       {QStringLiteral("15"), &TaxpayerBlock::GLO_PODATNIK_NR_LOKALU},
-                       {QStringLiteral("16"), &TaxpayerBlock::GLO_PODATNIK_MIEJSCOWOSC},
-                       {QStringLiteral("17"), &TaxpayerBlock::GLO_PODATNIK_KOD_POCZTOWY},
-                       {QStringLiteral("18"), &TaxpayerBlock::GLO_PODATNIK_POCZTA}};
+    t.taxpayerBoxes = taxpayerBoxes(7);
     t.compute = [templateId](const EntryCall &call) {
         computeVat7(call.db, returnInHand(), templateId, call.period, call.kind);
     };

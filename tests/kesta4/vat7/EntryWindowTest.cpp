@@ -816,6 +816,20 @@ TEST_F(OlderFormsTest, PickersReadTheOfficeRowAndTheFirmsAddress)
         EXPECT_EQ(logic->hand().text(QString::fromLatin1(c.province)), QStringLiteral("mazowieckie"));
         EXPECT_EQ(logic->hand().text(QString::fromLatin1(c.street)), QStringLiteral("Marszałkowska"));
     }
+    // Templates 1, 11 and 12 go on to box 8 after the office.
+    for (int templateId : {1, 12}) {
+        SCOPED_TRACE(templateId);
+        returnInHand().startNew(templateId);
+        pickers.office = [] { return 0; };
+        auto logic = entry(templateId, may2003);
+        DeclarationEntryWindow window(*logic, kesta4::windowServices());
+        window.show();
+        QApplication::setActiveWindow(&window);
+        window.officeButton()->setFocus();
+        window.officeClicked();
+        EXPECT_EQ(QApplication::focusWidget(), window.control(QStringLiteral("8")));
+        window.cancelClicked();
+    }
     // A failed read is told and changes nothing.
     returnInHand().startNew(12);
     pickers.office = [this] { return urzadFirmy(); };
@@ -840,6 +854,20 @@ TEST_F(OlderFormsTest, ClosingNeverAsksAndTheButtonsFollowTheForm)
         auto logic = entry(templateId, may2003);
         DeclarationEntryWindow window(*logic, kesta4::windowServices());
         EXPECT_EQ(window.button(QStringLiteral("Zapłaty")) != nullptr, templateId != 12);
+        if (QPushButton *payments = window.button(QStringLiteral("Zapłaty"))) {
+            // The refund payment sum opens over the window, the typed box taken first.
+            type(window.control(QStringLiteral("65")), QStringLiteral("12"));
+            QString opened;
+            QTimer::singleShot(0, [&opened] {
+                if (auto *modal = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                    opened = modal->windowTitle();
+                    modal->reject();
+                }
+            });
+            payments->click();
+            EXPECT_EQ(opened, QStringLiteral("Wyliczanie sumy zapłat"));
+            EXPECT_EQ(logic->hand().amount(QStringLiteral("65")), Decimal(12));
+        }
         EXPECT_TRUE(window.annexButton(QStringLiteral("VAT-ZZ")) == nullptr);
         window.refreshClicked();
         EXPECT_EQ(logic->hand().text(QStringLiteral("4")).trimmed(), QStringLiteral("7"));
@@ -883,7 +911,10 @@ TEST_F(EntryWindowTest, MaximiseAsksFirst)
         window.show();
         window.showMaximized();
         QApplication::processEvents();
-        EXPECT_EQ(asked > 0, answer != 0 || asked == 1);
+        // A taken request may come back from the platform once more; it is asked again.
+        EXPECT_GE(asked, 1);
+        if (answer == 0)
+            EXPECT_EQ(asked, 1);
         EXPECT_EQ(window.isMaximized(), answer == 0);
         window.cancelClicked();
     }
