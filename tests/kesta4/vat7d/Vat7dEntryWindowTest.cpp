@@ -5,6 +5,7 @@
 
 #include "kesta4/common/Exports.h"
 #include "kesta4/common/LibraryFrame.h"
+#include "kesta4/declarations/AnnexWindow.h"
 #include "kesta4/vat7/DeclarationStorage.h"
 #include "kesta4/vat7/FormTemplates.h"
 #include "kesta4/vat7/ParametersWindow.h"
@@ -312,6 +313,44 @@ TEST_F(Vat7dEntryWindowTest, AnnexButtonsFollowTheirBoxesAndVatZdTakesTheQuarter
         EXPECT_EQ(logic->hand().text(QStringLiteral("81")), rows ? QStringLiteral("01") : QString());
         EXPECT_EQ(window.annexButton(QStringLiteral("VAT-ZD"))->isEnabled(), rows > 0);
         EXPECT_FALSE(logic->saved());
+    }
+}
+
+// The refund windows read the refund boxes of a VAT-7D, not a VAT-7's; on 16
+// and 17 typing a refund part sets the refund to the sum of the parts.
+TEST_F(Vat7dEntryWindowTest, RefundAnnexesReadTheQuarterlyBoxes)
+{
+    const struct {
+        int templateId;
+        const char *refund, *monthlyRefund, *part;
+        const char *summed; // the refund after typing 40 into the part; null: as it was
+    } cases[] = {
+        {14, "64", "58", "65", nullptr},
+        {15, "67", "61", "68", nullptr},
+        {16, "67", "61", "68", "40"},
+        {17, "67", "61", "68", "40"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.templateId);
+        returnInHand().startNew(c.templateId);
+        returnInHand().setText(QString::fromLatin1(c.refund), QStringLiteral("500"));
+        returnInHand().setText(QString::fromLatin1(c.monthlyRefund), QStringLiteral("100"));
+        auto logic = entry(c.templateId, june2013, true);
+        DeclarationEntryWindow window(*logic, kesta4::windowServices());
+        bool opened = false;
+        QTimer::singleShot(0, [&opened] {
+            auto *annex = qobject_cast<kesta4::declarations::AnnexWindow *>(QApplication::activeModalWidget());
+            ASSERT_TRUE(annex);
+            opened = true;
+            annex->closeButton()->click();
+        });
+        window.annexButton(QStringLiteral("VAT-ZZ"))->click();
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(Decimal::fromText(logic->hand().annex(kAnnexZZ, 9)), Decimal(500));
+
+        type(window.control(QString::fromLatin1(c.part)), QStringLiteral("40"));
+        EXPECT_TRUE(window.commit());
+        EXPECT_EQ(logic->hand().amount(QString::fromLatin1(c.refund)), Decimal(c.summed ? 40 : 500));
     }
 }
 
