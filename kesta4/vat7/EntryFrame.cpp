@@ -224,7 +224,7 @@ DeclarationEntry::DeclarationEntry(const EntryTemplate &definition, ReturnInHand
     }
 }
 
-bool DeclarationEntry::quarterly() const { return m_kind.trimmed() == kKindVat7K; }
+bool DeclarationEntry::quarterly() const { return isQuarterlyKind(m_kind); }
 
 QString DeclarationEntry::symbol() const
 {
@@ -255,7 +255,7 @@ void DeclarationEntry::lent(const std::function<void(const EntryCall &)> &hook)
     hook(EntryCall{m_db, m_period, m_kind, m_pickers});
 }
 
-QString DeclarationEntry::title() const { return quarterly() ? m_def.title + QLatin1Char('K') : m_def.title; }
+QString DeclarationEntry::title() const { return m_kind.trimmed() == kKindVat7K ? m_def.title + QLatin1Char('K') : m_def.title; }
 
 const FormBox *DeclarationEntry::box(const QString &field) const
 {
@@ -410,7 +410,7 @@ void DeclarationEntry::refresh()
     if (!r.refund.isEmpty()) {
         if (r.refundIsSumOfParts)
             set(r.refund, total(m_hand, r.refundParts));
-        if (v(r.refund) > v(r.surplus))
+        if (r.refundCapped && v(r.refund) > v(r.surplus))
             set(r.refund, v(r.surplus));
     }
     if (r.partsCapped)
@@ -421,6 +421,8 @@ void DeclarationEntry::refresh()
         ormit::MSG_OST(r.partsWarning);
     if (!r.carried.isEmpty())
         set(r.carried, v(r.surplus) - v(r.refund));
+    if (m_def.settle)
+        lent(m_def.settle);
 }
 
 SaveResult DeclarationEntry::save()
@@ -577,6 +579,12 @@ bool DeclarationEntry::chooseRate(const QString &field, int index)
     bool read = false;
     lent([&](const EntryCall &call) { read = m_def.rateSums(call, rate, b->rateQueue); });
     return read;
+}
+
+void DeclarationEntry::pressBoxButton(const BoxButton &button)
+{
+    if (button.press)
+        lent(button.press);
 }
 
 void DeclarationEntry::print()
@@ -937,6 +945,17 @@ QWidget *DeclarationEntryWindow::buildBox(const FormBox &b, QWidget *parent)
         row->addWidget(m_office);
         connect(m_office, &QPushButton::clicked, this, &DeclarationEntryWindow::officeClicked);
     }
+    for (const BoxButton &button : def.boxButtons) {
+        if (button.field != b.field)
+            continue;
+        auto *press = new QPushButton(QStringLiteral("…"), cell);
+        press->setToolTip(button.tip);
+        press->setAutoDefault(false);
+        press->setFixedWidth(28);
+        row->insertWidget(row->indexOf(control) + 1, press);
+        m_boxButtons.insert(b.field, press);
+        connect(press, &QPushButton::clicked, this, [this, &button] { boxButtonClicked(button); });
+    }
     if (b.field == def.addressButtonBox) {
         m_address = new QPushButton(QStringLiteral("Adres…"), cell);
         m_address->setToolTip(QStringLiteral("Adres podatnika"));
@@ -1140,6 +1159,14 @@ void DeclarationEntryWindow::annexClicked(const AnnexButton &annex)
         showBox(annex.countField);
         annexStates();
     }
+}
+
+void DeclarationEntryWindow::boxButtonClicked(const BoxButton &button)
+{
+    if (!commit())
+        return;
+    m_logic.pressBoxButton(button);
+    showBox(button.field);
 }
 
 platform::ui::RecordForm::SaveResult DeclarationEntryWindow::save()

@@ -113,10 +113,19 @@ struct RefreshRule {
     QString refund;
     QStringList refundParts;
     bool refundIsSumOfParts = false; // the refund is the sum of its parts before its cap
+    bool refundCapped = true;        // the refund is at most the surplus
     QString partsWarning;            // shown when the parts exceed the refund
     QString carried;
     bool capRegisters = true; // false: the cash-register and abandonment boxes are read as typed, not capped
     bool partsCapped = false; // each refund part is cut to the refund, without a message
+};
+
+// A button beside a box that runs the template's action (the advances of a
+// quarter beside the box of the advances paid).
+struct BoxButton {
+    QString field;
+    QString tip;
+    std::function<void(const EntryCall &)> press;
 };
 
 // Taxpayer block → box, filled by "Odśwież".
@@ -136,6 +145,9 @@ struct EntryTemplate {
     QStringList pageTitles;
     QList<AnnexButton> annexes;
     RefreshRule refresh;
+    // What a template adds to "Odśwież" after the rule's steps; empty: nothing.
+    std::function<void(const EntryCall &)> settle;
+    QList<BoxButton> boxButtons;
     QList<TaxpayerBox> taxpayerBoxes;
     bool periodBoxes = true; // boxes 4 and 5 from the period on "Odśwież"
     QString officeBox;       // the box the office picker fills; empty = no picker
@@ -228,6 +240,8 @@ public:
     bool pickOffice();
     bool pickAddress();
     void openAnnex(const AnnexButton &annex);
+    // The saved flag stays as it is.
+    void pressBoxButton(const BoxButton &button);
     void print();
     void openPayments();
     // The entry of the rate list becomes current and its name the box; its sums
@@ -263,6 +277,7 @@ public:
     QPushButton *annexButton(const QString &caption) const { return m_annexButtons.value(caption); }
     QPushButton *officeButton() const { return m_office; }
     QPushButton *addressButton() const { return m_address; }
+    QPushButton *boxButton(const QString &field) const { return m_boxButtons.value(field); }
     QTableWidget *partList(int part) const;
 
     // Every control into its box; false at the first one refused (it takes the focus).
@@ -280,6 +295,7 @@ public:
     void rateChosen(const QString &field, int index);
     // What is asked before the window maximises (1 lay out again, 2 drop, else maximise).
     void setMaximiseQuestion(std::function<int()> question) { m_maximiseQuestion = std::move(question); }
+    void boxButtonClicked(const BoxButton &button);
 
 protected:
     SaveResult save() override;
@@ -304,6 +320,7 @@ private:
     QHash<QString, QButtonGroup *> m_choices;
     QHash<QString, QString> m_shown; // what each entry showed: an untouched entry is not taken back
     QHash<QString, QPushButton *> m_annexButtons;
+    QHash<QString, QPushButton *> m_boxButtons;
     QList<std::pair<const FormRow *, QTableWidget *>> m_lists;
     QComboBox *m_formNumber = nullptr;
     QList<QPushButton *> m_sideButtons;

@@ -3,6 +3,7 @@
 #include "EntryFrame.h"
 #include "FormTemplates.h"
 #include "ReturnInHand.h"
+#include "Vat7Computation.h"
 
 #include "kesta4/common/Exports.h"
 #include "kesta4/common/QueryService.h"
@@ -326,13 +327,15 @@ bool DeclarationParameters::executeVat7(const std::function<void(int)> &progress
 
     const QString periodText = QString::number(period);
     const bool vat7d = m_kind == kKindVat7D;
-    if (templateId >= 14 && !vat7d) {
+    if (templateId >= 14 && vat7d) {
+        // The VAT-7D computations are the library's own, not exported.
+        void (*const computations[])(int) = {OBLICZ_VAT7D_14, OBLICZ_VAT7D_15, OBLICZ_VAT7D_16, OBLICZ_VAT7D_17};
+        computations[templateId - 14](period);
+    } else if (templateId >= 14) {
         computeVat7(m_db, hand, templateId, period, m_kind);
     } else {
         QString computation;
-        if (templateId >= 14)
-            computation = QStringLiteral("OBLICZ_VAT7D_%1").arg(templateId);
-        else if (templateId >= 12)
+        if (templateId >= 12)
             computation = QStringLiteral("OBLICZ_VAT7%1_%2").arg(m_kind == kKindVat7K ? QStringLiteral("K") : QString()).arg(templateId);
         else
             computation = m_kind == kKindVat7K ? QStringLiteral("OBLICZ_VAT7K_11") : QStringLiteral("OBLICZ_VAT7");

@@ -113,15 +113,18 @@ TEST_F(HostTest, MenusListEveryExportAndUnbuiltOnesAnswerAsPlaceholders)
     platform::ui::ErrorStatusClass status;
     platform::ui::ErrorClass errors;
     errors.init(&status);
-    const struct {
-        const char *procedure;
-        const char *named;
-    } cases[] = {{"VAT_7D_14", "VAT_7D_14"}, {"EXPORT_LATA1", "Export_lata1"}};
-    for (const auto &c : cases) {
+    // A placeholder, and the first menu entry still without a procedure, if any is left.
+    QList<std::pair<QString, QString>> cases{{QStringLiteral("EXPORT_LATA1"), QStringLiteral("Export_lata1")}};
+    for (const QString &name : names)
+        if (!host::findExport(name)) {
+            cases.append({name, name});
+            break;
+        }
+    for (const auto &[procedure, named] : cases) {
         vessa::GLOBALRESPONSE = vessa::RequestCompleted;
-        dialogs().expectMessage(QString::fromLatin1(c.named));
-        host::openProcedure(QString::fromLatin1(c.procedure), errors);
-        EXPECT_EQ(vessa::GLOBALRESPONSE, int(vessa::RequestCancelled)) << c.procedure;
+        dialogs().expectMessage(named);
+        host::openProcedure(procedure, errors);
+        EXPECT_EQ(vessa::GLOBALRESPONSE, int(vessa::RequestCancelled)) << procedure.toStdString();
     }
 }
 

@@ -1,4 +1,4 @@
-#include "kesta4/declarations/AnnexSupport.h"
+#include "EntryTestSupport.h"
 
 #include "support/PdfText.h"
 #include "support/ScriptedDialogs.h"
@@ -34,25 +34,8 @@ using testsupport::dialogs;
 
 namespace {
 
-// Answers the register-method question of a computation with the ordinary register.
-class OrdinaryRegisters {
-public:
-    OrdinaryRegisters()
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [] {
-            if (auto *question = qobject_cast<RegisterMethodWindow *>(QApplication::activeModalWidget()))
-                question->choose(2);
-        });
-        m_timer.start(20);
-    }
-
-private:
-    QTimer m_timer;
-};
-
-class EntryWindowTest : public annextest::AnnexTest {
+class EntryWindowTest : public entrytest::EntryTest {
 protected:
-    OrdinaryRegisters ordinary;
     // A computed new return of the template, as the parameters window leaves it.
     void computeNew(int templateId, int period, const QString &kind = kKindVat7)
     {
@@ -79,41 +62,7 @@ protected:
                                                   pickers);
     }
 
-    static void type(QWidget *control, const QString &text)
-    {
-        auto *edit = qobject_cast<QLineEdit *>(control);
-        ASSERT_TRUE(edit);
-        edit->setText(text);
-    }
-
-    static void choose(DeclarationEntryWindow &window, const char *field, int value)
-    {
-        auto *radio = qobject_cast<QRadioButton *>(window.control(QString::fromLatin1(field)));
-        ASSERT_TRUE(radio);
-        radio->group()->button(value)->click();
-    }
-
     int storedCount() { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM DEKLARACJE_NAG")).toInt(); }
-
-    static QStringList fieldsOf(const EntryTemplate &t)
-    {
-        QStringList fields;
-        for (const FormPage &page : t.pages)
-            for (const FormRow &row : page)
-                for (const FormBox &box : row.boxes)
-                    fields << box.field;
-        return fields;
-    }
-
-    EntryPickers pickers = [] {
-        EntryPickers p;
-        p.office = [] { return 0; };
-        p.officeName = [](int) { return QString(); };
-        p.firmAddress = [] { return 0; };
-        p.ownerAddress = [](qint64) { return 0; };
-        p.annexPage = [](int) { return 0; };
-        return p;
-    }();
     const int may2013 = periodOf(2013, 5);
 };
 
@@ -481,7 +430,7 @@ protected:
         returnInHand().GLO_KWARTALNY = false;
         returnInHand().GLO_MALY_PODATNIK = false;
     }
-    OrdinaryRegisters ordinary;
+    entrytest::OrdinaryRegisters ordinary;
 };
 
 TEST_F(ParametersTest, TheDefaultKindFollowsTheFirmsSettlement)
@@ -548,11 +497,9 @@ TEST_F(ParametersTest, PeriodsProportionAndChecks)
     dialogs().expectMessage(QStringLiteral("Deklaracja VAT-7D nie jest dostępna dla wybranego okresu."));
     EXPECT_FALSE(p.execute());
     p.choosePeriod(3);
-    if (!kesta4::exports().find(QStringLiteral("OBLICZ_VAT7D_14"))) {
-        dialogs().expectMessage(QStringLiteral("(OBLICZ_VAT7D_14)"));
-        EXPECT_FALSE(p.execute());
-    }
+    EXPECT_TRUE(p.execute());
     EXPECT_EQ(returnInHand().GLO_ID_DEKLARACJE_WZORZEC, 14);
+    EXPECT_EQ(p.window(), QStringLiteral("VAT_7D_14"));
 
     // No template before the first one.
     p.setKind(kKindVat7);

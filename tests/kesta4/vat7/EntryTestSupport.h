@@ -1,0 +1,73 @@
+#pragma once
+
+#include "kesta4/declarations/AnnexSupport.h"
+
+#include "kesta4/vat7/EntryFrame.h"
+#include "kesta4/vat7/RegisterMethodChoice.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTimer>
+
+namespace entrytest {
+
+// Answers the register-method question of a computation with the ordinary register.
+class OrdinaryRegisters {
+public:
+    OrdinaryRegisters()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [] {
+            if (auto *question = qobject_cast<kesta4::vat7::RegisterMethodWindow *>(QApplication::activeModalWidget()))
+                question->choose(2);
+        });
+        m_timer.start(20);
+    }
+
+private:
+    QTimer m_timer;
+};
+
+// The tests of an entry window: pickers that choose nothing, typing into and
+// choosing in its controls.
+class EntryTest : public annextest::AnnexTest {
+protected:
+    OrdinaryRegisters ordinary;
+
+    static void type(QWidget *control, const QString &text)
+    {
+        auto *edit = qobject_cast<QLineEdit *>(control);
+        ASSERT_TRUE(edit);
+        edit->setText(text);
+    }
+
+    static void choose(kesta4::vat7::DeclarationEntryWindow &window, const char *field, int value)
+    {
+        auto *radio = qobject_cast<QRadioButton *>(window.control(QString::fromLatin1(field)));
+        ASSERT_TRUE(radio);
+        radio->group()->button(value)->click();
+    }
+
+    static QStringList fieldsOf(const kesta4::vat7::EntryTemplate &t)
+    {
+        QStringList fields;
+        for (const kesta4::vat7::FormPage &page : t.pages)
+            for (const kesta4::vat7::FormRow &row : page)
+                for (const kesta4::vat7::FormBox &box : row.boxes)
+                    fields << box.field;
+        return fields;
+    }
+
+    kesta4::vat7::EntryPickers pickers = [] {
+        kesta4::vat7::EntryPickers p;
+        p.office = [] { return 0; };
+        p.officeName = [](int) { return QString(); };
+        p.firmAddress = [] { return 0; };
+        p.ownerAddress = [](qint64) { return 0; };
+        p.annexPage = [](int) { return 0; };
+        return p;
+    }();
+};
+
+} // namespace entrytest

@@ -1,0 +1,382 @@
+#include "kesta4/vat7/EntryTestSupport.h"
+
+#include "support/PdfText.h"
+#include "support/ScriptedDialogs.h"
+
+#include "kesta4/common/Exports.h"
+#include "kesta4/common/LibraryFrame.h"
+#include "kesta4/declarations/AnnexWindow.h"
+#include "kesta4/vat7/DeclarationStorage.h"
+#include "kesta4/vat7/FormTemplates.h"
+#include "kesta4/vat7/ParametersWindow.h"
+#include "kesta4/vat7d/AdvancePayments.h"
+#include "kesta4/vat7d/Vat7dEntryWindows.h"
+#include "product/vessa/Vessa.h"
+#include "server/demo/Demo.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+using namespace kesta4::vat7;
+using kesta4::vat7d::AdvancePaymentsWindow;
+using kesta4::vat7d::vat7dEntryTemplate;
+using testsupport::dialogs;
+
+namespace {
+
+using Boxes = QList<std::pair<const char *, const char *>>;
+
+class Vat7dEntryWindowTest : public entrytest::EntryTest {
+protected:
+    std::unique_ptr<DeclarationEntry> entry(int templateId, int period, bool stored = false)
+    {
+        return std::make_unique<DeclarationEntry>(vat7dEntryTemplate(templateId), returnInHand(), period, kKindVat7D, stored,
+                                                  db(), pickers);
+    }
+
+    void storeAdvances(int quarter, const char *first, const char *second)
+    {
+        kesta4::vat7d::AdvancePayments advances(db(), server::demo::kDemoFirm);
+        ASSERT_TRUE(advances.ensure(quarter));
+        const std::optional<kesta4::vat7d::QuarterAdvances> read = advances.read(quarter);
+        ASSERT_TRUE(read);
+        ASSERT_TRUE(advances.write(quarter, *read,
+                                   {Decimal::parse(QString::fromLatin1(first)).value(), Decimal::parse(QString::fromLatin1(second)).value()}));
+    }
+
+    static void expectBoxes(const ReturnInHand &hand, const Boxes &expected)
+    {
+        for (const auto &[box, value] : expected) {
+            const QString field = QString::fromLatin1(box);
+            if (*value == 0)
+                EXPECT_TRUE(hand.text(field).trimmed().isEmpty()) << box << ": " << hand.text(field).toStdString();
+            else
+                EXPECT_EQ(hand.amount(field), Decimal::parse(QString::fromLatin1(value)).value()) << box;
+        }
+    }
+
+    const int june2013 = quarterPeriod(2013, 2);
+};
+
+// "Odśwież" from the boxes as they stand, by each template's numbers: the
+// advances of the quarter read again unrounded, what is left to pay or
+// overpaid, the surplus with the cash-register refund, the refund of 16 and
+// 17 the sum of its parts and never capped, the warnings of 14 and 15.
+TEST_F(Vat7dEntryWindowTest, RefreshSettlesEachTemplate)
+{
+    const struct {
+        const char *name;
+        int templateId;
+        const char *advances[2]; // April and May
+        Boxes typed;
+        Boxes expected;
+        const char *warning;
+    } cases[] = {
+        {"tax due 1000, advances 600 and 300 credited: 100 to pay", 17, {"400", "200"},
+         {{"26", "1000"}, {"60", "300"}, {"59", "1"}},
+         {{"46", "1000"}, {"55", "0"}, {"58", "1000"}, {"59", "600"}, {"61", "100"}, {"62", "0"}, {"66", "0"}, {"71", "0"}}, nullptr},
+        {"advances 900 and 300 credited: 200 overpaid", 17, {"900", "0"}, {{"26", "1000"}, {"60", "300"}},
+         {{"58", "1000"}, {"59", "900"}, {"61", "0"}, {"62", "200"}}, nullptr},
+        {"the refund is the sum of its parts, above the surplus too", 17, {"0", "0"},
+         {{"26", "500"}, {"47", "600"}, {"65", "20"}, {"67", "5"}, {"68", "100"}, {"69", "200"}, {"70", "0"}},
+         {{"58", "0"}, {"66", "120"}, {"67", "300"}, {"71", "-180"}}, nullptr},
+        {"cash registers capped by the margin, abandoned tax floored", 17, {"0", "0"},
+         {{"26", "100"}, {"47", "30"}, {"56", "90"}, {"57", "10"}}, {{"56", "70"}, {"57", "0"}, {"58", "0"}}, nullptr},
+        {"no advance rows: 0", 16, {nullptr, nullptr}, {{"26", "100"}, {"59", "77"}}, {{"59", "0"}, {"61", "100"}}, nullptr},
+        {"advances unrounded", 16, {"1000.15", "0.25"}, {{"26", "2000"}, {"68", "7"}},
+         {{"59", "1000.40"}, {"61", "999.60"}, {"67", "7"}}, nullptr},
+        {"parts above the refund: warned, kept", 15, {"0", "0"},
+         {{"47", "1000"}, {"67", "400"}, {"68", "300"}, {"69", "200"}},
+         {{"66", "1000"}, {"67", "400"}, {"71", "600"}}, "Suma kwot z poz.68, 69 i 70 jest większa od kwoty z poz.67."},
+        {"parts equal to the refund: no warning", 15, {"0", "0"}, {{"47", "1000"}, {"67", "500"}, {"68", "300"}, {"69", "200"}},
+         {{"67", "500"}, {"71", "500"}}, nullptr},
+        {"template 14: surplus with the cash-register refund", 14, {"0", "0"}, {{"44", "1000"}, {"62", "300"}},
+         {{"52", "1000"}, {"55", "0"}, {"63", "1300"}, {"68", "1300"}}, nullptr},
+        {"template 14: advances as typed, not read again", 14, {"500", "500"},
+         {{"25", "1000"}, {"44", "400"}, {"53", "50"}, {"56", "100"}, {"57", "20"}},
+         {{"43", "1000"}, {"55", "550"}, {"56", "100"}, {"58", "430"}, {"59", "0"}}, nullptr},
+        {"template 14: cash registers above the tax due leave no tax due", 14, {"0", "0"},
+         {{"25", "1000"}, {"44", "400"}, {"53", "700"}, {"56", "100"}}, {{"55", "0"}, {"58", "0"}, {"59", "100"}}, nullptr},
+        {"template 14: parts above the refund", 14, {"0", "0"}, {{"44", "300"}, {"64", "100"}, {"65", "60"}, {"67", "50"}},
+         {{"63", "300"}, {"64", "100"}, {"68", "200"}}, "Suma kwot z poz.65,66 i 67 jest większa od kwoty z poz.64."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        db().exec(QStringLiteral("DELETE FROM DEKLARACJE_ZALICZKA"));
+        if (c.advances[0])
+            storeAdvances(june2013, c.advances[0], c.advances[1]);
+        returnInHand().startNew(c.templateId);
+        for (const auto &[box, value] : c.typed)
+            ASSERT_TRUE(returnInHand().setText(QString::fromLatin1(box), QString::fromLatin1(value))) << box;
+        auto logic = entry(c.templateId, june2013, true);
+        if (c.warning)
+            dialogs().expectMessage(QString::fromUtf8(c.warning));
+        logic->refresh();
+        expectBoxes(logic->hand(), c.expected);
+        EXPECT_EQ(logic->hand().text(QStringLiteral("4")).trimmed(), QStringLiteral("02"));
+        EXPECT_EQ(logic->hand().text(QStringLiteral("5")), QStringLiteral("2013"));
+        EXPECT_FALSE(logic->saved());
+    }
+}
+
+// The advances of a quarter that cannot be read: the driver's text, box 59 kept.
+TEST_F(Vat7dEntryWindowTest, UnreadableAdvancesKeepTheirBox)
+{
+    returnInHand().startNew(17);
+    returnInHand().setText(QStringLiteral("26"), QStringLiteral("1000"));
+    returnInHand().setText(QStringLiteral("59"), QStringLiteral("250"));
+    auto logic = entry(17, june2013, true);
+    db().exec(QStringLiteral("DROP TABLE DEKLARACJE_ZALICZKA"));
+    dialogs().expectMessage(QString());
+    logic->refresh();
+    EXPECT_FALSE(dialogs().shown().last().text().isEmpty());
+    expectBoxes(logic->hand(), {{"59", "250"}, {"61", "750"}});
+}
+
+// The button beside the advances box opens the advances of the window's
+// quarter and reads the two months back as the template keeps them; the
+// saved flag is left alone. "Odśwież" then stores the sum as paid.
+TEST_F(Vat7dEntryWindowTest, TheAdvancesButtonReadsTheQuarterBack)
+{
+    const struct {
+        int templateId;
+        const char *box, *shown;
+        const char *kept; // what the box holds
+    } cases[] = {
+        {14, "56", "1 000", "1000.40"},
+        {15, "59", "1 000", "1000.40"},
+        {16, "59", "1 000", "1000"},
+        {17, "59", "1 000", "1000"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.templateId);
+        db().exec(QStringLiteral("DELETE FROM DEKLARACJE_ZALICZKA"));
+        returnInHand().startNew(c.templateId);
+        auto logic = entry(c.templateId, june2013, true);
+        DeclarationEntryWindow window(*logic, kesta4::windowServices());
+        QPushButton *advances = window.boxButton(QString::fromLatin1(c.box));
+        ASSERT_TRUE(advances);
+        int shownQuarter = 0;
+        QTimer::singleShot(0, [&shownQuarter] {
+            auto *typing = qobject_cast<AdvancePaymentsWindow *>(QApplication::activeModalWidget());
+            ASSERT_TRUE(typing);
+            shownQuarter = typing->quarter();
+            typing->entry(1)->setText(QStringLiteral("1000,15"));
+            typing->entry(2)->setText(QStringLiteral("0,25"));
+            EXPECT_TRUE(typing->closeWindow());
+        });
+        advances->click();
+        EXPECT_EQ(shownQuarter, june2013);
+        EXPECT_EQ(logic->hand().text(QString::fromLatin1(c.box)).trimmed(), QString::fromLatin1(c.kept));
+        EXPECT_EQ(qobject_cast<QLineEdit *>(window.control(QString::fromLatin1(c.box)))->text(), QString::fromLatin1(c.shown));
+        EXPECT_TRUE(logic->saved());
+        if (c.templateId >= 15) {
+            window.refreshClicked();
+            EXPECT_EQ(logic->hand().text(QString::fromLatin1(c.box)), QStringLiteral("1000.40"));
+        }
+    }
+}
+
+// A new VAT-7D of each template from the parameters window: its window on
+// three pages, typed over, refreshed, saved as a VAT-7D and read back as shown.
+TEST_F(Vat7dEntryWindowTest, EachTemplateFromTheParametersWindowSavesAndReopens)
+{
+    const struct {
+        int templateId;
+        int year;
+        const char *netBox, *netTotal, *surnameBox;
+    } cases[] = {
+        {14, 2009, "20", "42", "77"},
+        {15, 2010, "20", "45", "81"},
+        {16, 2011, "20", "45", "81"},
+        {17, 2013, "20", "45", "83"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.templateId);
+        const int period = quarterPeriod(c.year, 2);
+        DeclarationParameters parameters(db(), kFamilyVat7, period);
+        parameters.setKind(kKindVat7D);
+        parameters.setYear(c.year);
+        parameters.choosePeriod(1);
+        ASSERT_EQ(parameters.chosenPeriod(), period);
+        ASSERT_TRUE(parameters.execute());
+        ASSERT_EQ(returnInHand().GLO_ID_DEKLARACJE_WZORZEC, c.templateId);
+        EXPECT_EQ(parameters.window(), QStringLiteral("VAT_7D_%1").arg(c.templateId));
+        EXPECT_EQ(parameters.windowArguments(), (QStringList{QString::number(period), QStringLiteral("0")}));
+        EXPECT_EQ(returnInHand().text(QStringLiteral("4")), QStringLiteral("02"));
+
+        const Decimal computedNet = returnInHand().amount(QString::fromLatin1(c.netTotal))
+                                    - returnInHand().amount(QString::fromLatin1(c.netBox));
+        auto logic = entry(c.templateId, period);
+        DeclarationEntryWindow window(*logic, kesta4::windowServices());
+        EXPECT_EQ(window.pages()->count(), 3);
+        EXPECT_EQ(window.windowTitle(), QStringLiteral("Deklaracja VAT-7D"));
+        type(window.control(QString::fromLatin1(c.netBox)), QStringLiteral("12 345"));
+        type(window.control(QString::fromLatin1(c.surnameBox)), QStringLiteral("Nowak"));
+        window.refreshClicked();
+        EXPECT_EQ(logic->hand().amount(QString::fromLatin1(c.netTotal)), computedNet + Decimal(12345));
+
+        window.saveClicked();
+        EXPECT_EQ(window.result(), QDialog::Accepted);
+        const qint64 id = logic->hand().GLO_ID_DEKLARACJE_NAG;
+        ASSERT_NE(id, 0);
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT INFO_2 FROM DEKLARACJE_NAG WHERE ID_DEKLARACJE_NAG = ?"), {id}).toString(),
+                  kKindVat7D);
+
+        ReturnInHand reread = logic->hand().emptied();
+        ASSERT_TRUE(loadReturn(db(), reread, *layoutOfTemplate(c.templateId)).loaded);
+        for (const QString &field : fieldsOf(vat7dEntryTemplate(c.templateId)))
+            EXPECT_EQ(reread.text(field).trimmed(), logic->hand().text(field).trimmed()) << field.toStdString();
+        EXPECT_EQ(reread.text(QString::fromLatin1(c.surnameBox)), QStringLiteral("Nowak"));
+    }
+}
+
+// The exported window opens on the library's return, computes it again on
+// "Oblicz" and then asks before closing; the return stays in hand.
+TEST_F(Vat7dEntryWindowTest, TheExportedWindowComputesAndAsksBeforeClosing)
+{
+    returnInHand().startNew(17);
+    returnInHand().GLO_ID_DEKLARACJE_WZORZEC = 17;
+    returnInHand().setText(QStringLiteral("83"), QStringLiteral("Kowalska"));
+    storeAdvances(june2013, "10", "20");
+    const platform::runtime::ExportedProcedure *window = kesta4::exports().find(QStringLiteral("VAT_7D_17"));
+    ASSERT_TRUE(window);
+    bool seen = false;
+    QTimer::singleShot(0, [&seen] {
+        auto *open = qobject_cast<DeclarationEntryWindow *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(open);
+        seen = true;
+        EXPECT_EQ(open->windowTitle(), QStringLiteral("Deklaracja VAT-7D"));
+        EXPECT_TRUE(open->annexButton(QStringLiteral("VAT-ZD")));
+        // Stored and untouched: closing asks nothing.
+        open->computeClicked();
+        dialogs().expectMessage(QStringLiteral("Czy chcesz zapisać deklarację?"), 2);
+        open->cancelClicked();
+    });
+    window->call({QString::number(june2013), QStringLiteral("1")});
+    EXPECT_TRUE(seen);
+    // The computation keeps a filled signer box and reads the advances.
+    EXPECT_EQ(returnInHand().text(QStringLiteral("83")), QStringLiteral("Kowalska"));
+    EXPECT_EQ(returnInHand().amount(QStringLiteral("59")), Decimal(30));
+    EXPECT_EQ(returnInHand().text(QStringLiteral("80")), QStringLiteral("2"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM DEKLARACJE_NAG WHERE INFO_2 = 'VAT-7D'")).toInt(), 0);
+}
+
+// The annex buttons follow their boxes by each template's numbers; VAT-ZD
+// of template 17 gets the quarter and sets boxes 80 and 81.
+TEST_F(Vat7dEntryWindowTest, AnnexButtonsFollowTheirBoxesAndVatZdTakesTheQuarter)
+{
+    const struct {
+        int templateId;
+        const char *refundBox, *speedBox;
+        bool vatZd;
+    } cases[] = {{14, "73", "74", false}, {15, "77", "78", false}, {16, "77", "78", false}, {17, "77", "78", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.templateId);
+        returnInHand().startNew(c.templateId);
+        auto logic = entry(c.templateId, june2013, true);
+        DeclarationEntryWindow window(*logic, kesta4::windowServices());
+        EXPECT_FALSE(window.annexButton(QStringLiteral("ORD-ZU"))->isEnabled());
+        EXPECT_TRUE(window.annexButton(QStringLiteral("VAT-ZZ"))->isEnabled());
+        EXPECT_TRUE(window.annexButton(QStringLiteral("VAT-ZT"))->isEnabled());
+        EXPECT_EQ(window.annexButton(QStringLiteral("VAT-ZD")) != nullptr, c.vatZd);
+        choose(window, "7", 2);
+        choose(window, c.refundBox, 2);
+        choose(window, c.speedBox, 2);
+        EXPECT_TRUE(window.annexButton(QStringLiteral("ORD-ZU"))->isEnabled());
+        EXPECT_FALSE(window.annexButton(QStringLiteral("VAT-ZZ"))->isEnabled());
+        EXPECT_FALSE(window.annexButton(QStringLiteral("VAT-ZT"))->isEnabled());
+        EXPECT_TRUE(logic->saved());
+    }
+
+    returnInHand().startNew(17);
+    returnInHand().setText(QStringLiteral("4"), QStringLiteral("02"));
+    returnInHand().setText(QStringLiteral("5"), QStringLiteral("2013"));
+    auto logic = entry(17, june2013, true);
+    DeclarationEntryWindow window(*logic, kesta4::windowServices());
+    AnnexButton annex = vat7dEntryTemplate(17).annexes.last();
+    ASSERT_EQ(annex.caption, QStringLiteral("VAT-ZD"));
+    for (int rows : {2, 0}) {
+        annex.open = [rows](const EntryCall &call) {
+            EXPECT_EQ(call.kind, kKindVat7D);
+            EXPECT_EQ(returnInHand().annex(kAnnexZD, 5), QStringLiteral("02"));
+            EXPECT_TRUE(returnInHand().annex(kAnnexZD, 4).isEmpty());
+            returnInHand().GVZDQ.clear();
+            for (int r = 1; r <= rows; ++r)
+                returnInHand().GVZDQ.append(VatZdEntry{r, QStringLiteral("Dłużnik")});
+            returnInHand().setAnnex(kAnnexZD, 7, QStringLiteral("01"));
+        };
+        window.annexClicked(annex);
+        EXPECT_EQ(logic->hand().text(QStringLiteral("80")), rows ? QStringLiteral("1") : QStringLiteral("2"));
+        EXPECT_EQ(logic->hand().text(QStringLiteral("81")), rows ? QStringLiteral("01") : QString());
+        EXPECT_EQ(window.annexButton(QStringLiteral("VAT-ZD"))->isEnabled(), rows > 0);
+        EXPECT_FALSE(logic->saved());
+    }
+}
+
+// The refund windows read the refund boxes of a VAT-7D, not a VAT-7's; on 16
+// and 17 typing a refund part sets the refund to the sum of the parts.
+TEST_F(Vat7dEntryWindowTest, RefundAnnexesReadTheQuarterlyBoxes)
+{
+    const struct {
+        int templateId;
+        const char *refund, *monthlyRefund, *part;
+        const char *summed; // the refund after typing 40 into the part; null: as it was
+    } cases[] = {
+        {14, "64", "58", "65", nullptr},
+        {15, "67", "61", "68", nullptr},
+        {16, "67", "61", "68", "40"},
+        {17, "67", "61", "68", "40"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.templateId);
+        returnInHand().startNew(c.templateId);
+        returnInHand().setText(QString::fromLatin1(c.refund), QStringLiteral("500"));
+        returnInHand().setText(QString::fromLatin1(c.monthlyRefund), QStringLiteral("100"));
+        auto logic = entry(c.templateId, june2013, true);
+        DeclarationEntryWindow window(*logic, kesta4::windowServices());
+        bool opened = false;
+        QTimer::singleShot(0, [&opened] {
+            auto *annex = qobject_cast<kesta4::declarations::AnnexWindow *>(QApplication::activeModalWidget());
+            ASSERT_TRUE(annex);
+            opened = true;
+            annex->closeButton()->click();
+        });
+        window.annexButton(QStringLiteral("VAT-ZZ"))->click();
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(Decimal::fromText(logic->hand().annex(kAnnexZZ, 9)), Decimal(500));
+
+        type(window.control(QString::fromLatin1(c.part)), QStringLiteral("40"));
+        EXPECT_TRUE(window.commit());
+        EXPECT_EQ(logic->hand().amount(QString::fromLatin1(c.refund)), Decimal(c.summed ? 40 : 500));
+    }
+}
+
+// The print asks its parameters and prints a copy of what the window shows
+// on the VAT-7D form of the template.
+TEST_F(Vat7dEntryWindowTest, PrintIsOfTheWindowsReturn)
+{
+    for (int templateId : {14, 17}) {
+        SCOPED_TRACE(templateId);
+        returnInHand().startNew(templateId);
+        auto logic = entry(templateId, june2013, true);
+        DeclarationEntryWindow window(*logic, kesta4::windowServices());
+        type(window.control(QStringLiteral("20")), QStringLiteral("7 654 321"));
+        const QString file = path(QStringLiteral("vat-7d-%1.pdf").arg(templateId));
+        annextest::answerPrintParameters(true);
+        dialogs().expectFile(file);
+        window.printClicked();
+        const auto pages = testsupport::readPdf(file);
+        ASSERT_EQ(pages.size(), 3);
+        QString text;
+        for (const auto &page : pages)
+            text += page.text();
+        EXPECT_TRUE(text.contains(QStringLiteral("VAT-7D")));
+        EXPECT_TRUE(QString(text).remove(QLatin1Char(' ')).contains(QStringLiteral("7654321"))) << text.toStdString();
+        EXPECT_TRUE(returnInHand().text(QStringLiteral("20")).isEmpty());
+    }
+}
+
+} // namespace
