@@ -118,9 +118,10 @@ namespace {
 const ExportRegistrar packageExport(QStringLiteral("SPRBUDZETPARAMS"), {QStringLiteral("KodDefinicji"), QStringLiteral("Plik")},
                                     [](const QStringList &a) { return QString::number(SPRBUDZETPARAMS(a.value(0), a.value(1))); });
 const ExportRegistrar reportExport(QStringLiteral("EXPORTXMLSPRBUDZET"),
-                                   {QStringLiteral("Plik"), QStringLiteral("Liczba1"), QStringLiteral("Liczba2"), QStringLiteral("Tekst1"),
-                                    QStringLiteral("Znacznik1"), QStringLiteral("Liczba3"), QStringLiteral("Znacznik2"),
-                                    QStringLiteral("Tekst2")},
+                                   // Named as the server's report procedures read them.
+                                   {QStringLiteral("Plik"), QStringLiteral("IdRokuObrotowego"), QStringLiteral("NrOkresu"),
+                                    QStringLiteral("Formularz"), QStringLiteral("Korekta"), QStringLiteral("NrKorekty"),
+                                    QStringLiteral("Subanalityka"), QStringLiteral("Sporzadzil")},
                                    [](const QStringList &a) {
                                        EXPORTXMLSPRBUDZET(a.value(0), a.value(1).toLongLong(), a.value(2).toLongLong(), a.value(3),
                                                           a.value(4).toInt(), a.value(5).toLongLong(), a.value(6).toInt(), a.value(7));
