@@ -1,4 +1,5 @@
 #include "server/Procedures.h"
+#include "XmlRows.h"
 
 #include "platform/sql/SqlError.h"
 #include "platform/text/Date.h"
@@ -13,9 +14,7 @@
 // The e-declarations of the stored returns as rows of the XML row protocol
 // (kind, name, value): the official document of the form version that matches
 // the return's kind and template, its positions P_n taken from the stored
-// boxes of the same numbers, and the annexes asked for. The writers paste
-// names and values as they come, so every text is escaped here; tags with
-// attributes go as "xml" rows, whose value may be longer than a name.
+// boxes of the same numbers, and the annexes asked for.
 namespace server {
 
 namespace {
@@ -182,43 +181,7 @@ const Vat7Version kVat7Versions[] = {
 };
 #undef POSITIONS
 
-QString escaped(QString text)
-{
-    text.replace(QLatin1Char('&'), QLatin1String("&amp;"));
-    text.replace(QLatin1Char('<'), QLatin1String("&lt;"));
-    text.replace(QLatin1Char('>'), QLatin1String("&gt;"));
-    text.replace(QLatin1Char('"'), QLatin1String("&quot;"));
-    text.replace(QLatin1Char('\''), QLatin1String("&apos;"));
-    return text;
-}
-
-// The document as it grows, row by row.
-class Document {
-public:
-    Document() { m_rows.columns = {QStringLiteral("RODZAJ"), QStringLiteral("NAZWA"), QStringLiteral("WARTOSC")}; }
-    void open(const QString &name) { add(QStringLiteral("start-tag"), name, {}); }
-    void close(const QString &name) { add(QStringLiteral("end-tag"), name, {}); }
-    void element(const QString &name, const QString &value) { add(QStringLiteral("element"), name, escaped(value)); }
-    void markup(const QString &text) { add(QStringLiteral("xml"), {}, text); }
-    // An element with attributes: attribute values are escaped, the content too.
-    void element(const QString &name, const QList<std::pair<QString, QString>> &attributes, const QString &value)
-    {
-        markup(tag(name, attributes) + escaped(value) + QStringLiteral("</") + name + QLatin1Char('>'));
-    }
-    void open(const QString &name, const QList<std::pair<QString, QString>> &attributes) { markup(tag(name, attributes)); }
-    Rows take() { return std::move(m_rows); }
-
-private:
-    static QString tag(const QString &name, const QList<std::pair<QString, QString>> &attributes)
-    {
-        QString text = QLatin1Char('<') + name;
-        for (const auto &[key, value] : attributes)
-            text += QLatin1Char(' ') + key + QStringLiteral("=\"") + escaped(value) + QLatin1Char('"');
-        return text + QLatin1Char('>');
-    }
-    void add(const QString &kind, const QString &name, const QString &value) { m_rows.rows << QVariantList{kind, name, value}; }
-    Rows m_rows;
-};
+using Document = XmlRowsDocument;
 
 struct StoredReturn {
     qint64 id = 0;
