@@ -103,7 +103,9 @@ void measure(Database &db, const char *label)
     });
     // Each time is taken before the note about where the list stands is made.
     auto at = [&](int row) { return list.model()->index(row, 1).data().toString(); };
-    line("first rows shown", open, direct, QStringLiteral("%1 rows listed").arg(list.model()->rowCount()));
+    const double counting = seconds([&] { db.scalar(QStringLiteral("SELECT COUNT(*) FROM IMP_NAG_DOK A")); });
+    line("first rows shown", open, direct,
+         QStringLiteral("%1 rows listed; counting them alone: %2 ms").arg(list.model()->rowCount()).arg(counting * 1e3, 0, 'f', 1));
     const int count = list.model()->rowCount();
     double time = timed(list, [&] { list.setCurrentRowNumber(count - 1); });
     line("jump to the last row", time, direct, QStringLiteral("shows %1").arg(at(count - 1)));

@@ -631,7 +631,8 @@ void SqlBrowseModel::jumpTo(int row) const
 bool SqlBrowseModel::ensureRow(int row) const
 {
     try {
-        if (!m_run.rows.isEmpty()) {
+        // Without order terms there is no key to read from: rows are read by position.
+        if (!m_run.rows.isEmpty() && !m_terms.isEmpty()) {
             if (row >= m_run.end()) {
                 if (m_run.atEnd && m_run.exact)
                     return true;

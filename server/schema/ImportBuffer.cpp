@@ -31,6 +31,20 @@ void createImportBuffer(MigrationContext &m)
 const MigrationRegistrar importBuffer({100, QStringLiteral("Bufor importu: paczki i nagłówki dokumentów"),
                                        createImportBuffer});
 
+// The buffer list's orders end in the document's key. SQLite's indexes hold
+// the key already; on PostgreSQL the number and date indexes take it in, so
+// one index serves each whole order and counts near a row read no table rows.
+void orderIndexes(MigrationContext &m)
+{
+    for (const char *index : {"2 ON IMP_NAG_DOK (NUMER_DOKUMENTU, ID_DOKUMENTU)", "3 ON IMP_NAG_DOK (DATA_WYSTAWIENIA, ID_DOKUMENTU)"}) {
+        const QString text = QString::fromLatin1(index);
+        m.postgresOnly(QStringLiteral("DROP INDEX IX_IMP_NAG_DOK_") + text.left(1));
+        m.postgresOnly(QStringLiteral("CREATE INDEX IX_IMP_NAG_DOK_") + text);
+    }
+}
+
+const MigrationRegistrar importBufferOrders({900, QStringLiteral("Indeksy porządków listy bufora importu"), orderIndexes});
+
 } // namespace
 
 } // namespace server::schema

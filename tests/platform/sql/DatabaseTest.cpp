@@ -237,3 +237,25 @@ TEST(ConnectionInfoTest, ReadsSqlitePathsAndServerAddresses)
     EXPECT_EQ(file->engine, platform::sql::Engine::SQLite);
     EXPECT_TRUE(file->sqlitePath.endsWith(QStringLiteral("/dane/firma.sqlite")));
 }
+
+// Statistics are refreshed after a large write whether or not a unit of work
+// is open (PostgreSQL vacuums only outside one); the unit's rows stay its own.
+TEST_F(DatabaseTest, StatisticsRefreshInsideAndOutsideAUnitOfWork)
+{
+    fill(1, {"1", "2"});
+    EXPECT_NO_THROW(db().refreshStatistics({QStringLiteral("T_KWOTY")}));
+    {
+        Transaction unit(db());
+        fill(2, {"3"});
+        EXPECT_NO_THROW(db().refreshStatistics({QStringLiteral("T_KWOTY")}));
+        fill(2, {"4"});
+        unit.commit();
+    }
+    {
+        Transaction dropped(db());
+        fill(3, {"5"});
+        db().refreshStatistics({QStringLiteral("T_KWOTY")});
+    }
+    EXPECT_EQ(read(QStringLiteral("SELECT SUM(KWOTA) FROM T_KWOTY")), Decimal(10));
+    EXPECT_THROW(db().refreshStatistics({QStringLiteral("T_KWOTY; DROP TABLE T_KWOTY")}), SqlError);
+}

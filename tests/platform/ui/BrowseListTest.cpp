@@ -584,3 +584,72 @@ TEST_F(BrowseKeysetTest, LocatingFarInsideFindsTheFirstRowAtOrAfterTheText)
         EXPECT_EQ(stepped(model, at, -1), expected[k - 1]);
     }
 }
+
+// Re-sorting keeps the current row far inside the list, with its neighbours
+// of the new order painted around it, while the view reads what it paints.
+TEST_F(BrowseKeysetTest, ReSortingKeepsTheCurrentRowFarInside)
+{
+    BrowseList list(nullptr, &db());
+    list.resize(600, 400);
+    list.setSource(QStringLiteral("BROWSE_MANY M"), QStringLiteral("M.ID"),
+                   {{QStringLiteral("Nazwa"), QStringLiteral("M.NAZWA"), 20, QStringLiteral("@s20")},
+                    {QStringLiteral("Kwota"), QStringLiteral("M.KWOTA"), 6, QStringLiteral("@n6")},
+                    {QStringLiteral("Grupa"), QStringLiteral("M.GRUPA"), 3, QStringLiteral("@s1")}});
+    ASSERT_TRUE(list.refresh());
+    ASSERT_TRUE(list.setOrder(QStringLiteral("KWOTA")));
+    list.show();
+    list.setCurrentRowNumber(kManyRows / 2 + 33);
+    const qint64 current = list.currentId();
+    ASSERT_NE(current, 0);
+    for (const Order &o : kOrders) {
+        SCOPED_TRACE(o.order);
+        ASSERT_TRUE(list.setOrder(QString::fromLatin1(o.order)));
+        list.viewport()->repaint();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(list.currentId(), current);
+        const QList<qint64> expected = expectedIds(QString::fromLatin1(o.orderBy));
+        const qsizetype k = expected.indexOf(current);
+        QPersistentModelIndex at(list.currentIndex());
+        EXPECT_EQ(stepped(*list.browseModel(), at, -1), expected[k - 1]);
+        at = QPersistentModelIndex(list.currentIndex());
+        EXPECT_EQ(stepped(*list.browseModel(), at, 1), expected[k + 1]);
+        EXPECT_EQ(list.currentId(), current) << "the current row went with a renumbering";
+    }
+}
+
+// Paging down with the keyboard from a jump far inside reaches the last row:
+// every page moves forward by at most a page, never back, and the row
+// numbers met near the end (where the list puts its rows on their true
+// numbers) keep the current row on its document.
+TEST_F(BrowseKeysetTest, PagingDownFromTheMiddleReachesTheLastRow)
+{
+    BrowseList list(nullptr, &db());
+    list.resize(600, 400);
+    list.setSource(QStringLiteral("BROWSE_MANY M"), QStringLiteral("M.ID"),
+                   {{QStringLiteral("Nazwa"), QStringLiteral("M.NAZWA"), 20, QStringLiteral("@s20")},
+                    {QStringLiteral("Kwota"), QStringLiteral("M.KWOTA"), 6, QStringLiteral("@n6")}});
+    ASSERT_TRUE(list.refresh());
+    for (const char *order : {"-NAZWA", "KWOTA"}) {
+        SCOPED_TRACE(order);
+        ASSERT_TRUE(list.setOrder(QString::fromLatin1(order)));
+        const QList<qint64> expected = expectedIds(QString::fromLatin1(order).startsWith(QLatin1Char('-'))
+                                                       ? QString::fromLatin1(order).mid(1) + QStringLiteral(" DESC, ID")
+                                                       : QString::fromLatin1(order) + QStringLiteral(", ID"));
+        list.show();
+        list.setCurrentRowNumber(kManyRows / 2);
+        list.viewport()->repaint();
+        qsizetype k = expected.indexOf(list.currentId());
+        ASSERT_GE(k, 0);
+        int presses = 0;
+        while (list.currentRowNumber() < kManyRows - 1 && presses++ < kManyRows) {
+            QTest::keyClick(&list, Qt::Key_PageDown);
+            list.viewport()->repaint();
+            QCoreApplication::processEvents();
+            const qsizetype next = expected.indexOf(list.currentId());
+            ASSERT_GT(next, k) << "moved back or stood still at row " << list.currentRowNumber();
+            ASSERT_LE(next - k, 100) << "skipped more than a page at row " << list.currentRowNumber();
+            k = next;
+        }
+        EXPECT_EQ(list.currentId(), expected.last());
+    }
+}
