@@ -108,9 +108,9 @@ LedgerTransfer::LedgerTransfer(Database &db, TransferSetup setup) : m_db(db), m_
 
 LedgerTransfer::~LedgerTransfer() = default; // what is not committed rolls back with m_work
 
-// Each document takes two savepoints on the server, and PostgreSQL slows down
-// past 64 subtransactions in one transaction.
-int LedgerTransfer::commitEvery(const Database &db) { return db.isSqlite() ? 500 : 25; }
+// Each document is a savepoint on the server, and PostgreSQL slows down past
+// 64 subtransactions in one transaction.
+int LedgerTransfer::commitEvery(const Database &db) { return db.isSqlite() ? 500 : 50; }
 
 int LedgerTransfer::percent() const
 {
@@ -204,8 +204,15 @@ void LedgerTransfer::transfer(const Document &d)
                    d.number, d.journalCode, d.sourceDocument, d.smallTaxpayer, d.sourceKind, opening ? 0 : d.sale,
                    monthStart(m_setup.yearStart), monthEnd(m_setup.yearEnd)});
     } catch (const SqlError &e) {
+        // The call took back all it wrote; the document stays in the batch
+        // and the reason goes to the import log with the others.
         ++m_failedCalls;
-        platform::ui::warning(e.text());
+        try {
+            m_db.exec(QStringLiteral("INSERT INTO QJ_LOG_IMPORTU (NUMER_DOKUMENTU, KOMUNIKAT, ID_FIRMY) VALUES (?, ?, ?)"),
+                      {d.number.left(49), (QStringLiteral("Błąd zapisu dokumentu: ") + e.text()).left(254), m_setup.firm});
+        } catch (const SqlError &logError) {
+            platform::ui::warning(logError.text());
+        }
     }
     if (++m_callsInWork >= commitEvery(m_db))
         commitWork();

@@ -88,7 +88,7 @@ public:
     int done() const { return m_done; }
     int percent() const;
     const QString &currentNumber() const { return m_current; }
-    // Documents the server refused outright (its error text was shown).
+    // Documents whose transfer failed with an error (told in the import log).
     int failedCalls() const { return m_failedCalls; }
 
     static int commitEvery(const platform::sql::Database &db);

@@ -13,6 +13,7 @@
 #include "platform/text/Date.h"
 #include "platform/text/Decimal.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -44,9 +45,11 @@ QVariantList firstRow(Database &db, const QString &sql, const QVariantList &valu
 {
     QSqlQuery &query = run(db, sql, values);
     QVariantList row;
-    if (query.next())
-        for (int i = 0; i < query.record().count(); ++i)
+    if (query.next()) {
+        const int columns = query.record().count();
+        for (int i = 0; i < columns; ++i)
             row << query.value(i);
+    }
     query.finish();
     return row;
 }
@@ -170,6 +173,16 @@ struct Arguments {
     bool openingBalance() const { return mode == kOpeningBalance; }
 };
 
+// The ledger's letters for the source document kinds of the buffer.
+QString ledgerKindLetter(const QString &kind)
+{
+    if (kind == QLatin1String("H"))
+        return QStringLiteral("h");
+    if (kind == QLatin1String("F"))
+        return QStringLiteral("f");
+    return kind;
+}
+
 // What the transfer needs to know of a staged document, read in one statement.
 struct StagedFacts {
     bool found = false;
@@ -189,6 +202,7 @@ struct StagedFacts {
     int vatWithoutPeriod = 0;
     bool purchaseRegister = false;
     int payments = 0;
+    int faultyLines = 0;
 };
 
 StagedFacts readFacts(Database &db, const Arguments &a)
@@ -198,23 +212,34 @@ StagedFacts readFacts(Database &db, const Arguments &a)
         QStringLiteral(
             "SELECT N.NR_DOK_ORG, N.ID_PACZKA, COALESCE(N.KOD_KONTRAHENTA, 0), COALESCE(N.DATA_OPER_GOSP, 0), "
             "COALESCE(N.TERMIN_PLATNOSCI, 0), N.OPIS, N.SYM_WALUTY, N.NR_DOK_KORYG, N.TYP_KARTOTEKI, COALESCE(N.CZY_KOREKTA, 0), "
-            "(SELECT COUNT(*) FROM QJ_POZ_DOK P WHERE P.ID_NAG_DOK = N.ID_NAG_DOK), "
-            "(SELECT COALESCE(SUM(P.KWOTA_WN), 0) FROM QJ_POZ_DOK P WHERE P.ID_NAG_DOK = N.ID_NAG_DOK), "
-            "(SELECT COALESCE(SUM(P.KWOTA_MA), 0) FROM QJ_POZ_DOK P WHERE P.ID_NAG_DOK = N.ID_NAG_DOK), "
+            "L.LINES, L.WN, L.MA, "
             "(SELECT MIN(T.ID_TYP_DOK) FROM TYP_DOK T WHERE T.ID_FIRMY = ? AND T.SYM_TYP_DOK_UZ = ? AND COALESCE(T.CZY_AKTYWNY, 1) = 1), "
             "(SELECT COUNT(*) FROM PACZKA K WHERE K.ID_PACZKA = N.ID_PACZKA AND K.ID_FIRMY = ? AND K.ID_LATA_OBROT = ? "
             "AND COALESCE(K.CZY_AKTYWNA, 1) = 1), "
-            "(SELECT COALESCE(MAX(L.ZAMKNIETY_OKRES), 0) FROM LATA_OBROTOWE L WHERE L.ID_LATA_OBROT = ?), "
-            "(SELECT COUNT(*) FROM NAG_DOK D WHERE ? <> 0 AND D.ID_FIRMY = ? AND D.ID_ZRODLA_DANYCH = ? AND D.NOX_ID_DOKUMENTU = ? "
-            "AND UPPER(D.NOX_TYP_DOKUMENTU) = UPPER(?)), "
-            "(SELECT COUNT(*) FROM QJ_POZ_DOK P WHERE P.ID_NAG_DOK = N.ID_NAG_DOK AND (EXISTS (SELECT 1 FROM QJ_MPK_DANE M "
-            "WHERE M.ID_POZ_DOK = P.ID_POZ_DOK) OR EXISTS (SELECT 1 FROM QJ_BT_DANE B WHERE B.ID_POZ_DOK = P.ID_POZ_DOK))), "
-            "(SELECT COUNT(*) FROM QJ_VAT V WHERE V.ID_NAG_DOK = N.ID_NAG_DOK AND V.DATA_OKRESU = -1), "
-            "(SELECT COUNT(*) FROM QJ_VAT V WHERE V.ID_NAG_DOK = N.ID_NAG_DOK AND V.TYP_REJESTRU IN ('Z', 'N')), "
-            "(SELECT COUNT(*) FROM QJ_ROZLICZENIE R WHERE R.ID_TRANSAKCJI = N.ID_TRANSAKCJI AND R.QJ_ID_NAG_DOK = N.ID_NAG_DOK) "
-            "FROM QJ_NAG_DOK N WHERE N.ID_NAG_DOK = ? AND N.ID_TRANSAKCJI = ?"),
-        {a.firm, a.typeCode, a.firm, a.year, a.year, a.sourceDocument, a.firm, a.source, a.sourceDocument, a.sourceKind, a.document,
-         a.transaction});
+            "(SELECT COALESCE(MAX(Y.ZAMKNIETY_OKRES), 0) FROM LATA_OBROTOWE Y WHERE Y.ID_LATA_OBROT = ?), "
+            // The source is no help in finding one document: the planner is kept on the document's own index.
+            "(SELECT COUNT(*) FROM NAG_DOK D WHERE ? <> 0 AND D.ID_FIRMY = ? AND D.ID_ZRODLA_DANYCH + 0 = ? AND D.NOX_ID_DOKUMENTU = ? "
+            "AND D.NOX_TYP_DOKUMENTU IN (?, ?)), "
+            "L.SPLITS, V.NO_PERIOD, V.PURCHASE, "
+            "(SELECT COUNT(*) FROM QJ_ROZLICZENIE R WHERE R.ID_TRANSAKCJI = N.ID_TRANSAKCJI AND R.QJ_ID_NAG_DOK = N.ID_NAG_DOK), "
+            "L.FAULTY "
+            "FROM QJ_NAG_DOK N, "
+            "(SELECT COUNT(*) AS LINES, COALESCE(SUM(P.KWOTA_WN), 0) AS WN, COALESCE(SUM(P.KWOTA_MA), 0) AS MA, "
+            "COALESCE(SUM(CASE WHEN EXISTS (SELECT 1 FROM QJ_MPK_DANE M WHERE M.ID_POZ_DOK = P.ID_POZ_DOK) "
+            "OR EXISTS (SELECT 1 FROM QJ_BT_DANE B WHERE B.ID_POZ_DOK = P.ID_POZ_DOK) THEN 1 ELSE 0 END), 0) AS SPLITS, "
+            // Lines with an account outside the chart, or an account and an amount not in pairs.
+            "COALESCE(SUM(CASE WHEN (COALESCE(TRIM(P.KONTO_WN), '') = '') <> (COALESCE(P.KWOTA_WN, 0) = 0) "
+            "OR (COALESCE(TRIM(P.KONTO_MA), '') = '') <> (COALESCE(P.KWOTA_MA, 0) = 0) "
+            "OR (COALESCE(TRIM(P.KONTO_WN), '') <> '' AND NOT EXISTS (SELECT 1 FROM WARTOSCI_KONT K WHERE K.ID_FIRMY = ? "
+            "AND K.ID_LATA_OBROT = ? AND K.NR_KONTA = P.KONTO_WN)) "
+            "OR (COALESCE(TRIM(P.KONTO_MA), '') <> '' AND NOT EXISTS (SELECT 1 FROM WARTOSCI_KONT K WHERE K.ID_FIRMY = ? "
+            "AND K.ID_LATA_OBROT = ? AND K.NR_KONTA = P.KONTO_MA)) THEN 1 ELSE 0 END), 0) AS FAULTY "
+            "FROM QJ_POZ_DOK P WHERE P.ID_NAG_DOK = ?) L, "
+            "(SELECT COALESCE(SUM(CASE WHEN DATA_OKRESU = -1 THEN 1 ELSE 0 END), 0) AS NO_PERIOD, "
+            "COALESCE(SUM(CASE WHEN TYP_REJESTRU IN ('Z', 'N') THEN 1 ELSE 0 END), 0) AS PURCHASE FROM QJ_VAT WHERE ID_NAG_DOK = ?) V "
+            "WHERE N.ID_NAG_DOK = ? AND N.ID_TRANSAKCJI = ?"),
+        {a.firm, a.typeCode, a.firm, a.year, a.year, a.sourceDocument, a.firm, a.source, a.sourceDocument, a.sourceKind,
+         ledgerKindLetter(a.sourceKind), a.firm, a.year, a.firm, a.year, a.document, a.document, a.document, a.transaction});
     StagedFacts f;
     if (row.isEmpty())
         return f;
@@ -240,6 +265,7 @@ StagedFacts readFacts(Database &db, const Arguments &a)
     f.vatWithoutPeriod = row[18].toInt();
     f.purchaseRegister = row[19].toInt() > 0;
     f.payments = row[20].toInt();
+    f.faultyLines = row[21].toInt();
     return f;
 }
 
@@ -256,6 +282,11 @@ QStringList blockingFaults(Database &db, const Arguments &a, const StagedFacts &
         faults << QStringLiteral("Typ dokumentu „%1” nie istnieje w firmie lub jest nieaktywny.").arg(a.typeCode);
     if (!f.journalActive)
         faults << QStringLiteral("Dziennik dokumentu nie istnieje w roku obrotowym firmy lub jest nieaktywny.");
+    // The same source document twice in the ledger would count its VAT twice.
+    if (f.inLedger)
+        faults << QStringLiteral("Dokument źródłowy jest już zaksięgowany.");
+    if (f.faultyLines == 0)
+        return faults;
     QSqlQuery &lines = run(db,
                            QStringLiteral("SELECT P.KONTO_WN, P.KWOTA_WN, P.KONTO_MA, P.KWOTA_MA, "
                                           "(SELECT COUNT(*) FROM WARTOSCI_KONT K WHERE K.ID_FIRMY = ? AND K.ID_LATA_OBROT = ? AND K.NR_KONTA = P.KONTO_WN), "
@@ -276,9 +307,6 @@ QStringList blockingFaults(Database &db, const Arguments &a, const StagedFacts &
         }
     }
     lines.finish();
-    // The same source document twice in the ledger would count its VAT twice.
-    if (f.inLedger)
-        faults << QStringLiteral("Dokument źródłowy jest już zaksięgowany.");
     return faults;
 }
 
@@ -328,10 +356,34 @@ Dates resolveDates(const Arguments &a, const StagedFacts &f)
 // The contractor code the ledger knows the document's contractor by. For a
 // separate-database source the batch's contractor is matched by NIP (by name
 // when it has none) among the firm's contractors, or added to them.
+// Batch contractors already matched with one the firm had before, per
+// connection and batch: a transfer asks for the same few contractors over
+// and over. Contractors added by the transfer are not kept here, since a
+// failed document takes its addition back.
+struct MatchedContractors {
+    QString connection; // names one database object of the process
+    qint64 transaction = 0;
+    QHash<qint64, qint64> codes;
+};
+thread_local MatchedContractors t_matched;
+
+qint64 matchOrAddContractor(Database &db, const Arguments &a, qint64 staged);
+
 qint64 ledgerContractor(Database &db, const Arguments &a, qint64 staged)
 {
     if (!a.contractorsFromBatch || staged == 0)
         return staged;
+    const QString connection = db.connection().connectionName();
+    if (t_matched.connection != connection || t_matched.transaction != a.transaction)
+        t_matched = {connection, a.transaction, {}};
+    const auto known = t_matched.codes.constFind(staged);
+    if (known != t_matched.codes.constEnd())
+        return known.value();
+    return matchOrAddContractor(db, a, staged);
+}
+
+qint64 matchOrAddContractor(Database &db, const Arguments &a, qint64 staged)
+{
     const auto batch = firstRow(db,
                                 QStringLiteral("SELECT NAZWA, NAZWA_PELNA, NIP, NIPL, REGON, SYM_KRAJU, KOD_POCZTOWY, MIEJSCOWOSC, "
                                                "ULICA_LOKAL, ADRES_WWW, ODBIORCA, DOSTAWCA, PLATNIK_VAT FROM QJ_KONTRAHENT "
@@ -342,7 +394,8 @@ qint64 ledgerContractor(Database &db, const Arguments &a, qint64 staged)
     QString nip = batch[3].toString().trimmed();
     if (nip.isEmpty())
         nip = batch[2].toString();
-    nip.remove(QRegularExpression(QStringLiteral("[^0-9A-Za-z]")));
+    static const QRegularExpression separators(QStringLiteral("[^0-9A-Za-z]"));
+    nip.remove(separators);
     nip = nip.toUpper();
     const QString name = batch[0].toString().trimmed();
     const auto matched = nip.isEmpty()
@@ -352,8 +405,10 @@ qint64 ledgerContractor(Database &db, const Arguments &a, qint64 staged)
                                         {a.firm, name})
                              : firstRow(db, QStringLiteral("SELECT MIN(KOD_KONTRAHENTA) FROM KONTRAHENT WHERE ID_FIRMY = ? AND NIPL = ?"),
                                         {a.firm, nip});
-    if (!matched.isEmpty() && !matched[0].isNull())
+    if (!matched.isEmpty() && !matched[0].isNull()) {
+        t_matched.codes.insert(staged, matched[0].toLongLong());
         return matched[0].toLongLong();
+    }
     const qint64 code = firstRow(db,
                                  QStringLiteral("SELECT CASE WHEN EXISTS (SELECT 1 FROM KONTRAHENT WHERE ID_FIRMY = ? AND KOD_KONTRAHENTA = ?) "
                                                 "THEN (SELECT COALESCE(MAX(KOD_KONTRAHENTA), 0) + 1 FROM KONTRAHENT WHERE ID_FIRMY = ?) "
@@ -369,16 +424,6 @@ qint64 ledgerContractor(Database &db, const Arguments &a, qint64 staged)
          batch[10].isNull() ? QVariant(0) : batch[10], batch[11].isNull() ? QVariant(0) : batch[11],
          batch[12].isNull() ? QVariant(0) : batch[12]});
     return code;
-}
-
-// The ledger's letters for the source document kinds of the buffer.
-QString ledgerKindLetter(const QString &kind)
-{
-    if (kind == QLatin1String("H"))
-        return QStringLiteral("h");
-    if (kind == QLatin1String("F"))
-        return QStringLiteral("f");
-    return kind;
 }
 
 void writeLedgerDocument(Database &db, const Arguments &a, const StagedFacts &f, const Dates &d)
@@ -399,15 +444,15 @@ void writeLedgerDocument(Database &db, const Arguments &a, const StagedFacts &f,
     const qint64 ledger = header.value(0).toLongLong();
     header.finish();
 
-    const QString lineColumns = QStringLiteral("KONTO_WN, KONTO_MA, KWOTA_WN, KWOTA_MA, KWOTA_WN_W, KWOTA_MA_W, SYM_WALUTY_WN, "
-                                               "SYM_WALUTY_MA, TRESC_POZ_DOK");
-    const QString stagedLine = QStringLiteral("NULLIF(TRIM(KONTO_WN), ''), NULLIF(TRIM(KONTO_MA), ''), KWOTA_WN, KWOTA_MA, KWOTA_WN_W, "
-                                              "KWOTA_MA_W, SYM_WALUTY_WN, SYM_WALUTY_MA, TRESC_POZ_DOK");
+    static const QString lineColumns = QStringLiteral("KONTO_WN, KONTO_MA, KWOTA_WN, KWOTA_MA, KWOTA_WN_W, KWOTA_MA_W, SYM_WALUTY_WN, "
+                                                      "SYM_WALUTY_MA, TRESC_POZ_DOK");
+    static const QString stagedLine = QStringLiteral("NULLIF(TRIM(KONTO_WN), ''), NULLIF(TRIM(KONTO_MA), ''), KWOTA_WN, KWOTA_MA, KWOTA_WN_W, "
+                                                     "KWOTA_MA_W, SYM_WALUTY_WN, SYM_WALUTY_MA, TRESC_POZ_DOK");
     if (f.splits == 0) {
-        run(db,
+        static const QString lines =
             QStringLiteral("INSERT INTO POZ_DOK (ID_NAG_DOK, %1) SELECT ?, %2 FROM QJ_POZ_DOK WHERE ID_NAG_DOK = ? ORDER BY ID_POZ_DOK")
-                .arg(lineColumns, stagedLine),
-            {ledger, a.document});
+                .arg(lineColumns, stagedLine);
+        run(db, lines, {ledger, a.document});
     } else {
         // Lines with cost-centre or budget splits take them along to their new ids.
         QList<qint64> stagedLines;
@@ -452,19 +497,17 @@ void writeLedgerDocument(Database &db, const Arguments &a, const StagedFacts &f,
     }
 
     if (a.settlements && !a.openingBalance()) {
-        const QString settlementSide = QStringLiteral(
-            "SELECT CAST(? AS INTEGER), CAST(? AS INTEGER), CAST(? AS INTEGER), CAST(? AS VARCHAR(1)), CAST(? AS VARCHAR(50)), "
-            "CAST(? AS INTEGER), CAST(? AS INTEGER), CAST('%1' AS VARCHAR(2)), P.KWOTA_%1 FROM QJ_POZ_DOK P "
-            "JOIN WARTOSCI_KONT K ON K.ID_FIRMY = ? AND K.ID_LATA_OBROT = ? AND K.NR_KONTA = P.KONTO_%1 "
+        // One entry per side of a line that is on a settlement account.
+        static const QString entries = QStringLiteral(
+            "INSERT INTO ROZRACHUNEK (ID_FIRMY, ID_NAG_DOK_F, ID_KONTRAHENTA, TYP_KARTOTEKI, NR_DOK, DATA_DOK, TERMIN_PLATNOSCI, STRONA, KWOTA) "
+            "SELECT ?, ?, ?, ?, ?, ?, ?, CASE WHEN K.NR_KONTA = P.KONTO_WN THEN 'WN' ELSE 'MA' END, "
+            "CASE WHEN K.NR_KONTA = P.KONTO_WN THEN P.KWOTA_WN ELSE P.KWOTA_MA END FROM QJ_POZ_DOK P "
+            "JOIN WARTOSCI_KONT K ON K.ID_FIRMY = ? AND K.ID_LATA_OBROT = ? AND (K.NR_KONTA = P.KONTO_WN OR K.NR_KONTA = P.KONTO_MA) "
             "JOIN KONTA_SYNT S ON S.ID_FIRMY = K.ID_FIRMY AND S.ID_LATA_OBROT = K.ID_LATA_OBROT AND S.NR_KONTA_SYN = K.NR_KONTA_SYN "
-            "WHERE P.ID_NAG_DOK = ? AND S.CZY_ROZRACH = 1 AND P.KWOTA_%1 <> 0");
+            "WHERE P.ID_NAG_DOK = ? AND S.CZY_ROZRACH = 1 "
+            "AND CASE WHEN K.NR_KONTA = P.KONTO_WN THEN P.KWOTA_WN ELSE P.KWOTA_MA END <> 0 ORDER BY P.ID_POZ_DOK");
         const QString card = f.cardKind.isEmpty() ? QStringLiteral("K") : f.cardKind.left(1);
-        const QVariantList sideValues{a.firm, ledger, contractor, card, f.number, a.issuedDate, f.dueDate, a.firm, a.year, a.document};
-        run(db,
-            QStringLiteral("INSERT INTO ROZRACHUNEK (ID_FIRMY, ID_NAG_DOK_F, ID_KONTRAHENTA, TYP_KARTOTEKI, NR_DOK, DATA_DOK, "
-                           "TERMIN_PLATNOSCI, STRONA, KWOTA) ")
-                + settlementSide.arg(QStringLiteral("WN")) + QStringLiteral(" UNION ALL ") + settlementSide.arg(QStringLiteral("MA")),
-            sideValues + sideValues);
+        run(db, entries, {a.firm, ledger, contractor, card, f.number, a.issuedDate, f.dueDate, a.firm, a.year, a.document});
         if (f.payments > 0)
             run(db,
                 QStringLiteral("INSERT INTO ROZLICZENIE (ID_ROZRACHUNKU, DATA_ROZLICZENIA, KWOTA, GOTOWKA) "
@@ -506,14 +549,8 @@ Rows transferDocument(ProcedureCall &call)
         logImport(db, a.firm, number, QStringLiteral("Okres %1 jest zamknięty.").arg(monthText(dates.period)));
         return {};
     }
-    try {
-        platform::sql::Transaction work(db);
-        writeLedgerDocument(db, a, facts, dates);
-        work.commit();
-    } catch (const SqlError &e) {
-        logImport(db, a.firm, number, QStringLiteral("Błąd zapisu dokumentu: ") + e.text());
-        return {};
-    }
+    // A failed write raises: the call's own savepoint takes the whole document back.
+    writeLedgerDocument(db, a, facts, dates);
     if (a.vatPeriodOption == 3 && facts.vatWithoutPeriod > 0 && !a.openingBalance())
         logImport(db, a.firm, number,
                   QStringLiteral("Zapis rejestru VAT bez okresu: przyjęto okres %1.").arg(monthText(dates.vatPeriod)));

@@ -1,0 +1,231 @@
+// The transfer into the ledger of one staged transaction of sales invoices
+// (five postings and two VAT rates each, contractors from the batch, matched by
+// NIP; settlements on), document by document through the server's transfer
+// procedure, beside inserting the same ledger rows (header, five lines, two
+// VAT rows, a settlement entry, the turnovers of its four accounts) directly
+// through prepared statements, with the same commits. On SQLite, and on PostgreSQL when ZQ_TEST_PG names a server.
+//
+//   bench_transfer [documents]
+#include "lusor1/import/LedgerTransfer.h"
+#include "server/Server.h"
+#include "server/demo/Demo.h"
+
+#include "platform/sql/ConnectionInfo.h"
+#include "platform/sql/Database.h"
+#include "platform/text/Date.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+using platform::sql::Database;
+using platform::text::Date;
+
+const int kJuly = Date::fromYmd(2013, 7, 1);
+
+// Amounts in grosze of document K: whole-złoty nets, so both rates give whole grosze.
+const char *const kNet1 = "(10000 + (K % 50) * 1000)";
+const char *const kNet2 = "(5000 + (K % 7) * 1000)";
+QString money(const QString &grosze) { return QStringLiteral("CAST((%1) / 100.0 AS NUMERIC(15,2))").arg(grosze); }
+QString vat1() { return QStringLiteral("%1 * 23 / 100").arg(QLatin1String(kNet1)); }
+QString vat2() { return QStringLiteral("%1 * 8 / 100").arg(QLatin1String(kNet2)); }
+QString gross() { return QStringLiteral("(%1 + %2 + %3 + %4)").arg(QLatin1String(kNet1), QLatin1String(kNet2), vat1(), vat2()); }
+
+// One staged transaction of count invoices, written set-based.
+qint64 stageInvoices(Database &db, qint64 source, int count)
+{
+    platform::sql::Transaction work(db);
+    const qint64 transaction = db.insertReturningId(QStringLiteral("INSERT INTO TRANSAKCJA (NAZWA, DATA, CZAS, KONTEKST, ID_FIRMY, ID_QJ_ZRDANYCH) "
+                                                                   "VALUES ('Benchmark', ?, 1, 0, 1, ?) RETURNING ID_TRANSAKCJI"),
+                                                    {kJuly + 30, source});
+    const qint64 journal = db.scalar(QStringLiteral("SELECT MIN(ID_PACZKA) FROM PACZKA WHERE ID_FIRMY = 1 AND ID_LATA_OBROT = 1 AND KOD_PACZKI = 'SPR'"))
+                               .toLongLong();
+    db.exec(QStringLiteral("WITH RECURSIVE S(K) AS (SELECT 1 UNION ALL SELECT K + 1 FROM S WHERE K < ?) "
+                           "INSERT INTO QJ_NAG_DOK (ID_TRANSAKCJI, ID_FIRMY, ID_LATA_OBROT, KOD_TYPU_DOK, ID_PACZKA, KOD_PACZKI, KOD_KONTRAHENTA, "
+                           "NR_DOK_ORG, DATA_DOK_ORG, DATA_OPER_GOSP, DATA_WPLYWU, DATA_OKRESU, DATA_BIEZACA, TERMIN_PLATNOSCI, OPIS, "
+                           "TYP_DOKUMENTU, ID_DOKUMENTU_NOX, SYM_WALUTY, KWOTA_DOKUMENTU) "
+                           "SELECT ?, 1, 1, 'FS', ?, 'SPR', 1 + K % 6, 'FB/' || CAST(K AS VARCHAR(10)), ? + K % 28, ? + K % 28, ? + K % 28, ?, "
+                           "? + K % 28, ? + K % 28 + 14, 'Sprzedaż FB/' || CAST(K AS VARCHAR(10)), 'H', K, 'PLN', %1 FROM S")
+                .arg(money(gross())),
+            {count, transaction, journal, kJuly, kJuly, kJuly, kJuly + 1, kJuly, kJuly});
+    struct Line {
+        QString debit, credit, amount, text;
+    };
+    const Line lines[] = {
+        {QStringLiteral("'201-' || CAST(N.KOD_KONTRAHENTA AS VARCHAR(2))"), QStringLiteral("NULL"), gross(), QStringLiteral("Należność od odbiorcy")},
+        {QStringLiteral("NULL"), QStringLiteral("'700'"), QLatin1String(kNet1), QStringLiteral("Sprzedaż towarów")},
+        {QStringLiteral("NULL"), QStringLiteral("'730'"), QLatin1String(kNet2), QStringLiteral("Sprzedaż usług")},
+        {QStringLiteral("NULL"), QStringLiteral("'221-1'"), vat1(), QStringLiteral("VAT należny 23%")},
+        {QStringLiteral("NULL"), QStringLiteral("'221-1'"), vat2(), QStringLiteral("VAT należny 8%")},
+    };
+    for (const Line &l : lines) {
+        const QString amount = money(QString(l.amount).replace(QLatin1String("K"), QLatin1String("N.ID_DOKUMENTU_NOX")));
+        db.exec(QStringLiteral("INSERT INTO QJ_POZ_DOK (ID_NAG_DOK, KONTO_WN, KONTO_MA, KWOTA_WN, KWOTA_MA, TRESC_POZ_DOK) "
+                               "SELECT N.ID_NAG_DOK, %1, %2, %3, %4, ? FROM QJ_NAG_DOK N WHERE N.ID_TRANSAKCJI = ? ORDER BY N.ID_NAG_DOK")
+                    .arg(l.debit, l.credit, l.debit == QLatin1String("NULL") ? QStringLiteral("0") : amount,
+                         l.debit == QLatin1String("NULL") ? amount : QStringLiteral("0")),
+                {l.text, transaction});
+    }
+    const struct {
+        int rate;
+        QString net, vat;
+    } rates[] = {{11, QLatin1String(kNet1), vat1()}, {12, QLatin1String(kNet2), vat2()}};
+    for (const auto &r : rates) {
+        auto perDocument = [](QString expression) { return expression.replace(QLatin1String("K"), QLatin1String("N.ID_DOKUMENTU_NOX")); };
+        db.exec(QStringLiteral("INSERT INTO QJ_VAT (ID_FIRMY, ID_LATA_OBROT, ID_STAWKI, ID_NAG_DOK, DATA_OKRESU, TYP_REJESTRU, KOD_KONTRAHENTA, "
+                               "KW_NETTO, KW_PODATKU, KW_BRUTTO) SELECT 1, 1, ?, N.ID_NAG_DOK, ?, 'S', N.KOD_KONTRAHENTA, %1, %2, %3 "
+                               "FROM QJ_NAG_DOK N WHERE N.ID_TRANSAKCJI = ? ORDER BY N.ID_NAG_DOK")
+                    .arg(money(perDocument(r.net)), money(perDocument(r.vat)), money(perDocument(r.net + QStringLiteral(" + ") + r.vat))),
+                {r.rate, kJuly + 1, transaction});
+    }
+    db.exec(QStringLiteral("INSERT INTO QJ_KONTRAHENT (ID_TRANSAKCJI, KOD_KONTRAHENTA, NAZWA, NAZWA_PELNA, NIP, ODBIORCA) "
+                           "SELECT ?, KOD_KONTRAHENTA, NAZWA, NAZWA_PELNA, NIP, 1 FROM KONTRAHENT WHERE ID_FIRMY = 1 AND KOD_KONTRAHENTA <= 6"),
+            {transaction});
+    work.commit();
+    db.refreshStatistics({QStringLiteral("QJ_NAG_DOK"), QStringLiteral("QJ_POZ_DOK"), QStringLiteral("QJ_VAT"), QStringLiteral("QJ_KONTRAHENT")});
+    return transaction;
+}
+
+double transfer(Database &db, qint64 transaction, int *done, int *left)
+{
+    lusor1::TransferSetup setup;
+    setup.firm = 1;
+    setup.year = 1;
+    setup.userId = QStringLiteral("ADM");
+    setup.userNumber = 1;
+    setup.yearStart = Date::fromYmd(2013, 1, 1);
+    setup.yearEnd = Date::fromYmd(2013, 12, 31);
+    setup.transaction = transaction;
+    setup.options.postingDate = kJuly + 30;
+    setup.options.period = kJuly;
+    setup.options.vatPeriod = kJuly;
+    const auto prepared = db.call(QStringLiteral("QJ_IMPORTUJ_DOKUMENTY_PRE"), {transaction, 1, 1, 0, 0, 0, 1, setup.userId});
+    setup.source = prepared.value(0, 0).toLongLong();
+    setup.mode = prepared.value(0, 3).toInt();
+    setup.flag = prepared.value(0, 4).toInt();
+    setup.history = db.insertReturningId(QStringLiteral("INSERT INTO TRANSAKCJA_INFO (ID_FIRMY, UZYTKOWNIK, NAZWA, KONTEKST) "
+                                                        "VALUES (1, 'ADM', 'Benchmark', 0) RETURNING ID_TRANSAKCJA_INFO"));
+    QElapsedTimer timer;
+    timer.start();
+    lusor1::LedgerTransfer run(db, setup);
+    run.load();
+    while (run.step()) {
+    }
+    run.finish();
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    *done = db.scalar(QStringLiteral("SELECT COUNT(*) FROM NAG_DOK WHERE ID_TRANSAKCJA_INFO = ?"), {setup.history}).toInt();
+    *left = db.scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_NAG_DOK WHERE ID_TRANSAKCJI = ?"), {transaction}).toInt();
+    return seconds;
+}
+
+// The same ledger rows of count invoices through prepared statements, the
+// turnovers added account by account.
+double directInserts(Database &db, int count)
+{
+    QSqlQuery header(db.connection()), line(db.connection()), vat(db.connection()), entry(db.connection()), turnover(db.connection());
+    header.prepare(QStringLiteral("INSERT INTO NAG_DOK (ID_FIRMY, ID_LATA_OBROT, ID_TYP_DOK, ID_PACZKA, KON_ID, NR_DOK_ORG, DATA_DOK_ORG, "
+                                  "DATA_OPER_GOSP, DATA_WPLYWU, DATA_KSIEG, DATA_OKRESU, OPIS_DOK, CZY_RK, ID_TRANSAKCJA_INFO, ID_ZRODLA_DANYCH, "
+                                  "NOX_ID_DOKUMENTU, NOX_TYP_DOKUMENTU, SYM_WALUTY, MP) VALUES (1, 1, 1, 1, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 1, ?, 'h', "
+                                  "'PLN', 0) RETURNING ID_NAG_DOK"));
+    line.prepare(QStringLiteral("INSERT INTO POZ_DOK (ID_NAG_DOK, KONTO_WN, KONTO_MA, KWOTA_WN, KWOTA_MA, TRESC_POZ_DOK) VALUES (?, ?, ?, ?, ?, ?)"));
+    vat.prepare(QStringLiteral("INSERT INTO VAT (ID_FIRMY, ID_LATA_OBROT, ID_NAG_DOK, ID_STAWKI, TYP_REJESTRU, DATA_OKRESU, KW_NETTO, KW_PODATKU, "
+                               "KW_BRUTTO, SYM_WALUTY, ID_KONTR, MP) VALUES (1, 1, ?, ?, 'S', ?, ?, ?, ?, 'PLN', ?, 0)"));
+    entry.prepare(QStringLiteral("INSERT INTO ROZRACHUNEK (ID_FIRMY, ID_NAG_DOK_F, ID_KONTRAHENTA, TYP_KARTOTEKI, NR_DOK, DATA_DOK, "
+                                 "TERMIN_PLATNOSCI, STRONA, KWOTA) VALUES (1, ?, ?, 'K', ?, ?, ?, 'WN', ?)"));
+    turnover.prepare(QStringLiteral("INSERT INTO OBROTY_I_SALDA (ID_FIRMY, ID_LATA_OBROT, DATA_OKRESU, NR_KONTA, OBROTY_WN, OBROTY_MA) "
+                                    "VALUES (1, 1, ?, ?, ?, ?) ON CONFLICT (ID_FIRMY, ID_LATA_OBROT, DATA_OKRESU, NR_KONTA) DO UPDATE SET "
+                                    "OBROTY_WN = ROUND(OBROTY_I_SALDA.OBROTY_WN + EXCLUDED.OBROTY_WN, 2), "
+                                    "OBROTY_MA = ROUND(OBROTY_I_SALDA.OBROTY_MA + EXCLUDED.OBROTY_MA, 2)"));
+    auto run = [](QSqlQuery &query, const QVariantList &values) {
+        for (int v = 0; v < values.size(); ++v)
+            query.bindValue(v, values[v]);
+        platform::sql::execPrepared(query);
+    };
+    auto amount = [](qint64 grosze) { return QString::number(grosze / 100) + QLatin1Char('.') + QStringLiteral("%1").arg(grosze % 100, 2, 10, QLatin1Char('0')); };
+    QElapsedTimer timer;
+    timer.start();
+    const int batch = lusor1::LedgerTransfer::commitEvery(db);
+    for (int from = 1; from <= count; from += batch) {
+        platform::sql::Transaction work(db);
+        for (int k = from; k < std::min(count + 1, from + batch); ++k) {
+            const qint64 net1 = 10000 + (k % 50) * 1000, net2 = 5000 + (k % 7) * 1000;
+            const qint64 v1 = net1 * 23 / 100, v2 = net2 * 8 / 100, total = net1 + net2 + v1 + v2;
+            const int contractor = 1 + k % 6;
+            const QString number = QStringLiteral("FD/%1").arg(k);
+            const int day = kJuly + k % 28;
+            run(header, {contractor, number, day, day, day, kJuly + 30, kJuly, QStringLiteral("Sprzedaż ") + number, k});
+            header.next();
+            const qint64 id = header.value(0).toLongLong();
+            header.finish();
+            run(line, {id, QStringLiteral("201-%1").arg(contractor), QVariant(), amount(total), amount(0), QStringLiteral("Należność od odbiorcy")});
+            run(line, {id, QVariant(), QStringLiteral("700"), amount(0), amount(net1), QStringLiteral("Sprzedaż towarów")});
+            run(line, {id, QVariant(), QStringLiteral("730"), amount(0), amount(net2), QStringLiteral("Sprzedaż usług")});
+            run(line, {id, QVariant(), QStringLiteral("221-1"), amount(0), amount(v1), QStringLiteral("VAT należny 23%")});
+            run(line, {id, QVariant(), QStringLiteral("221-1"), amount(0), amount(v2), QStringLiteral("VAT należny 8%")});
+            run(vat, {id, 11, kJuly + 1, amount(net1), amount(v1), amount(net1 + v1), contractor});
+            run(vat, {id, 12, kJuly + 1, amount(net2), amount(v2), amount(net2 + v2), contractor});
+            run(entry, {id, contractor, number, day, day + 14, amount(total)});
+            run(turnover, {kJuly, QStringLiteral("201-%1").arg(contractor), amount(total), amount(0)});
+            run(turnover, {kJuly, QStringLiteral("700"), amount(0), amount(net1)});
+            run(turnover, {kJuly, QStringLiteral("730"), amount(0), amount(net2)});
+            run(turnover, {kJuly, QStringLiteral("221-1"), amount(0), amount(v1 + v2)});
+        }
+        work.commit();
+    }
+    return timer.nsecsElapsed() / 1e9;
+}
+
+void runOn(const QString &location, int count)
+{
+    auto db = server::openDatabase(location);
+    Database::setCurrent(db.get());
+    server::demo::createDemoFirm(*db);
+    const qint64 source = db->scalar(QStringLiteral("SELECT ID_QJ_ZRDANYCH FROM QJ_ZRDANYCH WHERE NAZWA = 'Sprzedaż z pliku'")).toLongLong();
+    QElapsedTimer timer;
+    timer.start();
+    const qint64 transaction = stageInvoices(*db, source, count);
+    const double stageSeconds = timer.nsecsElapsed() / 1e9;
+    int done = 0, left = 0;
+    const double transferSeconds = transfer(*db, transaction, &done, &left);
+    const int logged = db->scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_LOG_IMPORTU")).toInt();
+    const double direct = directInserts(*db, count);
+
+    const double n = count;
+    std::printf("%s: %d staged invoices (staged in %.1f s), a commit every %d documents\n", db->isSqlite() ? "SQLite" : "PostgreSQL", count,
+                stageSeconds, lusor1::LedgerTransfer::commitEvery(*db));
+    std::printf("  transfer into the ledger:    %8.2f s, %8.0f documents/s  (%d transferred, %d left staged, %d log rows)\n", transferSeconds,
+                n / transferSeconds, done, left, logged);
+    std::printf("  ledger rows inserted directly: %6.2f s, %8.0f documents/s\n", direct, n / direct);
+    std::printf("  transfer / direct inserts: %.0f %%\n", 100.0 * direct / transferSeconds);
+    std::fflush(stdout);
+    Database::setCurrent(nullptr);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int count = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 100000;
+    QTemporaryDir dir;
+    runOn(dir.filePath(QStringLiteral("bench.sqlite")), count);
+    const QString pg = QString::fromLocal8Bit(qgetenv("ZQ_TEST_PG"));
+    if (pg.isEmpty()) {
+        std::printf("PostgreSQL: not run (ZQ_TEST_PG names no server)\n");
+        return 0;
+    }
+    const QString name = QStringLiteral("zq_bench_transfer_%1").arg(QCoreApplication::applicationPid());
+    {
+        auto admin = Database::connect(pg);
+        admin->exec(QStringLiteral("CREATE DATABASE %1").arg(name));
+    }
+    runOn(platform::sql::ConnectionInfo::parse(pg)->withDatabase(name).toUrl(), count);
+    auto admin = Database::connect(pg);
+    admin->exec(QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(name));
+    return 0;
+}
