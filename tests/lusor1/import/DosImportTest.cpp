@@ -125,27 +125,23 @@ protected:
 DosFolder tradeFolder()
 {
     DosFolder f;
-    DosFolder::Contractor buyer;
-    buyer.code = QStringLiteral("  12");
-    buyer.kind = QStringLiteral("o");
-    buyer.shortName = QStringLiteral("Żabka 'Róża'");
-    buyer.fullName = QStringLiteral("Sklep Żabka Róża");
-    buyer.place = QStringLiteral("31-154 Kraków");
-    buyer.street = QStringLiteral("ul. Świętej Anny 7");
-    buyer.nip = QStringLiteral("677-00'1-23-45");
-    buyer.regon = QStringLiteral("35-12 00/71");
-    buyer.bank = QStringLiteral("12 1020 0000 0000");
-    f.contractor(buyer);
-    DosFolder::Contractor seller;
-    seller.code = QStringLiteral("00007");
-    seller.kind = QStringLiteral("D");
-    seller.shortName = QStringLiteral("Hurt");
-    seller.fullName = QStringLiteral("Hurtownia Łódź");
-    seller.place = QStringLiteral("90-001 Łódź");
-    seller.street = QStringLiteral("Piotrkowska 1");
-    seller.nip = QStringLiteral("0");
-    seller.vatPayer = QStringLiteral("N");
-    f.contractor(seller);
+    f.contractor({.code = QStringLiteral("  12"),
+                  .kind = QStringLiteral("o"),
+                  .shortName = QStringLiteral("Żabka 'Róża'"),
+                  .fullName = QStringLiteral("Sklep Żabka Róża"),
+                  .place = QStringLiteral("31-154 Kraków"),
+                  .street = QStringLiteral("ul. Świętej Anny 7"),
+                  .regon = QStringLiteral("35-12 00/71"),
+                  .nip = QStringLiteral("677-00'1-23-45"),
+                  .bank = QStringLiteral("12 1020 0000 0000")});
+    f.contractor({.code = QStringLiteral("00007"),
+                  .kind = QStringLiteral("D"),
+                  .shortName = QStringLiteral("Hurt"),
+                  .fullName = QStringLiteral("Hurtownia Łódź"),
+                  .place = QStringLiteral("90-001 Łódź"),
+                  .street = QStringLiteral("Piotrkowska 1"),
+                  .nip = QStringLiteral("0"),
+                  .vatPayer = QStringLiteral("N")});
 
     const int sale = f.header(QStringLiteral("fs"), QStringLiteral("FV 1/ął"), "20040315", QStringLiteral("12"), "-122.00", "20040316",
                               "20040330", QStringLiteral("KARTOTEKA-ABCDEF"));
