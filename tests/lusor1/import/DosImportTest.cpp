@@ -364,6 +364,26 @@ TEST_F(DosImportTest, AFileThatCannotBeOpenedIsNamedAndNothingIsWritten)
     }
 }
 
+// Records the DOS program marked deleted are not imported.
+TEST_F(DosImportTest, DeletedRecordsAreLeftOut)
+{
+    tradeFolder().write(dir.path());
+    const auto markDeleted = [this](const char *name, int record) {
+        QFile file(path(QLatin1String(name)));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        const QByteArray head = file.read(12);
+        const int headerLength = quint8(head[8]) | quint8(head[9]) << 8, recordLength = quint8(head[10]) | quint8(head[11]) << 8;
+        file.seek(headerLength + qint64(record) * recordLength);
+        file.write("*");
+    };
+    markDeleted("K_KONTR.DBF", 0); // the buyer: the sale keeps no register row
+    markDeleted("POZ_XV.DBF", 3);  // the purchase's only line: no purchase
+    ASSERT_TRUE(import());
+    EXPECT_EQ(rows(QStringLiteral("SELECT NAZWA FROM QJ_KONTRAHENT")), QStringList{QStringLiteral("Hurt")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT NR_DOK_ORG FROM QJ_NAG_DOK")), QStringList{QStringLiteral("FV1/ął")});
+    EXPECT_EQ(count(QStringLiteral("QJ_VAT")), 0);
+}
+
 TEST_F(DosImportTest, FilesInLowerCaseAreFound)
 {
     tradeFolder().write(dir.path(), true);
