@@ -525,6 +525,7 @@ bool DosImport::run(const QString &folder)
         run.show(0);
         run.stage(batch);
         work.commit();
+        refreshStagingStatistics(m_db, {QStringLiteral("LUSORDOS_SCHEMAT_VAT")});
     } catch (const SqlError &e) {
         failure = e.text();
     } catch (const DosFileError &e) {

@@ -125,27 +125,23 @@ protected:
 DosFolder tradeFolder()
 {
     DosFolder f;
-    DosFolder::Contractor buyer;
-    buyer.code = QStringLiteral("  12");
-    buyer.kind = QStringLiteral("o");
-    buyer.shortName = QStringLiteral("Żabka 'Róża'");
-    buyer.fullName = QStringLiteral("Sklep Żabka Róża");
-    buyer.place = QStringLiteral("31-154 Kraków");
-    buyer.street = QStringLiteral("ul. Świętej Anny 7");
-    buyer.nip = QStringLiteral("677-00'1-23-45");
-    buyer.regon = QStringLiteral("35-12 00/71");
-    buyer.bank = QStringLiteral("12 1020 0000 0000");
-    f.contractor(buyer);
-    DosFolder::Contractor seller;
-    seller.code = QStringLiteral("00007");
-    seller.kind = QStringLiteral("D");
-    seller.shortName = QStringLiteral("Hurt");
-    seller.fullName = QStringLiteral("Hurtownia Łódź");
-    seller.place = QStringLiteral("90-001 Łódź");
-    seller.street = QStringLiteral("Piotrkowska 1");
-    seller.nip = QStringLiteral("0");
-    seller.vatPayer = QStringLiteral("N");
-    f.contractor(seller);
+    f.contractor({.code = QStringLiteral("  12"),
+                  .kind = QStringLiteral("o"),
+                  .shortName = QStringLiteral("Żabka 'Róża'"),
+                  .fullName = QStringLiteral("Sklep Żabka Róża"),
+                  .place = QStringLiteral("31-154 Kraków"),
+                  .street = QStringLiteral("ul. Świętej Anny 7"),
+                  .regon = QStringLiteral("35-12 00/71"),
+                  .nip = QStringLiteral("677-00'1-23-45"),
+                  .bank = QStringLiteral("12 1020 0000 0000")});
+    f.contractor({.code = QStringLiteral("00007"),
+                  .kind = QStringLiteral("D"),
+                  .shortName = QStringLiteral("Hurt"),
+                  .fullName = QStringLiteral("Hurtownia Łódź"),
+                  .place = QStringLiteral("90-001 Łódź"),
+                  .street = QStringLiteral("Piotrkowska 1"),
+                  .nip = QStringLiteral("0"),
+                  .vatPayer = QStringLiteral("N")});
 
     const int sale = f.header(QStringLiteral("fs"), QStringLiteral("FV 1/ął"), "20040315", QStringLiteral("12"), "-122.00", "20040316",
                               "20040330", QStringLiteral("KARTOTEKA-ABCDEF"));
@@ -366,6 +362,26 @@ TEST_F(DosImportTest, AFileThatCannotBeOpenedIsNamedAndNothingIsWritten)
         EXPECT_TRUE(progress.opened.isEmpty());
         expectNothingStaged();
     }
+}
+
+// Records the DOS program marked deleted are not imported.
+TEST_F(DosImportTest, DeletedRecordsAreLeftOut)
+{
+    tradeFolder().write(dir.path());
+    const auto markDeleted = [this](const char *name, int record) {
+        QFile file(path(QLatin1String(name)));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        const QByteArray head = file.read(12);
+        const int headerLength = quint8(head[8]) | quint8(head[9]) << 8, recordLength = quint8(head[10]) | quint8(head[11]) << 8;
+        file.seek(headerLength + qint64(record) * recordLength);
+        file.write("*");
+    };
+    markDeleted("K_KONTR.DBF", 0); // the buyer: the sale keeps no register row
+    markDeleted("POZ_XV.DBF", 3);  // the purchase's only line: no purchase
+    ASSERT_TRUE(import());
+    EXPECT_EQ(rows(QStringLiteral("SELECT NAZWA FROM QJ_KONTRAHENT")), QStringList{QStringLiteral("Hurt")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT NR_DOK_ORG FROM QJ_NAG_DOK")), QStringList{QStringLiteral("FV1/ął")});
+    EXPECT_EQ(count(QStringLiteral("QJ_VAT")), 0);
 }
 
 TEST_F(DosImportTest, FilesInLowerCaseAreFound)
