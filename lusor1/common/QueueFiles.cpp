@@ -7,6 +7,7 @@
 #include "platform/text/Codepage.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSaveFile>
 
@@ -164,6 +165,34 @@ private:
 };
 
 } // namespace
+
+bool writeFileSet(const QString &folder, const QList<std::pair<QString, FileWriter>> &files)
+{
+    const QDir dir(folder);
+    QStringList written;
+    auto removeWritten = [&written] {
+        for (const QString &file : std::as_const(written))
+            QFile::remove(file);
+    };
+    for (const auto &[name, write] : files) {
+        const QString temporary = dir.filePath(name + QStringLiteral(".tmp"));
+        if (!write(temporary)) {
+            removeWritten();
+            return false;
+        }
+        written << temporary;
+    }
+    for (int i = 0; i < files.size(); ++i) {
+        const QString target = dir.filePath(files.at(i).first);
+        if ((QFile::exists(target) && !QFile::remove(target)) || !QFile::rename(written.at(i), target)) {
+            platform::ui::warning(QStringLiteral("Nie można zapisać pliku \"%1\".").arg(QDir::toNativeSeparators(target)));
+            written = written.mid(i);
+            removeWritten();
+            return false;
+        }
+    }
+    return true;
+}
 
 bool EXPORTQUEUETOFILE(const LibraryQueue &queue, const QString &fileName)
 {

@@ -2,7 +2,11 @@
 
 #include "platform/runtime/Queue.h"
 
+#include <QList>
 #include <QString>
+
+#include <functional>
+#include <utility>
 
 // Queues exchanged with text files of one record per line, every field ended
 // by ";", in Windows-1250 with CR LF.
@@ -21,6 +25,13 @@ inline constexpr int kQueueLineReadLimit = 2999;  // characters of a read line
 bool EXPORTQUEUETOFILE(const platform::runtime::QueueAccess &queue, const QString &fileName);
 // The same for one of the library-wide queues, its fields holding their texts.
 bool EXPORTQUEUETOFILE(const LibraryQueue &queue, const QString &fileName);
+
+// A set of files of one folder, each name with what writes it to a given
+// path. Every file goes to a temporary name in the folder first; the set
+// replaces the old files only when all of it was written, and otherwise no
+// file of the folder changes (the writer or this tells the user why).
+using FileWriter = std::function<bool(const QString &path)>;
+bool writeFileSet(const QString &folder, const QList<std::pair<QString, FileWriter>> &files);
 
 // Empties the queue and adds one record per line of the file, field i taken
 // from the i-th ";"-ended part (a missing part gives an empty text or 0). A file

@@ -346,34 +346,12 @@ bool TextExports::documents(const QString &folder)
     if (!ok)
         return false;
 
-    // Every file goes to a temporary name first; the set replaces the old
-    // files only when all of it was written.
     const QStringList queues{QStringLiteral("QND"), QStringLiteral("QPD"), QStringLiteral("QBT"), QStringLiteral("QV"),
                              QStringLiteral("QKH"), QStringLiteral("QPRAC"), QStringLiteral("QST")};
-    const QDir dir(folder);
-    QStringList written;
-    auto removeWritten = [&written] {
-        for (const QString &file : std::as_const(written))
-            QFile::remove(file);
-    };
-    for (int i = 0; i < queues.size(); ++i) {
-        const QString temporary = dir.filePath(documentFiles().at(i) + QStringLiteral(".tmp"));
-        if (!writeQueue(queues.at(i), temporary)) {
-            removeWritten();
-            return false;
-        }
-        written << temporary;
-    }
-    for (int i = 0; i < queues.size(); ++i) {
-        const QString target = dir.filePath(documentFiles().at(i));
-        if ((QFile::exists(target) && !QFile::remove(target)) || !QFile::rename(written.at(i), target)) {
-            platform::ui::warning(QStringLiteral("Nie można zapisać pliku \"%1\".").arg(QDir::toNativeSeparators(target)));
-            written = written.mid(i);
-            removeWritten();
-            return false;
-        }
-    }
-    return true;
+    QList<std::pair<QString, FileWriter>> files;
+    for (int i = 0; i < queues.size(); ++i)
+        files.append({documentFiles().at(i), [queue = queues.at(i)](const QString &path) { return writeQueue(queue, path); }});
+    return writeFileSet(folder, files);
 }
 
 bool isBuiltInTextExport(const QString &code)

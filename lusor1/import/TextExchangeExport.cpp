@@ -15,8 +15,6 @@
 #include "platform/text/Decimal.h"
 #include "platform/ui/Dialogs.h"
 
-#include <QDir>
-#include <QFile>
 
 namespace lusor1 {
 
@@ -295,32 +293,10 @@ bool TextExchangeExport::documents(const QString &folder)
         return false;
     }
 
-    // Each file to a temporary name first; the set replaces the old files
-    // only when all nine were written.
-    const QDir dir(folder);
-    QStringList written;
-    auto removeWritten = [&written] {
-        for (const QString &file : std::as_const(written))
-            QFile::remove(file);
-    };
-    for (int i = 0; i < queues.size(); ++i) {
-        const QString temporary = dir.filePath(documentFiles().at(i) + QStringLiteral(".tmp"));
-        if (!EXPORTQUEUETOFILE(*queues.at(i), temporary)) {
-            removeWritten();
-            return false;
-        }
-        written << temporary;
-    }
-    for (int i = 0; i < queues.size(); ++i) {
-        const QString target = dir.filePath(documentFiles().at(i));
-        if ((QFile::exists(target) && !QFile::remove(target)) || !QFile::rename(written.at(i), target)) {
-            platform::ui::warning(QStringLiteral("Nie można zapisać pliku \"%1\".").arg(QDir::toNativeSeparators(target)));
-            written = written.mid(i);
-            removeWritten();
-            return false;
-        }
-    }
-    return true;
+    QList<std::pair<QString, FileWriter>> files;
+    for (int i = 0; i < queues.size(); ++i)
+        files.append({documentFiles().at(i), [queue = queues.at(i)](const QString &path) { return EXPORTQUEUETOFILE(*queue, path); }});
+    return writeFileSet(folder, files);
 }
 
 } // namespace lusor1

@@ -74,12 +74,25 @@ QGroupBox *optionGroup(const QString &caption, const QStringList &choices, QButt
     return box;
 }
 
-QToolButton *browseButton(QWidget *parent)
+// A group of a file name entry and its browse button.
+struct FileGroup {
+    QGroupBox *box;
+    QLineEdit *entry;
+    QToolButton *browse;
+};
+
+FileGroup fileGroup(const QString &caption, const QString &name, int maxLength, QWidget *parent)
 {
-    auto *button = new QToolButton(parent);
-    button->setText(QStringLiteral("..."));
-    button->setToolTip(QStringLiteral("Wybierz"));
-    return button;
+    auto *box = new QGroupBox(caption, parent);
+    auto *layout = new QHBoxLayout(box);
+    auto *entry = new QLineEdit(name, box);
+    entry->setMaxLength(maxLength);
+    layout->addWidget(entry, 1);
+    auto *browse = new QToolButton(box);
+    browse->setText(QStringLiteral("..."));
+    browse->setToolTip(QStringLiteral("Wybierz"));
+    layout->addWidget(browse);
+    return {box, entry, browse};
 }
 
 } // namespace
@@ -190,13 +203,9 @@ TextExchangeWindow::TextExchangeWindow(QString mode, Services services, QWidget 
                                         {QStringLiteral("Plan kont"), QStringLiteral("Kontrahenci"), QStringLiteral("Pracownicy"),
                                          QStringLiteral("Środki trwałe"), QStringLiteral("Dokumenty")},
                                         m_exportKinds, exportPage));
-    m_exportGroup = new QGroupBox(QStringLiteral("Plik eksportu"), exportPage);
-    auto *exportFile = new QHBoxLayout(m_exportGroup);
-    m_exportName = new QLineEdit(textExchangeExportName(), m_exportGroup);
-    m_exportName->setMaxLength(255);
-    exportFile->addWidget(m_exportName, 1);
-    auto *exportBrowse = browseButton(m_exportGroup);
-    exportFile->addWidget(exportBrowse);
+    const FileGroup exportFile = fileGroup(QStringLiteral("Plik eksportu"), textExchangeExportName(), 255, exportPage);
+    m_exportGroup = exportFile.box;
+    m_exportName = exportFile.entry;
     exportLayout->addWidget(m_exportGroup);
     m_wait = new QLabel(QStringLiteral("Proszę czekać..."), exportPage);
     m_wait->setVisible(false);
@@ -212,14 +221,9 @@ TextExchangeWindow::TextExchangeWindow(QString mode, Services services, QWidget 
                                         {QStringLiteral("Plan kont"), QStringLiteral("Pracownicy"), QStringLiteral("Kontrahenci"),
                                          QStringLiteral("Środki trwałe")},
                                         m_importKinds, importPage));
-    auto *importGroup = new QGroupBox(QStringLiteral("Plik do zaimportowania"), importPage);
-    auto *importFile = new QHBoxLayout(importGroup);
-    m_importName = new QLineEdit(textExchangeImportName(), importGroup);
-    m_importName->setMaxLength(300);
-    importFile->addWidget(m_importName, 1);
-    auto *importBrowse = browseButton(importGroup);
-    importFile->addWidget(importBrowse);
-    importLayout->addWidget(importGroup);
+    const FileGroup importFile = fileGroup(QStringLiteral("Plik do zaimportowania"), textExchangeImportName(), 300, importPage);
+    m_importName = importFile.entry;
+    importLayout->addWidget(importFile.box);
     importLayout->addStretch(1);
     m_pages->addWidget(importPage);
 
@@ -274,8 +278,8 @@ TextExchangeWindow::TextExchangeWindow(QString mode, Services services, QWidget 
     connect(m_exportKinds, &QButtonGroup::idClicked, this, [this] { exportKindChanged(); });
     connect(m_exportName, &QLineEdit::textChanged, this, [](const QString &text) { textExchangeExportName() = text; });
     connect(m_importName, &QLineEdit::textChanged, this, [](const QString &text) { textExchangeImportName() = text; });
-    connect(exportBrowse, &QToolButton::clicked, this, &TextExchangeWindow::exportBrowseClicked);
-    connect(importBrowse, &QToolButton::clicked, this, &TextExchangeWindow::importBrowseClicked);
+    connect(exportFile.browse, &QToolButton::clicked, this, &TextExchangeWindow::exportBrowseClicked);
+    connect(importFile.browse, &QToolButton::clicked, this, &TextExchangeWindow::importBrowseClicked);
     connect(right, &QToolButton::clicked, this, &TextExchangeWindow::moveRight);
     connect(left, &QToolButton::clicked, this, &TextExchangeWindow::moveLeft);
     connect(next, &QPushButton::clicked, this, &TextExchangeWindow::nextClicked);
