@@ -15,11 +15,16 @@
 #include "platform/ui/Dialogs.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QToolButton>
 #include <QDate>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QPalette>
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QPushButton>
@@ -70,15 +75,7 @@ QString groupedDigits(QString digits)
 
 QString ImportHub::amountText(const QVariant &value)
 {
-    const Decimal amount = value.isNull() ? Decimal() : Decimal::fromVariant(value);
-    QString text = amount.rounded(2).toString();
-    const bool negative = text.startsWith(QLatin1Char('-'));
-    if (negative)
-        text.remove(0, 1);
-    const qsizetype point = text.indexOf(QLatin1Char('.'));
-    QString whole = point < 0 ? text : text.left(point);
-    QString fraction = point < 0 ? QStringLiteral("00") : text.mid(point + 1).leftJustified(2, QLatin1Char('0'));
-    return (negative ? QStringLiteral("-") : QString()) + groupedDigits(whole) + QLatin1Char(',') + fraction;
+    return (value.isNull() ? Decimal() : Decimal::fromVariant(value)).format(2);
 }
 
 QString ImportHub::countText(const QVariant &value) { return groupedDigits(QString::number(value.toLongLong())); }
@@ -206,12 +203,16 @@ bool ImportHub::simplifiedAddEnabled()
     }
 }
 
-QList<QStringList> ImportHub::documents(qint64 transaction, QList<qint64> *ids)
+QList<QStringList> ImportHub::documents(qint64 transaction, QList<qint64> *ids, int sort, bool descending)
 {
     QList<QStringList> result;
+    static const char *const keys[] = {"NR_DOK_ORG", "DATA_DOK_ORG", "OPIS"};
+    const QString direction = descending ? QStringLiteral(" DESC") : QString();
+    const QString order = QLatin1String(keys[sort >= 0 && sort < 3 ? sort : 0]) + direction + QStringLiteral(", ID_NAG_DOK") + direction;
     try {
         const auto rows = db().select(QStringLiteral("SELECT ID_NAG_DOK, NR_DOK_ORG, DATA_DOK_ORG, TERMIN_PLATNOSCI, KOD_PACZKI, OPIS FROM QJ_NAG_DOK "
-                                                     "WHERE ID_TRANSAKCJI = ? ORDER BY NR_DOK_ORG, ID_NAG_DOK"),
+                                                     "WHERE ID_TRANSAKCJI = ? ORDER BY ")
+                                          + order,
                                       {transaction});
         for (const auto &row : rows.rows) {
             if (ids)
@@ -352,6 +353,85 @@ QList<QStringList> ImportHub::summary(qint64 transaction)
     } catch (const SqlError &e) {
         platform::ui::warning(e.text());
         return {};
+    }
+}
+
+const QList<HubColumn> &ImportHub::columnsOf(HubList list)
+{
+    static const QList<HubColumn> documents{{"NR_DOK_ORG", HubColumn::Text, 30}, {"DATA_DOK_ORG", HubColumn::Day, 0},
+                                            {"TERMIN_PLATNOSCI", HubColumn::Day, 0}, {"KOD_PACZKI", HubColumn::Text, 20},
+                                            {"OPIS", HubColumn::Text, 50}};
+    static const QList<HubColumn> lines{{"KONTO_WN", HubColumn::Text, 50},     {"KWOTA_WN", HubColumn::Amount, 0},
+                                        {"SYM_WALUTY_WN", HubColumn::Text, 3}, {"KWOTA_WN_W", HubColumn::Amount, 0},
+                                        {"KONTO_MA", HubColumn::Text, 50},     {"KWOTA_MA", HubColumn::Amount, 0},
+                                        {"SYM_WALUTY_MA", HubColumn::Text, 3}, {"KWOTA_MA_W", HubColumn::Amount, 0},
+                                        {"TRESC_POZ_DOK", HubColumn::Text, 100}};
+    // The rate, the month and the group are chosen elsewhere.
+    static const QList<HubColumn> vat{{"KW_NETTO", HubColumn::Amount, 0},  {nullptr, HubColumn::Fixed, 0},
+                                      {"KW_PODATKU", HubColumn::Amount, 0}, {"KW_BRUTTO", HubColumn::Amount, 0},
+                                      {nullptr, HubColumn::Fixed, 0},       {"TYP_REJESTRU", HubColumn::Text, 1},
+                                      {nullptr, HubColumn::Fixed, 0},       {"CECHA1", HubColumn::Text, 10},
+                                      {"CECHA2", HubColumn::Text, 10},      {"CECHA3", HubColumn::Text, 10},
+                                      {"CECHA4", HubColumn::Text, 10},      {"NIP", HubColumn::Text, 20},
+                                      {"NAZWA", HubColumn::Text, 200},      {"ADRES", HubColumn::Text, 100},
+                                      {"ZBIOR_ELEMENTOW", HubColumn::Text, 100}};
+    return list == HubList::Documents ? documents : list == HubList::Lines ? lines : vat;
+}
+
+bool ImportHub::updateCell(HubList list, qint64 id, int column, const QString &text)
+{
+    const QList<HubColumn> &columns = columnsOf(list);
+    if (column < 0 || column >= columns.size() || columns[column].kind == HubColumn::Fixed)
+        return false;
+    const HubColumn &c = columns[column];
+    QVariant value;
+    const QString trimmed = text.trimmed();
+    switch (c.kind) {
+    case HubColumn::Text:
+        if (trimmed.size() > c.length) {
+            platform::ui::warning(QStringLiteral("Wpisany tekst jest za długi (najwyżej %1 znaków).").arg(c.length));
+            return false;
+        }
+        value = trimmed;
+        break;
+    case HubColumn::Day: {
+        if (trimmed.isEmpty()) {
+            value = 0;
+            break;
+        }
+        const QDate date = QDate::fromString(trimmed, QStringLiteral("dd-MM-yyyy"));
+        if (!date.isValid()) {
+            platform::ui::warning(QStringLiteral("Błędna data „%1” (oczekiwano dd-mm-rrrr).").arg(trimmed));
+            return false;
+        }
+        value = Date::fromQDate(date);
+        break;
+    }
+    case HubColumn::Amount: {
+        QString number = trimmed;
+        number.remove(QLatin1Char(' '));
+        number.replace(QLatin1Char(','), QLatin1Char('.'));
+        const auto amount = number.isEmpty() ? std::optional<Decimal>(Decimal()) : Decimal::parse(number);
+        if (!amount || amount->rounded(2) != *amount) {
+            platform::ui::warning(QStringLiteral("Błędna kwota „%1”.").arg(trimmed));
+            return false;
+        }
+        value = amount->toString(2);
+        break;
+    }
+    case HubColumn::Fixed:
+        return false;
+    }
+    const QString table = list == HubList::Documents ? QStringLiteral("QJ_NAG_DOK") : list == HubList::Lines ? QStringLiteral("QJ_POZ_DOK")
+                                                                                                           : QStringLiteral("QJ_VAT");
+    const QString key = list == HubList::Documents ? QStringLiteral("ID_NAG_DOK") : list == HubList::Lines ? QStringLiteral("ID_POZ_DOK")
+                                                                                                         : QStringLiteral("ID_VAT");
+    try {
+        db().exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?").arg(table, QLatin1String(c.name), key), {value, id});
+        return true;
+    } catch (const SqlError &e) {
+        platform::ui::warning(e.text());
+        return false;
     }
 }
 
@@ -535,7 +615,7 @@ QTableWidget *newTable(const QStringList &headings, QWidget *parent)
     table->setHorizontalHeaderLabels(headings);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::SingleSelection);
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     table->verticalHeader()->hide();
     table->horizontalHeader()->setStretchLastSection(true);
     return table;
@@ -563,9 +643,32 @@ ImportHubWindow::ImportHubWindow(bool exportMode, Services services, QWidget *pa
     sourceRow->addWidget(m_source, 1);
     leftLayout->addLayout(sourceRow);
     auto *horizontal = new QSplitter(Qt::Vertical, vertical);
+    auto *top = new QWidget(horizontal);
+    auto *topLayout = new QVBoxLayout(top);
+    topLayout->setContentsMargins(0, 0, 0, 0);
+    auto *sortRow = new QHBoxLayout;
+    sortRow->addWidget(new QLabel(QStringLiteral("Sortuj wg...(F6)"), top));
+    m_sort = new QComboBox(top);
+    m_sort->addItems({QStringLiteral("Nr dokumentu"), QStringLiteral("Data dokumentu"), QStringLiteral("Opis")});
+    sortRow->addWidget(m_sort);
+    m_direction = new QToolButton(top);
+    m_direction->setArrowType(Qt::UpArrow);
+    m_direction->setToolTip(QStringLiteral("~up.ico"));
+    sortRow->addWidget(m_direction);
+    m_locator = new QLineEdit(top);
+    m_locator->setPlaceholderText(QStringLiteral("Szukaj"));
+    sortRow->addWidget(m_locator, 1);
+    auto *filter = new QComboBox(top);
+    filter->addItem(QStringLiteral("<Bez filtru>"));
+    sortRow->addWidget(filter);
+    m_preview = new QCheckBox(QStringLiteral("Ukryj/pokaż podgląd (Ctrl+P)"), top);
+    m_preview->setChecked(true);
+    sortRow->addWidget(m_preview);
+    topLayout->addLayout(sortRow);
     m_documents = newTable({QStringLiteral("Numer"), QStringLiteral("Data"), QStringLiteral("Termin płat."), QStringLiteral("Dziennik"),
                             QStringLiteral("Opis")},
-                           horizontal);
+                           top);
+    topLayout->addWidget(m_documents, 1);
     m_tabs = new QTabWidget(horizontal);
     m_lines = newTable({QStringLiteral("Konto Dt"), QStringLiteral("Kwota Dt"), QString(), QStringLiteral("Kwota Dt wal."), QStringLiteral("Konto Ct"),
                         QStringLiteral("Kwota Ct"), QString(), QStringLiteral("Kwota Ct wal."), QStringLiteral("Opis")},
@@ -609,6 +712,7 @@ ImportHubWindow::ImportHubWindow(bool exportMode, Services services, QWidget *pa
     horizontal->setStretchFactor(1, 2);
     vertical->setStretchFactor(0, 1);
     vertical->setStretchFactor(1, 3);
+    vertical->setSizes({280, 820});
     layout->addWidget(vertical, 1);
 
     const struct {
@@ -676,12 +780,26 @@ ImportHubWindow::ImportHubWindow(bool exportMode, Services services, QWidget *pa
     connect(m_tree, &QTreeWidget::currentItemChanged, this, [this] {
         selectTransaction(m_tree->currentItem() ? m_tree->indexOfTopLevelItem(m_tree->currentItem()) : -1);
     });
-    connect(m_documents, &QTableWidget::currentCellChanged, this, [this](int r) { selectDocument(r); });
+    connect(m_documents, &QTableWidget::currentCellChanged, this, [this](int r, int, int previous) {
+        if (r != previous)
+            selectDocument(r);
+    });
+    for (QTableWidget *list : {m_documents, m_lines, m_vat}) {
+        connect(list, &QTableWidget::itemChanged, this, &ImportHubWindow::cellEdited);
+        list->installEventFilter(this);
+    }
     connect(m_tabs, &QTabWidget::currentChanged, this, [this] {
         if (m_tabs->currentWidget() == m_summary->parentWidget())
             refreshSummary();
     });
+    connect(m_sort, &QComboBox::activated, this, [this] { resort(); });
+    connect(m_direction, &QToolButton::clicked, this, [this] { setDescending(!m_descending); });
+    connect(m_locator, &QLineEdit::textEdited, this, &ImportHubWindow::locate);
+    connect(m_preview, &QCheckBox::toggled, this, [this](bool shown) { m_tabs->setVisible(shown); });
+    bindKey(QKeySequence(Qt::CTRL | Qt::Key_P), [this] { m_preview->toggle(); });
+    bindKey(QKeySequence(Qt::Key_F6), [this] { m_sort->setFocus(); });
     resize(1100, 640);
+    focusList(m_documents);
     reload();
 }
 
@@ -705,6 +823,29 @@ const HubTransaction *ImportHubWindow::currentTransaction() const
     return index >= 0 && index < m_transactions.size() ? &m_transactions[index] : nullptr;
 }
 
+void ImportHubWindow::focusList(QTableWidget *list)
+{
+    m_focusList = list;
+    for (QTableWidget *table : {m_documents, m_lines, m_vat}) {
+        QPalette palette = table->palette();
+        const bool focused = table == list;
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            palette.setColor(group, QPalette::Highlight, focused ? QColor(128, 128, 128) : QColor(192, 192, 192));
+            palette.setColor(group, QPalette::HighlightedText, focused ? Qt::white : Qt::black);
+        }
+        table->setPalette(palette);
+    }
+}
+
+bool ImportHubWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn)
+        for (QTableWidget *table : {m_documents, m_lines, m_vat})
+            if (watched == table)
+                focusList(table);
+    return platform::ui::Window::eventFilter(watched, event);
+}
+
 void ImportHubWindow::showEvent(QShowEvent *event)
 {
     platform::ui::Window::showEvent(event);
@@ -717,6 +858,12 @@ void ImportHubWindow::showEvent(QShowEvent *event)
 
 void ImportHubWindow::fillTable(QTableWidget *table, const QList<QStringList> &rows)
 {
+    const bool editable = !m_hub.exportMode() && (table == m_documents || table == m_lines || table == m_vat);
+    const QList<HubColumn> *columns = table == m_documents ? &ImportHub::columnsOf(HubList::Documents)
+                                      : table == m_lines   ? &ImportHub::columnsOf(HubList::Lines)
+                                      : table == m_vat     ? &ImportHub::columnsOf(HubList::Vat)
+                                                           : nullptr;
+    m_filling = true;
     table->setRowCount(int(rows.size()));
     for (int r = 0; r < rows.size(); ++r)
         for (int c = 0; c < rows[r].size() && c < table->columnCount(); ++c) {
@@ -724,8 +871,36 @@ void ImportHubWindow::fillTable(QTableWidget *table, const QList<QStringList> &r
             static const QRegularExpression amount(QStringLiteral("^-?[0-9 ]+,[0-9]{2}$"));
             if (amount.match(rows[r][c]).hasMatch())
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            if (!editable || !columns || c >= columns->size() || (*columns)[c].kind == HubColumn::Fixed)
+                item->setFlags(item->flags() & ~Qt::ItemIsEditable);
             table->setItem(r, c, item);
         }
+    m_filling = false;
+}
+
+void ImportHubWindow::cellEdited(QTableWidgetItem *item)
+{
+    if (m_filling || !item)
+        return;
+    QTableWidget *table = item->tableWidget();
+    const HubList list = table == m_documents ? HubList::Documents : table == m_lines ? HubList::Lines : HubList::Vat;
+    const QList<qint64> &ids = table == m_documents ? m_documentIds : table == m_lines ? m_lineIds : m_vatIds;
+    const int row = item->row();
+    if (row < 0 || row >= ids.size())
+        return;
+    ImportHub::updateCell(list, ids[row], item->column(), item->text());
+    // The list shows what is stored, in its own format.
+    const int documentRow = m_documents->currentRow();
+    if (table == m_documents) {
+        m_documentIds.clear();
+        const HubTransaction *t = currentTransaction();
+        fillTable(m_documents, t ? ImportHub::documents(t->id, &m_documentIds, m_sort->currentIndex(), m_descending) : QList<QStringList>{});
+        m_documents->setCurrentCell(documentRow, item->column());
+    } else {
+        const int current = table->currentRow();
+        selectDocument(documentRow);
+        table->setCurrentCell(current, item->column());
+    }
 }
 
 void ImportHubWindow::reload()
@@ -750,7 +925,7 @@ void ImportHubWindow::selectTransaction(int index)
 {
     m_documentIds.clear();
     const HubTransaction *t = index >= 0 && index < m_transactions.size() ? &m_transactions[index] : nullptr;
-    fillTable(m_documents, t ? ImportHub::documents(t->id, &m_documentIds) : QList<QStringList>{});
+    fillTable(m_documents, t ? ImportHub::documents(t->id, &m_documentIds, m_sort->currentIndex(), m_descending) : QList<QStringList>{});
     m_cards = t ? ImportHub::cardsOf(t->context) : HubCards{};
     if (t) {
         GLO_ID_ZRODLA = int(t->source);
@@ -764,6 +939,32 @@ void ImportHubWindow::selectTransaction(int index)
     if (m_tabs->currentWidget() == m_summary->parentWidget())
         refreshSummary();
     updateButtons();
+}
+
+void ImportHubWindow::setDescending(bool descending)
+{
+    m_descending = descending;
+    m_direction->setArrowType(descending ? Qt::DownArrow : Qt::UpArrow);
+    m_direction->setToolTip(descending ? QStringLiteral("~down.ico") : QStringLiteral("~up.ico"));
+    resort();
+}
+
+void ImportHubWindow::resort()
+{
+    const int index = m_tree->currentItem() ? m_tree->indexOfTopLevelItem(m_tree->currentItem()) : -1;
+    selectTransaction(index);
+}
+
+void ImportHubWindow::locate(const QString &text)
+{
+    // The number, the date or the description, as the list is sorted.
+    static const int columns[] = {0, 1, 4};
+    const int column = columns[qBound(0, m_sort->currentIndex(), 2)];
+    for (int r = 0; r < m_documents->rowCount(); ++r)
+        if (m_documents->item(r, column) && m_documents->item(r, column)->text().startsWith(text, Qt::CaseInsensitive)) {
+            m_documents->setCurrentCell(r, column);
+            return;
+        }
 }
 
 void ImportHubWindow::selectDocument(int row)
@@ -827,7 +1028,7 @@ void ImportHubWindow::deleteTransactionClicked()
 void ImportHubWindow::deleteDocumentClicked()
 {
     // The list that has the focus loses its current row.
-    QTableWidget *list = m_lines->hasFocus() ? m_lines : m_vat->hasFocus() ? m_vat : m_documents;
+    QTableWidget *list = m_focusList ? m_focusList : m_documents;
     const QList<qint64> &ids = list == m_lines ? m_lineIds : list == m_vat ? m_vatIds : m_documentIds;
     const int row = list->currentRow();
     if (row < 0 || row >= ids.size())

@@ -9,11 +9,16 @@
 
 #include <functional>
 
+class QCheckBox;
+class QComboBox;
 class QLabel;
+class QLineEdit;
+class QToolButton;
 class QProgressBar;
 class QPushButton;
 class QTabWidget;
 class QTableWidget;
+class QTableWidgetItem;
 class QTimer;
 class QTreeWidget;
 
@@ -33,6 +38,17 @@ struct HubCards {
     bool contractors = false;
     bool employees = false;
     bool assets = false;
+};
+
+// The lists of a staged document that are edited in place.
+enum class HubList { Documents, Lines, Vat };
+
+// A list column as it is stored: none for the columns not edited in place.
+struct HubColumn {
+    enum Kind { Fixed, Text, Day, Amount };
+    const char *name;
+    Kind kind;
+    int length; // texts
 };
 
 // What the import-transaction browser reads and does, without widgets.
@@ -55,7 +71,8 @@ public:
     static bool simplifiedAddEnabled();
 
     // The documents of a transaction: id, then the list's columns.
-    static QList<QStringList> documents(qint64 transaction, QList<qint64> *ids);
+    // sort: 0 number, 1 date, 2 description.
+    static QList<QStringList> documents(qint64 transaction, QList<qint64> *ids, int sort = 0, bool descending = false);
     static QList<QStringList> lines(qint64 document, QList<qint64> *ids);
     static QList<QStringList> vatRows(qint64 document, QList<qint64> *ids);
     static QList<QStringList> settlements(qint64 document);
@@ -63,6 +80,10 @@ public:
     // Four rows of label, value, label, value.
     static QList<QStringList> properties(qint64 document, int context);
     static QList<QStringList> summary(qint64 transaction);
+
+    static const QList<HubColumn> &columnsOf(HubList list);
+    // Stores an edited cell of a list's row; false (told why) when the text does not fit the column.
+    static bool updateCell(HubList list, qint64 id, int column, const QString &text);
 
     // Deletes the transaction with every staged row in one unit of work; false (told) when it failed.
     static bool deleteTransaction(qint64 transaction);
@@ -166,8 +187,18 @@ public:
     using Opener = std::function<int(const QString &procedure, const QStringList &arguments)>;
     static void setOpener(Opener opener);
 
+    // The list whose "Usuń" acts: the one that had the focus last.
+    void focusList(QTableWidget *list);
+    void cellEdited(QTableWidgetItem *item);
+    QComboBox *sortList() const { return m_sort; }
+    void setDescending(bool descending);
+    void resort();
+    // Positions the documents list on the first row whose sorted column starts with the text.
+    void locate(const QString &text);
+
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void fillTable(QTableWidget *table, const QList<QStringList> &rows);
@@ -181,6 +212,13 @@ private:
     QList<qint64> m_vatIds;
     HubCards m_cards;
     bool m_warned = false;
+    bool m_filling = false;
+    QTableWidget *m_focusList = nullptr;
+    bool m_descending = false;
+    QComboBox *m_sort = nullptr;
+    QToolButton *m_direction = nullptr;
+    QLineEdit *m_locator = nullptr;
+    QCheckBox *m_preview = nullptr;
     QTreeWidget *m_tree = nullptr;
     QLabel *m_source = nullptr;
     QTableWidget *m_documents = nullptr;

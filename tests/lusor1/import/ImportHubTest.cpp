@@ -231,3 +231,59 @@ TEST_F(ImportHubTest, DuplicatedSharedSourcesAreWarnedAbout)
     db().exec(QStringLiteral("UPDATE FIRMA SET PELT = 0 WHERE ID_FIRMY = 1"));
     EXPECT_TRUE(ImportHub::duplicateSourceWarnings().isEmpty());
 }
+
+// Cells are edited in place: what fits its column is stored and shown in the
+// list's format, what does not is refused and the stored value stays; the
+// rate is not edited here; "Usuń" acts on the list that had the focus.
+TEST_F(ImportHubTest, EditsInPlaceAreStoredOnlyWhenTheyFit)
+{
+    db().exec(QStringLiteral("DELETE FROM TRANSAKCJA"));
+    qint64 staged = 0;
+    const QList<qint64> documents = stage(2, &staged);
+    ASSERT_EQ(documents.size(), 2);
+    ImportHubWindow window(false, lusor1::windowServices());
+    ASSERT_EQ(window.documentList()->rowCount(), 2);
+    const auto stored = [&](const QString &sql, qint64 id) { return db().scalar(sql, {id}).toString(); };
+
+    window.documentList()->item(0, 4)->setText(QStringLiteral("Sprzedaż poprawiona"));
+    EXPECT_EQ(stored(QStringLiteral("SELECT OPIS FROM QJ_NAG_DOK WHERE ID_NAG_DOK = ?"), documents[0]), QStringLiteral("Sprzedaż poprawiona"));
+    const QString date = stored(QStringLiteral("SELECT DATA_DOK_ORG FROM QJ_NAG_DOK WHERE ID_NAG_DOK = ?"), documents[0]);
+    const struct {
+        int column;
+        const char *text;
+        const char *message;
+    } refused[] = {{1, "31-02-2013", "Błędna data"}, {3, "DZIENNIK-ZA-DLUGI-XXXX", "za długi"}};
+    for (const auto &r : refused) {
+        dialogs().expectMessage(QString::fromUtf8(r.message));
+        window.documentList()->item(0, r.column)->setText(QString::fromUtf8(r.text));
+    }
+    EXPECT_EQ(stored(QStringLiteral("SELECT DATA_DOK_ORG FROM QJ_NAG_DOK WHERE ID_NAG_DOK = ?"), documents[0]), date);
+    EXPECT_NE(window.documentList()->item(0, 1)->text(), QStringLiteral("31-02-2013"));
+
+    const qint64 line = db().scalar(QStringLiteral("SELECT MIN(ID_POZ_DOK) FROM QJ_POZ_DOK WHERE ID_NAG_DOK = ?"), {documents[0]}).toLongLong();
+    window.lineList()->item(0, 1)->setText(QStringLiteral("1 234,5"));
+    EXPECT_EQ(platform::text::Decimal::fromVariant(db().scalar(QStringLiteral("SELECT KWOTA_WN FROM QJ_POZ_DOK WHERE ID_POZ_DOK = ?"), {line})),
+              platform::text::Decimal::fromUnits(123450, 2));
+    EXPECT_EQ(window.lineList()->item(0, 1)->text(), QStringLiteral("1 234,50"));
+    dialogs().expectMessage(QStringLiteral("Błędna kwota"));
+    window.lineList()->item(0, 1)->setText(QStringLiteral("12,345"));
+    ASSERT_GT(window.vatList()->rowCount(), 0);
+    EXPECT_FALSE(window.vatList()->item(0, 1)->flags() & Qt::ItemIsEditable) << "the rate";
+    EXPECT_TRUE(window.vatList()->item(0, 0)->flags() & Qt::ItemIsEditable);
+
+    const int lines = window.lineList()->rowCount();
+    window.focusList(window.lineList());
+    window.lineList()->setCurrentCell(0, 0);
+    dialogs().expectMessage(QStringLiteral("Czy chcesz usunąć wybraną pozycję?"), 1);
+    window.deleteDocumentClicked();
+    EXPECT_EQ(window.lineList()->rowCount(), lines - 1);
+    EXPECT_EQ(window.documentList()->rowCount(), 2);
+
+    const QString first = window.documentList()->item(0, 0)->text();
+    window.setDescending(true);
+    EXPECT_EQ(window.documentList()->item(1, 0)->text(), first);
+    window.locate(first.toLower());
+    EXPECT_EQ(window.documentList()->currentRow(), 1);
+    window.locate(first.left(2));
+    EXPECT_EQ(window.documentList()->currentRow(), 0) << "the first row starting so";
+}
