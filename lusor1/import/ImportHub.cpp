@@ -8,6 +8,7 @@
 #include "lusor1/common/WindowServices.h"
 #include "product/vessa/Vessa.h"
 
+#include "platform/settings/INIClass.h"
 #include "platform/sql/Database.h"
 #include "platform/sql/SqlError.h"
 #include "platform/text/Date.h"
@@ -630,6 +631,7 @@ ImportHubWindow::ImportHubWindow(bool exportMode, Services services, QWidget *pa
     setWindowTitle(exportMode ? QStringLiteral("Eksport dokumentów") : QStringLiteral("Import dokumentów"));
     auto *layout = new QVBoxLayout(this);
     auto *vertical = new QSplitter(Qt::Horizontal, this);
+    m_vertical = vertical;
     auto *left = new QWidget(vertical);
     auto *leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(0, 0, 0, 0);
@@ -643,6 +645,7 @@ ImportHubWindow::ImportHubWindow(bool exportMode, Services services, QWidget *pa
     sourceRow->addWidget(m_source, 1);
     leftLayout->addLayout(sourceRow);
     auto *horizontal = new QSplitter(Qt::Vertical, vertical);
+    m_horizontal = horizontal;
     auto *top = new QWidget(horizontal);
     auto *topLayout = new QVBoxLayout(top);
     topLayout->setContentsMargins(0, 0, 0, 0);
@@ -799,6 +802,7 @@ ImportHubWindow::ImportHubWindow(bool exportMode, Services services, QWidget *pa
     bindKey(QKeySequence(Qt::CTRL | Qt::Key_P), [this] { m_preview->toggle(); });
     bindKey(QKeySequence(Qt::Key_F6), [this] { m_sort->setFocus(); });
     resize(1100, 640);
+    restoreState();
     focusList(m_documents);
     reload();
 }
@@ -939,6 +943,38 @@ void ImportHubWindow::selectTransaction(int index)
     if (m_tabs->currentWidget() == m_summary->parentWidget())
         refreshSummary();
     updateButtons();
+}
+
+// The sort and the splitters as the user left them, kept in the settings file.
+void ImportHubWindow::restoreState()
+{
+    auto *settings = services().settings;
+    if (!settings || !settings->isInitialised())
+        return;
+    const QString section = procedureName();
+    m_sort->setCurrentIndex(qBound(0, settings->fetch(section, QStringLiteral("Sortowanie"), QStringLiteral("0")).toInt(), 2));
+    m_descending = settings->fetch(section, QStringLiteral("Kierunek"), QStringLiteral("0")) == QLatin1String("1");
+    m_direction->setArrowType(m_descending ? Qt::DownArrow : Qt::UpArrow);
+    for (const auto &[key, splitter] : {std::pair{QStringLiteral("PodzialPionowy"), m_vertical}, std::pair{QStringLiteral("PodzialPoziomy"), m_horizontal}}) {
+        const QStringList sizes = settings->fetch(section, key).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        if (sizes.size() == 2 && sizes[0].toInt() > 0 && sizes[1].toInt() > 0)
+            splitter->setSizes({sizes[0].toInt(), sizes[1].toInt()});
+    }
+}
+
+void ImportHubWindow::done(int result)
+{
+    if (auto *settings = services().settings; settings && settings->isInitialised()) {
+        const QString section = procedureName();
+        settings->update(section, QStringLiteral("Sortowanie"), QString::number(m_sort->currentIndex()));
+        settings->update(section, QStringLiteral("Kierunek"), m_descending ? QStringLiteral("1") : QStringLiteral("0"));
+        for (const auto &[key, splitter] : {std::pair{QStringLiteral("PodzialPionowy"), m_vertical}, std::pair{QStringLiteral("PodzialPoziomy"), m_horizontal}}) {
+            const QList<int> sizes = splitter->sizes();
+            if (sizes.size() == 2)
+                settings->update(section, key, QStringLiteral("%1,%2").arg(sizes[0]).arg(sizes[1]));
+        }
+    }
+    platform::ui::Window::done(result);
 }
 
 void ImportHubWindow::setDescending(bool descending)

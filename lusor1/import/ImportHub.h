@@ -16,6 +16,7 @@ class QLineEdit;
 class QToolButton;
 class QProgressBar;
 class QPushButton;
+class QSplitter;
 class QTabWidget;
 class QTableWidget;
 class QTableWidgetItem;
@@ -199,8 +200,10 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void done(int result) override;
 
 private:
+    void restoreState();
     void fillTable(QTableWidget *table, const QList<QStringList> &rows);
     void updateButtons();
 
@@ -216,6 +219,8 @@ private:
     QTableWidget *m_focusList = nullptr;
     bool m_descending = false;
     QComboBox *m_sort = nullptr;
+    QSplitter *m_vertical = nullptr;
+    QSplitter *m_horizontal = nullptr;
     QToolButton *m_direction = nullptr;
     QLineEdit *m_locator = nullptr;
     QCheckBox *m_preview = nullptr;

@@ -8,6 +8,7 @@
 
 #include "platform/text/Date.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QPushButton>
 #include <QTabWidget>
@@ -286,4 +287,14 @@ TEST_F(ImportHubTest, EditsInPlaceAreStoredOnlyWhenTheyFit)
     EXPECT_EQ(window.documentList()->currentRow(), 1);
     window.locate(first.left(2));
     EXPECT_EQ(window.documentList()->currentRow(), 0) << "the first row starting so";
+
+    // The order is the user's the next time the window opens.
+    window.sortList()->setCurrentIndex(2);
+    window.closeWith(platform::ui::Completed);
+    ImportHubWindow again(false, lusor1::windowServices());
+    EXPECT_EQ(again.sortList()->currentIndex(), 2);
+    EXPECT_EQ(again.documentList()->item(0, 0)->text(), first) << "descending by description: \"Sprzedaż poprawiona\" first";
+    again.sortList()->setCurrentIndex(0);
+    again.setDescending(false);
+    again.closeWith(platform::ui::Completed);
 }
