@@ -6,6 +6,7 @@
 #include "lusor1/import/ImportHub.h"
 #include "product/vessa/Vessa.h"
 
+#include "platform/settings/INIClass.h"
 #include "platform/text/Date.h"
 
 #include <QComboBox>
@@ -30,6 +31,9 @@ protected:
         DbTest::SetUp();
         useDemoFirm();
         m_source = db().scalar(QStringLiteral("SELECT ID_QJ_ZRDANYCH FROM QJ_ZRDANYCH WHERE NAZWA = 'Sprzedaż z pliku'")).toLongLong();
+        // Each test starts from the window's default order.
+        if (auto *settings = lusor1::windowServices().settings; settings && settings->isInitialised())
+            settings->deleteSection(QStringLiteral("Import_dok"));
         ImportHubWindow::setOpener([this](const QString &procedure, const QStringList &arguments) {
             m_opened << procedure + QLatin1Char(':') + arguments.join(QLatin1Char(','));
             return m_answer;
