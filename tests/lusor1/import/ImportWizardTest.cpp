@@ -350,3 +350,27 @@ TEST_F(ImportWizardTest, TheDemonstrationExchangeFileReconcilesInEveryWay)
         seen << QStringLiteral("%1:%2").arg(row[0].toInt()).arg(row[1].toInt());
     EXPECT_EQ(seen, (QStringList{"11:1", "12:2", "13:3", "14:4", "15:5"}));
 }
+
+// The readers of the sibling parts are called by their exported names: the
+// fixed-asset file reader gets the chosen file (its refusal is its own), the
+// DOS-era folder reader the folder, or the user is told it is not there.
+TEST_F(ImportWizardTest, SiblingReadersAreCalledByName)
+{
+    const qint64 assets = source("VW", true, false);
+    ImportWizard wizard = wizardOn(assets);
+    dialogs().expectMessage(QStringLiteral("Proszę wybrać plik importu ZQ-vASP."));
+    EXPECT_EQ(wizard.execute(input()), ImportWizard::Refused);
+    const QString missing = path(QStringLiteral("brak.exv"));
+    dialogs().expectMessage(QStringLiteral("brak.exv"));
+    EXPECT_EQ(wizard.execute(input(missing)), ImportWizard::Imported);
+    EXPECT_EQ(batches(), 0);
+
+    const qint64 dos = source("ND", true, false);
+    for (const char *name : {"K_KONTR.DBF", "NAG_XV.DBF", "POZ_XV.DBF", "REJ_XV.DBF"})
+        put(path(QString::fromLatin1(name)), "x");
+    if (platform::runtime::exportTableOf(QStringLiteral("lusor1")).find(QStringLiteral("IMPORT_LUSOR_DOS")))
+        GTEST_SKIP() << "the DOS-era reader is built: its own tests cover it";
+    ImportWizard dosWizard = wizardOn(dos);
+    dialogs().expectMessage(QStringLiteral("Procedura importu IMPORT_LUSOR_DOS nie jest dostępna"));
+    EXPECT_EQ(dosWizard.execute(input(dir.path())), ImportWizard::Nothing);
+}
