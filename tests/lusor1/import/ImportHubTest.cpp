@@ -118,6 +118,18 @@ TEST_F(ImportHubTest, TransactionsAndTheirFlagsFollowTheMode)
         EXPECT_EQ(ImportHub::vatSchemaEnabled(c.context), c.vatSchema) << c.context;
         EXPECT_EQ(ImportHub::iconOf(c.context), QString::fromLatin1(c.icon)) << c.context;
     }
+
+    // The export mode shows its transactions' settlements and none of the operations.
+    ImportHubWindow window(true, lusor1::windowServices());
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Eksport dokumentów"));
+    EXPECT_EQ(window.transactionList()->topLevelItemCount(), 2);
+    QStringList tabs;
+    for (int i = 0; i < window.tabs()->count(); ++i)
+        tabs << window.tabs()->tabText(i);
+    EXPECT_EQ(tabs, (QStringList{"&Rozliczone dokumenty", "Po&dsumowanie", "MPK"}));
+    for (const char *hidden : {"Usuń transakcję", "Importuj", "Diagnostyka", "Historia transakcji"})
+        EXPECT_TRUE(window.button(QString::fromUtf8(hidden))->isHidden()) << hidden;
+    EXPECT_FALSE(window.button(QStringLiteral("Dodaj transakcję (tryb podstawowy)"))->isEnabled());
 }
 
 // The check loop writes the findings of each document and one summary row,

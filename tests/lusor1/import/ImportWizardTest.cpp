@@ -8,6 +8,7 @@
 #include "lusor1/import/DemoExchangeFile.h"
 #include "lusor1/import/ImportGlobals.h"
 #include "lusor1/import/ImportWizard.h"
+#include "product/MarkingPicker.h"
 #include "product/vessa/Vessa.h"
 
 #include "platform/runtime/ExportTable.h"
@@ -373,4 +374,35 @@ TEST_F(ImportWizardTest, SiblingReadersAreCalledByName)
     ImportWizard dosWizard = wizardOn(dos);
     dialogs().expectMessage(QStringLiteral("Procedura importu IMPORT_LUSOR_DOS nie jest dostępna"));
     EXPECT_EQ(dosWizard.execute(input(dir.path())), ImportWizard::Nothing);
+}
+
+// The documents group of the own documents: the pickers' marks of an earlier
+// time go when the window opens; a pick counts the marks, a cancelled pick and
+// the clear button bring the starting text back.
+TEST_F(ImportWizardTest, OwnDocumentPickersCountTheirMarks)
+{
+    const qint64 own = source("TW", false, true);
+    db().exec(QStringLiteral("INSERT INTO ZAZNACZENIE (ID_UZYTKOWNIKA, ID_BROWSERA, ID_ELEMENTU) VALUES (1, 140, 999), (1, 39, 998), (2, 140, 997)"));
+    lusor1::GLO_ID_ZRODLA = int(own);
+    lusor1::ImportWizardWindow window(lusor1::windowServices());
+    EXPECT_EQ(count(QStringLiteral("ZAZNACZENIE"), QStringLiteral("ID_UZYTKOWNIKA = 1 AND ID_BROWSERA IN (39, 140, 141)")), 0);
+    EXPECT_EQ(count(QStringLiteral("ZAZNACZENIE"), QStringLiteral("ID_UZYTKOWNIKA = 2")), 1) << "another user's marks stay";
+    EXPECT_TRUE(window.documentsGroup()->isVisibleTo(&window));
+    EXPECT_FALSE(window.fileGroup()->isVisibleTo(&window));
+
+    const qint64 invoice = db().scalar(QStringLiteral("SELECT MIN(ID_DOKUMENTU_HANDLOWEGO) FROM DOKUMENT_HANDLOWY WHERE ID_FIRMY = 1")).toLongLong();
+    qint64 answer = invoice;
+    product::setMarkingAnswer([&](const product::MarkingPickerSpec &picker) {
+        EXPECT_EQ(picker.browser, 140);
+        return answer;
+    });
+    window.pickDocuments(0);
+    EXPECT_EQ(window.documentsInfo(0)->text(), QStringLiteral("Ilość wybranych dokumentów handlowych: 1"));
+    answer = 0;
+    window.pickDocuments(0);
+    EXPECT_EQ(window.documentsInfo(0)->text(), QStringLiteral("Nie wybrano żadnego dokumentu handlowego"));
+    product::setMarkingAnswer({});
+    window.clearDocuments(0);
+    EXPECT_EQ(count(QStringLiteral("ZAZNACZENIE"), QStringLiteral("ID_UZYTKOWNIKA = 1 AND ID_BROWSERA = 140")), 0);
+    EXPECT_EQ(window.documentsInfo(2)->text(), QStringLiteral("Nie wybrano żadnego raportu"));
 }
