@@ -3,6 +3,7 @@
 
 #include "lusor1/common/LibraryFrame.h"
 #include "lusor1/common/WindowServices.h"
+#include "lusor1/import/ImportGlobals.h"
 #include "lusor1/import/ImportHub.h"
 #include "product/vessa/Vessa.h"
 
@@ -313,4 +314,32 @@ TEST_F(ImportHubTest, EditsInPlaceAreStoredOnlyWhenTheyFit)
     again.sortList()->setCurrentIndex(0);
     again.setDescending(false);
     again.closeWith(platform::ui::Completed);
+}
+
+// Adding a transaction runs the wizard in the button's mode and opens the
+// window its result asks for; the list then shows the newest transaction.
+TEST_F(ImportHubTest, AddingATransactionFollowsTheWizardsResult)
+{
+    db().exec(QStringLiteral("DELETE FROM TRANSAKCJA"));
+    transaction(1, QStringLiteral("Starsza"), 81600);
+    ImportHubWindow window(false, lusor1::windowServices());
+    const struct {
+        bool simplified;
+        int answer;
+        const char *opened; // after the wizard; empty: nothing
+    } cases[] = {{false, 2, "BRW_IMPNAGDOK:"}, {true, 3, "SZYBKI_IMPORT:"}, {false, 3, ""}, {true, 1, ""}};
+    for (const auto &c : cases) {
+        m_opened.clear();
+        m_answer = c.answer;
+        window.addTransaction(c.simplified);
+        ASSERT_FALSE(m_opened.isEmpty());
+        EXPECT_EQ(m_opened.first(), QStringLiteral("LADUJ_PLIK_TXT:"));
+        EXPECT_EQ(lusor1::GLO_TRYB_UPROSZCZONY, c.simplified ? 1 : 0);
+        EXPECT_EQ(m_opened.size() > 1 ? m_opened[1] : QString(), QString::fromLatin1(c.opened)) << c.answer;
+    }
+    const qint64 newest = transaction(1, QStringLiteral("Nowsza"), 81700);
+    m_answer = 1;
+    window.addTransaction(false);
+    ASSERT_NE(window.currentTransaction(), nullptr);
+    EXPECT_EQ(window.currentTransaction()->id, newest);
 }

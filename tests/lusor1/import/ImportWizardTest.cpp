@@ -5,6 +5,7 @@
 
 #include "lusor1/common/LibraryFrame.h"
 #include "lusor1/common/WindowServices.h"
+#include "lusor1/import/ContractorReconciliation.h"
 #include "lusor1/import/DemoExchangeFile.h"
 #include "lusor1/import/ImportGlobals.h"
 #include "lusor1/import/ImportWizard.h"
@@ -350,6 +351,10 @@ TEST_F(ImportWizardTest, TheDemonstrationExchangeFileReconcilesInEveryWay)
     for (const auto &row : statuses.rows)
         seen << QStringLiteral("%1:%2").arg(row[0].toInt()).arg(row[1].toInt());
     EXPECT_EQ(seen, (QStringList{"11:1", "12:2", "13:3", "14:4", "15:5"}));
+    const auto counts = lusor1::ContractorReconciliation::counts(transaction);
+    EXPECT_EQ(counts.fresh, 1);
+    EXPECT_EQ(counts.consistent, 1);
+    EXPECT_EQ(counts.inconsistent, 3);
 }
 
 // The readers of the sibling parts are called by their exported names: the
