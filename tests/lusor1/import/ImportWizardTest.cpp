@@ -410,4 +410,8 @@ TEST_F(ImportWizardTest, OwnDocumentPickersCountTheirMarks)
     window.clearDocuments(0);
     EXPECT_EQ(count(QStringLiteral("ZAZNACZENIE"), QStringLiteral("ID_UZYTKOWNIKA = 1 AND ID_BROWSERA = 140")), 0);
     EXPECT_EQ(window.documentsInfo(2)->text(), QStringLiteral("Nie wybrano żadnego raportu"));
+    if (const QString shots = qEnvironmentVariable("ZQ_SHOTS"); !shots.isEmpty()) {
+        window.show();
+        window.grab().save(QDir(shots).filePath(QStringLiteral("import_transakcji_tw.png")));
+    }
 }
