@@ -7,6 +7,8 @@
 
 #include "kesta4/common/LibraryFrame.h"
 #include "lusor1/common/LibraryFrame.h"
+#include "lusor1/import/DemoExchangeFile.h"
+#include "lusor1/import/ImportGlobals.h"
 #include "product/vessa/Vessa.h"
 #include "server/Server.h"
 #include "server/demo/Demo.h"
@@ -51,6 +53,19 @@ public:
     DialogsInUse(const DialogsInUse &) = delete;
     DialogsInUse &operator=(const DialogsInUse &) = delete;
 };
+
+// The demonstration exchange file, for the import wizard's first try: beside
+// an SQLite database, else beside the user's data; written once, a failure
+// only costs the example.
+void ensureDemoExchangeFile(const QString &location)
+{
+    const QString folder = location.contains(QStringLiteral("://")) ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+                                                                    : QFileInfo(location).absolutePath();
+    const QString path = folder + QLatin1Char('/') + lusor1::demoExchangeFileName();
+    if (QFileInfo::exists(path) || !QDir().mkpath(folder))
+        return;
+    lusor1::writeDemoExchangeFile(path, lusor1::GLO_HASLO_PLIKU_WYMIANY);
+}
 
 QString defaultDatabase()
 {
@@ -163,6 +178,7 @@ int runHost(int argc, char **argv)
     try {
         db = server::openDatabase(location);
         server::demo::ensureDemoFirm(*db);
+        ensureDemoExchangeFile(location);
     } catch (const platform::sql::SqlError &e) {
         platform::ui::warning(
             QStringLiteral("Nie udało się otworzyć bazy danych %1.|%2").arg(locationText(location), e.text()));

@@ -14,6 +14,7 @@ namespace lusor1 {
 extern int GLO_ID_SCHEMATU;             // the posting schema of the next posting run
 extern QString GLO_NAZWA_TRANSAKCJI;    // name of the batch a posting run creates (49 characters)
 extern int GLO_TRYB_UPROSZCZONY;        // 1 simplified, 0 basic import mode
+extern int GLO_ID_DEFINICJI_PRZELEWOW;  // the bank-statement definition last used by the import wizard
 // The owner password of every exchange file; the windows that read or write
 // such files may set it when they open.
 extern QString GLO_HASLO_PLIKU_WYMIANY;

@@ -526,7 +526,7 @@ int RunQuickPosting(bool setPosted, bool skipPosted, int date, int time)
     }
 }
 
-int RunBatchPosting(qint64 importBatch, int date, int time)
+int RunBatchPosting(qint64 importBatch, int date, int time, bool setPosted)
 {
     try {
         auto &database = db();
@@ -546,7 +546,9 @@ int RunBatchPosting(qint64 importBatch, int date, int time)
                                                   {GLO_ID_SCHEMATU})
                                       .toString()
                                       .trimmed();
-        PostingRun run(database, setupFor({source, GLO_ID_SCHEMATU, transaction}, procedure));
+        PostingRunSetup setup = setupFor({source, GLO_ID_SCHEMATU, transaction}, procedure);
+        setup.setPosted = setPosted;
+        PostingRun run(database, setup);
         run.addBatch(importBatch, documents);
         runWithWindow(run);
         return 1;

@@ -158,7 +158,8 @@ struct BufferRunOptions {
 int RunPosting(const BufferRunOptions &options, const SchemaChoice &choose = {});
 // The quick posting of the documents marked in the source-document browsers.
 int RunQuickPosting(bool setPosted, bool skipPosted, int date, int time);
-// Every document of one import batch, into a new transaction of that date and time.
-int RunBatchPosting(qint64 importBatch, int date, int time);
+// Every document of one import batch, into a new transaction of that date and
+// time; setPosted flags each posted document in its module.
+int RunBatchPosting(qint64 importBatch, int date, int time, bool setPosted = false);
 
 } // namespace lusor1

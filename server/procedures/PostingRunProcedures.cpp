@@ -64,26 +64,37 @@ const ModuleCopy kModuleCopies[] = {
      "(SELECT ID_ELEMENTU FROM ZAZNACZENIE WHERE ID_UZYTKOWNIKA = ? AND ID_BROWSERA = 204 AND OPIS_ELEMENTU = 'RKWB')"},
 };
 
-// VQ_LusorTransferDokNoxa(user, firm, source, set-posted, skip-posted): the
-// documents marked in the source-document browsers copied into the buffer of
-// the firm's shared-database source as one new import batch; answers its id.
-// The posted flag is set by the run on each document it posts, so that a
-// document whose posting fails or is never reached is not flagged.
-Rows transferMarkedDocuments(ProcedureCall &call)
+// The same modules as the accounting product's own pickers mark them: trade
+// documents (browser 140), financial documents (39) and cash reports (141),
+// the latter bringing their member documents.
+const ModuleCopy kOwnPickerCopies[] = {
+    {"H", kModuleCopies[0].select, "(SELECT ID_ELEMENTU FROM ZAZNACZENIE WHERE ID_UZYTKOWNIKA = ? AND ID_BROWSERA = 140)"},
+    {"F", kModuleCopies[2].select, "(SELECT ID_ELEMENTU FROM ZAZNACZENIE WHERE ID_UZYTKOWNIKA = ? AND ID_BROWSERA = 39)"},
+    {"F", kModuleCopies[3].select, "(SELECT ID_ELEMENTU FROM ZAZNACZENIE WHERE ID_UZYTKOWNIKA = ? AND ID_BROWSERA = 141)"},
+};
+
+// The marked documents copied into the buffer of the firm's shared-database
+// source of the kind as one new import batch; answers its id. The posted flag
+// is set by the run on each document it posts, so that a document whose
+// posting fails or is never reached is not flagged.
+template <std::size_t N>
+Rows copyMarkedDocuments(ProcedureCall &call, const QString &kindCode, const ModuleCopy (&copies)[N], int skipPostedArgument)
 {
     auto &db = call.db();
     const qint64 user = call.integer(0);
     const qint64 firm = call.integer(1);
-    const bool skipPosted = !call.isNull(4) && call.integer(4) == 1;
+    const bool skipPosted = !call.isNull(skipPostedArgument) && call.integer(skipPostedArgument) == 1;
     const QVariant source = db.scalar(QStringLiteral("SELECT MIN(Z.ID_QJ_ZRDANYCH) FROM QJ_ZRDANYCH Z JOIN QJ_TYP_ZRDANYCH T "
                                                      "ON T.ID_TYPU_QJ_ZRDANYCH = Z.ID_TYPU_QJ_ZRDANYCH WHERE Z.ID_FIRMY = ? "
-                                                     "AND Z.CZY_WSPOLNA_BAZA = 1 AND T.SKROT = 'NW'"),
-                                      {firm});
+                                                     "AND Z.CZY_WSPOLNA_BAZA = 1 AND T.SKROT = ?"),
+                                      {firm, kindCode});
     if (source.isNull())
-        throw platform::sql::SqlError(QStringLiteral("Firma nie ma źródła danych programu handlowego we wspólnej bazie."));
+        throw platform::sql::SqlError(kindCode == QLatin1String("NW")
+                                          ? QStringLiteral("Firma nie ma źródła danych programu handlowego we wspólnej bazie.")
+                                          : QStringLiteral("Firma nie ma źródła danych typu %1 we wspólnej bazie.").arg(kindCode));
     const qint64 batch = db.insertReturningId(
         QStringLiteral("INSERT INTO IMP_TRANSAKCJA (ID_QJ_ZRDANYCH, ZAIMPORTOWANY) VALUES (?, 0) RETURNING ID_TRANSAKCJI"), {source});
-    for (const ModuleCopy &copy : kModuleCopies) {
+    for (const ModuleCopy &copy : copies) {
         QString select = QString::fromLatin1(copy.select) + QString::fromLatin1(copy.markedIds);
         if (skipPosted)
             select += QStringLiteral(" AND COALESCE(D.DOK_ZAKSIEGOWANY, 0) = 0");
@@ -97,6 +108,14 @@ Rows transferMarkedDocuments(ProcedureCall &call)
     }
     return singleRow({QStringLiteral("ID_TRANSAKCJI")}, {batch});
 }
+
+// VQ_LusorTransferDokNoxa(user, firm, source, set-posted, skip-posted): the
+// documents marked in the source-document browsers, for the trade product's source.
+Rows transferMarkedDocuments(ProcedureCall &call) { return copyMarkedDocuments(call, QStringLiteral("NW"), kModuleCopies, 4); }
+
+// pr_qj_TransferDokTelvoa(user, firm, set-posted, skip-posted): the documents
+// marked in the accounting product's own pickers, for its TW source.
+Rows transferOwnDocuments(ProcedureCall &call) { return copyMarkedDocuments(call, QStringLiteral("TW"), kOwnPickerCopies, 3); }
 
 // KB_LusorKontrahenciZImpDoQJ(transaction, import batch, firm): the
 // contractors that the batch's documents name, once per transaction.
@@ -131,6 +150,10 @@ const ProcedureRegistrar transferProcedure({QStringLiteral("VQ_LusorTransferDokN
                                             {QStringLiteral("id_uzytkownika"), QStringLiteral("id_firmy"), QStringLiteral("tryb"),
                                              QStringLiteral("czy_ustaw_zaksiegowane"), QStringLiteral("czy_pomin_zaksiegowane")},
                                             transferMarkedDocuments});
+const ProcedureRegistrar ownTransferProcedure({QStringLiteral("pr_qj_TransferDokTelvoa"),
+                                               {QStringLiteral("id_uzytkownika"), QStringLiteral("id_firmy"),
+                                                QStringLiteral("czy_ustaw_zaksiegowane"), QStringLiteral("czy_pomin_zaksiegowane")},
+                                               transferOwnDocuments});
 const ProcedureRegistrar contractorsProcedure({QStringLiteral("KB_LusorKontrahenciZImpDoQJ"), kStagingParameters, stageContractors});
 const ProcedureRegistrar employeesProcedure({QStringLiteral("KB_LusorPracownicyZImpDoQJ"), kStagingParameters, stageEmployees});
 

@@ -305,7 +305,8 @@ TEST_F(DataSourcesBrowserTest, SharedSourcesOfProductsTheFirmDoesNotUseAreNotLis
     ASSERT_TRUE(logic.load());
     DataSourcesBrowser window(logic, false, lusor1::windowServices());
     // In the order of the table's key within the firm.
-    EXPECT_EQ(listedNames(window), (QStringList{trade(), QStringLiteral("Płace"), QStringLiteral("Pliki tekstowe"), QStringLiteral("Sprzedaż z pliku")}));
+    EXPECT_EQ(listedNames(window), (QStringList{trade(), QStringLiteral("Płace"), QStringLiteral("Pliki tekstowe"), QStringLiteral("Sprzedaż z pliku"),
+                                          QStringLiteral("Plik wymiany")}));
     EXPECT_TRUE(window.chooseButton()->isHidden());
 
     setProducts(1, 1, 1);

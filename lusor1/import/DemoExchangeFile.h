@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+namespace lusor1 {
+
+// A small trade exchange file for the demonstration firm (March 2013): five
+// sales invoices, one per contractor, with contractors that reconcile with the
+// firm's own in every way: one new, one consistent, one whose address changed,
+// one without a NIP found by name and locality, and one whose NIP two of the
+// firm's contractors share.
+// Written to a temporary file renamed at the end; false with the reason when it could not be.
+bool writeDemoExchangeFile(const QString &path, const QString &password, QString *error = nullptr);
+
+// The file's name beside the user's other data: "demo-wymiana.exv".
+QString demoExchangeFileName();
+
+} // namespace lusor1

@@ -1,0 +1,417 @@
+#include "ReaderFixtures.h"
+#include "ReaderTestSupport.h"
+
+#include "support/ScriptedDialogs.h"
+
+#include "lusor1/common/LibraryFrame.h"
+#include "lusor1/common/WindowServices.h"
+#include "lusor1/import/ContractorReconciliation.h"
+#include "lusor1/import/DemoExchangeFile.h"
+#include "lusor1/import/ImportGlobals.h"
+#include "lusor1/import/ImportWizard.h"
+#include "product/MarkingPicker.h"
+#include "product/vessa/Vessa.h"
+
+#include "platform/runtime/ExportTable.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+
+using lusor1::ImportWizard;
+using lusor1::WizardInput;
+using testsupport::dialogs;
+
+// The demonstration firm with sources of every kind the wizard reads.
+class ImportWizardTest : public ReaderTest {
+protected:
+    void SetUp() override
+    {
+        ReaderTest::SetUp();
+        lusor1::GLO_TRYB_UPROSZCZONY = 0;
+        lusor1::GLO_ID_SCHEMATU = 0;
+        lusor1::GLO_ID_DEFINICJI_PRZELEWOW = 0;
+    }
+    qint64 source(const char *kind, bool posted, bool shared, const QString &name = QStringLiteral("Test"))
+    {
+        return db().insertReturningId(QStringLiteral("INSERT INTO QJ_ZRDANYCH (ID_TYPU_QJ_ZRDANYCH, ID_FIRMY, NAZWA, OPIS, CZY_ZADEKRETOWANE, "
+                                                     "CZY_WSPOLNA_BAZA, CZY_UPROSZCZONY_IMPORT, DOMYSLNE, AKTYWNY_VIEWS) SELECT ID_TYPU_QJ_ZRDANYCH, 1, ?, "
+                                                     "'opis', ?, ?, 0, 0, 0 FROM QJ_TYP_ZRDANYCH WHERE SKROT = ? RETURNING ID_QJ_ZRDANYCH"),
+                                      {name, posted ? 1 : 0, shared ? 1 : 0, QString::fromLatin1(kind)});
+    }
+    // A wizard on that source, as the user picked it.
+    ImportWizard wizardOn(qint64 id)
+    {
+        lusor1::GLO_ID_ZRODLA = int(id);
+        ImportWizard wizard;
+        wizard.fillSources();
+        wizard.fillSchemas();
+        wizard.fillDefinitions();
+        return wizard;
+    }
+    WizardInput input(const QString &file = {})
+    {
+        WizardInput in;
+        in.file = file;
+        in.date = 81600;
+        in.time = 1;
+        return in;
+    }
+    qint64 batches() { return count(QStringLiteral("TRANSAKCJA")); }
+};
+
+// The checks of "Wykonaj" refuse and leave the window open, in their order.
+TEST_F(ImportWizardTest, SourcesThatCannotBeImportedAreRefused)
+{
+    const qint64 unpostedText = source("TX", false, false);
+    const qint64 unpostedPayroll = source("PW", false, true);
+    const qint64 postedShared = source("NW", true, true);
+    const qint64 trade = source("TW", false, true);
+    db().exec(QStringLiteral("UPDATE QJ_ZRDANYCH SET DOMYSLNE = 0"));
+    const struct {
+        qint64 source;
+        const char *message;
+    } cases[] = {
+        {0, "Proszę wybrać źródło danych!"},
+        {unpostedText, "możliwy tylko z ZQ-Noxa dla Windows|lub z pliku XML!"},
+        {unpostedPayroll, "możliwy tylko z ZQ-Noxa dla Windows|lub ZQ-Telvoa dla Windows!"},
+        {postedShared, "na wspólnej bazie wykonywany jest automatycznie!"},
+        {trade, "Proszę wybrać schemat księgowania"},
+    };
+    for (const auto &c : cases) {
+        ImportWizard wizard = wizardOn(c.source);
+        dialogs().expectMessage(QString::fromUtf8(c.message));
+        EXPECT_EQ(wizard.execute(input()), ImportWizard::Refused) << c.message;
+    }
+    EXPECT_EQ(batches(), 0);
+}
+
+// An unposted trade source is not read here: the caller opens the buffer
+// browser (basic) or the quick posting (simplified); its views are rebuilt
+// first and every other source of the firm must rebuild its own.
+TEST_F(ImportWizardTest, UnpostedTradeSourcesHandOverToTheirWindowsAfterTheViews)
+{
+    const qint64 shared = db().scalar(QStringLiteral("SELECT MIN(ID_QJ_ZRDANYCH) FROM QJ_ZRDANYCH WHERE NAZWA = 'ZQ-NOX'")).toLongLong();
+    ASSERT_GT(shared, 0);
+    const qint64 other = db().scalar(QStringLiteral("SELECT MIN(ID_QJ_ZRDANYCH) FROM QJ_ZRDANYCH WHERE ID_QJ_ZRDANYCH <> ?"), {shared}).toLongLong();
+    db().exec(QStringLiteral("UPDATE QJ_ZRDANYCH SET AKTYWNY_VIEWS = 1"));
+    db().exec(QStringLiteral("UPDATE QJ_ZRDANYCH SET AKTYWNY_VIEWS = 0 WHERE ID_QJ_ZRDANYCH = ?"), {shared});
+
+    for (const auto &[mode, expected] : {std::pair{0, ImportWizard::OpenBuffer}, std::pair{1, ImportWizard::OpenQuickPosting}}) {
+        lusor1::GLO_TRYB_UPROSZCZONY = mode;
+        ImportWizard wizard = wizardOn(shared);
+        ASSERT_EQ(wizard.current().id, shared) << "mode " << mode;
+        EXPECT_GT(lusor1::GLO_ID_SCHEMATU, 0) << "the source's schema is preselected";
+        EXPECT_EQ(wizard.execute(input()), expected) << "mode " << mode;
+    }
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT AKTYWNY_VIEWS FROM QJ_ZRDANYCH WHERE ID_QJ_ZRDANYCH = ?"), {shared}).toInt(), 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT AKTYWNY_VIEWS FROM QJ_ZRDANYCH WHERE ID_QJ_ZRDANYCH = ?"), {other}).toInt(), 0);
+    EXPECT_EQ(batches(), 0);
+
+    // A posted XML source reads nothing and closes with 0.
+    lusor1::GLO_TRYB_UPROSZCZONY = 0;
+    const qint64 xml = source("XML", true, false);
+    EXPECT_EQ(wizardOn(xml).execute(input()), ImportWizard::Nothing);
+}
+
+// The simplified mode lists only the firm's unposted trade sources on the
+// shared database; picking the blank entry keeps the source.
+TEST_F(ImportWizardTest, SourceListFollowsTheModeAndTheBlankEntryKeepsTheSource)
+{
+    const qint64 payroll = source("PW", true, false, QStringLiteral("Płace 2"));
+    ImportWizard basic = wizardOn(payroll);
+    EXPECT_EQ(basic.sources().first().id, 0);
+    EXPECT_EQ(basic.current().id, payroll);
+    basic.pickSource(0);
+    EXPECT_EQ(basic.current().id, payroll);
+    EXPECT_EQ(lusor1::GLO_ID_ZRODLA, payroll);
+
+    db().exec(QStringLiteral("INSERT INTO QJ_ZRDANYCH (ID_TYPU_QJ_ZRDANYCH, ID_FIRMY, NAZWA, CZY_ZADEKRETOWANE, CZY_WSPOLNA_BAZA) "
+                             "VALUES (1, 2, 'Obca firma', 0, 1)"));
+    lusor1::GLO_TRYB_UPROSZCZONY = 1;
+    ImportWizard simplified = wizardOn(payroll);
+    EXPECT_EQ(simplified.current().id, 0) << "a source the mode does not list is not current";
+    ASSERT_GE(simplified.sources().size(), 2);
+    for (const auto &s : simplified.sources().mid(1)) {
+        EXPECT_EQ(s.kind, QStringLiteral("NW"));
+        EXPECT_TRUE(s.shared && !s.posted);
+        EXPECT_NE(s.text.left(10), QStringLiteral("Obca firma"));
+    }
+}
+
+// Each posted kind on a separate database checks its input, then its reader
+// stages a batch; the result is 1.
+TEST_F(ImportWizardTest, PostedSourcesCheckTheirInputAndRunTheirReader)
+{
+    // Text folder: ver.txt asks for rozrach.txt.
+    const qint64 text = source("TX", true, false);
+    writeLines(QStringLiteral("nag_dok.txt"), {QStringLiteral("1;1;FV/1;05-03-2013;05-03-2013;05-03-2013;19-03-2013;Opis;;0;FS;SPR;05-03-2013")});
+    writeLines(QStringLiteral("poz_dok.txt"), {QStringLiteral("1;700;201-1;100.00;100.00;0;0;PLN;PLN;Sprzedaż;1;")});
+    for (const char *name : {"vat.txt", "kontrah.txt", "prac.txt"})
+        writeLines(QString::fromLatin1(name), {});
+    writeLines(QStringLiteral("ver.txt"), {QStringLiteral("2;")});
+    ImportWizard wizard = wizardOn(text);
+    dialogs().expectMessage(QStringLiteral("Proszę wybrać katalog plików tekstowych."));
+    EXPECT_EQ(wizard.execute(input()), ImportWizard::Refused);
+    dialogs().expectMessage(QStringLiteral("Podany katalog plików nie zawiera pliku rozrach.txt"));
+    EXPECT_EQ(wizard.execute(input(dir.path())), ImportWizard::Refused);
+    EXPECT_TRUE(wizard.fileWanted());
+    QFile::remove(path(QStringLiteral("ver.txt")));
+    EXPECT_EQ(wizard.execute(input(dir.path())), ImportWizard::Imported);
+    EXPECT_EQ(count(QStringLiteral("TRANSAKCJA"), QStringLiteral("ID_QJ_ZRDANYCH = ?"), {text}), 1);
+
+    // Payroll: either file is enough; neither is refused.
+    const qint64 payroll = source("PW", true, false);
+    ImportWizard payrollWizard = wizardOn(payroll);
+    dialogs().expectMessage(QStringLiteral("Proszę wybrać plik importu listy płac lub(i) umów."));
+    EXPECT_EQ(payrollWizard.execute(input()), ImportWizard::Refused);
+    const auto files = fixtures::writePayroll(dir.path(), {4, 2, 1, 5});
+    WizardInput contractsOnly = input();
+    contractsOnly.payroll.contractPostings = files.contractPostings;
+    EXPECT_EQ(payrollWizard.execute(contractsOnly), ImportWizard::Imported);
+    EXPECT_EQ(count(QStringLiteral("TRANSAKCJA"), QStringLiteral("KONTEKST = 10")), 1);
+
+    // Folder of the DOS-era program: each of its four tables must be there.
+    const qint64 dos = source("ND", true, false);
+    ImportWizard dosWizard = wizardOn(dos);
+    dialogs().expectMessage(QStringLiteral("Proszę wybrać katalog plików."));
+    EXPECT_EQ(dosWizard.execute(input()), ImportWizard::Refused);
+    dialogs().expectMessage(QStringLiteral("Podany katalog plików nie zawiera pliku K_KONTR.DBF"));
+    EXPECT_EQ(dosWizard.execute(input(dir.path())), ImportWizard::Refused);
+    for (const char *name : {"k_kontr.dbf", "NAG_XV.DBF", "POZ_XV.DBF"})
+        put(path(QString::fromLatin1(name)), "x");
+    dialogs().expectMessage(QStringLiteral("Podany katalog plików nie zawiera pliku REJ_XV.DBF"));
+    EXPECT_EQ(dosWizard.execute(input(dir.path())), ImportWizard::Refused) << "names match in any case";
+}
+
+// The bank statement goes through the settlements library's import by the
+// chosen definition ("Elixir" comes with the database); a faulty line stages nothing.
+TEST_F(ImportWizardTest, BankStatementIsReadByTheChosenDefinition)
+{
+    const qint64 statement = source("EP", true, false);
+    ImportWizard wizard = wizardOn(statement);
+    ASSERT_FALSE(wizard.definitions().isEmpty());
+    EXPECT_EQ(wizard.definitions().first().name, QStringLiteral("Elixir"));
+    dialogs().expectMessage(QStringLiteral("Proszę wybrać plik importu przelewów elektronicznych."));
+    EXPECT_EQ(wizard.execute(input()), ImportWizard::Refused);
+
+    const QString bad = writeLines(QStringLiteral("wyciag_zly.txt"), {QStringLiteral("20130305,12345,\"Hurtownia Wisła\",\"Zapłata FS/1\""),
+                                                                       QStringLiteral("2013-03-06,100,Ktoś,Tytuł")});
+    WizardInput in = input(bad);
+    in.definition = wizard.chosenDefinition();
+    dialogs().expectMessage(QStringLiteral("wiersz 2: błędna data"));
+    EXPECT_EQ(wizard.execute(in), ImportWizard::Imported);
+    EXPECT_EQ(batches(), 0);
+
+    in.file = writeLines(QStringLiteral("wyciag.txt"), {QStringLiteral("20130305,12345,\"Hurtownia Wisła\",\"Zapłata FS/1, FS/2\""),
+                                                        QStringLiteral("20130306,-5000,Urząd Skarbowy,VAT-7 02/2013")});
+    EXPECT_EQ(wizard.execute(in), ImportWizard::Imported);
+    EXPECT_EQ(lusor1::GLO_ID_DEFINICJI_PRZELEWOW, in.definition);
+    EXPECT_EQ(count(QStringLiteral("TRANSAKCJA"), QStringLiteral("ID_QJ_ZRDANYCH = ?"), {statement}), 1);
+    const auto lines = db().select(QStringLiteral("SELECT P.KONTO_WN, P.KONTO_MA, P.KWOTA_WN, P.KWOTA_MA, P.TRESC_POZ_DOK FROM QJ_POZ_DOK P "
+                                                  "JOIN QJ_NAG_DOK N ON N.ID_NAG_DOK = P.ID_NAG_DOK ORDER BY N.NR_DOK_ORG"));
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines.value(0, 0).toString(), QStringLiteral("130"));
+    EXPECT_EQ(lines.value(0, 1).toString(), QStringLiteral("201"));
+    EXPECT_EQ(platform::text::Decimal::fromVariant(lines.value(0, 2)), platform::text::Decimal::fromUnits(12345, 2));
+    EXPECT_EQ(lines.value(0, 4).toString(), QStringLiteral("Zapłata FS/1, FS/2")) << "a separator inside quotes stays in the title";
+    EXPECT_EQ(lines.value(1, 0).toString(), QStringLiteral("201")) << "a payment out is credited to the bank";
+    EXPECT_EQ(platform::text::Decimal::fromVariant(lines.value(1, 3)), platform::text::Decimal::fromUnits(5000, 2));
+}
+
+// The accounting product's own documents: the source's old buffer goes, the
+// picked documents are copied into one batch and posted at once.
+TEST_F(ImportWizardTest, OwnDocumentsAreCopiedAndPostedAtOnce)
+{
+    const qint64 own = db().scalar(QStringLiteral("SELECT MIN(ID_QJ_ZRDANYCH) FROM QJ_ZRDANYCH WHERE NAZWA = 'ZQ-NOX'")).toLongLong();
+    db().exec(QStringLiteral("UPDATE QJ_ZRDANYCH SET ID_TYPU_QJ_ZRDANYCH = 9, AKTYWNY_VIEWS = 0 WHERE ID_QJ_ZRDANYCH = ?"), {own});
+    const qint64 stale = db().insertReturningId(QStringLiteral("INSERT INTO IMP_TRANSAKCJA (ID_QJ_ZRDANYCH, ZAIMPORTOWANY) VALUES (?, 0) "
+                                                               "RETURNING ID_TRANSAKCJI"),
+                                                {own});
+    const auto unposted = db().select(QStringLiteral("SELECT ID_DOKUMENTU_HANDLOWEGO FROM DOKUMENT_HANDLOWY WHERE DOK_ZAKSIEGOWANY = 0 "
+                                                     "ORDER BY ID_DOKUMENTU_HANDLOWEGO LIMIT 2"));
+    ASSERT_EQ(unposted.size(), 2);
+    for (const auto &row : unposted.rows)
+        db().exec(QStringLiteral("INSERT INTO ZAZNACZENIE (ID_UZYTKOWNIKA, ID_BROWSERA, ID_ELEMENTU) VALUES (1, 140, ?)"), {row[0]});
+
+    ImportWizard wizard = wizardOn(own);
+    ASSERT_EQ(wizard.current().kind, QStringLiteral("TW"));
+    ASSERT_GT(lusor1::GLO_ID_SCHEMATU, 0);
+    lusor1::GLO_NAZWA_TRANSAKCJI = QStringLiteral("Własne dokumenty");
+    WizardInput in = input();
+    in.setPosted = true;
+    dialogs().expectMessage(QStringLiteral("Proces dekretacji dokumentów zakończył się!"));
+    EXPECT_EQ(wizard.execute(in), ImportWizard::Imported);
+    EXPECT_EQ(count(QStringLiteral("IMP_TRANSAKCJA"), QStringLiteral("ID_TRANSAKCJI = ?"), {stale}), 0);
+    const qint64 transaction = db().scalar(QStringLiteral("SELECT MAX(ID_TRANSAKCJI) FROM TRANSAKCJA WHERE NAZWA = 'Własne dokumenty'")).toLongLong();
+    ASSERT_GT(transaction, 0);
+    EXPECT_EQ(count(QStringLiteral("QJ_NAG_DOK"), QStringLiteral("ID_TRANSAKCJI = ?"), {transaction}), 2);
+    EXPECT_EQ(count(QStringLiteral("DOKUMENT_HANDLOWY"), QStringLiteral("DOK_ZAKSIEGOWANY = 1 AND ID_DOKUMENTU_HANDLOWEGO IN (?, ?)"),
+                    {unposted.rows[0][0], unposted.rows[1][0]}),
+              2);
+
+    // Nothing picked: nothing to post and no transaction left behind.
+    db().exec(QStringLiteral("DELETE FROM ZAZNACZENIE"));
+    const qint64 before = batches();
+    dialogs().expectMessage(QStringLiteral("Brak dokumentów do zadekretowania!"));
+    EXPECT_EQ(wizardOn(own).execute(in), ImportWizard::Imported);
+    EXPECT_EQ(batches(), before);
+}
+
+// The window shows the controls of the picked source's kind.
+TEST_F(ImportWizardTest, TheWindowFollowsThePickedSourcesKind)
+{
+    const qint64 statement = source("EP", true, false, QStringLiteral("Wyciągi"));
+    const qint64 payroll = source("PD", true, false, QStringLiteral("Płace DOS"));
+    const qint64 text = source("TX", true, false, QStringLiteral("Teksty"));
+    const qint64 assets = source("VW", true, false, QStringLiteral("Majątek"));
+    lusor1::GLO_ID_ZRODLA = int(statement);
+    lusor1::ImportWizardWindow window(lusor1::windowServices());
+    const auto indexOf = [&](qint64 id) {
+        for (int i = 0; i < window.wizard().sources().size(); ++i)
+            if (window.wizard().sources()[i].id == id)
+                return i;
+        return -1;
+    };
+    EXPECT_EQ(window.wizard().current().id, statement);
+    EXPECT_EQ(window.secondLabel()->text(), QStringLiteral("Schemat importu"));
+    EXPECT_TRUE(window.definitionList()->isVisibleTo(&window));
+    EXPECT_FALSE(window.contractsFile()->isVisibleTo(&window));
+    EXPECT_EQ(window.nameEntry()->text(), QStringLiteral("Import elektronicznego wyciagu bankowego"));
+
+    window.sourcePicked(indexOf(payroll));
+    EXPECT_EQ(window.secondLabel()->text(), QStringLiteral("Plik importu (umowy):"));
+    EXPECT_EQ(window.fileLabel()->text(), QStringLiteral("Plik importu (lista płac):"));
+    EXPECT_TRUE(window.contractsFile()->isVisibleTo(&window));
+    EXPECT_FALSE(window.definitionList()->isVisibleTo(&window));
+    EXPECT_FALSE(window.schemaList()->isVisibleTo(&window));
+    EXPECT_EQ(window.kindDisplay()->text(), QStringLiteral("ZQ-PELT (DOS) - PD"));
+
+    window.sourcePicked(indexOf(text));
+    EXPECT_EQ(window.fileLabel()->text(), QStringLiteral("Katalog plików"));
+    window.sourcePicked(indexOf(assets));
+    EXPECT_EQ(window.fileLabel()->text(), QStringLiteral("Plik importu:"));
+    EXPECT_FALSE(window.secondLabel()->isVisibleTo(&window));
+    EXPECT_TRUE(window.fileGroup()->isVisibleTo(&window));
+    EXPECT_FALSE(window.documentsGroup()->isVisibleTo(&window));
+
+    // The payroll file button takes the list file; typing into the entry does not.
+    window.sourcePicked(indexOf(payroll));
+    dialogs().expectFile(path(QStringLiteral("zqpeltli.trw")));
+    window.fileButtonClicked();
+    EXPECT_EQ(window.payrollFiles().listPostings, path(QStringLiteral("zqpeltli.trw")));
+    EXPECT_EQ(window.fileEntry()->text(), path(QStringLiteral("zqpeltli.trw")));
+
+    // A refused "Wykonaj" leaves the window open with result 0; "Anuluj" keeps 0.
+    window.payrollFiles() = {};
+    dialogs().expectMessage(QStringLiteral("Proszę wybrać plik importu listy płac"));
+    window.executeClicked();
+    EXPECT_EQ(window.result(), 0);
+    if (const QString shots = qEnvironmentVariable("ZQ_SHOTS"); !shots.isEmpty()) {
+        window.sourcePicked(indexOf(statement));
+        window.show();
+        window.grab().save(QDir(shots).filePath(QStringLiteral("import_transakcji.png")));
+    }
+    window.cancelClicked();
+    EXPECT_EQ(window.result(), 0);
+}
+
+// The demonstration exchange file, imported from its source of the
+// demonstration firm, brings contractors of every reconciliation status.
+TEST_F(ImportWizardTest, TheDemonstrationExchangeFileReconcilesInEveryWay)
+{
+    const qint64 exchange = db().scalar(QStringLiteral("SELECT ID_QJ_ZRDANYCH FROM QJ_ZRDANYCH WHERE NAZWA = 'Plik wymiany'")).toLongLong();
+    ASSERT_GT(exchange, 0);
+    const QString file = path(lusor1::demoExchangeFileName());
+    QString error;
+    ASSERT_TRUE(lusor1::writeDemoExchangeFile(file, lusor1::GLO_HASLO_PLIKU_WYMIANY, &error)) << error.toStdString();
+    ImportWizard wizard = wizardOn(exchange);
+    ASSERT_EQ(wizard.current().kind, QStringLiteral("NW"));
+    dialogs().expectMessage(QStringLiteral("Proszę wybrać plik importu ZQ-NOX."));
+    EXPECT_EQ(wizard.execute(input()), ImportWizard::Refused);
+    EXPECT_EQ(wizard.execute(input(file)), ImportWizard::Imported);
+
+    const qint64 transaction = db().scalar(QStringLiteral("SELECT MAX(ID_TRANSAKCJI) FROM TRANSAKCJA WHERE ID_QJ_ZRDANYCH = ? AND KONTEKST = 1"),
+                                           {exchange})
+                                   .toLongLong();
+    ASSERT_GT(transaction, 0);
+    EXPECT_EQ(count(QStringLiteral("QJ_NAG_DOK"), QStringLiteral("ID_TRANSAKCJI = ?"), {transaction}), 5);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_NAG_DOK H WHERE H.ID_TRANSAKCJI = ? AND (SELECT SUM(P.KWOTA_WN) - SUM(P.KWOTA_MA) "
+                                         "FROM QJ_POZ_DOK P WHERE P.ID_NAG_DOK = H.ID_NAG_DOK) <> 0"),
+                          {transaction})
+                  .toInt(),
+              0);
+    db().call(QStringLiteral("QJ_UZG"), {transaction, 1, exchange});
+    const auto statuses = db().select(QStringLiteral("SELECT K.KOD_KONTRAHENTA, U.STATUS FROM QJ_UZG_KH U JOIN QJ_KONTRAHENT K "
+                                                     "ON K.ID_KONTRAHENTA = U.ID_NOX WHERE U.ID_TRANSAKCJI = ? ORDER BY K.KOD_KONTRAHENTA"),
+                                      {transaction});
+    QStringList seen;
+    for (const auto &row : statuses.rows)
+        seen << QStringLiteral("%1:%2").arg(row[0].toInt()).arg(row[1].toInt());
+    EXPECT_EQ(seen, (QStringList{"11:1", "12:2", "13:3", "14:4", "15:5"}));
+    const auto counts = lusor1::ContractorReconciliation::counts(transaction);
+    EXPECT_EQ(counts.fresh, 1);
+    EXPECT_EQ(counts.consistent, 1);
+    EXPECT_EQ(counts.inconsistent, 3);
+}
+
+// The readers of the sibling parts are called by their exported names: the
+// fixed-asset file reader gets the chosen file (its refusal is its own), the
+// DOS-era folder reader the folder, or the user is told it is not there.
+TEST_F(ImportWizardTest, SiblingReadersAreCalledByName)
+{
+    const qint64 assets = source("VW", true, false);
+    ImportWizard wizard = wizardOn(assets);
+    dialogs().expectMessage(QStringLiteral("Proszę wybrać plik importu ZQ-vASP."));
+    EXPECT_EQ(wizard.execute(input()), ImportWizard::Refused);
+    const QString missing = path(QStringLiteral("brak.exv"));
+    dialogs().expectMessage(QStringLiteral("brak.exv"));
+    EXPECT_EQ(wizard.execute(input(missing)), ImportWizard::Imported);
+    EXPECT_EQ(batches(), 0);
+
+    const qint64 dos = source("ND", true, false);
+    for (const char *name : {"K_KONTR.DBF", "NAG_XV.DBF", "POZ_XV.DBF", "REJ_XV.DBF"})
+        put(path(QString::fromLatin1(name)), "x");
+    if (platform::runtime::exportTableOf(QStringLiteral("lusor1")).find(QStringLiteral("IMPORT_LUSOR_DOS")))
+        GTEST_SKIP() << "the DOS-era reader is built: its own tests cover it";
+    ImportWizard dosWizard = wizardOn(dos);
+    dialogs().expectMessage(QStringLiteral("Procedura importu IMPORT_LUSOR_DOS nie jest dostępna"));
+    EXPECT_EQ(dosWizard.execute(input(dir.path())), ImportWizard::Nothing);
+}
+
+// The documents group of the own documents: the pickers' marks of an earlier
+// time go when the window opens; a pick counts the marks, a cancelled pick and
+// the clear button bring the starting text back.
+TEST_F(ImportWizardTest, OwnDocumentPickersCountTheirMarks)
+{
+    const qint64 own = source("TW", false, true);
+    db().exec(QStringLiteral("INSERT INTO ZAZNACZENIE (ID_UZYTKOWNIKA, ID_BROWSERA, ID_ELEMENTU) VALUES (1, 140, 999), (1, 39, 998), (2, 140, 997)"));
+    lusor1::GLO_ID_ZRODLA = int(own);
+    lusor1::ImportWizardWindow window(lusor1::windowServices());
+    EXPECT_EQ(count(QStringLiteral("ZAZNACZENIE"), QStringLiteral("ID_UZYTKOWNIKA = 1 AND ID_BROWSERA IN (39, 140, 141)")), 0);
+    EXPECT_EQ(count(QStringLiteral("ZAZNACZENIE"), QStringLiteral("ID_UZYTKOWNIKA = 2")), 1) << "another user's marks stay";
+    EXPECT_TRUE(window.documentsGroup()->isVisibleTo(&window));
+    EXPECT_FALSE(window.fileGroup()->isVisibleTo(&window));
+
+    const qint64 invoice = db().scalar(QStringLiteral("SELECT MIN(ID_DOKUMENTU_HANDLOWEGO) FROM DOKUMENT_HANDLOWY WHERE ID_FIRMY = 1")).toLongLong();
+    qint64 answer = invoice;
+    product::setMarkingAnswer([&](const product::MarkingPickerSpec &picker) {
+        EXPECT_EQ(picker.browser, 140);
+        return answer;
+    });
+    window.pickDocuments(0);
+    EXPECT_EQ(window.documentsInfo(0)->text(), QStringLiteral("Ilość wybranych dokumentów handlowych: 1"));
+    answer = 0;
+    window.pickDocuments(0);
+    EXPECT_EQ(window.documentsInfo(0)->text(), QStringLiteral("Nie wybrano żadnego dokumentu handlowego"));
+    product::setMarkingAnswer({});
+    window.clearDocuments(0);
+    EXPECT_EQ(count(QStringLiteral("ZAZNACZENIE"), QStringLiteral("ID_UZYTKOWNIKA = 1 AND ID_BROWSERA = 140")), 0);
+    EXPECT_EQ(window.documentsInfo(2)->text(), QStringLiteral("Nie wybrano żadnego raportu"));
+    if (const QString shots = qEnvironmentVariable("ZQ_SHOTS"); !shots.isEmpty()) {
+        window.show();
+        window.grab().save(QDir(shots).filePath(QStringLiteral("import_transakcji_tw.png")));
+    }
+}
