@@ -354,6 +354,28 @@ TEST_F(LedgerTransferTest, AStoppedTransferKeepsTheRestInTheBatch)
     EXPECT_FALSE(transactionExists(m_transaction));
 }
 
+// The progress window moves one document per tick; closing it asks first, and
+// only "Tak" stops the transfer.
+TEST_F(LedgerTransferTest, TheProgressWindowAsksBeforeStopping)
+{
+    LedgerTransfer transfer(db(), setupFor(m_transaction));
+    ASSERT_EQ(transfer.load(), 8);
+    lusor1::TransferProgressWindow window(transfer);
+    window.tick();
+    window.tick();
+    EXPECT_EQ(transfer.done(), 2);
+    dialogs().expectMessage(QStringLiteral("Czy chcesz przerwać proces importu?"), 2);
+    EXPECT_FALSE(window.askToStop());
+    EXPECT_FALSE(transfer.aborted());
+    window.tick();
+    dialogs().expectMessage(QStringLiteral("pozostawienie w buforze tylko części dokumentów. "), 1);
+    EXPECT_TRUE(window.askToStop());
+    EXPECT_TRUE(transfer.aborted());
+    transfer.finish();
+    EXPECT_EQ(ledgerCount(), m_ledgerBefore + 3);
+    EXPECT_EQ(staged(m_transaction), 5);
+}
+
 // The dates of the ledger document and its VAT rows, by the window's options.
 TEST_F(LedgerTransferTest, PostingDatePeriodAndVatPeriodFollowTheOptions)
 {
@@ -621,8 +643,9 @@ TEST_F(LedgerTransferTest, BatchContractorsAreMatchedOrAdded)
                       .toInt(),
                   expected);
         EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM KONTRAHENT")).toInt(), before + (c.added ? 1 : 0));
-        if (c.added)
+        if (c.added) {
             EXPECT_EQ(scalar(QStringLiteral("SELECT NAZWA FROM KONTRAHENT WHERE ID_FIRMY = 1 AND KOD_KONTRAHENTA = ?"), {expected}).toString(),
                       c.contractorName);
+        }
     }
 }
