@@ -62,14 +62,14 @@ int monthStart(int day)
 {
     int y = 0, m = 0, d = 0;
     Date::split(day, &y, &m, &d);
-    return Date::fromYmd(y, m, 1);
+    return firstDayOfMonth(y, m);
 }
 
 int monthEnd(int day)
 {
     int y = 0, m = 0, d = 0;
     Date::split(day, &y, &m, &d);
-    return m == 12 ? Date::fromYmd(y, 12, 31) : Date::fromYmd(y, m + 1, 1) - 1;
+    return lastDayOfMonth(y, m);
 }
 
 // A question with "&Tak|&Nie", "&Nie" the default; 1 for "&Tak".
