@@ -204,7 +204,6 @@ void LedgerTransfer::transfer(const Document &d)
     } catch (const SqlError &e) {
         // The call took back all it wrote; the document stays in the batch
         // and the reason goes to the import log with the others.
-        ++m_failedCalls;
         try {
             m_db.exec(QStringLiteral("INSERT INTO QJ_LOG_IMPORTU (NUMER_DOKUMENTU, KOMUNIKAT, ID_FIRMY) VALUES (?, ?, ?)"),
                       {d.number.left(49), (QStringLiteral("Błąd zapisu dokumentu: ") + e.text()).left(254), m_setup.firm});

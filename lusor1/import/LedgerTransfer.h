@@ -86,8 +86,6 @@ public:
     int done() const { return m_done; }
     int percent() const;
     const QString &currentNumber() const { return m_current; }
-    // Documents whose transfer failed with an error (told in the import log).
-    int failedCalls() const { return m_failedCalls; }
 
     static int commitEvery(const platform::sql::Database &db);
     static constexpr int kLargeTransfer = 2000;
@@ -119,7 +117,6 @@ private:
     int m_staged = 0;
     int m_next = 0;
     int m_done = 0;
-    int m_failedCalls = 0;
     bool m_aborted = false;
     bool m_finished = false;
     QString m_current;

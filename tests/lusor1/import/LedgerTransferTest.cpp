@@ -430,14 +430,16 @@ TEST_F(LedgerTransferTest, ADocumentForAClosedPeriodStaysStaged)
     const QList<qint64> ids = stagedIds(m_transaction);
     db().exec(QStringLiteral("UPDATE QJ_NAG_DOK SET DATA_OKRESU = ? WHERE ID_NAG_DOK = ?"), {Date::fromYmd(2013, 6, 2), ids[0]});
     db().exec(QStringLiteral("UPDATE QJ_NAG_DOK SET DATA_OKRESU = ? WHERE ID_NAG_DOK = ?"), {Date::fromYmd(2014, 1, 2), ids[1]});
+    db().exec(QStringLiteral("UPDATE QJ_NAG_DOK SET DATA_OKRESU = NULL WHERE ID_NAG_DOK = ?"), {ids[2]});
     TransferOptions o = defaultOptions();
     o.periodOption = 2;
     transferAll(m_transaction, o);
-    EXPECT_EQ(stagedIds(m_transaction), (QList<qint64>{ids[0], ids[1]}));
+    EXPECT_EQ(stagedIds(m_transaction), (QList<qint64>{ids[0], ids[1], ids[2]}));
     const QStringList log = logRows();
-    ASSERT_EQ(log.size(), 2);
+    ASSERT_EQ(log.size(), 3);
     EXPECT_TRUE(log[0].endsWith(QStringLiteral(": Okres 06.2013 jest zamknięty."))) << log[0].toStdString();
     EXPECT_TRUE(log[1].endsWith(QStringLiteral(": Okres 01.2014 leży poza bieżącym rokiem obrotowym."))) << log[1].toStdString();
+    EXPECT_TRUE(log[2].endsWith(QStringLiteral(": Nie ustalono okresu dokumentu."))) << log[2].toStdString();
 }
 
 // The preparation finds the transaction's source, or the firm's default one.
