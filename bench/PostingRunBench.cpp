@@ -6,18 +6,18 @@
 // on PostgreSQL when ZQ_TEST_PG names a server.
 //
 //   bench_posting_run [documents]
+#include "BenchEngines.h"
+
 #include "lusor1/import/PostingRun.h"
 #include "server/Server.h"
 #include "server/demo/Demo.h"
 #include "server/demo/PostingRunDemo.h"
 
-#include "platform/sql/ConnectionInfo.h"
 #include "platform/sql/Database.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -195,20 +195,6 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const int count = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 100000;
-    QTemporaryDir dir;
-    runOn(dir.filePath(QStringLiteral("bench.sqlite")), count);
-    const QString pg = QString::fromLocal8Bit(qgetenv("ZQ_TEST_PG"));
-    if (pg.isEmpty()) {
-        std::printf("PostgreSQL: not run (ZQ_TEST_PG names no server)\n");
-        return 0;
-    }
-    const QString name = QStringLiteral("zq_bench_posting_%1").arg(QCoreApplication::applicationPid());
-    {
-        auto admin = Database::connect(pg);
-        admin->exec(QStringLiteral("CREATE DATABASE %1").arg(name));
-    }
-    runOn(platform::sql::ConnectionInfo::parse(pg)->withDatabase(name).toUrl(), count);
-    auto admin = Database::connect(pg);
-    admin->exec(QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(name));
+    bench::onBothEngines(QStringLiteral("posting"), [count](const QString &location) { runOn(location, count); });
     return 0;
 }
