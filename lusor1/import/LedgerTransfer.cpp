@@ -618,11 +618,19 @@ void LedgerTransferWindow::executeClicked()
                                              "ustalić domyślne źródło odpowiedniego typu."));
         return;
     }
-    if (status == 3
-        && ask(MessageKind::Question,
-               QStringLiteral("Czy powiązać importowaną transakcję|z domyślnym źródłem danych (") + defaultSource + QStringLiteral(") ?"))
-               != 1)
-        return;
+    if (status == 3) {
+        if (ask(MessageKind::Question,
+                QStringLiteral("Czy powiązać importowaną transakcję|z domyślnym źródłem danych (") + defaultSource + QStringLiteral(") ?"))
+            != 1)
+            return;
+        // What stays of the batch stays linked to the source its documents went in from.
+        try {
+            db().exec(QStringLiteral("UPDATE TRANSAKCJA SET ID_QJ_ZRDANYCH = ? WHERE ID_TRANSAKCJI = ?"), {setup.source, m_transaction});
+        } catch (const SqlError &e) {
+            platform::ui::warning(e.text());
+            return;
+        }
+    }
     QString historyName;
     int historyContext = 0;
     try {

@@ -599,6 +599,24 @@ TEST_F(LedgerTransferTest, TheWindowRefusesWhatCannotBeTransferred)
     }
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM TRANSAKCJA_INFO WHERE NAZWA = 'Sprzedaż lipiec'")).toInt(), 0);
     EXPECT_EQ(staged(m_transaction), 8);
+    // Taken: the batch is linked and its documents go in from that source.
+    db().exec(QStringLiteral("UPDATE QJ_POZ_DOK SET KONTO_MA = '701' WHERE KONTO_MA = '700' AND ID_NAG_DOK = ?"), {stagedIds(m_transaction)[0]});
+    {
+        LedgerTransferWindow window(m_transaction, QString(), QStringLiteral("Bez źródła"), 1, lusor1::windowServices());
+        window.periodGroup()->button(0)->click();
+        dialogs().expectMessage(QStringLiteral("Czy chcesz zaksięgować"), 1);
+        dialogs().expectMessage(QStringLiteral("Czy powiązać importowaną transakcję"), 1);
+        dialogs().expectMessage(QStringLiteral("Proces importu dokumentów zakończył się."));
+        window.executeClicked();
+        EXPECT_EQ(window.result(), 1);
+    }
+    EXPECT_EQ(staged(m_transaction), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ID_QJ_ZRDANYCH FROM TRANSAKCJA WHERE ID_TRANSAKCJI = ?"), {m_transaction}).toLongLong(), m_source);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM NAG_DOK WHERE ID_ZRODLA_DANYCH = ? AND ID_TRANSAKCJA_INFO = "
+                                    "(SELECT MAX(ID_TRANSAKCJA_INFO) FROM TRANSAKCJA_INFO WHERE NAZWA = 'Sprzedaż lipiec')"),
+                     {m_source})
+                  .toInt(),
+              7);
     // The export is there for the batch browser to call by name.
     EXPECT_NE(platform::runtime::exportTableOf(QStringLiteral("lusor1")).find(QStringLiteral("WYKONAJ_IMPORT")), nullptr);
 }
