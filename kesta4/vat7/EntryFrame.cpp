@@ -678,7 +678,7 @@ DeclarationEntryWindow::DeclarationEntryWindow(DeclarationEntry &logic, Services
     }
     panel->addStretch(1);
     QPushButton *saveButton = side(QStringLiteral("F10"), QStringLiteral("Zapisz"));
-    QPushButton *cancel = side(QStringLiteral("Esc"), QStringLiteral("Anuluj"));
+    QPushButton *cancel = side(QStringLiteral("Esc"), QStringLiteral("Anuluj"), def.cancelTip);
     connect(print, &QPushButton::clicked, this, &DeclarationEntryWindow::printClicked);
     if (compute)
         connect(compute, &QPushButton::clicked, this, &DeclarationEntryWindow::computeClicked);

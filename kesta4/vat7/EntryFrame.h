@@ -169,6 +169,7 @@ struct EntryTemplate {
     int correctionRows = 0;
     // The older forms.
     bool askOnClose = true;       // false: closing never asks, saved or not
+    QString cancelTip;            // the tooltip of "Anuluj"
     bool officeFromRow = false;   // the office picker writes the office's name, address text, postcode and town
     QString officeFocus;          // the box that takes the focus after the office picker; empty: the next control
     bool addressAsStored = false; // the firm's own addresses only, country "Polska", copied as stored

@@ -31,17 +31,23 @@ QStringList boxes(std::initializer_list<int> numbers)
 
 FormBox amount(int box) { return {QString::number(box), BoxControl::Amount, QStringLiteral("%1.").arg(box)}; }
 
-// A row of section C or D: its label, the base box and the tax box (0 = none).
-FormRow pair(const char *label, int base, int tax)
+// A row of amounts: its label, the base box and the tax box (0 = none), each
+// captioned with the number `printed` gives it.
+FormRow pairOf(const QString &label, int base, int tax, const std::function<QString(int box)> &printed)
 {
-    FormRow row{FormRow::Boxes, s(label), {}};
-    if (base)
-        row.boxes << amount(base);
-    if (tax)
-        row.boxes << amount(tax);
+    FormRow row{FormRow::Boxes, label, {}};
+    for (int box : {base, tax})
+        if (box)
+            row.boxes << FormBox{QString::number(box), BoxControl::Amount, printed(box) + QLatin1Char('.')};
     row.taxColumnOnly = base == 0;
     return row;
 }
+
+FormRow pair(const QString &label, int base, int tax)
+{
+    return pairOf(label, base, tax, [](int box) { return QString::number(box); });
+}
+FormRow pair(const char *label, int base, int tax) { return pair(s(label), base, tax); }
 
 FormRow one(FormBox box) { return {FormRow::Boxes, {}, {std::move(box)}}; }
 
@@ -56,16 +62,68 @@ FormBox yesNo(int field, const char *caption) { return {QString::number(field), 
 
 FormBox check(int field, const char *caption) { return {QString::number(field), BoxControl::Check, {}, {s(caption)}}; }
 
-// Page 1 down to the taxpayer's address: the same on every form from template 14 on.
-FormPage headerAndTaxpayer()
+const char *const kActivities = "Podatnik wykonywał w okresie rozliczeniowym czynności, o których mowa w (zaznaczyć właściwe kwadraty):";
+
+// Section F's ticks, under the question of the activities performed.
+FormPage activities(QList<FormBox> ticks)
+{
+    return {heading(s("F. INFORMACJE DODATKOWE")), note(s(kActivities)), {FormRow::Boxes, {}, std::move(ticks)}};
+}
+
+// Ticks from box `field` on, each captioned with its printed number (from `printed` on) and its article.
+QList<FormBox> ticks(int field, int printed, std::initializer_list<const char *> articles)
+{
+    QList<FormBox> list;
+    for (const char *article : articles)
+        list << FormBox{QString::number(field++), BoxControl::Check, {}, {QStringLiteral("%1. %2").arg(printed++).arg(s(article))}};
+    return list;
+}
+
+// Section G's two requests, from box `field` on, printed `less` below their boxes.
+FormPage refundRequests(int field, int less, bool withNote)
+{
+    const auto request = [less](int box, const char *caption) {
+        return one({QString::number(box), BoxControl::Choice, QStringLiteral("%1. %2").arg(box - less).arg(s(caption)),
+                    {s("1. Tak"), s("2. Nie")}});
+    };
+    FormPage page{heading(s("G. INFORMACJA O ZAŁĄCZNIKACH"))};
+    if (withNote)
+        page << note(s("Do niniejszej deklaracji dołączono (zaznaczyć właściwy kwadrat)"));
+    return page << request(field, "Wniosek o zwrot podatku")
+                << request(field + 1, "Wniosek o przyspieszenie terminu zwrotu podatku");
+}
+
+// Section H: first name and surname from box `name` on, the telephone and the
+// date of filling in three boxes further (the signature between has no
+// control), printed `less` below their boxes.
+FormPage statement(int name, int less, const char *filled = "Data wypełnienia")
+{
+    const auto caption = [less](int box, const char *text) { return QStringLiteral("%1. %2").arg(box - less).arg(s(text)); };
+    const auto entry = [&caption](int box, const char *text) {
+        return FormBox{QString::number(box), BoxControl::Text, caption(box, text)};
+    };
+    return {heading(s("H. OŚWIADCZENIE PODATNIKA LUB OSOBY REPREZENTUJĄCEJ PODATNIKA")),
+            {FormRow::Boxes, {}, {entry(name, "Imię"), entry(name + 1, "Nazwisko")}},
+            {FormRow::Boxes,
+             {},
+             {entry(name + 3, "Telefon kontaktowy"), FormBox{QString::number(name + 4), BoxControl::Date, caption(name + 4, filled)}}}};
+}
+
+// The form's title with the NIP and the period: the same on every form.
+FormRow periodHeader()
 {
     FormBox nip{QStringLiteral("1"), BoxControl::Display, s("1. Numer Identyfikacji Podatkowej podatnika")};
     FormBox month{QStringLiteral("4"), BoxControl::Display, s("4. Miesiąc")};
     month.quarterlyCaption = s("4. Kwartał");
     FormBox year{QStringLiteral("5"), BoxControl::Display, s("5. Rok")};
-    FormRow header{FormRow::Header, s("DEKLARACJA DLA PODATKU OD TOWARÓW I USŁUG  za"), {nip, month, year}};
+    return {FormRow::Header, s("DEKLARACJA DLA PODATKU OD TOWARÓW I USŁUG  za"), {nip, month, year}};
+}
+
+// Page 1 down to the taxpayer's address: the same on every form from template 14 on.
+FormPage headerAndTaxpayer()
+{
     return {
-        header,
+        periodHeader(),
         heading(s("A. MIEJSCE I CEL SKŁADANIA DEKLARACJI")),
         one(text(6, "6. Urząd skarbowy, do którego adresowana jest deklaracja", 150)),
         one({QStringLiteral("7"), BoxControl::Choice, s("7. Cel składania deklaracji"),
@@ -85,23 +143,40 @@ FormPage headerAndTaxpayer()
 
 FormRow heads(const char *base, const char *tax) { return columnHeads(s(base), s(tax)); }
 
-// Section C of templates 15 to 17; the rates of the rows differ by form version.
-FormPage sectionC(const char *rate25, const char *rate27, const char *rate29)
+const char *const kRate3 = "4. Dostawa towarów oraz świadczenie usług na terytorium kraju, opodatkowane stawką 3%";
+const char *const kRate7 = "5. Dostawa towarów oraz świadczenie usług na terytorium kraju, opodatkowane stawką 7%";
+const char *const kRate22 = "6. Dostawa towarów oraz świadczenie usług na terytorium kraju, opodatkowane stawką 22%";
+
+// Rows 1 to 9 of section C, their boxes one after another from box 20 on; the
+// forms from template 15 on add row 2a, and the rates of rows 4 to 6 differ by form version.
+FormPage supplyRows(bool with2a, const char *rate4 = kRate3, const char *rate5 = kRate7, const char *rate6 = kRate22)
 {
-    return {
-        heading(s("C. ROZLICZENIE PODATKU NALEŻNEGO")),
-        heads("Podstawa opodatkowania w zł", "Podatek należny w zł"),
-        pair("1. Dostawa towarów oraz świadczenie usług na terytorium kraju, zwolnione od podatku", 20, 0),
-        pair("2. Dostawa towarów oraz świadczenie usług poza terytorium kraju", 21, 0),
-        pair("2a. w tym świadczenie usług, o których mowa w art.100 ust.1 pkt 4 ustawy", 22, 0),
-        pair("3. Dostawa towarów oraz świadczenie usług na terytorium kraju, opodatkowane stawką 0%", 23, 0),
-        pair("3a. w tym dostawa towarów, o której mowa w art.129 ustawy", 24, 0),
-        pair(rate25, 25, 26),
-        pair(rate27, 27, 28),
-        pair(rate29, 29, 30),
-        pair("7. Wewnątrzwspólnotowa dostawa towarów", 31, 0),
-        pair("8. Eksport towarów", 32, 0),
-        pair("9. Wewnątrzwspólnotowe nabycie towarów", 33, 34),
+    int box = 20;
+    FormPage rows;
+    const auto base = [&rows, &box](const char *label) { rows << pair(label, box++, 0); };
+    const auto both = [&rows, &box](const char *label) {
+        rows << pair(label, box, box + 1);
+        box += 2;
+    };
+    base("1. Dostawa towarów oraz świadczenie usług na terytorium kraju, zwolnione od podatku");
+    base("2. Dostawa towarów oraz świadczenie usług poza terytorium kraju");
+    if (with2a)
+        base("2a. w tym świadczenie usług, o których mowa w art.100 ust.1 pkt 4 ustawy");
+    base("3. Dostawa towarów oraz świadczenie usług na terytorium kraju, opodatkowane stawką 0%");
+    base("3a. w tym dostawa towarów, o której mowa w art.129 ustawy");
+    for (const char *rate : {rate4, rate5, rate6})
+        both(rate);
+    base("7. Wewnątrzwspólnotowa dostawa towarów");
+    base("8. Eksport towarów");
+    both("9. Wewnątrzwspólnotowe nabycie towarów");
+    return rows;
+}
+
+// Section C of templates 15 to 17; the rates of the rows differ by form version.
+FormPage sectionC(const char *rate25 = kRate3, const char *rate27 = kRate7, const char *rate29 = kRate22)
+{
+    return FormPage{heading(s("C. ROZLICZENIE PODATKU NALEŻNEGO")), heads("Podstawa opodatkowania w zł", "Podatek należny w zł")}
+           + supplyRows(true, rate25, rate27, rate29) + FormPage{
         pair("10. Import towarów, podlegający rozliczeniu zgodnie z art.33a ustawy", 35, 36),
         pair("11. Import usług", 37, 38),
         pair("11a. w tym nabycie od podatników podatku od wartości dodanej usług, do których stosuje się art.28b ustawy", 39, 40),
@@ -116,50 +191,64 @@ FormPage sectionC(const char *rate25, const char *rate27, const char *rate29)
 
 FormRow total45() { return pair("Razem", 45, 46); }
 
-// Sections D and E: template 14 numbers its boxes three below the later forms, template 13 five below
-// and without the refund in 25 days (its later boxes one further down).
-FormPage sectionsDE(int shift = 0, bool with25Days = true)
+// Sections D and E, their boxes one after another from `first` on; the
+// refund's parts by their days (form (9) has no 25 days, form (8) only 180).
+// Form (9) prints no note beside the input tax to deduct; form (8) words its
+// headings, the refund's part and the amount carried as its print does.
+struct DeductionSections {
+    int first = 47;
+    QList<int> days{25, 60, 180};
+    bool deductibleNote = true;
+    bool form8 = false;
+};
+
+FormPage sectionsDE(const DeductionSections &form = {})
 {
-    const auto n = [shift, with25Days](int box) { return box - shift - (!with25Days && box > 61 ? 1 : 0); };
-    const QByteArray deductibleNote = QStringLiteral("Kwota podatku naliczonego do odliczenia. Należy wpisać sumę kwot z poz. %1, %2, "
-                                                     "%3, %4, %5 i %6")
-                                          .arg(n(47)).arg(n(48)).arg(n(50)).arg(n(52)).arg(n(53)).arg(n(54))
-                                          .toUtf8();
-    const QByteArray partsLabel = QStringLiteral("w tym kwota do zwrotu:   %1. w terminie 25 dni,   %2. w terminie 60 dni,   "
-                                                 "%3. w terminie 180 dni")
-                                      .arg(n(62)).arg(n(63)).arg(n(64))
-                                      .toUtf8();
-    return {
-        heading(s("D.ROZLICZENIE PODATKU NALICZONEGO")),
+    const auto n = [&form](int offset) { return form.first + offset; };
+    const QString deductible = s("Kwota podatku naliczonego do odliczenia");
+    FormPage page{
+        heading(s(form.form8 ? "D. ROZLICZENIE PODATKU NALICZONEGO" : "D.ROZLICZENIE PODATKU NALICZONEGO")),
         heading(s("D.1. PRZENIESIENIA")),
-        pair("Kwota nadwyżki z poprzedniej deklaracji", 0, n(47)),
-        pair("Kwota podatku naliczonego wynikającego ze spisu z natury, o którym mowa w art.113 ust.5 ustawy", 0, n(48)),
+        pair("Kwota nadwyżki z poprzedniej deklaracji", 0, n(0)),
+        pair("Kwota podatku naliczonego wynikającego ze spisu z natury, o którym mowa w art.113 ust.5 ustawy", 0, n(1)),
         heading(s("D.2. NABYCIE TOWARÓW I USŁUG ORAZ PODATEK NALICZONY Z UWZGLĘDNIENIEM KOREKT")),
         heads("Wartość netto w zł", "Podatek naliczony w zł"),
-        pair("1. Nabycie towarów i usług zaliczanych u podatnika do środków trwałych", n(49), n(50)),
-        pair("2. Nabycie towarów i usług pozostałych", n(51), n(52)),
+        pair("1. Nabycie towarów i usług zaliczanych u podatnika do środków trwałych", n(2), n(3)),
+        pair("2. Nabycie towarów i usług pozostałych", n(4), n(5)),
         heading(s("D.3. PODATEK NALICZONY - DO ODLICZENIA (w zł)")),
-        pair("1. Korekta podatku naliczonego od nabycia środków trwałych", 0, n(53)),
-        pair("2. Korekta podatku naliczonego od pozostałych nabyć", 0, n(54)),
-        // Form (9) of template 13 prints no note beside it.
-        pair(with25Days ? deductibleNote.constData() : "Kwota podatku naliczonego do odliczenia", 0, n(55)),
-        heading(s("E. OBLICZENIE WYSOKOŚCI ZOBOWIĄZANIA PODATKOWEGO LUB KWOTY ZWROTU")),
-        pair("Kwota wydatkowana na zakup kas rejestrujących, do odliczenia w danym okresie rozliczeniowym", 0, n(56)),
-        pair("Kwota podatku objęta zaniechaniem poboru", 0, n(57)),
-        pair("Kwota podatku podlegająca wpłacie do urzędu skarbowego", 0, n(58)),
-        pair("Kwota wydatkowana na zakup kas rejestrujących, przysługująca do zwrotu w danym okresie rozliczeniowym", 0, n(59)),
-        pair("Nadwyżka podatku naliczonego nad należnym", 0, n(60)),
-        pair("Kwota do zwrotu na rachunek bankowy wskazany przez podatnika", 0, n(61)),
-        with25Days ? FormRow{FormRow::Boxes, s(partsLabel.constData()), {amount(n(62)), amount(n(63)), amount(n(64))}}
-                   : FormRow{FormRow::Boxes,
-                             QStringLiteral("w tym kwota do zwrotu:   %1. w terminie 60 dni,   %2. w terminie 180 dni")
-                                 .arg(n(63)).arg(n(64)),
-                             {amount(n(63)), amount(n(64))}},
-        pair("Kwota do przeniesienia na następny okres rozliczeniowy", 0, n(65)),
+        pair("1. Korekta podatku naliczonego od nabycia środków trwałych", 0, n(6)),
+        pair("2. Korekta podatku naliczonego od pozostałych nabyć", 0, n(7)),
+        pair(form.deductibleNote ? deductible
+                                      + s(". Należy wpisać sumę kwot z poz. %1, %2, %3, %4, %5 i %6")
+                                            .arg(n(0)).arg(n(1)).arg(n(3)).arg(n(5)).arg(n(6)).arg(n(7))
+                                : deductible,
+            0, n(8)),
+        heading(s(form.form8 ? "E. OBLICZENIE WYSOKOŚCI ZOBOWIĄZANIA PODATKOWEGO LUB KWOTY ZWROTU (w zł)"
+                             : "E. OBLICZENIE WYSOKOŚCI ZOBOWIĄZANIA PODATKOWEGO LUB KWOTY ZWROTU")),
+        pair("Kwota wydatkowana na zakup kas rejestrujących, do odliczenia w danym okresie rozliczeniowym", 0, n(9)),
+        pair("Kwota podatku objęta zaniechaniem poboru", 0, n(10)),
+        pair("Kwota podatku podlegająca wpłacie do urzędu skarbowego", 0, n(11)),
+        pair("Kwota wydatkowana na zakup kas rejestrujących, przysługująca do zwrotu w danym okresie rozliczeniowym", 0, n(12)),
+        pair("Nadwyżka podatku naliczonego nad należnym", 0, n(13)),
+        pair("Kwota do zwrotu na rachunek bankowy wskazany przez podatnika", 0, n(14)),
     };
+    const int carried = n(15 + int(form.days.size()));
+    if (form.form8) {
+        page << pair(s("w tym: Kwota do zwrotu w terminie %1 dni").arg(form.days.value(0)), 0, n(15))
+             << pair(s("Kwota do przeniesienia na następny okres rozliczeniowy. Od kwoty z poz.%1 należy odjąć kwotę z poz.%2.")
+                        .arg(n(13)).arg(n(14)),
+                    0, carried);
+        return page;
+    }
+    FormRow parts{FormRow::Boxes, {}, {}};
+    QStringList terms;
+    for (int i = 0; i < form.days.size(); ++i) {
+        terms << s("%1. w terminie %2 dni").arg(n(15 + i)).arg(form.days[i]);
+        parts.boxes << amount(n(15 + i));
+    }
+    parts.text = s("w tym kwota do zwrotu:   ") + terms.join(s(",   "));
+    return page << parts << pair("Kwota do przeniesienia na następny okres rozliczeniowy", 0, carried);
 }
-
-const char *const kActivities = "Podatnik wykonywał w okresie rozliczeniowym czynności, o których mowa w (zaznaczyć właściwe kwadraty):";
 
 // The taxpayer block into the boxes of sections A and B: NIP, office, then
 // from `kindBox` on the kind, the description and the address (box 8 on the
@@ -218,37 +307,54 @@ AnnexButton annex(const char *caption, Qt::Key key, int field, bool whenTwo, voi
 void ordZu(int period, const QString &) { declarations::ORD_ZU(period); }
 void vatZd(int period, const QString &) { declarations::VAT_ZD(QString::number(period)); }
 
-// Section E's boxes stand in one order on every form from template 12 on:
-// cash registers to deduct, abandoned collection, tax to pay, cash registers
-// to refund, surplus and refund.
-void settlementFrom(RefreshRule &r, int registers)
+// The boxes of "Odśwież" follow one another in one order on every form from
+// template 12 on: the box the tax total is less of, the net total (where the
+// form has one) and the tax total; then sections D and E: the two carried
+// boxes, the purchases (net and tax, twice), the two corrections, the input tax
+// to deduct, cash registers to deduct, abandoned collection, tax to pay, cash
+// registers to refund, surplus, refund, the refund's parts and what is carried.
+RefreshRule settlementRule(std::initializer_list<int> netTerms, std::initializer_list<int> taxTerms, int taxDueLess, int parts,
+                           const char *partsWarning = nullptr)
 {
-    r.registers = QString::number(registers);
-    r.abandoned = QString::number(registers + 1);
-    r.payable = QString::number(registers + 2);
-    r.registersRefund = QString::number(registers + 3);
-    r.surplus = QString::number(registers + 4);
-    r.refund = QString::number(registers + 5);
+    RefreshRule r;
+    if (partsWarning)
+        r.partsWarning = s(partsWarning);
+    int next = taxDueLess + 1;
+    if (netTerms.size()) {
+        r.outputNet = QString::number(next++);
+        r.outputNetTerms = boxes(netTerms);
+    }
+    r.taxDue = QString::number(next++);
+    r.taxDueTerms = boxes(taxTerms);
+    r.taxDueLess = QString::number(taxDueLess);
+    const auto box = [next](int offset) { return QString::number(next + offset); };
+    r.deductibleTerms = {box(0), box(1), box(3), box(5), box(6), box(7)};
+    r.deductible = box(8);
+    r.registers = box(9);
+    r.abandoned = box(10);
+    r.payable = box(11);
+    r.registersRefund = box(12);
+    r.surplus = box(13);
+    r.refund = box(14);
+    for (int part = 1; part <= parts; ++part)
+        r.refundParts << box(14 + part);
+    r.carried = box(15 + parts);
+    return r;
 }
 
 // Odśwież of templates 15 to 17 (the refund of 16 and 17 is the sum of its parts).
 RefreshRule refresh15(bool refundIsSumOfParts)
 {
-    RefreshRule r;
-    r.outputNet = QStringLiteral("45");
-    r.outputNetTerms = boxes({20, 21, 23, 25, 27, 29, 31, 32, 33, 35, 37, 41});
-    r.taxDue = QStringLiteral("46");
-    r.taxDueTerms = boxes({26, 28, 30, 34, 36, 38, 42, 43});
-    r.taxDueLess = QStringLiteral("44");
-    r.deductible = QStringLiteral("55");
-    r.deductibleTerms = boxes({47, 48, 50, 52, 53, 54});
-    settlementFrom(r, 56);
-    r.refundParts = boxes({62, 63, 64});
+    RefreshRule r = settlementRule({20, 21, 23, 25, 27, 29, 31, 32, 33, 35, 37, 41}, {26, 28, 30, 34, 36, 38, 42, 43}, 44, 3,
+                                   "Suma kwot z poz.62, 63 i 64 jest większa od kwoty z poz.61.");
     r.refundIsSumOfParts = refundIsSumOfParts;
-    r.partsWarning = s("Suma kwot z poz.62, 63 i 64 jest większa od kwoty z poz.61.");
-    r.carried = QStringLiteral("65");
     return r;
 }
+
+// Section F's articles on the forms from template 14 on (template 15 adds art.86 first).
+const std::initializer_list<const char *> kArticles = {"art.119 ustawy", "art.120 ust.4 lub 5 ustawy", "art.122 ustawy",
+                                                        "art.136 ustawy"};
+const char *const kFilledDated = "Data wypełnienia (dzień - miesiąc - rok)";
 
 const char *const kRate5 = "4. Dostawa towarów oraz świadczenie usług na terytorium kraju, opodatkowane stawką 5%";
 const char *const kRate8 = "5. Dostawa towarów oraz świadczenie usług na terytorium kraju, opodatkowane stawką 7% albo 8%";
@@ -259,25 +365,16 @@ EntryTemplate template17()
     EntryTemplate t = vat7Window(17, "ZAPISZ_VAT7_17", "PRN_VAT7_17", "");
     t.pages.append(headerAndTaxpayer() + sectionC(kRate5, kRate8, kRate23) + FormPage{total45()});
     FormBox count{QStringLiteral("74"), BoxControl::Count, s("74. Liczba załączników VAT-ZD (należy podać liczbę załączników VAT-ZD)")};
-    FormBox filled{QStringLiteral("79"), BoxControl::Date, s("79. Data wypełnienia (dzień - miesiąc - rok)")};
-    t.pages.append(sectionsDE()
-                   + FormPage{heading(s("F. INFORMACJE DODATKOWE")),
-                              note(s(kActivities)),
-                              {FormRow::Boxes,
-                               {},
-                               {check(66, "66. art.119 ustawy"), check(67, "67. art.120 ust.4 lub 5 ustawy"),
-                                check(68, "68. art.122 ustawy"), check(69, "69. art.136 ustawy")}},
-                              one(yesNo(70, "70. Podatnik dokonał korekty podstawy opodatkowania oraz kwoty podatku należnego, "
+    t.pages.append(sectionsDE() + activities(ticks(66, 66, kArticles))
+                   + FormPage{one(yesNo(70, "70. Podatnik dokonał korekty podstawy opodatkowania oraz kwoty podatku należnego, "
                                             "o której mowa w art.89a ust.1 ustawy")),
                               heading(s("G. INFORMACJA O ZAŁĄCZNIKACH")),
                               one(yesNo(71, "71. Wniosek o zwrot podatku (VAT-ZZ)")),
                               one(yesNo(72, "72. Wniosek o przyspieszenie terminu zwrotu podatku (VAT-ZT)")),
                               one(yesNo(73, "73. Zawiadomienie o skorygowaniu podstawy opodatkowania oraz kwoty podatku "
                                             "należnego (VAT-ZD)")),
-                              one(count),
-                              heading(s("H. OŚWIADCZENIE PODATNIKA LUB OSOBY REPREZENTUJĄCEJ PODATNIKA")),
-                              {FormRow::Boxes, {}, {text(75, "75. Imię"), text(76, "76. Nazwisko")}},
-                              {FormRow::Boxes, {}, {text(78, "78. Telefon kontaktowy"), filled}}});
+                              one(count)}
+                   + statement(75, 0, kFilledDated));
     t.annexes = {annex("VAT-ZZ", Qt::Key_Z, 71, false, declarations::VAT_ZZ_16),
                  annex("VAT-ZT", Qt::Key_T, 72, false, declarations::VAT_ZT),
                  annex("ORD-ZU", Qt::Key_U, 7, true, ordZu),
@@ -294,20 +391,8 @@ EntryTemplate template16()
     EntryTemplate t = vat7Window(16, "ZAPISZ_VAT7_15", "PRN_VAT7_16", "PRN_VAT7_NADRUK_16");
     t.pages.append(headerAndTaxpayer() + sectionC(kRate5, kRate8, kRate23));
     // From box 66 on the form's number is one below the field's.
-    FormBox filled{QStringLiteral("77"), BoxControl::Date, s("76. Data wypełnienia (dzień - miesiąc - rok)")};
-    t.pages.append(FormPage{total45()} + sectionsDE()
-                   + FormPage{heading(s("F. INFORMACJE DODATKOWE")),
-                              note(s(kActivities)),
-                              {FormRow::Boxes,
-                               {},
-                               {check(67, "66. art.119 ustawy"), check(68, "67. art.120 ust.4 lub 5 ustawy"),
-                                check(69, "68. art.122 ustawy"), check(70, "69. art.136 ustawy")}},
-                              heading(s("G. INFORMACJA O ZAŁĄCZNIKACH")),
-                              one(yesNo(71, "70. Wniosek o zwrot podatku")),
-                              one(yesNo(72, "71. Wniosek o przyspieszenie terminu zwrotu podatku")),
-                              heading(s("H. OŚWIADCZENIE PODATNIKA LUB OSOBY REPREZENTUJĄCEJ PODATNIKA")),
-                              {FormRow::Boxes, {}, {text(73, "72. Imię"), text(74, "73. Nazwisko")}},
-                              {FormRow::Boxes, {}, {text(76, "75. Telefon kontaktowy"), filled}}});
+    t.pages.append(FormPage{total45()} + sectionsDE() + activities(ticks(67, 66, kArticles)) + refundRequests(71, 1, false)
+                   + statement(73, 1, kFilledDated));
     t.annexes = {annex("VAT-ZZ", Qt::Key_Z, 71, false, declarations::VAT_ZZ_16),
                  annex("VAT-ZT", Qt::Key_T, 72, false, declarations::VAT_ZT),
                  annex("ORD-ZU", Qt::Key_U, 7, true, ordZu)};
@@ -320,47 +405,16 @@ EntryTemplate template15()
 {
     EntryTemplate t = vat7Window(15, "ZAPISZ_VAT7_15", "PRN_VAT7_15", "PRN_VAT7_NADRUK_15");
     t.pages.append(headerAndTaxpayer()
-                   + sectionC("4. Dostawa towarów oraz świadczenie usług na terytorium kraju, opodatkowane stawką 3%",
-                              "5. Dostawa towarów oraz świadczenie usług na terytorium kraju, opodatkowane stawką 7%",
-                              "6. Dostawa towarów oraz świadczenie usług na terytorium kraju, opodatkowane stawką 22%"));
-    FormBox filled{QStringLiteral("77"), BoxControl::Date, s("77. Data wypełnienia")};
+                   + sectionC());
     t.pages.append(FormPage{total45()} + sectionsDE()
-                   + FormPage{heading(s("F. INFORMACJE DODATKOWE")),
-                              note(s(kActivities)),
-                              {FormRow::Boxes,
-                               {},
-                               {check(66, "66. art.86 ust.8 pkt 1 ustawy"), check(67, "67. art.119 ustawy"),
-                                check(68, "68. art.120 ust.4 lub 5 ustawy"), check(69, "69. art.122 ustawy"),
-                                check(70, "70. art.136 ustawy")}},
-                              heading(s("G. INFORMACJA O ZAŁĄCZNIKACH")),
-                              note(s("Do niniejszej deklaracji dołączono (zaznaczyć właściwy kwadrat)")),
-                              one(yesNo(71, "71. Wniosek o zwrot podatku")),
-                              one(yesNo(72, "72. Wniosek o przyspieszenie terminu zwrotu podatku")),
-                              heading(s("H. OŚWIADCZENIE PODATNIKA LUB OSOBY REPREZENTUJĄCEJ PODATNIKA")),
-                              {FormRow::Boxes, {}, {text(73, "73. Imię"), text(74, "74. Nazwisko")}},
-                              {FormRow::Boxes, {}, {text(76, "76. Telefon kontaktowy"), filled}}});
+                   + activities(ticks(66, 66, {"art.86 ust.8 pkt 1 ustawy", "art.119 ustawy", "art.120 ust.4 lub 5 ustawy",
+                                               "art.122 ustawy", "art.136 ustawy"}))
+                   + refundRequests(71, 0, true) + statement(73, 0));
     t.annexes = {annex("VAT-ZZ", Qt::Key_Z, 71, false, declarations::VAT_ZZ),
                  annex("VAT-ZT", Qt::Key_T, 72, false, declarations::VAT_ZT),
                  annex("ORD-ZU", Qt::Key_U, 7, true, ordZu)};
     t.refresh = refresh15(false);
     return t;
-}
-
-// Rows 1 to 9 of section C, numbered alike in templates 13 and 14.
-FormPage supplyRows13And14()
-{
-    return {
-        pair("1. Dostawa towarów oraz świadczenie usług na terytorium kraju, zwolnione od podatku", 20, 0),
-        pair("2. Dostawa towarów oraz świadczenie usług poza terytorium kraju", 21, 0),
-        pair("3. Dostawa towarów oraz świadczenie usług na terytorium kraju, opodatkowane stawką 0%", 22, 0),
-        pair("3a. w tym dostawa towarów, o której mowa w art.129 ustawy", 23, 0),
-        pair("4. Dostawa towarów oraz świadczenie usług na terytorium kraju, opodatkowane stawką 3%", 24, 25),
-        pair("5. Dostawa towarów oraz świadczenie usług na terytorium kraju, opodatkowane stawką 7%", 26, 27),
-        pair("6. Dostawa towarów oraz świadczenie usług na terytorium kraju, opodatkowane stawką 22%", 28, 29),
-        pair("7. Wewnątrzwspólnotowa dostawa towarów", 30, 0),
-        pair("8. Eksport towarów", 31, 0),
-        pair("9. Wewnątrzwspólnotowe nabycie towarów", 32, 33),
-    };
 }
 
 EntryTemplate template14()
@@ -371,7 +425,7 @@ EntryTemplate template14()
                        heading(s("C. ROZLICZENIE PODATKU NALEŻNEGO")),
                        heads("Podstawa opodatkowania w zł", "Podatek należny w zł"),
                    }
-                   + supplyRows13And14() + FormPage{
+                   + supplyRows(false) + FormPage{
                        pair("10. Import towarów, podlegający rozliczeniu zgodnie z art.33a ustawy", 34, 35),
                        pair("11. Import usług", 36, 37),
                        pair("12. Dostawa towarów, dla której podatnikiem jest nabywca", 38, 39),
@@ -382,36 +436,14 @@ EntryTemplate template14()
                             "podlegająca wpłacie w terminie, o którym mowa w art.103 ust.3, w związku z ust.4 ustawy",
                             0, 41),
                        pair("Razem", 42, 43)});
-    FormBox filled{QStringLiteral("73"), BoxControl::Date, s("73. Data wypełnienia")};
-    t.pages.append(sectionsDE(3) + FormPage{
-        heading(s("F. INFORMACJE DODATKOWE")),
-        note(s(kActivities)),
-        {FormRow::Boxes,
-         {},
-         {check(63, "63. art.119 ustawy"), check(64, "64. art.120 ust.4 lub 5 ustawy"), check(65, "65. art.122 ustawy"),
-          check(66, "66. art.136 ustawy")}},
-        heading(s("G. INFORMACJA O ZAŁĄCZNIKACH")),
-        one(yesNo(67, "67. Wniosek o zwrot podatku")),
-        one(yesNo(68, "68. Wniosek o przyspieszenie terminu zwrotu podatku")),
-        heading(s("H. OŚWIADCZENIE PODATNIKA LUB OSOBY REPREZENTUJĄCEJ PODATNIKA")),
-        {FormRow::Boxes, {}, {text(69, "69. Imię"), text(70, "70. Nazwisko")}},
-        {FormRow::Boxes, {}, {text(72, "72. Telefon kontaktowy"), filled}}});
+    t.pages.append(sectionsDE({.first = 44}) + activities(ticks(63, 63, kArticles)) + refundRequests(67, 0, false)
+                   + statement(69, 0));
     t.annexes = {annex("VAT-ZZ", Qt::Key_Z, 67, false, declarations::VAT_ZZ),
                  annex("VAT-ZT", Qt::Key_T, 68, false, declarations::VAT_ZT),
                  annex("ORD-ZU", Qt::Key_U, 7, true, ordZu)};
-    RefreshRule &r = t.refresh;
-    r.outputNet = QStringLiteral("42");
-    r.outputNetTerms = boxes({20, 21, 22, 24, 26, 28, 30, 31, 32, 34, 36, 38});
-    r.taxDue = QStringLiteral("43");
-    r.taxDueTerms = boxes({25, 27, 29, 33, 35, 37, 39, 40});
-    r.taxDueLess = QStringLiteral("41");
-    r.deductible = QStringLiteral("52");
-    r.deductibleTerms = boxes({44, 45, 47, 49, 50, 51});
-    settlementFrom(r, 53);
-    r.floorOnBox = true;
-    r.refundParts = boxes({59, 60, 61});
-    r.partsWarning = s("Suma kwot z poz.59,60 i 61 jest większa od kwoty z poz.58.");
-    r.carried = QStringLiteral("62");
+    t.refresh = settlementRule({20, 21, 22, 24, 26, 28, 30, 31, 32, 34, 36, 38}, {25, 27, 29, 33, 35, 37, 39, 40}, 41, 3,
+                               "Suma kwot z poz.59,60 i 61 jest większa od kwoty z poz.58.");
+    t.refresh.floorOnBox = true;
     return t;
 }
 
@@ -424,39 +456,24 @@ EntryTemplate template13()
                        heading(s("C. ROZLICZENIE TRANSAKCJI PODLEGAJĄCYCH OPODATKOWANIU ORAZ PODATKU")),
                        heads("Wartość transakcji netto", "Podatek należny"),
                    }
-                   + supplyRows13And14() + FormPage{
+                   + supplyRows(false) + FormPage{
                        pair("10. Import usług", 34, 35),
                        pair("11. Dostawa towarów, dla której podatnikiem jest nabywca", 36, 37),
                        pair("12. Podatek należny od towarów i usług objętych spisem z natury...", 0, 38),
                        pair("13. Podatek należny zapłacony od wewnątrzwspólnotowego nabycia środków transportu...", 0, 39),
                        pair("Razem", 40, 41)});
-    FormBox filled{QStringLiteral("70"), BoxControl::Date, s("70. Data wypełnienia")};
-    t.pages.append(sectionsDE(5, false) + FormPage{
-        heading(s("F. INFORMACJE DODATKOWE")),
-        note(s(kActivities)),
-        {FormRow::Boxes,
-         {},
-         {check(60, "60. art.119 ustawy"), check(61, "61. art.120 ust.4 ustawy"), check(62, "62. art.122 ustawy"),
-          check(63, "63. art.136 ustawy")}},
-        heading(s("G. INFORMACJA O ZAŁĄCZNIKACH")),
-        one(yesNo(64, "64. Wniosek o zwrot podatku")),
-        one(yesNo(65, "65. Wniosek o przyspieszenie terminu zwrotu podatku")),
-        heading(s("H. OŚWIADCZENIE PODATNIKA LUB OSOBY REPREZENTUJĄCEJ PODATNIKA")),
-        {FormRow::Boxes, {}, {text(66, "66. Imię"), text(67, "67. Nazwisko")}},
-        {FormRow::Boxes, {}, {text(69, "69. Telefon kontaktowy"), filled}}});
-    RefreshRule &r = t.refresh;
-    r.outputNet = QStringLiteral("40");
-    r.outputNetTerms = boxes({20, 21, 22, 24, 26, 28, 30, 31, 32, 34, 36});
-    r.taxDue = QStringLiteral("41");
-    r.taxDueTerms = boxes({25, 27, 29, 33, 35, 37, 38});
-    r.taxDueLess = QStringLiteral("39");
-    r.deductible = QStringLiteral("50");
-    r.deductibleTerms = boxes({42, 43, 45, 47, 48, 49});
-    settlementFrom(r, 51);
-    r.floorOnBox = true;
-    r.refundParts = boxes({57, 58});
-    r.partsWarning = s("Suma kwot z poz.57 i 58 jest większa od kwoty z poz.56 .");
-    r.carried = QStringLiteral("59");
+    // Form (9) captions its ticks with the item numbers of the later form (3 to 5) and shows the box number above.
+    QList<FormBox> ticked;
+    int field = 60;
+    for (const char *caption : {"art.119 ustawy", "3. art.120 ust.4 ustawy", "4. art.122 ustawy", "5. art.136 ustawy"}) {
+        ticked << FormBox{QString::number(field), BoxControl::Check, QStringLiteral("%1.").arg(field), {s(caption)}};
+        ++field;
+    }
+    t.pages.append(sectionsDE({.first = 42, .days = {60, 180}, .deductibleNote = false}) + activities(ticked)
+                   + refundRequests(64, 0, false) + statement(66, 0));
+    t.refresh = settlementRule({20, 21, 22, 24, 26, 28, 30, 31, 32, 34, 36}, {25, 27, 29, 33, 35, 37, 38}, 39, 2,
+                               "Suma kwot z poz.57 i 58 jest większa od kwoty z poz.56 .");
+    t.refresh.floorOnBox = true;
     return t;
 }
 
@@ -500,28 +517,7 @@ EntryTemplate template12()
         return FormBox{QString::number(field), BoxControl::Amount, s(caption)};
     };
     FormBox filled{QStringLiteral("68"), BoxControl::Date, s("65. Data wypełnienia (dzień - miesiąc - rok)")};
-    t.pages.append(FormPage{
-        heading(s("D. ROZLICZENIE PODATKU NALICZONEGO")),
-        heading(s("D.1. PRZENIESIENIA")),
-        pair("Kwota nadwyżki z poprzedniej deklaracji", 0, 39),
-        pair("Kwota podatku naliczonego wynikającego ze spisu z natury, o którym mowa w art.113 ust.5 ustawy", 0, 40),
-        heading(s("D.2. NABYCIE TOWARÓW I USŁUG ORAZ PODATEK NALICZONY Z UWZGLĘDNIENIEM KOREKT")),
-        heads("Wartość netto w zł", "Podatek naliczony w zł"),
-        pair("1. Nabycie towarów i usług zaliczanych u podatnika do środków trwałych", 41, 42),
-        pair("2. Nabycie towarów i usług pozostałych", 43, 44),
-        heading(s("D.3. PODATEK NALICZONY - DO ODLICZENIA (w zł)")),
-        pair("1. Korekta podatku naliczonego od nabycia środków trwałych", 0, 45),
-        pair("2. Korekta podatku naliczonego od pozostałych nabyć", 0, 46),
-        pair("Kwota podatku naliczonego do odliczenia. Należy wpisać sumę kwot z poz. 39, 40, 42, 44, 45 i 46", 0, 47),
-        heading(s("E. OBLICZENIE WYSOKOŚCI ZOBOWIĄZANIA PODATKOWEGO LUB KWOTY ZWROTU (w zł)")),
-        pair("Kwota wydatkowana na zakup kas rejestrujących, do odliczenia w danym okresie rozliczeniowym", 0, 48),
-        pair("Kwota podatku objęta zaniechaniem poboru", 0, 49),
-        pair("Kwota podatku podlegająca wpłacie do urzędu skarbowego", 0, 50),
-        pair("Kwota wydatkowana na zakup kas rejestrujących, przysługująca do zwrotu w danym okresie rozliczeniowym", 0, 51),
-        pair("Nadwyżka podatku naliczonego nad należnym", 0, 52),
-        pair("Kwota do zwrotu na rachunek bankowy wskazany przez podatnika", 0, 53),
-        pair("w tym: Kwota do zwrotu w terminie 180 dni", 0, 54),
-        pair("Kwota do przeniesienia na następny okres rozliczeniowy. Od kwoty z poz.52 należy odjąć kwotę z poz.53.", 0, 55),
+    t.pages.append(sectionsDE({.first = 39, .days = {180}, .form8 = true}) + FormPage{
         heading(s("F. INFORMACJE DODATKOWE")),
         note(s("56. Podatnik wykonywał w okresie rozliczeniowym czynności, o których mowa w (zaznaczyć właściwy kwadrat):")),
         {FormRow::Boxes,
@@ -543,17 +539,9 @@ EntryTemplate template12()
         heading(s("H. OŚWIADCZENIE PODATNIKA LUB OSOBY REPREZENTUJĄCEJ PODATNIKA")),
         {FormRow::Boxes, {}, {text(65, "61. Imię"), text(66, "62. Nazwisko")}},
         {FormRow::Boxes, {}, {text(67, "64. Telefon kontaktowy"), filled}}});
-    RefreshRule &r = t.refresh;
-    r.taxDue = QStringLiteral("38");
-    r.taxDueTerms = boxes({23, 25, 27, 31, 33, 35, 36});
-    r.taxDueLess = QStringLiteral("37");
-    r.deductible = QStringLiteral("47");
-    r.deductibleTerms = boxes({39, 40, 42, 44, 45, 46});
-    settlementFrom(r, 48);
-    r.capRegisters = false;
-    r.refundParts = boxes({54});
-    r.partsCapped = true;
-    r.carried = QStringLiteral("55");
+    t.refresh = settlementRule({}, {23, 25, 27, 31, 33, 35, 36}, 37, 1);
+    t.refresh.capRegisters = false;
+    t.refresh.partsCapped = true;
     return t;
 }
 
@@ -700,14 +688,8 @@ EntryTemplate oldForm(int templateId)
     const auto money = [&printed](const QString &field) {
         return FormBox{field, BoxControl::Amount, printed(field) + QLatin1Char('.')};
     };
-    const auto line = [&money](const char *label, int base, int tax) {
-        FormRow row{FormRow::Boxes, s(label), {}};
-        if (base)
-            row.boxes << money(QString::number(base));
-        if (tax)
-            row.boxes << money(QString::number(tax));
-        row.taxColumnOnly = base == 0;
-        return row;
+    const auto line = [&printed](const char *label, int base, int tax) {
+        return pairOf(s(label), base, tax, [&printed](int box) { return printed(QString::number(box)); });
     };
     const auto entry = [&printed](int field, const char *caption, int width = 255) {
         FormBox b{QString::number(field), BoxControl::Text, printed(QString::number(field)) + QStringLiteral(". ") + s(caption)};
@@ -720,12 +702,12 @@ EntryTemplate oldForm(int templateId)
         return b;
     };
 
-    EntryTemplate t;
-    t.procedure = eleven ? QStringLiteral("VAT_7_11") : QStringLiteral("VAT_7");
-    t.templateId = templateId;
-    t.title = s("Deklaracja VAT-7");
-    t.pageTitles = {s("Strona 1"), s("Strona 2")};
+    EntryTemplate t = vat7Window(templateId, "ZAPISZ_VAT7", eleven ? "PRN_VAT7_11" : "PRN_VAT7",
+                                 eleven ? "PRN_VAT7_NADRUK_11" : "PRN_VAT7_NADRUK");
+    if (!eleven)
+        t.procedure = QStringLiteral("VAT_7");
     t.askOnClose = false;
+    t.cancelTip = s("Wyjdź z formularza bez zapisu");
     t.periodBoxes = false;
     t.officeBox = QStringLiteral("6");
     t.officeFromRow = true;
@@ -733,15 +715,7 @@ EntryTemplate oldForm(int templateId)
     t.addressBoxes = boxes({9, 10, 11, 12, 13, 14, 15, 16, 17, 18});
     t.addressButtonBox = QStringLiteral("8");
     t.addressAsStored = true;
-    t.firstFocus = QStringLiteral("6");
     t.taxpayerBoxes = taxpayerBoxes(7);
-    t.compute = [templateId](const EntryCall &call) {
-        computeVat7(call.db, returnInHand(), templateId, call.period, call.kind);
-    };
-    t.saver = QStringLiteral("ZAPISZ_VAT7");
-    t.print = eleven ? QStringLiteral("PRN_VAT7_11") : QStringLiteral("PRN_VAT7");
-    t.overprint = eleven ? QStringLiteral("PRN_VAT7_NADRUK_11") : QStringLiteral("PRN_VAT7_NADRUK");
-    t.printReturn = [](const ReturnInHand &copy, const QString &kind, bool overprint) { printVat7Return(copy, kind, overprint); };
     t.refreshSums = [templateId](const EntryCall &call) { refreshOldForm(templateId, call); };
     t.typedLimits = oldFormLimits;
     t.payments = [](const EntryCall &call) { OBLICZ_KWOTE_ZWROTU(call.period); };
@@ -749,14 +723,10 @@ EntryTemplate oldForm(int templateId)
         return rateSums(templateId, call, chosen, queue);
     };
 
-    FormBox nip{QStringLiteral("1"), BoxControl::Display, s("1. Numer Identyfikacji Podatkowej podatnika")};
-    FormBox month{QStringLiteral("4"), BoxControl::Display, s("4. Miesiąc")};
-    month.quarterlyCaption = s("4. Kwartał");
-    FormBox year{QStringLiteral("5"), BoxControl::Display, s("5. Rok")};
     FormRow rate1{FormRow::Boxes, s("4. Sprzedaż opodatkowana według stawki wybranej z listy"), {rate(24, 1), money("25"), money("26")}};
     FormRow rate2{FormRow::Boxes, s("    Sprzedaż opodatkowana według stawki wybranej z listy"), {rate(27, 2), money("28"), money("29")}};
     FormPage first{
-        {FormRow::Header, s("DEKLARACJA DLA PODATKU OD TOWARÓW I USŁUG  za"), {nip, month, year}},
+        periodHeader(),
         heading(s("A. MIEJSCE SKŁADANIA DEKLARACJI")),
         one(entry(6, "Urząd skarbowy, do którego adresowana jest deklaracja", 150)),
         heading(s("B. DANE PODATNIKA")),

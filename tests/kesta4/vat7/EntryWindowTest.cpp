@@ -274,6 +274,58 @@ TEST_F(EntryWindowTest, ClosingAsksForANewReturnAndKeepsTheWindowWhenTheSaveFail
     EXPECT_NE(stored.value(0, 0).toString(), QStringLiteral("777"));
 }
 
+// Each tick of section F, found by the caption the user reads, stores its own
+// box and no other, and a saved return shows it ticked again. The printed
+// numbers of templates 12, 13 and 16 differ from the boxes behind them.
+TEST_F(EntryWindowTest, EachTickStoresItsOwnBox)
+{
+    const struct {
+        int templateId;
+        int year;
+        const char *caption, *box;
+    } cases[] = {
+        {12, 2005, "3. art.120 ust.4 ustawy", "58"},
+        {13, 2008, "art.119 ustawy", "60"},
+        {13, 2008, "3. art.120 ust.4 ustawy", "61"},
+        {13, 2008, "5. art.136 ustawy", "63"},
+        {14, 2009, "64. art.120 ust.4 lub 5 ustawy", "64"},
+        {15, 2010, "66. art.86 ust.8 pkt 1 ustawy", "66"},
+        {16, 2011, "66. art.119 ustawy", "67"},
+        {17, 2013, "69. art.136 ustawy", "69"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.caption);
+        const QString box = QString::fromLatin1(c.box);
+        returnInHand().startNew(c.templateId);
+        auto logic = entry(c.templateId, periodOf(c.year, 5));
+        QStringList ticks;
+        {
+            DeclarationEntryWindow window(*logic, kesta4::windowServices());
+            QCheckBox *chosen = nullptr;
+            for (QCheckBox *check : window.findChildren<QCheckBox *>()) {
+                ticks << check->objectName().mid(1);
+                if (check->text() == QString::fromUtf8(c.caption)) {
+                    ASSERT_EQ(chosen, nullptr);
+                    chosen = check;
+                }
+            }
+            ASSERT_NE(chosen, nullptr);
+            chosen->click();
+            for (const QString &tick : ticks)
+                EXPECT_EQ(logic->hand().text(tick).trimmed() == QLatin1String("1"), tick == box) << tick.toStdString();
+            window.saveClicked();
+            ASSERT_EQ(window.result(), QDialog::Accepted);
+        }
+        ReturnInHand reread = logic->hand().emptied();
+        ASSERT_TRUE(loadReturn(db(), reread, *layoutOfTemplate(c.templateId)).loaded);
+        returnInHand() = reread;
+        auto reopened = entry(c.templateId, periodOf(c.year, 5), kKindVat7, true);
+        DeclarationEntryWindow window(*reopened, kesta4::windowServices());
+        for (const QString &tick : ticks)
+            EXPECT_EQ(qobject_cast<QCheckBox *>(window.control(tick))->isChecked(), tick == box) << tick.toStdString();
+    }
+}
+
 TEST_F(EntryWindowTest, MasksRefuseWhatABoxCannotHold)
 {
     returnInHand().startNew(17);
