@@ -6,12 +6,12 @@
 // on PostgreSQL when ZQ_TEST_PG names a server.
 //
 //   bench_posting_run [documents]
+#include "bench/BenchSupport.h"
 #include "lusor1/import/PostingRun.h"
 #include "server/Server.h"
 #include "server/demo/Demo.h"
 #include "server/demo/PostingRunDemo.h"
 
-#include "platform/sql/ConnectionInfo.h"
 #include "platform/sql/Database.h"
 
 #include <QCoreApplication>
@@ -100,7 +100,7 @@ double directInserts(Database &db, const QList<Document> &documents, qint64 tran
         }
         work.commit();
     }
-    return timer.nsecsElapsed() / 1e9;
+    return bench::seconds(timer);
 }
 
 double procedureOnly(Database &db, const server::demo::SalesBufferSource &sales, const QList<Document> &documents, qint64 transaction)
@@ -114,7 +114,7 @@ double procedureOnly(Database &db, const server::demo::SalesBufferSource &sales,
             db.call(sales.procedure, {documents[i].id, 1, sales.source, sales.schema, transaction, 81600, 1, 81514, 81527, 0});
         work.commit();
     }
-    return timer.nsecsElapsed() / 1e9;
+    return bench::seconds(timer);
 }
 
 double postingRun(Database &db, const server::demo::SalesBufferSource &sales, const QList<Document> &documents, qint64 importBatch,
@@ -144,7 +144,7 @@ double postingRun(Database &db, const server::demo::SalesBufferSource &sales, co
     *posted = run.postedCount();
     if (!run.failures().isEmpty())
         std::printf("  %lld documents failed, first: %s\n", qint64(run.failures().size()), qPrintable(run.failures().first().text));
-    return timer.nsecsElapsed() / 1e9;
+    return bench::seconds(timer);
 }
 
 void clearStaged(Database &db)
@@ -163,7 +163,7 @@ void runOn(const QString &location, int count)
     QElapsedTimer timer;
     timer.start();
     const qint64 importBatch = server::demo::bufferSalesInvoices(*db, sales.source, count);
-    const double bufferSeconds = timer.nsecsElapsed() / 1e9;
+    const double bufferSeconds = bench::seconds(timer);
     db->refreshStatistics({QStringLiteral("IMP_NAG_DOK"), QStringLiteral("IMP_NAG_DOK_DANE"), QStringLiteral("IMP_POZ_DOK"),
                            QStringLiteral("IMP_VAT")});
     const QList<Document> documents = documentsOf(*db, importBatch);
@@ -197,18 +197,7 @@ int main(int argc, char **argv)
     const int count = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 100000;
     QTemporaryDir dir;
     runOn(dir.filePath(QStringLiteral("bench.sqlite")), count);
-    const QString pg = QString::fromLocal8Bit(qgetenv("ZQ_TEST_PG"));
-    if (pg.isEmpty()) {
+    if (!bench::onPrivateDatabase(QStringLiteral("zq_bench_posting"), [&](const QString &location) { runOn(location, count); }))
         std::printf("PostgreSQL: not run (ZQ_TEST_PG names no server)\n");
-        return 0;
-    }
-    const QString name = QStringLiteral("zq_bench_posting_%1").arg(QCoreApplication::applicationPid());
-    {
-        auto admin = Database::connect(pg);
-        admin->exec(QStringLiteral("CREATE DATABASE %1").arg(name));
-    }
-    runOn(platform::sql::ConnectionInfo::parse(pg)->withDatabase(name).toUrl(), count);
-    auto admin = Database::connect(pg);
-    admin->exec(QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(name));
     return 0;
 }
