@@ -4,6 +4,7 @@
 #include "platform/sql/SqlError.h"
 
 #include <QCoreApplication>
+#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -36,6 +37,16 @@ bool onPrivateDatabase(const QString &prefix, const std::function<void(const QSt
     }
     admin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
     return true;
+}
+
+void onBothEngines(const QString &name, const std::function<void(const QString &location)> &run)
+{
+    {
+        QTemporaryDir dir;
+        run(dir.filePath(QStringLiteral("bench.sqlite")));
+    }
+    if (!onPrivateDatabase(QStringLiteral("zq_bench_") + name, run))
+        std::printf("PostgreSQL: not run (ZQ_TEST_PG names no server)\n");
 }
 
 void RateLine::print(const char *what, double seconds, qint64 count, double floor) const

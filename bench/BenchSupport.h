@@ -42,6 +42,10 @@ inline double seconds(const QElapsedTimer &timer) { return timer.nsecsElapsed() 
 // "PostgreSQL: <error>"). False, without running, when neither names a server.
 bool onPrivateDatabase(const QString &prefix, const std::function<void(const QString &location)> &run);
 
+// Runs a benchmark on a new SQLite file, then in a private database named
+// "zq_bench_<name>" as above, or says that PostgreSQL was not run.
+void onBothEngines(const QString &name, const std::function<void(const QString &location)> &run);
+
 // One line of a run's figures: the label, the seconds and the rate of count
 // units a second, with the ratio to a floor when one is given; "failed" when
 // the run answers a negative time.

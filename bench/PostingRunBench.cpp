@@ -17,7 +17,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -195,9 +194,6 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const int count = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 100000;
-    QTemporaryDir dir;
-    runOn(dir.filePath(QStringLiteral("bench.sqlite")), count);
-    if (!bench::onPrivateDatabase(QStringLiteral("zq_bench_posting"), [&](const QString &location) { runOn(location, count); }))
-        std::printf("PostgreSQL: not run (ZQ_TEST_PG names no server)\n");
+    bench::onBothEngines(QStringLiteral("posting"), [count](const QString &location) { runOn(location, count); });
     return 0;
 }

@@ -3,21 +3,22 @@
 // NIP; settlements on), document by document through the server's transfer
 // procedure, beside inserting the same ledger rows (header, five lines, two
 // VAT rows, a settlement entry, the turnovers of its four accounts) directly
-// through prepared statements, with the same commits. On SQLite, and on PostgreSQL when ZQ_TEST_PG names a server.
+// through prepared statements, with the same commits. On SQLite, and on
+// PostgreSQL when ZQ_TEST_PG names a server.
 //
 //   bench_transfer [documents]
+#include "bench/BenchSupport.h"
+
 #include "lusor1/import/LedgerTransfer.h"
 #include "server/Server.h"
 #include "server/demo/Demo.h"
 
-#include "platform/sql/ConnectionInfo.h"
 #include "platform/sql/Database.h"
 #include "platform/text/Date.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -212,20 +213,6 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const int count = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 100000;
-    QTemporaryDir dir;
-    runOn(dir.filePath(QStringLiteral("bench.sqlite")), count);
-    const QString pg = QString::fromLocal8Bit(qgetenv("ZQ_TEST_PG"));
-    if (pg.isEmpty()) {
-        std::printf("PostgreSQL: not run (ZQ_TEST_PG names no server)\n");
-        return 0;
-    }
-    const QString name = QStringLiteral("zq_bench_transfer_%1").arg(QCoreApplication::applicationPid());
-    {
-        auto admin = Database::connect(pg);
-        admin->exec(QStringLiteral("CREATE DATABASE %1").arg(name));
-    }
-    runOn(platform::sql::ConnectionInfo::parse(pg)->withDatabase(name).toUrl(), count);
-    auto admin = Database::connect(pg);
-    admin->exec(QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(name));
+    bench::onBothEngines(QStringLiteral("transfer"), [count](const QString &location) { runOn(location, count); });
     return 0;
 }

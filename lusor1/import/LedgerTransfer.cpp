@@ -22,16 +22,13 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFormLayout>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace lusor1 {
@@ -65,21 +62,22 @@ int monthStart(int day)
 {
     int y = 0, m = 0, d = 0;
     Date::split(day, &y, &m, &d);
-    return Date::fromYmd(y, m, 1);
+    return firstDayOfMonth(y, m);
 }
 
 int monthEnd(int day)
 {
     int y = 0, m = 0, d = 0;
     Date::split(day, &y, &m, &d);
-    return m == 12 ? Date::fromYmd(y, 12, 31) : Date::fromYmd(y, m + 1, 1) - 1;
+    return lastDayOfMonth(y, m);
 }
 
-int ask(const QString &caption, MessageKind kind, const QString &text)
+// A question with "&Tak|&Nie", "&Nie" the default; 1 for "&Tak".
+int ask(MessageKind kind, const QString &text)
 {
     MessageRequest request;
     request.kind = kind;
-    request.caption = caption;
+    request.caption = platform::ui::kCaptionQuestion;
     request.text = text;
     request.buttons = platform::ui::splitButtons(platform::ui::kButtonsYesNo);
     request.defaultButton = 2;
@@ -206,7 +204,6 @@ void LedgerTransfer::transfer(const Document &d)
     } catch (const SqlError &e) {
         // The call took back all it wrote; the document stays in the batch
         // and the reason goes to the import log with the others.
-        ++m_failedCalls;
         try {
             m_db.exec(QStringLiteral("INSERT INTO QJ_LOG_IMPORTU (NUMER_DOKUMENTU, KOMUNIKAT, ID_FIRMY) VALUES (?, ?, ?)"),
                       {d.number.left(49), (QStringLiteral("Błąd zapisu dokumentu: ") + e.text()).left(254), m_setup.firm});
@@ -277,64 +274,19 @@ void LedgerTransfer::finish()
 
 // TransferProgressWindow
 
-TransferProgressWindow::TransferProgressWindow(LedgerTransfer &transfer, QWidget *parent) : QDialog(parent), m_transfer(transfer)
+TransferProgressWindow::TransferProgressWindow(LedgerTransfer &transfer, QWidget *parent)
+    : RunProgressWindow({QStringLiteral("Import dokumentów"), QStringLiteral("Zaimportowano:"),
+                         QStringLiteral("Aktualnie importowany jest dokument o nr:"),
+                         QStringLiteral("Czy chcesz przerwać proces importu?|Przerwanie procesu importu spowoduje|"
+                                        "pozostawienie w buforze tylko części dokumentów. ")},
+                        {[&transfer] { return transfer.step(); }, [&transfer] { transfer.abort(); },
+                         [&transfer] { return transfer.aborted(); },
+                         [&transfer] {
+                             return RunProgressState{transfer.done(), transfer.total(), transfer.percent(), transfer.currentNumber()};
+                         }},
+                        parent)
 {
-    setWindowTitle(QStringLiteral("Import dokumentów"));
-    auto *layout = new QGridLayout(this);
-    m_counter = new QLabel(this);
-    layout->addWidget(m_counter, 0, 0);
-    m_bar = new QProgressBar(this);
-    m_bar->setRange(0, 100);
-    layout->addWidget(m_bar, 1, 0);
-    layout->addWidget(new QLabel(QStringLiteral("Aktualnie importowany jest dokument o nr:"), this), 2, 0);
-    m_number = new QLabel(this);
-    layout->addWidget(m_number, 3, 0);
-    m_timer = new QTimer(this);
-    m_timer->setInterval(0);
-    connect(m_timer, &QTimer::timeout, this, &TransferProgressWindow::tick);
-    showState();
 }
-
-void TransferProgressWindow::runToEnd()
-{
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_timer->start();
-    exec();
-    m_timer->stop();
-    QApplication::restoreOverrideCursor();
-}
-
-void TransferProgressWindow::tick()
-{
-    const bool more = m_transfer.step();
-    showState();
-    if (!more) {
-        m_timer->stop();
-        accept();
-    }
-}
-
-void TransferProgressWindow::showState()
-{
-    m_counter->setText(QStringLiteral("Zaimportowano: %1 z %2").arg(m_transfer.done()).arg(m_transfer.total()));
-    m_bar->setValue(m_transfer.percent());
-    m_number->setText(m_transfer.currentNumber());
-}
-
-bool TransferProgressWindow::askToStop()
-{
-    if (ask(QStringLiteral("ZQ-Telvo:  Pytanie"), MessageKind::Warning,
-            QStringLiteral("Czy chcesz przerwać proces importu?|Przerwanie procesu importu spowoduje|"
-                           "pozostawienie w buforze tylko części dokumentów. "))
-        != 1)
-        return false;
-    m_transfer.abort();
-    m_timer->stop();
-    QDialog::reject();
-    return true;
-}
-
-void TransferProgressWindow::reject() { askToStop(); }
 
 // LedgerTransferWindow
 
@@ -627,10 +579,10 @@ void LedgerTransferWindow::executeClicked()
     }
     const QString question = opening ? QStringLiteral("Czy chcesz wykonać import bilansu otwarcia ?")
                                      : QStringLiteral("Czy chcesz zaksięgować dokumenty z transakcji:|") + m_name + QStringLiteral(" ?");
-    if (ask(platform::ui::kCaptionQuestion, MessageKind::Question, question) != 1)
+    if (ask(MessageKind::Question, question) != 1)
         return;
     if (opening && chosen.deleteOpeningBalance
-        && ask(platform::ui::kCaptionQuestion, MessageKind::Warning,
+        && ask(MessageKind::Warning,
                QStringLiteral("Uwaga. Czy potwierdzasz usunięcie bilansu otwarcia w bieżącym roku obrotowym przed wykonaniem importu? "))
                != 1)
         return;
@@ -666,11 +618,19 @@ void LedgerTransferWindow::executeClicked()
                                              "ustalić domyślne źródło odpowiedniego typu."));
         return;
     }
-    if (status == 3
-        && ask(platform::ui::kCaptionQuestion, MessageKind::Question,
-               QStringLiteral("Czy powiązać importowaną transakcję|z domyślnym źródłem danych (") + defaultSource + QStringLiteral(") ?"))
-               != 1)
-        return;
+    if (status == 3) {
+        if (ask(MessageKind::Question,
+                QStringLiteral("Czy powiązać importowaną transakcję|z domyślnym źródłem danych (") + defaultSource + QStringLiteral(") ?"))
+            != 1)
+            return;
+        // What stays of the batch stays linked to the source its documents went in from.
+        try {
+            db().exec(QStringLiteral("UPDATE TRANSAKCJA SET ID_QJ_ZRDANYCH = ? WHERE ID_TRANSAKCJI = ?"), {setup.source, m_transaction});
+        } catch (const SqlError &e) {
+            platform::ui::warning(e.text());
+            return;
+        }
+    }
     QString historyName;
     int historyContext = 0;
     try {

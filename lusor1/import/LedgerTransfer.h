@@ -1,9 +1,10 @@
 #pragma once
 
+#include "RunProgressWindow.h"
+
 #include "platform/sql/Database.h"
 #include "platform/ui/Window.h"
 
-#include <QDialog>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -15,11 +16,8 @@ class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
-class QLabel;
 class QListWidget;
-class QProgressBar;
 class QTabWidget;
-class QTimer;
 
 namespace lusor1 {
 
@@ -88,8 +86,6 @@ public:
     int done() const { return m_done; }
     int percent() const;
     const QString &currentNumber() const { return m_current; }
-    // Documents whose transfer failed with an error (told in the import log).
-    int failedCalls() const { return m_failedCalls; }
 
     static int commitEvery(const platform::sql::Database &db);
     static constexpr int kLargeTransfer = 2000;
@@ -121,7 +117,6 @@ private:
     int m_staged = 0;
     int m_next = 0;
     int m_done = 0;
-    int m_failedCalls = 0;
     bool m_aborted = false;
     bool m_finished = false;
     QString m_current;
@@ -132,25 +127,10 @@ private:
 
 // The window "Import dokumentów" of a running transfer: one document per
 // timer tick, and a question before stopping.
-class TransferProgressWindow : public QDialog {
+class TransferProgressWindow : public RunProgressWindow {
     Q_OBJECT
 public:
     explicit TransferProgressWindow(LedgerTransfer &transfer, QWidget *parent = nullptr);
-    void runToEnd();
-    bool askToStop();
-    void tick();
-
-protected:
-    void reject() override;
-
-private:
-    void showState();
-
-    LedgerTransfer &m_transfer;
-    QLabel *m_counter = nullptr;
-    QLabel *m_number = nullptr;
-    QProgressBar *m_bar = nullptr;
-    QTimer *m_timer = nullptr;
 };
 
 // The transfer window "Import dokumentów": the options of one transfer of a

@@ -11,12 +11,6 @@
 #include "platform/text/Date.h"
 #include "platform/ui/Dialogs.h"
 
-#include <QApplication>
-#include <QCloseEvent>
-#include <QGridLayout>
-#include <QLabel>
-#include <QProgressBar>
-#include <QTimer>
 
 namespace lusor1 {
 
@@ -248,81 +242,15 @@ void MarkSourceDocumentPosted(const QString &kind, qint64 id)
 
 // PostingProgressWindow
 
-PostingProgressWindow::PostingProgressWindow(PostingRun &run, QWidget *parent) : QDialog(parent), m_run(run)
+PostingProgressWindow::PostingProgressWindow(PostingRun &run, QWidget *parent)
+    : RunProgressWindow({QStringLiteral("Dekretowanie dokumentów"), QStringLiteral("Zadekretowano:"),
+                         QStringLiteral("Aktualnie dekretowany jest dokument o nr:"),
+                         QStringLiteral("Czy chcesz przerwać proces importu?|Przerwanie procesu importu spowoduje|"
+                                        "pozostawienie w buforze tylko części dokumentów!")},
+                        {[&run] { return run.step(); }, [&run] { run.abort(); }, [&run] { return run.aborted(); },
+                         [&run] { return RunProgressState{run.done(), run.total(), run.percent(), run.currentNumber()}; }},
+                        parent)
 {
-    setWindowTitle(QStringLiteral("Dekretowanie dokumentów"));
-    auto *layout = new QGridLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Zadekretowano:"), this), 0, 0);
-    m_done = new QLabel(this);
-    layout->addWidget(m_done, 0, 1);
-    layout->addWidget(new QLabel(QStringLiteral("z"), this), 0, 2);
-    m_total = new QLabel(this);
-    layout->addWidget(m_total, 0, 3);
-    m_bar = new QProgressBar(this);
-    m_bar->setRange(0, 100);
-    layout->addWidget(m_bar, 1, 0, 1, 4);
-    layout->addWidget(new QLabel(QStringLiteral("Aktualnie dekretowany jest dokument o nr:"), this), 2, 0, 1, 4);
-    m_number = new QLabel(this);
-    layout->addWidget(m_number, 3, 0, 1, 4);
-    m_timer = new QTimer(this);
-    m_timer->setInterval(0);
-    connect(m_timer, &QTimer::timeout, this, &PostingProgressWindow::tick);
-    showState();
-}
-
-void PostingProgressWindow::runToEnd()
-{
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_timer->start();
-    exec();
-    m_timer->stop();
-    QApplication::restoreOverrideCursor();
-}
-
-void PostingProgressWindow::tick()
-{
-    const bool more = m_run.step();
-    showState();
-    if (!more) {
-        m_timer->stop();
-        accept();
-    }
-}
-
-void PostingProgressWindow::showState()
-{
-    m_done->setText(QString::number(m_run.done()));
-    m_total->setText(QString::number(m_run.total()));
-    m_bar->setValue(m_run.percent());
-    m_number->setText(m_run.currentNumber());
-}
-
-bool PostingProgressWindow::askToStop()
-{
-    MessageRequest request;
-    request.kind = MessageKind::Warning;
-    request.caption = QStringLiteral("ZQ-Telvo:  Pytanie");
-    request.text = QStringLiteral("Czy chcesz przerwać proces importu?|Przerwanie procesu importu spowoduje|"
-                                  "pozostawienie w buforze tylko części dokumentów!");
-    request.buttons = platform::ui::splitButtons(platform::ui::kButtonsYesNo);
-    request.defaultButton = 2;
-    if (platform::ui::Dialogs::instance().message(request) != 1)
-        return false;
-    m_run.abort();
-    m_timer->stop();
-    QDialog::reject();
-    return true;
-}
-
-void PostingProgressWindow::reject() { askToStop(); }
-
-void PostingProgressWindow::closeEvent(QCloseEvent *event)
-{
-    event->ignore();
-    if (m_run.aborted() || m_run.done() >= m_run.total())
-        event->accept();
-    else
-        askToStop();
 }
 
 // The variants

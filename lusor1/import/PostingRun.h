@@ -1,17 +1,14 @@
 #pragma once
 
+#include "RunProgressWindow.h"
+
 #include "platform/sql/Database.h"
 
-#include <QDialog>
 #include <QList>
 #include <QString>
 
 #include <functional>
 #include <optional>
-
-class QLabel;
-class QProgressBar;
-class QTimer;
 
 namespace lusor1 {
 
@@ -118,29 +115,10 @@ void MarkSourceDocumentPosted(const QString &kind, qint64 id);
 
 // The window "Dekretowanie dokumentów": drives the run one document per timer
 // tick and asks before stopping it.
-class PostingProgressWindow : public QDialog {
+class PostingProgressWindow : public RunProgressWindow {
     Q_OBJECT
 public:
     explicit PostingProgressWindow(PostingRun &run, QWidget *parent = nullptr);
-    // Runs the window until the run has no document left or is stopped.
-    void runToEnd();
-    // A request to close: asks, and stops the run on "Tak".
-    bool askToStop();
-    void tick();
-
-protected:
-    void reject() override;
-    void closeEvent(QCloseEvent *event) override;
-
-private:
-    void showState();
-
-    PostingRun &m_run;
-    QLabel *m_done = nullptr;
-    QLabel *m_total = nullptr;
-    QLabel *m_number = nullptr;
-    QProgressBar *m_bar = nullptr;
-    QTimer *m_timer = nullptr;
 };
 
 // How a run creates its transaction when it asks the user: the choice of

@@ -541,7 +541,11 @@ Rows transferDocument(ProcedureCall &call)
         return {};
     }
     const Dates dates = resolveDates(a, facts);
-    if (dates.period < a.yearFirstMonth || dates.period > a.yearLastDay || dates.period == 0) {
+    if (dates.period == 0) {
+        logImport(db, a.firm, number, QStringLiteral("Nie ustalono okresu dokumentu."));
+        return {};
+    }
+    if (dates.period < a.yearFirstMonth || dates.period > a.yearLastDay) {
         logImport(db, a.firm, number, QStringLiteral("Okres %1 leży poza bieżącym rokiem obrotowym.").arg(monthText(dates.period)));
         return {};
     }

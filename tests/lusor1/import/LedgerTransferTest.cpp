@@ -354,6 +354,28 @@ TEST_F(LedgerTransferTest, AStoppedTransferKeepsTheRestInTheBatch)
     EXPECT_FALSE(transactionExists(m_transaction));
 }
 
+// The progress window moves one document per tick; closing it asks first, and
+// only "Tak" stops the transfer.
+TEST_F(LedgerTransferTest, TheProgressWindowAsksBeforeStopping)
+{
+    LedgerTransfer transfer(db(), setupFor(m_transaction));
+    ASSERT_EQ(transfer.load(), 8);
+    lusor1::TransferProgressWindow window(transfer);
+    window.tick();
+    window.tick();
+    EXPECT_EQ(transfer.done(), 2);
+    dialogs().expectMessage(QStringLiteral("Czy chcesz przerwać proces importu?"), 2);
+    EXPECT_FALSE(window.askToStop());
+    EXPECT_FALSE(transfer.aborted());
+    window.tick();
+    dialogs().expectMessage(QStringLiteral("pozostawienie w buforze tylko części dokumentów. "), 1);
+    EXPECT_TRUE(window.askToStop());
+    EXPECT_TRUE(transfer.aborted());
+    transfer.finish();
+    EXPECT_EQ(ledgerCount(), m_ledgerBefore + 3);
+    EXPECT_EQ(staged(m_transaction), 5);
+}
+
 // The dates of the ledger document and its VAT rows, by the window's options.
 TEST_F(LedgerTransferTest, PostingDatePeriodAndVatPeriodFollowTheOptions)
 {
@@ -408,14 +430,16 @@ TEST_F(LedgerTransferTest, ADocumentForAClosedPeriodStaysStaged)
     const QList<qint64> ids = stagedIds(m_transaction);
     db().exec(QStringLiteral("UPDATE QJ_NAG_DOK SET DATA_OKRESU = ? WHERE ID_NAG_DOK = ?"), {Date::fromYmd(2013, 6, 2), ids[0]});
     db().exec(QStringLiteral("UPDATE QJ_NAG_DOK SET DATA_OKRESU = ? WHERE ID_NAG_DOK = ?"), {Date::fromYmd(2014, 1, 2), ids[1]});
+    db().exec(QStringLiteral("UPDATE QJ_NAG_DOK SET DATA_OKRESU = NULL WHERE ID_NAG_DOK = ?"), {ids[2]});
     TransferOptions o = defaultOptions();
     o.periodOption = 2;
     transferAll(m_transaction, o);
-    EXPECT_EQ(stagedIds(m_transaction), (QList<qint64>{ids[0], ids[1]}));
+    EXPECT_EQ(stagedIds(m_transaction), (QList<qint64>{ids[0], ids[1], ids[2]}));
     const QStringList log = logRows();
-    ASSERT_EQ(log.size(), 2);
+    ASSERT_EQ(log.size(), 3);
     EXPECT_TRUE(log[0].endsWith(QStringLiteral(": Okres 06.2013 jest zamknięty."))) << log[0].toStdString();
     EXPECT_TRUE(log[1].endsWith(QStringLiteral(": Okres 01.2014 leży poza bieżącym rokiem obrotowym."))) << log[1].toStdString();
+    EXPECT_TRUE(log[2].endsWith(QStringLiteral(": Nie ustalono okresu dokumentu."))) << log[2].toStdString();
 }
 
 // The preparation finds the transaction's source, or the firm's default one.
@@ -575,6 +599,24 @@ TEST_F(LedgerTransferTest, TheWindowRefusesWhatCannotBeTransferred)
     }
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM TRANSAKCJA_INFO WHERE NAZWA = 'Sprzedaż lipiec'")).toInt(), 0);
     EXPECT_EQ(staged(m_transaction), 8);
+    // Taken: the batch is linked and its documents go in from that source.
+    db().exec(QStringLiteral("UPDATE QJ_POZ_DOK SET KONTO_MA = '701' WHERE KONTO_MA = '700' AND ID_NAG_DOK = ?"), {stagedIds(m_transaction)[0]});
+    {
+        LedgerTransferWindow window(m_transaction, QString(), QStringLiteral("Bez źródła"), 1, lusor1::windowServices());
+        window.periodGroup()->button(0)->click();
+        dialogs().expectMessage(QStringLiteral("Czy chcesz zaksięgować"), 1);
+        dialogs().expectMessage(QStringLiteral("Czy powiązać importowaną transakcję"), 1);
+        dialogs().expectMessage(QStringLiteral("Proces importu dokumentów zakończył się."));
+        window.executeClicked();
+        EXPECT_EQ(window.result(), 1);
+    }
+    EXPECT_EQ(staged(m_transaction), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ID_QJ_ZRDANYCH FROM TRANSAKCJA WHERE ID_TRANSAKCJI = ?"), {m_transaction}).toLongLong(), m_source);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM NAG_DOK WHERE ID_ZRODLA_DANYCH = ? AND ID_TRANSAKCJA_INFO = "
+                                    "(SELECT MAX(ID_TRANSAKCJA_INFO) FROM TRANSAKCJA_INFO WHERE NAZWA = 'Sprzedaż lipiec')"),
+                     {m_source})
+                  .toInt(),
+              7);
     // The export is there for the batch browser to call by name.
     EXPECT_NE(platform::runtime::exportTableOf(QStringLiteral("lusor1")).find(QStringLiteral("WYKONAJ_IMPORT")), nullptr);
 }
@@ -621,8 +663,9 @@ TEST_F(LedgerTransferTest, BatchContractorsAreMatchedOrAdded)
                       .toInt(),
                   expected);
         EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM KONTRAHENT")).toInt(), before + (c.added ? 1 : 0));
-        if (c.added)
+        if (c.added) {
             EXPECT_EQ(scalar(QStringLiteral("SELECT NAZWA FROM KONTRAHENT WHERE ID_FIRMY = 1 AND KOD_KONTRAHENTA = ?"), {expected}).toString(),
                       c.contractorName);
+        }
     }
 }

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+#include <functional>
+
+class QLabel;
+class QProgressBar;
+class QTimer;
+
+namespace lusor1 {
+
+// The texts of a run's progress window.
+struct RunProgressTexts {
+    QString title;        // "Dekretowanie dokumentów"
+    QString doneLabel;    // "Zadekretowano:"
+    QString currentLabel; // "Aktualnie dekretowany jest dokument o nr:"
+    QString stopQuestion; // asked before the run is stopped
+};
+
+// What the window shows of its run.
+struct RunProgressState {
+    int done = 0;
+    int total = 0;
+    int percent = 0;
+    QString current;
+};
+
+// How the window drives its run: the next item (false once there is none),
+// stopping, and what to show.
+struct SteppedRun {
+    std::function<bool()> step;
+    std::function<void()> abort;
+    std::function<bool()> aborted;
+    std::function<RunProgressState()> state;
+};
+
+// A window that drives a run one item per timer tick, shows how far it got
+// and asks before stopping it.
+class RunProgressWindow : public QDialog {
+    Q_OBJECT
+public:
+    RunProgressWindow(RunProgressTexts texts, SteppedRun run, QWidget *parent = nullptr);
+    // Runs the window until the run has nothing left or is stopped.
+    void runToEnd();
+    // A request to close: asks, and stops the run on "Tak".
+    bool askToStop();
+    void tick();
+
+protected:
+    void reject() override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void showState();
+
+    RunProgressTexts m_texts;
+    SteppedRun m_run;
+    QLabel *m_done = nullptr;
+    QLabel *m_total = nullptr;
+    QLabel *m_number = nullptr;
+    QProgressBar *m_bar = nullptr;
+    QTimer *m_timer = nullptr;
+};
+
+} // namespace lusor1
