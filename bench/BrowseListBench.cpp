@@ -5,6 +5,7 @@
 // cold (a fresh connection right after the import) and warm (the same moves
 // again), on SQLite and, when ZQ_BENCH_PG or ZQ_TEST_PG names a server, on
 // PostgreSQL (a database is created there for the run and dropped after).
+#include "bench/BenchSupport.h"
 #include "server/Server.h"
 
 #include "platform/sql/Database.h"
@@ -43,7 +44,7 @@ void fill(Database &db, int rows)
     transaction.commit();
     // As an import does at its end.
     db.refreshStatistics({QStringLiteral("IMP_NAG_DOK")});
-    std::printf("  %d rows written in %.2f s\n", rows, timer.nsecsElapsed() / 1e9);
+    std::printf("  %d rows written in %.2f s\n", rows, bench::seconds(timer));
 }
 
 double seconds(const std::function<void()> &work)
@@ -51,7 +52,7 @@ double seconds(const std::function<void()> &work)
     QElapsedTimer timer;
     timer.start();
     work();
-    return timer.nsecsElapsed() / 1e9;
+    return bench::seconds(timer);
 }
 
 // Seconds for a change of the list until it has painted again.
@@ -157,20 +158,8 @@ int main(int argc, char **argv)
         run("SQLite", [&] { return server::openDatabase(file); }, rows);
     }
 
-    QString pgServer = qEnvironmentVariable("ZQ_BENCH_PG");
-    if (pgServer.isEmpty())
-        pgServer = qEnvironmentVariable("ZQ_TEST_PG");
-    if (pgServer.isEmpty())
-        return 0;
-    const QString name = QStringLiteral("zq_bench_browse_%1").arg(QCoreApplication::applicationPid());
-    auto admin = Database::connect(pgServer);
-    admin->exec(QStringLiteral("CREATE DATABASE %1").arg(name));
-    try {
-        const QString url = admin->info().withDatabase(name).toUrl();
-        run("PostgreSQL", [&] { return server::openDatabase(url); }, rows);
-    } catch (const platform::sql::SqlError &e) {
-        std::printf("PostgreSQL: %s\n", qPrintable(e.text()));
-    }
-    admin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+    bench::onPrivateDatabase(QStringLiteral("zq_bench_browse"), [&](const QString &location) {
+        run("PostgreSQL", [&] { return server::openDatabase(location); }, rows);
+    });
     return 0;
 }

@@ -3,12 +3,11 @@
 // imported by IMPORT_LUSOR_DOS on SQLite and, when ZQ_TEST_PG names a server,
 // on PostgreSQL; beside it a bare read of the same files through shapelib,
 // every field of every record, the floor the import is measured against.
+#include "bench/BenchSupport.h"
 #include "lusor1/import/DosFiles.h"
 #include "lusor1/import/DosImport.h"
 #include "lusor1/import/TradeExchangeImport.h"
-#include "platform/sql/ConnectionInfo.h"
 #include "platform/sql/Database.h"
-#include "platform/ui/Dialogs.h"
 #include "server/Server.h"
 #include "tests/lusor1/import/DosFolderFixture.h"
 
@@ -21,23 +20,6 @@
 namespace {
 
 namespace dos = lusor1::dosfiles;
-
-class PrintedDialogs : public platform::ui::Dialogs {
-public:
-    int message(const platform::ui::MessageRequest &request) override
-    {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(request.caption), qPrintable(request.text));
-        return 2;
-    }
-    QString file(const platform::ui::FileRequest &) override { return {}; }
-};
-
-class NoProgress : public lusor1::ImportProgress {
-public:
-    void open(const QString &, const QString &) override {}
-    void setProgress(int) override {}
-    void close() override {}
-};
 
 void writeFolder(const QString &folder, int documents)
 {
@@ -84,39 +66,28 @@ double bareRead(const QString &folder)
     }
     if (fields == 0)
         return -1;
-    return timer.nsecsElapsed() / 1e9;
+    return bench::seconds(timer);
 }
 
 double importInto(platform::sql::Database &db, const QString &folder)
 {
-    NoProgress progress;
+    bench::NoProgress progress;
     lusor1::DosImport reader(db, progress, {1, 1, 1, 0});
     QElapsedTimer timer;
     timer.start();
     if (!reader.run(folder))
         return -1;
-    return timer.nsecsElapsed() / 1e9;
+    return bench::seconds(timer);
 }
 
-void printRun(const char *what, double seconds, qint64 lines, double floor)
-{
-    if (seconds < 0) {
-        std::printf("%-30s failed\n", what);
-        return;
-    }
-    std::printf("%-30s %7.2f s  %9.0f lines/s", what, seconds, lines / seconds);
-    if (floor > 0)
-        std::printf("  (%.1f x the bare read)", seconds / floor);
-    std::printf("\n");
-}
+const bench::RateLine kFigures{30, 9, "lines", "bare read"};
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    PrintedDialogs dialogs;
-    platform::ui::Dialogs::setInstance(&dialogs);
+    bench::PrintedDialogs dialogs(2);
     const int documents = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 25000;
     const qint64 lines = 4LL * documents;
     QTemporaryDir dir;
@@ -127,32 +98,21 @@ int main(int argc, char **argv)
     timer.start();
     writeFolder(folder, documents);
     std::printf("files: %d documents, %lld lines, %d register rows, 1000 contractors\n", documents, lines, 2 * documents);
-    printRun("writing the files", timer.nsecsElapsed() / 1e9, lines, 0);
+    kFigures.print("writing the files", bench::seconds(timer), lines, 0);
 
     const double floor = bareRead(folder);
-    printRun("bare shapelib read", floor, lines, 0);
+    kFigures.print("bare shapelib read", floor, lines, 0);
 
     {
         auto db = server::openDatabase(dir.filePath(QStringLiteral("bench.sqlite")));
-        printRun("IMPORT_LUSOR_DOS, SQLite", importInto(*db, folder), lines, floor);
+        kFigures.print("IMPORT_LUSOR_DOS, SQLite", importInto(*db, folder), lines, floor);
     }
 
-    const QString pg = QString::fromLocal8Bit(qgetenv("ZQ_TEST_PG"));
-    if (!pg.isEmpty()) {
-        const QString name = QStringLiteral("zq_bench_dos_%1").arg(QCoreApplication::applicationPid());
-        {
-            auto admin = platform::sql::Database::connect(pg);
-            admin->exec(QStringLiteral("CREATE DATABASE %1").arg(name));
-        }
-        {
-            auto db = server::openDatabase(platform::sql::ConnectionInfo::parse(pg)->withDatabase(name).toUrl());
-            printRun("IMPORT_LUSOR_DOS, PostgreSQL", importInto(*db, folder), lines, floor);
-        }
-        auto admin = platform::sql::Database::connect(pg);
-        admin->exec(QStringLiteral("DROP DATABASE %1").arg(name));
-    } else {
+    const bool onServer = bench::onPrivateDatabase(QStringLiteral("zq_bench_dos"), [&](const QString &location) {
+        auto db = server::openDatabase(location);
+        kFigures.print("IMPORT_LUSOR_DOS, PostgreSQL", importInto(*db, folder), lines, floor);
+    });
+    if (!onServer)
         std::printf("PostgreSQL: not run (ZQ_TEST_PG names no server)\n");
-    }
-    platform::ui::Dialogs::setInstance(nullptr);
     return 0;
 }

@@ -2,11 +2,10 @@
 // IMPORT_TEKST on SQLite and, when ZQ_TEST_PG names a server, on PostgreSQL;
 // beside it a bare copy of the same rows between two SQLite files (no checks,
 // no new ids), the floor the import is measured against.
+#include "bench/BenchSupport.h"
 #include "lusor1/import/TradeExchangeImport.h"
 #include "lusor1/import/TradeExchangeLayouts.h"
-#include "platform/sql/ConnectionInfo.h"
 #include "platform/sql/Database.h"
-#include "platform/ui/Dialogs.h"
 #include "server/Server.h"
 #include "tests/lusor1/import/TradeFileFixture.h"
 
@@ -25,32 +24,15 @@ namespace {
 
 const QString kPassword = platform::files::defaultExchangePassword();
 
-class PrintedDialogs : public platform::ui::Dialogs {
-public:
-    int message(const platform::ui::MessageRequest &request) override
-    {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(request.caption), qPrintable(request.text));
-        return 2;
-    }
-    QString file(const platform::ui::FileRequest &) override { return {}; }
-};
-
-class NoProgress : public lusor1::ImportProgress {
-public:
-    void open(const QString &, const QString &) override {}
-    void setProgress(int) override {}
-    void close() override {}
-};
-
 double importInto(platform::sql::Database &db, const QString &file)
 {
-    NoProgress progress;
+    bench::NoProgress progress;
     lusor1::TradeExchangeImport reader(db, progress, {kPassword, 1, 0});
     QElapsedTimer timer;
     timer.start();
     if (!reader.run(file))
         return -1;
-    return timer.nsecsElapsed() / 1e9;
+    return bench::seconds(timer);
 }
 
 // Every row of every table of the file into a second SQLite file, statement by statement.
@@ -93,28 +75,17 @@ double bareCopy(const QString &from, const QString &to)
     }
     QSqlDatabase::removeDatabase(QStringLiteral("bench_from"));
     QSqlDatabase::removeDatabase(QStringLiteral("bench_to"));
-    return timer.nsecsElapsed() / 1e9;
+    return bench::seconds(timer);
 }
 
-void printRun(const char *what, double seconds, qint64 documents, double floor)
-{
-    if (seconds < 0) {
-        std::printf("%-22s failed\n", what);
-        return;
-    }
-    std::printf("%-22s %7.2f s  %8.0f documents/s", what, seconds, documents / seconds);
-    if (floor > 0)
-        std::printf("  (%.1f x the bare copy)", seconds / floor);
-    std::printf("\n");
-}
+const bench::RateLine kFigures{22, 8, "documents", "bare copy"};
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    PrintedDialogs dialogs;
-    platform::ui::Dialogs::setInstance(&dialogs);
+    bench::PrintedDialogs dialogs(2);
     // About 50,000 documents: invoices and the receipts of every sixth.
     const int invoices = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 42858;
     QTemporaryDir dir;
@@ -123,39 +94,28 @@ int main(int argc, char **argv)
     QElapsedTimer timer;
     timer.start();
     const testsupport::TradeFileCounts counts = testsupport::writeTradeMonth(file, kPassword, invoices);
-    const double writeSeconds = timer.nsecsElapsed() / 1e9;
+    const double writeSeconds = bench::seconds(timer);
     std::printf("file: %lld documents, %lld lines, %lld VAT rows, %lld settlements; %.1f MB\n", counts.documents, counts.lines,
                 counts.vatRows, counts.settlements, QFileInfo(file).size() / 1e6);
-    printRun("writing the file", writeSeconds, counts.documents, 0);
+    kFigures.print("writing the file", writeSeconds, counts.documents, 0);
 
     timer.restart();
     { platform::files::ExchangeFile opened(file, lusor1::tradefile::family(), kPassword); }
-    std::printf("%-22s %7.2f s\n", "opening the file", timer.nsecsElapsed() / 1e9);
+    std::printf("%-22s %7.2f s\n", "opening the file", bench::seconds(timer));
 
     const double copySeconds = bareCopy(file, dir.filePath(QStringLiteral("kopia.sqlite")));
-    printRun("bare SQLite copy", copySeconds, counts.documents, 0);
+    kFigures.print("bare SQLite copy", copySeconds, counts.documents, 0);
 
     {
         auto db = server::openDatabase(dir.filePath(QStringLiteral("bench.sqlite")));
-        printRun("IMPORT_TEKST, SQLite", importInto(*db, file), counts.documents, copySeconds);
+        kFigures.print("IMPORT_TEKST, SQLite", importInto(*db, file), counts.documents, copySeconds);
     }
 
-    const QString pg = QString::fromLocal8Bit(qgetenv("ZQ_TEST_PG"));
-    if (!pg.isEmpty()) {
-        const QString name = QStringLiteral("zq_bench_exchange_%1").arg(QCoreApplication::applicationPid());
-        {
-            auto admin = platform::sql::Database::connect(pg);
-            admin->exec(QStringLiteral("CREATE DATABASE %1").arg(name));
-        }
-        {
-            auto db = server::openDatabase(platform::sql::ConnectionInfo::parse(pg)->withDatabase(name).toUrl());
-            printRun("IMPORT_TEKST, PostgreSQL", importInto(*db, file), counts.documents, copySeconds);
-        }
-        auto admin = platform::sql::Database::connect(pg);
-        admin->exec(QStringLiteral("DROP DATABASE %1").arg(name));
-    } else {
+    const bool onServer = bench::onPrivateDatabase(QStringLiteral("zq_bench_exchange"), [&](const QString &location) {
+        auto db = server::openDatabase(location);
+        kFigures.print("IMPORT_TEKST, PostgreSQL", importInto(*db, file), counts.documents, copySeconds);
+    });
+    if (!onServer)
         std::printf("PostgreSQL: not run (ZQ_TEST_PG names no server)\n");
-    }
-    platform::ui::Dialogs::setInstance(nullptr);
     return 0;
 }

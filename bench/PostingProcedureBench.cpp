@@ -7,6 +7,7 @@
 //
 // Without a location it runs on a new SQLite file, and also on PostgreSQL when
 // ZQ_BENCH_PG names a database (a postgresql:// address).
+#include "bench/BenchSupport.h"
 #include "server/Server.h"
 #include "server/demo/Demo.h"
 #include "server/posting/BufferModel.h"
@@ -208,7 +209,7 @@ double timed(Database &db, const QList<qint64> &documents, int from, int to, Bod
     for (int i = from; i < to; ++i)
         body(documents[i]);
     transaction.commit();
-    return timer.nsecsElapsed() / 1e9;
+    return bench::seconds(timer);
 }
 
 void runOn(const QString &location, int documents)
@@ -217,7 +218,7 @@ void runOn(const QString &location, int documents)
     QElapsedTimer setupTimer;
     setupTimer.start();
     const Setup s = prepareSource(*db, documents);
-    const double setup = setupTimer.nsecsElapsed() / 1e9;
+    const double setup = bench::seconds(setupTimer);
     const QString procedure = server::posting::postingProcedureName(s.schema);
     auto post = [&](qint64 document) {
         db->call(procedure, {document, server::demo::kDemoFirm, s.source, s.schema, s.transaction, 41640, server::demo::kDemoYear, 41275,

@@ -6,8 +6,7 @@
 // on PostgreSQL when ZQ_TEST_PG names a server.
 //
 //   bench_posting_run [documents]
-#include "BenchEngines.h"
-
+#include "bench/BenchSupport.h"
 #include "lusor1/import/PostingRun.h"
 #include "server/Server.h"
 #include "server/demo/Demo.h"
@@ -100,7 +99,7 @@ double directInserts(Database &db, const QList<Document> &documents, qint64 tran
         }
         work.commit();
     }
-    return timer.nsecsElapsed() / 1e9;
+    return bench::seconds(timer);
 }
 
 double procedureOnly(Database &db, const server::demo::SalesBufferSource &sales, const QList<Document> &documents, qint64 transaction)
@@ -114,7 +113,7 @@ double procedureOnly(Database &db, const server::demo::SalesBufferSource &sales,
             db.call(sales.procedure, {documents[i].id, 1, sales.source, sales.schema, transaction, 81600, 1, 81514, 81527, 0});
         work.commit();
     }
-    return timer.nsecsElapsed() / 1e9;
+    return bench::seconds(timer);
 }
 
 double postingRun(Database &db, const server::demo::SalesBufferSource &sales, const QList<Document> &documents, qint64 importBatch,
@@ -144,7 +143,7 @@ double postingRun(Database &db, const server::demo::SalesBufferSource &sales, co
     *posted = run.postedCount();
     if (!run.failures().isEmpty())
         std::printf("  %lld documents failed, first: %s\n", qint64(run.failures().size()), qPrintable(run.failures().first().text));
-    return timer.nsecsElapsed() / 1e9;
+    return bench::seconds(timer);
 }
 
 void clearStaged(Database &db)
@@ -163,7 +162,7 @@ void runOn(const QString &location, int count)
     QElapsedTimer timer;
     timer.start();
     const qint64 importBatch = server::demo::bufferSalesInvoices(*db, sales.source, count);
-    const double bufferSeconds = timer.nsecsElapsed() / 1e9;
+    const double bufferSeconds = bench::seconds(timer);
     db->refreshStatistics({QStringLiteral("IMP_NAG_DOK"), QStringLiteral("IMP_NAG_DOK_DANE"), QStringLiteral("IMP_POZ_DOK"),
                            QStringLiteral("IMP_VAT")});
     const QList<Document> documents = documentsOf(*db, importBatch);

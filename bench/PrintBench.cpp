@@ -2,6 +2,7 @@
 // the same places: 1,000 pages of the error list, and 100 two-page positioned
 // reports of the declaration shape. The figure is the engine's speed as a
 // share of the bare loop's (bare time / engine time).
+#include "bench/BenchSupport.h"
 #include "lusor1/common/LibraryFrame.h"
 #include "lusor1/export/ErrorListReport.h"
 #include "product/vessa/Vessa.h"
@@ -41,7 +42,7 @@ QFont font(double points, bool bold = false, bool italic = false)
     return f;
 }
 
-double seconds(const QElapsedTimer &timer) { return timer.nsecsElapsed() / 1e9; }
+using bench::seconds;
 
 // The list as the engine makes it: layout, bands, pages, PDF.
 double engineList(const QString &file, int *pages, double *laying)

@@ -5,6 +5,7 @@
 //
 // Without a location it runs on a new SQLite file, and also on PostgreSQL when
 // ZQ_BENCH_PG names a database (a postgresql:// address).
+#include "bench/BenchSupport.h"
 #include "server/Server.h"
 
 #include "platform/sql/Database.h"
@@ -81,7 +82,7 @@ double timed(Database &db, int from, int to, Body body)
     for (int n = from; n <= to; ++n)
         body(n);
     transaction.commit();
-    return timer.nsecsElapsed() / 1e9;
+    return bench::seconds(timer);
 }
 
 void runOn(const QString &location, int calls)

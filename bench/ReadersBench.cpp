@@ -3,6 +3,7 @@
 // staged batches, against a bare read of the same files (lines decoded and
 // split, nothing stored). SQLite always; PostgreSQL when ZQ_BENCH_PG (or
 // ZQ_TEST_PG) names a server to create a database on.
+#include "bench/BenchSupport.h"
 #include "lusor1/common/TextUtilities.h"
 #include "lusor1/import/PayrollReader.h"
 #include "lusor1/import/TextFolderReader.h"
@@ -12,7 +13,6 @@
 #include "server/demo/Demo.h"
 
 #include "platform/files/LineReader.h"
-#include "platform/sql/ConnectionInfo.h"
 #include "platform/sql/Database.h"
 #include "platform/text/Codepage.h"
 #include "platform/ui/Dialogs.h"
@@ -27,17 +27,6 @@
 namespace {
 
 using platform::sql::Database;
-
-// No window in a benchmark: what would be shown is printed.
-class PrintedDialogs : public platform::ui::Dialogs {
-public:
-    int message(const platform::ui::MessageRequest &request) override
-    {
-        std::fprintf(stderr, "message: %s\n", qPrintable(request.text));
-        return 1;
-    }
-    QString file(const platform::ui::FileRequest &) override { return {}; }
-};
 
 struct Timing {
     qint64 lines = 0;
@@ -63,7 +52,7 @@ Timing bareRead(const QStringList &files, bool mazovia)
             ++t.lines;
         }
     }
-    t.seconds = timer.nsecsElapsed() / 1e9;
+    t.seconds = bench::seconds(timer);
     if (fields == 0)
         std::fprintf(stderr, "no fields read\n");
     return t;
@@ -100,7 +89,7 @@ void run(const char *engine, const QString &location, const QString &textFolder,
     timer.start();
     lusor1::TextFolderReader textReader(*db);
     const auto result = textReader.ReadTextFolder(textFolder, lusor1::TextFolderKind::Full);
-    const Timing textStaged{text.lines, timer.nsecsElapsed() / 1e9};
+    const Timing textStaged{text.lines, bench::seconds(timer)};
     const qint64 documents = db->scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_NAG_DOK WHERE ID_TRANSAKCJI = ?"), {result.batch}).toLongLong();
     if (documents != text.documents)
         std::fprintf(stderr, "text folder: %lld of %d documents staged\n", documents, text.documents);
@@ -109,7 +98,7 @@ void run(const char *engine, const QString &location, const QString &textFolder,
     timer.restart();
     lusor1::PayrollReader payrollReader(*db);
     const qint64 batch = payrollReader.read({payroll.listPostings, payroll.contractPostings});
-    const Timing payrollStaged{payrollBare.lines, timer.nsecsElapsed() / 1e9};
+    const Timing payrollStaged{payrollBare.lines, bench::seconds(timer)};
     if (batch == 0)
         std::fprintf(stderr, "payroll: nothing staged\n");
     report("payroll", engine, payrollBare, payrollStaged);
@@ -125,8 +114,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const int documents = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 100000;
     const int employees = argc > 2 ? QString::fromLatin1(argv[2]).toInt() : 5000;
-    PrintedDialogs dialogs;
-    platform::ui::Dialogs::setInstance(&dialogs);
+    bench::PrintedDialogs dialogs(1);
 
     QTemporaryDir work;
     const QString textFolder = QDir(work.path()).filePath(QStringLiteral("tekst"));
@@ -148,20 +136,8 @@ int main(int argc, char **argv)
 
     run("SQLite", QDir(work.path()).filePath(QStringLiteral("bench.sqlite")), textFolder, text, textBare, payroll, payrollBare);
 
-    QString admin = QString::fromLocal8Bit(qgetenv("ZQ_BENCH_PG"));
-    if (admin.isEmpty())
-        admin = QString::fromLocal8Bit(qgetenv("ZQ_TEST_PG"));
-    if (!admin.isEmpty()) {
-        const QString name = QStringLiteral("zq_bench_readers_%1").arg(QCoreApplication::applicationPid());
-        {
-            auto server = Database::connect(admin);
-            server->exec(QStringLiteral("CREATE DATABASE %1").arg(name));
-        }
-        run("PostgreSQL", platform::sql::ConnectionInfo::parse(admin)->withDatabase(name).toUrl(), textFolder, text, textBare,
-            payroll, payrollBare);
-        auto server = Database::connect(admin);
-        server->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
-    }
-    platform::ui::Dialogs::setInstance(nullptr);
+    bench::onPrivateDatabase(QStringLiteral("zq_bench_readers"), [&](const QString &location) {
+        run("PostgreSQL", location, textFolder, text, textBare, payroll, payrollBare);
+    });
     return 0;
 }

@@ -2,6 +2,7 @@
 // reading forward only, on SQLite and, when ZQ_BENCH_PG or ZQ_TEST_PG names a
 // server, on PostgreSQL (outside and inside a unit of work), with the memory
 // the process gained while reading.
+#include "bench/BenchSupport.h"
 #include "product/vessa/Vessa.h"
 #include "server/Server.h"
 
@@ -63,7 +64,7 @@ void measure(Database &db, int rows, bool inTransaction)
             for (int c = 0; c < 4; ++c)
                 plainChars += query.value(c).toString().size();
     }
-    const double plainSeconds = timer.nsecsElapsed() / 1e9;
+    const double plainSeconds = bench::seconds(timer);
 
     const double before = residentMb();
     double peak = before;
@@ -79,7 +80,7 @@ void measure(Database &db, int rows, bool inTransaction)
             peak = std::max(peak, residentMb());
     }
     view.close();
-    const double viewSeconds = timer.nsecsElapsed() / 1e9;
+    const double viewSeconds = bench::seconds(timer);
 
     std::printf("  plain Qt SQL: %.3f s, %.0f rows/s (%lld characters)\n", plainSeconds, rows / plainSeconds, plainChars);
     std::printf("  VAX_XV:       %.3f s, %.0f rows/s (%lld characters), +%.0f MB while reading\n", viewSeconds,
@@ -104,16 +105,8 @@ int main(int argc, char **argv)
         Database::setCurrent(nullptr);
     }
 
-    QString pgServer = qEnvironmentVariable("ZQ_BENCH_PG");
-    if (pgServer.isEmpty())
-        pgServer = qEnvironmentVariable("ZQ_TEST_PG");
-    if (pgServer.isEmpty())
-        return 0;
-    const QString name = QStringLiteral("zq_bench_views_%1").arg(QCoreApplication::applicationPid());
-    auto admin = Database::connect(pgServer);
-    admin->exec(QStringLiteral("CREATE DATABASE %1").arg(name));
-    try {
-        auto db = server::openDatabase(admin->info().withDatabase(name).toUrl());
+    bench::onPrivateDatabase(QStringLiteral("zq_bench_views"), [&](const QString &location) {
+        auto db = server::openDatabase(location);
         Database::setCurrent(db.get());
         fill(*db, rows);
         std::printf("PostgreSQL, outside a unit of work\n");
@@ -121,9 +114,6 @@ int main(int argc, char **argv)
         std::printf("PostgreSQL, inside a unit of work\n");
         measure(*db, rows, true);
         Database::setCurrent(nullptr);
-    } catch (const platform::sql::SqlError &e) {
-        std::printf("PostgreSQL: %s\n", qPrintable(e.text()));
-    }
-    admin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+    });
     return 0;
 }

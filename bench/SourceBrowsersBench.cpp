@@ -3,6 +3,7 @@
 // at once, each beside the bare SQL that reads or writes the same rows (the
 // ratio is the figure). On SQLite, and on PostgreSQL when ZQ_BENCH_PG or
 // ZQ_TEST_PG names a server (a database is created there for the run and dropped after).
+#include "bench/BenchSupport.h"
 #include "lusor1/common/WindowServices.h"
 #include "lusor1/source_docs/CashBankReportBrowser.h"
 #include "lusor1/source_docs/FinancialDocumentBrowser.h"
@@ -34,7 +35,7 @@ double seconds(const std::function<void()> &work)
     QElapsedTimer timer;
     timer.start();
     work();
-    return timer.nsecsElapsed() / 1e9;
+    return bench::seconds(timer);
 }
 
 QString series(int rows)
@@ -176,20 +177,9 @@ int main(int argc, char **argv)
         auto db = server::openDatabase(dir.filePath(QStringLiteral("bench.sqlite")));
         run("SQLite", *db, rows);
     }
-    QString pgServer = qEnvironmentVariable("ZQ_BENCH_PG");
-    if (pgServer.isEmpty())
-        pgServer = qEnvironmentVariable("ZQ_TEST_PG");
-    if (pgServer.isEmpty())
-        return 0;
-    const QString name = QStringLiteral("zq_bench_sources_%1").arg(QCoreApplication::applicationPid());
-    auto admin = Database::connect(pgServer);
-    admin->exec(QStringLiteral("CREATE DATABASE %1").arg(name));
-    try {
-        auto db = server::openDatabase(admin->info().withDatabase(name).toUrl());
+    bench::onPrivateDatabase(QStringLiteral("zq_bench_sources"), [&](const QString &location) {
+        auto db = server::openDatabase(location);
         run("PostgreSQL", *db, rows);
-    } catch (const platform::sql::SqlError &e) {
-        std::printf("PostgreSQL: %s\n", qPrintable(e.text()));
-    }
-    admin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+    });
     return 0;
 }

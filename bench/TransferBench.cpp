@@ -7,7 +7,7 @@
 // PostgreSQL when ZQ_TEST_PG names a server.
 //
 //   bench_transfer [documents]
-#include "BenchEngines.h"
+#include "bench/BenchSupport.h"
 
 #include "lusor1/import/LedgerTransfer.h"
 #include "server/Server.h"

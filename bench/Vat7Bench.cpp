@@ -2,11 +2,11 @@
 // its deferred purchases and sales coefficient) computed over a year of
 // register rows, beside one plain grouped SUM over the same rows, on SQLite and, when ZQ_TEST_PG names a
 // server, on PostgreSQL.
+#include "bench/BenchSupport.h"
 #include "kesta4/vat7/FormTemplates.h"
 #include "kesta4/vat7/Vat7Computation.h"
 #include "server/Server.h"
 
-#include "platform/sql/ConnectionInfo.h"
 #include "platform/sql/Database.h"
 #include "platform/text/Date.h"
 #include "platform/ui/Dialogs.h"
@@ -87,7 +87,7 @@ Figures measure(Database &db)
             hand.startNew(17);
             computeReturn(db, hand, *vatTemplateNamed(QString::fromLatin1(name)), period, context);
         }
-        return timer.nsecsElapsed() / 1e9 / periods.size();
+        return bench::seconds(timer) / periods.size();
     };
     QList<int> months, quarters;
     for (int m = 1; m <= 12; ++m)
@@ -104,7 +104,7 @@ Figures measure(Database &db)
         db.select(QStringLiteral("SELECT TYP_REJESTRU, ID_GRUPY, SUM(KW_NETTO), SUM(KW_PODATKU) FROM VAT "
                                  "WHERE ID_FIRMY = ? AND DATA_OKRESU = ? GROUP BY TYP_REJESTRU, ID_GRUPY"),
                   {kFirm, periodOf(2013, m)});
-    f.plainPerMonth = timer.nsecsElapsed() / 1e9 / 12;
+    f.plainPerMonth = bench::seconds(timer) / 12;
     return f;
 }
 
@@ -133,26 +133,19 @@ int main(int argc, char **argv)
         QElapsedTimer timer;
         timer.start();
         fillRegister(*db, rows);
-        std::printf("SQLite: register filled in %.1f s\n", timer.nsecsElapsed() / 1e9);
+        std::printf("SQLite: register filled in %.1f s\n", bench::seconds(timer));
         report("SQLite", rows, measure(*db));
     }
 
-    const QString admin = QString::fromLocal8Bit(qgetenv("ZQ_TEST_PG"));
-    if (admin.isEmpty()) {
-        std::printf("PostgreSQL: skipped (ZQ_TEST_PG names no server)\n");
-        return 0;
-    }
-    const QString name = QStringLiteral("zq_bench_vat7_%1").arg(QCoreApplication::applicationPid());
-    auto server = Database::connect(admin);
-    server->exec(QStringLiteral("CREATE DATABASE %1").arg(name));
-    {
-        auto db = server::openDatabase(platform::sql::ConnectionInfo::parse(admin)->withDatabase(name).toUrl());
+    const bool onServer = bench::onPrivateDatabase(QStringLiteral("zq_bench_vat7"), [&](const QString &location) {
+        auto db = server::openDatabase(location);
         QElapsedTimer timer;
         timer.start();
         fillRegister(*db, rows);
-        std::printf("PostgreSQL: register filled in %.1f s\n", timer.nsecsElapsed() / 1e9);
+        std::printf("PostgreSQL: register filled in %.1f s\n", bench::seconds(timer));
         report("PostgreSQL", rows, measure(*db));
-    }
-    server->exec(QStringLiteral("DROP DATABASE %1").arg(name));
+    });
+    if (!onServer)
+        std::printf("PostgreSQL: skipped (ZQ_TEST_PG names no server)\n");
     return 0;
 }

@@ -3,6 +3,7 @@
 // QPdfWriter loop that draws the same texts, frames and rules at the same
 // places from a list made beforehand. The figure is the print's speed as a
 // share of the bare loop's (bare time / print time).
+#include "bench/BenchSupport.h"
 #include "kesta4/vat7_print/Vat7Prints.h"
 
 #include "platform/report/Report.h"
@@ -24,7 +25,7 @@ namespace {
 
 constexpr int kReturns = 200;
 
-double seconds(const QElapsedTimer &timer) { return timer.nsecsElapsed() / 1e9; }
+using bench::seconds;
 
 // A return of the month with every box of the form filled, different per return.
 ReturnInHand filled(int n)

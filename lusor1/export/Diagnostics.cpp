@@ -2,6 +2,7 @@
 
 #include "ErrorListReport.h"
 
+#include "lusor1/common/CloseButton.h"
 #include "lusor1/common/Exports.h"
 #include "lusor1/common/LibraryFrame.h"
 #include "lusor1/common/WindowServices.h"
@@ -84,13 +85,7 @@ DiagnosticsWindow::DiagnosticsWindow(qint64 transaction, const QString &transact
     m_pages->addTab(listPage, QStringLiteral("Błędy"));
     layout->addWidget(m_pages, 1);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto *close = new QPushButton(QStringLiteral("Zamknij"), this);
-    close->setToolTip(QStringLiteral("Esc"));
-    connect(close, &QPushButton::clicked, this, [this] { closeWith(ui::Completed); });
-    buttons->addWidget(close);
-    layout->addLayout(buttons);
+    addCloseRow(*this, layout);
 
     bindKey(QKeySequence(Qt::Key_F10), [this] {
         if (m_pages->currentIndex() == 0)
@@ -100,7 +95,6 @@ DiagnosticsWindow::DiagnosticsWindow(qint64 transaction, const QString &transact
         if (m_pages->currentIndex() == 1)
             print();
     });
-    bindKey(QKeySequence(Qt::Key_Escape), [this] { closeWith(ui::Completed); });
 
     // The bar is dark only while the list has the focus.
     markSelection(false);

@@ -1,5 +1,6 @@
 #include "ExportLog.h"
 
+#include "lusor1/common/CloseButton.h"
 #include "lusor1/common/Exports.h"
 #include "lusor1/common/StepLocatorList.h"
 #include "lusor1/common/TextUtilities.h"
@@ -10,8 +11,6 @@
 #include "platform/ui/SqlGuard.h"
 
 #include <QFrame>
-#include <QHBoxLayout>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace lusor1 {
@@ -88,14 +87,7 @@ ExportLogWindow::ExportLogWindow(Database &db, const QString &code, Services ser
     if (!rows.isEmpty())
         m_list->selectRow(0);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto *close = new QPushButton(QStringLiteral("Zamknij"), this);
-    close->setToolTip(QStringLiteral("Esc"));
-    connect(close, &QPushButton::clicked, this, [this] { closeWith(ui::Completed); });
-    buttons->addWidget(close);
-    layout->addLayout(buttons);
-    bindKey(QKeySequence(Qt::Key_Escape), [this] { closeWith(ui::Completed); });
+    addCloseRow(*this, layout);
     resize(760, 420);
 }
 

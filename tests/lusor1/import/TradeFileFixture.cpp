@@ -1,6 +1,6 @@
 #include "TradeFileFixture.h"
 
-#include "lusor1/import/TradeExchangeLayouts.h"
+#include "lusor1/import/TradeFileRecords.h"
 #include "platform/text/Date.h"
 
 namespace testsupport {
@@ -15,22 +15,13 @@ namespace tf = lusor1::tradefile;
 
 Decimal money(qint64 grosze) { return Decimal::fromUnits(grosze, 2); }
 
-struct Contractor {
-    const char *name;
-    const char *fullName;
-    const char *nip;
-    const char *town;
-    const char *street;
-    const char *country;
-};
-
-const Contractor kContractors[] = {
-    {"Hurtownia Lipa", "Hurtownia Spożywcza \"Lipa\" Sp. z o.o.", "5261040828", "Warszawa", "ul. Lipowa 4", "PL"},
-    {"Żak i Syn", "Żak i Syn s.c. Handel Artykułami Biurowymi", "7740001454", "Płock", "ul. Tumska 12", "PL"},
-    {"Delta Trade", "Delta Trade GmbH", "DE811220003", "Berlin", "Unter den Linden 5", "DE"},
-    {"Mleczarnia Łąka", "Spółdzielnia Mleczarska Łąka", "7251801126", "Łódź", "ul. Piotrkowska 90", "PL"},
-    {"Kowalski", "Jan Kowalski Usługi Transportowe", "9512200308", "Radom", "ul. Żeromskiego 3", "PL"},
-    {"Papiernik", "Papiernik S.A.", "6340197450", "Kraków", "ul. Długa 1", "PL"},
+const tf::Contractor kContractors[] = {
+    {501, 1, "Hurtownia Lipa", "Hurtownia Spożywcza \"Lipa\" Sp. z o.o.", "5261040828", {}, "Warszawa", "ul. Lipowa 4", "PL", true},
+    {502, 2, "Żak i Syn", "Żak i Syn s.c. Handel Artykułami Biurowymi", "7740001454", {}, "Płock", "ul. Tumska 12", "PL", false},
+    {503, 3, "Delta Trade", "Delta Trade GmbH", "DE811220003", {}, "Berlin", "Unter den Linden 5", "DE", true},
+    {504, 4, "Mleczarnia Łąka", "Spółdzielnia Mleczarska Łąka", "7251801126", {}, "Łódź", "ul. Piotrkowska 90", "PL", false},
+    {505, 5, "Kowalski", "Jan Kowalski Usługi Transportowe", "9512200308", {}, "Radom", "ul. Żeromskiego 3", "PL", true},
+    {506, 6, "Papiernik", "Papiernik S.A.", "6340197450", {}, "Kraków", "ul. Długa 1", "PL", false},
 };
 
 const struct {
@@ -44,12 +35,7 @@ public:
 
     TradeFileCounts write(int invoices)
     {
-        ExchangeRecord batch(tf::transakcja());
-        batch.set("ID_TRANSAKCJI", 7);
-        batch.set("NAZWA", "Dokumenty handlowe 03/2013");
-        batch.set("DATA", Date::fromYmd(2013, 4, 2));
-        batch.set("CZAS", 3600001);
-        m_writer->append(batch);
+        m_writer->append(tf::transactionRecord(7, QStringLiteral("Dokumenty handlowe 03/2013"), Date::fromYmd(2013, 4, 2), 3600001));
 
         masterData();
         for (int i = 0; i < invoices; ++i)
@@ -62,26 +48,9 @@ private:
     void masterData()
     {
         for (int k = 1; k <= 6; ++k) {
-            const Contractor &c = kContractors[k - 1];
-            ExchangeRecord r(tf::kontrahent());
-            r.set("ID_KONTRAHENTA", 500 + k);
-            r.set("ID_TRANSAKCJI", 7);
-            r.set("ID_FIRMY", 1);
-            r.set("SYM_KRAJU", c.country);
-            r.set("NAZWA", c.name);
-            r.set("NAZWA_PELNA", c.fullName);
-            r.set("ODBIORCA", 1);
-            r.set("DOSTAWCA", k % 2);
-            r.set("NIP", c.nip);
-            r.set("PLATNIK_VAT", 1);
+            const tf::Contractor &c = kContractors[k - 1];
+            ExchangeRecord r = tf::contractorRecord(c, 7);
             r.set("LIMIT_KUPIECKI", Decimal::fromUnits(250000000, 4));
-            r.set("FORMA_PLATNOSCI", "przelew");
-            r.set("TERMIN_NALEZNOSCI", 14);
-            r.set("KOD_KONTRAHENTA", k);
-            r.set("MIEJSCOWOSC", c.town);
-            r.set("ULICA_LOKAL", c.street);
-            r.set("KONTRAHENTUE", QString::fromLatin1(c.country) == QLatin1String("DE") ? 1 : 0);
-            r.set("PESEL", 0.0);
             m_writer->append(r);
             ++m_counts.contractors;
 
@@ -184,17 +153,7 @@ private:
     void line(qint64 document, const QString &debit, const QString &credit, const Decimal &amount, const Decimal &foreign,
               const QString &currency, const QString &text)
     {
-        ExchangeRecord r(tf::pozDok());
-        r.set("ID_POZ_DOK", ++m_lineId);
-        r.set("ID_NAG_DOK", document);
-        r.set("KONTO_WN", debit);
-        r.set("KONTO_MA", credit);
-        r.set(debit.isEmpty() ? "KWOTA_MA" : "KWOTA_WN", amount);
-        r.set(debit.isEmpty() ? "KWOTA_MA_W" : "KWOTA_WN_W", foreign);
-        r.set(debit.isEmpty() ? "SYM_WALUTY_MA" : "SYM_WALUTY_WN", currency);
-        r.set("CZY_VAT", text.startsWith(QLatin1String("VAT")) ? 1 : 0);
-        r.set("TRESC_POZ_DOK", text);
-        m_writer->append(r);
+        m_writer->append(tf::postingRecord(++m_lineId, document, debit, credit, amount, foreign, currency, text));
         ++m_counts.lines;
     }
 
@@ -224,30 +183,19 @@ private:
             grossForeign += net + vatForeign;
         }
 
-        ExchangeRecord doc(tf::nagDok());
-        doc.set("ID_NAG_DOK", id);
-        doc.set("ID_TRANSAKCJI", 7);
-        doc.set("ID_FIRMY", 1);
-        doc.set("ID_LATA_OBROT", 1);
-        doc.set("KOD_TYPU_DOK", sale ? "FS" : "FZ");
-        doc.set("KOD_PACZKI", sale ? "SPR" : "ZAK");
-        doc.set("KOD_KONTRAHENTA", k);
-        doc.set("NR_DOK_ORG", number);
-        doc.set("DATA_DOK_ORG", day);
-        doc.set("DATA_OPER_GOSP", day);
-        doc.set("DATA_WPLYWU", day);
-        doc.set("DATA_OKRESU", Date::fromYmd(2013, 3, 1));
-        doc.set("DATA_BIEZACA", day);
-        doc.set("TERMIN_PLATNOSCI", day + 14);
-        doc.set("OPIS", sale ? QStringLiteral("Sprzedaż towarów") : QStringLiteral("Zakup towarów"));
-        doc.set("SYM_WALUTY", currency);
-        doc.set("MNOZNIK", 1);
-        doc.set("KURS_WALUTY", rate);
-        doc.set("SYMBOL_KARTOTEKI", "KONTRAH");
-        doc.set("TYP_DOKUMENTU", sale ? "S" : "Z");
-        doc.set("ID_DOKUMENTU_NOX", 7000000000LL + id);
-        doc.set("TROJSTRONNY_UE", 0);
-        m_writer->append(doc);
+        tf::Invoice doc;
+        doc.id = id;
+        doc.transaction = 7;
+        doc.sale = sale;
+        doc.contractor = k;
+        doc.number = number;
+        doc.day = day;
+        doc.period = Date::fromYmd(2013, 3, 1);
+        doc.description = sale ? QStringLiteral("Sprzedaż towarów") : QStringLiteral("Zakup towarów");
+        doc.currency = currency;
+        doc.rate = rate;
+        doc.sourceId = 7000000000LL + id;
+        m_writer->append(tf::invoiceRecord(doc));
         ++m_counts.documents;
         m_counts.euroDocuments += euro ? 1 : 0;
 
@@ -266,24 +214,7 @@ private:
                 line(id, QStringLiteral("330-1"), {}, net, foreign[r].first, currency, QStringLiteral("Zakup ") + rateText);
                 line(id, QStringLiteral("221-2"), {}, vatAmount, foreign[r].second, currency, QStringLiteral("VAT naliczony ") + rateText);
             }
-            ExchangeRecord v(tf::vat());
-            v.set("ID_VAT", ++m_vatId);
-            v.set("ID_FIRMY", 1);
-            v.set("ID_LATA_OBROT", 1);
-            v.set("ID_GRUPY", 1);
-            v.set("ID_STAWKI", kRates[r].id);
-            v.set("ID_NAG_DOK", id);
-            v.set("DATA_OKRESU", Date::fromYmd(2013, 3, 1));
-            v.set("TYP_REJESTRU", sale ? "S" : "Z");
-            v.set("KOD_KONTRAHENTA", k);
-            v.set("SYMBOL_KARTOTEKI", "KONTRAH");
-            v.set("NAZWA", kContractors[k - 1].fullName);
-            v.set("ADRES", QStringLiteral("%1, %2").arg(QString::fromUtf8(kContractors[k - 1].street), QString::fromUtf8(kContractors[k - 1].town)));
-            v.set("NIP", kContractors[k - 1].nip);
-            v.set("KW_NETTO", net);
-            v.set("KW_PODATKU", vatAmount);
-            v.set("KW_BRUTTO", net + vatAmount);
-            m_writer->append(v);
+            m_writer->append(tf::vatRecord(++m_vatId, doc, kContractors[k - 1], kRates[r].id, net, vatAmount));
             ++m_counts.vatRows;
         }
 

@@ -1,0 +1,60 @@
+#pragma once
+
+// What every benchmark stands on: messages printed instead of shown, a
+// private PostgreSQL database for the run, and the figures of a timed run.
+
+#include "lusor1/import/TradeExchangeImport.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QElapsedTimer>
+#include <QString>
+
+#include <functional>
+
+namespace bench {
+
+// No window in a benchmark: a message is printed on stderr as "caption: text"
+// and answered with the given button. Installed for its lifetime.
+class PrintedDialogs : public platform::ui::Dialogs {
+public:
+    explicit PrintedDialogs(int answer);
+    ~PrintedDialogs() override;
+    int message(const platform::ui::MessageRequest &request) override;
+    QString file(const platform::ui::FileRequest &) override { return {}; }
+
+private:
+    int m_answer;
+};
+
+// An import's progress, shown nowhere.
+class NoProgress : public lusor1::ImportProgress {
+public:
+    void open(const QString &, const QString &) override {}
+    void setProgress(int) override {}
+    void close() override {}
+};
+
+inline double seconds(const QElapsedTimer &timer) { return timer.nsecsElapsed() / 1e9; }
+
+// On the PostgreSQL server that ZQ_BENCH_PG, else ZQ_TEST_PG, names: creates
+// a database named prefix and the process id, hands its location to run and
+// drops it afterwards, also when run fails with an SQL error (printed as
+// "PostgreSQL: <error>"). False, without running, when neither names a server.
+bool onPrivateDatabase(const QString &prefix, const std::function<void(const QString &location)> &run);
+
+// Runs a benchmark on a new SQLite file, then in a private database named
+// "zq_bench_<name>" as above, or says that PostgreSQL was not run.
+void onBothEngines(const QString &name, const std::function<void(const QString &location)> &run);
+
+// One line of a run's figures: the label, the seconds and the rate of count
+// units a second, with the ratio to a floor when one is given; "failed" when
+// the run answers a negative time.
+struct RateLine {
+    int labelWidth;
+    int rateWidth;
+    const char *unit;
+    const char *floorName;
+    void print(const char *what, double seconds, qint64 count, double floor) const;
+};
+
+} // namespace bench
