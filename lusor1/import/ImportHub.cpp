@@ -6,6 +6,7 @@
 #include "lusor1/common/Exports.h"
 #include "lusor1/common/LibraryFrame.h"
 #include "lusor1/common/WindowServices.h"
+#include "product/ormit/Ormit.h"
 #include "product/vessa/Vessa.h"
 
 #include "platform/settings/INIClass.h"
@@ -23,6 +24,8 @@
 #include <QDate>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QSignalBlocker>
 #include <QLabel>
 #include <QMenu>
 #include <QPalette>
@@ -379,13 +382,8 @@ const QList<HubColumn> &ImportHub::columnsOf(HubList list)
     return list == HubList::Documents ? documents : list == HubList::Lines ? lines : vat;
 }
 
-bool ImportHub::updateCell(HubList list, qint64 id, int column, const QString &text)
+bool ImportHub::columnValue(const HubColumn &c, const QString &text, QVariant *value)
 {
-    const QList<HubColumn> &columns = columnsOf(list);
-    if (column < 0 || column >= columns.size() || columns[column].kind == HubColumn::Fixed)
-        return false;
-    const HubColumn &c = columns[column];
-    QVariant value;
     const QString trimmed = text.trimmed();
     switch (c.kind) {
     case HubColumn::Text:
@@ -393,20 +391,20 @@ bool ImportHub::updateCell(HubList list, qint64 id, int column, const QString &t
             platform::ui::warning(QStringLiteral("Wpisany tekst jest za długi (najwyżej %1 znaków).").arg(c.length));
             return false;
         }
-        value = trimmed;
-        break;
+        *value = trimmed;
+        return true;
     case HubColumn::Day: {
         if (trimmed.isEmpty()) {
-            value = 0;
-            break;
+            *value = 0;
+            return true;
         }
         const QDate date = QDate::fromString(trimmed, QStringLiteral("dd-MM-yyyy"));
         if (!date.isValid()) {
             platform::ui::warning(QStringLiteral("Błędna data „%1” (oczekiwano dd-mm-rrrr).").arg(trimmed));
             return false;
         }
-        value = Date::fromQDate(date);
-        break;
+        *value = Date::fromQDate(date);
+        return true;
     }
     case HubColumn::Amount: {
         QString number = trimmed;
@@ -417,22 +415,88 @@ bool ImportHub::updateCell(HubList list, qint64 id, int column, const QString &t
             platform::ui::warning(QStringLiteral("Błędna kwota „%1”.").arg(trimmed));
             return false;
         }
-        value = amount->toString(2);
-        break;
+        *value = amount->toString(2);
+        return true;
     }
     case HubColumn::Fixed:
-        return false;
+        break;
     }
-    const QString table = list == HubList::Documents ? QStringLiteral("QJ_NAG_DOK") : list == HubList::Lines ? QStringLiteral("QJ_POZ_DOK")
-                                                                                                           : QStringLiteral("QJ_VAT");
-    const QString key = list == HubList::Documents ? QStringLiteral("ID_NAG_DOK") : list == HubList::Lines ? QStringLiteral("ID_POZ_DOK")
-                                                                                                         : QStringLiteral("ID_VAT");
+    return false;
+}
+
+namespace {
+struct HubTable {
+    QString name;
+    QString key;
+};
+
+HubTable storedTable(HubList list)
+{
+    switch (list) {
+    case HubList::Documents:
+        return {QStringLiteral("QJ_NAG_DOK"), QStringLiteral("ID_NAG_DOK")};
+    case HubList::Lines:
+        return {QStringLiteral("QJ_POZ_DOK"), QStringLiteral("ID_POZ_DOK")};
+    case HubList::Vat:
+        break;
+    }
+    return {QStringLiteral("QJ_VAT"), QStringLiteral("ID_VAT")};
+}
+} // namespace
+
+bool ImportHub::updateCell(HubList list, qint64 id, int column, const QString &text)
+{
+    const QList<HubColumn> &columns = columnsOf(list);
+    if (column < 0 || column >= columns.size() || columns[column].kind == HubColumn::Fixed)
+        return false;
+    const HubColumn &c = columns[column];
+    QVariant value;
+    if (!columnValue(c, text, &value))
+        return false;
+    const HubTable table = storedTable(list);
     try {
-        db().exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?").arg(table, QLatin1String(c.name), key), {value, id});
+        db().exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?").arg(table.name, QLatin1String(c.name), table.key), {value, id});
         return true;
     } catch (const SqlError &e) {
         platform::ui::warning(e.text());
         return false;
+    }
+}
+
+qint64 ImportHub::insertRow(HubList list, qint64 parent, const QStringList &texts)
+{
+    if (parent <= 0)
+        return 0;
+    QStringList names;
+    QVariantList values;
+    // The row hangs on its parent; documents and VAT rows also carry the firm and the year.
+    if (list == HubList::Documents)
+        names << QStringLiteral("ID_TRANSAKCJI");
+    else
+        names << QStringLiteral("ID_NAG_DOK");
+    values << parent;
+    if (list != HubList::Lines) {
+        names << QStringLiteral("ID_FIRMY") << QStringLiteral("ID_LATA_OBROT");
+        values << vessa::DANE_ID_FIRMY << vessa::DANE_LATA_OBROTOWE;
+    }
+    const QList<HubColumn> &columns = columnsOf(list);
+    for (int c = 0; c < columns.size(); ++c) {
+        if (columns[c].kind == HubColumn::Fixed || texts.value(c).trimmed().isEmpty())
+            continue;
+        QVariant value;
+        if (!columnValue(columns[c], texts.value(c), &value))
+            return 0;
+        names << QLatin1String(columns[c].name);
+        values << value;
+    }
+    const HubTable table = storedTable(list);
+    const QString marks = QStringLiteral("?, ").repeated(int(names.size())).chopped(2);
+    try {
+        return db().insertReturningId(
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING %4").arg(table.name, names.join(QStringLiteral(", ")), marks, table.key), values);
+    } catch (const SqlError &e) {
+        platform::ui::warning(e.text());
+        return 0;
     }
 }
 
@@ -605,6 +669,13 @@ int checkTransactionDocuments(qint64 transaction)
 
 // The window.
 
+namespace {
+// Whether a cell's editor is open (the view keeps its state to itself).
+struct ListState : QTableWidget {
+    static bool editing(const QTableWidget *list) { return (list->*(&ListState::state))() == QAbstractItemView::EditingState; }
+};
+} // namespace
+
 ImportHubWindow *ImportHubWindow::s_open = nullptr;
 
 void ImportHubWindow::setOpener(Opener opener) { openerHook() = std::move(opener); }
@@ -728,7 +799,7 @@ ImportHubWindow::ImportHubWindow(bool exportMode, Services services, QWidget *pa
         {"Dodaj transakcję (tryb podstawowy)", "Ctrl+Ins", QKeySequence(Qt::CTRL | Qt::Key_Insert), nullptr, false},
         {"Dodaj transakcję (tryb uproszczony)", "Shift+Insert", QKeySequence(Qt::SHIFT | Qt::Key_Insert), nullptr, false},
         {"Usuń transakcję", "Ctrl+Del", QKeySequence(Qt::CTRL | Qt::Key_Delete), &ImportHubWindow::deleteTransactionClicked, true},
-        {"Usuń", "Del", QKeySequence(Qt::Key_Delete), &ImportHubWindow::deleteDocumentClicked, true},
+        {"Usuń", "Del", QKeySequence(), nullptr, true},
         {"Importuj", "F3", QKeySequence(Qt::Key_F3), &ImportHubWindow::transferClicked, true},
         {"Diagnostyka", "Ctrl+D", QKeySequence(Qt::CTRL | Qt::Key_D), &ImportHubWindow::checkClicked, true},
         {"Kartoteki", "Ctrl+K", QKeySequence(Qt::CTRL | Qt::Key_K), nullptr, true},
@@ -740,6 +811,19 @@ ImportHubWindow::ImportHubWindow(bool exportMode, Services services, QWidget *pa
     };
     auto *row = new QHBoxLayout;
     for (const auto &b : buttons) {
+        if (QLatin1String(b.text) == QLatin1String("Usuń")) {
+            // One per list, in the same place: the focused list's is the one shown.
+            for (HubList list : {HubList::Documents, HubList::Lines, HubList::Vat}) {
+                auto *button = new QPushButton(QStringLiteral("Usuń"), this);
+                button->setToolTip(QString::fromUtf8(b.hint));
+                m_deleteButtons[int(list)] = button;
+                m_buttons << button;
+                row->addWidget(button);
+                button->setVisible(!exportMode && list == HubList::Documents);
+                connect(button, &QPushButton::clicked, this, [this, list] { deleteRowClicked(list); });
+            }
+            continue;
+        }
         auto *button = new QPushButton(QString::fromUtf8(b.text), this);
         button->setToolTip(QString::fromUtf8(b.hint));
         m_buttons << button;
@@ -783,14 +867,19 @@ ImportHubWindow::ImportHubWindow(bool exportMode, Services services, QWidget *pa
     connect(m_tree, &QTreeWidget::currentItemChanged, this, [this] {
         selectTransaction(m_tree->currentItem() ? m_tree->indexOfTopLevelItem(m_tree->currentItem()) : -1);
     });
-    connect(m_documents, &QTableWidget::currentCellChanged, this, [this](int r, int, int previous) {
-        if (r != previous)
-            selectDocument(r);
-    });
     for (QTableWidget *list : {m_documents, m_lines, m_vat}) {
+        // Leaving a typed row stores it.
+        connect(list, &QTableWidget::currentCellChanged, this, [this, list](int r, int, int previous) {
+            if (list == m_pendingList && previous == m_pendingRow && r != previous && !m_committing)
+                commitPendingRow();
+        });
         connect(list, &QTableWidget::itemChanged, this, &ImportHubWindow::cellEdited);
         list->installEventFilter(this);
     }
+    connect(m_documents, &QTableWidget::currentCellChanged, this, [this](int r, int, int previous) {
+        if (r != previous && !m_committing)
+            selectDocument(m_documents->currentRow());
+    });
     connect(m_tabs, &QTabWidget::currentChanged, this, [this] {
         if (m_tabs->currentWidget() == m_summary->parentWidget())
             refreshSummary();
@@ -798,7 +887,21 @@ ImportHubWindow::ImportHubWindow(bool exportMode, Services services, QWidget *pa
     connect(m_sort, &QComboBox::activated, this, [this] { resort(); });
     connect(m_direction, &QToolButton::clicked, this, [this] { setDescending(!m_descending); });
     connect(m_locator, &QLineEdit::textEdited, this, &ImportHubWindow::locate);
-    connect(m_preview, &QCheckBox::toggled, this, [this](bool shown) { m_tabs->setVisible(shown); });
+    connect(m_preview, &QCheckBox::toggled, this, &ImportHubWindow::setPreviewShown);
+    m_previewAction = new QAction(QStringLiteral("Podgląd pól"), this);
+    m_previewAction->setCheckable(true);
+    m_previewAction->setChecked(true);
+    connect(m_previewAction, &QAction::triggered, this, &ImportHubWindow::setPreviewShown);
+    m_documents->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_documents, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        QMenu menu(this);
+        menu.addAction(m_previewAction);
+        menu.exec(m_documents->viewport()->mapToGlobal(at));
+    });
+    if (!exportMode) {
+        bindKey(QKeySequence(Qt::Key_Delete), [this] { deleteRowClicked(listOf(m_focusList)); });
+        bindKey(QKeySequence(Qt::Key_Insert), [this] { insertRowClicked(listOf(m_focusList)); });
+    }
     bindKey(QKeySequence(Qt::CTRL | Qt::Key_P), [this] { m_preview->toggle(); });
     bindKey(QKeySequence(Qt::Key_F6), [this] { m_sort->setFocus(); });
     resize(1100, 640);
@@ -829,7 +932,12 @@ const HubTransaction *ImportHubWindow::currentTransaction() const
 
 void ImportHubWindow::focusList(QTableWidget *list)
 {
+    if (m_pendingList && list != m_pendingList && !m_committing)
+        commitPendingRow();
     m_focusList = list;
+    if (!m_hub.exportMode())
+        for (HubList each : {HubList::Documents, HubList::Lines, HubList::Vat})
+            m_deleteButtons[int(each)]->setVisible(tableOf(each) == list);
     for (QTableWidget *table : {m_documents, m_lines, m_vat}) {
         QPalette palette = table->palette();
         const bool focused = table == list;
@@ -847,21 +955,39 @@ bool ImportHubWindow::eventFilter(QObject *watched, QEvent *event)
         for (QTableWidget *table : {m_documents, m_lines, m_vat})
             if (watched == table)
                 focusList(table);
+    // Enter and Esc inside a cell's editor are the editor's; on the row they store or drop it.
+    if (event->type() == QEvent::KeyPress && watched == m_pendingList && !ListState::editing(m_pendingList)) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Escape) {
+            cancelPendingRow();
+            return true;
+        }
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            commitPendingRow();
+            return true;
+        }
+    }
     return platform::ui::Window::eventFilter(watched, event);
 }
 
 void ImportHubWindow::showEvent(QShowEvent *event)
 {
     platform::ui::Window::showEvent(event);
-    if (m_warned || m_hub.exportMode())
+    if (m_warned)
         return;
     m_warned = true;
+    ormit::MAKSYMALIZACJAOFF();
+    if (m_hub.exportMode())
+        return;
     for (const QString &warning : ImportHub::duplicateSourceWarnings())
         platform::ui::information(warning);
 }
 
 void ImportHubWindow::fillTable(QTableWidget *table, const QList<QStringList> &rows)
 {
+    // A typed row is stored before its list is read again; one that does not fit is dropped (the user was told).
+    if (table == m_pendingList && !m_committing && !commitPendingRow())
+        cancelPendingRow();
     const bool editable = !m_hub.exportMode() && (table == m_documents || table == m_lines || table == m_vat);
     const QList<HubColumn> *columns = table == m_documents ? &ImportHub::columnsOf(HubList::Documents)
                                       : table == m_lines   ? &ImportHub::columnsOf(HubList::Lines)
@@ -887,8 +1013,11 @@ void ImportHubWindow::cellEdited(QTableWidgetItem *item)
     if (m_filling || !item)
         return;
     QTableWidget *table = item->tableWidget();
-    const HubList list = table == m_documents ? HubList::Documents : table == m_lines ? HubList::Lines : HubList::Vat;
-    const QList<qint64> &ids = table == m_documents ? m_documentIds : table == m_lines ? m_lineIds : m_vatIds;
+    // A typed row is stored as a whole when the user leaves it.
+    if (table == m_pendingList && item->row() == m_pendingRow)
+        return;
+    const HubList list = listOf(table);
+    const QList<qint64> &ids = idsOf(list);
     const int row = item->row();
     if (row < 0 || row >= ids.size())
         return;
@@ -945,36 +1074,79 @@ void ImportHubWindow::selectTransaction(int index)
     updateButtons();
 }
 
-// The sort and the splitters as the user left them, kept in the settings file.
+namespace {
+// This window's number among those whose sort and splitters the function library keeps.
+constexpr int kWindowNumber = 106;
+
+// Puts the splitter's handle at the position, the rest to the second pane.
+void placeSplitter(QSplitter *splitter, int position, int fallbackTotal)
+{
+    const int total = splitter->orientation() == Qt::Horizontal ? splitter->width() : splitter->height();
+    const int room = total > 0 ? total : fallbackTotal;
+    if (position > 0 && position < room)
+        splitter->setSizes({position, room - position});
+}
+} // namespace
+
+// The sort and the splitters as the user left them.
 void ImportHubWindow::restoreState()
 {
-    auto *settings = services().settings;
-    if (!settings || !settings->isInitialised())
-        return;
-    const QString section = procedureName();
-    m_sort->setCurrentIndex(qBound(0, settings->fetch(section, QStringLiteral("Sortowanie"), QStringLiteral("0")).toInt(), 2));
-    m_descending = settings->fetch(section, QStringLiteral("Kierunek"), QStringLiteral("0")) == QLatin1String("1");
+    ormit::KONFIGURACJA_OKNA_PUNKTY(1, kWindowNumber, width(), height());
+    m_sort->setCurrentIndex(qBound(0, vessa::GGG_SORTOWANIE_LP, 2));
+    m_descending = vessa::GGG_SORTOWANIE_DIR == 1;
     m_direction->setArrowType(m_descending ? Qt::DownArrow : Qt::UpArrow);
-    for (const auto &[key, splitter] : {std::pair{QStringLiteral("PodzialPionowy"), m_vertical}, std::pair{QStringLiteral("PodzialPoziomy"), m_horizontal}}) {
-        const QStringList sizes = settings->fetch(section, key).split(QLatin1Char(','), Qt::SkipEmptyParts);
-        if (sizes.size() == 2 && sizes[0].toInt() > 0 && sizes[1].toInt() > 0)
-            splitter->setSizes({sizes[0].toInt(), sizes[1].toInt()});
-    }
+    m_direction->setToolTip(m_descending ? QStringLiteral("~down.ico") : QStringLiteral("~up.ico"));
+    m_storedHsplit = vessa::GGG_HSPLITPOS;
+    if (layout())
+        layout()->activate();
+    placeSplitter(m_vertical, vessa::GGG_VSPLITPOS, width());
+    placeSplitter(m_horizontal, vessa::GGG_HSPLITPOS, height());
 }
 
 void ImportHubWindow::done(int result)
 {
-    if (auto *settings = services().settings; settings && settings->isInitialised()) {
-        const QString section = procedureName();
-        settings->update(section, QStringLiteral("Sortowanie"), QString::number(m_sort->currentIndex()));
-        settings->update(section, QStringLiteral("Kierunek"), m_descending ? QStringLiteral("1") : QStringLiteral("0"));
-        for (const auto &[key, splitter] : {std::pair{QStringLiteral("PodzialPionowy"), m_vertical}, std::pair{QStringLiteral("PodzialPoziomy"), m_horizontal}}) {
-            const QList<int> sizes = splitter->sizes();
-            if (sizes.size() == 2)
-                settings->update(section, key, QStringLiteral("%1,%2").arg(sizes[0]).arg(sizes[1]));
-        }
-    }
+    if (m_pendingList && !commitPendingRow())
+        cancelPendingRow();
+    vessa::GGG_SORTOWANIE_LP = m_sort->currentIndex();
+    vessa::GGG_SORTOWANIE_DIR = m_descending ? 1 : 0;
+    if (const QList<int> sizes = m_vertical->sizes(); sizes.size() == 2 && sizes[0] > 0)
+        vessa::GGG_VSPLITPOS = sizes[0];
+    // With the preview hidden the documents list holds the whole height: the user's split stays.
+    const QList<int> sizes = m_horizontal->sizes();
+    vessa::GGG_HSPLITPOS = !m_tabs->isHidden() && sizes.size() == 2 && sizes[1] > 0 ? sizes[0] : m_storedHsplit;
+    ormit::KONFIGURACJA_OKNA_PUNKTY(2, kWindowNumber, 0, 0);
     platform::ui::Window::done(result);
+}
+
+void ImportHubWindow::changeEvent(QEvent *event)
+{
+    platform::ui::Window::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || !isMaximized()
+        || (static_cast<QWindowStateChangeEvent *>(event)->oldState() & Qt::WindowMaximized))
+        return;
+    const int answer = m_maximiseQuestion ? m_maximiseQuestion() : ormit::MAKSYMALIZUJ();
+    if (answer != 1 && answer != 2)
+        return;
+    // The request is taken here: the window keeps its size, on 1 laid out again.
+    setWindowState(static_cast<QWindowStateChangeEvent *>(event)->oldState());
+    if (answer == 1 && layout())
+        layout()->activate();
+}
+
+void ImportHubWindow::setPreviewShown(bool shown)
+{
+    if (!shown && !m_tabs->isHidden()) {
+        if (const QList<int> sizes = m_horizontal->sizes(); sizes.size() == 2 && sizes[1] > 0)
+            m_storedHsplit = sizes[0];
+    }
+    m_tabs->setVisible(shown);
+    if (QSplitterHandle *handle = m_horizontal->handle(1))
+        handle->setVisible(shown);
+    if (shown)
+        placeSplitter(m_horizontal, m_storedHsplit, height());
+    const QSignalBlocker blockPreview(m_preview);
+    m_preview->setChecked(shown);
+    m_previewAction->setChecked(shown);
 }
 
 void ImportHubWindow::setDescending(bool descending)
@@ -1014,6 +1186,7 @@ void ImportHubWindow::selectDocument(int row)
     fillTable(m_properties, document ? ImportHub::properties(document, t ? t->context : 0) : QList<QStringList>{});
     fillTable(m_settlements, document ? ImportHub::settlements(document) : QList<QStringList>{});
     fillTable(m_costs, document ? ImportHub::costSplits(document) : QList<QStringList>{});
+    updateButtons();
 }
 
 void ImportHubWindow::refreshSummary()
@@ -1029,7 +1202,8 @@ void ImportHubWindow::updateButtons()
     const HubTransaction *t = currentTransaction();
     button(QStringLiteral("Usuń transakcję"))->setEnabled(t);
     button(QStringLiteral("Importuj"))->setEnabled(t);
-    button(QStringLiteral("Usuń"))->setEnabled(m_documents->rowCount() > 0);
+    for (HubList list : {HubList::Documents, HubList::Lines, HubList::Vat})
+        m_deleteButtons[int(list)]->setEnabled(!idsOf(list).isEmpty() || m_pendingList == tableOf(list));
     button(QStringLiteral("Diagnostyka"))->setEnabled(m_documents->rowCount() > 0);
     button(QStringLiteral("Schemat VAT"))->setEnabled(t && ImportHub::vatSchemaEnabled(t->context));
 }
@@ -1061,27 +1235,149 @@ void ImportHubWindow::deleteTransactionClicked()
     reload();
 }
 
-void ImportHubWindow::deleteDocumentClicked()
+QTableWidget *ImportHubWindow::tableOf(HubList list) const
 {
-    // The list that has the focus loses its current row.
-    QTableWidget *list = m_focusList ? m_focusList : m_documents;
-    const QList<qint64> &ids = list == m_lines ? m_lineIds : list == m_vat ? m_vatIds : m_documentIds;
-    const int row = list->currentRow();
+    return list == HubList::Documents ? m_documents : list == HubList::Lines ? m_lines : m_vat;
+}
+
+HubList ImportHubWindow::listOf(const QTableWidget *table) const
+{
+    return table == m_lines ? HubList::Lines : table == m_vat ? HubList::Vat : HubList::Documents;
+}
+
+QList<qint64> &ImportHubWindow::idsOf(HubList list)
+{
+    return list == HubList::Documents ? m_documentIds : list == HubList::Lines ? m_lineIds : m_vatIds;
+}
+
+void ImportHubWindow::deleteRowClicked(HubList list)
+{
+    if (m_hub.exportMode())
+        return;
+    QTableWidget *table = tableOf(list);
+    if (table == m_pendingList && table->currentRow() == m_pendingRow) {
+        cancelPendingRow();
+        return;
+    }
+    const QList<qint64> &ids = idsOf(list);
+    const int row = table->currentRow();
     if (row < 0 || row >= ids.size())
         return;
-    const QString question = list == m_documents ? QStringLiteral("Czy chcesz usunąć wybrany dokument?")
-                                                 : QStringLiteral("Czy chcesz usunąć wybraną pozycję?");
+    const QString question = list == HubList::Documents ? QStringLiteral("Czy chcesz usunąć wybrany dokument?")
+                                                        : QStringLiteral("Czy chcesz usunąć wybraną pozycję?");
     if (platform::ui::question(question, platform::ui::kButtonsYesNo, 2) != 1)
         return;
-    const QString table = list == m_lines ? QStringLiteral("QJ_POZ_DOK") : list == m_vat ? QStringLiteral("QJ_VAT") : QStringLiteral("QJ_NAG_DOK");
-    if (!ImportHub::deleteRow(table, ids[row]))
+    if (!ImportHub::deleteRow(storedTable(list).name, ids[row]))
         return;
-    if (list == m_documents) {
-        const int index = m_tree->indexOfTopLevelItem(m_tree->currentItem());
-        selectTransaction(index);
+    if (list == HubList::Documents)
+        selectTransaction(m_tree->indexOfTopLevelItem(m_tree->currentItem()));
+    else
+        selectDocument(m_documents->currentRow());
+    table->setCurrentCell(qMin(row, table->rowCount() - 1), 0);
+    updateButtons();
+}
+
+void ImportHubWindow::insertRowClicked(HubList list)
+{
+    if (m_hub.exportMode() || m_pendingList)
+        return;
+    qint64 parent = 0;
+    if (list == HubList::Documents) {
+        const HubTransaction *t = currentTransaction();
+        parent = t ? t->id : 0;
+    } else {
+        const int document = m_documents->currentRow();
+        parent = document >= 0 && document < m_documentIds.size() ? m_documentIds[document] : 0;
+    }
+    if (parent == 0)
+        return;
+    QTableWidget *table = tableOf(list);
+    const QList<HubColumn> &columns = ImportHub::columnsOf(list);
+    m_filling = true;
+    const int row = table->rowCount();
+    table->insertRow(row);
+    for (int c = 0; c < table->columnCount(); ++c) {
+        // The month of a new VAT row is not known yet.
+        auto *item = new QTableWidgetItem(list == HubList::Vat && c == 4 ? QStringLiteral("<nieokreślony>") : QString());
+        if (c >= columns.size() || columns[c].kind == HubColumn::Fixed)
+            item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+        table->setItem(row, c, item);
+    }
+    m_filling = false;
+    m_pendingList = table;
+    m_pendingRow = row;
+    m_pendingParent = parent;
+    updateButtons();
+    focusList(table);
+    table->setFocus();
+    table->setCurrentCell(row, 0);
+    table->editItem(table->item(row, 0));
+}
+
+bool ImportHubWindow::commitPendingRow()
+{
+    if (!m_pendingList || m_committing)
+        return true;
+    QTableWidget *table = m_pendingList;
+    const HubList list = listOf(table);
+    QStringList texts;
+    bool blank = true;
+    const QList<HubColumn> &columns = ImportHub::columnsOf(list);
+    for (int c = 0; c < table->columnCount(); ++c) {
+        const QTableWidgetItem *item = table->item(m_pendingRow, c);
+        texts << (item ? item->text() : QString());
+        if (c < columns.size() && columns[c].kind != HubColumn::Fixed && !texts.last().trimmed().isEmpty())
+            blank = false;
+    }
+    // Nothing typed: nothing to store.
+    if (blank) {
+        cancelPendingRow();
+        return true;
+    }
+    m_committing = true;
+    const qint64 id = ImportHub::insertRow(list, m_pendingParent, texts);
+    if (id == 0) {
+        m_committing = false;
+        return false;
+    }
+    m_pendingList = nullptr;
+    m_pendingRow = -1;
+    showStoredRow(list, id);
+    m_committing = false;
+    return true;
+}
+
+void ImportHubWindow::cancelPendingRow()
+{
+    if (!m_pendingList)
+        return;
+    QTableWidget *table = m_pendingList;
+    const int row = m_pendingRow;
+    m_pendingList = nullptr;
+    m_pendingRow = -1;
+    m_committing = true;
+    table->removeRow(row);
+    m_committing = false;
+    updateButtons();
+    if (table == m_documents)
+        selectDocument(m_documents->currentRow());
+}
+
+void ImportHubWindow::showStoredRow(HubList list, qint64 id)
+{
+    if (list == HubList::Documents) {
+        m_documentIds.clear();
+        const HubTransaction *t = currentTransaction();
+        fillTable(m_documents, t ? ImportHub::documents(t->id, &m_documentIds, m_sort->currentIndex(), m_descending) : QList<QStringList>{});
     } else {
         selectDocument(m_documents->currentRow());
     }
+    QTableWidget *table = tableOf(list);
+    const int row = int(idsOf(list).indexOf(id));
+    table->setCurrentCell(row, qMax(0, table->currentColumn()));
+    if (list == HubList::Documents)
+        selectDocument(row);
+    updateButtons();
 }
 
 void ImportHubWindow::checkClicked()

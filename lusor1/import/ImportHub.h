@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -85,6 +86,10 @@ public:
     static const QList<HubColumn> &columnsOf(HubList list);
     // Stores an edited cell of a list's row; false (told why) when the text does not fit the column.
     static bool updateCell(HubList list, qint64 id, int column, const QString &text);
+    // Stores a row typed into a list under its parent (the transaction for a
+    // document, the document for a line or a VAT row); texts by the list's
+    // columns, blanks left unset. The new id; 0 (told why) when a text does not fit.
+    static qint64 insertRow(HubList list, qint64 parent, const QStringList &texts);
 
     // Deletes the transaction with every staged row in one unit of work; false (told) when it failed.
     static bool deleteTransaction(qint64 transaction);
@@ -97,6 +102,9 @@ public:
     static QString dateText(const QVariant &day);
 
 private:
+    // The text as the column stores it; false (told why) when it does not fit.
+    static bool columnValue(const HubColumn &column, const QString &text, QVariant *value);
+
     bool m_exportMode;
 };
 
@@ -175,7 +183,16 @@ public:
     void refreshSummary();
     void addTransaction(bool simplified);
     void deleteTransactionClicked();
-    void deleteDocumentClicked();
+    // "Usuń" of a list: its current stored row, after the question.
+    void deleteRowClicked(HubList list);
+    QPushButton *deleteButton(HubList list) const { return m_deleteButtons[int(list)]; }
+    // Ins on a list: a blank row at its end, typed in place and stored once the
+    // user leaves it or presses Enter; Esc drops it.
+    void insertRowClicked(HubList list);
+    // Stores the typed row; false while it does not fit (it stays to be corrected).
+    bool commitPendingRow();
+    void cancelPendingRow();
+    QTableWidget *pendingList() const { return m_pendingList; }
     void checkClicked();
     void transferClicked();
     // "Kartoteki": 0 contractors, 1 employees, 2 assets.
@@ -188,8 +205,15 @@ public:
     using Opener = std::function<int(const QString &procedure, const QStringList &arguments)>;
     static void setOpener(Opener opener);
 
-    // The list whose "Usuń" acts: the one that had the focus last.
+    // The list that had the focus last: its selection bar dark and its own "Usuń" shown.
     void focusList(QTableWidget *list);
+    // The tabs below the documents list with their splitter ("Ukryj/pokaż podgląd", "Podgląd pól").
+    void setPreviewShown(bool shown);
+    QAction *previewAction() const { return m_previewAction; }
+    // What is asked before the window maximises (1 lay out again, 2 drop, else maximise).
+    void setMaximiseQuestion(std::function<int()> question) { m_maximiseQuestion = std::move(question); }
+    QSplitter *verticalSplitter() const { return m_vertical; }
+    QSplitter *horizontalSplitter() const { return m_horizontal; }
     void cellEdited(QTableWidgetItem *item);
     QComboBox *sortList() const { return m_sort; }
     void setDescending(bool descending);
@@ -200,9 +224,15 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void done(int result) override;
 
 private:
+    QTableWidget *tableOf(HubList list) const;
+    HubList listOf(const QTableWidget *table) const;
+    QList<qint64> &idsOf(HubList list);
+    // Reads the list of a stored row again and puts its bar on the row with that id.
+    void showStoredRow(HubList list, qint64 id);
     void restoreState();
     void fillTable(QTableWidget *table, const QList<QStringList> &rows);
     void updateButtons();
@@ -235,6 +265,14 @@ private:
     QTableWidget *m_summary = nullptr;
     QTableWidget *m_costs = nullptr;
     QList<QPushButton *> m_buttons;
+    QPushButton *m_deleteButtons[3] = {};
+    QAction *m_previewAction = nullptr;
+    QTableWidget *m_pendingList = nullptr;
+    int m_pendingRow = -1;
+    qint64 m_pendingParent = 0;
+    bool m_committing = false;
+    int m_storedHsplit = 0; // kept while the preview is hidden
+    std::function<int()> m_maximiseQuestion;
 };
 
 // The exported browser: mode "1" opens the export mode.

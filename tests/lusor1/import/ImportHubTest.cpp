@@ -11,7 +11,14 @@
 #include "platform/text/Date.h"
 
 #include <QComboBox>
+#include <QAction>
+#include <QCheckBox>
 #include <QDir>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QSplitter>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -32,9 +39,9 @@ protected:
         DbTest::SetUp();
         useDemoFirm();
         m_source = db().scalar(QStringLiteral("SELECT ID_QJ_ZRDANYCH FROM QJ_ZRDANYCH WHERE NAZWA = 'Sprzedaż z pliku'")).toLongLong();
-        // Each test starts from the window's default order.
-        if (auto *settings = lusor1::windowServices().settings; settings && settings->isInitialised())
-            settings->deleteSection(QStringLiteral("Import_dok"));
+        // Each test starts from the window's default order and splitters.
+        m_settingsFile = vessa::GGG_SCIEZKA_SET;
+        vessa::GGG_SCIEZKA_SET = m_settingsFolder.filePath(QStringLiteral("ustawienia.ini"));
         ImportHubWindow::setOpener([this](const QString &procedure, const QStringList &arguments) {
             m_opened << procedure + QLatin1Char(':') + arguments.join(QLatin1Char(','));
             return m_answer;
@@ -43,6 +50,7 @@ protected:
     void TearDown() override
     {
         ImportHubWindow::setOpener({});
+        vessa::GGG_SCIEZKA_SET = m_settingsFile;
         DbTest::TearDown();
     }
     qint64 transaction(int context, const QString &name = QStringLiteral("Import"), int date = 81600, int time = 5400001)
@@ -80,6 +88,8 @@ protected:
     }
 
     qint64 m_source = 0;
+    QTemporaryDir m_settingsFolder;
+    QString m_settingsFile;
     QStringList m_opened;
     int m_answer = 0;
 };
@@ -293,7 +303,7 @@ TEST_F(ImportHubTest, EditsInPlaceAreStoredOnlyWhenTheyFit)
     window.focusList(window.lineList());
     window.lineList()->setCurrentCell(0, 0);
     dialogs().expectMessage(QStringLiteral("Czy chcesz usunąć wybraną pozycję?"), 1);
-    window.deleteDocumentClicked();
+    window.deleteButton(lusor1::HubList::Lines)->click();
     EXPECT_EQ(window.lineList()->rowCount(), lines - 1);
     EXPECT_EQ(window.documentList()->rowCount(), 2);
 
@@ -305,11 +315,17 @@ TEST_F(ImportHubTest, EditsInPlaceAreStoredOnlyWhenTheyFit)
     window.locate(first.left(2));
     EXPECT_EQ(window.documentList()->currentRow(), 0) << "the first row starting so";
 
-    // The order is the user's the next time the window opens.
+    // The order and the split are the user's the next time the window opens.
     window.sortList()->setCurrentIndex(2);
+    window.verticalSplitter()->setSizes({333, 700});
+    const int split = window.verticalSplitter()->sizes().value(0);
     window.closeWith(platform::ui::Completed);
+    EXPECT_EQ(vessa::GGG_SORTOWANIE_LP, 2);
+    EXPECT_EQ(vessa::GGG_SORTOWANIE_DIR, 1);
+    vessa::GGG_SORTOWANIE_LP = vessa::GGG_SORTOWANIE_DIR = vessa::GGG_VSPLITPOS = 0;
     ImportHubWindow again(false, lusor1::windowServices());
     EXPECT_EQ(again.sortList()->currentIndex(), 2);
+    EXPECT_NEAR(again.verticalSplitter()->sizes().value(0), split, 2);
     EXPECT_EQ(again.documentList()->item(0, 0)->text(), first) << "descending by description: \"Sprzedaż poprawiona\" first";
     again.sortList()->setCurrentIndex(0);
     again.setDescending(false);
@@ -342,4 +358,226 @@ TEST_F(ImportHubTest, AddingATransactionFollowsTheWizardsResult)
     window.addTransaction(false);
     ASSERT_NE(window.currentTransaction(), nullptr);
     EXPECT_EQ(window.currentTransaction()->id, newest);
+}
+
+namespace {
+// Types the text into the cell as a user does: the cell's editor, then Enter.
+void typeInto(QTableWidget *table, int row, int column, const QString &text)
+{
+    const auto openEditor = [table] {
+        for (QLineEdit *editor : table->viewport()->findChildren<QLineEdit *>())
+            if (!editor->isHidden())
+                return editor;
+        return static_cast<QLineEdit *>(nullptr);
+    };
+    // A new row opens with its first cell being edited.
+    if (table->currentRow() != row || table->currentColumn() != column || !openEditor()) {
+        table->setCurrentCell(row, column);
+        table->editItem(table->item(row, column));
+    }
+    QLineEdit *editor = openEditor();
+    ASSERT_NE(editor, nullptr) << "cell " << row << "," << column;
+    editor->setText(text);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(editor, &enter);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void pressKey(QWidget *widget, Qt::Key key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &press);
+}
+} // namespace
+
+// New rows are typed into each list and stored under the transaction or the
+// current document once the user leaves the row or presses Enter; the list
+// then shows the stored row in its own format. A text that does not fit keeps
+// the row to be corrected; Esc and a blank row store nothing.
+TEST_F(ImportHubTest, RowsAreTypedInPlace)
+{
+    using lusor1::HubList;
+    db().exec(QStringLiteral("DELETE FROM TRANSAKCJA"));
+    qint64 staged = 0;
+    const QList<qint64> documents = stage(2, &staged);
+    ASSERT_EQ(documents.size(), 2);
+    ImportHubWindow window(false, lusor1::windowServices());
+    ASSERT_EQ(window.documentList()->currentRow(), 0);
+    const qint64 current = db().scalar(QStringLiteral("SELECT ID_NAG_DOK FROM QJ_NAG_DOK WHERE ID_TRANSAKCJI = ? ORDER BY NR_DOK_ORG LIMIT 1"),
+                                       {staged}).toLongLong();
+    const auto count = [&](const char *sql, qint64 parent) { return db().scalar(QString::fromLatin1(sql), {parent}).toInt(); };
+    const QString currentNumber = window.documentList()->item(0, 0)->text();
+    const auto backToCurrent = [&] {
+        for (int r = 0; r < window.documentList()->rowCount(); ++r)
+            if (window.documentList()->item(r, 0)->text() == currentNumber)
+                window.documentList()->setCurrentCell(r, 0);
+    };
+
+    enum Trigger { Enter, LeaveRow };
+    const struct {
+        HubList list;
+        QList<QPair<int, const char *>> typed;
+        QList<QPair<int, const char *>> shown; // read back from the database
+        const char *countSql;
+        qint64 parent;
+        Trigger trigger;
+    } cases[] = {
+        {HubList::Documents, {{0, "FV/NOWA/1"}, {1, "15-07-2013"}, {4, "Dopisany ręcznie"}}, {{0, "FV/NOWA/1"}, {1, "15-07-2013"}, {2, ""}},
+         "SELECT COUNT(*) FROM QJ_NAG_DOK WHERE ID_TRANSAKCJI = ? AND ID_FIRMY = 1 AND ID_LATA_OBROT = 1", staged, Enter},
+        {HubList::Lines, {{0, "201-1"}, {1, "1234,5"}, {8, "Korekta"}}, {{1, "1 234,50"}, {5, "0,00"}, {8, "Korekta"}},
+         "SELECT COUNT(*) FROM QJ_POZ_DOK WHERE ID_NAG_DOK = ?", current, LeaveRow},
+        {HubList::Vat, {{0, "100"}, {2, "23"}, {3, "123"}, {5, "S"}}, {{0, "100,00"}, {3, "123,00"}, {4, "<nieokreślony>"}, {5, "S"}},
+         "SELECT COUNT(*) FROM QJ_VAT WHERE ID_NAG_DOK = ? AND ID_FIRMY = 1 AND DATA_OKRESU = -1", current, Enter},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.list));
+        QTableWidget *table = c.list == HubList::Documents ? window.documentList() : c.list == HubList::Lines ? window.lineList() : window.vatList();
+        backToCurrent();
+        const int before = count(c.countSql, c.parent);
+        const int rows = table->rowCount();
+        window.insertRowClicked(c.list);
+        ASSERT_EQ(window.pendingList(), table);
+        ASSERT_EQ(table->rowCount(), rows + 1);
+        for (const auto &[column, text] : c.typed)
+            typeInto(table, rows, column, QString::fromUtf8(text));
+        EXPECT_EQ(count(c.countSql, c.parent), before) << "nothing stored while typing";
+        if (c.trigger == Enter)
+            pressKey(table, Qt::Key_Return);
+        else
+            table->setCurrentCell(0, 0);
+        EXPECT_EQ(window.pendingList(), nullptr);
+        EXPECT_EQ(count(c.countSql, c.parent), before + 1);
+        ASSERT_EQ(table->rowCount(), rows + 1);
+        if (c.trigger == Enter) {
+            const int row = table->currentRow();
+            for (const auto &[column, text] : c.shown)
+                EXPECT_EQ(table->item(row, column)->text(), QString::fromUtf8(text)) << column;
+        } else {
+            // The bar went where the user moved it; the stored row is the last by id.
+            for (const auto &[column, text] : c.shown)
+                EXPECT_EQ(table->item(rows, column)->text(), QString::fromUtf8(text)) << column;
+        }
+    }
+    EXPECT_EQ(window.documentList()->item(window.documentList()->currentRow(), 0)->text(), currentNumber)
+        << "typing lines does not move the documents list";
+
+    // A date that does not exist: told, kept for correcting, stored once right.
+    const int documentsBefore = count("SELECT COUNT(*) FROM QJ_NAG_DOK WHERE ID_TRANSAKCJI = ?", staged);
+    window.insertRowClicked(HubList::Documents);
+    const int row = window.documentList()->rowCount() - 1;
+    typeInto(window.documentList(), row, 1, QStringLiteral("31-02-2013"));
+    dialogs().expectMessage(QStringLiteral("Błędna data"));
+    EXPECT_FALSE(window.commitPendingRow());
+    EXPECT_EQ(window.pendingList(), window.documentList());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM QJ_NAG_DOK WHERE ID_TRANSAKCJI = ?", staged), documentsBefore);
+    typeInto(window.documentList(), row, 1, QStringLiteral("28-02-2013"));
+    EXPECT_TRUE(window.commitPendingRow());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM QJ_NAG_DOK WHERE ID_TRANSAKCJI = ?", staged), documentsBefore + 1);
+
+    // Esc drops a typed row, a blank row is not stored, nor is one dropped by "Usuń".
+    const int lines = window.lineList()->rowCount();
+    const qint64 document = db().scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_POZ_DOK")).toLongLong();
+    window.insertRowClicked(HubList::Lines);
+    typeInto(window.lineList(), lines, 0, QStringLiteral("202-1"));
+    if (const QString shots = qEnvironmentVariable("ZQ_SHOTS"); !shots.isEmpty()) {
+        window.tabs()->setCurrentIndex(0);
+        window.show();
+        window.grab().save(QDir(shots).filePath(QStringLiteral("import_dokumentow_nowa_pozycja.png")));
+    }
+    pressKey(window.lineList(), Qt::Key_Escape);
+    EXPECT_EQ(window.pendingList(), nullptr);
+    EXPECT_EQ(window.lineList()->rowCount(), lines);
+    window.insertRowClicked(HubList::Lines);
+    EXPECT_TRUE(window.commitPendingRow());
+    EXPECT_EQ(window.lineList()->rowCount(), lines);
+    // "Usuń" on a typed row drops it without asking.
+    window.insertRowClicked(HubList::Lines);
+    typeInto(window.lineList(), lines, 0, QStringLiteral("203-1"));
+    window.deleteButton(HubList::Lines)->click();
+    EXPECT_EQ(window.pendingList(), nullptr);
+    EXPECT_EQ(window.lineList()->rowCount(), lines);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_POZ_DOK")).toLongLong(), document);
+}
+
+// Each of the three lists has its own "Usuń", shown while that list has the
+// focus, asking its own question and deleting only its own row; the export
+// mode shows none.
+TEST_F(ImportHubTest, EachListDeletesWithItsOwnButton)
+{
+    using lusor1::HubList;
+    db().exec(QStringLiteral("DELETE FROM TRANSAKCJA"));
+    qint64 staged = 0;
+    ASSERT_EQ(stage(2, &staged).size(), 2);
+    ImportHubWindow window(false, lusor1::windowServices());
+    const struct {
+        HubList list;
+        const char *question;
+        const char *countSql; // rows of the transaction in that list's table
+    } cases[] = {
+        {HubList::Vat, "Czy chcesz usunąć wybraną pozycję?",
+         "SELECT COUNT(*) FROM QJ_VAT V JOIN QJ_NAG_DOK N ON N.ID_NAG_DOK = V.ID_NAG_DOK WHERE N.ID_TRANSAKCJI = ?"},
+        {HubList::Lines, "Czy chcesz usunąć wybraną pozycję?",
+         "SELECT COUNT(*) FROM QJ_POZ_DOK P JOIN QJ_NAG_DOK N ON N.ID_NAG_DOK = P.ID_NAG_DOK WHERE N.ID_TRANSAKCJI = ?"},
+        {HubList::Documents, "Czy chcesz usunąć wybrany dokument?", "SELECT COUNT(*) FROM QJ_NAG_DOK WHERE ID_TRANSAKCJI = ?"},
+    };
+    const auto count = [&](const char *sql) { return db().scalar(QString::fromLatin1(sql), {staged}).toInt(); };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.list));
+        QTableWidget *table = c.list == HubList::Documents ? window.documentList() : c.list == HubList::Lines ? window.lineList() : window.vatList();
+        window.focusList(table);
+        for (HubList other : {HubList::Documents, HubList::Lines, HubList::Vat})
+            EXPECT_EQ(window.deleteButton(other)->isHidden(), other != c.list) << int(other);
+        ASSERT_GT(table->rowCount(), 0);
+        table->setCurrentCell(0, 0);
+        const int before = count(c.countSql);
+        const int vatRows = count(cases[0].countSql);
+        dialogs().expectMessage(QString::fromUtf8(c.question), 1);
+        window.deleteButton(c.list)->click();
+        EXPECT_EQ(count(c.countSql), before - 1);
+        if (c.list == HubList::Lines) {
+            EXPECT_EQ(count(cases[0].countSql), vatRows) << "a line's delete leaves the VAT rows";
+        }
+    }
+    EXPECT_EQ(window.documentList()->rowCount(), 1);
+
+    ImportHubWindow exported(true, lusor1::windowServices());
+    exported.focusList(exported.lineList());
+    for (HubList list : {HubList::Documents, HubList::Lines, HubList::Vat})
+        EXPECT_TRUE(exported.deleteButton(list)->isHidden()) << int(list);
+}
+
+// "Podgląd pól" of the documents list and the check box hide and show the
+// tabs with their splitter together; the documents list takes the height.
+// A maximise follows the function library's answer.
+TEST_F(ImportHubTest, PreviewAndMaximiseFollowTheirSwitches)
+{
+    ImportHubWindow window(false, lusor1::windowServices());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const int height = window.documentList()->height();
+    window.previewAction()->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window.tabs()->isHidden());
+    EXPECT_TRUE(window.horizontalSplitter()->handle(1)->isHidden());
+    EXPECT_FALSE(window.findChild<QCheckBox *>()->isChecked());
+    EXPECT_GT(window.documentList()->height(), height);
+    window.findChild<QCheckBox *>()->setChecked(true);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window.tabs()->isHidden());
+    EXPECT_TRUE(window.previewAction()->isChecked());
+    EXPECT_NEAR(window.documentList()->height(), height, 4) << "the split comes back";
+
+    const struct {
+        int answer;
+        bool maximised;
+    } cases[] = {{0, true}, {1, false}, {2, false}};
+    for (const auto &c : cases) {
+        window.showNormal();
+        window.setMaximiseQuestion([&c] { return c.answer; });
+        window.setWindowState(Qt::WindowMaximized);
+        EXPECT_EQ(window.isMaximized(), c.maximised) << c.answer;
+    }
+    window.showNormal();
+    window.closeWith(platform::ui::Completed);
 }
