@@ -1201,16 +1201,7 @@ bool DeclarationEntryWindow::eventFilter(QObject *watched, QEvent *event)
 void DeclarationEntryWindow::changeEvent(QEvent *event)
 {
     RecordForm::changeEvent(event);
-    if (event->type() != QEvent::WindowStateChange || !isMaximized()
-        || (static_cast<QWindowStateChangeEvent *>(event)->oldState() & Qt::WindowMaximized))
-        return;
-    const int answer = m_maximiseQuestion ? m_maximiseQuestion() : ormit::MAKSYMALIZUJ();
-    if (answer != 1 && answer != 2)
-        return;
-    // The request is taken here: the window keeps its size, on 1 laid out again.
-    setWindowState(static_cast<QWindowStateChangeEvent *>(event)->oldState());
-    if (answer == 1 && layout())
-        layout()->activate();
+    ormit::askBeforeMaximise(*this, event, m_maximiseQuestion);
 }
 
 void runEntryWindow(const EntryTemplate &definition, int period, const QString &kind, bool stored)

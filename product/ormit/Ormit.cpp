@@ -8,6 +8,11 @@
 #include "platform/text/Date.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QEvent>
+#include <QWindowStateChangeEvent>
+#include <QLayout>
+#include <QWidget>
+
 namespace ormit {
 
 using platform::sql::Database;
@@ -64,5 +69,24 @@ void ORMIT_INIT(platform::ui::ErrorClass *errors, platform::settings::INIClass *
 }
 
 void ORMIT_KILL() { product::recordSiblingCall(QStringLiteral("ORMIT:KILL")); }
+
+} // namespace ormit
+
+namespace ormit {
+
+void askBeforeMaximise(QWidget &window, QEvent *event, const std::function<int()> &question)
+{
+    if (event->type() != QEvent::WindowStateChange || !window.isMaximized())
+        return;
+    const Qt::WindowStates before = static_cast<QWindowStateChangeEvent *>(event)->oldState();
+    if (before & Qt::WindowMaximized)
+        return;
+    const int answer = question ? question() : MAKSYMALIZUJ();
+    if (answer != 1 && answer != 2)
+        return;
+    window.setWindowState(before);
+    if (answer == 1 && window.layout())
+        window.layout()->activate();
+}
 
 } // namespace ormit

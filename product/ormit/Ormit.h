@@ -2,6 +2,9 @@
 
 #include <QString>
 
+class QEvent;
+class QWidget;
+
 #include <functional>
 
 namespace platform::settings {
@@ -32,6 +35,10 @@ void MSG_OST(const QString &text); // "ZQ-Telvo: Ostrzeżenie"
 // Asked when a window is about to be maximised: 1 = the window lays itself out
 // again, 2 = the event is dropped, anything else = the normal maximise.
 int MAKSYMALIZUJ();
+// Called from a window's changeEvent: when the window has just been maximised,
+// asks MAKSYMALIZUJ (or the question given) and on 1 or 2 takes the request
+// back, the window keeping its size (laid out again on 1).
+void askBeforeMaximise(QWidget &window, QEvent *event, const std::function<int()> &question = {});
 
 // One entry of the activity log of the signed-in firm and user.
 void LOG_ADD(qint64 id, const QString &action, const QString &category, const QString &text);
