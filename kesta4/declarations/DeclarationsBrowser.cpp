@@ -430,12 +430,9 @@ void DEKLARACJE_BROWSER(const QString &family, const QString &logNumber, const Q
     {
         DeclarationsBrowser window(logic, windowServices());
         instance.setWindow(&window);
-        vessa::DANE_WATKI.append({instance.number(), 0});
+        const vessa::RegisteredWindow registered(instance.number());
         window.run();
     }
-    for (qsizetype i = vessa::DANE_WATKI.size() - 1; i >= 0; --i)
-        if (vessa::DANE_WATKI[i].thread == instance.number())
-            vessa::DANE_WATKI.removeAt(i);
 }
 
 namespace {

@@ -264,12 +264,9 @@ std::optional<PaymentSums> OBLICZ_KWOTE_ZWROTU(int period)
     {
         RefundPaymentWindow window(logic, windowServices());
         instance.setWindow(&window);
-        vessa::DANE_WATKI.append({instance.number(), 0});
+        const vessa::RegisteredWindow registered(instance.number());
         window.run();
     }
-    for (qsizetype i = vessa::DANE_WATKI.size() - 1; i >= 0; --i)
-        if (vessa::DANE_WATKI[i].thread == instance.number())
-            vessa::DANE_WATKI.removeAt(i);
     return lastSums();
 }
 

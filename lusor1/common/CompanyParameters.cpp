@@ -517,13 +517,12 @@ void PARAMGLOFIRMY()
     ui::SingleInstance instance(GLO_WATEK_PARAMGLOFIRMY, vessa::GLOBALREQUEST == vessa::SelectRecord);
     if (instance.handedOver())
         return;
-    vessa::DANE_WATKI.append({instance.number(), 0});
     {
+        const vessa::RegisteredWindow registered(instance.number());
         CompanyParametersWindow window(windowServices());
         instance.setWindow(&window);
         window.run();
     }
-    vessa::DANE_WATKI.removeIf([&](const vessa::OpenWindow &w) { return w.thread == instance.number(); });
     vessa::GLOBALRESPONSE = vessa::RequestCancelled;
 }
 

@@ -1434,6 +1434,7 @@ void IMPORT_DOK(const QString &mode)
         open->activateWindow();
         return;
     }
+    const vessa::RegisteredWindow registered;
     ImportHubWindow window(mode.trimmed() == QLatin1String("1"), windowServices());
     window.run();
 }

@@ -433,14 +433,9 @@ void KONFIGURACJA_PELT(const QString &kind, const QString &header)
     PayrollConfiguration logic(kind.trimmed().toInt());
     if (!logic.open())
         return;
-    static std::atomic<qint64> nextThread{1};
-    const qint64 thread = nextThread++;
-    vessa::DANE_WATKI.append({thread, 0});
-    {
-        PayrollConfigurationWindow window(logic, header, windowServices());
-        window.run();
-    }
-    vessa::DANE_WATKI.removeIf([&](const vessa::OpenWindow &w) { return w.thread == thread; });
+    const vessa::RegisteredWindow registered;
+    PayrollConfigurationWindow window(logic, header, windowServices());
+    window.run();
 }
 
 namespace {

@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QStandardPaths>
 
+#include <atomic>
+
 namespace vessa {
 
 using platform::sql::Database;
@@ -77,6 +79,13 @@ thread_local int GLOBALRESPONSE = 0;
 thread_local int VCRREQUEST = 0;
 
 QList<OpenWindow> DANE_WATKI;
+
+RegisteredWindow::RegisteredWindow() : RegisteredWindow([] {
+    static std::atomic<qint64> next{qint64(1) << 40};
+    return next++;
+}())
+{
+}
 QList<AllowedPeriod> DOZWOLONE_OKRESY_KOL;
 QList<VatRate> GGG_STAWKI_VAT;
 int GGG_SORTOWANIE_LP = 0;

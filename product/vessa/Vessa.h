@@ -79,6 +79,23 @@ struct OpenWindow {
     int flag = 0;
 };
 extern QList<OpenWindow> DANE_WATKI;
+// Holds a window's entry in DANE_WATKI while it is open.
+class RegisteredWindow {
+public:
+    explicit RegisteredWindow(qint64 thread) : m_thread(thread) { DANE_WATKI.append({thread, 0}); }
+    // A window without a single-instance number: one of its own, from a range
+    // those numbers never reach.
+    RegisteredWindow();
+    ~RegisteredWindow()
+    {
+        DANE_WATKI.removeIf([this](const OpenWindow &w) { return w.thread == m_thread; });
+    }
+    RegisteredWindow(const RegisteredWindow &) = delete;
+    RegisteredWindow &operator=(const RegisteredWindow &) = delete;
+
+private:
+    qint64 m_thread;
+};
 
 // Periods of the fiscal year that are still open, loaded at sign-in: name and day.
 struct AllowedPeriod {

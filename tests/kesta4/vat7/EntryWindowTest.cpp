@@ -912,8 +912,9 @@ TEST_F(EntryWindowTest, MaximiseAsksFirst)
         QApplication::processEvents();
         // A taken request may come back from the platform once more; it is asked again.
         EXPECT_GE(asked, 1);
-        if (answer == 0)
+        if (answer == 0) {
             EXPECT_EQ(asked, 1);
+        }
         EXPECT_EQ(window.isMaximized(), answer == 0);
         window.cancelClicked();
     }
