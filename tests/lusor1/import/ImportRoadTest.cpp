@@ -10,15 +10,25 @@
 #include "lusor1/import/LedgerTransfer.h"
 #include "lusor1/import/PostingRun.h"
 
+#include "platform/text/Date.h"
 #include "platform/text/Decimal.h"
 
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QComboBox>
 #include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 
 #include <map>
 #include <tuple>
 
 using lusor1::ImportWizard;
+using platform::text::Date;
 using platform::text::Decimal;
 using testsupport::dialogs;
 
@@ -294,4 +304,98 @@ TEST_F(ImportRoadTest, TheDemonstrationDocumentsReachTheLedgerBalancedAndCounted
             EXPECT_TRUE(sums.first.isZero() && sums.second.isZero()) << key.first.toStdString() << " " << key.second;
         }
     }
+}
+
+// The same road for the exchange file through the windows the user sees: the
+// wizard "Import transakcji", the hub "Import dokumentów" with its checks, and
+// the transfer window its "Importuj" opens.
+TEST_F(ImportRoadTest, TheWindowsCarryTheExchangeFileIntoTheLedger)
+{
+    const QString shots = qEnvironmentVariable("ZQ_SHOTS");
+    const auto shoot = [&](QWidget &window, const char *name) {
+        if (!shots.isEmpty()) {
+            window.show();
+            window.grab().save(QDir(shots).filePath(QString::fromLatin1(name)));
+        }
+    };
+    const Counts before = counts();
+    const qint64 exchange = sourceNamed(QStringLiteral("Plik wymiany"));
+    const QString file = QDir(m_dir.path()).filePath(lusor1::demoExchangeFileName());
+    ASSERT_TRUE(lusor1::writeDemoExchangeFile(file, lusor1::GLO_HASLO_PLIKU_WYMIANY));
+
+    lusor1::GLO_ID_ZRODLA = 0;
+    {
+        lusor1::ImportWizardWindow wizard(lusor1::windowServices());
+        int index = -1;
+        for (int i = 0; i < wizard.wizard().sources().size(); ++i)
+            if (wizard.wizard().sources()[i].id == exchange)
+                index = i;
+        ASSERT_GE(index, 0) << "the wizard offers the source";
+        wizard.sourceList()->setCurrentIndex(index);
+        wizard.sourcePicked(index);
+        ASSERT_TRUE(wizard.fileGroup()->isVisibleTo(&wizard));
+        wizard.fileEntry()->setText(file);
+        shoot(wizard, "droga_kreator.png");
+        wizard.executeClicked();
+        EXPECT_EQ(wizard.result(), ImportWizard::Imported);
+    }
+    const qint64 batch = scalar(QStringLiteral("SELECT MAX(ID_TRANSAKCJI) FROM TRANSAKCJA WHERE ID_QJ_ZRDANYCH = ?"), {exchange}).toLongLong();
+    ASSERT_GT(batch, 0);
+    EXPECT_EQ(counts().staged, before.staged + 5);
+
+    // "Importuj" opens the transfer window, which the user confirms.
+    int transferResult = -1;
+    lusor1::ImportHubWindow::setOpener([&](const QString &procedure, const QStringList &arguments) {
+        m_opened << procedure;
+        if (procedure != QLatin1String("WYKONAJ_IMPORT"))
+            return 0;
+        lusor1::LedgerTransferWindow window(arguments.value(0).toLongLong(), arguments.value(1), arguments.value(2), arguments.value(3).toInt(),
+                                            lusor1::windowServices());
+        EXPECT_TRUE(window.isUsable());
+        // March invoices go to March: dates and periods from the documents.
+        window.postingDateGroup()->button(1)->click();
+        window.periodGroup()->button(1)->click();
+        window.vatPeriodGroup()->button(1)->click();
+        shoot(window, "droga_przeniesienie.png");
+        dialogs().expectMessage(QStringLiteral("Czy chcesz zaksięgować dokumenty z transakcji:|%1 ?").arg(arguments.value(2)), 1);
+        dialogs().expectMessage(QStringLiteral("Proces importu dokumentów zakończył się."));
+        window.executeClicked();
+        return transferResult = window.result();
+    });
+    lusor1::ImportHubWindow hub(false, lusor1::windowServices());
+    hub.reload();
+    int index = -1;
+    for (int i = 0; i < hub.transactionList()->topLevelItemCount(); ++i)
+        if (hub.hub().transactions().value(i).id == batch)
+            index = i;
+    ASSERT_GE(index, 0) << "the hub lists the batch";
+    hub.transactionList()->setCurrentItem(hub.transactionList()->topLevelItem(index));
+    hub.selectTransaction(index);
+    ASSERT_NE(hub.currentTransaction(), nullptr);
+    EXPECT_EQ(hub.currentTransaction()->id, batch);
+    EXPECT_EQ(hub.documentList()->rowCount(), 5);
+    EXPECT_EQ(hub.sourceLabel()->text(), lusor1::ImportHub::sourceName(exchange));
+    shoot(hub, "droga_centrum.png");
+
+    hub.checkClicked();
+    EXPECT_EQ(messages().join(QLatin1Char('\n')).toStdString(), "Informacja: Wszystkie dokumenty wybranej transakcji są poprawne.");
+    hub.transferClicked();
+    EXPECT_EQ(transferResult, 1);
+    EXPECT_EQ(m_opened, (QStringList{"LOGDIAGNOSTYKI", "WYKONAJ_IMPORT"}));
+    EXPECT_EQ(m_log.join(QLatin1Char('\n')).toStdString(), "");
+
+    // The batch left the hub's list; its documents are in the ledger, balanced.
+    for (const auto &t : hub.hub().transactions())
+        EXPECT_NE(t.id, batch);
+    const Counts after = counts();
+    EXPECT_EQ(after.staged, before.staged);
+    EXPECT_EQ(after.batches, before.batches);
+    EXPECT_EQ(after.ledger, before.ledger + 5);
+    EXPECT_EQ(after.ledgerVat, before.ledgerVat + 5);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM NAG_DOK H WHERE H.NR_DOK_ORG LIKE 'FS/D%' AND H.DATA_OKRESU = ? "
+                                    "AND H.DATA_KSIEG BETWEEN ? AND ? AND (SELECT SUM(P.KWOTA_WN) - SUM(P.KWOTA_MA) "
+                                    "FROM POZ_DOK P WHERE P.ID_NAG_DOK = H.ID_NAG_DOK) = 0"),
+                     {Date::fromYmd(2013, 3, 1), Date::fromYmd(2013, 3, 1), Date::fromYmd(2013, 3, 31)})
+                  .toInt(),
+              5);
 }
