@@ -1,3 +1,5 @@
+#include "CheckMessages.h"
+
 #include "support/Fixtures.h"
 #include "support/ScriptedDialogs.h"
 
@@ -95,15 +97,7 @@ protected:
                 count(QStringLiteral("QJ_VAT")),       count(QStringLiteral("TRANSAKCJA")), count(QStringLiteral("NAG_DOK")),
                 count(QStringLiteral("POZ_DOK")),      count(QStringLiteral("VAT"))};
     }
-    QStringList messages()
-    {
-        QStringList texts;
-        for (const auto &row : db().select(QStringLiteral("SELECT TEKST6, TEKST2 FROM KOMUNIKAT WHERE ID_UZYTKOWNIKA = 1 AND KONTEKST = 'LUSOR' "
-                                                          "ORDER BY ID_KOMUNIKATU"))
-                                   .rows)
-            texts << row[0].toString() + QStringLiteral(": ") + row[1].toString();
-        return texts;
-    }
+    QStringList messages() { return checkMessages(db()); }
     // "number: rate net tax gross register" of the VAT rows of the documents a query lists.
     QStringList vatRows(const QString &table, const QString &header, const QString &where, const QVariantList &values)
     {
