@@ -342,6 +342,12 @@ public:
             flushAll();
             report(step.progressAfter);
         }
+        // A file that names the journal only by its code gets the firm's journal of that code
+        // for the document's year: the checks and the transfer know a journal by its id.
+        m_db.exec(QStringLiteral("UPDATE QJ_NAG_DOK SET ID_PACZKA = (SELECT MIN(P.ID_PACZKA) FROM PACZKA P WHERE P.ID_FIRMY = ? "
+                                 "AND P.ID_LATA_OBROT = QJ_NAG_DOK.ID_LATA_OBROT AND P.KOD_PACZKI = RTRIM(QJ_NAG_DOK.KOD_PACZKI)) "
+                                 "WHERE ID_TRANSAKCJI = ? AND COALESCE(ID_PACZKA, 0) = 0 AND COALESCE(RTRIM(KOD_PACZKI), '') <> ''"),
+                  {m_target.firm, ids[Batch]});
         return ids[Batch];
     }
 

@@ -218,7 +218,8 @@ StagedFacts readFacts(Database &db, const Arguments &a)
             "AND COALESCE(K.CZY_AKTYWNA, 1) = 1), "
             "(SELECT COALESCE(MAX(Y.ZAMKNIETY_OKRES), 0) FROM LATA_OBROTOWE Y WHERE Y.ID_LATA_OBROT = ?), "
             // The source is no help in finding one document: the planner is kept on the document's own index.
-            "(SELECT COUNT(*) FROM NAG_DOK D WHERE ? <> 0 AND D.ID_FIRMY = ? AND D.ID_ZRODLA_DANYCH + 0 = ? AND D.NOX_ID_DOKUMENTU = ? "
+            // A source document id may exceed 32 bits: its bound value is read as one.
+            "(SELECT COUNT(*) FROM NAG_DOK D WHERE CAST(? AS BIGINT) <> 0 AND D.ID_FIRMY = ? AND D.ID_ZRODLA_DANYCH + 0 = ? AND D.NOX_ID_DOKUMENTU = ? "
             "AND D.NOX_TYP_DOKUMENTU IN (?, ?)), "
             "L.SPLITS, V.NO_PERIOD, V.PURCHASE, "
             "(SELECT COUNT(*) FROM QJ_ROZLICZENIE R WHERE R.ID_TRANSAKCJI = N.ID_TRANSAKCJI AND R.QJ_ID_NAG_DOK = N.ID_NAG_DOK), "

@@ -1,3 +1,5 @@
+#include "CheckMessages.h"
+
 #include "support/Fixtures.h"
 #include "support/ScriptedDialogs.h"
 
@@ -77,15 +79,7 @@ protected:
             staged << row[0].toLongLong();
         return staged;
     }
-    QStringList messages()
-    {
-        QStringList texts;
-        for (const auto &row : db().select(QStringLiteral("SELECT TEKST6, TEKST2 FROM KOMUNIKAT WHERE ID_UZYTKOWNIKA = 1 AND KONTEKST = 'LUSOR' "
-                                                          "ORDER BY ID_KOMUNIKATU"))
-                                   .rows)
-            texts << row[0].toString() + QStringLiteral(": ") + row[1].toString();
-        return texts;
-    }
+    QStringList messages() { return checkMessages(db()); }
 
     qint64 m_source = 0;
     QTemporaryDir m_settingsFolder;

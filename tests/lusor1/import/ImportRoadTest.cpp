@@ -1,0 +1,395 @@
+#include "CheckMessages.h"
+
+#include "support/Fixtures.h"
+#include "support/ScriptedDialogs.h"
+
+#include "lusor1/common/LibraryFrame.h"
+#include "lusor1/common/WindowServices.h"
+#include "lusor1/import/DemoExchangeFile.h"
+#include "lusor1/import/ImportGlobals.h"
+#include "lusor1/import/ImportHub.h"
+#include "lusor1/import/ImportWizard.h"
+#include "lusor1/import/LedgerTransfer.h"
+#include "lusor1/import/PostingRun.h"
+
+#include "platform/text/Date.h"
+#include "platform/text/Decimal.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include <map>
+#include <tuple>
+
+using lusor1::ImportWizard;
+using platform::text::Date;
+using platform::text::Decimal;
+using testsupport::dialogs;
+
+// The demonstration firm's documents on their whole road into the ledger, as a
+// bookkeeper drives it: the trade exchange file read by the wizard from the
+// source "Plik wymiany", the buffered sales of "Sprzedaż z pliku" posted by
+// its schema, both batches checked in the hub and transferred.
+class ImportRoadTest : public testsupport::DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        useDemoFirm();
+        ASSERT_TRUE(m_dir.isValid());
+        lusor1::GLO_TRYB_UPROSZCZONY = 0;
+        lusor1::GLO_ID_SCHEMATU = 0;
+        lusor1::ImportHubWindow::setOpener([this](const QString &procedure, const QStringList &arguments) {
+            m_opened << procedure + QLatin1Char(':') + arguments.join(QLatin1Char(','));
+            return 0;
+        });
+        lusor1::LedgerTransferWindow::setLoopRunner({});
+        lusor1::LedgerTransferWindow::setLogViewer([this] {
+            for (const auto &row : db().select(QStringLiteral("SELECT NUMER_DOKUMENTU, KOMUNIKAT FROM QJ_LOG_IMPORTU ORDER BY ID_LOG_IMPORTU")).rows)
+                m_log << row[0].toString().trimmed() + QStringLiteral(": ") + row[1].toString();
+        });
+    }
+    void TearDown() override
+    {
+        lusor1::ImportHubWindow::setOpener({});
+        lusor1::LedgerTransferWindow::setLogViewer({});
+        DbTest::TearDown();
+    }
+
+    QVariant scalar(const QString &sql, const QVariantList &values = {}) { return db().scalar(sql, values); }
+    qint64 count(const QString &table) { return scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toLongLong(); }
+    qint64 sourceNamed(const QString &name)
+    {
+        return scalar(QStringLiteral("SELECT ID_QJ_ZRDANYCH FROM QJ_ZRDANYCH WHERE ID_FIRMY = 1 AND NAZWA = ?"), {name}).toLongLong();
+    }
+    ImportWizard wizardOn(qint64 source)
+    {
+        lusor1::GLO_ID_ZRODLA = int(source);
+        ImportWizard wizard;
+        wizard.fillSources();
+        wizard.fillSchemas();
+        wizard.fillDefinitions();
+        return wizard;
+    }
+    static lusor1::WizardInput input(const QString &file = {})
+    {
+        lusor1::WizardInput in;
+        in.file = file;
+        in.date = 81600;
+        in.time = 1;
+        return in;
+    }
+    // The rows the ledger holds and the staging holds, one snapshot.
+    struct Counts {
+        qint64 buffered, staged, stagedLines, stagedVat, batches, ledger, ledgerLines, ledgerVat;
+    };
+    Counts counts()
+    {
+        return {count(QStringLiteral("IMP_NAG_DOK")),  count(QStringLiteral("QJ_NAG_DOK")), count(QStringLiteral("QJ_POZ_DOK")),
+                count(QStringLiteral("QJ_VAT")),       count(QStringLiteral("TRANSAKCJA")), count(QStringLiteral("NAG_DOK")),
+                count(QStringLiteral("POZ_DOK")),      count(QStringLiteral("VAT"))};
+    }
+    QStringList messages() { return checkMessages(db()); }
+    // "number: rate net tax gross register" of the VAT rows of the documents a query lists.
+    QStringList vatRows(const QString &table, const QString &header, const QString &where, const QVariantList &values)
+    {
+        QStringList rows;
+        const auto result = db().select(QStringLiteral("SELECT H.NR_DOK_ORG, V.ID_STAWKI, V.KW_NETTO, V.KW_PODATKU, V.KW_BRUTTO, V.TYP_REJESTRU "
+                                                       "FROM %1 V JOIN %2 H ON H.ID_NAG_DOK = V.ID_NAG_DOK WHERE %3")
+                                            .arg(table, header, where),
+                                        values);
+        for (const auto &row : result.rows)
+            rows << QStringLiteral("%1: %2 %3 %4 %5 %6")
+                        .arg(row[0].toString().trimmed(), row[1].toString(), Decimal::fromVariant(row[2]).format(2),
+                             Decimal::fromVariant(row[3]).format(2), Decimal::fromVariant(row[4]).format(2), row[5].toString());
+        rows.sort();
+        return rows;
+    }
+    // Debit and credit per account and period of the turnovers.
+    using Turnovers = std::map<std::pair<QString, int>, std::pair<Decimal, Decimal>>;
+    Turnovers turnovers()
+    {
+        Turnovers result;
+        for (const auto &row : db().select(QStringLiteral("SELECT NR_KONTA, DATA_OKRESU, OBROTY_WN, OBROTY_MA FROM OBROTY_I_SALDA "
+                                                          "WHERE ID_FIRMY = 1"))
+                                   .rows)
+            result[{row[0].toString().trimmed(), row[1].toInt()}] = {Decimal::fromVariant(row[2]), Decimal::fromVariant(row[3])};
+        return result;
+    }
+    // The hub's entry of a transaction, as it hands it to the transfer.
+    lusor1::HubTransaction hubEntry(qint64 transaction)
+    {
+        for (const auto &t : lusor1::ImportHub().transactions())
+            if (t.id == transaction)
+                return t;
+        ADD_FAILURE() << "the hub does not list transaction " << transaction;
+        return {};
+    }
+    // "Importuj" of the hub: the transfer window with its defaults, confirmed.
+    void transfer(qint64 transaction)
+    {
+        const lusor1::HubTransaction entry = hubEntry(transaction);
+        lusor1::LedgerTransferWindow window(entry.id, entry.stamp, entry.name, entry.context, lusor1::windowServices());
+        ASSERT_TRUE(window.isUsable());
+        dialogs().expectMessage(QStringLiteral("Czy chcesz zaksięgować dokumenty z transakcji:|%1 ?").arg(entry.name), 1);
+        dialogs().expectMessage(QStringLiteral("Proces importu dokumentów zakończył się."));
+        window.executeClicked();
+        EXPECT_EQ(window.result(), 1);
+    }
+
+    QTemporaryDir m_dir;
+    QStringList m_opened;
+    QStringList m_log; // what the import log showed
+};
+
+TEST_F(ImportRoadTest, TheDemonstrationDocumentsReachTheLedgerBalancedAndCountedOnce)
+{
+    const Counts before = counts();
+    const Turnovers turnoversBefore = turnovers();
+
+    // The exchange file, picked in the wizard on its source, comes in as one staged batch.
+    const qint64 exchange = sourceNamed(QStringLiteral("Plik wymiany"));
+    ASSERT_GT(exchange, 0);
+    const QString file = QDir(m_dir.path()).filePath(lusor1::demoExchangeFileName());
+    QString error;
+    ASSERT_TRUE(lusor1::writeDemoExchangeFile(file, lusor1::GLO_HASLO_PLIKU_WYMIANY, &error)) << error.toStdString();
+    {
+        ImportWizard wizard = wizardOn(exchange);
+        ASSERT_EQ(wizard.current().id, exchange);
+        EXPECT_EQ(wizard.execute(input(file)), ImportWizard::Imported);
+    }
+    const qint64 fromFile = scalar(QStringLiteral("SELECT MAX(ID_TRANSAKCJI) FROM TRANSAKCJA WHERE ID_QJ_ZRDANYCH = ?"), {exchange}).toLongLong();
+    ASSERT_GT(fromFile, 0);
+    const qint64 fileDocuments = scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_NAG_DOK WHERE ID_TRANSAKCJI = ?"), {fromFile}).toLongLong();
+    EXPECT_EQ(fileDocuments, 5);
+    // The file names its journal by code; the staged documents know it by id.
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_NAG_DOK N JOIN PACZKA P ON P.ID_PACZKA = N.ID_PACZKA "
+                                    "WHERE N.ID_TRANSAKCJI = ? AND P.KOD_PACZKI = 'SPR'"),
+                     {fromFile})
+                  .toLongLong(),
+              fileDocuments);
+    Counts now = counts();
+    EXPECT_EQ(now.staged, before.staged + fileDocuments);
+    EXPECT_EQ(now.buffered, before.buffered) << "posted documents go straight to the staging";
+
+    // The buffered source: the wizard sends the user to the buffer, whose run
+    // posts every buffered document of the source into a new batch.
+    const qint64 sales = sourceNamed(QStringLiteral("Sprzedaż z pliku"));
+    ASSERT_GT(sales, 0);
+    const qint64 schema = scalar(QStringLiteral("SELECT ID_SCHEMATU FROM QJS_SCHEMAT_KSIEGOWANIA WHERE ID_QJ_ZRDANYCH = ?"), {sales}).toLongLong();
+    const qint64 buffered = scalar(QStringLiteral("SELECT COUNT(*) FROM IMP_NAG_DOK WHERE ID_QJ_ZRDANYCH = ?"), {sales}).toLongLong();
+    ASSERT_GT(buffered, 0);
+    {
+        lusor1::GLO_ID_SCHEMATU = int(schema);
+        ImportWizard wizard = wizardOn(sales);
+        ASSERT_EQ(wizard.current().id, sales);
+        EXPECT_EQ(wizard.execute(input()), ImportWizard::OpenBuffer);
+    }
+    qint64 posted = 0;
+    lusor1::BufferRunOptions options;
+    options.sharedDatabase = false;
+    dialogs().expectMessage(QStringLiteral("Proces dekretacji dokumentów zakończył się!"));
+    EXPECT_EQ(lusor1::RunPosting(options,
+                                 [&](int, int *chosenSchema, int *transaction) {
+                                     *chosenSchema = int(schema);
+                                     posted = db().call(QStringLiteral("KB_LusorDodajTransakcje"), {sales, 1, QStringLiteral("Sprzedaż z pliku"), 81600, 1})
+                                                  .value(0, 0)
+                                                  .toLongLong();
+                                     *transaction = int(posted);
+                                     return 1;
+                                 }),
+              1);
+    ASSERT_GT(posted, 0);
+    now = counts();
+    EXPECT_EQ(now.buffered, before.buffered - buffered);
+    EXPECT_EQ(now.staged, before.staged + fileDocuments + buffered);
+
+    // Both batches pass the checks, and every staged document balances.
+    for (const qint64 batch : {fromFile, posted}) {
+        SCOPED_TRACE(batch);
+        m_opened.clear();
+        EXPECT_EQ(lusor1::checkTransactionDocuments(batch), 1);
+        EXPECT_EQ(messages().join(QLatin1Char('\n')).toStdString(), "Informacja: Wszystkie dokumenty wybranej transakcji są poprawne.");
+        EXPECT_EQ(m_opened.join(QLatin1Char(' ')).toStdString(), "LOGDIAGNOSTYKI:LUSOR");
+    }
+    const QString ours = QStringLiteral("H.ID_TRANSAKCJI IN (?, ?)");
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_NAG_DOK H WHERE %1 AND (SELECT SUM(P.KWOTA_WN) - SUM(P.KWOTA_MA) "
+                                    "FROM QJ_POZ_DOK P WHERE P.ID_NAG_DOK = H.ID_NAG_DOK) <> 0")
+                         .arg(ours),
+                     {fromFile, posted})
+                  .toInt(),
+              0);
+    const qint64 stagedLines = scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_POZ_DOK P JOIN QJ_NAG_DOK H ON H.ID_NAG_DOK = P.ID_NAG_DOK WHERE %1").arg(ours),
+                                      {fromFile, posted})
+                                   .toLongLong();
+    const QStringList stagedVat = vatRows(QStringLiteral("QJ_VAT"), QStringLiteral("QJ_NAG_DOK"), ours, {fromFile, posted});
+    EXPECT_FALSE(stagedVat.isEmpty());
+    const Counts checked = counts();
+
+    // The transfer of each batch, as "Importuj" of the hub starts it.
+    const qint64 lastHistory = scalar(QStringLiteral("SELECT COALESCE(MAX(ID_TRANSAKCJA_INFO), 0) FROM TRANSAKCJA_INFO")).toLongLong();
+    transfer(fromFile);
+    transfer(posted);
+    EXPECT_EQ(count(QStringLiteral("QJ_LOG_IMPORTU")), 0);
+    EXPECT_EQ(m_log.join(QLatin1Char('\n')).toStdString(), "") << "the import log opens only when something stayed behind";
+
+    // What left the staging arrived in the ledger, and nothing else moved.
+    const Counts after = counts();
+    const qint64 moved = fileDocuments + buffered;
+    EXPECT_EQ(after.buffered, checked.buffered);
+    EXPECT_EQ(after.staged, checked.staged - moved);
+    EXPECT_EQ(after.staged, before.staged);
+    EXPECT_EQ(after.stagedLines, checked.stagedLines - stagedLines);
+    EXPECT_EQ(after.stagedVat, checked.stagedVat - stagedVat.size());
+    EXPECT_EQ(after.batches, before.batches) << "both emptied batches are gone";
+    EXPECT_EQ(after.ledger, before.ledger + moved);
+    EXPECT_EQ(after.ledgerLines, before.ledgerLines + stagedLines);
+    EXPECT_EQ(after.ledgerVat, before.ledgerVat + stagedVat.size());
+    const QString arrived = QStringLiteral("H.ID_TRANSAKCJA_INFO > ?");
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM NAG_DOK H WHERE %1").arg(arrived), {lastHistory}).toLongLong(), moved);
+    EXPECT_EQ(vatRows(QStringLiteral("VAT"), QStringLiteral("NAG_DOK"), arrived, {lastHistory}).join(QLatin1Char('\n')).toStdString(),
+              stagedVat.join(QLatin1Char('\n')).toStdString());
+
+    // Every arrived document balances to the grosz, and the turnovers grew by
+    // exactly its postings, account by account and period by period.
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM NAG_DOK H WHERE %1 AND (SELECT COALESCE(SUM(P.KWOTA_WN), 0) - COALESCE(SUM(P.KWOTA_MA), 0) "
+                                    "FROM POZ_DOK P WHERE P.ID_NAG_DOK = H.ID_NAG_DOK) <> 0")
+                         .arg(arrived),
+                     {lastHistory})
+                  .toInt(),
+              0);
+    Turnovers expected = turnoversBefore;
+    Decimal debit, credit;
+    for (const auto &row : db().select(QStringLiteral("SELECT P.KONTO_WN, P.KWOTA_WN, P.KONTO_MA, P.KWOTA_MA, H.DATA_OKRESU FROM POZ_DOK P "
+                                                      "JOIN NAG_DOK H ON H.ID_NAG_DOK = P.ID_NAG_DOK WHERE %1")
+                                           .arg(arrived),
+                                       {lastHistory})
+                               .rows) {
+        const int period = row[4].toInt();
+        if (const QString account = row[0].toString().trimmed(); !account.isEmpty()) {
+            expected[{account, period}].first = expected[{account, period}].first + Decimal::fromVariant(row[1]);
+            debit = debit + Decimal::fromVariant(row[1]);
+        }
+        if (const QString account = row[2].toString().trimmed(); !account.isEmpty()) {
+            expected[{account, period}].second = expected[{account, period}].second + Decimal::fromVariant(row[3]);
+            credit = credit + Decimal::fromVariant(row[3]);
+        }
+    }
+    EXPECT_FALSE(debit.isZero());
+    EXPECT_EQ(debit, credit);
+    const Turnovers actual = turnovers();
+    for (const auto &[key, sums] : expected) {
+        SCOPED_TRACE(key.first.toStdString() + " " + std::to_string(key.second));
+        const auto found = actual.find(key);
+        ASSERT_NE(found, actual.end());
+        EXPECT_EQ(found->second.first, sums.first);
+        EXPECT_EQ(found->second.second, sums.second);
+    }
+    for (const auto &[key, sums] : actual) {
+        if (!expected.count(key)) {
+            EXPECT_TRUE(sums.first.isZero() && sums.second.isZero()) << key.first.toStdString() << " " << key.second;
+        }
+    }
+}
+
+// The same road for the exchange file through the windows the user sees: the
+// wizard "Import transakcji", the hub "Import dokumentów" with its checks, and
+// the transfer window its "Importuj" opens.
+TEST_F(ImportRoadTest, TheWindowsCarryTheExchangeFileIntoTheLedger)
+{
+    const QString shots = qEnvironmentVariable("ZQ_SHOTS");
+    const auto shoot = [&](QWidget &window, const char *name) {
+        if (!shots.isEmpty()) {
+            window.show();
+            window.grab().save(QDir(shots).filePath(QString::fromLatin1(name)));
+        }
+    };
+    const Counts before = counts();
+    const qint64 exchange = sourceNamed(QStringLiteral("Plik wymiany"));
+    const QString file = QDir(m_dir.path()).filePath(lusor1::demoExchangeFileName());
+    ASSERT_TRUE(lusor1::writeDemoExchangeFile(file, lusor1::GLO_HASLO_PLIKU_WYMIANY));
+
+    lusor1::GLO_ID_ZRODLA = 0;
+    {
+        lusor1::ImportWizardWindow wizard(lusor1::windowServices());
+        int index = -1;
+        for (int i = 0; i < wizard.wizard().sources().size(); ++i)
+            if (wizard.wizard().sources()[i].id == exchange)
+                index = i;
+        ASSERT_GE(index, 0) << "the wizard offers the source";
+        wizard.sourceList()->setCurrentIndex(index);
+        wizard.sourcePicked(index);
+        ASSERT_TRUE(wizard.fileGroup()->isVisibleTo(&wizard));
+        wizard.fileEntry()->setText(file);
+        shoot(wizard, "droga_kreator.png");
+        wizard.executeClicked();
+        EXPECT_EQ(wizard.result(), ImportWizard::Imported);
+    }
+    const qint64 batch = scalar(QStringLiteral("SELECT MAX(ID_TRANSAKCJI) FROM TRANSAKCJA WHERE ID_QJ_ZRDANYCH = ?"), {exchange}).toLongLong();
+    ASSERT_GT(batch, 0);
+    EXPECT_EQ(counts().staged, before.staged + 5);
+
+    // "Importuj" opens the transfer window, which the user confirms.
+    int transferResult = -1;
+    lusor1::ImportHubWindow::setOpener([&](const QString &procedure, const QStringList &arguments) {
+        m_opened << procedure;
+        if (procedure != QLatin1String("WYKONAJ_IMPORT"))
+            return 0;
+        lusor1::LedgerTransferWindow window(arguments.value(0).toLongLong(), arguments.value(1), arguments.value(2), arguments.value(3).toInt(),
+                                            lusor1::windowServices());
+        EXPECT_TRUE(window.isUsable());
+        // March invoices go to March: dates and periods from the documents.
+        window.postingDateGroup()->button(1)->click();
+        window.periodGroup()->button(1)->click();
+        window.vatPeriodGroup()->button(1)->click();
+        shoot(window, "droga_przeniesienie.png");
+        dialogs().expectMessage(QStringLiteral("Czy chcesz zaksięgować dokumenty z transakcji:|%1 ?").arg(arguments.value(2)), 1);
+        dialogs().expectMessage(QStringLiteral("Proces importu dokumentów zakończył się."));
+        window.executeClicked();
+        return transferResult = window.result();
+    });
+    lusor1::ImportHubWindow hub(false, lusor1::windowServices());
+    hub.reload();
+    int index = -1;
+    for (int i = 0; i < hub.transactionList()->topLevelItemCount(); ++i)
+        if (hub.hub().transactions().value(i).id == batch)
+            index = i;
+    ASSERT_GE(index, 0) << "the hub lists the batch";
+    hub.transactionList()->setCurrentItem(hub.transactionList()->topLevelItem(index));
+    hub.selectTransaction(index);
+    ASSERT_NE(hub.currentTransaction(), nullptr);
+    EXPECT_EQ(hub.currentTransaction()->id, batch);
+    EXPECT_EQ(hub.documentList()->rowCount(), 5);
+    EXPECT_EQ(hub.sourceLabel()->text(), lusor1::ImportHub::sourceName(exchange));
+    shoot(hub, "droga_centrum.png");
+
+    hub.checkClicked();
+    EXPECT_EQ(messages().join(QLatin1Char('\n')).toStdString(), "Informacja: Wszystkie dokumenty wybranej transakcji są poprawne.");
+    hub.transferClicked();
+    EXPECT_EQ(transferResult, 1);
+    EXPECT_EQ(m_opened, (QStringList{"LOGDIAGNOSTYKI", "WYKONAJ_IMPORT"}));
+    EXPECT_EQ(m_log.join(QLatin1Char('\n')).toStdString(), "");
+
+    // The batch left the hub's list; its documents are in the ledger, balanced.
+    for (const auto &t : hub.hub().transactions())
+        EXPECT_NE(t.id, batch);
+    const Counts after = counts();
+    EXPECT_EQ(after.staged, before.staged);
+    EXPECT_EQ(after.batches, before.batches);
+    EXPECT_EQ(after.ledger, before.ledger + 5);
+    EXPECT_EQ(after.ledgerVat, before.ledgerVat + 5);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM NAG_DOK H WHERE H.NR_DOK_ORG LIKE 'FS/D%' AND H.DATA_OKRESU = ? "
+                                    "AND H.DATA_KSIEG BETWEEN ? AND ? AND (SELECT SUM(P.KWOTA_WN) - SUM(P.KWOTA_MA) "
+                                    "FROM POZ_DOK P WHERE P.ID_NAG_DOK = H.ID_NAG_DOK) = 0"),
+                     {Date::fromYmd(2013, 3, 1), Date::fromYmd(2013, 3, 1), Date::fromYmd(2013, 3, 31)})
+                  .toInt(),
+              5);
+}
