@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QToolButton>
 #include <QDate>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -809,16 +810,27 @@ ImportHubWindow::ImportHubWindow(bool exportMode, Services services, QWidget *pa
         {"Odśwież", "F5", QKeySequence(Qt::Key_F5), &ImportHubWindow::reload, false},
         {"Zamknij", "Esc", QKeySequence(), nullptr, false},
     };
-    auto *row = new QHBoxLayout;
+    // Two rows of buttons, so the window fits a 1280-pixel screen.
+    auto *row = new QGridLayout;
+    constexpr int kPerRow = 7;
+    int place = 0;
+    const auto nextCell = [&](QWidget *widget) {
+        row->addWidget(widget, place / kPerRow, place % kPerRow);
+        ++place;
+    };
     for (const auto &b : buttons) {
         if (QLatin1String(b.text) == QLatin1String("Usuń")) {
             // One per list, in the same place: the focused list's is the one shown.
+            auto *cell = new QWidget(this);
+            auto *cellLayout = new QHBoxLayout(cell);
+            cellLayout->setContentsMargins(0, 0, 0, 0);
+            nextCell(cell);
             for (HubList list : {HubList::Documents, HubList::Lines, HubList::Vat}) {
-                auto *button = new QPushButton(QStringLiteral("Usuń"), this);
+                auto *button = new QPushButton(QStringLiteral("Usuń"), cell);
                 button->setToolTip(QString::fromUtf8(b.hint));
                 m_deleteButtons[int(list)] = button;
                 m_buttons << button;
-                row->addWidget(button);
+                cellLayout->addWidget(button);
                 button->setVisible(!exportMode && list == HubList::Documents);
                 connect(button, &QPushButton::clicked, this, [this, list] { deleteRowClicked(list); });
             }
@@ -827,7 +839,7 @@ ImportHubWindow::ImportHubWindow(bool exportMode, Services services, QWidget *pa
         auto *button = new QPushButton(QString::fromUtf8(b.text), this);
         button->setToolTip(QString::fromUtf8(b.hint));
         m_buttons << button;
-        row->addWidget(button);
+        nextCell(button);
         if (exportMode && b.operation)
             button->hide();
         std::function<void()> action;
