@@ -1,7 +1,7 @@
 // Reading 1,000,000 rows through the VAX_XV result view against plain Qt SQL
 // reading forward only, on SQLite and, when ZQ_BENCH_PG or ZQ_TEST_PG names a
 // server, on PostgreSQL (outside and inside a unit of work), with the memory
-// the process gained while reading.
+// the process gained while reading. Arguments: rows (1,000,000), runs (3).
 #include "bench/BenchSupport.h"
 #include "product/vessa/Vessa.h"
 #include "server/Server.h"
@@ -14,6 +14,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -46,46 +47,64 @@ void fill(Database &db, int rows)
     transaction.commit();
 }
 
-void measure(Database &db, int rows, bool inTransaction)
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Plain reading and the view's, one after the other in each of `rounds` runs
+// (the machine's load varies from second to second); the medians are compared.
+void measure(Database &db, int rows, int rounds, bool inTransaction)
 {
     const QString sql = QStringLiteral("SELECT ID, NAZWA, KWOTA, DATA FROM BENCH_WIERSZE");
     std::optional<platform::sql::Transaction> transaction;
     if (inTransaction)
         transaction.emplace(db);
 
-    QElapsedTimer timer;
-    timer.start();
-    qint64 plainChars = 0;
-    {
-        QSqlQuery query(db.connection());
-        query.setForwardOnly(true);
-        query.exec(sql);
-        while (query.next())
-            for (int c = 0; c < 4; ++c)
-                plainChars += query.value(c).toString().size();
-    }
-    const double plainSeconds = bench::seconds(timer);
+    QList<double> plainTimes, viewTimes;
+    QStringList ratios;
+    qint64 plainChars = 0, viewChars = 0;
+    double gained = 0;
+    for (int round = 0; round < rounds; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        plainChars = 0;
+        {
+            QSqlQuery query(db.connection());
+            query.setForwardOnly(true);
+            query.exec(sql);
+            while (query.next())
+                for (int c = 0; c < 4; ++c)
+                    plainChars += query.value(c).toString().size();
+        }
+        plainTimes << bench::seconds(timer);
 
-    const double before = residentMb();
-    double peak = before;
-    timer.restart();
-    qint64 viewChars = 0;
-    auto &view = vessa::VAX_XV();
-    view.exec(sql);
-    int read = 0;
-    while (view.next()) {
-        for (int c = 1; c <= 4; ++c)
-            viewChars += view.text(c).size();
-        if (++read % 100000 == 0)
-            peak = std::max(peak, residentMb());
+        const double before = residentMb();
+        double peak = before;
+        timer.restart();
+        viewChars = 0;
+        auto &view = vessa::VAX_XV();
+        view.exec(sql);
+        int read = 0;
+        while (view.next()) {
+            for (int c = 1; c <= 4; ++c)
+                viewChars += view.text(c).size();
+            if (++read % 100000 == 0)
+                peak = std::max(peak, residentMb());
+        }
+        view.close();
+        viewTimes << bench::seconds(timer);
+        gained = std::max(gained, peak - before);
+        ratios << QStringLiteral("%1 %").arg(qRound(100.0 * plainTimes.last() / viewTimes.last()));
     }
-    view.close();
-    const double viewSeconds = bench::seconds(timer);
-
+    const double plainSeconds = median(plainTimes);
+    const double viewSeconds = median(viewTimes);
     std::printf("  plain Qt SQL: %.3f s, %.0f rows/s (%lld characters)\n", plainSeconds, rows / plainSeconds, plainChars);
     std::printf("  VAX_XV:       %.3f s, %.0f rows/s (%lld characters), +%.0f MB while reading\n", viewSeconds,
-                rows / viewSeconds, viewChars, peak - before);
-    std::printf("  VAX_XV row rate / plain row rate: %.0f %%\n", 100.0 * plainSeconds / viewSeconds);
+                rows / viewSeconds, viewChars, gained);
+    std::printf("  VAX_XV row rate / plain row rate: %.0f %% (median of %d runs: %s)\n", 100.0 * plainSeconds / viewSeconds,
+                rounds, qPrintable(ratios.join(QStringLiteral(", "))));
 }
 
 } // namespace
@@ -94,14 +113,15 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const int rows = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 1000000;
-    std::printf("rows: %d\n", rows);
+    const int rounds = argc > 2 ? std::max(1, QString::fromLatin1(argv[2]).toInt()) : 3;
+    std::printf("rows: %d, times: median of %d runs\n", rows, rounds);
     {
         QTemporaryDir dir;
         auto db = server::openDatabase(dir.filePath(QStringLiteral("bench.sqlite")));
         Database::setCurrent(db.get());
         fill(*db, rows);
         std::printf("SQLite\n");
-        measure(*db, rows, false);
+        measure(*db, rows, rounds, false);
         Database::setCurrent(nullptr);
     }
 
@@ -110,9 +130,9 @@ int main(int argc, char **argv)
         Database::setCurrent(db.get());
         fill(*db, rows);
         std::printf("PostgreSQL, outside a unit of work\n");
-        measure(*db, rows, false);
+        measure(*db, rows, rounds, false);
         std::printf("PostgreSQL, inside a unit of work\n");
-        measure(*db, rows, true);
+        measure(*db, rows, rounds, true);
         Database::setCurrent(nullptr);
     });
     return 0;

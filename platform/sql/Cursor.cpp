@@ -9,6 +9,40 @@
 
 namespace platform::sql {
 
+QString trimDecimalZeros(QString text)
+{
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    if (point < 0 || text.contains(QLatin1Char('e'), Qt::CaseInsensitive))
+        return text;
+    qsizetype end = text.size();
+    while (end > point + 1 && text.at(end - 1) == QLatin1Char('0'))
+        --end;
+    if (end == point + 1)
+        --end;
+    text.truncate(end);
+    if (text == QLatin1String("-0"))
+        return QStringLiteral("0");
+    return text;
+}
+
+QString valueText(const QVariant &value, bool decimalColumn)
+{
+    if (value.isNull())
+        return {};
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        // SQLite's own text of a REAL: 15 significant digits, no trailing zeros.
+        return QString::number(value.toDouble(), 'g', 15);
+    case QMetaType::QString:
+        return decimalColumn ? trimDecimalZeros(value.toString()) : value.toString();
+    default:
+        return value.toString();
+    }
+}
+
+QString Cursor::text(int column) const { return valueText(value(column), isDecimalColumn(column)); }
+
 QVariant Rows::value(qsizetype row, int column) const
 {
     if (row < 0 || row >= rows.size() || column < 0 || column >= rows[row].size())
@@ -37,6 +71,7 @@ QList<bool> decimalColumns(const QSqlRecord &record)
 QueryCursor::QueryCursor(QSqlQuery query)
     : m_query(std::move(query)), m_record(m_query.record()), m_decimal(decimalColumns(m_record))
 {
+    m_rowText.attach(m_query);
 }
 
 int QueryCursor::columnCount() const { return m_record.count(); }
@@ -45,7 +80,9 @@ QString QueryCursor::columnName(int column) const { return m_record.fieldName(co
 
 bool QueryCursor::next()
 {
-    if (m_query.next())
+    const bool row = m_query.next();
+    m_rowText.follow(m_query);
+    if (row)
         return true;
     // A row that fails to step must not read as the end of the rows.
     if (m_query.lastError().isValid())
@@ -56,6 +93,14 @@ bool QueryCursor::next()
 QVariant QueryCursor::value(int column) const { return m_query.value(column); }
 
 bool QueryCursor::isDecimalColumn(int column) const { return m_decimal.value(column); }
+
+QString QueryCursor::text(int column) const
+{
+    QString text;
+    if (m_rowText.text(column, &text))
+        return text;
+    return Cursor::text(column);
+}
 
 RowsCursor::RowsCursor(Rows rows) : m_rows(std::move(rows)) {}
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QList>
+#include "PgRowText.h"
+
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
@@ -23,6 +25,12 @@ struct Rows {
 // Per column of a result, whether it holds numbers with decimals (NUMERIC, REAL).
 QList<bool> decimalColumns(const QSqlRecord &record);
 
+// How a database value reads as text: numbers in plain decimal notation
+// without trailing zeros ("2.5", "100"), NULL as empty text.
+QString valueText(const QVariant &value, bool decimalColumn);
+// Decimal text without its trailing zeros ("2.50" → "2.5", "100.00" → "100").
+QString trimDecimalZeros(QString text);
+
 // Rows of a statement, read one by one.
 class Cursor {
 public:
@@ -34,6 +42,8 @@ public:
     virtual QVariant value(int column) const = 0; // 0-based
     // Whether the column holds numbers with decimals (NUMERIC, REAL).
     virtual bool isDecimalColumn(int column) const = 0;
+    // The column as valueText() reads it.
+    virtual QString text(int column) const;
 };
 
 class QueryCursor final : public Cursor {
@@ -44,11 +54,13 @@ public:
     bool next() override;
     QVariant value(int column) const override;
     bool isDecimalColumn(int column) const override;
+    QString text(int column) const override;
 
 private:
     QSqlQuery m_query;
     QSqlRecord m_record;
     QList<bool> m_decimal; // per column, read once
+    PgRowText m_rowText;
 };
 
 class RowsCursor final : public Cursor {

@@ -294,6 +294,7 @@ public:
     bool next() override { return m_inner->next(); }
     QVariant value(int column) const override { return m_inner->value(column); }
     bool isDecimalColumn(int column) const override { return m_inner->isDecimalColumn(column); }
+    QString text(int column) const override { return m_inner->text(column); }
 
 private:
     std::unique_ptr<QueryCursor> m_inner;
@@ -327,15 +328,23 @@ public:
     QString columnName(int column) const override { return m_record.fieldName(column); }
     bool next() override
     {
-        if (m_batch.next())
-            return true;
-        if (m_batchRows < kBatch)
-            return false;
-        fetch();
-        return m_batch.next();
+        bool row = m_batch.next();
+        if (!row && m_batchRows == kBatch) {
+            fetch();
+            row = m_batch.next();
+        }
+        m_rowText.follow(m_batch);
+        return row;
     }
     QVariant value(int column) const override { return m_batch.value(column); }
     bool isDecimalColumn(int column) const override { return m_decimal.value(column); }
+    QString text(int column) const override
+    {
+        QString text;
+        if (m_rowText.text(column, &text))
+            return text;
+        return Cursor::text(column);
+    }
 
 private:
     void fetch()
@@ -344,6 +353,7 @@ private:
         if (!m_batch.exec(QStringLiteral("FETCH FORWARD %1 FROM ").arg(kBatch) + m_name))
             throw SqlError(errorText(m_batch.lastError()));
         m_batchRows = m_batch.size();
+        m_rowText.attach(m_batch);
     }
 
     QSqlDatabase m_connection;
@@ -352,6 +362,7 @@ private:
     int m_batchRows = 0;
     QSqlRecord m_record;
     QList<bool> m_decimal;
+    PgRowText m_rowText;
 };
 
 } // namespace

@@ -7,37 +7,6 @@
 
 namespace platform::sql {
 
-namespace {
-QString trimDecimalZeros(QString text)
-{
-    if (text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')) && !text.contains(QLatin1Char('E'))) {
-        while (text.endsWith(QLatin1Char('0')))
-            text.chop(1);
-        if (text.endsWith(QLatin1Char('.')))
-            text.chop(1);
-        if (text == QLatin1String("-0"))
-            text = QStringLiteral("0");
-    }
-    return text;
-}
-} // namespace
-
-QString valueText(const QVariant &value, bool decimalColumn)
-{
-    if (value.isNull())
-        return {};
-    switch (value.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-        // SQLite's own text of a REAL: 15 significant digits, no trailing zeros.
-        return QString::number(value.toDouble(), 'g', 15);
-    case QMetaType::QString:
-        return decimalColumn ? trimDecimalZeros(value.toString()) : value.toString();
-    default:
-        return value.toString();
-    }
-}
-
 ResultView::ResultView(QString name, QList<int> widths) : m_name(std::move(name)), m_widths(std::move(widths))
 {
     if (m_widths.isEmpty())
@@ -125,7 +94,7 @@ QString ResultView::text(int column) const
 {
     if (!m_hasRow || column < 1 || column > m_cursor->columnCount())
         return {};
-    return valueText(m_cursor->value(column - 1), m_cursor->isDecimalColumn(column - 1)).left(widthOf(column));
+    return m_cursor->text(column - 1).left(widthOf(column));
 }
 
 text::Decimal ResultView::decimal(int column) const

@@ -62,8 +62,4 @@ private:
     ErrorSink m_errorSink;
 };
 
-// How a database value reads as text: numbers in plain decimal notation
-// without trailing zeros ("2.5", "100"), NULL as empty text.
-QString valueText(const QVariant &value, bool decimalColumn);
-
 } // namespace platform::sql
