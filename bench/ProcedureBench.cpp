@@ -156,8 +156,7 @@ void runOn(const QString &location, int calls)
     std::printf("  procedure speed / direct speed: %.0f %%  (%lld rows counted, %d expected)\n", 100.0 * direct / stored,
                 counted, 2 * calls * kBlocks);
     std::fflush(stdout);
-    for (Block &b : blocks)
-        b = {};
+    blocks.clear();
 }
 
 } // namespace
