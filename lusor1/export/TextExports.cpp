@@ -4,6 +4,7 @@
 #include "lusor1/common/QueueFiles.h"
 #include "lusor1/common/TextUtilities.h"
 #include "lusor1/import/BusyNote.h"
+#include "lusor1/import/TextExchangeRecords.h"
 
 #include "product/fanvor/Fanvor.h"
 #include "product/ormit/Ormit.h"
@@ -23,6 +24,7 @@ namespace lusor1 {
 
 namespace {
 
+using namespace textexchange;
 using ormit::USUN_ZNAKI_STERUJACE;
 using platform::sql::Database;
 using platform::text::Decimal;
@@ -33,61 +35,6 @@ const QString kFixedAssets = QStringLiteral("txt_ExpMajatek_1_0");
 const QString kChartOfAccounts = QStringLiteral("txt_ExpPlanKont_1_0");
 const QString kDocuments = QStringLiteral("txt_ExpDokumentyXV_1_0");
 
-// How a queue field takes a column's value: a text cut to its width, a whole
-// number, or an amount with two places.
-struct Field {
-    enum Kind { Text, Number, Amount } kind;
-    int width = 0;
-};
-constexpr Field T(int width) { return {Field::Text, width}; }
-constexpr Field N{Field::Number};
-constexpr Field A{Field::Amount};
-
-const QHash<QString, QList<Field>> &layouts()
-{
-    static const QHash<QString, QList<Field>> layouts{
-        {QStringLiteral("QKH"),
-         {T(3), T(50), T(100), N, N, T(20), T(20), N, T(8), T(20), T(50), T(50), T(50)}},
-        {QStringLiteral("QPRAC"),
-         {N, T(39), T(39), T(29), T(29), T(29), T(29), T(19), N, N, T(19), T(19), T(19), T(49),
-          N, T(29)}},
-        {QStringLiteral("QST"), {T(39), N, T(99), N, N, N}},
-        {QStringLiteral("QPK"), {T(1), T(49), T(99), T(9), T(1), N, N, N, N, N, N}},
-        {QStringLiteral("QND"),
-         {N, N, T(20), T(10), T(10), T(10), T(10), T(50), T(20), N, T(6), T(6), T(10)}},
-        {QStringLiteral("QPD"), {N, T(50), T(50), A, A, A, A, T(3), T(3), T(50), N}},
-        {QStringLiteral("QBT"), {N, T(30), A, T(1), N, N, N, N, N, N}},
-        {QStringLiteral("QV"),
-         {T(3), N, T(1), N, N, T(100), T(100), T(13), A, A, A, N, N, N, N, N, T(10), T(10), T(10),
-          T(10), A, A, A, T(3), A, N, N, T(100)}},
-    };
-    return layouts;
-}
-
-QString fieldValue(const Field &field, const QVariant &value)
-{
-    switch (field.kind) {
-    case Field::Text:
-        return value.isNull() ? QString() : value.toString().left(field.width);
-    case Field::Number:
-        return platform::runtime::numberText(value.isNull() ? 0 : Decimal::fromVariant(value).rounded(0).units());
-    case Field::Amount:
-        return Decimal::fromVariant(value).rounded(2).toString();
-    }
-    return {};
-}
-
-// Adds one record of the values in field order; fields past the values stay empty or 0.
-void addRecord(LibraryQueue &queue, const QVariantList &values)
-{
-    const QList<Field> &layout = layouts().value(queue.name);
-    QVariantList record(queue.fieldCount);
-    for (int i = 0; i < queue.fieldCount; ++i)
-        record[i] = fieldValue(layout.value(i), values.value(i));
-    queue.records.append(record);
-}
-
-void emptyQueue(const QString &name) { libraryQueue(name).free(); }
 
 // The contractor columns in the order of QKH.
 const QString kContractorColumns = QStringLiteral(
@@ -109,11 +56,6 @@ QVariantList employeeValues(QVariantList row)
 const QString kMarked = QStringLiteral(
     " INNER JOIN ZAZNACZENIE Z ON Z.ID_ELEMENTU = N.ID_NAG_DOK AND Z.ID_UZYTKOWNIKA = ? AND Z.ID_BROWSERA = ? WHERE N.ID_FIRMY = ?");
 
-// Writes the queue to the file; true when written.
-bool writeQueue(const QString &name, const QString &fileName)
-{
-    return EXPORTQUEUETOFILE(libraryQueue(name), fileName);
-}
 
 } // namespace
 
@@ -127,60 +69,59 @@ const QStringList &TextExports::documentFiles()
 
 TextExports::TextExports(Database &db, int firm, int year, int user) : m_db(db), m_firm(firm), m_year(year), m_user(user) {}
 
-bool TextExports::selectInto(const QString &queue, const QString &sql, const QVariantList &values,
+bool TextExports::selectInto(RecordQueue &target, const QString &sql, const QVariantList &values,
                              const std::function<void(const QVariantList &)> &perRow)
 {
     platform::sql::Rows rows;
     if (!platform::ui::sqlGuard([&] { rows = m_db.select(sql, values); }, platform::ui::warning))
         return false;
-    LibraryQueue &target = libraryQueue(queue);
     for (const QVariantList &row : rows.rows) {
         if (perRow)
             perRow(row);
         else
-            addRecord(target, row);
+            append(target, row);
     }
     return true;
 }
 
 bool TextExports::contractors(const QString &fileName)
 {
-    emptyQueue(QStringLiteral("QKH"));
-    return selectInto(QStringLiteral("QKH"),
+    QKH().clearRecords();
+    return selectInto(QKH(),
                       QStringLiteral("SELECT %1 FROM KONTRAHENT WHERE ID_FIRMY = ? ORDER BY KOD_KONTRAHENTA, ID_KONTRAHENTA")
                           .arg(kContractorColumns),
                       {m_firm}, {})
-           && writeQueue(QStringLiteral("QKH"), fileName);
+           && EXPORTQUEUETOFILE(QKH(), fileName);
 }
 
 bool TextExports::employees(const QString &fileName)
 {
-    emptyQueue(QStringLiteral("QPRAC"));
-    LibraryQueue &queue = libraryQueue(QStringLiteral("QPRAC"));
-    return selectInto(QStringLiteral("QPRAC"),
+    QPRAC().clearRecords();
+    RecordQueue &queue = QPRAC();
+    return selectInto(QPRAC(),
                       QStringLiteral("SELECT %1 FROM PRACOWNIK WHERE ID_FIRMY = ? ORDER BY KOD_PRACOWNIKA, ID_PRACOWNIKA")
                           .arg(kEmployeeColumns),
-                      {m_firm}, [&](const QVariantList &row) { addRecord(queue, employeeValues(row)); })
-           && writeQueue(QStringLiteral("QPRAC"), fileName);
+                      {m_firm}, [&](const QVariantList &row) { append(queue, employeeValues(row)); })
+           && EXPORTQUEUETOFILE(QPRAC(), fileName);
 }
 
 bool TextExports::fixedAssets(const QString &fileName)
 {
-    emptyQueue(QStringLiteral("QST"));
+    QST().clearRecords();
     m_assets.clear();
     bool lookedUp = true;
-    const bool selected = selectInto(QStringLiteral("QST"),
+    const bool selected = selectInto(QST(),
                                      QStringLiteral("SELECT ID_MAJATEK FROM MAJATEK WHERE ID_FIRMY = ? ORDER BY ID_MAJATEK"), {m_firm},
                                      [&](const QVariantList &row) { lookedUp = addAsset(row.value(0).toLongLong()) && lookedUp; });
-    return selected && lookedUp && writeQueue(QStringLiteral("QST"), fileName);
+    return selected && lookedUp && EXPORTQUEUETOFILE(QST(), fileName);
 }
 
 bool TextExports::chartOfAccounts(const QString &fileName)
 {
-    emptyQueue(QStringLiteral("QPK"));
-    LibraryQueue &queue = libraryQueue(QStringLiteral("QPK"));
+    QPK().clearRecords();
+    RecordQueue &queue = QPK();
     return selectInto(
-               QStringLiteral("QPK"),
+               QPK(),
                QStringLiteral("SELECT WK.NR_KONTA, WK.NAZWA_KONTA, WK.SYMBOL_KARTOTEKI, KS.TYP_KONTA, KS.CZY_ROZRACH, "
                               "KS.CZY_WIELOLETNIE, KS.CZY_WALUTOWE, KS.CZY_ZEROWE_SALDO, KS.CZY_DWUSALDOWE, KS.CZY_MPK, WK.POZIOM_ANAL "
                               "FROM WARTOSCI_KONT WK INNER JOIN KONTA_SYNT KS ON KS.NR_KONTA_SYN = WK.NR_KONTA_SYN "
@@ -190,12 +131,12 @@ bool TextExports::chartOfAccounts(const QString &fileName)
                [&](const QVariantList &row) {
                    const QVariant number = row.value(0), name = row.value(1);
                    if (row.value(10).toInt() == 1) // a synthetic account: its type and flags, no card
-                       addRecord(queue, {QStringLiteral("S"), number, name, QVariant(), row.value(3).toString().left(1),
+                       append(queue, {QStringLiteral("S"), number, name, QVariant(), row.value(3).toString().left(1),
                                          row.value(4), row.value(5), row.value(6), row.value(7), row.value(8), row.value(9)});
                    else // an analytic account: its card symbol only
-                       addRecord(queue, {QStringLiteral("A"), number, name, row.value(2)});
+                       append(queue, {QStringLiteral("A"), number, name, row.value(2)});
                })
-           && writeQueue(QStringLiteral("QPK"), fileName);
+           && EXPORTQUEUETOFILE(QPK(), fileName);
 }
 
 bool TextExports::addOnce(QSet<qint64> &seen, qint64 key, const QString &sql, const QVariantList &values,
@@ -218,7 +159,7 @@ bool TextExports::addContractor(qint64 code)
                    QStringLiteral("SELECT %1 FROM KONTRAHENT WHERE KOD_KONTRAHENTA = ? AND ID_FIRMY = ? LIMIT 1").arg(kContractorColumns),
                    {code, m_firm}, [](QVariantList row) {
                        row[2] = USUN_ZNAKI_STERUJACE(row.value(2).toString());
-                       addRecord(libraryQueue(QStringLiteral("QKH")), row);
+                       append(QKH(), row);
                    });
 }
 
@@ -226,7 +167,7 @@ bool TextExports::addEmployee(qint64 code)
 {
     return addOnce(m_employees, code,
                    QStringLiteral("SELECT %1 FROM PRACOWNIK WHERE ID_FIRMY = ? AND KOD_PRACOWNIKA = ? LIMIT 1").arg(kEmployeeColumns),
-                   {m_firm, code}, [](const QVariantList &row) { addRecord(libraryQueue(QStringLiteral("QPRAC")), employeeValues(row)); });
+                   {m_firm, code}, [](const QVariantList &row) { append(QPRAC(), employeeValues(row)); });
 }
 
 bool TextExports::addAsset(qint64 id)
@@ -235,7 +176,7 @@ bool TextExports::addAsset(qint64 id)
                    QStringLiteral("SELECT NRINWENT, TYP, NAZWA, DPRZYJ, DZAKUP, ID_MAJATEK FROM MAJATEK WHERE ID_MAJATEK = ? AND ID_FIRMY = ?"),
                    {id, m_firm}, [](QVariantList row) {
                        row[2] = USUN_ZNAKI_STERUJACE(row.value(2).toString());
-                       addRecord(libraryQueue(QStringLiteral("QST")), row);
+                       append(QST(), row);
                    });
 }
 
@@ -273,8 +214,8 @@ bool TextExports::lookUpAccount(const QString &account)
 
 bool TextExports::documents(const QString &folder)
 {
-    for (const char *queue : {"QND", "QPD", "QBT", "QV", "QKH", "QPRAC", "QST"})
-        emptyQueue(QString::fromLatin1(queue));
+    for (RecordQueue *queue : {&QND(), &QPD(), &QBT(), &QV(), &QKH(), &QPRAC(), &QST()})
+        queue->clearRecords();
     m_contractors.clear();
     m_employees.clear();
     m_assets.clear();
@@ -283,9 +224,9 @@ bool TextExports::documents(const QString &folder)
     bool ok = true;
     auto keep = [&ok](bool step) { ok = step && ok; };
 
-    LibraryQueue &headers = libraryQueue(QStringLiteral("QND"));
+    RecordQueue &headers = QND();
     keep(selectInto(
-        QStringLiteral("QND"),
+        QND(),
         QStringLiteral("SELECT N.ID_NAG_DOK, N.KON_ID, N.NR_DOK_ORG, N.DATA_DOK_ORG, N.DATA_OPER_GOSP, N.DATA_WPLYWU, "
                        "(SELECT COALESCE(R.TERMIN_PLATNOSCI, 0) FROM ROZRACHUNEK R WHERE R.ID_NAG_DOK_F = N.ID_NAG_DOK "
                        "ORDER BY R.ID_ROZRACHUNKU LIMIT 1), N.OPIS_DOK, N.NR_DOK_KORYG, N.CZY_KOREKTA, TD.SYM_TYP_DOK_UZ, "
@@ -297,14 +238,14 @@ bool TextExports::documents(const QString &folder)
             auto date = [&row](int column) { return FORMAT_DATY(row.value(column).toInt()); };
             // A document without a settlement has "0" as its due date.
             const QString due = row.value(6).isNull() ? QStringLiteral("0") : date(6);
-            addRecord(headers, {row.value(0), row.value(1), row.value(2), date(3), date(4), date(5), due,
+            append(headers, {row.value(0), row.value(1), row.value(2), date(3), date(4), date(5), due,
                                 USUN_ZNAKI_STERUJACE(row.value(7).toString()), row.value(8), row.value(9), row.value(10),
                                 row.value(11), date(12)});
             keep(addContractor(row.value(1).toLongLong()));
         }));
 
-    LibraryQueue &lines = libraryQueue(QStringLiteral("QPD"));
-    keep(selectInto(QStringLiteral("QPD"),
+    RecordQueue &lines = QPD();
+    keep(selectInto(QPD(),
                     QStringLiteral("SELECT L.ID_NAG_DOK, L.KONTO_MA, L.KONTO_WN, L.KWOTA_MA, L.KWOTA_WN, L.KWOTA_MA_W, L.KWOTA_WN_W, "
                                    "L.SYM_WALUTY_MA, L.SYM_WALUTY_WN, L.TRESC_POZ_DOK, L.ID_POZ_DOK FROM POZ_DOK L "
                                    "INNER JOIN NAG_DOK N ON N.ID_NAG_DOK = L.ID_NAG_DOK")
@@ -312,13 +253,13 @@ bool TextExports::documents(const QString &folder)
                     marks, [&](const QVariantList &line) {
                         QVariantList row = line;
                         row[9] = USUN_ZNAKI_STERUJACE(row.value(9).toString());
-                        addRecord(lines, row);
+                        append(lines, row);
                         keep(lookUpAccount(row.value(1).toString()));
                         keep(lookUpAccount(row.value(2).toString()));
                     }));
 
-    LibraryQueue &budget = libraryQueue(QStringLiteral("QBT"));
-    keep(selectInto(QStringLiteral("QBT"),
+    RecordQueue &budget = QBT();
+    keep(selectInto(QBT(),
                     QStringLiteral("SELECT B.ID_POZ_DOK, B.BT_KLASYFIKACJA, B.KWOTA, B.TYP, B.RODZAJ_WY, B.RODZAJ_K, B.RODZAJ_Z, "
                                    "B.RODZAJ_D, B.RODZAJ_WP, B.RODZAJ_X FROM BT_DANE B INNER JOIN POZ_DOK L ON L.ID_POZ_DOK = B.ID_POZ_DOK "
                                    "INNER JOIN NAG_DOK N ON N.ID_NAG_DOK = L.ID_NAG_DOK")
@@ -326,12 +267,12 @@ bool TextExports::documents(const QString &folder)
                     marks, [&](const QVariantList &line) {
                         QVariantList row = line;
                         row[3] = row.value(3).toString().left(1);
-                        addRecord(budget, row);
+                        append(budget, row);
                     }));
 
-    LibraryQueue &vat = libraryQueue(QStringLiteral("QV"));
+    RecordQueue &vat = QV();
     keep(selectInto(
-        QStringLiteral("QV"),
+        QV(),
         QStringLiteral("SELECT S.NAZWA, V.ID_NAG_DOK, V.TYP_REJESTRU, V.ID_GRUPY, V.ID_KONTR, V.NAZWA, V.ADRES, V.NIP, V.KW_NETTO, "
                        "V.KW_BRUTTO, V.KW_PODATKU, V.DATA_OKRESU, V.ID_VAT_GRUPY_ZNACZNIK, V.CECHA1, V.CECHA2, V.CECHA3, V.CECHA4, "
                        "V.KW_NETTO_W, V.KW_BRUTTO_W, V.KW_PODATKU_W, V.SYM_WALUTY FROM VAT V "
@@ -340,17 +281,16 @@ bool TextExports::documents(const QString &folder)
         marks, [&](const QVariantList &row) {
             int year = 0, month = 0, dayOfMonth = 0;
             platform::text::Date::split(row.value(11).toInt(), &year, &month, &dayOfMonth);
-            addRecord(vat, QVariantList(row.mid(0, 11)) + QVariantList{month, year, 0, 0, row.value(12)} + row.mid(13, 8));
+            append(vat, QVariantList(row.mid(0, 11)) + QVariantList{month, year, 0, 0, row.value(12)} + row.mid(13, 8));
         }));
 
     if (!ok)
         return false;
 
-    const QStringList queues{QStringLiteral("QND"), QStringLiteral("QPD"), QStringLiteral("QBT"), QStringLiteral("QV"),
-                             QStringLiteral("QKH"), QStringLiteral("QPRAC"), QStringLiteral("QST")};
+    const QList<RecordQueue *> queues{&QND(), &QPD(), &QBT(), &QV(), &QKH(), &QPRAC(), &QST()};
     QList<std::pair<QString, FileWriter>> files;
     for (int i = 0; i < queues.size(); ++i)
-        files.append({documentFiles().at(i), [queue = queues.at(i)](const QString &path) { return writeQueue(queue, path); }});
+        files.append({documentFiles().at(i), [queue = queues.at(i)](const QString &path) { return EXPORTQUEUETOFILE(*queue, path); }});
     return writeFileSet(folder, files);
 }
 

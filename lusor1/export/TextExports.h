@@ -18,6 +18,10 @@ class Database;
 // QST, QPK, QND, QPD, QBT, QV).
 namespace lusor1 {
 
+namespace textexchange {
+class RecordQueue;
+}
+
 inline constexpr auto kTextFileFilter = "Plik tekstowy (*.txt)|Plik CSV (rozdzielany średnikami) (*.csv)";
 
 // Whether the definition code names one of the built-in exports.
@@ -52,7 +56,7 @@ private:
         QChar kind;
         qint64 id = 0;
     };
-    bool selectInto(const QString &queue, const QString &sql, const QVariantList &values,
+    bool selectInto(textexchange::RecordQueue &target, const QString &sql, const QVariantList &values,
                     const std::function<void(const QVariantList &)> &perRow);
     // Adds the first row of the select through add, at most once per key; none for key 0.
     bool addOnce(QSet<qint64> &seen, qint64 key, const QString &sql, const QVariantList &values,

@@ -26,31 +26,6 @@ using platform::text::Decimal;
 
 namespace {
 
-// Adds a cleared record and fills its fields in order from the values, each
-// read in its field's form; a NULL leaves the field cleared.
-void append(RecordQueue &queue, const QVariantList &values)
-{
-    const qsizetype record = queue.appendRecord();
-    for (int i = 0; i < queue.fieldCount() && i < values.size(); ++i) {
-        const QVariant &value = values[i];
-        if (value.isNull())
-            continue;
-        const RecordField &field = queue.layout().fields[i];
-        switch (field.form) {
-        case FieldForm::Decimal:
-            queue.setFieldText(record, i, Decimal::fromVariant(value).toString(field.places));
-            break;
-        case FieldForm::Flag:
-        case FieldForm::Long:
-            queue.setFieldText(record, i, QString::number(Decimal::fromVariant(value).rounded(0).units()));
-            break;
-        case FieldForm::Text:
-        case FieldForm::DateText:
-            queue.setFieldText(record, i, value.toString());
-            break;
-        }
-    }
-}
 
 const QString kContractorColumns = QStringLiteral(
     "SYM_KRAJU, NAZWA, NAZWA_PELNA, ODBIORCA, DOSTAWCA, NIP, REGON, PLATNIK_VAT, KOD_KONTRAHENTA, KOD_POCZTOWY, MIEJSCOWOSC, "

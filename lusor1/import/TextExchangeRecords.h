@@ -104,6 +104,10 @@ RecordQueue &QBTW();
 RecordQueue &QV();
 RecordQueue &QMPK();
 
+// Adds a cleared record and fills its fields in order from the values, each
+// read in its field's form; a NULL leaves the field cleared.
+void append(RecordQueue &queue, const QVariantList &values);
+
 // Characters of a line the reader takes (longer lines are faults).
 inline constexpr int kReadLineLimit = 3000;
 
