@@ -3,6 +3,7 @@
 #include "EDeclarationDocuments.h"
 
 #include "kesta4/common/LibraryFrame.h"
+#include "kesta4/vat7/DeclarationStorage.h"
 #include "lusor1/common/TextUtilities.h"
 #include "lusor1/common/XmlWriters.h"
 #include "product/ormit/Ormit.h"
@@ -33,7 +34,9 @@ bool isVat7Kind(const QString &kind)
 }
 
 // The description heads, the period kind each names, and the boxes that preset
-// the annex flags (VAT-ZZ, VAT-ZT, ORD-ZU, VAT-ZD; 0 none) by template.
+// the annex flags (VAT-ZZ, VAT-ZT, ORD-ZU, VAT-ZD; 0 none) by template. The
+// ORD-ZU box is the purpose: a correction (2) takes its ORD-ZU when that holds
+// a text.
 struct KindRow {
     const char *kind;
     bool months;
@@ -95,6 +98,38 @@ QString exportFolder()
     return folder;
 }
 
+double boxNumber(platform::sql::Database &db, qint64 declaration, int box)
+{
+    return db.scalar(QStringLiteral("SELECT WARTOSC_POLA FROM DEKLARACJE_POZ WHERE ID_DEKLARACJE_NAG = ? AND NR_POLA = ?"),
+                     {declaration, QString::number(box)})
+        .toString()
+        .trimmed()
+        .toDouble();
+}
+
+// The questions before a VAT-7 family e-declaration leaves with the annexes
+// ticked: a correction without its ORD-ZU, a refund request with a return
+// that shows no refund. False when the user stops the export.
+bool annexesConfirmed(platform::sql::Database &db, const DeclarationRow &row)
+{
+    const QString kind = lusor1::clipped(row.kind).toUpper();
+    if (!isVat7Kind(kind))
+        return true;
+    const EDeclarationExport &e = edeclarationExport();
+    if (boxNumber(db, row.id, 7) == 2 && !e.G_DOLACZ_ORD_ZU
+        && ui::question(QStringLiteral("Deklaracja jest korektą, a nie dołączono do niej załącznika ORD-ZU z uzasadnieniem "
+                                       "przyczyn korekty. Czy mimo to wykonać eksport?"),
+                        ui::kButtonsYesNo, 2)
+               != 1)
+        return false;
+    const QString warning = vat7::refundRequestWarning(row.templateId, kind, e.G_DOLACZ_VAT_ZZ, e.G_DOLACZ_VAT_ZT, [&](int n) {
+        return db.scalar(QStringLiteral("SELECT WARTOSC_POLA FROM DEKLARACJE_POZ WHERE ID_DEKLARACJE_NAG = ? AND NR_POLA = ?"),
+                         {row.id, QString::number(n)})
+            .toString();
+    });
+    return warning.isEmpty() || ui::question(warning + QStringLiteral(" Czy mimo to wykonać eksport?"), ui::kButtonsYesNo, 2) == 1;
+}
+
 } // namespace
 
 QString defaultExportName(const QString &kind, int day, int time)
@@ -119,12 +154,14 @@ void presetAnnexFlags(platform::sql::Database &db, const DeclarationRow &row)
     bool *flags[] = {&e.G_DOLACZ_VAT_ZZ, &e.G_DOLACZ_VAT_ZT, &e.G_DOLACZ_ORD_ZU, &e.G_DOLACZ_VAT_ZD};
     for (int i = 0; i < 4; ++i)
         if (boxes[i] > 0)
-            *flags[i] = db.scalar(QStringLiteral("SELECT WARTOSC_POLA FROM DEKLARACJE_POZ WHERE ID_DEKLARACJE_NAG = ? AND NR_POLA = ?"),
-                                  {row.id, QString::number(boxes[i])})
-                            .toString()
-                            .trimmed()
-                            .toDouble()
-                        == 1;
+            *flags[i] = boxNumber(db, row.id, boxes[i]) == (i == 2 ? 2 : 1);
+    if (e.G_DOLACZ_ORD_ZU)
+        e.G_DOLACZ_ORD_ZU = !db.scalar(QStringLiteral("SELECT WARTOSC_POLA FROM DEKLARACJE_ZALACZNIK WHERE ID_DEKLARACJE_NAG = ? "
+                                                      "AND TYP = 'ORD-ZU' AND NR_POLA = '13'"),
+                                       {row.id})
+                                .toString()
+                                .trimmed()
+                                .isEmpty();
 }
 
 ExportXmlDialog::ExportXmlDialog(int mode, const QString &description, const QString &creation, const QString &kind, QWidget *parent)
@@ -291,7 +328,7 @@ bool exportEDeclaration(platform::sql::Database &db, DeclarationRegister &declar
     const QString procedure = procedureOf(kind);
 
     if (toFile) {
-        if (Export_XML_eDeklaracje(0, description, creation, kind) != 1)
+        if (Export_XML_eDeklaracje(0, description, creation, kind) != 1 || !annexesConfirmed(db, row))
             return false;
         if (lusor1::SQL2XMLWRITER(procedure, callArguments(row), e.EDEK_PLIK_EXPORT_XML) != lusor1::XmlWritten)
             return false;
@@ -303,7 +340,7 @@ bool exportEDeclaration(platform::sql::Database &db, DeclarationRegister &declar
     if (!now)
         return false;
     if (now->documentId == 0) {
-        if (Export_XML_eDeklaracje(1, description, creation, kind) != 1)
+        if (Export_XML_eDeklaracje(1, description, creation, kind) != 1 || !annexesConfirmed(db, *now))
             return false;
         const QString xml = lusor1::SQLXMLWRITERSTRING(procedure, callArguments(*now));
         if (xml.isEmpty() || !INSERTEDECLARATIONDOCUMENT(now->id, xml))
@@ -317,7 +354,7 @@ bool exportEDeclaration(platform::sql::Database &db, DeclarationRegister &declar
     }
     if (ui::question(QStringLiteral("Czy chcesz zmodyfikować wybraną deklarację?"), ui::kButtonsYesNo, 2) != 1)
         return false;
-    if (Export_XML_eDeklaracje(1, description, creation, kind) != 1)
+    if (Export_XML_eDeklaracje(1, description, creation, kind) != 1 || !annexesConfirmed(db, *now))
         return false;
     const QString xml = lusor1::SQLXMLWRITERSTRING(procedure, callArguments(*now));
     if (xml.isEmpty() || !MODIFYEDECLARATIONDOCUMENT(now->documentId, now->id, xml))

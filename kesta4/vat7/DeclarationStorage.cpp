@@ -330,6 +330,8 @@ namespace {
 SaveResult runSaver(const QString &name, int period, const QString &kind)
 {
     const StorageLayout &layout = *layoutNamed(name);
+    if (const QString warning = refundRequestWarning(returnInHand(), kind); !warning.isEmpty())
+        ormit::MSG_OST(warning);
     const SaveResult result = saveOnCurrentDatabase(
         [&](Database &db) { return saveReturn(db, returnInHand(), layout, period, kind, SaveContext::signedIn()); });
     showSaveResult(result, layout.errorCaption);
@@ -346,6 +348,33 @@ LoadResult runLoader(const QString &name)
 }
 
 } // namespace
+
+QString refundRequestWarning(int templateId, const QString &kind, bool zz, bool zt, const std::function<QString(int)> &box)
+{
+    // Templates 15 to 17 share the numbers of the settlement boxes.
+    const bool numbered = templateId >= 15 && templateId <= 17
+                          && (kind.trimmed() == QLatin1String("VAT-7") || kind.trimmed() == QLatin1String("VAT-7K"));
+    if (!numbered || !(zz || zt))
+        return {};
+    const auto amount = [&box](int n) { return platform::text::Decimal::fromText(box(n).trimmed()); };
+    if (amount(58).sign() <= 0)
+        return {};
+    for (int n = 60; n <= 64; ++n)
+        if (!amount(n).isZero())
+            return {};
+    const QString requests = zz && zt ? QStringLiteral("wnioski VAT-ZZ i VAT-ZT") : zz ? QStringLiteral("wniosek VAT-ZZ")
+                                                                                      : QStringLiteral("wniosek VAT-ZT");
+    return QStringLiteral("Do deklaracji dołączono %1, a deklaracja wykazuje podatek do wpłaty (poz. 58) i nie wykazuje zwrotu "
+                          "(poz. 60-64 są puste). Wniosek o zwrot nie ma podstawy w tej deklaracji.")
+        .arg(requests);
+}
+
+QString refundRequestWarning(const ReturnInHand &hand, const QString &kind)
+{
+    const auto box = [&hand](int n) { return hand.text(QString::number(n)); };
+    return refundRequestWarning(hand.GLO_ID_DEKLARACJE_WZORZEC, kind, box(71).trimmed() == QLatin1String("1"),
+                                box(72).trimmed() == QLatin1String("1"), box);
+}
 
 SaveResult ZAPISZ_VAT7(int period, const QString &kind) { return runSaver(QStringLiteral("ZAPISZ_VAT7"), period, kind); }
 SaveResult ZAPISZ_VAT7_12(int period, const QString &kind) { return runSaver(QStringLiteral("ZAPISZ_VAT7_12"), period, kind); }

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // Storing a return in hand as a declaration (header in DEKLARACJE_NAG, one row
 // per box in DEKLARACJE_POZ, annex rows in DEKLARACJE_ZALACZNIK) and reading it
 // back. Every template's saver and loader is one row of a table of layouts.
@@ -70,6 +72,14 @@ SaveResult saveReturn(platform::sql::Database &db, ReturnInHand &hand, const Sto
 // box, annex field and VAT-ZD row of the layout by its field number, the rest
 // empty. On failure the return in hand stays as it was.
 LoadResult loadReturn(platform::sql::Database &db, ReturnInHand &hand, const StorageLayout &layout);
+
+// The warning for a refund request (VAT-ZZ, VAT-ZT) going with a VAT-7 or
+// VAT-7K of templates 15 to 17 that shows tax to pay (box 58) and no refund
+// (boxes 60 to 64 empty); empty when there is nothing to warn of. `box`
+// gives a stored box by its number.
+QString refundRequestWarning(int templateId, const QString &kind, bool zz, bool zt, const std::function<QString(int)> &box);
+// The same for the return in hand, whose boxes 71 and 72 say which requests go with it.
+QString refundRequestWarning(const ReturnInHand &hand, const QString &kind);
 
 // The exported savers and loaders: they work on returnInHand() and the current
 // database, show their messages and return their outcome.

@@ -434,6 +434,8 @@ SaveResult DeclarationEntry::save()
         const StorageLayout *layout = layoutNamed(m_def.saver);
         if (!layout)
             return {SaveOutcome::Refused, QStringLiteral("Brak zapisu deklaracji tego wzorca.")};
+        if (const QString warning = refundRequestWarning(m_hand, m_kind); !warning.isEmpty())
+            ormit::MSG_OST(warning);
         {
             BusyCursor busy;
             result = saveReturn(m_db, m_hand, *layout, m_period, m_kind, SaveContext::signedIn());

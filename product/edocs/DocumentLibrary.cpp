@@ -2,6 +2,7 @@
 
 #include "platform/text/Date.h"
 
+#include <QRegularExpression>
 #include <QTime>
 
 namespace edocs {
@@ -17,6 +18,16 @@ bool flagSet(platform::sql::Database &db, qint64 document, const char *column)
                                         .arg(QLatin1String(column)),
                                     {document});
     return flag.isValid() && !flag.isNull() && flag.toInt() == 1;
+}
+
+// The store keeps the document as the database's Unicode text, whatever
+// encoding the writer declared for a file: the declaration says what the
+// stored bytes are.
+QString storedText(const QString &xml)
+{
+    static const QRegularExpression declaration(QStringLiteral("^(\\s*<\\?xml[^>]*\\bencoding\\s*=\\s*)([\"'])[^\"']*\\2"));
+    QString text = xml;
+    return text.replace(declaration, QStringLiteral("\\1\\2UTF-8\\2"));
 }
 
 } // namespace
@@ -40,7 +51,7 @@ qint64 DatabaseStore::insertDocument(platform::sql::Database &db, const Document
     return db.insertReturningId(
         QStringLiteral("INSERT INTO EDEKLARACJE_DOKUMENT (ID_FIRMY, ID_DEKLARACJE_NAG, NAZWA_PLIKU, TRESC_XML, STATUS, DATA, CZAS, "
                        "ID_UZYTKOWNIKA) VALUES (?, ?, ?, ?, 'Przygotowana', ?, ?, ?) RETURNING ID_DOKUMENTU"),
-        {document.firm, document.declaration, document.fileName.left(200), document.xml, Date::today(),
+        {document.firm, document.declaration, document.fileName.left(200), storedText(document.xml), Date::today(),
          platform::text::Time::now(), document.user});
 }
 
@@ -52,7 +63,7 @@ qint64 DatabaseStore::modifyDocument(platform::sql::Database &db, qint64 id, con
     const int changed = db.execCount(
         QStringLiteral("UPDATE EDEKLARACJE_DOKUMENT SET ID_FIRMY = ?, ID_DEKLARACJE_NAG = ?, NAZWA_PLIKU = ?, TRESC_XML = ?, DATA = ?, "
                        "CZAS = ?, ID_UZYTKOWNIKA = ? WHERE ID_DOKUMENTU = ?"),
-        {document.firm, document.declaration, document.fileName.left(200), document.xml, Date::today(),
+        {document.firm, document.declaration, document.fileName.left(200), storedText(document.xml), Date::today(),
          platform::text::Time::now(), document.user, id});
     return changed == 1 ? id : 0;
 }

@@ -41,7 +41,8 @@ public:
 };
 
 // The store in EDEKLARACJE_DOKUMENT. A document whose lock flags say so can be
-// neither changed nor deleted.
+// neither changed nor deleted. The text is kept as the database's Unicode
+// text, so its XML declaration is made to say UTF-8.
 class DatabaseStore : public DocumentLibrary {
 public:
     bool setContext(const Context &context) override;

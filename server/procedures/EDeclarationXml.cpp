@@ -9,12 +9,14 @@
 #include <QSet>
 
 #include <algorithm>
-#include <iterator>
+#include <vector>
 
 // The e-declarations of the stored returns as rows of the XML row protocol
-// (kind, name, value): the official document of the form version that matches
-// the return's kind and template, its positions P_n taken from the stored
-// boxes of the same numbers, and the annexes asked for.
+// (kind, name, value): the official document of the form version of the
+// return's own paper form (its kind and template), its positions P_n taken
+// from the stored boxes, and the annexes asked for. A form version whose
+// e-declaration is not known is refused; nothing is ever written under
+// another version's schema.
 namespace server {
 
 namespace {
@@ -24,162 +26,147 @@ using platform::text::Date;
 using platform::text::Decimal;
 
 // A position of a form: its number, how its value is written ('A' whole
-// złoty, 'N' whole złoty not below 0, '1' a mark written as 1, 'C' 1 or 2,
-// 'T' text, 'D' date) and when (-1 always, 0 when it has a value, n > 0 with
-// the other positions of group n, all or none).
+// złoty, 'N' whole złoty not below 0, '1' a mark written as 1, 'C' 1 or 2),
+// when (-1 always, 0 when it has a value, n > 0 with the other positions of
+// group n, all or none) and the stored box it is read from (0: its number).
 struct Position {
     int number;
     char kind;
     int group;
+    int field = 0;
+    int box() const { return field ? field : number; }
 };
 
-// Positions of each form version in the official order; VAT-7K (9) and (10)
-// have those of VAT-7 (15) and (16).
-const Position k7_14[] = {
-    {10, 'A', -1}, {11, 'A', -1}, {12, 'A', -1}, {13, 'A', -1}, {14, 'A', -1}, {15, 'A', -1}, {16, 'A', -1},
-    {17, 'A', -1}, {18, 'A', -1}, {19, 'A', -1}, {20, 'A', -1}, {21, 'A', -1}, {22, 'A', -1}, {23, 'A', -1},
-    {24, 'A', -1}, {25, 'A', -1}, {26, 'A', -1}, {27, 'A', -1}, {28, 'A', -1}, {29, 'A', -1}, {30, 'A', -1},
-    {31, 'A', -1}, {32, 'A', -1}, {33, 'N', -1}, {34, 'N', -1}, {35, 'A', -1}, {36, 'A', -1}, {37, 'N', -1},
-    {38, 'N', -1}, {39, 'A', -1}, {40, 'A', -1}, {41, 'A', -1}, {42, 'A', -1}, {43, 'A', -1}, {44, 'A', -1},
-    {45, 'A', -1}, {46, 'N', -1}, {47, 'N', -1}, {48, 'N', -1}, {49, 'N', -1}, {50, 'N', -1}, {51, 'N', -1},
-    {52, 'N', -1}, {53, 'N', -1}, {54, 'N', -1}, {55, 'N', -1}, {56, '1', 0}, {57, '1', 0}, {58, '1', 0}, {59, '1', 0},
-    {68, 'T', 0}, {69, 'D', -1},
-};
-const Position k7_15[] = {
-    {10, 'A', 0}, {11, 'A', 0}, {12, 'A', 0}, {13, 'A', 0}, {14, 'A', 0}, {15, 'A', -1}, {16, 'A', -1}, {17, 'A', -1},
-    {18, 'A', -1}, {19, 'A', -1}, {20, 'A', -1}, {21, 'A', 0}, {22, 'A', 0}, {23, 'A', -1}, {24, 'A', -1},
-    {25, 'A', -1}, {26, 'A', -1}, {27, 'A', -1}, {28, 'A', -1}, {29, 'A', -1}, {30, 'A', -1}, {31, 'A', 0},
-    {32, 'A', -1}, {33, 'A', -1}, {34, 'A', -1}, {35, 'A', -1}, {36, 'N', 0}, {37, 'N', 0}, {38, 'A', -1},
-    {39, 'A', -1}, {40, 'N', 0}, {41, 'A', -1}, {42, 'A', -1}, {43, 'A', -1}, {44, 'A', -1}, {45, 'A', 0}, {46, 'A', 0},
-    {48, 'A', 0}, {49, 'N', 0}, {50, 'N', 0}, {51, 'N', -1}, {52, 'N', 0}, {53, 'N', 0}, {54, 'N', -1}, {55, 'N', 0},
-    {56, 'N', 0}, {57, 'N', 0}, {58, 'N', 0}, {59, '1', 0}, {60, '1', 0}, {61, '1', 0}, {62, '1', 0}, {71, 'T', 0},
-    {72, 'D', -1},
-};
-const Position k7_16[] = {
-    {10, 'A', 0}, {11, 'A', 0}, {12, 'A', 0}, {13, 'A', 0}, {14, 'A', 0}, {15, 'A', -1}, {16, 'A', -1}, {17, 'A', -1},
-    {18, 'A', -1}, {19, 'A', -1}, {20, 'A', -1}, {21, 'A', 0}, {22, 'A', 0}, {23, 'A', -1}, {24, 'A', -1},
-    {25, 'A', -1}, {26, 'A', -1}, {27, 'A', -1}, {28, 'A', -1}, {29, 'A', -1}, {30, 'A', -1}, {31, 'A', 0},
-    {32, 'A', -1}, {33, 'A', -1}, {34, 'A', -1}, {35, 'A', -1}, {36, 'N', 0}, {38, 'N', 0}, {39, 'A', -1},
-    {40, 'A', -1}, {41, 'N', 0}, {42, 'A', -1}, {43, 'A', -1}, {44, 'A', -1}, {45, 'A', -1}, {46, 'A', 0}, {47, 'A', 0},
-    {49, 'A', 0}, {50, 'N', 0}, {51, 'N', 0}, {52, 'N', -1}, {53, 'N', 0}, {54, 'N', 0}, {55, 'N', -1}, {56, 'N', 0},
-    {57, 'N', 0}, {58, 'N', 0}, {59, 'N', 0}, {60, '1', 0}, {61, '1', 0}, {62, '1', 0}, {63, '1', 0}, {72, 'T', 0},
-    {73, 'D', -1},
-};
-const Position k7_17[] = {
-    {10, 'A', 0}, {11, 'A', 0}, {12, 'A', 0}, {13, 'A', 0}, {14, 'A', 0}, {15, 'A', 1}, {16, 'A', 1}, {17, 'A', 2},
-    {18, 'A', 2}, {19, 'A', 3}, {20, 'A', 3}, {21, 'A', 0}, {22, 'A', 0}, {23, 'A', 4}, {24, 'A', 4}, {25, 'A', 5},
-    {26, 'A', 5}, {27, 'A', 6}, {28, 'A', 6}, {29, 'A', 7}, {30, 'A', 7}, {31, 'A', 0}, {32, 'A', 8}, {33, 'A', 8},
-    {34, 'A', 9}, {35, 'A', 9}, {36, 'N', 0}, {37, 'N', 0}, {38, 'N', 0}, {39, 'N', 0}, {40, 'A', 0}, {41, 'A', -1},
-    {42, 'N', 0}, {43, 'A', 10}, {44, 'A', 10}, {45, 'A', 11}, {46, 'A', 11}, {47, 'A', 0}, {48, 'A', 0}, {49, 'A', 0},
-    {50, 'N', 0}, {51, 'A', 0}, {52, 'N', 0}, {53, 'N', 0}, {54, 'N', -1}, {55, 'N', 0}, {56, 'N', 0}, {57, 'N', -1},
-    {58, 'N', 0}, {59, 'N', 0}, {60, 'N', 0}, {61, 'N', 0}, {62, '1', 0}, {63, '1', 0}, {64, '1', 0}, {65, '1', 0},
-    {66, 'C', 0}, {67, 'C', 0}, {68, 'C', 12}, {69, '1', 0}, {73, 'T', 0}, {74, 'D', 0},
-};
-const Position k7K_8[] = {
-    {10, 'A', -1}, {11, 'A', -1}, {12, 'A', -1}, {13, 'A', -1}, {14, 'A', -1}, {15, 'A', -1}, {16, 'A', -1},
-    {17, 'A', -1}, {18, 'A', -1}, {19, 'A', -1}, {20, 'A', -1}, {21, 'A', -1}, {22, 'A', -1}, {23, 'A', -1},
-    {24, 'A', -1}, {25, 'A', -1}, {26, 'A', -1}, {27, 'A', -1}, {28, 'A', -1}, {29, 'A', -1}, {30, 'A', -1},
-    {31, 'A', -1}, {32, 'A', -1}, {33, 'N', -1}, {34, 'N', -1}, {35, 'A', -1}, {36, 'A', -1}, {37, 'N', -1},
-    {38, 'N', -1}, {39, 'A', -1}, {40, 'A', -1}, {41, 'A', -1}, {42, 'A', -1}, {43, 'A', -1}, {44, 'A', -1},
-    {45, 'A', -1}, {46, 'N', -1}, {47, 'N', -1}, {48, 'N', -1}, {49, 'N', -1}, {50, 'N', -1}, {51, 'N', -1},
-    {52, 'N', -1}, {53, 'N', -1}, {54, 'N', -1}, {55, 'N', -1}, {56, '1', 0}, {57, '1', 0}, {58, '1', 0}, {59, '1', 0},
-    {60, 'C', -1}, {61, 'C', -1}, {62, 'C', -1}, {63, 'C', -1}, {68, 'T', 0}, {69, 'D', -1},
-};
-const Position k7K_11[] = {
-    {10, 'A', 0}, {11, 'A', 0}, {12, 'A', 0}, {13, 'A', 0}, {14, 'A', 0}, {15, 'A', -1}, {16, 'A', -1}, {17, 'A', -1},
-    {18, 'A', -1}, {19, 'A', -1}, {20, 'A', -1}, {21, 'A', 0}, {22, 'A', 0}, {23, 'A', -1}, {24, 'A', -1},
-    {25, 'A', -1}, {26, 'A', -1}, {27, 'A', -1}, {28, 'A', -1}, {29, 'A', -1}, {30, 'A', -1}, {31, 'A', 0},
-    {32, 'A', -1}, {33, 'A', -1}, {34, 'A', -1}, {35, 'A', -1}, {36, 'N', 0}, {37, 'N', 0}, {38, 'N', 0}, {40, 'A', -1},
-    {41, 'A', -1}, {42, 'N', 0}, {43, 'A', -1}, {44, 'A', -1}, {45, 'A', -1}, {46, 'A', -1}, {47, 'A', 0}, {48, 'A', 0},
-    {49, 'A', 0}, {50, 'A', 0}, {51, 'A', 0}, {52, 'N', 0}, {53, 'N', 0}, {54, 'N', -1}, {55, 'N', 0}, {56, 'N', 0},
-    {57, 'N', -1}, {58, 'N', 0}, {59, 'N', 0}, {60, 'N', 0}, {61, 'N', 0}, {62, '1', 0}, {63, '1', 0}, {64, '1', 0},
-    {65, '1', 0}, {66, '1', 0}, {73, 'T', 0}, {74, 'D', -1},
-};
-const Position k7D_5[] = {
-    {10, 'A', -1}, {11, 'A', -1}, {12, 'A', -1}, {13, 'A', -1}, {14, 'A', -1}, {15, 'A', -1}, {16, 'A', -1},
-    {17, 'A', -1}, {18, 'A', -1}, {19, 'A', -1}, {20, 'A', -1}, {21, 'A', -1}, {22, 'A', -1}, {23, 'A', -1},
-    {24, 'A', -1}, {25, 'A', -1}, {26, 'A', -1}, {27, 'A', -1}, {28, 'A', -1}, {29, 'A', -1}, {30, 'A', -1},
-    {31, 'A', -1}, {32, 'A', -1}, {33, 'N', -1}, {34, 'N', -1}, {35, 'A', -1}, {36, 'A', -1}, {37, 'N', -1},
-    {38, 'N', -1}, {39, 'A', -1}, {40, 'A', -1}, {41, 'A', -1}, {42, 'A', -1}, {43, 'A', -1}, {44, 'A', -1},
-    {45, 'A', -1}, {46, 'N', -1}, {47, 'N', -1}, {48, 'N', -1}, {49, 'N', -1}, {50, 'N', -1}, {51, 'N', -1},
-    {52, 'N', -1}, {53, 'C', -1}, {54, 'N', -1}, {55, 'N', -1}, {56, 'N', -1}, {57, 'N', -1}, {58, 'N', -1},
-    {59, 'N', -1}, {60, 'N', -1}, {61, 'N', -1}, {62, '1', 0}, {63, '1', 0}, {64, '1', 0}, {65, '1', 0}, {66, 'C', -1},
-    {67, 'C', -1}, {68, 'C', -1}, {69, 'C', -1}, {70, 'C', -1}, {75, 'T', 0}, {76, 'D', -1},
-};
-const Position k7D_6[] = {
-    {10, 'A', 0}, {11, 'A', 0}, {12, 'A', 0}, {13, 'A', 0}, {14, 'A', 0}, {15, 'A', -1}, {16, 'A', -1}, {17, 'A', -1},
-    {18, 'A', -1}, {19, 'A', -1}, {20, 'A', -1}, {21, 'A', 0}, {22, 'A', 0}, {23, 'A', -1}, {24, 'A', -1},
-    {25, 'A', -1}, {26, 'A', -1}, {27, 'A', -1}, {28, 'A', -1}, {29, 'A', -1}, {30, 'A', -1}, {31, 'A', 0},
-    {32, 'A', -1}, {33, 'A', -1}, {34, 'A', -1}, {35, 'A', -1}, {36, 'N', 0}, {37, 'N', 0}, {38, 'A', -1},
-    {39, 'A', -1}, {40, 'N', 0}, {41, 'A', -1}, {42, 'A', -1}, {43, 'A', -1}, {44, 'A', -1}, {45, 'A', 0}, {46, 'A', 0},
-    {48, 'A', 0}, {49, 'N', 0}, {50, 'N', 0}, {51, 'N', 0}, {52, 'N', 0}, {53, 'N', 0}, {54, 'N', -1}, {55, 'N', -1},
-    {56, 'C', -1}, {57, 'N', 0}, {58, 'N', 0}, {59, 'N', 0}, {60, 'N', -1}, {61, 'N', 0}, {62, 'N', 0}, {63, 'N', 0},
-    {64, 'N', 0}, {65, '1', 0}, {66, '1', 0}, {67, '1', 0}, {68, '1', 0}, {69, 'C', -1}, {70, 'C', -1}, {71, 'C', -1},
-    {72, 'C', -1}, {73, 'C', -1}, {78, 'T', 0}, {79, 'D', -1},
-};
-const Position k7D_7[] = {
-    {10, 'A', 0}, {11, 'A', 0}, {12, 'A', 0}, {13, 'A', 0}, {14, 'A', 0}, {15, 'A', -1}, {16, 'A', -1}, {17, 'A', -1},
-    {18, 'A', -1}, {19, 'A', -1}, {20, 'A', -1}, {21, 'A', 0}, {22, 'A', 0}, {23, 'A', -1}, {24, 'A', -1},
-    {25, 'A', -1}, {26, 'A', -1}, {27, 'A', -1}, {28, 'A', -1}, {29, 'A', -1}, {30, 'A', -1}, {31, 'A', 0},
-    {32, 'A', -1}, {33, 'A', -1}, {34, 'A', -1}, {35, 'A', -1}, {36, 'N', 0}, {38, 'N', 0}, {39, 'A', -1},
-    {40, 'A', -1}, {41, 'N', 0}, {42, 'A', -1}, {43, 'A', -1}, {44, 'A', -1}, {45, 'A', -1}, {46, 'A', 0}, {47, 'A', 0},
-    {49, 'A', 0}, {50, 'N', 0}, {51, 'N', 0}, {52, 'N', 0}, {53, 'N', 0}, {54, 'N', 0}, {55, 'N', -1}, {56, 'N', -1},
-    {57, 'C', -1}, {58, 'N', 0}, {59, 'N', 0}, {60, 'N', 0}, {61, 'N', -1}, {62, 'N', 0}, {63, 'N', 0}, {64, 'N', 0},
-    {65, 'N', 0}, {66, '1', 0}, {67, '1', 0}, {68, '1', 0}, {69, '1', 0}, {70, 'C', -1}, {71, 'C', -1}, {72, 'C', -1},
-    {73, 'C', -1}, {74, 'C', -1}, {79, 'T', 0}, {80, 'D', -1},
-};
-const Position k7D_8[] = {
-    {10, 'A', 0}, {11, 'A', 0}, {12, 'A', 0}, {13, 'A', 0}, {14, 'A', 0}, {15, 'A', -1}, {16, 'A', -1}, {17, 'A', -1},
-    {18, 'A', -1}, {19, 'A', -1}, {20, 'A', -1}, {21, 'A', 0}, {22, 'A', 0}, {23, 'A', -1}, {24, 'A', -1},
-    {25, 'A', -1}, {26, 'A', -1}, {27, 'A', -1}, {28, 'A', -1}, {29, 'A', -1}, {30, 'A', -1}, {31, 'A', 0},
-    {32, 'A', -1}, {33, 'A', -1}, {34, 'A', -1}, {35, 'A', -1}, {36, 'N', 0}, {37, 'N', 0}, {38, 'N', 0}, {40, 'A', -1},
-    {41, 'A', -1}, {42, 'N', 0}, {43, 'A', -1}, {44, 'A', -1}, {45, 'A', -1}, {46, 'A', -1}, {47, 'A', 0}, {48, 'A', 0},
-    {49, 'A', 0}, {50, 'A', 0}, {51, 'A', 0}, {52, 'N', 0}, {53, 'N', 0}, {54, 'N', 0}, {55, 'N', 0}, {56, 'N', 0},
-    {57, 'N', -1}, {58, 'N', -1}, {59, 'C', -1}, {60, 'N', 0}, {61, 'N', 0}, {62, 'N', 0}, {63, 'N', -1}, {64, 'N', 0},
-    {65, 'N', 0}, {66, 'N', 0}, {67, 'N', 0}, {68, '1', 0}, {69, '1', 0}, {70, '1', 0}, {71, '1', 0}, {72, '1', 0},
-    {80, 'T', 0}, {81, 'D', -1},
-};
+// The positions of a form version in the official order.
+using Positions = std::vector<Position>;
 
-enum class Closing {
-    Statement2013, // Pouczenie and Oswiadczenie as texts
-    Notices2015,   // Pouczenie1 and Pouczenie2 as texts
-    Confirmed,     // Pouczenia = 1
-};
+// Boxes 20 to 65 of VAT-7 (12) and (13): the amounts of parts C, D and E.
+// The pairs of base and tax go together; the totals, the tax payable and
+// the settlement of the excess are always written.
+Positions amountsOf2012And2013()
+{
+    Positions p;
+    for (int n = 20; n <= 24; ++n)
+        p.push_back({n, 'A', 0});
+    int group = 1;
+    for (int n : {25, 27, 29}) {
+        p.push_back({n, 'A', group});
+        p.push_back({n + 1, 'A', group++});
+    }
+    p.push_back({31, 'A', 0});
+    p.push_back({32, 'A', 0});
+    for (int n : {33, 35, 37, 39, 41}) {
+        p.push_back({n, 'A', group});
+        p.push_back({n + 1, 'A', group++});
+    }
+    p.push_back({43, 'N', 0});
+    p.push_back({44, 'N', 0});
+    p.push_back({45, 'A', -1});
+    p.push_back({46, 'A', -1});
+    p.push_back({47, 'N', 0});
+    p.push_back({48, 'N', 0});
+    for (int n : {49, 51}) {
+        p.push_back({n, 'A', group});
+        p.push_back({n + 1, 'A', group++});
+    }
+    p.push_back({53, 'A', 0});
+    p.push_back({54, 'A', 0});
+    p.push_back({55, 'A', -1});
+    p.push_back({56, 'N', 0});
+    p.push_back({57, 'N', 0});
+    p.push_back({58, 'N', -1});
+    p.push_back({59, 'N', 0});
+    p.push_back({60, 'N', -1});
+    p.push_back({61, 'N', -1});
+    for (int n = 62; n <= 64; ++n)
+        p.push_back({n, 'N', 0});
+    p.push_back({65, 'N', -1});
+    return p;
+}
 
-struct Vat7Version {
-    const char *kind;
-    int templateId;
-    const char *ns;
-    const char *systemCode;
-    const char *schemaVersion;
-    int variant;
-    bool quarterly;
-    bool prefixedSubject; // Podmiot1's children in the shared-types namespace
-    Closing closing;
-    int payable;          // the position of the amount to pay, named in the notice
-    const Position *positions;
-    int count;
+// VAT-7 (13), template 17: box n is P_n; after the marks of art. 119 to 136
+// come art. 89b(4), the refund request, the request to speed it up and the
+// VAT-ZD notice with its count.
+Positions positionsOfVat7_13()
+{
+    Positions p = amountsOf2012And2013();
+    for (int n = 66; n <= 69; ++n)
+        p.push_back({n, '1', 0});
+    for (int n = 70; n <= 72; ++n)
+        p.push_back({n, 'C', 0});
+    p.push_back({73, 'C', 0});
+    p.push_back({74, '1', 0});
+    return p;
+}
+
+// VAT-7 (12), template 16: the template keeps box n of the form from 66 on
+// in field n + 1; the two requests are always answered.
+Positions positionsOfVat7_12()
+{
+    Positions p = amountsOf2012And2013();
+    for (int n = 66; n <= 69; ++n)
+        p.push_back({n, '1', 0, n + 1});
+    p.push_back({70, 'C', -1, 71});
+    p.push_back({71, 'C', -1, 72});
+    return p;
+}
+
+// The annexes a form version takes electronically.
+enum class Annexes {
+    None,
+    Generation2013, // VAT-ZZ (5), VAT-ZT (5), VAT-ZD (1) of 2012-2013, ORD-ZU (2)
 };
 
 constexpr const char *kTypes2011 = "http://crd.gov.pl/xml/schematy/dziedzinowe/mf/2011/06/21/eD/DefinicjeTypy/";
-constexpr const char *kTypes2016 = "http://crd.gov.pl/xml/schematy/dziedzinowe/mf/2016/01/25/eD/DefinicjeTypy/";
 
-#define POSITIONS(list) list, int(std::size(list))
-const Vat7Version kVat7Versions[] = {
-    {"VAT-7", 14, "http://crd.gov.pl/wzor/2013/04/09/1113/", "VAT-7 (14)", "1-0E", 14, false, true, Closing::Statement2013, 48, POSITIONS(k7_14)},
-    {"VAT-7", 15, "http://crd.gov.pl/wzor/2015/09/04/2567/", "VAT-7 (15)", "1-1E", 15, false, false, Closing::Notices2015, 51, POSITIONS(k7_15)},
-    {"VAT-7", 16, "http://crd.gov.pl/wzor/2016/01/18/3120/", "VAT-7 (16)", "1-0E", 16, false, false, Closing::Notices2015, 52, POSITIONS(k7_16)},
-    {"VAT-7", 17, "http://crd.gov.pl/wzor/2016/08/05/3412/", "VAT-7 (17)", "1-0E", 17, false, true, Closing::Confirmed, 54, POSITIONS(k7_17)},
-    {"VAT-7K", 14, "http://crd.gov.pl/wzor/2013/04/09/1114/", "VAT-7K (8)", "1-0E", 8, true, true, Closing::Statement2013, 48, POSITIONS(k7K_8)},
-    {"VAT-7K", 15, "http://crd.gov.pl/wzor/2015/07/09/2480/", "VAT-7K (9)", "1-0E", 9, true, false, Closing::Notices2015, 51, POSITIONS(k7_15)},
-    {"VAT-7K", 16, "http://crd.gov.pl/wzor/2016/01/18/3119/", "VAT-7K (10)", "1-0E", 10, true, false, Closing::Notices2015, 52, POSITIONS(k7_16)},
-    {"VAT-7K", 17, "http://crd.gov.pl/wzor/2016/08/05/3413/", "VAT-7K (11)", "1-0E", 11, true, true, Closing::Confirmed, 54, POSITIONS(k7K_11)},
-    {"VAT-7D", 14, "http://crd.gov.pl/wzor/2013/04/09/1112/", "VAT-7D (5)", "1-0E", 5, true, true, Closing::Statement2013, 51, POSITIONS(k7D_5)},
-    {"VAT-7D", 15, "http://crd.gov.pl/wzor/2015/07/09/2482/", "VAT-7D (6)", "1-0E", 6, true, false, Closing::Notices2015, 54, POSITIONS(k7D_6)},
-    {"VAT-7D", 16, "http://crd.gov.pl/wzor/2016/01/19/3122/", "VAT-7D (7)", "1-0E", 7, true, false, Closing::Notices2015, 55, POSITIONS(k7D_7)},
-    {"VAT-7D", 17, "http://crd.gov.pl/wzor/2016/08/05/3414/", "VAT-7D (8)", "1-0E", 8, true, true, Closing::Confirmed, 55, POSITIONS(k7D_8)},
+const QString kStatement = QStringLiteral("Oświadczam, że są mi znane przepisy Kodeksu karnego skarbowego o odpowiedzialności za "
+                                          "podanie danych niezgodnych z rzeczywistością.");
+
+// An e-declaration the program writes: the form version of a template's paper form.
+struct Vat7Version {
+    const char *kind;
+    int templateId;
+    int variant;
+    const char *ns;
+    const char *schemaVersion;
+    int firstYear;       // the schema's lowest year, 0 none
+    const char *notice;  // Pouczenie, word for word
+    Annexes annexes;
+    Positions positions;
+    QString systemCode() const { return QStringLiteral("%1 (%2)").arg(QLatin1String(kind)).arg(variant); }
 };
-#undef POSITIONS
+
+const std::vector<Vat7Version> &vat7Versions()
+{
+    static const std::vector<Vat7Version> versions{
+        {"VAT-7", 17, 13, "http://crd.gov.pl/wzor/2013/01/17/1085/", "1-0E", 2013,
+         "W przypadku niewpłacenia w obowiązującym terminie kwoty z poz.58 lub wpłacenia jej w niepełnej wysokości, niniejsza "
+         "deklaracja stanowi podstawę do wystawienia tytułu wykonawczego, zgodnie z przepisami ustawy z dnia 17 czerwca 1966 r. o "
+         "postępowaniu egzekucyjnym w administracji (Dz.U. z 2012 r. poz. 1015, z późn. zm.).",
+         Annexes::Generation2013, positionsOfVat7_13()},
+        {"VAT-7", 16, 12, "http://crd.gov.pl/wzor/2012/09/03/984/", "2-0E", 0,
+         "W przypadku niewpłacenia w obowiązującym terminie kwoty z poz.58 lub wpłacenia jej w niepełnej wysokości, niniejsza "
+         "deklaracja stanowi podstawę do wystawienia tytułu wykonawczego, zgodnie z przepisami ustawy z dnia 17 czerwca 1966 r. o "
+         "postępowaniu egzekucyjnym w administracji (Dz.U. z 2005 r. Nr 229, poz.1954, z późn. zm.).",
+         Annexes::None, positionsOfVat7_12()},
+    };
+    return versions;
+}
+
+// The paper form version of each template and kind. Only the versions of
+// vat7Versions() have a known e-declaration; the others are refused, never
+// written under a later version's schema.
+struct FormOfTemplate {
+    const char *kind;
+    int templateId;
+    int version;
+};
+const FormOfTemplate kFormsOfTemplates[] = {
+    {"VAT-7", 1, 6},    {"VAT-7", 11, 7},   {"VAT-7", 12, 8},   {"VAT-7", 13, 9},   {"VAT-7", 14, 10},  {"VAT-7", 15, 11},
+    {"VAT-7", 16, 12},  {"VAT-7", 17, 13},  {"VAT-7K", 11, 1},  {"VAT-7K", 12, 2},  {"VAT-7K", 13, 3},  {"VAT-7K", 14, 4},
+    {"VAT-7K", 15, 5},  {"VAT-7K", 16, 6},  {"VAT-7K", 17, 7},  {"VAT-7D", 14, 1},  {"VAT-7D", 15, 2},  {"VAT-7D", 16, 3},
+    {"VAT-7D", 17, 4},  {"VAT-UE", 41, 1},  {"VAT-UE", 42, 2},  {"VAT-UEK", 41, 1}, {"VAT-UEK", 42, 2},
+};
 
 using Document = XmlRowsDocument;
 
@@ -231,8 +218,9 @@ QString digits(const QString &text)
 
 QString isoDay(const QVariant &day) { return Date::toIso(day.toInt()); }
 
-// Podmiot1: a natural person by the owner's name and birth date, anyone else by the full name.
-void writeSubject(Document &doc, platform::sql::Database &db, const StoredReturn &r, bool prefixed)
+// The taxpayer's identification in the shared-types namespace: a natural
+// person by the owner's name and birth date, anyone else by the full name.
+void writeIdentification(Document &doc, platform::sql::Database &db, const StoredReturn &r)
 {
     const Rows firm = db.select(QStringLiteral("SELECT NIP, RODZAJ_PLATNIKA, NAZWA_PELNA, REGON FROM FIRMA WHERE ID_FIRMY = ?"), {r.firm});
     if (firm.rows.isEmpty())
@@ -241,29 +229,61 @@ void writeSubject(Document &doc, platform::sql::Database &db, const StoredReturn
     QString nip = digits(r.box(1));
     if (nip.isEmpty())
         nip = digits(f[0].toString());
-    const QString p = prefixed ? QStringLiteral("etd:") : QString();
-    doc.open(QStringLiteral("Podmiot1"), {{QStringLiteral("rola"), QStringLiteral("Podatnik")}});
     if (f[1].toString().trimmed().toLower() == QLatin1String("osoba fizyczna")) {
         const Rows owner = db.select(QStringLiteral("SELECT IMIE_1, NAZWISKO, DATA_UR FROM WLASCICIELE WHERE ID_FIRMY = ? "
                                                     "ORDER BY ID_WLASC DESC LIMIT 1"),
                                      {r.firm});
         if (owner.rows.isEmpty())
             throw SqlError(QStringLiteral("Firma %1 jest osobą fizyczną, ale nie ma danych właściciela.").arg(r.firm));
-        doc.open(p + QStringLiteral("OsobaFizyczna"));
-        doc.element(p + QStringLiteral("NIP"), nip);
-        doc.element(p + QStringLiteral("ImiePierwsze"), owner.rows[0][0].toString().trimmed());
-        doc.element(p + QStringLiteral("Nazwisko"), owner.rows[0][1].toString().trimmed());
-        doc.element(p + QStringLiteral("DataUrodzenia"), isoDay(owner.rows[0][2]));
-        doc.close(p + QStringLiteral("OsobaFizyczna"));
+        doc.open(QStringLiteral("etd:OsobaFizyczna"));
+        doc.element(QStringLiteral("etd:NIP"), nip);
+        doc.element(QStringLiteral("etd:ImiePierwsze"), owner.rows[0][0].toString().trimmed());
+        doc.element(QStringLiteral("etd:Nazwisko"), owner.rows[0][1].toString().trimmed());
+        doc.element(QStringLiteral("etd:DataUrodzenia"), isoDay(owner.rows[0][2]));
+        doc.close(QStringLiteral("etd:OsobaFizyczna"));
     } else {
-        doc.open(p + QStringLiteral("OsobaNiefizyczna"));
-        doc.element(p + QStringLiteral("NIP"), nip);
-        doc.element(p + QStringLiteral("PelnaNazwa"), f[2].toString().trimmed());
+        doc.open(QStringLiteral("etd:OsobaNiefizyczna"));
+        doc.element(QStringLiteral("etd:NIP"), nip);
+        doc.element(QStringLiteral("etd:PelnaNazwa"), f[2].toString().trimmed());
         if (const QString regon = digits(f[3].toString()); !regon.isEmpty())
-            doc.element(p + QStringLiteral("REGON"), regon);
-        doc.close(p + QStringLiteral("OsobaNiefizyczna"));
+            doc.element(QStringLiteral("etd:REGON"), regon);
+        doc.close(QStringLiteral("etd:OsobaNiefizyczna"));
     }
-    doc.close(QStringLiteral("Podmiot1"));
+}
+
+// The address of the seat or residence, from boxes 10 to 19 of the return
+// (the taxpayer data put there when the return was made).
+struct AddressBox {
+    int box;
+    const char *element;
+    const char *caption;
+    bool required;
+};
+const AddressBox kAddressBoxes[] = {
+    {11, "Wojewodztwo", "Województwo", true}, {12, "Powiat", "Powiat", true},  {13, "Gmina", "Gmina", true},
+    {14, "Ulica", "Ulica", false},           {15, "NrDomu", "Nr domu", true}, {16, "NrLokalu", "Nr lokalu", false},
+    {17, "Miejscowosc", "Miejscowość", true}, {18, "KodPocztowy", "Kod pocztowy", true}, {19, "Poczta", "Poczta", true},
+};
+
+void writeAddress(Document &doc, const StoredReturn &r, const QString &systemCode)
+{
+    const QString country = r.box(10).toUpper();
+    if (!country.isEmpty() && country != QLatin1String("POLSKA") && country != QLatin1String("PL"))
+        throw SqlError(QStringLiteral("E-deklaracja %1 przyjmuje tylko adres w Polsce, a w polu 10 deklaracji jest \"%2\".")
+                           .arg(systemCode, r.box(10)));
+    for (const AddressBox &a : kAddressBoxes)
+        if (a.required && r.box(a.box).isEmpty())
+            throw SqlError(QStringLiteral("Deklaracja nie ma wypełnionego pola %1 (%2), którego wymaga e-deklaracja %3.")
+                               .arg(a.box)
+                               .arg(QString::fromUtf8(a.caption), systemCode));
+    doc.open(QStringLiteral("etd:AdresZamieszkaniaSiedziby"), {{QStringLiteral("rodzajAdresu"), QStringLiteral("RAD")}});
+    doc.open(QStringLiteral("etd:AdresPol"));
+    doc.element(QStringLiteral("etd:KodKraju"), QStringLiteral("PL"));
+    for (const AddressBox &a : kAddressBoxes)
+        if (const QString value = r.box(a.box); !value.isEmpty())
+            doc.element(QStringLiteral("etd:") + QLatin1String(a.element), value);
+    doc.close(QStringLiteral("etd:AdresPol"));
+    doc.close(QStringLiteral("etd:AdresZamieszkaniaSiedziby"));
 }
 
 Decimal amountOf(const QString &text) { return Decimal::fromText(text.trimmed()); }
@@ -277,17 +297,16 @@ bool hasValue(const Position &p, const QString &value)
     case 'N':
         return !value.isEmpty() && !amountOf(value).rounded(0).isZero();
     case '1':
-        return value == QLatin1String("1");
+        // A mark, or a count whose box the schema types as a mark.
+        return !value.isEmpty() && amountOf(value).sign() > 0;
     case 'C':
         return value == QLatin1String("1") || value == QLatin1String("2");
-    case 'D':
-        return value.toInt() > 0;
     default:
         return !value.isEmpty();
     }
 }
 
-QString positionText(const Position &p, const QString &value, int today)
+QString positionText(const Position &p, const QString &value)
 {
     switch (p.kind) {
     case 'A':
@@ -300,51 +319,39 @@ QString positionText(const Position &p, const QString &value, int today)
         return QStringLiteral("1");
     case 'C':
         return value == QLatin1String("1") ? value : QStringLiteral("2");
-    case 'D':
-        return Date::toIso(value.toInt() > 0 ? value.toInt() : today);
     default:
         return value;
     }
 }
 
-void writePositions(Document &doc, const StoredReturn &r, const Position *positions, int count)
+void writePositions(Document &doc, const StoredReturn &r, const Positions &positions)
 {
-    const int today = Date::today();
     QSet<int> groupsWithValue;
-    for (int i = 0; i < count; ++i)
-        if (positions[i].group > 0 && hasValue(positions[i], r.box(positions[i].number)))
-            groupsWithValue.insert(positions[i].group);
+    for (const Position &p : positions)
+        if (p.group > 0 && hasValue(p, r.box(p.box())))
+            groupsWithValue.insert(p.group);
     doc.open(QStringLiteral("PozycjeSzczegolowe"));
-    for (int i = 0; i < count; ++i) {
-        const Position &p = positions[i];
-        const QString value = r.box(p.number);
-        const bool written = p.group > 0 ? groupsWithValue.contains(p.group)
-                                         : p.group < 0 ? (p.kind != 'T' || !value.isEmpty()) : hasValue(p, value);
+    for (const Position &p : positions) {
+        const QString value = r.box(p.box());
+        const bool written = p.group > 0 ? groupsWithValue.contains(p.group) : p.group < 0 || hasValue(p, value);
         if (written)
-            doc.element(QStringLiteral("P_%1").arg(p.number), positionText(p, value, today));
+            doc.element(QStringLiteral("P_%1").arg(p.number), positionText(p, value));
     }
     doc.close(QStringLiteral("PozycjeSzczegolowe"));
 }
 
-void yearAndPeriod(Document &doc, int period, bool quarterly)
+int yearOf(int period)
 {
     int year = 0, month = 0, day = 0;
     Date::split(period, &year, &month, &day);
-    doc.element(QStringLiteral("Rok"), QString::number(year));
-    if (quarterly)
-        doc.element(QStringLiteral("Kwartal"), QString::number((month + 2) / 3));
-    else
-        doc.element(QStringLiteral("Miesiac"), QString::number(month));
+    return year;
 }
 
-void formCode(Document &doc, const QString &text, const QString &systemCode, const QString &schemaVersion, bool taxAttributes)
+int monthOf(int period)
 {
-    QList<std::pair<QString, QString>> attributes{{QStringLiteral("kodSystemowy"), systemCode}};
-    if (taxAttributes)
-        attributes << std::pair{QStringLiteral("kodPodatku"), QStringLiteral("VAT")}
-                   << std::pair{QStringLiteral("rodzajZobowiazania"), QStringLiteral("Z")};
-    attributes << std::pair{QStringLiteral("wersjaSchemy"), schemaVersion};
-    doc.element(QStringLiteral("KodFormularza"), attributes, text);
+    int year = 0, month = 0, day = 0;
+    Date::split(period, &year, &month, &day);
+    return month;
 }
 
 QString officeCode(ProcedureCall &call)
@@ -355,7 +362,7 @@ QString officeCode(ProcedureCall &call)
     return code;
 }
 
-// The annexes of the 2016 generation, and the justification of the earlier one.
+// The annexes of the VAT-7 (13) schema, imported from their own namespaces.
 struct AnnexForm {
     const char *annex;
     const char *root;
@@ -365,11 +372,26 @@ struct AnnexForm {
     const char *schemaVersion;
     int variant;
 };
-const AnnexForm kZz{"VAT-ZZ", "Wniosek_VAT-ZZ", "vzz", "http://crd.gov.pl/xml/schematy/dziedzinowe/mf/2016/08/03/eD/VATZZ/", "VAT-ZZ (5)", "2-1E", 5};
-const AnnexForm kZt{"VAT-ZT", "Wniosek_VAT-ZT", "vzt", "http://crd.gov.pl/xml/schematy/dziedzinowe/mf/2016/07/29/eD/VATZT/", "VAT-ZT (5)", "2-0E", 5};
-const AnnexForm kZd{"VAT-ZD", "Wniosek_VAT-ZD", "vzd", "http://crd.gov.pl/xml/schematy/dziedzinowe/mf/2016/07/29/eD/VATZD/", "VAT-ZD (1)", "2-0E", 1};
-const AnnexForm kZu3{"ORD-ZU", "Zalacznik_ORD-ZU", "zzu", "http://crd.gov.pl/xml/schematy/dziedzinowe/mf/2016/02/05/eD/ORDZU/", "ORD-ZU (3)", "1-0E", 3};
-const AnnexForm kZu2{"ORD-ZU", "Zalacznik_ORD-ZU", "zzu", "http://crd.gov.pl/xml/schematy/dziedzinowe/mf/2011/10/07/eD/ORDZU/", "ORD-ZU (2)", "2-0E", 2};
+const AnnexForm kZz2013{"VAT-ZZ", "Wniosek_VAT-ZZ", "vzz", "http://crd.gov.pl/xml/schematy/dziedzinowe/mf/2012/08/28/eD/VATZZ/",
+                        "VAT-ZZ (5)", "1-0E", 5};
+const AnnexForm kZt2013{"VAT-ZT", "Wniosek_VAT-ZT", "vzt", "http://crd.gov.pl/xml/schematy/dziedzinowe/mf/2012/08/28/eD/VATZT/",
+                        "VAT-ZT (5)", "1-0E", 5};
+const AnnexForm kZd2013{"VAT-ZD", "Wniosek_VAT-ZD", "vzd", "http://crd.gov.pl/xml/schematy/dziedzinowe/mf/2013/01/10/eD/VATZD/",
+                        "VAT-ZD (1)", "1-0E", 1};
+const AnnexForm kZu2{"ORD-ZU", "Zalacznik_ORD-ZU", "zzu", "http://crd.gov.pl/xml/schematy/dziedzinowe/mf/2011/10/07/eD/ORDZU/",
+                     "ORD-ZU (2)", "2-0E", 2};
+
+// The reason of a refund request is stored as the chosen line of the form's
+// list ("2. Zwrot w formie zaliczki ..."): its number is the code P_8 takes.
+std::pair<QString, QString> refundReason(const QString &stored)
+{
+    static const QRegularExpression numbered(QStringLiteral("^\\s*([1-4])(?:\\.|\\s|$)\\s*(.*)$"),
+                                             QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = numbered.match(stored);
+    if (!m.hasMatch())
+        throw SqlError(QStringLiteral("Załącznik VAT-ZZ nie ma w polu 8 powodu zwrotu o numerze od 1 do 4 (jest \"%1\").").arg(stored));
+    return {m.captured(1), m.captured(2).trimmed()};
+}
 
 void writeAnnex(Document &doc, const AnnexForm &form, const StoredReturn &r)
 {
@@ -394,9 +416,14 @@ void writeAnnex(Document &doc, const AnnexForm &form, const StoredReturn &r)
     doc.open(p + QStringLiteral("PozycjeSzczegolowe"));
     const QString annex = QString::fromLatin1(form.annex);
     if (annex == QLatin1String("VAT-ZZ")) {
-        doc.element(p + QStringLiteral("P_8"), required(8));
+        // The code of the reason; its words stand in for a justification not typed.
+        const auto [code, reason] = refundReason(required(8));
+        const QString justification = field(10).isEmpty() ? reason : field(10);
+        if (justification.isEmpty())
+            required(10);
+        doc.element(p + QStringLiteral("P_8"), code);
         doc.element(p + QStringLiteral("P_9"), zlotyAndGrosze(amountOf(required(9))));
-        doc.element(p + QStringLiteral("P_10"), required(10));
+        doc.element(p + QStringLiteral("P_10"), justification);
     } else if (annex == QLatin1String("VAT-ZT")) {
         doc.element(p + QStringLiteral("P_10"), zlotyAndGrosze(amountOf(required(10))));
         doc.element(p + QStringLiteral("P_11"), required(11));
@@ -433,211 +460,95 @@ void writeAnnex(Document &doc, const AnnexForm &form, const StoredReturn &r)
     doc.close(root);
 }
 
-const Vat7Version &vat7Version(const StoredReturn &r, const QString &kind)
+// The e-declaration of the return's own form version, or the reason there is none.
+const Vat7Version *versionOf(const StoredReturn &r, const QString &kind)
 {
     if (r.kind != kind)
         throw SqlError(QStringLiteral("Deklaracja %1 nie jest deklaracją %2.").arg(r.id).arg(kind));
-    for (const Vat7Version &v : kVat7Versions)
-        if (kind == QLatin1String(v.kind) && r.templateId == v.templateId)
-            return v;
-    throw SqlError(QStringLiteral("Deklaracji %1 wzoru %2 nie można złożyć elektronicznie.").arg(kind).arg(r.templateId));
+    for (const FormOfTemplate &f : kFormsOfTemplates) {
+        if (kind != QLatin1String(f.kind) || r.templateId != f.templateId)
+            continue;
+        for (const Vat7Version &v : vat7Versions())
+            if (kind == QLatin1String(v.kind) && v.variant == f.version)
+                return &v;
+        throw SqlError(QStringLiteral("Deklaracji %1 (%2) nie można złożyć elektronicznie: program nie zna wzoru e-deklaracji tej wersji.")
+                           .arg(kind)
+                           .arg(f.version));
+    }
+    throw SqlError(QStringLiteral("Deklaracji %1 wzoru %2 za rok %3 nie można złożyć elektronicznie.")
+                       .arg(kind)
+                       .arg(r.templateId)
+                       .arg(yearOf(r.period)));
 }
 
 Rows vat7Document(ProcedureCall &call, const QString &kind)
 {
     platform::sql::Database &db = call.db();
     const StoredReturn r = readReturn(db, call.integer(0));
-    const Vat7Version &v = vat7Version(r, kind);
+    const Vat7Version &v = *versionOf(r, kind);
+    const QString systemCode = v.systemCode();
     const QString office = officeCode(call);
     const bool zz = call.integer(2) == 1, zt = call.integer(3) == 1, zu = call.integer(4) == 1, zd = call.integer(5) == 1;
-    const bool generation2016 = v.closing == Closing::Confirmed;
-    if (!generation2016 && (zz || zt || zd))
-        throw SqlError(QStringLiteral("Do e-deklaracji %1 dołącza się elektronicznie tylko załącznik ORD-ZU.")
-                           .arg(QString::fromLatin1(v.systemCode)));
+    if (v.annexes == Annexes::None && (zz || zt || zu || zd))
+        throw SqlError(QStringLiteral("Do e-deklaracji %1 program nie dołącza załączników: nie zna ich wzorów tej wersji.").arg(systemCode));
+    const int year = yearOf(r.period);
+    if (year < v.firstYear)
+        throw SqlError(QStringLiteral("E-deklarację %1 składa się za okresy od %2 roku, a deklaracja jest za rok %3.")
+                           .arg(systemCode)
+                           .arg(v.firstYear)
+                           .arg(year));
 
     Document doc;
     doc.open(QStringLiteral("Deklaracja"), {{QStringLiteral("xmlns"), QString::fromLatin1(v.ns)},
-                                            {QStringLiteral("xmlns:etd"), QString::fromLatin1(generation2016 ? kTypes2016 : kTypes2011)}});
+                                            {QStringLiteral("xmlns:etd"), QString::fromLatin1(kTypes2011)}});
     doc.open(QStringLiteral("Naglowek"));
-    formCode(doc, kind, QString::fromLatin1(v.systemCode), QString::fromLatin1(v.schemaVersion), true);
+    doc.element(QStringLiteral("KodFormularza"),
+                {{QStringLiteral("kodSystemowy"), systemCode},
+                 {QStringLiteral("kodPodatku"), QStringLiteral("VAT")},
+                 {QStringLiteral("rodzajZobowiazania"), QStringLiteral("Z")},
+                 {QStringLiteral("wersjaSchemy"), QString::fromLatin1(v.schemaVersion)}},
+                kind);
     doc.element(QStringLiteral("WariantFormularza"), QString::number(v.variant));
     doc.element(QStringLiteral("CelZlozenia"), {{QStringLiteral("poz"), QStringLiteral("P_7")}},
                 r.box(7) == QLatin1String("2") ? QStringLiteral("2") : QStringLiteral("1"));
-    yearAndPeriod(doc, r.period, v.quarterly);
+    doc.element(QStringLiteral("Rok"), QString::number(year));
+    doc.element(QStringLiteral("Miesiac"), QString::number(monthOf(r.period)));
     doc.element(QStringLiteral("KodUrzedu"), office);
     doc.close(QStringLiteral("Naglowek"));
-    writeSubject(doc, db, r, v.prefixedSubject);
-    writePositions(doc, r, v.positions, v.count);
-    const QString payable = QString::number(v.payable);
-    switch (v.closing) {
-    case Closing::Statement2013:
-        doc.element(QStringLiteral("Pouczenie"),
-                    QStringLiteral("W przypadku niewpłacenia w obowiązującym terminie kwoty z poz.%1 lub wpłacenia jej w niepełnej "
-                                   "wysokości, niniejsza deklaracja stanowi podstawę do wystawienia tytułu wykonawczego, zgodnie z "
-                                   "przepisami ustawy z dnia 17 czerwca 1966 r. o postępowaniu egzekucyjnym w administracji (Dz.U. z "
-                                   "2012 r. poz. 1015, z późn. zm.).")
-                        .arg(payable));
-        doc.element(QStringLiteral("Oswiadczenie"), QStringLiteral("Oświadczam, że są mi znane przepisy Kodeksu karnego skarbowego o "
-                                                                   "odpowiedzialności za podanie danych niezgodnych z rzeczywistością."));
-        break;
-    case Closing::Notices2015:
-        doc.element(QStringLiteral("Pouczenie1"),
-                    QStringLiteral("W przypadku niewpłacenia w obowiązującym terminie kwoty z poz. %1 lub wpłacenia jej w niepełnej "
-                                   "wysokości, niniejsza deklaracja stanowi podstawę do wystawienia tytułu wykonawczego zgodnie z "
-                                   "przepisami ustawy z dnia 17 czerwca 1966 r. o postępowaniu egzekucyjnym w administracji (Dz. U. z "
-                                   "2014 r. poz. 1619, z późn. zm.).")
-                        .arg(payable));
-        doc.element(QStringLiteral("Pouczenie2"), QStringLiteral("Za podanie nieprawdy lub zatajenie prawdy i przez to narażenie podatku "
-                                                                 "na uszczuplenie grozi odpowiedzialność przewidziana w Kodeksie karnym "
-                                                                 "skarbowym."));
-        break;
-    case Closing::Confirmed:
-        doc.element(QStringLiteral("Pouczenia"), QStringLiteral("1"));
-        break;
-    }
+    doc.open(QStringLiteral("Podmiot1"), {{QStringLiteral("rola"), QStringLiteral("Podatnik")}});
+    writeIdentification(doc, db, r);
+    writeAddress(doc, r, systemCode);
+    doc.close(QStringLiteral("Podmiot1"));
+    writePositions(doc, r, v.positions);
+    doc.element(QStringLiteral("Pouczenie"), QString::fromUtf8(v.notice));
+    doc.element(QStringLiteral("Oswiadczenie"), kStatement);
     if (zz || zt || zu || zd) {
         doc.open(QStringLiteral("Zalaczniki"));
         // The schema's order: VAT-ZZ, VAT-ZT, VAT-ZD, ORD-ZU.
         if (zz)
-            writeAnnex(doc, kZz, r);
+            writeAnnex(doc, kZz2013, r);
         if (zt)
-            writeAnnex(doc, kZt, r);
+            writeAnnex(doc, kZt2013, r);
         if (zd)
-            writeAnnex(doc, kZd, r);
+            writeAnnex(doc, kZd2013, r);
         if (zu)
-            writeAnnex(doc, generation2016 ? kZu3 : kZu2, r);
+            writeAnnex(doc, kZu2, r);
         doc.close(QStringLiteral("Zalaczniki"));
     }
     doc.close(QStringLiteral("Deklaracja"));
     return doc.take();
 }
 
-// VAT-UE and VAT-UEK: the contractor rows "code!number!amount!flag" of each part.
-struct EuRow {
-    QString code, number;
-    Decimal amount;
-    bool triangular = false;
-    bool empty() const { return code.isEmpty() || number.isEmpty(); }
-};
-
-QList<EuRow> euRows(const StoredReturn &r, int base)
-{
-    QList<std::pair<int, QString>> fields;
-    for (auto it = r.boxes.cbegin(); it != r.boxes.cend(); ++it)
-        if (it.key().startsWith(QLatin1Char('z'))) {
-            const int n = it.key().mid(1).toInt();
-            if (n > base && n < base + 10000)
-                fields << std::pair{n, it.value()};
-        }
-    std::sort(fields.begin(), fields.end());
-    QList<EuRow> rows;
-    for (const auto &[n, value] : fields) {
-        const QStringList parts = value.split(QLatin1Char('!'));
-        EuRow row;
-        row.code = parts.value(0).trimmed().toUpper();
-        // The number without blanks, dashes or the country's letters in front.
-        QString number = parts.value(1).toUpper();
-        number.remove(QRegularExpression(QStringLiteral("[^0-9A-Z+*]")));
-        if (!row.code.isEmpty() && number.startsWith(row.code))
-            number = number.mid(row.code.size());
-        row.number = number;
-        row.amount = amountOf(parts.value(2));
-        row.triangular = parts.value(3).trimmed() == QLatin1String("1");
-        rows << row;
-    }
-    return rows;
-}
-
-struct EuPart {
-    int base;
-    const char *group;
-    char letter; // D, N, U
-    bool triangular;
-};
-const EuPart kEuParts[] = {{10000, "Grupa1", 'D', true}, {50000, "Grupa2", 'N', true}, {80000, "Grupa3", 'U', false}};
-
-void writeEuRow(Document &doc, const QString &prefix, const EuRow &row, bool triangular)
-{
-    doc.element(prefix + QLatin1Char('a'), row.code);
-    doc.element(prefix + QLatin1Char('b'), row.number);
-    doc.element(prefix + QLatin1Char('c'), wholeZloty(row.amount));
-    if (triangular)
-        doc.element(prefix + QLatin1Char('d'), row.triangular ? QStringLiteral("2") : QStringLiteral("1"));
-}
-
+// VAT-UE and VAT-UEK: no template's form version has a known e-declaration,
+// so every return is refused with the reason.
 Rows euDocument(ProcedureCall &call, bool correction)
 {
-    platform::sql::Database &db = call.db();
-    const StoredReturn r = readReturn(db, call.integer(0));
-    const QString kind = correction ? QStringLiteral("VAT-UEK") : QStringLiteral("VAT-UE");
-    if (r.kind != kind)
-        throw SqlError(QStringLiteral("Deklaracja %1 nie jest deklaracją %2.").arg(r.id).arg(kind));
-    const QString office = officeCode(call);
-    // Template 42 is the form of the e-declarations: (3) until 2016, (4) from 2017, monthly only.
-    const int year = r.box(6).toInt();
-    const bool fourth = year >= 2017;
-    if (r.templateId != 42 || (correction && !fourth))
-        throw SqlError(QStringLiteral("Deklaracji %1 wzoru %2 za rok %3 nie można złożyć elektronicznie.")
-                           .arg(kind)
-                           .arg(r.templateId)
-                           .arg(year));
-    const QString month = r.box(4), quarter = r.box(5);
-    if (month.toInt() < 1 && (fourth || quarter.toInt() < 1))
-        throw SqlError(fourth ? QStringLiteral("E-deklarację %1 składa się za miesiąc: deklaracja nie ma miesiąca.").arg(kind)
-                              : QStringLiteral("Deklaracja %1 nie ma ani miesiąca, ani kwartału.").arg(kind));
-
-    Document doc;
-    doc.open(QStringLiteral("Deklaracja"),
-             {{QStringLiteral("xmlns"), correction ? QStringLiteral("http://crd.gov.pl/wzor/2017/01/11/3845/")
-                                        : fourth   ? QStringLiteral("http://crd.gov.pl/wzor/2017/01/11/3846/")
-                                                   : QStringLiteral("http://crd.gov.pl/wzor/2013/06/18/1215/")},
-              {QStringLiteral("xmlns:etd"), QString::fromLatin1(fourth ? kTypes2016 : kTypes2011)}});
-    doc.open(QStringLiteral("Naglowek"));
-    formCode(doc, kind, correction ? QStringLiteral("VATUEK (4)") : fourth ? QStringLiteral("VAT-UE (4)") : QStringLiteral("VAT-UE (3)"),
-             QStringLiteral("1-0E"), false);
-    doc.element(QStringLiteral("WariantFormularza"), fourth ? QStringLiteral("4") : QStringLiteral("3"));
-    doc.element(QStringLiteral("Rok"), QString::number(year));
-    if (month.toInt() >= 1)
-        doc.element(QStringLiteral("Miesiac"), QString::number(month.toInt()));
-    else
-        doc.element(QStringLiteral("Kwartal"), QString::number(quarter.toInt()));
-    doc.element(QStringLiteral("CelZlozenia"), QStringLiteral("1"));
-    doc.element(QStringLiteral("KodUrzedu"), office);
-    doc.close(QStringLiteral("Naglowek"));
-    writeSubject(doc, db, r, true);
-    doc.open(QStringLiteral("PozycjeSzczegolowe"));
-    for (const EuPart &part : kEuParts) {
-        const QList<EuRow> rows = euRows(r, part.base);
-        const QString group = QString::fromLatin1(part.group);
-        const QString prefix = QStringLiteral("P_") + QLatin1Char(part.letter);
-        if (!correction) {
-            for (const EuRow &row : rows) {
-                doc.open(group);
-                writeEuRow(doc, prefix, row, part.triangular);
-                doc.close(group);
-            }
-            continue;
-        }
-        // A correction holds pairs: the row as declared, then the row as it should be.
-        for (qsizetype i = 0; i < rows.size(); i += 2) {
-            const EuRow before = rows[i];
-            const EuRow after = i + 1 < rows.size() ? rows[i + 1] : EuRow{};
-            if (before.empty() && after.empty())
-                continue;
-            doc.open(group);
-            if (!before.empty())
-                writeEuRow(doc, prefix + QLatin1Char('B'), before, part.triangular);
-            if (!after.empty())
-                writeEuRow(doc, prefix + QLatin1Char('J'), after, part.triangular);
-            doc.close(group);
-        }
-    }
-    doc.close(QStringLiteral("PozycjeSzczegolowe"));
-    doc.element(QStringLiteral("Pouczenie"), fourth ? QStringLiteral("1")
-                                                    : QStringLiteral("Za podanie nieprawdy lub zatajenie prawdy grozi odpowiedzialność "
-                                                                     "przewidziana w Kodeksie karnym skarbowym."));
-    doc.close(QStringLiteral("Deklaracja"));
-    return doc.take();
+    const StoredReturn r = readReturn(call.db(), call.integer(0));
+    versionOf(r, correction ? QStringLiteral("VAT-UEK") : QStringLiteral("VAT-UE"));
+    throw SqlError(QStringLiteral("Deklaracji %1 wzoru %2 za rok %3 nie można złożyć elektronicznie.")
+                       .arg(r.kind)
+                       .arg(r.templateId)
+                       .arg(yearOf(r.period)));
 }
 
 const QStringList kVat7Parameters{QStringLiteral("id_deklaracje_nag"), QStringLiteral("kod_urzedu"), QStringLiteral("vat_zz"),

@@ -7,9 +7,11 @@
 #include "kesta4/declarations/EDeclarationExport.h"
 #include "server/demo/Demo.h"
 
+#include "platform/text/Codepage.h"
 #include "platform/text/Date.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDirIterator>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -55,8 +57,57 @@ protected:
         const qint64 id = db().scalar(QStringLiteral("SELECT MIN(ID_DEKLARACJE_NAG) FROM DEKLARACJE_NAG WHERE INFO_2 = ? AND ID_FIRMY = ?"),
                                       {QString::fromLatin1(kind), server::demo::kDemoFirm})
                               .toLongLong();
-        ExportRequest r{*declarations().row(id), true, QStringLiteral("1 kwartał"), 2013, QString::fromLatin1(mode)};
-        return r;
+        return requestOf(id, mode);
+    }
+    ExportRequest requestOf(qint64 id, const char *mode)
+    {
+        return ExportRequest{*declarations().row(id), true, QStringLiteral("1 kwartał"), 2013, QString::fromLatin1(mode)};
+    }
+    // The demonstration firm's February 2013 VAT-7 with what its e-declaration
+    // needs: the address boxes, the settlement, and the boxes given.
+    qint64 february(const QList<std::pair<int, QString>> &boxes)
+    {
+        const qint64 id = db().scalar(QStringLiteral("SELECT MIN(ID_DEKLARACJE_NAG) FROM DEKLARACJE_NAG WHERE INFO_2 = 'VAT-7' AND ID_FIRMY = ? "
+                                                     "AND DATA_OKRESU = ?"),
+                                      {server::demo::kDemoFirm, Date::fromYmd(2013, 2, 2)})
+                              .toLongLong();
+        QList<std::pair<int, QString>> all{{10, QStringLiteral("POLSKA")},  {11, QStringLiteral("MAZOWIECKIE")}, {12, QStringLiteral("WARSZAWA")},
+                                           {13, QStringLiteral("WARSZAWA")}, {14, QStringLiteral("MARSZAŁKOWSKA")}, {15, QStringLiteral("10")},
+                                           {17, QStringLiteral("WARSZAWA")}, {18, QStringLiteral("00-001")},       {19, QStringLiteral("WARSZAWA")},
+                                           {45, QStringLiteral("1000")},     {46, QStringLiteral("230")},          {55, QStringLiteral("0")},
+                                           {58, QStringLiteral("230")},      {60, QStringLiteral("0")},            {61, QStringLiteral("0")},
+                                           {65, QStringLiteral("0")}};
+        all += boxes;
+        for (const auto &[n, value] : all) {
+            db().exec(QStringLiteral("DELETE FROM DEKLARACJE_POZ WHERE ID_DEKLARACJE_NAG = ? AND NR_ZALACZNIKA = 0 AND NR_POLA = ?"),
+                      {id, QString::number(n)});
+            db().exec(QStringLiteral("INSERT INTO DEKLARACJE_POZ (ID_DEKLARACJE_NAG, NR_ZALACZNIKA, NR_POLA, WARTOSC_POLA) VALUES (?, 0, ?, ?)"),
+                      {id, QString::number(n), value});
+        }
+        return id;
+    }
+    void annexText(qint64 id, const char *annex, int field, const QString &value)
+    {
+        db().exec(QStringLiteral("INSERT INTO DEKLARACJE_ZALACZNIK (ID_DEKLARACJE_NAG, TYP, NR_POLA, WARTOSC_POLA) VALUES (?, ?, ?, ?)"),
+                  {id, QString::fromLatin1(annex), QString::number(field), value});
+    }
+    // The start tags, attributes and texts of a document as its parser reads them.
+    static QStringList tokens(const QByteArray &bytes)
+    {
+        QXmlStreamReader xml(bytes);
+        QStringList list;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isStartElement()) {
+                list << QLatin1Char('<') + xml.qualifiedName().toString();
+                for (const QXmlStreamAttribute &a : xml.attributes())
+                    list << a.qualifiedName().toString() + QLatin1Char('=') + a.value().toString();
+            } else if (xml.isCharacters() && !xml.isWhitespace()) {
+                list << xml.text().toString();
+            }
+        }
+        EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+        return list;
     }
 
     std::optional<DeclarationRegister> registerOfDeclarations;
@@ -66,16 +117,16 @@ protected:
 
 TEST_F(EDeclarationExportTest, AFileGoesToTheFirmsFolderUnderTheDocuments)
 {
-    const ExportRequest r = request("VAT-UE", "do pliku");
+    const ExportRequest r = requestOf(february({}), "do pliku");
     executeDialog([](ExportXmlDialog *dialog) {
-        EXPECT_FALSE(dialog->annexGroup()->isVisibleTo(dialog)); // no annexes to a VAT-UE
+        EXPECT_TRUE(dialog->annexGroup()->isVisibleTo(dialog));
         EXPECT_TRUE(dialog->nameEntry()->isReadOnly());
         EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Eksport do pliku XML"));
     });
     dialogs().expectMessage(QStringLiteral("Wykonano eksport wybranej deklaracji do pliku "));
     ASSERT_TRUE(exportEDeclaration(db(), declarations(), r));
     const QString file = kesta4::edeclarationExport().EDEK_PLIK_EXPORT_XML;
-    EXPECT_TRUE(file.startsWith(QDir(vessa::GGG_CUDOCUMENTS).filePath(QStringLiteral("Pliki programu ZQ-Telvo/e-Deklaracje/Fir1/VAT-UE_"))))
+    EXPECT_TRUE(file.startsWith(QDir(vessa::GGG_CUDOCUMENTS).filePath(QStringLiteral("Pliki programu ZQ-Telvo/e-Deklaracje/Fir1/VAT-7_"))))
         << file.toStdString();
     EXPECT_TRUE(file.endsWith(QStringLiteral(".xml")));
     QXmlStreamReader xml(contents(file));
@@ -98,20 +149,20 @@ TEST_F(EDeclarationExportTest, TheStoreTakesTheDocumentThenChangesItOnlyWhenAske
 {
     const ExportRequest r = request("VAT-UEK", "do bazy");
     executeDialog([](ExportXmlDialog *dialog) { EXPECT_FALSE(dialog->nameEntry()->isReadOnly()); });
-    // A return from before 2017 has no VAT-UEK e-declaration: the server says so, nothing is stored.
-    dialogs().expectMessage(QStringLiteral("nie można złożyć elektronicznie"));
+    // No VAT-UEK (2) e-declaration is known: the server says so, nothing is stored.
+    dialogs().expectMessage(QStringLiteral("Deklaracji VAT-UEK (2) nie można złożyć elektronicznie: program nie zna wzoru e-deklaracji tej wersji."));
     EXPECT_FALSE(exportEDeclaration(db(), declarations(), r));
     EXPECT_EQ(declarations().row(r.row.id)->documentId, 0);
 
-    const ExportRequest statement = request("VAT-UE", "do bazy");
+    const ExportRequest statement = requestOf(february({}), "do bazy");
     executeDialog();
-    dialogs().expectMessage(QStringLiteral("Wykonano eksport wybranej deklaracji: VAT-UE_"));
+    dialogs().expectMessage(QStringLiteral("Wykonano eksport wybranej deklaracji: VAT-7_"));
     ASSERT_TRUE(exportEDeclaration(db(), declarations(), statement));
     const qint64 document = declarations().row(statement.row.id)->documentId;
     ASSERT_GT(document, 0);
     EXPECT_TRUE(db().scalar(QStringLiteral("SELECT TRESC_XML FROM EDEKLARACJE_DOKUMENT WHERE ID_DOKUMENTU = ?"), {document})
                     .toString()
-                    .contains(QStringLiteral("<KodFormularza kodSystemowy=\"VAT-UE (3)\"")));
+                    .contains(QStringLiteral("<KodFormularza kodSystemowy=\"VAT-7 (13)\"")));
 
     dialogs().expectMessage(QStringLiteral("Czy chcesz zmodyfikować wybraną deklarację?"), 2);
     EXPECT_FALSE(exportEDeclaration(db(), declarations(), statement));
@@ -157,7 +208,8 @@ TEST_F(EDeclarationExportTest, TheAnnexFlagsStartFromTheBoxesOfTheTemplate)
         row.templateId = templateId;
         row.kind = QString::fromLatin1(kind);
         row.id = db().insertReturningId(QStringLiteral("INSERT INTO DEKLARACJE_NAG (ID_DEKLARACJE_WZORZEC, ID_FIRMY, DATA_OKRESU, LP, INFO_2) "
-                                                       "VALUES (?, 1, ?, 9, ?) RETURNING ID_DEKLARACJE_NAG"),
+                                                       "VALUES (?, 1, ?, (SELECT COALESCE(MAX(LP), 0) + 1 FROM DEKLARACJE_NAG), ?) "
+                                                       "RETURNING ID_DEKLARACJE_NAG"),
                                         {templateId, Date::fromYmd(2016, 9 + templateId % 3, 1), row.kind});
         for (const auto &[n, value] : boxes)
             db().exec(QStringLiteral("INSERT INTO DEKLARACJE_POZ (ID_DEKLARACJE_NAG, NR_ZALACZNIKA, NR_POLA, WARTOSC_POLA) VALUES (?, 0, ?, ?)"),
@@ -168,15 +220,94 @@ TEST_F(EDeclarationExportTest, TheAnnexFlagsStartFromTheBoxesOfTheTemplate)
         const auto &e = kesta4::edeclarationExport();
         return QList<bool>{e.G_DOLACZ_VAT_ZZ, e.G_DOLACZ_VAT_ZT, e.G_DOLACZ_ORD_ZU, e.G_DOLACZ_VAT_ZD};
     };
+    // ORD-ZU goes with a correction whose ORD-ZU holds a text, never with a first filing.
     presetAnnexFlags(db(), store(17, "VAT-7", {{71, "1"}, {72, "0"}, {7, "1"}, {73, "1"}}));
-    EXPECT_EQ(flags(), (QList<bool>{true, false, true, true}));
+    EXPECT_EQ(flags(), (QList<bool>{true, false, false, true}));
+    const DeclarationRow correction = store(17, "VAT-7", {{7, "2"}});
+    presetAnnexFlags(db(), correction);
+    EXPECT_EQ(flags(), (QList<bool>{false, false, false, false}));
+    db().exec(QStringLiteral("INSERT INTO DEKLARACJE_ZALACZNIK (ID_DEKLARACJE_NAG, TYP, NR_POLA, WARTOSC_POLA) VALUES (?, 'ORD-ZU', '13', ?)"),
+              {correction.id, QStringLiteral("Błędna kwota w poz. 45")});
+    presetAnnexFlags(db(), correction);
+    EXPECT_EQ(flags(), (QList<bool>{false, false, true, false}));
     presetAnnexFlags(db(), store(13, "VAT-7", {{71, "1"}, {7, "1"}}));
     EXPECT_EQ(flags(), (QList<bool>{false, false, false, false}));
-    presetAnnexFlags(db(), store(14, "VAT-7D", {{73, "1"}, {74, "1"}, {7, "2"}}));
+    presetAnnexFlags(db(), store(14, "VAT-7D", {{73, "1"}, {74, "1"}, {7, "2"}})); // a correction without ORD-ZU text
     EXPECT_EQ(flags(), (QList<bool>{true, true, false, false}));
     presetAnnexFlags(db(), store(14, "VAT-7K", {{67, "1"}, {73, "1"}}));
     EXPECT_EQ(flags(), (QList<bool>{true, false, false, false}));
     EXPECT_EQ(defaultExportName(QStringLiteral("VAT-7K "), Date::fromYmd(2010, 3, 5), 4523117), QStringLiteral("VAT-7K_532010_4523117"));
+}
+
+// The copy in the store declares the encoding of its text: read back, it is
+// the document of the file, Polish letters included.
+TEST_F(EDeclarationExportTest, TheStoredCopyReadsBackAsTheFile)
+{
+    const qint64 id = february({{7, QStringLiteral("2")}});
+    annexText(id, "ORD-ZU", 13, QStringLiteral("Kwota w poz. 45 została wpisana błędnie (żółć)."));
+    executeDialog([](ExportXmlDialog *) { EXPECT_TRUE(kesta4::edeclarationExport().G_DOLACZ_ORD_ZU); });
+    dialogs().expectMessage(QStringLiteral("Wykonano eksport wybranej deklaracji do pliku "));
+    ASSERT_TRUE(exportEDeclaration(db(), declarations(), requestOf(id, "do pliku")));
+    const QByteArray file = contents(kesta4::edeclarationExport().EDEK_PLIK_EXPORT_XML);
+    ASSERT_TRUE(file.startsWith(R"(<?xml version="1.0" encoding="windows-1250"?>)"));
+
+    executeDialog();
+    dialogs().expectMessage(QStringLiteral("Wykonano eksport wybranej deklaracji: "));
+    ASSERT_TRUE(exportEDeclaration(db(), declarations(), requestOf(id, "do bazy")));
+    const QString stored = db().scalar(QStringLiteral("SELECT TRESC_XML FROM EDEKLARACJE_DOKUMENT WHERE ID_DOKUMENTU = ?"),
+                                       {declarations().row(id)->documentId})
+                               .toString();
+    ASSERT_TRUE(stored.startsWith(QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8"?>)"))) << stored.left(60).toStdString();
+    // The store's bytes decoded as they declare themselves.
+    const QStringList read = tokens(stored.toUtf8());
+    EXPECT_TRUE(read.contains(QStringLiteral("Kwota w poz. 45 została wpisana błędnie (żółć).")));
+    EXPECT_TRUE(read.contains(QStringLiteral("MARSZAŁKOWSKA")));
+    EXPECT_EQ(read, tokens(file));
+    // The text after the declaration is the file's, decoded, without its line ends.
+    const QString fileText = platform::text::fromWindows1250(file).remove(QStringLiteral("\r\n"));
+    EXPECT_EQ(stored.mid(stored.indexOf(QStringLiteral("?>")) + 2), fileText.mid(fileText.indexOf(QStringLiteral("?>")) + 2));
+    EXPECT_EQ(dialogs().pendingCount(), 0);
+}
+
+// A correction leaving without its ORD-ZU, and a refund request beside tax to
+// pay, are asked about first; "Nie" writes nothing.
+TEST_F(EDeclarationExportTest, ACorrectionWithoutOrdZuAndARequestWithoutRefundAreAskedAbout)
+{
+    const qint64 id = february({{7, QStringLiteral("2")}, {71, QStringLiteral("1")}});
+    annexText(id, "VAT-ZZ", 8, QStringLiteral("4. W innych przypadkach"));
+    annexText(id, "VAT-ZZ", 9, QStringLiteral("100"));
+    const QString folder = QDir(vessa::GGG_CUDOCUMENTS).filePath(QStringLiteral("Pliki programu ZQ-Telvo/e-Deklaracje/Fir1"));
+    const auto files = [&] { return QDir(folder).entryList(QDir::Files).size(); };
+    const int before = files();
+
+    executeDialog([](ExportXmlDialog *) {
+        EXPECT_TRUE(kesta4::edeclarationExport().G_DOLACZ_VAT_ZZ);
+        EXPECT_FALSE(kesta4::edeclarationExport().G_DOLACZ_ORD_ZU); // no ORD-ZU text
+    });
+    dialogs().expectMessage(QStringLiteral("Deklaracja jest korektą, a nie dołączono do niej załącznika ORD-ZU"), 2);
+    EXPECT_FALSE(exportEDeclaration(db(), declarations(), requestOf(id, "do pliku")));
+    EXPECT_EQ(files(), before);
+
+    executeDialog();
+    dialogs().expectMessage(QStringLiteral("Deklaracja jest korektą, a nie dołączono do niej załącznika ORD-ZU"), 1);
+    dialogs().expectMessage(QStringLiteral("Do deklaracji dołączono wniosek VAT-ZZ, a deklaracja wykazuje podatek do wpłaty (poz. 58) i nie "
+                                           "wykazuje zwrotu (poz. 60-64 są puste). Wniosek o zwrot nie ma podstawy w tej deklaracji. Czy "
+                                           "mimo to wykonać eksport?"),
+                            2);
+    EXPECT_FALSE(exportEDeclaration(db(), declarations(), requestOf(id, "do bazy")));
+    EXPECT_EQ(declarations().row(id)->documentId, 0);
+
+    // Unticked in the dialog, the request goes without a question.
+    executeDialog([](ExportXmlDialog *dialog) {
+        for (QCheckBox *box : dialog->annexGroup()->findChildren<QCheckBox *>())
+            if (box->text() == QLatin1String("VAT-ZZ"))
+                box->setChecked(false);
+    });
+    dialogs().expectMessage(QStringLiteral("Deklaracja jest korektą, a nie dołączono do niej załącznika ORD-ZU"), 1);
+    dialogs().expectMessage(QStringLiteral("Wykonano eksport wybranej deklaracji do pliku "));
+    EXPECT_TRUE(exportEDeclaration(db(), declarations(), requestOf(id, "do pliku")));
+    EXPECT_EQ(files(), before + 1);
+    EXPECT_EQ(dialogs().pendingCount(), 0);
 }
 
 } // namespace

@@ -2,6 +2,12 @@
 #include "support/ScratchFiles.h"
 #include "support/ScriptedDialogs.h"
 
+#include "kesta4/vat7/EntryTestSupport.h"
+
+#include "kesta4/declarations/VatZzAnnex.h"
+#include "kesta4/vat7/DeclarationStorage.h"
+#include "kesta4/vat7/FormTemplates.h"
+#include "kesta4/vat7/ParametersWindow.h"
 #include "lusor1/common/XmlWriters.h"
 #include "server/demo/Demo.h"
 
@@ -13,6 +19,7 @@
 #include <QStandardPaths>
 #include <QXmlStreamReader>
 
+using namespace kesta4::vat7;
 using platform::text::Date;
 using testsupport::dialogs;
 
@@ -64,13 +71,15 @@ QString textOf(const QString &xml, const QString &element)
     return {};
 }
 
-class EDeclarationXmlTest : public testsupport::DbTest, protected testsupport::ScratchFiles {
+class EDeclarationXmlTest : public annextest::AnnexTest {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
-        useDemoFirm();
+        annextest::AnnexTest::SetUp();
+        returnInHand().GLO_KWARTALNY = false;
+        returnInHand().GLO_MALY_PODATNIK = false;
     }
+    entrytest::OrdinaryRegisters ordinary;
 
     qint64 store(const char *kind, int templateId, int period, const QList<Box> &boxes, const QList<Box> &annexBoxes = {},
                  const char *annex = "")
@@ -91,6 +100,17 @@ protected:
     QString document(const char *procedure, const QVariantList &arguments)
     {
         return lusor1::SQLXMLWRITERSTRING(QString::fromLatin1(procedure), arguments);
+    }
+
+    // The address boxes 10 to 19 as the taxpayer data fills them, with the required positions.
+    static QList<Box> identified(QList<Box> boxes)
+    {
+        boxes << Box{QStringLiteral("1"), QStringLiteral("123-456-32-18")} << Box{QStringLiteral("10"), QStringLiteral("POLSKA")}
+              << Box{QStringLiteral("11"), QStringLiteral("MAZOWIECKIE")} << Box{QStringLiteral("12"), QStringLiteral("WARSZAWA")}
+              << Box{QStringLiteral("13"), QStringLiteral("WARSZAWA")} << Box{QStringLiteral("14"), QStringLiteral("MARSZAŁKOWSKA")}
+              << Box{QStringLiteral("15"), QStringLiteral("10")} << Box{QStringLiteral("17"), QStringLiteral("WARSZAWA")}
+              << Box{QStringLiteral("18"), QStringLiteral("00-001")} << Box{QStringLiteral("19"), QStringLiteral("WARSZAWA")};
+        return boxes;
     }
 
     // The official schemas and the stand-ins beside them, their imports pointed at the local copies.
@@ -124,161 +144,251 @@ protected:
     static bool haveXmllint() { return !QStandardPaths::findExecutable(QStringLiteral("xmllint")).isEmpty(); }
 };
 
-const QString kNip = QStringLiteral("526-000-12-46");
+const QString kVat7_13 = QStringLiteral("http://crd.gov.pl/wzor/2013/01/17/1085/");
 
-// The forms with an official schema at hand are checked by xmllint.
-TEST_F(EDeclarationXmlTest, DocumentsOfTheSchemaVersionsAreValid)
+QStringList names(std::initializer_list<const char *> list)
 {
+    QStringList result;
+    for (const char *n : list)
+        result << QString::fromLatin1(n);
+    return result;
+}
+
+// The demonstration firm's March 2013, computed and saved as a new user
+// would, is VAT-7 (13) element by element, with its VAT-ZZ of that generation.
+TEST_F(EDeclarationXmlTest, TheDemonstrationMarchIsWrittenAsVat7Thirteen)
+{
+    const int march = periodOf(2013, 3);
+    DeclarationParameters parameters(db(), kFamilyVat7, march);
+    parameters.setKind(kKindVat7);
+    ASSERT_TRUE(parameters.execute());
+    ReturnInHand &hand = returnInHand();
+    ASSERT_EQ(hand.GLO_ID_DEKLARACJE_WZORZEC, 17);
+    ASSERT_EQ(hand.text(QStringLiteral("58")).toDouble(), 716);
+    // A refund request beside tax to pay: the save warns and goes on.
+    hand.setText(QStringLiteral("71"), QStringLiteral("1"));
+    hand.setAnnex(kAnnexZZ, 8, kesta4::declarations::vatZzReasons(true).at(1));
+    hand.setAnnex(kAnnexZZ, 9, QStringLiteral("1234.5"));
+    dialogs().expectMessage(QStringLiteral("Do deklaracji dołączono wniosek VAT-ZZ, a deklaracja wykazuje podatek do wpłaty (poz. 58) "
+                                           "i nie wykazuje zwrotu"));
+    ASSERT_TRUE(ZAPISZ_VAT7_17(march, kKindVat7).saved());
+    EXPECT_EQ(dialogs().pendingCount(), 0);
+    const qint64 id = hand.GLO_ID_DEKLARACJE_NAG;
+
+    const QString xml = document("pr_xml_VAT7", {id, QStringLiteral("1471"), 1, 0, 0, 0});
+    ASSERT_FALSE(xml.isEmpty());
+    QXmlStreamReader root(xml);
+    root.readNextStartElement();
+    EXPECT_EQ(root.namespaceUri().toString(), kVat7_13);
+    EXPECT_EQ(root.namespaceDeclarations().size(), 2);
+    EXPECT_EQ(childrenOf(xml, QStringLiteral("Deklaracja")),
+              names({"Naglowek", "Podmiot1", "PozycjeSzczegolowe", "Pouczenie", "Oswiadczenie", "Zalaczniki"}));
+    EXPECT_EQ(childrenOf(xml, QStringLiteral("Naglowek")),
+              names({"KodFormularza", "WariantFormularza", "CelZlozenia", "Rok", "Miesiac", "KodUrzedu"}));
+    const struct {
+        const char *name, *value;
+    } header[] = {{"kodSystemowy", "VAT-7 (13)"}, {"kodPodatku", "VAT"}, {"rodzajZobowiazania", "Z"}, {"wersjaSchemy", "1-0E"}};
+    for (const auto &a : header)
+        EXPECT_EQ(attribute(xml, QStringLiteral("KodFormularza"), QString::fromLatin1(a.name)), QString::fromLatin1(a.value)) << a.name;
+    EXPECT_EQ(textOf(xml, QStringLiteral("KodFormularza")), QStringLiteral("VAT-7"));
+    EXPECT_EQ(textOf(xml, QStringLiteral("WariantFormularza")), QStringLiteral("13"));
+    EXPECT_EQ(attribute(xml, QStringLiteral("CelZlozenia"), QStringLiteral("poz")), QStringLiteral("P_7"));
+    EXPECT_EQ(textOf(xml, QStringLiteral("CelZlozenia")), QStringLiteral("1"));
+    EXPECT_EQ(textOf(xml, QStringLiteral("Rok")), QStringLiteral("2013"));
+    EXPECT_EQ(textOf(xml, QStringLiteral("Miesiac")), QStringLiteral("3"));
+
+    // Podmiot1: the owner, then the address of the return's boxes 10 to 19.
+    EXPECT_EQ(childrenOf(xml, QStringLiteral("Podmiot1")), names({"etd:OsobaFizyczna", "etd:AdresZamieszkaniaSiedziby"}));
+    EXPECT_EQ(attribute(xml, QStringLiteral("AdresZamieszkaniaSiedziby"), QStringLiteral("rodzajAdresu")), QStringLiteral("RAD"));
+    EXPECT_EQ(childrenOf(xml, QStringLiteral("AdresPol")),
+              names({"etd:KodKraju", "etd:Wojewodztwo", "etd:Powiat", "etd:Gmina", "etd:Ulica", "etd:NrDomu", "etd:NrLokalu",
+                     "etd:Miejscowosc", "etd:KodPocztowy", "etd:Poczta"}));
+    EXPECT_EQ(textOf(xml, QStringLiteral("KodKraju")), QStringLiteral("PL"));
+    EXPECT_EQ(textOf(xml, QStringLiteral("NrDomu")), QStringLiteral("10"));
+    EXPECT_EQ(textOf(xml, QStringLiteral("NrLokalu")), QStringLiteral("5"));
+    EXPECT_EQ(textOf(xml, QStringLiteral("Ulica")), QStringLiteral("MARSZAŁKOWSKA"));
+
+    // P_n is paper box n: from 20 to 74, ascending, the required ones always there.
+    QList<int> numbers;
+    for (const QString &p : childrenOf(xml, QStringLiteral("PozycjeSzczegolowe")))
+        numbers << p.mid(2).toInt();
+    EXPECT_TRUE(std::is_sorted(numbers.begin(), numbers.end()));
+    EXPECT_GE(numbers.first(), 20);
+    EXPECT_LE(numbers.last(), 74);
+    for (int required : {45, 46, 55, 58, 60, 61, 65})
+        EXPECT_TRUE(numbers.contains(required)) << required;
+    const struct {
+        const char *position, *value;
+    } amounts[] = {{"P_20", "500"},  {"P_25", "1000"}, {"P_26", "50"},   {"P_29", "10000"}, {"P_30", "2300"},
+                   {"P_45", "20100"}, {"P_46", "3223"}, {"P_55", "2507"}, {"P_58", "716"},   {"P_60", "0"},
+                   {"P_65", "0"},     {"P_69", "1"},    {"P_71", "1"}};
+    for (const auto &a : amounts)
+        EXPECT_EQ(textOf(xml, QString::fromLatin1(a.position)), QString::fromLatin1(a.value)) << a.position;
+    EXPECT_FALSE(numbers.contains(54)); // no correction of input tax: P_54 is not the tax payable here
+    EXPECT_EQ(textOf(xml, QStringLiteral("Pouczenie")),
+              QStringLiteral("W przypadku niewpłacenia w obowiązującym terminie kwoty z poz.58 lub wpłacenia jej w niepełnej wysokości, "
+                             "niniejsza deklaracja stanowi podstawę do wystawienia tytułu wykonawczego, zgodnie z przepisami ustawy z "
+                             "dnia 17 czerwca 1966 r. o postępowaniu egzekucyjnym w administracji (Dz.U. z 2012 r. poz. 1015, z późn. "
+                             "zm.)."));
+    EXPECT_EQ(textOf(xml, QStringLiteral("Oswiadczenie")),
+              QStringLiteral("Oświadczam, że są mi znane przepisy Kodeksu karnego skarbowego o odpowiedzialności za podanie danych "
+                             "niezgodnych z rzeczywistością."));
+
+    // VAT-ZZ (5) of 2012: the reason's code in P_8, its words as the justification.
+    EXPECT_EQ(childrenOf(xml, QStringLiteral("Zalaczniki")), names({"vzz:Wniosek_VAT-ZZ"}));
+    EXPECT_TRUE(xml.contains(QStringLiteral("xmlns:vzz=\"http://crd.gov.pl/xml/schematy/dziedzinowe/mf/2012/08/28/eD/VATZZ/\"")));
+    EXPECT_EQ(attribute(xml, QStringLiteral("KodFormularza"), QStringLiteral("kodSystemowy")), QStringLiteral("VAT-7 (13)"));
+    EXPECT_TRUE(xml.contains(QStringLiteral("<vzz:KodFormularza kodSystemowy=\"VAT-ZZ (5)\" wersjaSchemy=\"1-0E\">VAT-ZZ</vzz:KodFormularza>")));
+    EXPECT_EQ(textOf(xml, QStringLiteral("P_8")), QStringLiteral("2"));
+    EXPECT_EQ(textOf(xml, QStringLiteral("P_9")), QStringLiteral("1234.50"));
+    EXPECT_TRUE(textOf(xml, QStringLiteral("P_10")).startsWith(QStringLiteral("Zwrot podatnikowi, który nie dokonywał")));
+    // A typed justification goes there instead.
+    db().exec(QStringLiteral("DELETE FROM DEKLARACJE_ZALACZNIK WHERE ID_DEKLARACJE_NAG = ? AND TYP = 'VAT-ZZ' AND NR_POLA = '10'"), {id});
+    db().exec(QStringLiteral("INSERT INTO DEKLARACJE_ZALACZNIK (ID_DEKLARACJE_NAG, TYP, NR_POLA, WARTOSC_POLA) VALUES (?, 'VAT-ZZ', '10', ?)"),
+              {id, QStringLiteral("Nadwyżka z eksportu")});
+    EXPECT_EQ(textOf(document("pr_xml_VAT7", {id, QStringLiteral("1471"), 1, 0, 0, 0}), QStringLiteral("P_10")),
+              QStringLiteral("Nadwyżka z eksportu"));
+
     if (!haveXmllint())
         GTEST_SKIP() << "xmllint is not installed";
-    // A company, so that the full name with "&", "<" and quotes goes into the document.
+    EXPECT_EQ(invalidity("pr_xml_VAT7", {id, QStringLiteral("1471"), 1, 0, 0, 0}, QStringLiteral("VAT-7_13_schemat.reconstructed.xsd")),
+              QString());
+}
+
+// Every annex of the 2013 generation together, and a company with an address
+// of its own, against the reconstructed schema.
+TEST_F(EDeclarationXmlTest, AllAnnexesOfTheVat7ThirteenGenerationInTheirOrder)
+{
     db().exec(QStringLiteral("UPDATE FIRMA SET RODZAJ_PLATNIKA = 'spółka', NAZWA_PELNA = ? WHERE ID_FIRMY = ?"),
               {QStringLiteral("Alfa & <Beta> \"Gamma\" Sp. z o.o."), server::demo::kDemoFirm});
-    const qint64 vat7 = store("VAT-7", 17, Date::fromYmd(2016, 9, 1),
-                              {{"1", kNip}, {"7", QStringLiteral("2")}, {"10", QStringLiteral("100.40")}, {"15", QStringLiteral("1000")},
-                               {"41", QStringLiteral("-12.5")}, {"54", QStringLiteral("77")}, {"62", QStringLiteral("1")},
-                               {"68", QStringLiteral("1")}, {"73", QStringLiteral("22 123 45 67")}});
-    for (const auto &[annex, fields] : {std::pair{"VAT-ZZ", QList<Box>{{"8", QStringLiteral("2")}, {"9", QStringLiteral("1234.5")},
+    const qint64 id = store("VAT-7", 17, Date::fromYmd(2013, 4, 2),
+                            identified({{"7", QStringLiteral("2")}, {"20", QStringLiteral("100.40")}, {"41", QStringLiteral("-12.5")},
+                                        {"45", QStringLiteral("88")}, {"46", QStringLiteral("0")}, {"55", QStringLiteral("0")},
+                                        {"58", QStringLiteral("0")}, {"60", QStringLiteral("500")}, {"61", QStringLiteral("500")},
+                                        {"63", QStringLiteral("500")}, {"65", QStringLiteral("0")}, {"73", QStringLiteral("1")},
+                                        {"74", QStringLiteral("1")}}));
+    for (const auto &[annex, fields] : {std::pair{"VAT-ZZ", QList<Box>{{"8", QStringLiteral("4. W innych przypadkach")}, {"9", QStringLiteral("500")},
                                                                         {"10", QStringLiteral("Nadwyżka & zwrot")}}},
                                         std::pair{"VAT-ZT", QList<Box>{{"10", QStringLiteral("99")}, {"11", QStringLiteral("<pilne>")}}},
                                         std::pair{"ORD-ZU", QList<Box>{{"13", QStringLiteral("Korekta \"błędu\" & <inne>")}}},
                                         std::pair{"VAT-ZD", QList<Box>{{"10001", QStringLiteral("Dłużnik & syn!.:!526-000-12-46!.:!FV/1!.:!%1!.:!%2!.:!100.25!.:!23.06!.:!")
-                                                                                         .arg(Date::fromYmd(2016, 3, 1))
-                                                                                         .arg(Date::fromYmd(2016, 4, 1))}}}})
+                                                                                         .arg(Date::fromYmd(2012, 9, 1))
+                                                                                         .arg(Date::fromYmd(2013, 1, 1))}}}})
         for (const Box &b : fields)
             db().exec(QStringLiteral("INSERT INTO DEKLARACJE_ZALACZNIK (ID_DEKLARACJE_NAG, TYP, NR_POLA, WARTOSC_POLA) VALUES (?, ?, ?, ?)"),
-                      {vat7, QString::fromLatin1(annex), b.field, b.value});
-    EXPECT_EQ(invalidity("pr_xml_VAT7", {vat7, QStringLiteral("1471"), 1, 1, 1, 1}, QStringLiteral("VAT-7_17_schemat.xsd")), QString());
-    const QString xml = document("pr_xml_VAT7", {vat7, QStringLiteral("1471"), 1, 1, 1, 1});
+                      {id, QString::fromLatin1(annex), b.field, b.value});
+    const QString xml = document("pr_xml_VAT7", {id, QStringLiteral("1471"), 1, 1, 1, 1});
+    ASSERT_FALSE(xml.isEmpty());
+    EXPECT_EQ(childrenOf(xml, QStringLiteral("Podmiot1")), names({"etd:OsobaNiefizyczna", "etd:AdresZamieszkaniaSiedziby"}));
     EXPECT_EQ(textOf(xml, QStringLiteral("PelnaNazwa")), QStringLiteral("Alfa & <Beta> \"Gamma\" Sp. z o.o."));
-    EXPECT_EQ(textOf(xml, QStringLiteral("P_10")), QStringLiteral("100"));
+    EXPECT_EQ(textOf(xml, QStringLiteral("P_20")), QStringLiteral("100"));
     EXPECT_EQ(textOf(xml, QStringLiteral("P_41")), QStringLiteral("-13")); // half away from zero
+    EXPECT_EQ(textOf(xml, QStringLiteral("P_42")), QStringLiteral("0"));   // its pair
     EXPECT_EQ(textOf(xml, QStringLiteral("CelZlozenia")), QStringLiteral("2"));
     EXPECT_EQ(childrenOf(xml, QStringLiteral("Zalaczniki")),
-              (QStringList{QStringLiteral("vzz:Wniosek_VAT-ZZ"), QStringLiteral("vzt:Wniosek_VAT-ZT"), QStringLiteral("vzd:Wniosek_VAT-ZD"),
-                           QStringLiteral("zzu:Zalacznik_ORD-ZU")}));
-
-    // VAT-UE (4) and VAT-UEK (4): template 42 from 2017, monthly.
-    const auto euRow = [](int n, const char *value) { return Box{QStringLiteral("z%1").arg(n), QString::fromUtf8(value)}; };
-    const qint64 ue = store("VAT-UE", 42, Date::fromYmd(2017, 2, 1),
-                            {{"1", kNip}, {"4", QStringLiteral("02")}, {"6", QStringLiteral("2017")}, euRow(10001, "DE!DE 123-456!1000.5!1"),
-                             euRow(10002, "AT!U999!-20!0"), euRow(50001, "FR!FR77!499.60!0"), euRow(80001, "SK!5555!10!0")});
-    EXPECT_EQ(invalidity("pr_xml_VATUE", {ue, QStringLiteral("1471")}, QStringLiteral("VAT-UE_4_schemat.xsd")), QString());
-    const QString ueXml = document("pr_xml_VATUE", {ue, QStringLiteral("1471")});
-    EXPECT_EQ(textOf(ueXml, QStringLiteral("P_Db")), QStringLiteral("123456"));
-    EXPECT_EQ(textOf(ueXml, QStringLiteral("P_Dc")), QStringLiteral("1001"));
-    EXPECT_EQ(textOf(ueXml, QStringLiteral("P_Dd")), QStringLiteral("2"));
-    EXPECT_EQ(childrenOf(ueXml, QStringLiteral("PozycjeSzczegolowe")),
-              (QStringList{QStringLiteral("Grupa1"), QStringLiteral("Grupa1"), QStringLiteral("Grupa2"), QStringLiteral("Grupa3")}));
-
-    const qint64 uek = store("VAT-UEK", 42, Date::fromYmd(2017, 2, 1),
-                             {{"1", kNip}, {"4", QStringLiteral("2")}, {"6", QStringLiteral("2017")}, euRow(10001, "DE!123!100!0"),
-                              euRow(10002, "DE!123!150!1"), euRow(10003, "!!0!0"), euRow(10004, "AT!9!5!0"), euRow(50001, "FR!77!10!0")});
-    EXPECT_EQ(invalidity("pr_xml_VATUEK", {uek, QStringLiteral("1471")}, QStringLiteral("VAT-UEK_4_schemat.xsd")), QString());
-    const QString uekXml = document("pr_xml_VATUEK", {uek, QStringLiteral("1471")});
-    EXPECT_EQ(attribute(uekXml, QStringLiteral("KodFormularza"), QStringLiteral("kodSystemowy")), QStringLiteral("VATUEK (4)"));
-    // A pair whose "before" row is empty adds a contractor; an odd last row removes one.
-    EXPECT_EQ(childrenOf(uekXml, QStringLiteral("Grupa1")).join(QLatin1Char(' ')),
-              QStringLiteral("P_DBa P_DBb P_DBc P_DBd P_DJa P_DJb P_DJc P_DJd"));
-    EXPECT_EQ(uekXml.count(QStringLiteral("<P_NBa>")), 1);
-    EXPECT_EQ(uekXml.count(QStringLiteral("<P_NJa>")), 0);
+              names({"vzz:Wniosek_VAT-ZZ", "vzt:Wniosek_VAT-ZT", "vzd:Wniosek_VAT-ZD", "zzu:Zalacznik_ORD-ZU"}));
+    EXPECT_TRUE(xml.contains(QStringLiteral("kodSystemowy=\"ORD-ZU (2)\" wersjaSchemy=\"2-0E\"")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("kodSystemowy=\"VAT-ZD (1)\" wersjaSchemy=\"1-0E\"")));
+    EXPECT_EQ(textOf(xml, QStringLiteral("P_8")), QStringLiteral("4"));
+    if (!haveXmllint())
+        GTEST_SKIP() << "xmllint is not installed";
+    EXPECT_EQ(invalidity("pr_xml_VAT7", {id, QStringLiteral("1471"), 1, 1, 1, 1}, QStringLiteral("VAT-7_13_schemat.reconstructed.xsd")),
+              QString());
 }
 
-// The versions without a schema at hand: the header, the taxpayer, the
-// positions and the closing elements in the documented order.
-TEST_F(EDeclarationXmlTest, EveryVersionHasItsHeaderSubjectAndClosing)
+// Template 16 is VAT-7 (12): the generator with the namespace, 2-0E, and the
+// template's fields one above the form's boxes from 66 on.
+TEST_F(EDeclarationXmlTest, TemplateSixteenIsVat7Twelve)
 {
+    const qint64 id = store("VAT-7", 16, Date::fromYmd(2012, 6, 2),
+                            identified({{"7", QStringLiteral("1")}, {"20", QStringLiteral("15.5")}, {"58", QStringLiteral("42")},
+                                        {"67", QStringLiteral("1")}, {"70", QStringLiteral("1")}, {"71", QStringLiteral("1")},
+                                        {"72", QStringLiteral("2")}, {"73", QStringLiteral("JAN")}}));
+    const QString xml = document("pr_xml_VAT7", {id, QStringLiteral("1471"), 0, 0, 0, 0});
+    ASSERT_FALSE(xml.isEmpty());
+    QXmlStreamReader root(xml);
+    root.readNextStartElement();
+    EXPECT_EQ(root.namespaceUri().toString(), QStringLiteral("http://crd.gov.pl/wzor/2012/09/03/984/"));
+    EXPECT_EQ(attribute(xml, QStringLiteral("KodFormularza"), QStringLiteral("kodSystemowy")), QStringLiteral("VAT-7 (12)"));
+    EXPECT_EQ(attribute(xml, QStringLiteral("KodFormularza"), QStringLiteral("wersjaSchemy")), QStringLiteral("2-0E"));
+    EXPECT_EQ(textOf(xml, QStringLiteral("WariantFormularza")), QStringLiteral("12"));
+    EXPECT_EQ(childrenOf(xml, QStringLiteral("Deklaracja")),
+              names({"Naglowek", "Podmiot1", "PozycjeSzczegolowe", "Pouczenie", "Oswiadczenie"}));
+    EXPECT_EQ(childrenOf(xml, QStringLiteral("Podmiot1")), names({"etd:OsobaFizyczna", "etd:AdresZamieszkaniaSiedziby"}));
+    const QStringList positions = childrenOf(xml, QStringLiteral("PozycjeSzczegolowe"));
+    EXPECT_EQ(positions.mid(positions.indexOf(QStringLiteral("P_65"))), names({"P_65", "P_66", "P_69", "P_70", "P_71"}));
+    EXPECT_EQ(textOf(xml, QStringLiteral("P_20")), QStringLiteral("16"));
+    EXPECT_EQ(textOf(xml, QStringLiteral("P_58")), QStringLiteral("42"));
+    EXPECT_EQ(textOf(xml, QStringLiteral("P_45")), QStringLiteral("0"));
+    EXPECT_EQ(textOf(xml, QStringLiteral("P_70")), QStringLiteral("1")); // field 71: the refund request
+    EXPECT_EQ(textOf(xml, QStringLiteral("P_71")), QStringLiteral("2"));
+    EXPECT_TRUE(textOf(xml, QStringLiteral("Pouczenie")).endsWith(QStringLiteral("(Dz.U. z 2005 r. Nr 229, poz.1954, z późn. zm.).")));
+}
+
+// A form version without a known e-declaration, and every other refusal:
+// the reason, no text and no file.
+TEST_F(EDeclarationXmlTest, RefusedReturnsWriteNothing)
+{
+    const auto version = [](const char *kind, int n) {
+        return QStringLiteral("Deklaracji %1 (%2) nie można złożyć elektronicznie: program nie zna wzoru e-deklaracji tej wersji.")
+            .arg(QString::fromLatin1(kind))
+            .arg(n);
+    };
+    const QList<Box> march = identified({{"7", QStringLiteral("1")}});
     const struct {
         const char *procedure, *kind;
-        int templateId;
-        QString systemCode, ns, periodElement;
-        bool prefixed;
-        QStringList closing;
-    } cases[] = {
-        {"pr_xml_VAT7", "VAT-7", 14, QStringLiteral("VAT-7 (14)"), QStringLiteral("http://crd.gov.pl/wzor/2013/04/09/1113/"),
-         QStringLiteral("Miesiac"), true, {QStringLiteral("Pouczenie"), QStringLiteral("Oswiadczenie")}},
-        {"pr_xml_VAT7", "VAT-7", 15, QStringLiteral("VAT-7 (15)"), QStringLiteral("http://crd.gov.pl/wzor/2015/09/04/2567/"),
-         QStringLiteral("Miesiac"), false, {QStringLiteral("Pouczenie1"), QStringLiteral("Pouczenie2")}},
-        {"pr_xml_VAT7K", "VAT-7K", 16, QStringLiteral("VAT-7K (10)"), QStringLiteral("http://crd.gov.pl/wzor/2016/01/18/3119/"),
-         QStringLiteral("Kwartal"), false, {QStringLiteral("Pouczenie1"), QStringLiteral("Pouczenie2")}},
-        {"pr_xml_VAT7K", "VAT-7K", 17, QStringLiteral("VAT-7K (11)"), QStringLiteral("http://crd.gov.pl/wzor/2016/08/05/3413/"),
-         QStringLiteral("Kwartal"), true, {QStringLiteral("Pouczenia")}},
-        {"pr_xml_VAT7D", "VAT-7D", 14, QStringLiteral("VAT-7D (5)"), QStringLiteral("http://crd.gov.pl/wzor/2013/04/09/1112/"),
-         QStringLiteral("Kwartal"), true, {QStringLiteral("Pouczenie"), QStringLiteral("Oswiadczenie")}},
-        {"pr_xml_VAT7D", "VAT-7D", 17, QStringLiteral("VAT-7D (8)"), QStringLiteral("http://crd.gov.pl/wzor/2016/08/05/3414/"),
-         QStringLiteral("Kwartal"), true, {QStringLiteral("Pouczenia")}},
-        {"pr_xml_VATUE", "VAT-UE", 42, QStringLiteral("VAT-UE (3)"), QStringLiteral("http://crd.gov.pl/wzor/2013/06/18/1215/"),
-         QStringLiteral("Kwartal"), true, {QStringLiteral("Pouczenie")}},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.systemCode.toStdString());
-        const bool eu = QByteArray(c.kind) == "VAT-UE";
-        const qint64 id = store(c.kind, c.templateId, Date::fromYmd(2016, 6, 1),
-                                {{"1", kNip}, {"5", eu ? QStringLiteral("2") : QStringLiteral("")}, {"6", eu ? QStringLiteral("2016") : QStringLiteral("")},
-                                 {"7", QStringLiteral("1")}, {"20", QStringLiteral("15.5")}});
-        const QString xml = document(c.procedure, eu ? QVariantList{id, QStringLiteral("0202")}
-                                                     : QVariantList{id, QStringLiteral("0202"), 0, 0, 0, 0});
-        ASSERT_FALSE(xml.isEmpty());
-        QXmlStreamReader root(xml);
-        root.readNextStartElement();
-        EXPECT_EQ(root.namespaceUri().toString(), c.ns);
-        EXPECT_EQ(attribute(xml, QStringLiteral("KodFormularza"), QStringLiteral("kodSystemowy")), c.systemCode);
-        EXPECT_EQ(attribute(xml, QStringLiteral("KodFormularza"), QStringLiteral("kodPodatku")), eu ? QString() : QStringLiteral("VAT"));
-        const QStringList header = eu ? QStringList{QStringLiteral("KodFormularza"), QStringLiteral("WariantFormularza"), QStringLiteral("Rok"),
-                                                    c.periodElement, QStringLiteral("CelZlozenia"), QStringLiteral("KodUrzedu")}
-                                      : QStringList{QStringLiteral("KodFormularza"), QStringLiteral("WariantFormularza"),
-                                                    QStringLiteral("CelZlozenia"), QStringLiteral("Rok"), c.periodElement,
-                                                    QStringLiteral("KodUrzedu")};
-        EXPECT_EQ(childrenOf(xml, QStringLiteral("Naglowek")), header);
-        EXPECT_EQ(textOf(xml, QStringLiteral("KodUrzedu")), QStringLiteral("0202"));
-        EXPECT_EQ(textOf(xml, c.periodElement), c.periodElement == QLatin1String("Miesiac") ? QStringLiteral("6") : QStringLiteral("2"));
-        // The demo firm is a natural person: the owner's name and birth date.
-        EXPECT_EQ(childrenOf(xml, QStringLiteral("OsobaFizyczna")).size(), 4);
-        EXPECT_EQ(childrenOf(xml, QStringLiteral("Podmiot1")),
-                  QStringList{(c.prefixed ? QStringLiteral("etd:") : QString()) + QStringLiteral("OsobaFizyczna")});
-        QStringList top = childrenOf(xml, QStringLiteral("Deklaracja"));
-        EXPECT_EQ(top.mid(0, 3), (QStringList{QStringLiteral("Naglowek"), QStringLiteral("Podmiot1"), QStringLiteral("PozycjeSzczegolowe")}));
-        EXPECT_EQ(top.mid(3), c.closing);
-        if (!eu) {
-            EXPECT_EQ(textOf(xml, QStringLiteral("P_20")), QStringLiteral("16"));
-            // Positions in ascending order, as every version lists them.
-            const QStringList positions = childrenOf(xml, QStringLiteral("PozycjeSzczegolowe"));
-            QList<int> numbers;
-            for (const QString &p : positions)
-                numbers << p.mid(2).toInt();
-            EXPECT_TRUE(std::is_sorted(numbers.begin(), numbers.end()));
-            EXPECT_GT(numbers.size(), 20);
-        }
-    }
-}
-
-TEST_F(EDeclarationXmlTest, ReturnsThatHaveNoElectronicFormAreRefusedWithTheReason)
-{
-    const qint64 vat7 = store("VAT-7", 14, Date::fromYmd(2014, 1, 1), {{"1", kNip}});
-    const qint64 old = store("VAT-UE", 41, Date::fromYmd(2009, 3, 1), {{"1", kNip}, {"5", QStringLiteral("2009")}});
-    const qint64 correction = store("VAT-UEK", 42, Date::fromYmd(2013, 3, 1), {{"1", kNip}, {"5", QStringLiteral("1")},
-                                                                                {"6", QStringLiteral("2013")}});
-    const struct {
-        const char *procedure;
-        QVariantList arguments;
+        int templateId, year;
+        QList<Box> boxes;
         QString message;
+        int zz = 0, zu = 0;
+        const char *zzReason = nullptr;
     } cases[] = {
-        {"pr_xml_VAT7K", {vat7, QStringLiteral("0202"), 0, 0, 0, 0}, QStringLiteral("nie jest deklaracją VAT-7K")},
-        {"pr_xml_VAT7", {vat7, QStringLiteral("0202"), 1, 0, 0, 0}, QStringLiteral("tylko załącznik ORD-ZU")},
-        {"pr_xml_VAT7", {vat7, QString(), 0, 0, 0, 0}, QStringLiteral("Brak kodu urzędu skarbowego.")},
-        {"pr_xml_VATUE", {old, QStringLiteral("0202")}, QStringLiteral("wzoru 41")},
-        {"pr_xml_VATUEK", {correction, QStringLiteral("0202")}, QStringLiteral("za rok 2013")},
-        {"pr_xml_VATUE", {qint64(999999), QStringLiteral("0202")}, QStringLiteral("Nie znaleziono deklaracji")},
+        {"pr_xml_VAT7", "VAT-7", 1, 2000, march, version("VAT-7", 6)},
+        {"pr_xml_VAT7", "VAT-7", 13, 2008, march, version("VAT-7", 9)},
+        {"pr_xml_VAT7", "VAT-7", 14, 2009, march, version("VAT-7", 10)},
+        {"pr_xml_VAT7", "VAT-7", 15, 2010, march, version("VAT-7", 11)},
+        {"pr_xml_VAT7K", "VAT-7K", 14, 2009, march, version("VAT-7K", 4)},
+        {"pr_xml_VAT7K", "VAT-7K", 16, 2012, march, version("VAT-7K", 6)},
+        {"pr_xml_VAT7K", "VAT-7K", 17, 2013, march, version("VAT-7K", 7)},
+        {"pr_xml_VAT7D", "VAT-7D", 16, 2012, march, version("VAT-7D", 3)},
+        {"pr_xml_VAT7D", "VAT-7D", 17, 2013, march, version("VAT-7D", 4)},
+        {"pr_xml_VATUE", "VAT-UE", 41, 2009, march, version("VAT-UE", 1)},
+        {"pr_xml_VATUE", "VAT-UE", 42, 2013, march, version("VAT-UE", 2)},
+        {"pr_xml_VATUEK", "VAT-UEK", 42, 2013, march, version("VAT-UEK", 2)},
+        // No form of that kind in the template: the return's own year.
+        {"pr_xml_VAT7D", "VAT-7D", 13, 2013, march, QStringLiteral("Deklaracji VAT-7D wzoru 13 za rok 2013 nie można złożyć elektronicznie.")},
+        {"pr_xml_VATUEK", "VAT-UEK", 43, 2013, march, QStringLiteral("Deklaracji VAT-UEK wzoru 43 za rok 2013 nie można złożyć elektronicznie.")},
+        {"pr_xml_VAT7", "VAT-7", 17, 2012, march, QStringLiteral("E-deklarację VAT-7 (13) składa się za okresy od 2013 roku, a deklaracja jest za rok 2012.")},
+        {"pr_xml_VAT7", "VAT-7", 16, 2012, march, QStringLiteral("Do e-deklaracji VAT-7 (12) program nie dołącza załączników"), 0, 1},
+        {"pr_xml_VAT7", "VAT-7", 17, 2013, {{"10", QStringLiteral("POLSKA")}},
+         QStringLiteral("Deklaracja nie ma wypełnionego pola 11 (Województwo), którego wymaga e-deklaracja VAT-7 (13).")},
+        {"pr_xml_VAT7", "VAT-7", 17, 2013, march, QStringLiteral("Załącznik VAT-ZZ nie ma w polu 8 powodu zwrotu o numerze od 1 do 4"), 1, 0,
+         "zwrot w formie zaliczki"},
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        const qint64 id = store(c.kind, c.templateId, Date::fromYmd(c.year, 3, 2), c.boxes,
+                                c.zzReason ? QList<Box>{{"8", QString::fromLatin1(c.zzReason)}, {"9", QStringLiteral("1")}} : QList<Box>{},
+                                "VAT-ZZ");
+        const bool eu = QByteArray(c.kind).startsWith("VAT-UE");
+        const QVariantList arguments = eu ? QVariantList{id, QStringLiteral("1471")}
+                                          : QVariantList{id, QStringLiteral("1471"), c.zz, 0, c.zu, 0};
         dialogs().expectMessage(c.message);
-        EXPECT_EQ(document(c.procedure, c.arguments), QString()) << c.message.toStdString();
+        EXPECT_EQ(document(c.procedure, arguments), QString());
+        const QString file = path(QStringLiteral("refused.xml"));
+        dialogs().expectMessage(c.message);
+        EXPECT_EQ(lusor1::SQL2XMLWRITER(QString::fromLatin1(c.procedure), arguments, file), lusor1::XmlCallFailed);
+        EXPECT_FALSE(QFile::exists(file));
+        EXPECT_EQ(dialogs().pendingCount(), 0);
     }
-    // The file road: no file.
-    dialogs().expectMessage(QStringLiteral("wzoru 41"));
-    const QString file = path(QStringLiteral("x.xml"));
-    EXPECT_EQ(lusor1::SQL2XMLWRITER(QStringLiteral("pr_xml_VATUE"), {old, QStringLiteral("0202")}, file), lusor1::XmlCallFailed);
-    EXPECT_FALSE(QFile::exists(file));
+    const qint64 vat7 = store("VAT-7", 17, Date::fromYmd(2013, 3, 2), march);
+    for (const auto &[arguments, message] :
+         {std::pair{QVariantList{vat7, QStringLiteral("1471"), 0, 0, 0, 0}, QStringLiteral("nie jest deklaracją VAT-7K")},
+          std::pair{QVariantList{vat7, QString(), 0, 0, 0, 0}, QStringLiteral("Brak kodu urzędu skarbowego.")},
+          std::pair{QVariantList{qint64(999999), QStringLiteral("1471"), 0, 0, 0, 0}, QStringLiteral("Nie znaleziono deklaracji")}}) {
+        dialogs().expectMessage(message);
+        EXPECT_EQ(document(message.contains(QStringLiteral("VAT-7K")) ? "pr_xml_VAT7K" : "pr_xml_VAT7", arguments), QString());
+    }
     EXPECT_EQ(dialogs().pendingCount(), 0);
 }
 
