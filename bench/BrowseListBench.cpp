@@ -80,8 +80,9 @@ double directPage(Database &db)
 
 void line(const char *move, double time, double direct, const QString &note = {})
 {
-    std::printf("    %-34s %7.1f ms  (direct page %5.1f ms, ratio %5.1f)%s\n", move, time * 1e3, direct * 1e3,
-                direct > 0 ? time / direct : 0.0, note.isEmpty() ? "" : qPrintable(QStringLiteral("  ") + note));
+    std::printf("    %-34s %7.1f ms (goal < 100 ms: %s)  (direct page %5.1f ms, ratio %5.1f)%s\n", move, time * 1e3,
+                time < 0.1 ? "met" : "NOT MET", direct * 1e3, direct > 0 ? time / direct : 0.0,
+                note.isEmpty() ? "" : qPrintable(QStringLiteral("  ") + note));
 }
 
 void measure(Database &db, const char *label)
@@ -106,7 +107,7 @@ void measure(Database &db, const char *label)
     auto at = [&](int row) { return list.model()->index(row, 1).data().toString(); };
     const double counting = seconds([&] { db.scalar(QStringLiteral("SELECT COUNT(*) FROM IMP_NAG_DOK A")); });
     line("first rows shown", open, direct,
-         QStringLiteral("%1 rows listed; counting them alone: %2 ms").arg(list.model()->rowCount()).arg(counting * 1e3, 0, 'f', 1));
+         QStringLiteral("%1 rows listed at first; counting them alone: %2 ms").arg(list.model()->rowCount()).arg(counting * 1e3, 0, 'f', 1));
     const int count = list.model()->rowCount();
     double time = timed(list, [&] { list.setCurrentRowNumber(count - 1); });
     line("jump to the last row", time, direct, QStringLiteral("shows %1").arg(at(count - 1)));

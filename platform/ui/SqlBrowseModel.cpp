@@ -7,6 +7,10 @@
 
 #include <QColor>
 #include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimer>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -15,6 +19,7 @@
 namespace platform::ui {
 
 using sql::Database;
+using sql::Rows;
 using sql::SqlError;
 
 namespace {
@@ -103,6 +108,7 @@ void SqlBrowseModel::setSource(const QString &from, const QString &idField, cons
         m_captions << column.caption;
     m_terms = parseOrder(m_order.isEmpty() ? m_defaultOrder : m_order);
     m_count = 0;
+    m_counting = false;
     forgetRows();
     m_broken = false;
     endResetModel();
@@ -166,17 +172,124 @@ bool SqlBrowseModel::refresh()
     return ok;
 }
 
+static QString whereWith(const QString &where, const QString &extra);
+
 bool SqlBrowseModel::recount()
 {
     m_count = 0;
+    m_counting = false;
+    if (m_countTimer)
+        m_countTimer->stop();
     try {
-        m_count = database().scalar(QStringLiteral("SELECT COUNT(*) FROM ") + m_from + whereText(), m_filterValues).toInt();
+        // Counting a large list costs more than showing its first rows: up to a
+        // bound it is counted, beyond it the estimate stands until the count is done.
+        m_count = database()
+                      .scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 AS ZQ_ONE FROM ") + m_from + whereText()
+                                  + QStringLiteral(" LIMIT %1) ZQ_CAPPED").arg(m_countedAtOnce + 1),
+                              m_filterValues)
+                      .toInt();
+        if (m_count > m_countedAtOnce) {
+            m_count = std::max(m_count, estimatedCount());
+            m_counting = true;
+            m_counted = 0;
+            m_countedUpTo = QVariant();
+            if (!m_countTimer) {
+                m_countTimer = new QTimer(this);
+                m_countTimer->setInterval(0);
+                connect(m_countTimer, &QTimer::timeout, this, &SqlBrowseModel::countSlice);
+            }
+            m_countTimer->start();
+        }
         return true;
     } catch (const SqlError &e) {
         m_broken = true;
         fail(e.text());
         return false;
     }
+}
+
+int SqlBrowseModel::estimatedCount() const
+{
+    try {
+        if (database().isPostgres()) {
+            // EXPLAIN takes no bound values: a filter with values keeps the bound.
+            if (!m_filterValues.isEmpty())
+                return 0;
+            const QVariant plan =
+                database().scalar(QStringLiteral("EXPLAIN (FORMAT JSON) SELECT 1 FROM ") + m_from + whereText());
+            const QJsonArray plans = QJsonDocument::fromJson(plan.toString().toUtf8()).array();
+            const double rows = plans.first().toObject().value(QStringLiteral("Plan")).toObject().value(QStringLiteral("Plan Rows")).toDouble();
+            return int(std::min(rows, 2e9));
+        }
+        // SQLite keeps no row estimates; the key range of one table without conditions is one.
+        static const QRegularExpression single(QStringLiteral("^([A-Za-z_][A-Za-z0-9_]*)(\\s+[A-Za-z_][A-Za-z0-9_]*)?$"));
+        const auto table = single.match(m_from);
+        if (!table.hasMatch() || !whereText().isEmpty())
+            return 0;
+        const Rows rows = database().select(QStringLiteral("SELECT MIN(ROWID), MAX(ROWID) FROM ") + table.captured(1));
+        if (rows.rows.isEmpty() || rows.rows.first().value(0).isNull())
+            return 0;
+        return int(std::min<qint64>(rows.rows.first().value(1).toLongLong() - rows.rows.first().value(0).toLongLong() + 1, 2000000000));
+    } catch (const SqlError &) {
+        return 0; // only an estimate
+    }
+}
+
+void SqlBrowseModel::countSlice()
+{
+    if (!m_counting || m_broken) {
+        m_countTimer->stop();
+        return;
+    }
+    try {
+        const QString after = m_countedUpTo.isNull() ? QString() : m_idField + QStringLiteral(" > ?");
+        QVariantList binds = m_filterValues;
+        if (!m_countedUpTo.isNull())
+            binds << m_countedUpTo;
+        const Rows rows = database().select(
+            QStringLiteral("SELECT COUNT(*), MAX(ZQ_KEY) FROM (SELECT ") + m_idField + QStringLiteral(" AS ZQ_KEY FROM ") + m_from
+                + (after.isEmpty() ? whereText() : whereWith(whereText(), after)) + QStringLiteral(" ORDER BY ") + m_idField
+                + QStringLiteral(" LIMIT %1) ZQ_SLICE").arg(kCountSlice),
+            binds);
+        const int counted = rows.rows.isEmpty() ? 0 : rows.rows.first().value(0).toInt();
+        m_counted += counted;
+        if (counted < kCountSlice) {
+            settleCount(m_counted);
+            return;
+        }
+        m_countedUpTo = rows.rows.first().value(1);
+    } catch (const SqlError &) {
+        // The estimate stays; a refresh counts again.
+        m_counting = false;
+        m_countTimer->stop();
+    }
+}
+
+// The true count replaces the estimate. Rows placed from the end of the list
+// move with it, so the view keeps showing the rows it showed.
+void SqlBrowseModel::settleCount(int count)
+{
+    m_counting = false;
+    m_countTimer->stop();
+    const int delta = count - m_count;
+    if (delta == 0)
+        return;
+    const bool fromEnd = !m_run.rows.isEmpty() && (m_run.atEnd || (m_run.exact && m_run.start > m_count / 2));
+    if (delta < 0 && fromEnd)
+        moveRun(std::max(0, m_run.start + delta), true);
+    if (delta > 0) {
+        beginInsertRows({}, m_count, count - 1);
+        m_count = count;
+        endInsertRows();
+    } else {
+        beginRemoveRows({}, count, m_count - 1);
+        m_count = count;
+        endRemoveRows();
+    }
+    if (delta > 0 && fromEnd)
+        moveRun(m_run.start + delta, true);
+    if (!m_run.rows.isEmpty() && m_run.end() > m_count)
+        forgetRows();
 }
 
 QString SqlBrowseModel::whereText() const

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVariant>
 
+class QTimer;
+
 #include <functional>
 #include <optional>
 
@@ -51,6 +53,11 @@ public:
     // Within this many rows of either end row numbers are exact (counted or
     // skipped); further in, a jump or a located row is placed by estimate.
     static constexpr int kExactReach = 20000;
+    // Lists up to this many rows are counted before they show; a larger one
+    // shows at once with the planner's estimate, and its rows are counted a
+    // slice at a time while the program waits for input.
+    static constexpr int kCountedAtOnce = 4 * kExactReach;
+    static constexpr int kCountSlice = 100000;
 
     explicit SqlBrowseModel(sql::Database *db = nullptr, QObject *parent = nullptr);
     ~SqlBrowseModel() override;
@@ -111,6 +118,10 @@ public:
     int markedCount();
 
     QString lastError() const { return m_lastError; }
+    // Whether rowCount() is the true number of rows rather than an estimate still being counted.
+    bool isCountExact() const { return !m_counting; }
+    // Lists up to this many rows are counted before they show (the default kCountedAtOnce).
+    void setCountedAtOnce(int rows) { m_countedAtOnce = rows; }
 
 signals:
     // A statement failed; the text is the driver's.
@@ -172,6 +183,11 @@ private:
     void forgetRows();
     void fail(const QString &text) const;
     bool recount();
+    // The planner's idea of how many rows the list has; 0 when it has none.
+    int estimatedCount() const;
+    // Counts the next slice of rows; the true count replaces the estimate after the last one.
+    void countSlice();
+    void settleCount(int count);
     QList<qint64> markedAmong(const QList<qint64> &ids);
     // In a row read: the mark flag, then the order values.
     int markIndex() const { return 1 + int(m_columns.size()); }
@@ -193,6 +209,11 @@ private:
     std::optional<BrowseMarks> m_marks;
 
     int m_count = 0;
+    int m_countedAtOnce = kCountedAtOnce;
+    bool m_counting = false;   // m_count is an estimate; slices are being counted
+    int m_counted = 0;
+    QVariant m_countedUpTo;    // key of the last row counted
+    QTimer *m_countTimer = nullptr;
     mutable Run m_run;
     mutable bool m_endsRead = false;
     mutable QVariantList m_firstValues; // order values of the first and the last rows

@@ -368,6 +368,7 @@ private:
             if (t.kind == Token::Variable) {
                 const int index = variable(t);
                 into.sql += m_text.mid(copied, t.start - copied);
+                into.marks << into.sql.size() + 5;
                 into.sql += QStringLiteral("CAST(? AS %1)").arg(m_procedure->variables[size_t(index)].type.castType());
                 into.binds << index;
                 copied = t.end;

@@ -60,6 +60,7 @@ struct Variable {
 struct BoundSql {
     QString sql;
     QVector<int> binds;
+    QVector<qsizetype> marks; // where each "?" of binds stands in sql
 };
 
 struct Statement {

@@ -352,6 +352,10 @@ Rows ProcedureRunner::run(Database &db, PreparedProcedure &procedure, const QVar
                           const QStringList &argumentNames)
 {
     Nesting nesting;
+    if (procedure.pgFunction) {
+        if (auto rows = procedure.pgFunction->run(db, *procedure.procedure, arguments, argumentNames))
+            return std::move(*rows);
+    }
     Frame frame(db, procedure);
     frame.setArguments(arguments, argumentNames);
     CallSavepoint savepoint(db);

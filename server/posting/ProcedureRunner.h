@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PgFunction.h"
 #include "ProcedureLanguage.h"
 
 #include "platform/sql/Database.h"
@@ -15,6 +16,7 @@ struct PreparedProcedure {
     std::shared_ptr<const Procedure> procedure;
     std::vector<std::optional<QVector<int>>> columnVariables; // per statement index: variable per column, -1 none
     std::vector<std::unique_ptr<QSqlQuery>> queries;           // per statement index, once prepared
+    std::unique_ptr<PgFunctionCall> pgFunction;                // PostgreSQL: the procedure's function, when it has one
 };
 
 class ProcedureRunner {

@@ -66,6 +66,16 @@ std::optional<QVariant> storedColumn(Database &db, const QString &sql, const QSt
     return value;
 }
 
+// The PostgreSQL function of the stored text, which goes with it.
+void dropFunctionOf(Database &db, const QString &name)
+{
+    if (!db.isPostgres())
+        return;
+    const QVariant version = db.scalar(QStringLiteral("SELECT WERSJA FROM ZQ_PROCEDURA WHERE NAZWA = ?"), {name});
+    if (!version.isNull())
+        dropPgFunction(db, version.toLongLong());
+}
+
 const bool g_fallback = [] {
     ProcedureRegistry::instance().setFallback(
         [](Database &db, const QString &name) {
@@ -89,15 +99,18 @@ void ProcedureStore::create(Database &db, const QString &text, const QVariant &s
     if (ProcedureRegistry::instance().find(name))
         throw SqlError(tr("Nazwa %1 należy do procedury serwera; wybierz inną.").arg(procedure->name));
     platform::sql::Transaction transaction(db);
+    const qint64 version = newVersion();
     if (exists(db, name)) {
         if (!replace)
             throw SqlError(tr("Procedura %1 już istnieje.").arg(procedure->name));
+        dropFunctionOf(db, name);
         db.exec(QStringLiteral("UPDATE ZQ_PROCEDURA SET ID_SCHEMATU = ?, TEKST = ?, ZMIENIONO = ?, WERSJA = ? WHERE NAZWA = ?"),
-                {schema, text, now(), newVersion(), name});
+                {schema, text, now(), version, name});
     } else {
         db.exec(QStringLiteral("INSERT INTO ZQ_PROCEDURA (NAZWA, ID_SCHEMATU, TEKST, ZMIENIONO, WERSJA) VALUES (?, ?, ?, ?, ?)"),
-                {name, schema, text, now(), newVersion()});
+                {name, schema, text, now(), version});
     }
+    installPgFunction(db, *procedure, version);
     transaction.commit();
 }
 
@@ -113,13 +126,22 @@ void ProcedureStore::alter(Database &db, const QString &statement)
         throw SqlError(tr("Procedura %1 nie istnieje.").arg(name));
     const QString text = QStringLiteral("CREATE PROCEDURE ") + name + QLatin1Char(' ') + statement.mid(match.capturedEnd());
     auto procedure = parseAndPrepare(db, text);
+    platform::sql::Transaction transaction(db);
+    const qint64 version = newVersion();
+    dropFunctionOf(db, key(name));
     db.exec(QStringLiteral("UPDATE ZQ_PROCEDURA SET TEKST = ?, ZMIENIONO = ?, WERSJA = ? WHERE NAZWA = ?"),
-            {text, now(), newVersion(), key(name)});
+            {text, now(), version, key(name)});
+    installPgFunction(db, *procedure, version);
+    transaction.commit();
 }
 
 bool ProcedureStore::drop(Database &db, const QString &name)
 {
-    return db.execCount(QStringLiteral("DELETE FROM ZQ_PROCEDURA WHERE NAZWA = ?"), {key(name)}) > 0;
+    platform::sql::Transaction transaction(db);
+    dropFunctionOf(db, key(name));
+    const bool dropped = db.execCount(QStringLiteral("DELETE FROM ZQ_PROCEDURA WHERE NAZWA = ?"), {key(name)}) > 0;
+    transaction.commit();
+    return dropped;
 }
 
 QString ProcedureStore::text(Database &db, const QString &name)
@@ -157,9 +179,12 @@ std::optional<Rows> ProcedureStore::call(Database &db, const CallStatement &call
         const auto text = storedColumn(db, QStringLiteral("SELECT TEKST FROM ZQ_PROCEDURA WHERE NAZWA = ?"), name);
         if (!text)
             return std::nullopt;
-        if (!entry || entry->text != text->toString() || entry->version != *version)
+        if (!entry || entry->text != text->toString() || entry->version != *version) {
             entry = std::make_shared<CachedProcedure>(
                 CachedProcedure{text->toString(), *version, PreparedProcedure(parseProcedure(text->toString()))});
+            if (!version->isNull() && pgFunctionExists(db, version->toLongLong()))
+                entry->prepared.pgFunction = std::make_unique<PgFunctionCall>(pgFunctionName(version->toLongLong()));
+        }
     }
     const std::shared_ptr<CachedProcedure> running = entry; // a statement of the call may replace the entry
     return ProcedureRunner::run(db, running->prepared, call.args, call.argNames);

@@ -653,3 +653,33 @@ TEST_F(BrowseKeysetTest, PagingDownFromTheMiddleReachesTheLastRow)
         EXPECT_EQ(list.currentId(), expected.last());
     }
 }
+
+// Over the bound of rows counted before showing, the list shows at once with
+// an estimate; its last rows are read from the end all the same, and once the
+// slices are counted the true count stands and every row keeps its place.
+TEST_F(BrowseKeysetTest, ALargeListShowsBeforeItIsCountedAndSettlesOnTheTrueCount)
+{
+    for (const bool gaps : {false, true}) {
+        SCOPED_TRACE(gaps);
+        if (gaps) // the key range then promises more rows than there are
+            db().exec(QStringLiteral("DELETE FROM BROWSE_MANY WHERE ID BETWEEN 100 AND 5099"));
+        const QList<qint64> expected = expectedIds(QStringLiteral("NAZWA, ID"));
+        SqlBrowseModel model(&db());
+        model.setCountedAtOnce(1000);
+        open(model, QStringLiteral("NAZWA"));
+        EXPECT_FALSE(model.isCountExact());
+        const int estimate = model.rowCount();
+        EXPECT_GT(estimate, 1000);
+        EXPECT_EQ(model.idAt(0), expected.first());
+        EXPECT_EQ(model.idAt(estimate - 1), expected.last());
+        QPersistentModelIndex last(model.index(estimate - 1, 0));
+        for (int i = 0; i < 100 && !model.isCountExact(); ++i)
+            QCoreApplication::processEvents();
+        ASSERT_TRUE(model.isCountExact());
+        EXPECT_EQ(model.rowCount(), expected.size());
+        EXPECT_EQ(model.idAt(0), expected.first());
+        EXPECT_EQ(model.idAt(int(expected.size()) - 1), expected.last());
+        // The view's current row went with its row.
+        EXPECT_EQ(last.row(), expected.size() - 1);
+    }
+}

@@ -1,5 +1,6 @@
 #include "support/Fixtures.h"
 
+#include "server/posting/PgFunction.h"
 #include "server/posting/ProcedureLanguage.h"
 #include "server/posting/ProcedureStore.h"
 #include "server/schema/Schema.h"
@@ -329,4 +330,67 @@ TEST_F(StoredProcedureTest, CallsNestOnlyToTheirLimit)
     EXPECT_EQ(count(QStringLiteral("ZQ_TEST_POZ")), 6);
     EXPECT_TRUE(failure(QStringLiteral("ZQ_TEST_W_DOL"), {100}).contains(QStringLiteral("zagnieżdżenie")));
     EXPECT_EQ(count(QStringLiteral("ZQ_TEST_POZ")), 6);
+}
+
+// On PostgreSQL the procedure runs as one function call; where it meets a CALL
+// or an error the function takes back what it wrote and the statement
+// language runs the call instead. The rows are the same either way.
+TEST_F(StoredProcedureTest, AProcedureRunsWholeOrNotAtAllInOneRoundTripAndAssignsAsTheLanguageDoes)
+{
+    create(QString::fromUtf8(kLargeAmount));
+    create(QStringLiteral(
+        "CREATE PROCEDURE ZQ_TEST_JEDNYM (@dok INTEGER, @opis VARCHAR(5), @kwota NUMERIC(15,2)) AS\n"
+        "DECLARE @id INTEGER, @suma NUMERIC(15,2), @ile INTEGER, @krotki VARCHAR(3), @cala INTEGER, @tekst VARCHAR(20);\n"
+        "INSERT INTO ZQ_TEST_POZ (DOK, OPIS, KWOTA) VALUES (@dok, @opis, @kwota) RETURNING ID;\n"
+        "SELECT COUNT(*) AS ILE, SUM(KWOTA) AS SUMA, 'abcdef' AS KROTKI, 7.9 AS CALA, 2.5 AS TEKST FROM ZQ_TEST_POZ WHERE DOK = @dok;\n"
+        "SELECT 0 AS ILE WHERE 1 = 0; -- no row: the variables keep their values\n"
+        "INSERT INTO ZQ_TEST_POZ (DOK, OPIS, KWOTA) SELECT @dok, @krotki || CAST(@cala AS TEXT) || '/' || @tekst, @suma\n"
+        "  FROM ZQ_TEST_POZ WHERE ID = @id;\n"
+        "IF @ile = 1 THEN\n"
+        "  UPDATE ZQ_TEST_POZ SET OPIS = 'pierwsza' WHERE ID = @id;\n"
+        "ELSE\n"
+        "  IF @suma > 100 THEN CALL ZQ_TEST_DUZA(@dok, @suma * 2); END IF;\n"
+        "END IF;\n"
+        "SELECT ZQ_BLAD('Za duża kwota ' || CAST(@kwota AS TEXT)) AS B WHERE @kwota > 1000;"));
+    const auto rowsOf = [&](int document) {
+        return lines(db().select(QStringLiteral("SELECT OPIS, KWOTA FROM ZQ_TEST_POZ WHERE DOK = ? ORDER BY ID"), {document}));
+    };
+    // The function itself, where there is one: the columns of the last query that found no row when it
+    // did the call, NULL when it handed it back.
+    QString function;
+    if (db().isPostgres()) {
+        const qint64 version = db().scalar(QStringLiteral("SELECT WERSJA FROM ZQ_PROCEDURA WHERE NAZWA = 'ZQ_TEST_JEDNYM'")).toLongLong();
+        ASSERT_TRUE(server::posting::pgFunctionExists(db(), version));
+        function = server::posting::pgFunctionName(version);
+        const auto direct = [&](int document, const char *amount) {
+            return db().scalar(QStringLiteral("SELECT %1(%2, 'abcdefgh', %3)").arg(function).arg(document).arg(QLatin1String(amount)));
+        };
+        EXPECT_EQ(direct(9, "10.00").toString(), QStringLiteral("b"));
+        EXPECT_EQ(rowsOf(9), (QStringList{QStringLiteral("pierwsza|10.00"), QStringLiteral("abc7/2.5|10.00")}));
+        EXPECT_TRUE(direct(9, "95.50").isNull()); // the CALL
+        EXPECT_TRUE(direct(8, "1000.01").isNull()); // the error
+        EXPECT_EQ(rowsOf(9).size(), 2);
+        EXPECT_EQ(rowsOf(8).size(), 0);
+    }
+    const Rows result = db().call(QStringLiteral("ZQ_TEST_JEDNYM"), {1, QStringLiteral("abcdefgh"), QStringLiteral("10.00")});
+    EXPECT_TRUE(result.rows.isEmpty());
+    ASSERT_EQ(result.columns.size(), 1); // the last query's, which found no row
+    EXPECT_EQ(result.columns[0].toUpper(), QStringLiteral("B"));
+    EXPECT_EQ(rowsOf(1), (QStringList{QStringLiteral("pierwsza|10.00"), QStringLiteral("abc7/2.5|10.00")}));
+    db().call(QStringLiteral("ZQ_TEST_JEDNYM"), {1, QStringLiteral("b"), QStringLiteral("95.50")});
+    EXPECT_EQ(rowsOf(1), (QStringList{QStringLiteral("pierwsza|10.00"), QStringLiteral("abc7/2.5|10.00"), QStringLiteral("b|95.50"),
+                                      QStringLiteral("abc7/2.5|115.50"), QStringLiteral("duża|231.00")}));
+    EXPECT_EQ(failure(QStringLiteral("ZQ_TEST_JEDNYM"), {2, QStringLiteral("c"), QStringLiteral("1000.01")}),
+              QStringLiteral("Za duża kwota 1000.01"));
+    EXPECT_EQ(rowsOf(2).size(), 0);
+    if (db().isPostgres()) {
+        // A new text replaces the function with the procedure; a dropped procedure takes it along.
+        save(QStringLiteral("CREATE PROCEDURE ZQ_TEST_JEDNYM (@dok INTEGER) AS\nDELETE FROM ZQ_TEST_POZ WHERE DOK = @dok;"));
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM PG_PROC WHERE PRONAME = ?"), {function}).toInt(), 0);
+        db().call(QStringLiteral("ZQ_TEST_JEDNYM"), {1});
+        EXPECT_EQ(rowsOf(1).size(), 0);
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM PG_PROC WHERE PRONAME LIKE 'zq_pl_%'")).toInt(), 2);
+        server::posting::ProcedureStore::drop(db(), QStringLiteral("ZQ_TEST_JEDNYM"));
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM PG_PROC WHERE PRONAME LIKE 'zq_pl_%'")).toInt(), 1);
+    }
 }

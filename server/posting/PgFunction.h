@@ -1,0 +1,49 @@
+#pragma once
+
+#include "ProcedureLanguage.h"
+
+#include "platform/sql/Database.h"
+
+#include <QSqlQuery>
+
+#include <memory>
+
+// A stored procedure's PL/pgSQL twin on PostgreSQL: the same statements in one
+// function, so that a call is one round trip instead of one per statement.
+// The function is an accelerator only: where it meets what it cannot do the
+// way the statement language does (a CALL of a server procedure, DISCARD
+// CHANGES, result rows, any error), it takes back all it wrote and answers
+// NULL, and the caller runs the procedure in the statement language as before
+// (the same rows, the same error texts).
+namespace server::posting {
+
+// The function's name for a version of a stored text.
+QString pgFunctionName(qint64 version);
+
+// Creates the function for the procedure in the current transaction, so that
+// it commits or rolls back with the stored text. Does nothing on SQLite or when
+// the procedure has no PL/pgSQL form; never spoils the open transaction.
+void installPgFunction(platform::sql::Database &db, const Procedure &procedure, qint64 version);
+void dropPgFunction(platform::sql::Database &db, qint64 version);
+bool pgFunctionExists(platform::sql::Database &db, qint64 version);
+
+// The PL/pgSQL text of the function (the statement texts described on the
+// connection for their result columns); empty when the procedure has no such form.
+QString pgFunctionText(platform::sql::Database &db, const Procedure &procedure, const QString &name);
+
+// One connection's call of the function, prepared once.
+class PgFunctionCall {
+public:
+    explicit PgFunctionCall(QString name) : m_name(std::move(name)) {}
+    // The result (columns of the last empty result query) when the function did
+    // the whole call; nullopt when the statement language has to run it.
+    std::optional<platform::sql::Rows> run(platform::sql::Database &db, const Procedure &procedure, const QVariantList &arguments,
+                                           const QStringList &argumentNames);
+
+private:
+    QString m_name;
+    std::unique_ptr<QSqlQuery> m_query;
+    int m_calls = 0, m_declined = 0;
+};
+
+} // namespace server::posting
