@@ -208,6 +208,7 @@ int runHost(int argc, char **argv)
     }
     try {
         vessa::signIn(*db, {signIn.user(), signIn.firm(), signIn.year()});
+        SignInModel::rememberChoice({signIn.login(), signIn.firm(), signIn.year()});
     } catch (const platform::sql::SqlError &e) {
         platform::ui::warning(QStringLiteral("Nie udało się zalogować do bazy danych.|%1").arg(e.text()));
         return kExitFailed;
@@ -222,7 +223,7 @@ int runHost(int argc, char **argv)
 
     int result = 0;
     if (parser.isSet(callOption)) {
-        openProcedure(parser.value(callOption), errors);
+        openByName(parser.value(callOption), errors);
     } else {
         MainWindow window(errors);
         window.show();

@@ -4,6 +4,7 @@
 
 #include "product/vessa/Vessa.h"
 
+#include "platform/sql/Database.h"
 #include "platform/text/Date.h"
 #include "platform/ui/Dialogs.h"
 
@@ -18,11 +19,11 @@ namespace {
 
 // A menu entry: the window's title ("&" kept as text), the procedure's name as
 // its tooltip. A procedure that no library exports yet stays greyed out.
-void addEntry(QMenu *menu, const MenuEntry &entry, MainWindow *window, std::function<void(const QString &)> open)
+void addEntry(QMenu *menu, const MenuEntry &entry, MainWindow *window, std::function<void(const MenuEntry &)> open)
 {
     QString text = entry.title;
     text.replace(QLatin1Char('&'), QLatin1String("&&"));
-    QAction *action = menu->addAction(text, window, [open, procedure = entry.procedure] { open(procedure); });
+    QAction *action = menu->addAction(text, window, [open, entry] { open(entry); });
     action->setObjectName(entry.procedure);
     const bool exported = findExport(entry.procedure) != nullptr;
     action->setEnabled(exported);
@@ -45,7 +46,7 @@ MainWindow::MainWindow(platform::ui::ErrorClass &errors, QWidget *parent) : QMai
         QMenu *menu = (group.library == QLatin1String("lusor1") ? ledger : vat)->addMenu(group.title);
         menu->setToolTipsVisible(true);
         for (const MenuEntry &entry : group.entries)
-            addEntry(menu, entry, this, [this](const QString &procedure) { open(procedure); });
+            addEntry(menu, entry, this, [this](const MenuEntry &chosen) { open(chosen); });
     }
 
     QMenu *help = menuBar()->addMenu(QStringLiteral("Pomo&c"));
@@ -58,26 +59,33 @@ MainWindow::MainWindow(platform::ui::ErrorClass &errors, QWidget *parent) : QMai
     panel->setText(QStringLiteral("<h2>%1</h2><p>Rok obrotowy %2 (%3 – %4)</p><p>Użytkownik: %5</p>"
                                   "<p style='color:gray'>Procedury otwiera się z menu Księgowanie i Deklaracje VAT.</p>")
                        .arg(vessa::DANE_NAZWA_FIRMY.toHtmlEscaped(), vessa::DANE_LATA_OBROT_NAZWA.toHtmlEscaped(),
-                            platform::text::Date::toQDate(vessa::DANE_POCZATEK_ROKU).toString(QStringLiteral("dd.MM.yyyy")),
-                            platform::text::Date::toQDate(vessa::DANE_KONIEC_ROKU).toString(QStringLiteral("dd.MM.yyyy")),
+                            platform::text::Date::toQDate(vessa::DANE_POCZATEK_ROKU).toString(QStringLiteral("dd-MM-yyyy")),
+                            platform::text::Date::toQDate(vessa::DANE_KONIEC_ROKU).toString(QStringLiteral("dd-MM-yyyy")),
                             vessa::DANE_ID_UZYT.toHtmlEscaped()));
     setCentralWidget(panel);
 
     // A permanent widget: the hints of the menu entries take the status bar's
     // message, not this.
-    const QString location =
-        vessa::GGG_SERWER.isEmpty() ? vessa::GGG_BAZA : vessa::GGG_SERWER + QLatin1Char('/') + vessa::GGG_BAZA;
-    auto *database = new QLabel(QStringLiteral("Baza: %1").arg(location), this);
+    auto *database = new QLabel(databaseText(), this);
     database->setObjectName(QStringLiteral("databaseLabel"));
     statusBar()->addPermanentWidget(database);
     resize(900, 600);
 }
 
-void MainWindow::open(const QString &procedure)
+QString MainWindow::databaseText()
 {
-    const QString result = openProcedure(procedure, m_errors);
+    const platform::sql::Database *db = platform::sql::Database::current();
+    if (!db || db->isSqlite())
+        return QStringLiteral("Baza SQLite: %1").arg(vessa::GGG_BAZA);
+    const QString server = vessa::GGG_SERWER.isEmpty() ? QStringLiteral("localhost") : vessa::GGG_SERWER;
+    return QStringLiteral("Serwer PostgreSQL: %1, baza %2").arg(server, vessa::GGG_BAZA);
+}
+
+void MainWindow::open(const MenuEntry &entry)
+{
+    const QString result = openMenuEntry(entry, m_errors);
     if (!result.isEmpty())
-        platform::ui::information(QStringLiteral("%1:|%2").arg(menuTitle(procedure), result));
+        platform::ui::information(QStringLiteral("%1:|%2").arg(entry.title, result));
 }
 
 } // namespace host

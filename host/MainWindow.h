@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ProcedureMenu.h"
+
 #include <QMainWindow>
 
 namespace platform::ui {
@@ -14,8 +16,11 @@ class MainWindow : public QMainWindow {
 public:
     explicit MainWindow(platform::ui::ErrorClass &errors, QWidget *parent = nullptr);
 
+    // The status bar's text: the kind of database and where it is.
+    static QString databaseText();
+
 private:
-    void open(const QString &procedure);
+    void open(const MenuEntry &entry);
 
     platform::ui::ErrorClass &m_errors;
 };

@@ -3,9 +3,12 @@
 #include "kesta4/common/Exports.h"
 #include "lusor1/common/Exports.h"
 #include "lusor1/common/Placeholders.h"
+#include "lusor1/import/ImportHub.h"
 #include "product/vessa/Vessa.h"
 
 #include "platform/runtime/Runtime.h"
+#include "platform/sql/Database.h"
+#include "platform/sql/SqlError.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorClass.h"
 
@@ -13,8 +16,12 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QHash>
+#include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace host {
@@ -43,6 +50,14 @@ Entries perTemplate(const QList<QPair<int, int>> &versions, const QString &proce
     return entries;
 }
 
+// The same arguments for every entry (a procedure that takes fewer gets the first ones).
+Entries withArguments(Entries entries, const QStringList &arguments)
+{
+    for (MenuEntry &entry : entries)
+        entry.arguments = arguments;
+    return entries;
+}
+
 // The savers and loaders of the VAT-7 family, one pair per stored layout.
 Entries storageEntries()
 {
@@ -54,7 +69,8 @@ Entries storageEntries()
     Entries entries;
     for (const auto &layout : layouts)
         entries.append({QStringLiteral("ZAPISZ_VAT7") + QLatin1String(layout.suffix),
-                        QStringLiteral("Zapis deklaracji ") + QString::fromUtf8(layout.versions)});
+                        QStringLiteral("Zapis deklaracji ") + QString::fromUtf8(layout.versions),
+                        {QStringLiteral("%okres"), QStringLiteral("VAT-7")}});
     for (const auto &layout : layouts)
         entries.append({QStringLiteral("WCZYTAJ_VAT7") + QLatin1String(layout.suffix),
                         QStringLiteral("Odczyt deklaracji ") + QString::fromUtf8(layout.versions)});
@@ -70,206 +86,148 @@ QList<MenuGroup> buildGroups()
     return {
         {"lusor1", "Import i księgowanie",
          {{"LADUJ_PLIK_TXT", "Import transakcji"},
-          {"IMPORT_DOK", "Import dokumentów"},
-          {"IMPORT_TEKST", "Import pliku wymiany"},
+          {"IMPORT_DOK", "Import dokumentów", {"0"}},
+          {"IMPORT_TEKST", "Import pliku wymiany", {"%plik"}},
           {"BRW_IMPNAGDOK", "Dekretacja dokumentów z bufora importu"},
           {"SZYBKI_IMPORT", "Dekretacja dokumentów – generacja dekretów"},
-          {"WYKONAJ_IMPORT", "Przeniesienie transakcji do księgi"},
-          {"ZRODLADANYCH_BRW", "Źródła danych"},
+          {"WYKONAJ_IMPORT", "Przeniesienie transakcji do księgi", {"%transakcja", "%data", "%nazwa", "%kontekst"}},
+          {"ZRODLADANYCH_BRW", "Źródła danych", {"0"}},
           {"ZRODLADANYCH_UPD", "Definicja źródła danych"},
-          {"ImportDokumentow_Pre", "Dekretacja dokumentów – wybór schematu księgowania"},
-          {"FILTROKRESOW_IMP", "Zakres dat wystawienia dokumentów w buforze importu"},
+          {"FILTROKRESOW_IMP", "Zakres dat wystawienia dokumentów w buforze importu", {"0", "0"}},
           {"LOGIMPORTU", "Informacje z procesu importu"}}},
         {"lusor1", "Importy z innych programów",
-         {{"IMPORT_LUSOR_DOS", "Import z programu w wersji DOS"},
-          {"IMPORT_VASPIA", "Import środków trwałych"},
-          {"IMPORT_KONTRAHENTA", "Uzgodnienie kontrahentów"},
-          {"POKAZ_ILOSC", "Raport uzgodnienia kontrahentów"},
-          {"POKAZ_NIP", "Wybór kontrahenta"},
-          {"KONTRAHENT", "Kontrahenci transakcji"},
-          {"PRACOWNICY_TRANSAKCJA", "Pracownicy transakcji"},
-          {"MAJATEK_TRANSAKCJA", "Majątek transakcji"},
+         {{"IMPORT_LUSOR_DOS", "Import z programu w wersji DOS", {"%katalog"}},
+          {"IMPORT_VASPIA", "Import środków trwałych", {"%plik"}},
+          {"IMPORT_KONTRAHENTA", "Uzgodnienie kontrahentów", {"%transakcja"}},
+          {"POKAZ_ILOSC", "Raport uzgodnienia kontrahentów", {"%transakcja"}},
+          {"KONTRAHENT", "Kontrahenci transakcji", {"%transakcja", "%kontekst"}},
+          {"PRACOWNICY_TRANSAKCJA", "Pracownicy transakcji", {"%transakcja"}},
+          {"MAJATEK_TRANSAKCJA", "Majątek transakcji", {"%transakcja"}},
           {"TRANSAKCJA_INFO", "Historia transakcji"},
           {"UP_TRANSAKCJA_INFO", "Pozycja historii transakcji"},
-          {"EXPIMP_TXT", "Eksport/import definicji"},
-          {"KONFIGURACJA_PELT", "Definicja schematów księgowania dokumentów z programu ZQ-PELT"},
+          {"EXPIMP_TXT", "Eksport do plików tekstowych", {"eksport"}},
+          {"EXPIMP_TXT", "Import z plików tekstowych", {"import"}},
           {"DEFINICJE_KSIEG_PELT", "Konfiguracja importu z programu ZQ-PELT"},
-          {"SCHEMAT_VAT", "Schemat VAT (Import dokumentów z ZQ-NOX dla DOS)"},
-          {"WYNIK_IMPORTU_TXT", "Informacje o zaimportowanych rekordach"},
-          {"LOGIMPORTUTXT", "Informacje/błędy w procesie importu"}}},
+          {"SCHEMAT_VAT", "Schemat VAT (Import dokumentów z ZQ-NOX dla DOS)", {"%transakcja", "%kontekst", "%nazwa"}},
+          {"WYNIK_IMPORTU_TXT", "Informacje o zaimportowanych rekordach", {"import_txt_kontrah"}},
+          {"LOGIMPORTUTXT", "Informacje/błędy w procesie importu", {"import_txt_kontrah"}}}},
         {"lusor1", "Schematy księgowań",
          {{"BRW_SCHEMATYKSIEGOWANIA", "Schematy księgowania"},
           {"UPD_SCHEMATKSIEGOWANIA", "Schemat księgowania"},
-          {"GENERUJPROCEDURE", "Generowanie procedury dekretującej"},
-          {"WYKONANEAKTUALIZACJE", "Ostatnia aktualizacja struktur importowych"},
-          {"TYPYDOKUMENTOW_UPD", "Definicja typu dokumentu"},
+          {"WYKONANEAKTUALIZACJE", "Ostatnia aktualizacja struktur importowych", {"0"}},
           {"METALUSOR", "Metadefinicje"},
           {"METAZMIENNE", "Definicje zmiennych"},
-          {"METADEFINICJA_UPD", "Metadefinicja"},
-          {"FORMULASQL", "Formuła"},
-          {"QJSDefinicjaDekretu_Upd", "Definicja dekretu"},
           {"NazwaGrupy_Upd", "Nazwa grupy warunków"},
-          {"QJSDefinicjaInne_Upd", "Definicja ustawień parametru księgowania"},
-          {"QJDTYPKWOTY_UPD", "Definicja typu kwoty"},
-          {"QJDTYPOPISU_UPD", "Definicja typu opisu"},
-          {"LISTAWARTOSCI", "Lista wartości"},
-          {"WARTOSCI_UPD", "Wartość z listy wartości"},
           {"DEFZMIENNEJ_UPDATE", "Definicja zmiennej"},
           {"DEFWARUNKU_UPDATE", "Definicja warunku"},
-          {"QJDMETABAZA", "Metabaza - lista wartości"},
           {"QJDMETABAZA_UPDATE", "Metabaza - wartość"},
-          {"EDYTORPROCEDUR", "Edycja procedury dekretującej"},
-          {"PODGLADSQLOLD", "Podglad procedury"},
-          {"EDYTORFORMUL", "Edytor formuł"},
-          {"EDYTORFORMULNOWY", "Edytor formuł z drzewem obiektów"},
-          {"QJSSchematMPK_Update", "Lusor 2 - definicja schematu MPK"},
-          {"QJSDefinicjaMPK_Update", "Lusor 2 - definicja pozycji MPK"},
-          {"GETMPKKODDRZEWA", "Kod drzewa MPK"},
-          {"OLD_QJSDEFINICJAMPK_UPD", "Warunki MPK (dawny formularz)"},
+          {"EDYTORPROCEDUR", "Edycja procedury dekretującej", {"%procedura", "%schemat", "%tytul"}},
+          {"PODGLADSQLOLD", "Podglad procedury", {"%procedura", "%schemat"}},
           {"QJDTypDokumentu_Upd", "Typ dokumentu"},
-          {"LOGSPRSCHEMAT", "Diagnostyka poprawności schematu księgowania"}}},
+          {"LOGSPRSCHEMAT", "Diagnostyka poprawności schematu księgowania", {"LUSOR_SCHEMAT"}}}},
         {"lusor1", "Dokumenty źródłowe",
          {{"DOKUMENTHANDLOWY_BRW", "Dokumenty handlowe"},
           {"DOKUMENTMAGAZYNOWY_BRW", "Dokumenty magazynowe"},
           {"DOKUMENTFINANSOWY_BRW", "Dokumenty finansowe"},
           {"RAPKASBANK_BRW", "Raporty kasowe i wyciągi bankowe"},
           {"MAGAZYN_BRW", "Magazyny"},
-          {"FILTRDOKHANDL", "Filtr dokumentów handlowych"},
-          {"FILTRDOKMAG", "Filtr dokumentów magazynowych"},
-          {"FILTRDOKFIN", "Filtr dokumentów finansowych"},
-          {"PYTAJOZAKRESDAT", "Zakres dat wyświetlanych dokumentów"},
-          {"FILTROKRESOW_BRW", "Zakres dat wystawienia dokumentów"},
-          {"VQ_ZAZNACZDOKSQL", "Zaznaczenie dokumentu źródłowego"},
-          {"VQ_ODZNACZDOKSQL", "Odznaczenie dokumentu źródłowego"},
-          {"DODAJKOMPONENTFILTRA", "Dołączenie warunku filtru"}}},
+          {"FILTRDOKHANDL", "Filtr dokumentów handlowych", {"0"}},
+          {"FILTRDOKMAG", "Filtr dokumentów magazynowych", {"0"}},
+          {"FILTRDOKFIN", "Filtr dokumentów finansowych", {"0"}},
+          {"PYTAJOZAKRESDAT", "Zakres dat wyświetlanych dokumentów", {"0"}},
+          {"FILTROKRESOW_BRW", "Zakres dat wystawienia dokumentów", {"0", "0"}}}},
         {"lusor1", "Eksporty i diagnostyka",
-         {{"EXPORT_SLOWNIKOW", "Eksport definicji"},
+         {{"EXPORT_SLOWNIKOW", "Eksport definicji", {"eksport"}},
+          {"EXPORT_SLOWNIKOW", "Import definicji", {"import"}},
           {"EKSPORTYDOPLIKU", "Eksporty danych do pliku"},
-          {"EKSPORTDOZIRMDOS", "Eksport do Zirm"},
-          {"EXPORTXMLSPRBUDZET", "Paczka sprawozdań budżetowych w XML"},
-          {"DIAGNOSTYKA", "Diagnostyka"},
-          {"LOGDIAGNOSTYKI", "Diagnostyka poprawności dokumentów"},
-          {"PRN_RAPORT_BLEDNE_DOK", "Raport błędnych dokumentów"},
+          {"EKSPORTDOZIRMDOS", "Eksport do Zirm", {"%transakcja", "%zrodlo"}},
+          {"DIAGNOSTYKA", "Diagnostyka", {"%transakcja", "%nazwa"}},
+          {"LOGDIAGNOSTYKI", "Diagnostyka poprawności dokumentów", {"LUSOR"}},
           {"WALEKSPORTXMLSPRBUDZET", "Eksport XML sprawozdania budżetowego - walidacja"},
-          {"EXPORT_LATA", "Eksport roku obrotowego do pliku definicji"},
-          {"EXP_IMP_PLAN_KONT", "Eksport/import planu kont"},
-          {"EXP_IMP_TYPY_DOK", "Eksport/import typów dokumentów"},
-          {"EXP_IMP_PACZKA", "Eksport/import dzienników"},
-          {"EXPORT_VAT", "Eksport stawek i grup VAT do pliku definicji"},
-          {"EXP_IMP_AUTOMATY_VAT", "Eksport/import automatów VAT"},
-          {"EXP_IMP_RAPORTY_UZYTKOWNIKA", "Eksport/import raportów użytkownika"},
-          {"EKSPORT_DOK_TEKST", "Zapis transakcji do pliku wymiany dla ZQ-NOX"},
+          {"EKSPORT_DOK_TEKST", "Zapis transakcji do pliku wymiany dla ZQ-NOX", {"%plik_zapisu", "%transakcja"}},
           {"EXPORT_DOKUMENTOW", "Eksport dokumentów do ZQ-NOX"},
-          {"PRN_DIAGNOSTYKA", "Raport z diagnostyki poprawności dokumentów"},
-          {"LOGEKSPORTUDOPLIKU", "Historia eksportów"},
-          {"SPRBUDZETPARAMS", "Paczka sprawozdań"}}},
+          {"PRN_DIAGNOSTYKA", "Raport z diagnostyki poprawności dokumentów"}}},
         {"lusor1", "Ustawienia",
-         {{"PARAMGLOFIRMY", "Ustawienia konfiguracyjne firmy"}, {"POBIERZPARAMGLO", "Wartość parametru firmy"}}},
+         {{"PARAMGLOFIRMY", "Ustawienia konfiguracyjne firmy"}}},
         {"lusor1", "Funkcje pomocnicze",
-         {{"SQL2XMLWRITER", "Zapis dokumentu XML do pliku"},
-          {"SQLXMLWRITERSTRING", "Dokument XML jako tekst"},
-          {"EXECXML", "Zapytanie dokumentu XML"},
-          {"ZAZNACZSQL", "Zaznaczenie elementu"},
-          {"ODZNACZSQL", "Odznaczenie elementu"},
-          {"ODZNACZALLSQL", "Odznaczenie wszystkich elementów"},
-          {"DISPLAYZAZNACZONE", "Licznik zaznaczonych"},
-          {"LICZBAREKORDOWBROWSERA", "Liczba dokumentów w buforze importu"},
-          {"CLOSESQL", "Zamknięcie wyniku zapytania"},
-          {"ZLACZWARUNEKWHERE", "Połączenie warunków"},
-          {"PRZYGOTUJFILTR", "Przygotowanie filtru"},
-          {"REPLACEINSTRINGNALIKE", "Zamiana INSTRING na LIKE"},
-          {"REPLACEMINUSNADESC", "Zamiana „-” na porządek malejący"},
-          {"SPLITSTRING", "Pole wiersza tekstu"},
-          {"EXPORTQUEUETOFILE", "Zapis kolejki do pliku"},
-          {"IMPORTFILETOQUEUE", "Odczyt pliku do kolejki"},
-          {"MAZOVIATOWINDOWS", "Zamiana Mazovii na Windows-1250"},
-          {"OPUSC_SKOBKI", "Tekst bez apostrofów"},
-          {"OPUSC_SPACJE", "Tekst bez spacji"},
-          {"DEFORMAT_DATY", "Data z tekstu"},
-          {"FORMAT_DATY", "Data jako tekst"},
-          {"DODAWANIECIAPKOW", "Podwojenie apostrofów"},
-          {"ZMIEN_ZNAKI", "Zamiana znaków"},
-          {"REPLACEPROCALL", "Zamiana tekstu od końca"},
-          {"REPLACETEXT", "Zamiana tekstu"},
-          {"CHARINSTRING", "Pozycja znaku w tekście"},
-          {"CONTAINS", "Czy tekst zawiera"}}},
+         {{"CLOSESQL", "Zamknięcie wyniku zapytania"}}},
         {"lusor1", kPlaceholderMenuTitle, placeholders},
         {"kesta4", "Deklaracje",
-         {{"DEKLARACJE_BROWSER", "Rejestr deklaracji"},
-          {"UP_DEKLARACJA_INFO", "Informacje o deklaracji"},
-          {"WYDRUK_DEKLARACJI", "Wydruk deklaracji"},
+         {{"DEKLARACJE_BROWSER", "Rejestr deklaracji VAT-7", {"VAT-7", "0"}},
+          {"DEKLARACJE_BROWSER", "Rejestr deklaracji VAT-UE", {"VAT-UE", "0"}},
           {"WYBIERZ_ADRES_DEKLAR", "Adresy siedziby firmy"},
           {"WYBIERZ_URZAD_DEKLAR", "Urzędy skarbowe firmy"},
-          {"DELETEEDECLARATIONDOCUMENT", "Usunięcie dokumentu e-deklaracji"},
-          {"VAT_ZT", "VAT-ZT: wniosek o przyspieszenie terminu zwrotu podatku"},
-          {"VAT_ZZ", "VAT-ZZ: wniosek o zwrot podatku VAT"},
-          {"VAT_ZZ_16", "VAT-ZZ: wniosek o zwrot podatku VAT (wzory 16 i 17)"},
-          {"ORD_ZU", "ORD-ZU: uzasadnienie przyczyn korekty deklaracji"},
-          {"VAT_ZD", "Zawiadomienie VAT-ZD"},
+          {"VAT_ZT", "VAT-ZT: wniosek o przyspieszenie terminu zwrotu podatku", {"%okres", "VAT-7"}},
+          {"VAT_ZZ", "VAT-ZZ: wniosek o zwrot podatku VAT", {"%okres", "VAT-7"}},
+          {"VAT_ZZ_16", "VAT-ZZ: wniosek o zwrot podatku VAT (wzory 16 i 17)", {"%okres", "VAT-7"}},
+          {"ORD_ZU", "ORD-ZU: uzasadnienie przyczyn korekty deklaracji", {"%okres"}},
+          {"VAT_ZD", "Zawiadomienie VAT-ZD", {"%okres"}},
           {"PRN_VAT_ZT", "Wydruk VAT-ZT"},
           {"PRN_VAT_ZZ", "Wydruk VAT-ZZ"},
           {"PRN_ORD_ZU", "Wydruk ORD-ZU"},
-          {"PRN_VAT_ZD", "Wydruk załącznika VAT-ZD"}}},
+          {"PRN_VAT_ZD", "Wydruk załącznika VAT-ZD", {"1", "1"}}}},
         {"kesta4", "VAT-7",
-         Entries{{"PARAM_VAT7", "Deklaracja VAT-7, VAT-7D, VAT-7K"},
+         Entries{{"PARAM_VAT7", "Deklaracja VAT-7, VAT-7D, VAT-7K", {"VAT-7", "0"}},
                  {"DANE_POCZ_VAT_7", "Dane początkowe deklaracji VAT-7"},
-                 {"OBLICZ_KWOTE_ZWROTU", "Wyliczanie sumy zapłat"}}
-             + perTemplate(kVat7Versions, "VAT_7_%1", "Deklaracja VAT-7(%1)", 17, "VAT_7")},
+                 {"OBLICZ_KWOTE_ZWROTU", "Wyliczanie sumy zapłat", {"%okres"}}}
+             + withArguments(perTemplate(kVat7Versions, "VAT_7_%1", "Deklaracja VAT-7(%1)", 17, "VAT_7"), {"%okres", "VAT-7", "0"})},
         {"kesta4", "Obliczenie, zapis i odczyt VAT-7",
-         Entries{{"OBLICZ_VAT7", "Obliczenie deklaracji VAT-7(6) i VAT-7(7)"}}
-             + perTemplate(kVat7Versions, "OBLICZ_VAT7_%1", "Obliczenie deklaracji VAT-7(%1)", 17, QString(), 12)
-             + perTemplate(kVat7Versions, "OBLICZ_VAT7K_%1", "Obliczenie deklaracji kwartalnej do wzoru VAT-7(%1)", 17, QString(), 11)
+         Entries{{"OBLICZ_VAT7", "Obliczenie deklaracji VAT-7(6) i VAT-7(7)", {"%okres"}}}
+             + withArguments(perTemplate(kVat7Versions, "OBLICZ_VAT7_%1", "Obliczenie deklaracji VAT-7(%1)", 17, QString(), 12), {"%okres"})
+             + withArguments(perTemplate(kVat7Versions, "OBLICZ_VAT7K_%1", "Obliczenie deklaracji kwartalnej do wzoru VAT-7(%1)", 17, QString(), 11), {"%okres"})
              + storageEntries()},
         {"kesta4", "Wydruki VAT-7",
-         Entries{{"PRN_PROBNY_DEKLARACJI", "Wydruk próbny deklaracji"}, {"PRN_PROBNY_ZALACZNIKA", "Wydruk próbny załącznika"}}
-             + perTemplate(kVat7Versions, "PRN_VAT7_%1", "Wydruk VAT-7(%1)", 17, "PRN_VAT7")
-             + perTemplate(kVat7Versions, "PRN_VAT7_NADRUK_%1", "Nadruk VAT-7(%1)", 16, "PRN_VAT7_NADRUK")},
+         Entries{{"PRN_PROBNY_DEKLARACJI", "Wydruk próbny deklaracji", {"VAT-7"}}, {"PRN_PROBNY_ZALACZNIKA", "Wydruk próbny załącznika"}}
+             + withArguments(perTemplate(kVat7Versions, "PRN_VAT7_%1", "Wydruk VAT-7(%1)", 17, "PRN_VAT7"), {"VAT-7"})
+             + withArguments(perTemplate(kVat7Versions, "PRN_VAT7_NADRUK_%1", "Nadruk VAT-7(%1)", 16, "PRN_VAT7_NADRUK"), {"VAT-7"})},
         {"kesta4", "VAT-7D",
-         perTemplate(kVat7dVersions, "VAT_7D_%1", "Deklaracja VAT-7D(%1)")
-             + Entries{{"DEKLARACJA_ZALICZKA", "Zaliczki na podatek"}}
+         withArguments(perTemplate(kVat7dVersions, "VAT_7D_%1", "Deklaracja VAT-7D(%1)"), {"%okres", "0"})
+             + Entries{{"DEKLARACJA_ZALICZKA", "Zaliczki na podatek", {"VAT-7D", "%okres"}}}
              + perTemplate(kVat7dVersions, "PRN_VAT7D_%1", "Wydruk VAT-7D(%1)")
              + perTemplate(kVat7dVersions, "PRN_VAT7D_NADRUK_%1", "Nadruk VAT-7D(%1)", 16)},
         {"kesta4", "VAT-UE i VAT-UEK",
-         {{"VAT_UE", "VAT-UE(1)"},
-          {"VAT_UE_A_B", "Załączniki VAT-UE(1)"},
-          {"VAT_UEK", "VAT-UEK(1)"},
-          {"VAT_UE_42", "VAT-UE(2)"},
-          {"VAT_UE_ABC_42", "Załączniki VAT-UE(2)"},
-          {"VAT_UEK_42", "VAT-UEK(2)"},
-          {"USTAL_LICZBE_ZALACZNIKOW", "Liczba stron załączników VAT-UE"},
+         {{"VAT_UE", "VAT-UE(1)", {"%okres", "0"}},
+          {"VAT_UE_A_B", "Załączniki VAT-UE(1)", {"A", "1"}},
+          {"VAT_UEK", "VAT-UEK(1)", {"%okres", "0"}},
+          {"VAT_UE_42", "VAT-UE(2)", {"%okres", "0"}},
+          {"VAT_UE_ABC_42", "Załączniki VAT-UE(2)", {"A", "1"}},
+          {"VAT_UEK_42", "VAT-UEK(2)", {"%okres", "0"}},
           {"USTAL_LICZBE_DEKLARACJI_VATUE", "Liczba formularzy VAT-UEK"},
-          {"OBLICZ_VATUE_41", "Obliczenie VAT-UE(1) z rejestru VAT"},
-          {"OBLICZ_VATUE_42", "Obliczenie VAT-UE(2) z rejestru VAT"},
-          {"OBLICZ_VATUEK_41", "Obliczenie korekty VAT-UEK(1)"},
-          {"OBLICZ_VATUEK_42", "Obliczenie korekty VAT-UEK(2)"},
-          {"ZAPISZ_VATUE_41", "Zapis deklaracji VAT-UE(1)"},
-          {"ZAPISZ_VATUEK_41", "Zapis deklaracji VAT-UEK(1)"},
-          {"ZAPISZ_VATUE_42", "Zapis deklaracji VAT-UE(2)"},
-          {"ZAPISZ_VATUEK_42", "Zapis deklaracji VAT-UEK(2)"},
+          {"OBLICZ_VATUE_41", "Obliczenie VAT-UE(1) z rejestru VAT", {"%okres"}},
+          {"OBLICZ_VATUE_42", "Obliczenie VAT-UE(2) z rejestru VAT", {"%okres", "1"}},
+          {"ZAPISZ_VATUE_41", "Zapis deklaracji VAT-UE(1)", {"%okres"}},
+          {"ZAPISZ_VATUEK_41", "Zapis deklaracji VAT-UEK(1)", {"%okres"}},
+          {"ZAPISZ_VATUE_42", "Zapis deklaracji VAT-UE(2)", {"%okres"}},
+          {"ZAPISZ_VATUEK_42", "Zapis deklaracji VAT-UEK(2)", {"%okres"}},
           {"WCZYTAJ_VATUE_41", "Odczyt deklaracji VAT-UE(1)"},
           {"WCZYTAJ_VATUEK_41", "Odczyt deklaracji VAT-UEK(1)"},
           {"WCZYTAJ_VATUE_42", "Odczyt deklaracji VAT-UE(2)"},
           {"WCZYTAJ_VATUEK_42", "Odczyt deklaracji VAT-UEK(2)"},
           {"PRN_VATUE_41", "Wydruk VAT-UE(1)"},
           {"PRN_VATUE_NADRUK_41", "Nadruk VAT-UE(1)"},
-          {"PRN_VATUE_A_B_41", "Wydruk załączników VAT-UE(1)"},
-          {"PRN_VATUE_A_B_NADRUK_41", "Nadruk załączników VAT-UE(1)"},
-          {"PRN_VATUEK_41", "Wydruk VAT-UEK(1)"},
-          {"PRN_VATUEK_NADRUK_41", "Nadruk VAT-UEK(1)"},
+          {"PRN_VATUE_A_B_41", "Wydruk załączników VAT-UE(1)", {"A", "1"}},
+          {"PRN_VATUE_A_B_NADRUK_41", "Nadruk załączników VAT-UE(1)", {"A", "1"}},
+          {"PRN_VATUEK_41", "Wydruk VAT-UEK(1)", {"1", "1"}},
+          {"PRN_VATUEK_NADRUK_41", "Nadruk VAT-UEK(1)", {"1", "1"}},
           {"PRN_VATUE_42", "Wydruk VAT-UE(2)"},
           {"PRN_VATUE_NADRUK_42", "Nadruk VAT-UE(2)"},
-          {"PRN_VATUE_A_B_C_42", "Wydruk załączników VAT-UE(2)"},
-          {"PRN_VATUE_A_B_C_NADRUK_42", "Nadruk załączników VAT-UE(2)"},
-          {"PRN_VATUEK_42", "Wydruk VAT-UEK(2)"},
-          {"PRN_VATUEK_NADRUK_42", "Nadruk VAT-UEK(2)"}}},
+          {"PRN_VATUE_A_B_C_42", "Wydruk załączników VAT-UE(2)", {"A", "1"}},
+          {"PRN_VATUE_A_B_C_NADRUK_42", "Nadruk załączników VAT-UE(2)", {"A", "1"}},
+          {"PRN_VATUEK_42", "Wydruk VAT-UEK(2)", {"1", "1"}},
+          {"PRN_VATUEK_NADRUK_42", "Nadruk VAT-UEK(2)", {"1", "1"}}}},
     };
 }
 
-// One small form with an entry per text the procedure takes.
+// One small form with an entry per text the procedure takes, named as the
+// procedure names it.
 bool askArguments(const QString &procedure, const QStringList &parameters, QStringList *values)
 {
     QDialog dialog(QApplication::activeWindow());
     dialog.setWindowTitle(menuTitle(procedure));
+    auto *about = new QLabel(QStringLiteral("Procedura %1 przyjmuje argumenty, których menu nie podaje.|Proszę je wpisać:")
+                                 .arg(procedure)
+                                 .replace(QLatin1Char('|'), QLatin1Char('\n')),
+                             &dialog);
     auto *form = new QFormLayout;
     QList<QLineEdit *> entries;
     for (const QString &parameter : parameters) {
@@ -282,6 +240,7 @@ bool askArguments(const QString &procedure, const QStringList &parameters, QStri
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     auto *layout = new QVBoxLayout(&dialog);
+    layout->addWidget(about);
     layout->addLayout(form);
     layout->addWidget(buttons);
     dialog.setMinimumWidth(360);
@@ -296,6 +255,100 @@ ArgumentPrompt &prompt()
 {
     static ArgumentPrompt p = askArguments;
     return p;
+}
+
+// A list to pick one row from; Enter or a double click takes the row.
+int pickRow(const QString &title, const QStringList &headers, const QList<QStringList> &rows)
+{
+    QDialog dialog(QApplication::activeWindow());
+    dialog.setWindowTitle(title);
+    auto *list = new QTreeWidget(&dialog);
+    list->setRootIsDecorated(false);
+    list->setHeaderLabels(headers);
+    for (const QStringList &row : rows)
+        list->addTopLevelItem(new QTreeWidgetItem(row));
+    list->setCurrentItem(list->topLevelItem(rows.size() - 1));
+    for (int column = 0; column < headers.size(); ++column)
+        list->resizeColumnToContents(column);
+    auto *buttons = new QDialogButtonBox(&dialog);
+    buttons->addButton(QStringLiteral("Wybierz"), QDialogButtonBox::AcceptRole)->setDefault(true);
+    buttons->addButton(QStringLiteral("Anuluj"), QDialogButtonBox::RejectRole);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    QObject::connect(list, &QTreeWidget::itemActivated, &dialog, &QDialog::accept);
+    auto *layout = new QVBoxLayout(&dialog);
+    layout->addWidget(list);
+    layout->addWidget(buttons);
+    dialog.resize(640, 420);
+    if (dialog.exec() != QDialog::Accepted || !list->currentItem())
+        return -1;
+    return list->indexOfTopLevelItem(list->currentItem());
+}
+
+MenuPicker &picker()
+{
+    static MenuPicker p = pickRow;
+    return p;
+}
+
+// The import transaction the user picks: its id, name, context and source.
+bool pickTransaction(QHash<QString, QString> *values)
+{
+    const QList<lusor1::HubTransaction> transactions = lusor1::ImportHub(false).transactions();
+    if (transactions.isEmpty()) {
+        platform::ui::information(QStringLiteral("Firma nie ma jeszcze transakcji importu.|Transakcję dodaje się w oknie „Import dokumentów”."));
+        return false;
+    }
+    QList<QStringList> rows;
+    for (const lusor1::HubTransaction &t : transactions)
+        rows << QStringList{t.stamp, t.name};
+    const int index = picker()(QStringLiteral("Wybór transakcji"), {QStringLiteral("Data"), QStringLiteral("Nazwa transakcji")}, rows);
+    if (index < 0 || index >= transactions.size())
+        return false;
+    const lusor1::HubTransaction &t = transactions[index];
+    values->insert(QStringLiteral("%transakcja"), QString::number(t.id));
+    values->insert(QStringLiteral("%nazwa"), t.name);
+    values->insert(QStringLiteral("%data"), t.stamp);
+    values->insert(QStringLiteral("%kontekst"), QString::number(t.context));
+    values->insert(QStringLiteral("%zrodlo"), QString::number(t.source));
+    return true;
+}
+
+// The posting schema of the current year the user picks, among those whose
+// procedure was generated.
+bool pickSchema(QHash<QString, QString> *values)
+{
+    platform::sql::Database *db = platform::sql::Database::current();
+    if (!db)
+        return false;
+    QList<QStringList> rows;
+    QList<QStringList> found;
+    try {
+        const auto schemas = db->select(QStringLiteral("SELECT ID_SCHEMATU, NAZWA_SCHEMATU, NAZWA_PROCEDURY_SQL FROM QJS_SCHEMAT_KSIEGOWANIA "
+                                                       "WHERE ID_LATA_OBROT = ? AND COALESCE(NAZWA_PROCEDURY_SQL, '') <> '' "
+                                                       "ORDER BY NAZWA_SCHEMATU, ID_SCHEMATU"),
+                                        {vessa::DANE_LATA_OBROTOWE});
+        for (const auto &row : schemas.rows) {
+            found << QStringList{row[0].toString(), row[1].toString().trimmed(), row[2].toString().trimmed()};
+            rows << QStringList{found.last()[1], found.last()[2]};
+        }
+    } catch (const platform::sql::SqlError &e) {
+        platform::ui::warning(e.text());
+        return false;
+    }
+    if (found.isEmpty()) {
+        platform::ui::information(QStringLiteral("Żaden schemat księgowania bieżącego roku nie ma jeszcze procedury dekretującej.|"
+                                                 "Procedurę generuje się w oknie „Schematy księgowania”."));
+        return false;
+    }
+    const int index = picker()(QStringLiteral("Wybór schematu księgowania"),
+                               {QStringLiteral("Schemat księgowania"), QStringLiteral("Procedura dekretująca")}, rows);
+    if (index < 0 || index >= found.size())
+        return false;
+    values->insert(QStringLiteral("%schemat"), found[index][0]);
+    values->insert(QStringLiteral("%tytul"), found[index][1]);
+    values->insert(QStringLiteral("%procedura"), found[index][2]);
+    return true;
 }
 
 } // namespace
@@ -331,7 +384,63 @@ const platform::runtime::ExportedProcedure *findExport(const QString &name)
     return kesta4::exports().find(name);
 }
 
-void setArgumentPrompt(ArgumentPrompt p) { prompt() = std::move(p); }
+void setArgumentPrompt(ArgumentPrompt p) { prompt() = p ? std::move(p) : ArgumentPrompt(askArguments); }
+void setMenuPicker(MenuPicker p) { picker() = p ? std::move(p) : MenuPicker(pickRow); }
+
+bool menuArguments(const MenuEntry &entry, QStringList *values)
+{
+    QHash<QString, QString> picked{{QStringLiteral("%okres"), QString::number(vessa::DANE_DATA_OKRESU)}};
+    const auto uses = [&entry](const char *name) { return entry.arguments.contains(QLatin1String(name)); };
+    if (uses("%transakcja") && !pickTransaction(&picked))
+        return false;
+    if (uses("%procedura") && !pickSchema(&picked))
+        return false;
+    if (uses("%katalog")) {
+        const QString folder = platform::ui::directoryName(entry.title);
+        if (folder.isEmpty())
+            return false;
+        picked.insert(QStringLiteral("%katalog"), folder);
+    }
+    if (uses("%plik")) {
+        const QString file = platform::ui::openFileName(entry.title);
+        if (file.isEmpty())
+            return false;
+        picked.insert(QStringLiteral("%plik"), file);
+    }
+    if (uses("%plik_zapisu")) {
+        const QString file = platform::ui::saveFileName(entry.title);
+        if (file.isEmpty())
+            return false;
+        picked.insert(QStringLiteral("%plik_zapisu"), file);
+    }
+    for (const QString &argument : entry.arguments)
+        values->append(picked.value(argument, argument));
+    if (const platform::runtime::ExportedProcedure *procedure = findExport(entry.procedure))
+        while (values->size() > procedure->parameters.size())
+            values->removeLast();
+    return true;
+}
+
+QString openByName(const QString &name, platform::ui::ErrorClass &errors)
+{
+    for (const MenuGroup &group : menuGroups())
+        for (const MenuEntry &entry : group.entries)
+            if (entry.procedure.compare(name, Qt::CaseInsensitive) == 0)
+                return openMenuEntry(entry, errors);
+    return openProcedure(name, errors);
+}
+
+QString openMenuEntry(const MenuEntry &entry, platform::ui::ErrorClass &errors)
+{
+    const platform::runtime::ExportedProcedure *procedure = findExport(entry.procedure);
+    if (!procedure || procedure->parameters.isEmpty() || entry.arguments.isEmpty())
+        return openProcedure(entry.procedure, errors);
+    QStringList arguments;
+    if (!menuArguments(entry, &arguments))
+        return {};
+    vessa::GLOBALREQUEST = 0;
+    return procedure->call(arguments);
+}
 
 QString openProcedure(const QString &name, platform::ui::ErrorClass &errors)
 {

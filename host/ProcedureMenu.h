@@ -13,10 +13,16 @@ class ErrorClass;
 namespace host {
 
 // One entry of the host's menus: the window's Polish title, with the exported
-// name as its tooltip.
+// name as its tooltip, and the arguments its title means, in the procedure's
+// order. An argument "%name" is filled when the entry opens: "%okres" the
+// current period; "%transakcja", "%nazwa", "%data", "%kontekst", "%zrodlo" from the
+// import transaction the user picks; "%procedura", "%schemat", "%tytul" from
+// the posting schema the user picks; "%katalog", "%plik", "%plik_zapisu" from
+// a folder or file dialog.
 struct MenuEntry {
     QString procedure;
     QString title;
+    QStringList arguments;
 };
 
 // The exported procedures of both libraries, grouped as the host's menus show them.
@@ -41,7 +47,23 @@ const platform::runtime::ExportedProcedure *findExport(const QString &name);
 // procedure's text result (empty for windows and reports).
 QString openProcedure(const QString &name, platform::ui::ErrorClass &errors);
 
-// Asks for the texts a procedure with parameters takes; false when cancelled.
+// Opens a menu entry with the arguments its title means; nothing is asked but
+// what the user picks (a transaction, a schema, a file). Returns as openProcedure.
+QString openMenuEntry(const MenuEntry &entry, platform::ui::ErrorClass &errors);
+// A procedure named on the command line: as its first menu entry opens it,
+// else with the argument prompt.
+QString openByName(const QString &name, platform::ui::ErrorClass &errors);
+// The values of an entry's arguments; false when the user cancelled a pick or
+// there was nothing to pick (the user was told).
+bool menuArguments(const MenuEntry &entry, QStringList *values);
+
+// One row picked from a list: its index, or -1 when cancelled. The real one is
+// a small window; tests put a script in its place.
+using MenuPicker = std::function<int(const QString &title, const QStringList &headers, const QList<QStringList> &rows)>;
+void setMenuPicker(MenuPicker picker);
+
+// Asks for the texts a procedure with parameters takes, when it is called by
+// name (--call) and not from a menu entry; false when cancelled.
 using ArgumentPrompt = std::function<bool(const QString &procedure, const QStringList &parameters, QStringList *values)>;
 void setArgumentPrompt(ArgumentPrompt prompt);
 

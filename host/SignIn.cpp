@@ -1,5 +1,8 @@
 #include "SignIn.h"
 
+#include "server/demo/Demo.h"
+
+#include "platform/settings/INIClass.h"
 #include "platform/settings/PasswordHash.h"
 #include "platform/ui/Dialogs.h"
 
@@ -95,6 +98,26 @@ QString SignInModel::choiceFault(const QString &login, std::optional<int> firm, 
     return {};
 }
 
+namespace {
+const QString kSignInSection = QStringLiteral("Logowanie");
+} // namespace
+
+SignInChoice SignInModel::lastChoice()
+{
+    using platform::settings::Registry;
+    return {Registry::fetch(kSignInSection, QStringLiteral("Uzytkownik")),
+            Registry::fetch(kSignInSection, QStringLiteral("Firma")).toInt(),
+            Registry::fetch(kSignInSection, QStringLiteral("Rok")).toInt()};
+}
+
+void SignInModel::rememberChoice(const SignInChoice &choice)
+{
+    using platform::settings::Registry;
+    Registry::update(kSignInSection, QStringLiteral("Uzytkownik"), choice.login);
+    Registry::update(kSignInSection, QStringLiteral("Firma"), QString::number(choice.firm));
+    Registry::update(kSignInSection, QStringLiteral("Rok"), QString::number(choice.year));
+}
+
 SignInDialog::SignInDialog(platform::sql::Database &db, Services services, QWidget *parent)
     : platform::ui::Window(QStringLiteral("Logowanie"), services, parent), m_model(db)
 {
@@ -132,6 +155,9 @@ SignInDialog::SignInDialog(platform::sql::Database &db, Services services, QWidg
     fillYears();
     userChanged();
     setMinimumWidth(420);
+    // The last sign-in first; before any, the demonstration firm.
+    const SignInChoice last = SignInModel::lastChoice();
+    preselect(last.login, m_firmBox->findData(last.firm) >= 0 ? last.firm : server::demo::kDemoFirm, last.year);
 }
 
 void SignInDialog::fillYears()
@@ -170,6 +196,11 @@ void SignInDialog::preselect(const QString &login, int firmId, int yearId)
 }
 
 int SignInDialog::user() const { return m_userBox->currentData().toInt(); }
+QString SignInDialog::login() const
+{
+    const int index = m_userBox->currentIndex();
+    return index >= 0 && index < m_users.size() ? m_users[index].login : QString();
+}
 int SignInDialog::firm() const { return m_firmBox->currentData().toInt(); }
 int SignInDialog::year() const { return m_yearBox->currentData().toInt(); }
 

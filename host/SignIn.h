@@ -29,6 +29,13 @@ struct YearEntry {
     QString name;
 };
 
+// The user, firm and year of the last sign-in, kept in the registry.
+struct SignInChoice {
+    QString login;
+    int firm = 0;
+    int year = 0;
+};
+
 // What sign-in offers and checks, without widgets.
 class SignInModel {
 public:
@@ -46,6 +53,10 @@ public:
     // sign-in window offers first). Empty when every part given is there.
     QString choiceFault(const QString &login, std::optional<int> firm, std::optional<int> year);
 
+    // The last sign-in, offered first the next time (none yet: all zero).
+    static SignInChoice lastChoice();
+    static void rememberChoice(const SignInChoice &choice);
+
 private:
     platform::sql::Database &m_db;
 };
@@ -58,6 +69,7 @@ public:
 
     void preselect(const QString &login, int firm, int year);
     int user() const;
+    QString login() const;
     int firm() const;
     int year() const;
     // Checks the password; shows the message and returns false when it is wrong.

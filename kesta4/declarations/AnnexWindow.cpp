@@ -148,7 +148,8 @@ AnnexWindow::AnnexWindow(AnnexFields &logic, Services services, QWidget *parent)
     : Window(logic.definition().procedureName, std::move(services), parent), m_logic(logic)
 {
     const AnnexSpec &definition = logic.definition();
-    setWindowTitle(QStringLiteral("Deklaracja VAT-7"));
+    // The title names the annex's own form, not only the return it goes with.
+    setWindowTitle(QStringLiteral("%1 do deklaracji VAT-7").arg(definition.symbol));
     auto *outer = new QHBoxLayout(this);
     auto *form = new QVBoxLayout;
     outer->addLayout(form, 1);
@@ -183,6 +184,9 @@ AnnexWindow::AnnexWindow(AnnexFields &logic, Services services, QWidget *parent)
                 auto *rowLayout = new QVBoxLayout(row);
                 rowLayout->setContentsMargins(0, 0, 0, 0);
                 m_reasons = new QComboBox(row);
+                // The reasons are long sentences: the list is as wide as the form, not as the longest one.
+                m_reasons->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+                m_reasons->setMinimumContentsLength(40);
                 m_reasons->addItem(QString());
                 for (const QString &reason : definition.reasons)
                     m_reasons->addItem(reason.left(255));

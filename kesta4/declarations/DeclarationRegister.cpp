@@ -241,6 +241,16 @@ QString DeclarationRegister::periodFilter(const PeriodRow &period)
     return QStringLiteral("DATA_OKRESU >= %1 AND DATA_OKRESU <= %2").arg(period.from).arg(period.to);
 }
 
+QString DeclarationRegister::periodFilter(const PeriodRow &period, Family family, bool quarters)
+{
+    // A quarter's months hold the monthly VAT-7 returns too; a quarter lists
+    // only the quarterly kinds and a month only the monthly ones.
+    if (family != Family::Vat7)
+        return periodFilter(period);
+    return periodFilter(period) + (quarters ? QStringLiteral(" AND TRIM(INFO_2) IN ('VAT-7K', 'VAT-7D')")
+                                            : QStringLiteral(" AND TRIM(INFO_2) NOT IN ('VAT-7K', 'VAT-7D')"));
+}
+
 std::optional<DeclarationRow> DeclarationRegister::row(qint64 id)
 {
     const QueryAnswer a = query(m_db,

@@ -78,6 +78,8 @@ public:
     // the filter of a period row: numbers and the family's name, no typed text.
     QString listCondition() const;
     static QString periodFilter(const PeriodRow &period);
+    // The same, with the kinds of return that a month or a quarter lists.
+    static QString periodFilter(const PeriodRow &period, Family family, bool quarters);
     // The row of a declaration; nullopt when it is gone.
     std::optional<DeclarationRow> row(qint64 id);
 

@@ -238,7 +238,7 @@ PeriodRow DeclarationsBrowser::currentPeriod() const { return m_periodRows.value
 
 void DeclarationsBrowser::periodChanged()
 {
-    m_list->setFilter(DeclarationRegister::periodFilter(currentPeriod()));
+    m_list->setFilter(DeclarationRegister::periodFilter(currentPeriod(), m_logic.family(), quarters()));
     m_list->setCurrentRowNumber(m_list->browseModel()->rowCount() > 0 ? 0 : -1);
     updateButtons();
 }

@@ -16,7 +16,7 @@ AnnexSpec ordZuSpec()
     definition.title = QStringLiteral("UZASADNIENIE PRZYCZYN KOREKTY DEKLARACJI");
     definition.fields = {
         {1, QStringLiteral("1. Numer Identyfikacji Podatkowej podmiotu 1"), F::Entry},
-        {2, QStringLiteral("1. Numer Identyfikacji Podatkowej podmiotu 2"), F::Entry},
+        {2, QStringLiteral("2. Numer Identyfikacji Podatkowej podmiotu 2"), F::Entry},
         {5, QStringLiteral("5. Nazwa pełna*/ Nazwisko**"), F::Entry},
         {6, QStringLiteral("6. Nazwa skrócona*/ Pierwsze imię **"), F::Entry},
         {7, QStringLiteral("7. Data urodzenia **"), F::Entry, 20},

@@ -215,12 +215,15 @@ VatZdWindow::VatZdWindow(VatZdRows &logic, Services services, QWidget *parent)
     secondLayout->addWidget(boldLabel(QStringLiteral("B. DANE IDENTYFIKACYJNE DŁUŻNIKA ORAZ INFORMACJE DOTYCZĄCE KWOT "), second));
     secondLayout->addWidget(boldLabel(QStringLiteral("KOREKT PODSTAWY OPODATKOWANIA ORAZ PODATKU NALEŻNEGO"), second));
     m_list = new QTableWidget(0, 8, second);
-    m_list->setHorizontalHeaderLabels({QStringLiteral("(a) Lp."), QStringLiteral("(b) Nazwa podatnika (dłużnika)"),
+    // The form's long headings on two lines, each column as wide as its heading.
+    m_list->setHorizontalHeaderLabels({QStringLiteral("(a) Lp."), QStringLiteral("(b) Nazwa podatnika\n(dłużnika)"),
                                        QStringLiteral("(c) NIP"), QStringLiteral("(d) Nr faktury"),
-                                       QStringLiteral("(d) Data wystawienia faktury"),
-                                       QStringLiteral("(e) Data upływu terminu płatności"),
-                                       QStringLiteral("(f) Kwota korekty podstawy opodatkowania"),
-                                       QStringLiteral("(g) Kwota korekty podatku należnego")});
+                                       QStringLiteral("(d) Data wystawienia\nfaktury"),
+                                       QStringLiteral("(e) Data upływu\nterminu płatności"),
+                                       QStringLiteral("(f) Kwota korekty\npodstawy opodatkowania"),
+                                       QStringLiteral("(g) Kwota korekty\npodatku należnego")});
+    m_list->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_list->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -286,7 +289,7 @@ VatZdWindow::VatZdWindow(VatZdRows &logic, Services services, QWidget *parent)
     bindKey(QKeySequence(Qt::Key_F2), [this] { if (m_change->isVisible() && m_change->isEnabled()) changeClicked(); });
     bindKey(QKeySequence(Qt::Key_Delete), [this] { if (m_remove->isVisible() && m_remove->isEnabled()) removeClicked(); });
     bindKey(QKeySequence(Qt::Key_F3), [this] { printClicked(); });
-    resize(1000, 560);
+    resize(1200, 600);
 
     showRows(m_logic.rows().isEmpty() ? -1 : 0);
     showTotals();

@@ -48,9 +48,9 @@ QList<StorageLayout> buildLayouts()
     const QString oldCaption = QStringLiteral("Zapisywanie deklaracji");
     return {
         {QStringLiteral("ZAPISZ_VAT7"), QStringLiteral("WCZYTAJ_VAT7"), {1, 11}, oldestFields(), AnnexSet::None,
-         CorrectionRule::Never, false, DateRule::WorkingDate, false, oldCaption},
+         CorrectionRule::Never, false, DateRule::Today, false, oldCaption},
         {QStringLiteral("ZAPISZ_VAT7_12"), QStringLiteral("WCZYTAJ_VAT7_12"), {12}, fieldsUpTo(72), AnnexSet::None,
-         CorrectionRule::WhenNew, true, DateRule::WorkingDate, false, oldCaption},
+         CorrectionRule::WhenNew, true, DateRule::Today, false, oldCaption},
         {QStringLiteral("ZAPISZ_VAT7_13"), QStringLiteral("WCZYTAJ_VAT7_13"), {13}, fieldsUpTo(72), AnnexSet::None,
          CorrectionRule::Always, true, DateRule::Today, false, oldCaption},
         {QStringLiteral("ZAPISZ_VAT7_14"), QStringLiteral("WCZYTAJ_VAT7_14"), {14}, fieldsUpTo(80), AnnexSet::ZtZzZu,

@@ -364,8 +364,9 @@ void DeclarationEntry::refresh()
     BusyCursor busy;
     if (m_def.periodBoxes) {
         const int month = monthOfPeriod(m_period);
+        // The month as the new return wrote it ("03" on the later forms).
         if (!quarterly())
-            m_hand.setText(QStringLiteral("4"), QString::number(month));
+            m_hand.setText(QStringLiteral("4"), box4Text(m_def.templateId, m_kind, m_period));
         else if (month % 3 == 0)
             m_hand.setText(QStringLiteral("4"), QStringLiteral("%1").arg(month / 3, 2, 10, QLatin1Char('0')));
         m_hand.setText(QStringLiteral("5"), QString::number(yearOfPeriod(m_period)));
@@ -691,10 +692,8 @@ DeclarationEntryWindow::DeclarationEntryWindow(DeclarationEntry &logic, Services
     bindKey(QKeySequence(Qt::CTRL | Qt::Key_O), [this] { computeClicked(); });
     bindKey(QKeySequence(Qt::CTRL | Qt::Key_S), [this] { refreshClicked(); });
 
-    resize(1180, 900);
-    if (def.correctionRows > 0 && logic.formCount() == 0)
-        ui::information(QStringLiteral("Brak danych do deklaracji VAT-UEK. Nie nastąpiły zmiany we wskazanym okresie w stosunku do "
-                                       "wybranej deklaracji VAT-UE."));
+    // Within a 1280×800 screen: the pages scroll, the button column stays whole.
+    resize(1180, 740);
     setPage(0);
     redisplay();
     annexStates();
@@ -1215,6 +1214,12 @@ void runEntryWindow(const EntryTemplate &definition, int period, const QString &
         return;
     }
     DeclarationEntry logic(definition, returnInHand(), period, kind, stored, *db);
+    // A correction of nothing opens no empty form.
+    if (logic.nothingToCorrect()) {
+        ui::information(QStringLiteral("Brak danych do deklaracji VAT-UEK. Nie nastąpiły zmiany we wskazanym okresie w stosunku do "
+                                       "wybranej deklaracji VAT-UE."));
+        return;
+    }
     {
         DeclarationEntryWindow window(logic, windowServices());
         window.run();

@@ -211,6 +211,8 @@ public:
     const QList<EuCorrectionRow> &correctionRows(int part) const;
     // A correction's forms: how many the largest part fills, and the one in view (1 to N; 0 when none).
     int formCount() const { return m_forms; }
+    // A correction whose period changed nothing against the corrected return.
+    bool nothingToCorrect() const { return m_def.correctionRows > 0 && m_forms == 0; }
     int currentForm() const { return m_form; }
     void chooseForm(int form);
     int period() const { return m_period; }

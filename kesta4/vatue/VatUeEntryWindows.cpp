@@ -187,6 +187,7 @@ EntryTemplate statementWindow(int templateId, bool correction)
     if (correction) {
         t.procedure = t42 ? QStringLiteral("VAT_UEK_42") : QStringLiteral("VAT_UEK");
         t.symbol = QStringLiteral("VAT-UEK");
+        t.title = s("Deklaracja VAT-UEK");
         t.correctionRows = correctionRowsPerForm(templateId);
         t.annexes.clear();
         t.compute = nullptr;

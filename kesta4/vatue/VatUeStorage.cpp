@@ -191,7 +191,7 @@ SaveResult saveVatUe(Database &db, VatUeDeclaration &declaration, const VatUeLay
                                    period,
                                    kind,
                                    layout.kind == Kind::Correction ? 1 : 0,
-                                   context.workingDate,
+                                   context.today,
                                    QStringLiteral("SELECT COALESCE(MAX(LP), 0) + 1 FROM DEKLARACJE_NAG_VIEW "
                                                   "WHERE TYP = 'VAT-UE' AND DATA_OKRESU = ? AND ID_FIRMY = ?"),
                                    {period, context.firm}};
@@ -202,7 +202,7 @@ SaveResult saveVatUe(Database &db, VatUeDeclaration &declaration, const VatUeLay
             if (auto refusal = takeStoredHeader(db, id))
                 return *refusal;
             db.exec(QStringLiteral("UPDATE DEKLARACJE_NAG SET DATA_SYSTEMOWA_P = ?, ID_UZYT_P = ? WHERE ID_DEKLARACJE_NAG = ?"),
-                    {context.workingDate, context.user, id});
+                    {context.today, context.user, id});
             db.exec(QStringLiteral("DELETE FROM DEKLARACJE_POZ WHERE ID_DEKLARACJE_NAG = ?"), {id});
             if (layout.logged)
                 logDeclaration(id, "P", QStringLiteral("Aktualizacja deklaracji %1, id:").arg(kind));

@@ -126,6 +126,8 @@ DefinitionsExchangeWindow::DefinitionsExchangeWindow(Database &db, bool import, 
     layout->addWidget(m_waiting);
     layout->addWidget(m_progress);
     showWorking(false);
+    // Room the hidden rows leave goes below the form, not between its lines.
+    layout->addStretch(1);
 
     auto *buttons = new QHBoxLayout;
     m_execute = new QPushButton(QStringLiteral("Wykonaj"), this);

@@ -45,7 +45,7 @@ QList<ExportLogRow> exportLog(Database &db, const QString &code)
 
 // The short forms of the Polish regional settings the users know, not the
 // locale library's "d.MM.y", which drops the leading zero.
-QString exportLogDate(const QDateTime &at) { return at.date().toString(QStringLiteral("dd.MM.yyyy")); }
+QString exportLogDate(const QDateTime &at) { return at.date().toString(QStringLiteral("dd-MM-yyyy")); }
 
 QString exportLogTime(const QDateTime &at) { return at.time().toString(QStringLiteral("HH:mm")); }
 

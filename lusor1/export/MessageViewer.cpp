@@ -165,7 +165,6 @@ MessageViewer::MessageViewer(MessageViewerLogic &logic, Services services, QWidg
     strip->addStretch(1);
     layout->addLayout(strip);
 
-    const bool twoLines = logic.kind() == MessageViewerKind::SchemaCheck;
     const bool document = logic.kind() == MessageViewerKind::Diagnostics;
     m_list = new QTableWidget(this);
     m_list->setObjectName(QStringLiteral("LIST"));
@@ -181,8 +180,8 @@ MessageViewer::MessageViewer(MessageViewerLogic &logic, Services services, QWidg
     m_list->setColumnWidth(0, 24);
     if (document)
         m_list->setColumnWidth(1, 110);
-    if (twoLines)
-        m_list->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Rows as tall as their wrapped messages: every message is read whole.
+    m_list->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     layout->addWidget(m_list, 1);
 
     auto *buttons = new QHBoxLayout;
@@ -208,7 +207,7 @@ MessageViewer::MessageViewer(MessageViewerLogic &logic, Services services, QWidg
     layout->addLayout(buttons);
 
     reload();
-    resize(760, 440);
+    resize(960, 520);
 }
 
 void MessageViewer::reload()

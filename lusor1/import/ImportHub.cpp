@@ -16,6 +16,7 @@
 #include "platform/text/Decimal.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QCollator>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -41,6 +42,9 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <numeric>
 
 namespace lusor1 {
 
@@ -219,11 +223,31 @@ QList<QStringList> ImportHub::documents(qint64 transaction, QList<qint64> *ids, 
                                                      "WHERE ID_TRANSAKCJI = ? ORDER BY ")
                                           + order,
                                       {transaction});
+        QList<qint64> rowIds;
         for (const auto &row : rows.rows) {
-            if (ids)
-                ids->append(row[0].toLongLong());
+            rowIds.append(row[0].toLongLong());
             result << QStringList{row[1].toString().trimmed(), dateText(row[2]), dateText(row[3]), row[4].toString().trimmed(),
                                   row[5].toString().trimmed()};
+        }
+        // Numbers read as numbers: FV/2 before FV/10.
+        if (sort == 0 || sort < 0 || sort >= 3) {
+            QCollator collator(QLocale(QLocale::Polish));
+            collator.setNumericMode(true);
+            QList<int> order(result.size());
+            std::iota(order.begin(), order.end(), 0);
+            std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+                const int c = collator.compare(result[a][0], result[b][0]);
+                return descending ? c > 0 : c < 0;
+            });
+            QList<QStringList> sorted;
+            for (int i : std::as_const(order)) {
+                sorted << result[i];
+                if (ids)
+                    ids->append(rowIds[i]);
+            }
+            result = sorted;
+        } else if (ids) {
+            ids->append(rowIds);
         }
     } catch (const SqlError &e) {
         platform::ui::warning(e.text());

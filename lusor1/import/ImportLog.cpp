@@ -15,6 +15,7 @@
 #include "platform/ui/Dialogs.h"
 
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -61,6 +62,8 @@ ImportLogWindow::ImportLogWindow(Services services, QWidget *parent)
                        {QStringLiteral("Informacja/błąd"), QStringLiteral("A.KOMUNIKAT"), 80, QStringLiteral("@s254")}});
     m_list->setDefaultOrder(QStringLiteral("A.ID_LOG_IMPORTU"));
     m_list->setFilter(QStringLiteral("A.ID_FIRMY = ?"), {vessa::DANE_ID_FIRMY});
+    // The message takes the rest of the width, so it is read whole.
+    m_list->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(m_list, 1);
     m_save = new QCheckBox(QStringLiteral("Zapisz te informacje do pliku"), this);
     layout->addWidget(m_save);
@@ -75,6 +78,7 @@ ImportLogWindow::ImportLogWindow(Services services, QWidget *parent)
     buttons->addWidget(close);
     layout->addLayout(buttons);
     bindKey(QKeySequence(Qt::Key_Escape), [this] { closeClicked(); });
+    resize(1000, 520);
 }
 
 void ImportLogWindow::printClicked()

@@ -522,6 +522,8 @@ ImportWizardWindow::ImportWizardWindow(Services services, QWidget *parent)
     documents->addWidget(m_skipPosted, 4, 0, 1, 4);
     documents->setColumnStretch(1, 1);
     layout->addWidget(m_documentsGroup);
+    // The groups a source does not use are hidden: the room they leave goes below, not between the rows.
+    layout->addStretch(1);
 
     auto *buttons = new QHBoxLayout;
     m_wait = new QLabel(QStringLiteral("Proszę czekać ..."), this);
@@ -592,6 +594,10 @@ void ImportWizardWindow::applyLayout()
     m_definitionList->setVisible(layout.definitions);
     m_contracts->setVisible(layout.contracts);
     m_contractsButton->setVisible(layout.contracts);
+    // As tall as what the source shows.
+    if (this->layout())
+        this->layout()->activate();
+    resize(width(), sizeHint().height());
 }
 
 void ImportWizardWindow::sourcePicked(int index)

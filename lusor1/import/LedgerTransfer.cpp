@@ -1,5 +1,7 @@
 #include "LedgerTransfer.h"
 
+#include "lusor1/common/CountTexts.h"
+
 #include "BusyNote.h"
 #include "ImportGlobals.h"
 #include "ImportLog.h"
@@ -110,6 +112,11 @@ LedgerTransfer::~LedgerTransfer() = default; // what is not committed rolls back
 // 64 subtransactions in one transaction.
 int LedgerTransfer::commitEvery(const Database &db) { return db.isSqlite() ? 500 : 50; }
 
+QString LedgerTransfer::summary() const
+{
+    return documentRunSummary(QStringLiteral("Przeniesiono"), {m_transferred, m_refused, qMax(0, int(m_documents.size()) - m_done)});
+}
+
 int LedgerTransfer::percent() const
 {
     if (m_documents.isEmpty())
@@ -204,6 +211,8 @@ void LedgerTransfer::transfer(const Document &d)
     } catch (const SqlError &e) {
         // The call took back all it wrote; the document stays in the batch
         // and the reason goes to the import log with the others.
+        ++m_refused;
+        ++m_refusedInWork;
         try {
             m_db.exec(QStringLiteral("INSERT INTO QJ_LOG_IMPORTU (NUMER_DOKUMENTU, KOMUNIKAT, ID_FIRMY) VALUES (?, ?, ?)"),
                       {d.number.left(49), (QStringLiteral("Błąd zapisu dokumentu: ") + e.text()).left(254), m_setup.firm});
@@ -221,13 +230,16 @@ void LedgerTransfer::commitWork()
         return;
     try {
         m_work->commit();
+        m_transferred += m_callsInWork - m_refusedInWork;
     } catch (const SqlError &e) {
         // Nothing of these documents was kept: they stay in the batch.
         m_work->rollback();
+        m_refused += m_callsInWork - m_refusedInWork;
         platform::ui::stop(e.text());
     }
     m_work.reset();
     m_callsInWork = 0;
+    m_refusedInWork = 0;
 }
 
 void LedgerTransfer::recomputeOpeningBalance()
@@ -258,6 +270,17 @@ void LedgerTransfer::finish()
         } catch (const SqlError &e) {
             platform::ui::warning(e.text());
         }
+    }
+    try {
+        // The server refuses a document either by an error or by leaving it in
+        // the batch with its reason in the import log: what stays of the
+        // documents tried was refused.
+        const int stillStaged = m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_NAG_DOK WHERE ID_TRANSAKCJI = ?"), {m_setup.transaction}).toInt();
+        const int triedAndStaged = stillStaged - skippedCount() - (int(m_documents.size()) - m_done);
+        m_refused = qMax(m_refused, triedAndStaged);
+        m_transferred = qMax(0, m_done - m_refused);
+    } catch (const SqlError &e) {
+        platform::ui::warning(e.text());
     }
     try {
         // A batch goes only when it is empty: what was not transferred stays in it.
@@ -404,6 +427,7 @@ LedgerTransferWindow::LedgerTransferWindow(qint64 transaction, const QString &da
             return;
         }
         readSource();
+        proposeFromDocuments();
     } catch (const SqlError &e) {
         platform::ui::stop(e.text());
         m_usable = false;
@@ -448,6 +472,34 @@ void LedgerTransferWindow::fillPeriods()
     const int current = m_periods->findData(vessa::DANE_DATA_OKRESU);
     m_periods->setCurrentIndex(std::max(0, current));
     m_vatPeriods->setCurrentIndex(std::max(0, current));
+}
+
+int LedgerTransferWindow::documentsDay(qint64 transaction)
+{
+    // The latest issue date of the batch, within the fiscal year.
+    const int latest = db().scalar(QStringLiteral("SELECT COALESCE(MAX(DATA_DOK_ORG), 0) FROM QJ_NAG_DOK WHERE ID_TRANSAKCJI = ? "
+                                                  "AND DATA_DOK_ORG BETWEEN ? AND ?"),
+                                   {transaction, vessa::DANE_POCZATEK_ROKU, vessa::DANE_KONIEC_ROKU})
+                           .toInt();
+    return latest;
+}
+
+void LedgerTransferWindow::proposeFromDocuments()
+{
+    // March documents go to March: the date and periods come from the batch,
+    // not from the working date (the year's last day in a closed-out year).
+    const int day = documentsDay(m_transaction);
+    if (day <= 0)
+        return;
+    setDay(m_date, day);
+    int period = -1;
+    for (int i = 0; i < m_periods->count(); ++i)
+        if (m_periods->itemData(i).toInt() <= day)
+            period = i;
+    if (period >= 0) {
+        m_periods->setCurrentIndex(period);
+        m_vatPeriods->setCurrentIndex(period);
+    }
 }
 
 void LedgerTransferWindow::readSource()
@@ -697,6 +749,7 @@ int LedgerTransferWindow::runTransfer(const TransferSetup &setup)
     transfer.finish();
     QString text = setup.mode == kOpeningBalanceMode ? QStringLiteral("Proces importu bilansu otwarcia zakończył się.")
                                                      : QStringLiteral("Proces importu dokumentów zakończył się.");
+    text += QLatin1Char('|') + transfer.summary();
     if (transfer.skippedCount() > 0)
         text += QStringLiteral("|Pominięto dokumenty o typie nieznanym w firmie: %1.").arg(transfer.skippedCount());
     platform::ui::information(text);

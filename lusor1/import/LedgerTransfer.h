@@ -84,6 +84,10 @@ public:
 
     int total() const { return int(m_documents.size()); }
     int done() const { return m_done; }
+    // Documents the server refused (their reasons are in the import log).
+    int refused() const { return m_refused; }
+    // "Przeniesiono 5 dokumentów, odrzucono 0." with what a stop left in the batch.
+    QString summary() const;
     int percent() const;
     const QString &currentNumber() const { return m_current; }
 
@@ -117,6 +121,9 @@ private:
     int m_staged = 0;
     int m_next = 0;
     int m_done = 0;
+    int m_refused = 0;
+    int m_transferred = 0;   // committed
+    int m_refusedInWork = 0; // of the calls in the open transaction
     bool m_aborted = false;
     bool m_finished = false;
     QString m_current;
@@ -170,6 +177,10 @@ public:
 
 private:
     void fillPeriods();
+    // The date the batch's documents propose (their latest issue date in the
+    // fiscal year); 0 when they propose none.
+    static int documentsDay(qint64 transaction);
+    void proposeFromDocuments();
     void readSource();
     void applyOptionStates();
     void replacedAccountsToggled(bool on);

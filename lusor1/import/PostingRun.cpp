@@ -1,5 +1,7 @@
 #include "PostingRun.h"
 
+#include "lusor1/common/CountTexts.h"
+
 #include "ImportGlobals.h"
 #include "PostingSchemaChoice.h"
 
@@ -220,7 +222,9 @@ void PostingRun::finish()
 
 QString PostingRun::endMessage() const
 {
-    QString text = kEndMessage;
+    QString text = kEndMessage + QLatin1Char('|')
+                   + documentRunSummary(QStringLiteral("Zadekretowano"),
+                                        {m_postedCount, m_failures.size(), qMax(0, m_total - m_done)});
     if (m_failures.isEmpty())
         return text;
     text += QStringLiteral("||Nie zadekretowano dokumentów: %1").arg(m_failures.size());

@@ -67,7 +67,8 @@ PostingSchemaChoice::PostingSchemaChoice(int count, Services services, QWidget *
     layout->addLayout(form);
     addSaveCancel(layout, QStringLiteral("OK"), QStringLiteral("Anuluj"));
     fillSchemas();
-    showSchema(GLO_ID_SCHEMATU);
+    // The schema chosen last, else the source's default one.
+    showSchema(m_schemas->findData(GLO_ID_SCHEMATU) >= 0 ? GLO_ID_SCHEMATU : m_defaultSchema);
     connect(m_schemas, &QComboBox::activated, this, [this](int index) { GLO_ID_SCHEMATU = m_schemas->itemData(index).toInt(); });
 }
 
@@ -75,11 +76,15 @@ void PostingSchemaChoice::fillSchemas()
 {
     m_schemas->clear();
     try {
-        const auto rows = db().select(QStringLiteral("SELECT ID_SCHEMATU, NAZWA_SCHEMATU FROM QJS_SCHEMAT_KSIEGOWANIA "
+        const auto rows = db().select(QStringLiteral("SELECT ID_SCHEMATU, NAZWA_SCHEMATU, COALESCE(DOMYSLNY, 0) FROM QJS_SCHEMAT_KSIEGOWANIA "
                                                      "WHERE ID_QJ_ZRDANYCH = ? AND ID_LATA_OBROT = ? ORDER BY NAZWA_SCHEMATU, ID_SCHEMATU"),
                                       {GLO_ID_ZRODLA, vessa::DANE_LATA_OBROTOWE});
-        for (const auto &row : rows.rows)
+        m_defaultSchema = 0;
+        for (const auto &row : rows.rows) {
             m_schemas->addItem(row[1].toString().left(48), row[0]);
+            if (row[2].toInt() == 1 && m_defaultSchema == 0)
+                m_defaultSchema = row[0].toInt();
+        }
     } catch (const platform::sql::SqlError &e) {
         platform::ui::stop(e.text());
     }

@@ -41,6 +41,7 @@ private:
     QTimeEdit *m_time = nullptr;
     int m_chosenSchema = 0;
     int m_transaction = 0;
+    int m_defaultSchema = 0; // the source's DOMYSLNY schema
 };
 
 // Shows the count, lets the user choose; 1 with schema and transaction

@@ -60,7 +60,7 @@ QuickPostingWindow::QuickPostingWindow(Services services, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     platform::ui::addHeading(layout, QStringLiteral("Generacja dekretów"), this);
     auto *transaction = new QHBoxLayout;
-    transaction->addWidget(new QLabel(platform::text::Date::toQDate(m_date).toString(QStringLiteral("dd.MM.yyyy")), this));
+    transaction->addWidget(new QLabel(platform::text::Date::toQDate(m_date).toString(QStringLiteral("dd-MM-yyyy")), this));
     transaction->addWidget(new QLabel(platform::text::Time::toQTime(m_time).toString(QStringLiteral("HH:mm")), this));
     auto *name = new QLineEdit(GLO_NAZWA_TRANSAKCJI, this);
     name->setReadOnly(true);

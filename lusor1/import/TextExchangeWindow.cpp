@@ -293,7 +293,17 @@ TextExchangeWindow::TextExchangeWindow(QString mode, Services services, QWidget 
 }
 
 int TextExchangeWindow::page() const { return m_pages->currentIndex() + 1; }
-void TextExchangeWindow::showPage(int page) { m_pages->setCurrentIndex(page - 1); }
+void TextExchangeWindow::showPage(int page)
+{
+    // Only the page shown counts for the window's size: a short page leaves no gap.
+    for (int i = 0; i < m_pages->count(); ++i)
+        m_pages->widget(i)->setSizePolicy(i == page - 1 ? QSizePolicy::Preferred : QSizePolicy::Ignored,
+                                          i == page - 1 ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+    m_pages->setCurrentIndex(page - 1);
+    if (layout())
+        layout()->activate();
+    resize(width(), sizeHint().height());
+}
 
 void TextExchangeWindow::setExportKind(ExportKind kind)
 {

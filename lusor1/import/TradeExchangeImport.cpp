@@ -2,10 +2,13 @@
 
 #include "ImportGlobals.h"
 #include "TradeExchangeLayouts.h"
+#include "lusor1/common/CountTexts.h"
 #include "lusor1/common/Exports.h"
 #include "lusor1/common/LibraryFrame.h"
 #include "platform/files/ExchangeFile.h"
 #include "platform/sql/Database.h"
+#include "platform/sql/SqlError.h"
+#include "platform/text/Date.h"
 #include "platform/ui/Dialogs.h"
 #include "product/vessa/Vessa.h"
 
@@ -293,6 +296,39 @@ QHash<qint64, qint64> checkFile(const ExchangeFile &file)
     return documents;
 }
 
+// The staged transaction of the source that already holds documents of the
+// file (same number and issue date): "„name” z dd-mm-rrrr" and how many of
+// them; empty when none.
+QString earlierImport(Database &db, const ExchangeFile &file, qint64 source, int *repeated)
+{
+    const ExchangeLayout &layout = tradefile::nagDok();
+    const int numberField = layout.index(QStringLiteral("NR_DOK_ORG"));
+    const int dateField = layout.index(QStringLiteral("DATA_DOK_ORG"));
+    QSet<QPair<QString, qint64>> inFile;
+    ExchangeReader reader = file.reader(layout);
+    ExchangeRecord record(layout);
+    while (reader.next(record))
+        inFile.insert({record.text(numberField).trimmed(), record.integer(dateField)});
+    if (inFile.isEmpty())
+        return {};
+    const auto staged = db.select(QStringLiteral("SELECT H.NR_DOK_ORG, H.DATA_DOK_ORG, T.NAZWA, T.DATA FROM QJ_NAG_DOK H "
+                                                 "JOIN TRANSAKCJA T ON T.ID_TRANSAKCJI = H.ID_TRANSAKCJI "
+                                                 "WHERE T.ID_QJ_ZRDANYCH = ? ORDER BY T.DATA DESC, T.ID_TRANSAKCJI DESC"),
+                                  {source});
+    QString earlier;
+    *repeated = 0;
+    for (const auto &row : staged.rows) {
+        if (!inFile.contains({row[0].toString().trimmed(), row[1].toLongLong()}))
+            continue;
+        if (earlier.isEmpty())
+            earlier = QStringLiteral("„%1” z %2")
+                          .arg(row[2].toString().trimmed(),
+                               platform::text::Date::toQDate(row[3].toInt()).toString(QStringLiteral("dd-MM-yyyy")));
+        ++*repeated;
+    }
+    return earlier;
+}
+
 } // namespace
 
 class TradeExchangeImport::Copier {
@@ -448,6 +484,23 @@ bool TradeExchangeImport::run(const QString &path)
         platform::ui::stop(e.text());
         return false;
     }
+    // A file read twice would stage its documents twice: the user decides.
+    try {
+        int repeated = 0;
+        const QString earlier = earlierImport(m_db, *file, m_target.source, &repeated);
+        if (!earlier.isEmpty()
+            && !platform::ui::askYes(QStringLiteral("Dokumenty z tego pliku (%1) zostały już zaimportowane w transakcji %2.|"
+                                                    "Czy zaimportować je ponownie?")
+                                         .arg(lusor1::documentCount(repeated), earlier),
+                                     2))
+            return false;
+    } catch (const SqlError &e) {
+        platform::ui::stop(e.text());
+        return false;
+    } catch (const ExchangeFileError &e) {
+        platform::ui::stop(e.text());
+        return false;
+    }
 
     m_progress.open(platform::ui::kCaptionInformation, QStringLiteral("Proszę czekać. Trwa kopiowanie danych."));
     m_progress.setProgress(0);
@@ -476,6 +529,9 @@ bool TradeExchangeImport::run(const QString &path)
         return false;
     }
     m_batches = batches;
+    m_documentCount = 0;
+    for (qint64 count : std::as_const(documents))
+        m_documentCount += count;
     return true;
 }
 
@@ -534,7 +590,9 @@ void IMPORT_TEKST(const QString &path)
     if (!db)
         return;
     ProgressWindow progress(QStringLiteral("IMPORT_TEKST"));
-    TradeExchangeImport(*db, progress, {GLO_HASLO_PLIKU_WYMIANY, vessa::DANE_ID_FIRMY, GLO_ID_ZRODLA}).run(path);
+    TradeExchangeImport import(*db, progress, {GLO_HASLO_PLIKU_WYMIANY, vessa::DANE_ID_FIRMY, GLO_ID_ZRODLA});
+    if (import.run(path))
+        platform::ui::information(documentRunSummary(QStringLiteral("Zaimportowano"), {import.documentCount(), 0, 0}));
 }
 
 namespace {

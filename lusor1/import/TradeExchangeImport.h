@@ -45,6 +45,8 @@ public:
 
     // TRANSAKCJA ids of the batches made by the last successful run.
     const QList<qint64> &batches() const { return m_batches; }
+    // The documents the last successful run staged.
+    qint64 documentCount() const { return m_documentCount; }
 
 private:
     class Copier;
@@ -53,6 +55,7 @@ private:
     ImportProgress &m_progress;
     Target m_target;
     QList<qint64> m_batches;
+    qint64 m_documentCount = 0;
 };
 
 // The exported reader: the file's full path; its own progress window.

@@ -123,6 +123,8 @@ ProcedureEditorWindow::ProcedureEditorWindow(QString procedure, qint64 schema, c
         connect(addButton(text, tip), &QPushButton::clicked, this, b.handler);
     }
     toolbar->addStretch(1);
+    // Room for a procedure's lines; the settings file keeps what the user makes of it.
+    resize(980, 640);
 
     QString error;
     {

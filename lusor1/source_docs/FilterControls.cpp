@@ -22,7 +22,7 @@ const QDate kNoDate(1800, 1, 1);
 QDateEdit *newDayEdit(QWidget *parent)
 {
     auto *edit = new QDateEdit(parent);
-    edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    edit->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
     edit->setMinimumDate(kNoDate);
     edit->setSpecialValueText(QStringLiteral(" "));
     edit->setCalendarPopup(true);

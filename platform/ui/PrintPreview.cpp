@@ -70,7 +70,7 @@ public:
         connect(print, &QPushButton::clicked, this, &QDialog::accept);
         connect(close, &QPushButton::clicked, this, &QDialog::reject);
 
-        resize(900, 1000);
+        resize(900, 740);
         if (request.settings && request.settings->contains(kSection, QStringLiteral("Width")))
             request.settings->fetchWindow(kSection, this);
         else

@@ -9,8 +9,12 @@
 #include "lusor1/common/Exports.h"
 #include "lusor1/common/Placeholders.h"
 #include "product/vessa/Vessa.h"
+#include "server/demo/Demo.h"
 #include "server/schema/Migrations.h"
 
+#include "platform/settings/INIClass.h"
+
+#include "platform/text/Date.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorClass.h"
 
@@ -25,6 +29,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProcess>
+#include <QSet>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -104,11 +109,15 @@ TEST_F(HostTest, AUsersPasswordIsCheckedAgainstItsSaltedHash)
 TEST_F(HostTest, MenusListEveryExportAndUnbuiltOnesAnswerAsPlaceholders)
 {
     QStringList names = host::allMenuProcedures();
-    for (const char *name : {"IMPORT_DOK", "BRW_SCHEMATYKSIEGOWANIA", "PARAMGLOFIRMY", "SQL2XMLWRITER", "EXPORT_LATA1",
+    for (const char *name : {"IMPORT_DOK", "BRW_SCHEMATYKSIEGOWANIA", "PARAMGLOFIRMY", "DIAGNOSTYKA", "EXPORT_LATA1",
                              "DEKLARACJE_BROWSER", "VAT_7_17", "PRN_VAT7_NADRUK_16", "PRN_VAT7D_NADRUK_14", "VAT_UE_ABC_42",
-                             "PRN_VATUEK_NADRUK_42", "EXPORTXMLSPRBUDZET", "MAGAZYN_BRW"})
+                             "PRN_VATUEK_NADRUK_42", "MAGAZYN_BRW"})
         EXPECT_TRUE(names.contains(QString::fromLatin1(name))) << name;
-    EXPECT_EQ(names.removeDuplicates(), 0);
+    QStringList entries;
+    for (const host::MenuGroup &group : host::menuGroups())
+        for (const host::MenuEntry &entry : group.entries)
+            entries << entry.procedure + QLatin1Char('(') + entry.arguments.join(QLatin1Char(',')) + QLatin1Char(')');
+    EXPECT_EQ(entries.removeDuplicates(), 0);
 
     platform::ui::ErrorStatusClass status;
     platform::ui::ErrorClass errors;
@@ -188,11 +197,14 @@ TEST_F(HostTest, TheMenusShowTitlesAndKeepPlaceholdersApart)
         placeholders << QString::fromLatin1(p.exportName);
     EXPECT_EQ(placeholderEntries, placeholders);
 
+    // What the menus leave out takes values only the window that opens it
+    // knows; "--call" asks for them.
     const QStringList inMenus = host::allMenuProcedures();
     for (const QString &name : lusor1::exports().names() + kesta4::exports().names()) {
         if (name.endsWith(QLatin1String(":INIT")) || name.endsWith(QLatin1String(":KILL")))
             continue; // the host calls these itself
-        EXPECT_TRUE(inMenus.contains(name)) << name.toStdString() << " has no menu entry";
+        if (!inMenus.contains(name))
+            EXPECT_FALSE(host::findExport(name)->parameters.isEmpty()) << name.toStdString() << " has no menu entry";
     }
 
     useDemoFirm();
@@ -227,9 +239,141 @@ TEST_F(HostTest, TheMenusShowTitlesAndKeepPlaceholdersApart)
     window.findChild<QAction *>(QStringLiteral("PARAMGLOFIRMY"))->hover();
     window.statusBar()->showMessage(QStringLiteral("Podpowiedź"));
     EXPECT_TRUE(database->isVisible());
-    EXPECT_EQ(database->text(), QStringLiteral("Baza: ") + (vessa::GGG_SERWER.isEmpty()
-                                                                 ? vessa::GGG_BAZA
-                                                                 : vessa::GGG_SERWER + QLatin1Char('/') + vessa::GGG_BAZA));
+    // It names the kind of database.
+    EXPECT_EQ(database->text(), db().isSqlite() ? QStringLiteral("Baza SQLite: ") + vessa::GGG_BAZA
+                                                : QStringLiteral("Serwer PostgreSQL: %1, baza %2")
+                                                      .arg(vessa::GGG_SERWER.isEmpty() ? QStringLiteral("localhost") : vessa::GGG_SERWER,
+                                                           vessa::GGG_BAZA));
+}
+
+namespace {
+// A user who closes whatever opens: the last button of a question, no file,
+// no print; what was shown is kept.
+class ClosingDialogs : public platform::ui::Dialogs {
+public:
+    int message(const platform::ui::MessageRequest &request) override
+    {
+        texts << request.text;
+        return request.buttons.isEmpty() ? 1 : int(request.buttons.size());
+    }
+    QString file(const platform::ui::FileRequest &request) override
+    {
+        texts << request.caption;
+        return {};
+    }
+    bool preview(const platform::ui::PreviewRequest &) override { return false; }
+    QStringList texts;
+};
+
+struct OpenedWindow {
+    QString entry;
+    QString title;
+    QSize size;
+    QSize minimum;
+};
+} // namespace
+
+// Every entry opens with the arguments its title means: no argument prompt,
+// a transaction or schema picked from a list where one is needed; and every
+// window it opens fits a 1280×800 screen.
+TEST_F(HostTest, EveryMenuEntryOpensWithoutAnArgumentPromptAndItsWindowsFitTheScreen)
+{
+    useDemoFirm();
+    // An import transaction to pick where an entry needs one.
+    db().exec(QStringLiteral("INSERT INTO TRANSAKCJA (NAZWA, DATA, CZAS, KONTEKST, ID_FIRMY, ID_QJ_ZRDANYCH) VALUES (?, ?, 0, 1, ?, 0)"),
+              {QStringLiteral("Sprzedaż marzec"), platform::text::Date::fromYmd(2013, 3, 31), server::demo::kDemoFirm});
+    platform::ui::ErrorStatusClass status;
+    platform::ui::ErrorClass errors;
+    errors.init(&status);
+    ClosingDialogs closing;
+    platform::ui::Dialogs::setInstance(&closing);
+    QStringList prompted;
+    host::setArgumentPrompt([&prompted](const QString &procedure, const QStringList &, QStringList *) {
+        prompted << procedure;
+        return false;
+    });
+    QStringList picks;
+    host::setMenuPicker([&picks](const QString &title, const QStringList &, const QList<QStringList> &rows) {
+        picks << title;
+        return rows.isEmpty() ? -1 : 0;
+    });
+
+    QString current;
+    QList<OpenedWindow> opened;
+    QSet<QWidget *> seen;
+    QTimer closer;
+    closer.setInterval(5);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        QWidget *window = QApplication::activeModalWidget();
+        if (!window)
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (top->isVisible() && !qobject_cast<QMenu *>(top)) {
+                    window = top;
+                    break;
+                }
+        if (!window)
+            return;
+        if (!seen.contains(window)) {
+            seen.insert(window);
+            opened.append({current, window->windowTitle(), window->size(), window->minimumSizeHint().expandedTo(window->minimumSize())});
+        }
+        if (auto *dialog = qobject_cast<QDialog *>(window))
+            dialog->done(QDialog::Rejected);
+        else
+            window->close();
+    });
+    closer.start();
+    for (const host::MenuGroup &group : host::menuGroups()) {
+        for (const host::MenuEntry &entry : group.entries) {
+            current = group.title + QLatin1Char('/') + entry.title;
+            seen.clear();
+            host::openMenuEntry(entry, errors);
+            for (int i = 0; i < 20; ++i)
+                QCoreApplication::processEvents();
+        }
+    }
+    closer.stop();
+    host::setMenuPicker({});
+    host::setArgumentPrompt({});
+    platform::ui::Dialogs::setInstance(&dialogs());
+    dialogs().reset();
+
+    EXPECT_TRUE(prompted.isEmpty()) << prompted.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(picks.contains(QStringLiteral("Wybór transakcji")));
+    EXPECT_GT(opened.size(), 80);
+    // A title bar and the desktop's panel take some 40 pixels of the 800.
+    for (const OpenedWindow &w : std::as_const(opened)) {
+        EXPECT_LE(w.minimum.width(), 1280) << w.entry.toStdString() << " → " << w.title.toStdString();
+        EXPECT_LE(w.minimum.height(), 760) << w.entry.toStdString() << " → " << w.title.toStdString();
+        EXPECT_LE(w.size.width(), 1280) << w.entry.toStdString() << " → " << w.title.toStdString();
+        EXPECT_LE(w.size.height(), 760) << w.entry.toStdString() << " → " << w.title.toStdString();
+    }
+}
+
+// Sign-in offers the firm and year signed in last; before any, the
+// demonstration firm, although another firm comes first by name.
+TEST_F(HostTest, SignInOffersTheLastChoiceAndAtFirstTheDemonstrationFirm)
+{
+    useDemoFirm();
+    for (const char *key : {"Uzytkownik", "Firma", "Rok"})
+        platform::settings::Registry::remove(QStringLiteral("Logowanie"), QString::fromLatin1(key));
+    {
+        host::SignInDialog first(db(), {});
+        EXPECT_EQ(first.firm(), server::demo::kDemoFirm);
+        EXPECT_EQ(first.year(), server::demo::kDemoYear);
+    }
+    host::SignInModel::rememberChoice({QStringLiteral("ADM"), server::demo::kCashMethodFirm, server::demo::kCashMethodYear});
+    {
+        host::SignInDialog next(db(), {});
+        EXPECT_EQ(next.firm(), server::demo::kCashMethodFirm);
+        EXPECT_EQ(next.year(), server::demo::kCashMethodYear);
+        EXPECT_EQ(next.login(), QStringLiteral("ADM"));
+    }
+    // A firm that is gone: the demonstration firm again.
+    host::SignInModel::rememberChoice({QStringLiteral("ADM"), 99, 99});
+    host::SignInDialog gone(db(), {});
+    EXPECT_EQ(gone.firm(), server::demo::kDemoFirm);
+    EXPECT_EQ(gone.year(), server::demo::kDemoYear);
 }
 
 TEST_F(HostTest, QtsOwnTextsArePolish)

@@ -15,6 +15,7 @@
 #include "platform/text/Date.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -74,6 +75,22 @@ TEST_F(AnnexWindowsTest, TheSpeedUpRequestTakesTheRefundBoxesOfItsTemplate)
         EXPECT_EQ(zt(10), QString::fromLatin1(c.in25));
         EXPECT_EQ(zt(8), QString::fromLatin1(c.sum));
     }
+}
+
+// The window names its own form; the form's two NIP boxes are 1 and 2.
+TEST_F(AnnexWindowsTest, TheOrdZuWindowNamesItsFormAndNumbersItsNipBoxes)
+{
+    returnWithRefunds(17, {});
+    AnnexFields logic(ordZuSpec(), period);
+    AnnexWindow window(logic, kesta4::windowServices());
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("ORD-ZU do deklaracji VAT-7"));
+    QStringList nipCaptions;
+    for (const QLabel *label : window.findChildren<QLabel *>())
+        if (label->text().contains(QStringLiteral("Numer Identyfikacji Podatkowej")))
+            nipCaptions << label->text();
+    nipCaptions.sort();
+    EXPECT_EQ(nipCaptions, (QStringList{QStringLiteral("1. Numer Identyfikacji Podatkowej podmiotu 1"),
+                                        QStringLiteral("2. Numer Identyfikacji Podatkowej podmiotu 2")}));
 }
 
 TEST_F(AnnexWindowsTest, OpeningKeepsATypedRefundAndRefreshReplacesItWithTheTaxpayer)

@@ -95,6 +95,15 @@ TEST_F(DeclarationWindowsTest, TheVat7RegisterListsTheDeclarationsOfTheSelectedM
     EXPECT_EQ(again.periods()->currentRow(), 0); // no remembered period in that year
     selectPeriod(again, QStringLiteral("Grudzień"));
     EXPECT_EQ(rows(again), 1);
+
+    // The firm's monthly returns are not quarterly ones.
+    again.yearEntry()->setValue(2013);
+    again.setQuarters(true);
+    selectPeriod(again, QStringLiteral("1 kwartał"));
+    EXPECT_EQ(rows(again), 0);
+    again.setQuarters(false);
+    selectPeriod(again, QStringLiteral("Luty"));
+    EXPECT_EQ(rows(again), 2);
 }
 
 // Deleting from the window keeps the highlight at the deleted row's place.

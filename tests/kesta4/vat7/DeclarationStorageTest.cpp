@@ -240,17 +240,17 @@ TEST_F(DeclarationStorageTest, CorrectionFlagAndDatesFollowTheTemplate)
         const char *second;
         int afterFirst;
         int afterSecond;
-        bool workingDate;
     } cases[] = {
-        {11, "2", "2", 0, 0, true}, {12, "2", "1", 1, 1, true},  {12, "1", "2", 0, 0, true},
-        {13, "2", "1", 1, 0, false}, {15, " 2", "", 1, 0, false}, {17, "1", "2", 0, 1, false},
+        {11, "2", "2", 0, 0}, {12, "2", "1", 1, 1},  {12, "1", "2", 0, 0},
+        {13, "2", "1", 1, 0}, {15, " 2", "", 1, 0}, {17, "1", "2", 0, 1},
     };
     for (const auto &c : cases) {
         ReturnInHand hand = newReturn(c.templateId);
         hand.setText(QStringLiteral("7"), QString::fromLatin1(c.first));
         const qint64 id = saveNew(hand);
         EXPECT_EQ(header(id, "STATUS_2").toInt(), c.afterFirst) << c.templateId;
-        EXPECT_EQ(header(id, "DATA_SYSTEMOWA").toInt(), c.workingDate ? context().workingDate : context().today);
+        // Every template dates its return by the day it was made.
+        EXPECT_EQ(header(id, "DATA_SYSTEMOWA").toInt(), context().today) << c.templateId;
         hand.setText(QStringLiteral("7"), QString::fromLatin1(c.second));
         ASSERT_TRUE(saveReturn(db(), hand, *layoutOfTemplate(c.templateId), 0, QString(), context()).saved());
         EXPECT_EQ(header(id, "STATUS_2").toInt(), c.afterSecond) << c.templateId;

@@ -158,6 +158,8 @@ TEST_F(VatUeStorageTest, StatementsAndCorrectionsShareOneNumberingAndASavedOneKe
     EXPECT_EQ(header(second.form.GLO_ID_DEKLARACJE_NAG, "LP").toInt(), 2);
     EXPECT_EQ(header(fix.form.GLO_ID_DEKLARACJE_NAG, "LP").toInt(), 3);
     EXPECT_EQ(header(otherPeriod.form.GLO_ID_DEKLARACJE_NAG, "LP").toInt(), 1);
+    // Dated by the day it was made, not by the signed-in working date.
+    EXPECT_EQ(header(first.form.GLO_ID_DEKLARACJE_NAG, "DATA_SYSTEMOWA").toInt(), context().today);
 
     // Saving again replaces the rows only and stamps the change.
     const qint64 id = first.form.GLO_ID_DEKLARACJE_NAG;
@@ -165,7 +167,7 @@ TEST_F(VatUeStorageTest, StatementsAndCorrectionsShareOneNumberingAndASavedOneKe
     ASSERT_TRUE(save(first, statement).saved());
     EXPECT_EQ(first.form.GLO_ID_DEKLARACJE_NAG, id);
     EXPECT_EQ(header(id, "LP").toInt(), 1);
-    EXPECT_EQ(header(id, "DATA_SYSTEMOWA_P").toInt(), context().workingDate);
+    EXPECT_EQ(header(id, "DATA_SYSTEMOWA_P").toInt(), context().today);
     EXPECT_EQ(header(id, "ID_UZYT_P").toString(), QStringLiteral("ADM"));
     EXPECT_EQ(stored(id, QStringLiteral("z10001")), QStringLiteral("IT!IT00743110157!77!0"));
     EXPECT_EQ(count("SELECT COUNT(*) FROM DEKLARACJE_POZ WHERE ID_DEKLARACJE_NAG = ?", {id}), 24 + 3);

@@ -267,22 +267,25 @@ TEST_F(VatUeWindowsTest, TheCorrectionWindowShowsItsFormsOfPairsAndSaves)
     EXPECT_EQ(reread.rows.GWDTK.last().row.KOD, QStringLiteral("NL"));
 }
 
-TEST_F(VatUeWindowsTest, ACorrectionWithoutChangesSaysSoAndStillOpens)
+// Nothing changed against the corrected VAT-UE: the user is told so and no
+// empty form opens (an open form would wait here for the user).
+TEST_F(VatUeWindowsTest, ACorrectionWithoutChangesSaysSoAndOpensNoForm)
 {
     returnInHand().startNew(kTemplate41);
     euStatementRows().clear();
-    auto logic = std::make_unique<DeclarationEntry>(vatUeEntryTemplate(kTemplate41, true), returnInHand(), quarterPeriod(2009, 3),
-                                                    kesta4::vat7::kFamilyVatUe, true, db(), pickers);
+    {
+        DeclarationEntry logic(vatUeEntryTemplate(kTemplate41, true), returnInHand(), quarterPeriod(2009, 3),
+                               kesta4::vat7::kFamilyVatUe, true, db(), pickers);
+        EXPECT_EQ(logic.formCount(), 0);
+        EXPECT_TRUE(logic.nothingToCorrect());
+        EXPECT_EQ(logic.title(), QStringLiteral("Deklaracja VAT-UEK"));
+    }
+    returnInHand().startNew(kTemplate41);
+    euStatementRows().clear();
     dialogs().expectMessage(QStringLiteral("Brak danych do deklaracji VAT-UEK."));
-    DeclarationEntryWindow window(*logic, kesta4::windowServices());
-    EXPECT_EQ(logic->formCount(), 0);
-    EXPECT_EQ(window.partList(0)->rowCount(), 12);
-    EXPECT_EQ(window.partList(1)->rowCount(), 12);
-    EXPECT_EQ(window.partList(1)->item(2, 0)->text(), QStringLiteral("2"));
-    window.computeClicked();
-    EXPECT_TRUE(logic->saved());
-    window.cancelClicked();
-    EXPECT_EQ(window.result(), QDialog::Rejected);
+    kesta4::vat7::runEntryWindow(vatUeEntryTemplate(kTemplate41, true), quarterPeriod(2009, 3), kesta4::vat7::kFamilyVatUe, true);
+    EXPECT_EQ(dialogs().pendingCount(), 0);
+    EXPECT_EQ(vessa::GLOBALRESPONSE, int(vessa::RequestCancelled));
 }
 
 } // namespace

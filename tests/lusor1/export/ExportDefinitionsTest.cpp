@@ -298,7 +298,7 @@ TEST_F(ExportDefinitionsTest, TheHistoryListsTheFirmsRowsOfTheCode)
     lusor1::ExportLogWindow window(db(), QStringLiteral("txt_ExpPrac_1_0   "), lusor1::windowServices());
     EXPECT_EQ(window.windowTitle(), QStringLiteral("ZQ-Telvo - Historia eksportów"));
     ASSERT_EQ(window.list()->rowCount(), 2);
-    const QStringList expected[] = {{"31.01.2026", "08:05", "KASIA", "/dane/a.txt"}, {"05.03.2026", "14:07", "KASIA", "/dane/b.txt"}};
+    const QStringList expected[] = {{"31-01-2026", "08:05", "KASIA", "/dane/a.txt"}, {"05-03-2026", "14:07", "KASIA", "/dane/b.txt"}};
     for (int r = 0; r < 2; ++r)
         for (int c = 0; c < 4; ++c)
             EXPECT_EQ(window.list()->item(r, c)->text(), expected[r][c]) << r << "," << c;

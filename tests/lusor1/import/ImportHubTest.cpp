@@ -240,6 +240,30 @@ TEST_F(ImportHubTest, TheWindowShowsDeletesAndHandsOver)
 
 // Duplicated shared-database sources are warned about once the window opens,
 // unless the firm does not use the product.
+// Document numbers are ordered as numbers where they are numbered.
+TEST_F(ImportHubTest, DocumentNumbersSortAsNumbers)
+{
+    qint64 staged = 0;
+    const QList<qint64> documents = stage(3, &staged);
+    ASSERT_EQ(documents.size(), 3);
+    const char *numbers[] = {"FV/10", "FV/2", "FV/1"};
+    for (int i = 0; i < 3; ++i)
+        db().exec(QStringLiteral("UPDATE QJ_NAG_DOK SET NR_DOK_ORG = ? WHERE ID_NAG_DOK = ?"), {QString::fromLatin1(numbers[i]), documents[i]});
+    lusor1::ImportHub hub(false);
+    QList<qint64> ids;
+    QStringList shown;
+    for (const QStringList &row : hub.documents(staged, &ids, 0, false))
+        shown << row[0];
+    EXPECT_EQ(shown, (QStringList{"FV/1", "FV/2", "FV/10"}));
+    EXPECT_EQ(ids, (QList<qint64>{documents[2], documents[1], documents[0]}));
+    shown.clear();
+    ids.clear();
+    for (const QStringList &row : hub.documents(staged, &ids, 0, true))
+        shown << row[0];
+    EXPECT_EQ(shown, (QStringList{"FV/10", "FV/2", "FV/1"}));
+    EXPECT_EQ(ids.first(), documents[0]);
+}
+
 TEST_F(ImportHubTest, DuplicatedSharedSourcesAreWarnedAbout)
 {
     for (int i = 0; i < 2; ++i)

@@ -164,6 +164,7 @@ TEST_F(ImportRoadTest, TheDemonstrationDocumentsReachTheLedgerBalancedAndCounted
     {
         ImportWizard wizard = wizardOn(exchange);
         ASSERT_EQ(wizard.current().id, exchange);
+        dialogs().expectMessage(QStringLiteral("Zaimportowano 5 dokumentów, odrzucono 0."));
         EXPECT_EQ(wizard.execute(input(file)), ImportWizard::Imported);
     }
     const qint64 fromFile = scalar(QStringLiteral("SELECT MAX(ID_TRANSAKCJI) FROM TRANSAKCJA WHERE ID_QJ_ZRDANYCH = ?"), {exchange}).toLongLong();
@@ -330,6 +331,7 @@ TEST_F(ImportRoadTest, TheWindowsCarryTheExchangeFileIntoTheLedger)
         ASSERT_TRUE(wizard.fileGroup()->isVisibleTo(&wizard));
         wizard.fileEntry()->setText(file);
         shoot(wizard, "droga_kreator.png");
+        dialogs().expectMessage(QStringLiteral("Zaimportowano 5 dokumentów, odrzucono 0."));
         wizard.executeClicked();
         EXPECT_EQ(wizard.result(), ImportWizard::Imported);
     }

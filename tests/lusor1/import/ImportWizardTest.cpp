@@ -331,6 +331,7 @@ TEST_F(ImportWizardTest, TheDemonstrationExchangeFileReconcilesInEveryWay)
     ASSERT_EQ(wizard.current().kind, QStringLiteral("NW"));
     dialogs().expectMessage(QStringLiteral("Proszę wybrać plik importu ZQ-NOX."));
     EXPECT_EQ(wizard.execute(input()), ImportWizard::Refused);
+    dialogs().expectMessage(QStringLiteral("Zaimportowano 5 dokumentów, odrzucono 0."));
     EXPECT_EQ(wizard.execute(input(file)), ImportWizard::Imported);
 
     const qint64 transaction = db().scalar(QStringLiteral("SELECT MAX(ID_TRANSAKCJI) FROM TRANSAKCJA WHERE ID_QJ_ZRDANYCH = ? AND KONTEKST = 1"),

@@ -4,6 +4,7 @@
 #include "lusor1/common/LibraryFrame.h"
 #include "lusor1/common/WindowServices.h"
 #include "lusor1/import/LedgerTransfer.h"
+#include "lusor1/source_docs/FilterControls.h"
 #include "product/vessa/Vessa.h"
 
 #include "platform/runtime/ExportTable.h"
@@ -513,7 +514,12 @@ TEST_F(LedgerTransferTest, TheWindowOffersOpenPeriodsAndRunsTheTransfer)
         ASSERT_TRUE(window.isUsable());
         // Twelve months offered; the closing balance, last of the allowed periods, never.
         EXPECT_EQ(window.periodList()->count(), 12);
-        EXPECT_EQ(window.periodList()->currentData().toInt(), vessa::DANE_DATA_OKRESU);
+        // July documents propose July and their latest date, not the working date.
+        ASSERT_NE(vessa::DANE_DATA_OKRESU, kJuly);
+        EXPECT_EQ(window.periodList()->currentData().toInt(), kJuly);
+        EXPECT_EQ(window.vatPeriodList()->currentData().toInt(), kJuly);
+        EXPECT_EQ(lusor1::dayOf(window.postingDateEdit()),
+                  scalar(QStringLiteral("SELECT MAX(DATA_DOK_ORG) FROM QJ_NAG_DOK WHERE ID_TRANSAKCJI = ?"), {m_transaction}).toInt());
         // The source's schema posts its documents, so the schema's choices are not offered.
         EXPECT_TRUE(window.settlementsBox()->isChecked());
         EXPECT_EQ(window.postingDateGroup()->checkedId(), 2);
@@ -542,7 +548,7 @@ TEST_F(LedgerTransferTest, TheWindowOffersOpenPeriodsAndRunsTheTransfer)
         window.periodGroup()->button(0)->click();
         window.periodList()->setCurrentIndex(window.periodList()->findData(kJuly));
         dialogs().expectMessage(QStringLiteral("Czy chcesz zaksięgować dokumenty z transakcji:|Sprzedaż lipiec ?"), 1);
-        dialogs().expectMessage(QStringLiteral("Proces importu dokumentów zakończył się."));
+        dialogs().expectMessage(QStringLiteral("Proces importu dokumentów zakończył się.|Przeniesiono 7 dokumentów, odrzucono 1."));
         window.executeClicked();
         EXPECT_EQ(window.result(), 1);
     }

@@ -1,6 +1,7 @@
 #include "support/Fixtures.h"
 #include "support/ScriptedDialogs.h"
 
+#include "lusor1/common/CountTexts.h"
 #include "lusor1/common/LibraryFrame.h"
 #include "lusor1/common/WindowServices.h"
 #include "lusor1/import/ImportGlobals.h"
@@ -103,7 +104,8 @@ protected:
 TEST_F(PostingRunTest, TheBufferOfTheDemonstrationFirmIsPostedIntoBalancedStagedDocuments)
 {
     int seenCount = 0;
-    dialogs().expectMessage(QStringLiteral("Proces dekretacji dokumentów zakończył się!"));
+    dialogs().expectMessage(QStringLiteral("Proces dekretacji dokumentów zakończył się!|Zadekretowano %1, odrzucono 0.")
+                                .arg(lusor1::documentCount(m_buffered)));
     lusor1::BufferRunOptions options;
     options.sharedDatabase = false;
     EXPECT_EQ(lusor1::RunPosting(options, choose(&seenCount)), 1);
@@ -145,6 +147,10 @@ TEST_F(PostingRunTest, ARefusedDocumentAndACancelLeaveNothingHalfWritten)
         ASSERT_EQ(run.failures().size(), 1);
         EXPECT_EQ(run.failures().first().number, documents[4].number);
         EXPECT_TRUE(run.endMessage().contains(documents[4].number + QStringLiteral(": "))) << run.endMessage().toStdString();
+        // Counted: posted, refused, and what the stop left in the buffer.
+        EXPECT_TRUE(run.endMessage().contains(QStringLiteral("|Zadekretowano 79 dokumentów, odrzucono 1, pozostawiono %1.")
+                                                  .arg(documents.size() - 80)))
+            << run.endMessage().toStdString();
     }
     EXPECT_EQ(stagedCount(), 79);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM IMP_NAG_DOK WHERE ID_DOKUMENTU = ?"), {documents[4].id}).toInt(), 1);
@@ -268,6 +274,14 @@ TEST_F(PostingRunTest, QuickPostingPostsTheMarkedDocumentsAndFlagsThem)
 TEST_F(PostingRunTest, TheSchemaChoiceCreatesTheTransactionOnlyForANamedSchema)
 {
     lusor1::GLO_ID_SCHEMATU = 0;
+    {
+        // Nothing chosen yet: the source's default schema is offered.
+        ASSERT_EQ(scalar(QStringLiteral("SELECT DOMYSLNY FROM QJS_SCHEMAT_KSIEGOWANIA WHERE ID_SCHEMATU = ?"), {m_schema}).toInt(), 1);
+        lusor1::PostingSchemaChoice offered(12, lusor1::windowServices());
+        EXPECT_EQ(offered.schemaList()->currentData().toLongLong(), m_schema);
+        EXPECT_FALSE(offered.schemaList()->currentText().isEmpty());
+    }
+    db().exec(QStringLiteral("UPDATE QJS_SCHEMAT_KSIEGOWANIA SET DOMYSLNY = 0"));
     lusor1::PostingSchemaChoice window(12, lusor1::windowServices());
     EXPECT_EQ(window.schemaList()->currentText(), QString());
     dialogs().expectMessage(QStringLiteral("Proszę wybrać schemat księgowania"));

@@ -347,6 +347,7 @@ TEST_F(TradeExchangeImportTest, CurrencyIsStagedOnceAndCountryOncePerBatch)
     const QString file = path(QStringLiteral("jeden.exv"));
     oneOfEach().write(file);
     ASSERT_TRUE(import(file));
+    dialogs().expectMessage(QStringLiteral("Czy zaimportować je ponownie?"), 1);
     ASSERT_TRUE(import(file));
     EXPECT_EQ(stagedBatches(), 2);
     EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM QJ_WALUTY WHERE SYM_WALUTY = 'EUR'")), 1);
@@ -512,11 +513,23 @@ TEST_F(TradeExchangeImportTest, ExportedProcedureImportsForTheCurrentFirmAndSour
     GLO_ID_ZRODLA = m_source;
     const auto *procedure = exports().find(QStringLiteral("IMPORT_TEKST"));
     ASSERT_NE(procedure, nullptr);
+    dialogs().expectMessage(QStringLiteral("Zaimportowano 1 dokument, odrzucono 0."));
     procedure->call({file + QStringLiteral("   ")});
+    const QString countTransactions =
+        QStringLiteral("SELECT COUNT(*) FROM TRANSAKCJA WHERE KONTEKST = 1 AND ID_FIRMY = ? AND ID_QJ_ZRDANYCH = ?");
+    EXPECT_EQ(number(countTransactions, {server::demo::kDemoFirm, m_source}), 1);
+
+    // The same file again: asked first, naming the earlier transaction; "Nie" stages nothing.
+    dialogs().expectMessage(QStringLiteral("Dokumenty z tego pliku (1 dokument) zostały już zaimportowane w transakcji „"), 2);
+    procedure->call({file});
+    EXPECT_EQ(number(countTransactions, {server::demo::kDemoFirm, m_source}), 1);
+    // "Tak" stages them again.
+    dialogs().expectMessage(QStringLiteral("Czy zaimportować je ponownie?"), 1);
+    dialogs().expectMessage(QStringLiteral("Zaimportowano 1 dokument, odrzucono 0."));
+    procedure->call({file});
+    EXPECT_EQ(number(countTransactions, {server::demo::kDemoFirm, m_source}), 2);
+    EXPECT_EQ(dialogs().pendingCount(), 0);
     GLO_ID_ZRODLA = 0;
-    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM TRANSAKCJA WHERE KONTEKST = 1 AND ID_FIRMY = ? AND ID_QJ_ZRDANYCH = ?"),
-                     {server::demo::kDemoFirm, m_source}),
-              1);
 }
 
 } // namespace

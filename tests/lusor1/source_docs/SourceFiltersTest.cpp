@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QTimer>
 
 using namespace lusor1;
 using platform::text::Date;
@@ -323,6 +324,14 @@ TEST_F(DisplayRangeTest, IssueDateDialogAnswersByItsButton)
     EXPECT_TRUE(closed.fragment().isEmpty());
     EXPECT_TRUE(closed.writesReferences());
     EXPECT_EQ(closed.start(), 0);
+
+    // Closed by the title bar: as "Zamknij", both dates become 0.
+    IssueDateRangeDialog titleBar(80000, 80030, windowServices());
+    QTimer::singleShot(0, &titleBar, [&titleBar] { EXPECT_TRUE(titleBar.close()); });
+    int start = 80000, end = 80030;
+    EXPECT_TRUE(runIssueDateRange(titleBar, &start, &end).isEmpty());
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, 0);
 
     IssueDateRangeDialog cleared(0, 0, windowServices());
     EXPECT_EQ(dayOf(cleared.startEdit()), Date::today());

@@ -1,0 +1,31 @@
+#include "CountTexts.h"
+
+namespace lusor1 {
+
+QString pluralForm(qint64 count, const QString &one, const QString &few, const QString &many)
+{
+    const qint64 n = count < 0 ? -count : count;
+    if (n == 1)
+        return one;
+    const qint64 units = n % 10;
+    const qint64 tens = n % 100;
+    return units >= 2 && units <= 4 && (tens < 12 || tens > 14) ? few : many;
+}
+
+QString documentCount(qint64 count)
+{
+    return QString::number(count) + QLatin1Char(' ')
+           + pluralForm(count, QStringLiteral("dokument"), QStringLiteral("dokumenty"), QStringLiteral("dokumentów"));
+}
+
+QString documentRunSummary(const QString &doneVerb, const DocumentRunCounts &counts)
+{
+    if (counts.done == 0 && counts.refused == 0 && counts.left == 0)
+        return QStringLiteral("Nie %1 żadnego dokumentu.").arg(doneVerb.toLower());
+    QString text = QStringLiteral("%1 %2, odrzucono %3").arg(doneVerb, documentCount(counts.done)).arg(counts.refused);
+    if (counts.left > 0)
+        text += QStringLiteral(", pozostawiono %1").arg(counts.left);
+    return text + QLatin1Char('.');
+}
+
+} // namespace lusor1

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+namespace lusor1 {
+
+// The Polish noun form that goes with a count: one (1 dokument), few (2–4,
+// 22–24…: dokumenty) or many (0, 5–21, 25…: dokumentów).
+QString pluralForm(qint64 count, const QString &one, const QString &few, const QString &many);
+// "5 dokumentów", "1 dokument", "3 dokumenty".
+QString documentCount(qint64 count);
+
+// The closing sentence of a run over documents, from the impersonal verb of
+// what was done ("Przeniesiono"): "Przeniesiono 5 dokumentów, odrzucono 0."
+// and, when some were left undone, ", pozostawiono 2". A run that did nothing
+// says so: "Nie przeniesiono żadnego dokumentu."
+struct DocumentRunCounts {
+    qint64 done = 0;
+    qint64 refused = 0;
+    qint64 left = 0;
+};
+QString documentRunSummary(const QString &doneVerb, const DocumentRunCounts &counts);
+
+} // namespace lusor1
