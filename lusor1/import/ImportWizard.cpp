@@ -163,6 +163,34 @@ void ImportWizard::fillSchemas()
     GLO_ID_SCHEMATU = int(m_schemas.size() > 1 ? m_schemas[1].id : 0);
 }
 
+bool ImportWizard::settleQuickPosting()
+{
+    const int mode = GLO_TRYB_UPROSZCZONY;
+    const int schema = GLO_ID_SCHEMATU;
+    GLO_TRYB_UPROSZCZONY = 1;
+    fillSources();
+    if (m_current == 0) {
+        // Not one of the mode's sources: its default instead.
+        GLO_ID_ZRODLA = 0;
+        fillSources();
+    }
+    GLO_TRYB_UPROSZCZONY = mode;
+    if (m_current == 0 && m_sources.size() > 1)
+        m_current = 1;
+    GLO_ID_ZRODLA = int(current().id);
+    if (m_current == 0) {
+        GLO_ID_SCHEMATU = 0;
+        return false;
+    }
+    fillSchemas();
+    for (const WizardSchema &s : std::as_const(m_schemas))
+        if (s.id != 0 && s.id == schema)
+            GLO_ID_SCHEMATU = schema;
+    if (GLO_NAZWA_TRANSAKCJI.trimmed().isEmpty())
+        GLO_NAZWA_TRANSAKCJI = layoutFor(current()).transactionName;
+    return true;
+}
+
 int ImportWizard::schemaIndex() const
 {
     for (int i = 0; i < m_schemas.size(); ++i)
