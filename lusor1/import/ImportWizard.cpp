@@ -82,6 +82,14 @@ bool callExport(const QString &name, const QStringList &arguments)
 
 bool isUnpostedKind(const QString &kind) { return kind == QLatin1String("NW") || kind == QLatin1String("XML"); }
 
+// The payroll list is the file entry, typed or chosen with "…".
+PayrollFiles payrollOf(const WizardInput &input)
+{
+    PayrollFiles files = input.payroll;
+    files.listPostings = input.file.trimmed();
+    return files;
+}
+
 } // namespace
 
 void ImportWizard::fillSources()
@@ -339,7 +347,7 @@ QString ImportWizard::inputFault(const WizardInput &input) const
             if (!inFolder(file, QString::fromLatin1(name)))
                 return QStringLiteral("Podany katalog plików nie zawiera pliku ") + QString::fromLatin1(name);
     }
-    if ((kind == QLatin1String("PW") || kind == QLatin1String("PD")) && input.payroll.listPostings.isEmpty()
+    if ((kind == QLatin1String("PW") || kind == QLatin1String("PD")) && payrollOf(input).listPostings.isEmpty()
         && input.payroll.contractPostings.isEmpty())
         return QStringLiteral("Proszę wybrać plik importu listy płac lub(i) umów.");
     if (kind == QLatin1String("TX") || kind == QLatin1String("VX"))
@@ -408,7 +416,9 @@ ImportWizard::Result ImportWizard::readSeparate(const WizardInput &input, const 
         if (!callExport(QStringLiteral("IMPORT_LUSOR_DOS"), {file}))
             result = Nothing;
     } else if (kind == QLatin1String("PW") || kind == QLatin1String("PD")) {
-        PayrollReader(db()).read(input.payroll);
+        PayrollReader reader(db());
+        if (reader.read(payrollOf(input)) != 0)
+            platform::ui::information(reader.summary());
     } else if (kind == QLatin1String("TX")) {
         TextFolderReader(db()).ReadTextFolder(file, TextFolderKind::Full);
     } else if (kind == QLatin1String("VX")) {
