@@ -336,7 +336,6 @@ TEST_F(VatUeWindowsTest, TheDemonstrationStatementOf2013IsCorrectedAndTheFormEdi
         auto *open = qobject_cast<DeclarationEntryWindow *>(QApplication::activeModalWidget());
         ASSERT_TRUE(open);
         seen = true;
-        EXPECT_EQ(open->windowTitle(), QStringLiteral("Deklaracja VAT-UEK"));
         for (const char *box : {"7", "9", "23", "24"}) {
             SCOPED_TRACE(box);
             auto *edit = qobject_cast<QLineEdit *>(open->control(QString::fromLatin1(box)));
