@@ -54,7 +54,40 @@ const platform::runtime::ExportedProcedure *available(const QString &name, const
     return procedure;
 }
 
+// A stored header box as a whole number in a range; 0 when blank or outside it.
+int storedNumber(const QString &text, int last)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    return ok && value >= 1 && value <= last ? value : 0;
+}
+
 } // namespace
+
+QString storedVatUePeriodRefusal(const QString &month, const QString &quarter, const QString &year, bool monthlyChosen)
+{
+    static const char *const kMonths[] = {"styczeń", "luty",     "marzec",   "kwiecień", "maj",      "czerwiec",
+                                          "lipiec",  "sierpień", "wrzesień", "październik", "listopad", "grudzień"};
+    const int m = storedNumber(month, 12);
+    const int q = storedNumber(quarter, 4);
+    const bool monthBlank = month.trimmed().isEmpty() || month.trimmed().toInt() == 0;
+    const bool quarterBlank = quarter.trimmed().isEmpty() || quarter.trimmed().toInt() == 0;
+    const QString y = year.trimmed();
+    if (q > 0 && monthBlank)
+        return monthlyChosen ? QStringLiteral("Korygowana deklaracja VAT-UE została zapisana jako kwartalna za %1 kwartał %2.|"
+                                              "Korekta musi być kwartalna: odznacz \"Deklaracja za okres miesięczny\".")
+                                   .arg(q)
+                                   .arg(y)
+                             : QString();
+    if (m > 0 && quarterBlank)
+        return monthlyChosen ? QString()
+                             : QStringLiteral("Korygowana deklaracja VAT-UE została zapisana jako miesięczna za %1 %2.|"
+                                              "Korekta musi być miesięczna: zaznacz \"Deklaracja za okres miesięczny\".")
+                                   .arg(QString::fromUtf8(kMonths[m - 1]), y);
+    return QStringLiteral("Korygowana deklaracja VAT-UE ma zapisany nieprawidłowy okres: miesiąc \"%1\", kwartał \"%2\", "
+                          "rok \"%3\".|Nie można jej skorygować.")
+        .arg(month.trimmed(), quarter.trimmed(), y);
+}
 
 DeclarationParameters::DeclarationParameters(Database &db, QString family, int period)
     : m_db(db), m_family(std::move(family).trimmed()), m_passedPeriod(period)
@@ -388,8 +421,9 @@ bool DeclarationParameters::executeVatUe(const std::function<void(int)> &progres
     }
     const qint64 corrected = correction ? m_corrections[m_currentCorrection].id : 0;
     if (templateId == 42 && correction) {
-        QString stored[2];
-        for (int i = 0; i < 2; ++i) {
+        // Month, quarter and year as the statement was stored.
+        QString stored[3];
+        for (int i = 0; i < 3; ++i) {
             const QueryAnswer box = query(m_db,
                                           QStringLiteral("SELECT WARTOSC_POLA FROM DEKLARACJE_POZ WHERE NR_POLA = ? AND "
                                                          "ID_DEKLARACJE_NAG = ? AND NR_ZALACZNIKA = 0"),
@@ -400,12 +434,8 @@ bool DeclarationParameters::executeVatUe(const std::function<void(int)> &progres
         }
         hand.setText(QStringLiteral("4"), stored[0]);
         hand.setText(QStringLiteral("5"), stored[1]);
-        if (stored[1].trimmed().toInt() > 0 && m_monthly) {
-            ormit::MSG_INF(QStringLiteral("Korygowana deklaracja VAT-UE została wykonana za okres kwartalny."));
-            return false;
-        }
-        if (stored[0].trimmed().toInt() > 0 && !m_monthly) {
-            ormit::MSG_INF(QStringLiteral("Korygowana deklaracja VAT-UE została wykonana za okres miesięczny."));
+        if (const QString refusal = storedVatUePeriodRefusal(stored[0], stored[1], stored[2], m_monthly); !refusal.isEmpty()) {
+            ormit::MSG_INF(refusal);
             return false;
         }
     }
@@ -441,6 +471,17 @@ bool DeclarationParameters::executeVatUe(const std::function<void(int)> &progres
     else
         correction ? vatue::OBLICZ_VATUEK_41(period, corrected) : vatue::OBLICZ_VATUE_41(period);
     progress(100);
+    if (correction) {
+        const vatue::VatUeDeclaration computed = vatue::declarationInHand();
+        bool changed = false;
+        for (vatue::Part part : vatue::partsOf(templateId))
+            changed = changed || !computed.correction(part).isEmpty();
+        if (!changed) {
+            ormit::MSG_INF(QStringLiteral("Brak danych do deklaracji VAT-UEK. Nie nastąpiły zmiany we wskazanym okresie w stosunku do "
+                                          "wybranej deklaracji VAT-UE."));
+            return false;
+        }
+    }
     m_window = QStringLiteral("VAT_UE%1%2").arg(correction ? QStringLiteral("K") : QString(),
                                                  templateId == 42 ? QStringLiteral("_42") : QString());
     m_arguments = {QString::number(period), QStringLiteral("0")};

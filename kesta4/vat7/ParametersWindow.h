@@ -32,6 +32,10 @@ struct CorrectionChoice {
     int templateId = 0;
 };
 
+// Why a VAT-UE stored with these month, quarter and year boxes cannot be
+// corrected as chosen (monthly or quarterly); empty when it can.
+QString storedVatUePeriodRefusal(const QString &month, const QString &quarter, const QString &year, bool monthlyChosen);
+
 // The window's logic without widgets, over the library's return in hand.
 class DeclarationParameters {
 public:

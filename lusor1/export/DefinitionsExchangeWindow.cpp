@@ -5,6 +5,7 @@
 
 #include "lusor1/common/Exports.h"
 #include "lusor1/common/WindowServices.h"
+#include "lusor1/import/CountWords.h"
 #include "lusor1/import/ImportGlobals.h"
 #include "product/vessa/Vessa.h"
 
@@ -285,8 +286,21 @@ void DefinitionsExchangeWindow::runImport()
 
     showWorking(true);
     DictionaryExchange exchange(m_db, {vessa::DANE_ID_FIRMY, vessa::DANE_LATA_OBROTOWE, vessa::DANE_ID_UZYT, GLO_HASLO_PLIKU_WYMIANY});
+    // One line per chosen dictionary, and how many were imported, skipped and refused.
+    QStringList lines;
+    int outcomes[3] = {};
+    const auto tell = [&](Dictionary d, ImportOutcome outcome) {
+        ++outcomes[int(outcome)];
+        const QString name = QString::fromUtf8(kCaptions[d]);
+        if (outcome == ImportOutcome::Imported)
+            lines << QStringLiteral("%1: dodano %2, pominięto istniejących %3.").arg(name).arg(exchange.inserted()).arg(exchange.skipped());
+        else if (outcome == ImportOutcome::Skipped)
+            lines << QStringLiteral("%1: pominięto, bieżący plan kont pozostał bez zmian.").arg(name);
+        else
+            lines << QStringLiteral("%1: nie zaimportowano z powodu błędu.").arg(name);
+    };
     if (GLO_SLOWNIK_PLAN_KONT == 1)
-        importChart(exchange);
+        tell(Chart, importChart(exchange));
     advance(40);
     const struct {
         Dictionary dictionary;
@@ -301,15 +315,22 @@ void DefinitionsExchangeWindow::runImport()
     for (const auto &step : steps) {
         if (*kFlags[step.dictionary] == 1) {
             BusyCursor busy;
-            markDone(step.dictionary, step.run());
+            const bool done = step.run();
+            markDone(step.dictionary, done);
+            tell(step.dictionary, done ? ImportOutcome::Imported : ImportOutcome::Failed);
         }
         advance(step.share);
     }
     showWorking(false);
-    platform::ui::information(QStringLiteral("Zakończono import słowników."));
+    const int imported = outcomes[int(ImportOutcome::Imported)];
+    QString summary = QStringLiteral("Zaimportowano %1, pominięto %2, odrzucono %3.")
+                          .arg(countedNoun(imported, "słownik", "słowniki", "słowników"))
+                          .arg(outcomes[int(ImportOutcome::Skipped)])
+                          .arg(outcomes[int(ImportOutcome::Failed)]);
+    platform::ui::information(summary + QLatin1Char('|') + lines.join(QLatin1Char('|')));
 }
 
-void DefinitionsExchangeWindow::importChart(DictionaryExchange &exchange)
+DefinitionsExchangeWindow::ImportOutcome DefinitionsExchangeWindow::importChart(DictionaryExchange &exchange)
 {
     bool hasChart = false;
     try {
@@ -318,17 +339,19 @@ void DefinitionsExchangeWindow::importChart(DictionaryExchange &exchange)
                         .isEmpty();
     } catch (const SqlError &e) {
         platform::ui::warning(e.text());
-        return;
+        return ImportOutcome::Failed;
     }
     if (hasChart
         && platform::ui::question(QStringLiteral("W planie kont bieżącego roku obrotowego istnieją zapisy. Czy chcesz usunąć bieżący "
                                                  "plan kont ?"),
                                   QStringLiteral("Usuń|Anuluj"))
                != 1)
-        return;
+        return ImportOutcome::Skipped;
     // The chart goes only together with the file's chart taking its place.
     BusyCursor busy;
-    markDone(Chart, exchange.importChart(fileName(), hasChart));
+    const bool done = exchange.importChart(fileName(), hasChart);
+    markDone(Chart, done);
+    return done ? ImportOutcome::Imported : ImportOutcome::Failed;
 }
 
 void EXPORT_SLOWNIKOW(const QString &mode)

@@ -52,7 +52,9 @@ private:
     bool confirmRun(const QString &noFile, const QString &question);
     void runExport();
     void runImport();
-    void importChart(class DictionaryExchange &exchange);
+    // What became of a chosen dictionary in an import.
+    enum class ImportOutcome { Imported, Skipped, Failed };
+    ImportOutcome importChart(class DictionaryExchange &exchange);
     void markDone(Dictionary d, bool succeeded);
     void advance(int percent);
     void showWorking(bool working);

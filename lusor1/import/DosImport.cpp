@@ -1,5 +1,6 @@
 #include "DosImport.h"
 
+#include "CountWords.h"
 #include "DosFiles.h"
 #include "ImportGlobals.h"
 #include "TradeExchangeImport.h"
@@ -231,6 +232,8 @@ public:
             m_progress.setProgress(m_shown = percent);
     }
 
+    const Counts &counts() const { return m_counts; }
+
 private:
     void readContractors()
     {
@@ -381,9 +384,16 @@ private:
         DosTable &t = *m_headers;
         int staged = 0;
         for (int r = 0; r < t.recordCount(); ++r) {
-            const auto found = m_workLines.constFind(r + 1);
-            if (found == m_workLines.cend() || !t.read(r))
+            if (!t.read(r)) {
+                ++m_counts.deleted;
                 continue;
+            }
+            const auto found = m_workLines.constFind(r + 1);
+            if (found == m_workLines.cend()) {
+                ++m_counts.withoutLines;
+                continue;
+            }
+            ++m_counts.imported;
             const QList<WorkLine> &lines = *found;
             const QString symbol = squeezed(t.mazovia(NagType)).left(6);
             const qint64 contractor = codeNumber(OPUSC_SKOBKI(t.text(NagContractor)));
@@ -472,6 +482,7 @@ private:
     std::unique_ptr<DosTable> m_headers, m_lines, m_register, m_contractors;
     qint64 m_batch = 0;
     int m_shown = -1;
+    Counts m_counts;
     QHash<QString, StagedContractor> m_staged; // by the code without blanks
     QHash<int, QList<WorkLine>> m_workLines;   // by header record number
     QHash<int, QList<WorkVatRow>> m_vatRows;
@@ -502,6 +513,7 @@ DosImport::DosImport(Database &db, ImportProgress &progress, Target target) : m_
 bool DosImport::run(const QString &folder)
 {
     m_batch = 0;
+    m_counts = {};
     Run run(m_db, m_progress, m_target);
     if (const QString failure = run.open(folder); !failure.isEmpty()) {
         platform::ui::warning(failure);
@@ -545,7 +557,16 @@ bool DosImport::run(const QString &folder)
         return false;
     }
     m_batch = batch;
+    m_counts = run.counts();
     return true;
+}
+
+QString DosImport::Counts::summary() const
+{
+    return QStringLiteral("Zaimportowano %1, odrzucono %2 (bez dekretów), pominięto %3 (usunięte w pliku NAG_XV.DBF).")
+        .arg(countedNoun(imported, "dokument", "dokumenty", "dokumentów"))
+        .arg(withoutLines)
+        .arg(deleted);
 }
 
 void IMPORT_LUSOR_DOS(const QString &folder)
@@ -554,8 +575,9 @@ void IMPORT_LUSOR_DOS(const QString &folder)
     if (!db)
         return;
     const auto progress = newProgressWindow(QStringLiteral("IMPORT_LUSOR_DOS"));
-    DosImport(*db, *progress, {vessa::DANE_ID_FIRMY, vessa::DANE_LATA_OBROTOWE, vessa::DANE_ID_UZYTKOWNIKA_NR, GLO_ID_ZRODLA})
-        .run(folder);
+    DosImport import(*db, *progress, {vessa::DANE_ID_FIRMY, vessa::DANE_LATA_OBROTOWE, vessa::DANE_ID_UZYTKOWNIKA_NR, GLO_ID_ZRODLA});
+    if (import.run(folder))
+        platform::ui::information(import.counts().summary());
 }
 
 namespace {

@@ -26,14 +26,24 @@ public:
         int source = 0; // TRANSAKCJA.ID_QJ_ZRDANYCH, the current data source
     };
 
+    // The header records of NAG_XV.DBF by what became of them.
+    struct Counts {
+        int imported = 0;     // staged with their posting lines
+        int withoutLines = 0; // refused: no posting line names them
+        int deleted = 0;      // left: marked deleted in the file
+        // "Zaimportowano 5 dokumentów, odrzucono 0 (bez dekretów), pominięto 1 (…)."
+        QString summary() const;
+    };
+
     DosImport(platform::sql::Database &db, ImportProgress &progress, Target target);
 
     // True when the files were staged. A file that cannot be opened is named
     // in a warning before anything is written; any later fault is shown in a
     // warning once the work has been undone.
     bool run(const QString &folder);
-    // The new batch of the last successful run.
+    // The new batch and the counts of the last successful run.
     qint64 batch() const { return m_batch; }
+    const Counts &counts() const { return m_counts; }
 
 private:
     class Run;
@@ -42,6 +52,7 @@ private:
     ImportProgress &m_progress;
     Target m_target;
     qint64 m_batch = 0;
+    Counts m_counts;
 };
 
 // The VAT combination key: the register letter (a blank when the document
@@ -49,7 +60,8 @@ private:
 // full width of 10, so that different features never give one key.
 QString dosVatKey(const QString &registerLetter, int rateId, const QString (&features)[4]);
 
-// The exported procedure: the folder of the four files.
+// The exported procedure: the folder of the four files; a run that staged
+// them ends with its counts.
 void IMPORT_LUSOR_DOS(const QString &folder);
 
 } // namespace lusor1

@@ -82,6 +82,14 @@ bool callExport(const QString &name, const QStringList &arguments)
 
 bool isUnpostedKind(const QString &kind) { return kind == QLatin1String("NW") || kind == QLatin1String("XML"); }
 
+// The payroll list is the file entry, typed or chosen with "…".
+PayrollFiles payrollOf(const WizardInput &input)
+{
+    PayrollFiles files = input.payroll;
+    files.listPostings = input.file.trimmed();
+    return files;
+}
+
 } // namespace
 
 void ImportWizard::fillSources()
@@ -161,6 +169,34 @@ void ImportWizard::fillSchemas()
         platform::ui::warning(e.text());
     }
     GLO_ID_SCHEMATU = int(m_schemas.size() > 1 ? m_schemas[1].id : 0);
+}
+
+bool ImportWizard::settleQuickPosting()
+{
+    const int mode = GLO_TRYB_UPROSZCZONY;
+    const int schema = GLO_ID_SCHEMATU;
+    GLO_TRYB_UPROSZCZONY = 1;
+    fillSources();
+    if (m_current == 0) {
+        // Not one of the mode's sources: its default instead.
+        GLO_ID_ZRODLA = 0;
+        fillSources();
+    }
+    GLO_TRYB_UPROSZCZONY = mode;
+    if (m_current == 0 && m_sources.size() > 1)
+        m_current = 1;
+    GLO_ID_ZRODLA = int(current().id);
+    if (m_current == 0) {
+        GLO_ID_SCHEMATU = 0;
+        return false;
+    }
+    fillSchemas();
+    for (const WizardSchema &s : std::as_const(m_schemas))
+        if (s.id != 0 && s.id == schema)
+            GLO_ID_SCHEMATU = schema;
+    if (GLO_NAZWA_TRANSAKCJI.trimmed().isEmpty())
+        GLO_NAZWA_TRANSAKCJI = layoutFor(current()).transactionName;
+    return true;
 }
 
 int ImportWizard::schemaIndex() const
@@ -311,7 +347,7 @@ QString ImportWizard::inputFault(const WizardInput &input) const
             if (!inFolder(file, QString::fromLatin1(name)))
                 return QStringLiteral("Podany katalog plików nie zawiera pliku ") + QString::fromLatin1(name);
     }
-    if ((kind == QLatin1String("PW") || kind == QLatin1String("PD")) && input.payroll.listPostings.isEmpty()
+    if ((kind == QLatin1String("PW") || kind == QLatin1String("PD")) && payrollOf(input).listPostings.isEmpty()
         && input.payroll.contractPostings.isEmpty())
         return QStringLiteral("Proszę wybrać plik importu listy płac lub(i) umów.");
     if (kind == QLatin1String("TX") || kind == QLatin1String("VX"))
@@ -380,7 +416,9 @@ ImportWizard::Result ImportWizard::readSeparate(const WizardInput &input, const 
         if (!callExport(QStringLiteral("IMPORT_LUSOR_DOS"), {file}))
             result = Nothing;
     } else if (kind == QLatin1String("PW") || kind == QLatin1String("PD")) {
-        PayrollReader(db()).read(input.payroll);
+        PayrollReader reader(db());
+        if (reader.read(payrollOf(input)) != 0)
+            platform::ui::information(reader.summary());
     } else if (kind == QLatin1String("TX")) {
         TextFolderReader(db()).ReadTextFolder(file, TextFolderKind::Full);
     } else if (kind == QLatin1String("VX")) {

@@ -100,6 +100,13 @@ public:
     void pickDefinition(int index) { m_definition = index; }
     qint64 chosenDefinition() const { return m_definitions.value(m_definition).id; }
 
+    // Quick posting's source, schema and batch name, as the simplified mode
+    // picks them: the current source when it is one of the mode's, else the
+    // mode's default (or newest) source; the current schema when it is one of
+    // that source's, else the first of its list; the source kind's batch name
+    // when none is set. False when the mode has no source.
+    bool settleQuickPosting();
+
     static SourceLayout layoutFor(const WizardSource &source);
     static WizardFileDialog fileDialogFor(const QString &kind);
     // "zadekretowane" and "baza wspólna" and their opposites; kind name " - " code.

@@ -1,5 +1,6 @@
 #include "PayrollReader.h"
 
+#include "CountWords.h"
 #include "ImportGlobals.h"
 #include "LineFields.h"
 
@@ -12,6 +13,7 @@
 #include "platform/text/Date.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QDate>
 #include <QFileInfo>
 #include <QSqlQuery>
 
@@ -103,6 +105,7 @@ qint64 PayrollReader::read(const PayrollFiles &files)
 {
     m_batch = 0;
     m_refused = false;
+    m_documents = 0;
     m_employeeCodes.clear();
     m_errors.clear();
     if (files.listPostings.isEmpty() && files.contractPostings.isEmpty())
@@ -268,7 +271,7 @@ void PayrollReader::ReadPayrollPostings(const QString &file, int kind)
     if (!openFile(reader))
         return;
     const PayrollKind &k = kindOf(kind);
-    const int workingDate = vessa::DANE_DATA_BIEZACA;
+    const int workingDate = documentDate();
     const qint64 document = m_db.insertReturningId(
         QStringLiteral("INSERT INTO QJ_NAG_DOK (ID_TRANSAKCJI, ID_FIRMY, ID_LATA_OBROT, KOD_TYPU_DOK, KOD_PACZKI, ID_PACZKA, "
                        "KOD_KONTRAHENTA, NR_DOK_ORG, DATA_DOK_ORG, DATA_OPER_GOSP, DATA_WPLYWU, DATA_OKRESU, DATA_BIEZACA, "
@@ -276,6 +279,7 @@ void PayrollReader::ReadPayrollPostings(const QString &file, int kind)
                        "RETURNING ID_NAG_DOK"),
         {m_batch, vessa::DANE_ID_FIRMY, vessa::DANE_LATA_OBROTOWE, typeSymbol, journalCode, journal,
          QString::fromLatin1(k.documentNumber), workingDate, workingDate, QString::fromUtf8(k.description)});
+    ++m_documents;
     platform::sql::BatchInsert lines(m_db, QStringLiteral("QJ_POZ_DOK"),
                                      {QStringLiteral("ID_NAG_DOK"), QStringLiteral("KONTO_MA"), QStringLiteral("KONTO_WN"),
                                       QStringLiteral("KWOTA_MA"), QStringLiteral("KWOTA_WN"), QStringLiteral("CZY_VAT"),
@@ -299,6 +303,22 @@ void PayrollReader::ReadPayrollPostings(const QString &file, int kind)
     lines.flush();
     if (!reader.errorText().isEmpty())
         m_errors.add(reader.fileName(), 0, reader.errorText());
+}
+
+int PayrollReader::documentDate()
+{
+    const QDate period = Date::toQDate(vessa::DANE_DATA_OKRESU);
+    if (vessa::DANE_DATA_OKRESU <= 0 || !period.isValid())
+        return vessa::DANE_DATA_BIEZACA;
+    return Date::fromQDate(QDate(period.year(), period.month(), period.daysInMonth()));
+}
+
+QString PayrollReader::summary() const
+{
+    return QStringLiteral("Zaimportowano %1 z dniem %2 i %3.")
+        .arg(countedNoun(m_documents, "dokument", "dokumenty", "dokumentów"),
+             Date::toQDate(documentDate()).toString(QStringLiteral("dd-MM-yyyy")),
+             countedNoun(m_employeeCodes.size(), "pracownika", "pracowników", "pracowników"));
 }
 
 void PayrollReader::DeletePayrollBatch()

@@ -44,6 +44,11 @@ public:
 
     // "Zqpeltpl.trw" (list) or "Zqpeltpu.trw" (contracts) in the folder of the postings file.
     static QString employeesFile(const QString &postingsFile, int kind);
+    // The date of the staged documents: a payroll is the period's, so the last
+    // day of the month the bookkeeper works in (the working date without one).
+    static int documentDate();
+    // What the last successful read staged: "Zaimportowano 2 dokumenty z dniem 31-03-2013 i 5 pracowników."
+    QString summary() const;
 
 private:
     void ReadPayrollEmployees(const QString &file, int kind, bool createBatch);
@@ -60,6 +65,7 @@ private:
 
     platform::sql::Database &m_db;
     qint64 m_batch = 0;
+    int m_documents = 0;
     bool m_refused = false; // the configuration is missing: the batch is gone
     QSet<qint64> m_employeeCodes;
     platform::files::LineErrors m_errors;

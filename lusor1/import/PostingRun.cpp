@@ -29,7 +29,10 @@ constexpr int kInListChunk = 500;
 
 const QString kEndMessage = QStringLiteral("Proces dekretacji dokumentów zakończył się!");
 const QString kNoDocuments = QStringLiteral("Brak dokumentów do zadekretowania!");
-const QString kGenerateHint = QStringLiteral("Proszę wygenerować procedurę dekretująca w menu Definicje -> Importy -> Schematy księgowania!");
+// Saving a schema in its form generates its procedure.
+const QString kGenerateHint = QStringLiteral("Proszę wygenerować procedurę: w oknie \"Lusor 2 - Schematy księgowania\" "
+                                             "(Księgowanie -> Schematy księgowań -> Schematy księgowania) popraw schemat \"%1\" "
+                                             "i zapisz go (F10).");
 
 // The module table that a kind letter's documents live in.
 struct ModuleTable {
@@ -293,21 +296,32 @@ void dropEmptyTransaction(qint64 transaction)
 // The schema's procedure, when its status and the server's catalogue allow a run.
 std::optional<QString> usableProcedure(qint64 schema)
 {
-    const auto rows = db().select(QStringLiteral("SELECT STATUS, NAZWA_PROCEDURY_SQL FROM QJS_SCHEMAT_KSIEGOWANIA WHERE ID_SCHEMATU = ?"),
+    const auto rows = db().select(QStringLiteral("SELECT STATUS, NAZWA_PROCEDURY_SQL, NAZWA_SCHEMATU FROM QJS_SCHEMAT_KSIEGOWANIA "
+                                                 "WHERE ID_SCHEMATU = ?"),
                                   {schema});
-    const int status = rows.isEmpty() ? 2 : rows.value(0, 0).toInt();
+    if (rows.isEmpty()) {
+        show(MessageKind::Warning, QStringLiteral("Nie wybrano schematu księgowania!|Schematy księgowania źródła danych i ich procedury "
+                                                  "dekretujące są w oknie \"Lusor 2 - Schematy księgowania\" (Księgowanie -> "
+                                                  "Schematy księgowań -> Schematy księgowania)."));
+        return std::nullopt;
+    }
+    const int status = rows.value(0, 0).toInt();
+    const QString schemaName = rows.value(0, 2).toString().trimmed();
+    const QString hint = kGenerateHint.arg(schemaName);
     if (status == 3) {
-        show(MessageKind::Warning, QStringLiteral("Procedura dekretująca na serwerze jest nieaktualna!|") + kGenerateHint);
+        show(MessageKind::Warning,
+             QStringLiteral("Procedura dekretująca schematu \"%1\" na serwerze jest nieaktualna!|").arg(schemaName) + hint);
         return std::nullopt;
     }
     if (status == 2) {
-        show(MessageKind::Warning, QStringLiteral("Brak procedury dekretującej na serwerze!|") + kGenerateHint);
+        show(MessageKind::Warning, QStringLiteral("Brak procedury dekretującej schematu \"%1\" na serwerze!|").arg(schemaName) + hint);
         return std::nullopt;
     }
     const QString name = rows.value(0, 1).toString().trimmed();
     const bool exists = !name.isEmpty() && db().call(QStringLiteral("ZQ_ProceduraIstnieje"), {name}).value(0, 0).toInt() == 1;
     if (!exists) {
-        show(MessageKind::Warning, QStringLiteral("Brak procedury dekretującej na serwerze!!!|") + kGenerateHint);
+        show(MessageKind::Warning,
+             QStringLiteral("Brak procedury dekretującej %1 schematu \"%2\" na serwerze!!!|").arg(name, schemaName) + hint);
         db().exec(QStringLiteral("UPDATE QJS_SCHEMAT_KSIEGOWANIA SET STATUS = 2 WHERE ID_SCHEMATU = ?"), {schema});
         return std::nullopt;
     }

@@ -1,6 +1,7 @@
 #include "QuickPosting.h"
 
 #include "ImportGlobals.h"
+#include "ImportWizard.h"
 #include "PostingRun.h"
 
 #include "lusor1/common/Exports.h"
@@ -98,39 +99,45 @@ QuickPostingWindow::QuickPostingWindow(Services services, QWidget *parent)
     connect(close, &QPushButton::clicked, this, &QuickPostingWindow::closeClicked);
     buttons->addWidget(close);
     layout->addLayout(buttons);
-    clearAllMarks();
-    m_marksCleared = false;
+    // Marks made in the browsers before the window opened stay and are counted.
+    for (int i = 0; i < 4; ++i)
+        showMarks(i);
 }
 
 QuickPostingWindow::~QuickPostingWindow() = default;
 
-void QuickPostingWindow::clearAllMarks()
+int QuickPostingWindow::markCount(int line) const
 {
+    const QuickLine &l = kLines[line];
     try {
-        db().exec(QStringLiteral("DELETE FROM ZAZNACZENIE WHERE ID_UZYTKOWNIKA = ? AND ID_BROWSERA IN (201, 202, 203, 204)"),
-                  {vessa::DANE_ID_UZYTKOWNIKA_NR});
+        return db().scalar(QStringLiteral("SELECT COUNT(*) FROM ZAZNACZENIE WHERE ID_UZYTKOWNIKA = ? AND ID_BROWSERA = ? "
+                                          "AND OPIS_ELEMENTU = ?"),
+                           {vessa::DANE_ID_UZYTKOWNIKA_NR, l.browser, QString::fromLatin1(l.countedAs)})
+            .toInt();
     } catch (const SqlError &e) {
         platform::ui::stop(e.text());
+        return -1;
     }
-    m_marksCleared = true;
+}
+
+void QuickPostingWindow::showMarks(int line)
+{
+    const int count = markCount(line);
+    if (count > 0)
+        m_info[line]->setText(QString::fromUtf8(kLines[line].chosen) + QString::number(count));
+    else if (count == 0)
+        m_info[line]->setText(QString::fromUtf8(kLines[line].none));
 }
 
 void QuickPostingWindow::showChosen(int line, bool confirmed)
 {
-    const QuickLine &l = kLines[line];
     if (!confirmed) {
-        m_info[line]->setText(QString::fromUtf8(l.none));
+        m_info[line]->setText(QString::fromUtf8(kLines[line].none));
         return;
     }
-    try {
-        const int count = db().scalar(QStringLiteral("SELECT COUNT(*) FROM ZAZNACZENIE WHERE ID_UZYTKOWNIKA = ? AND ID_BROWSERA = ? "
-                                                     "AND OPIS_ELEMENTU = ?"),
-                                      {vessa::DANE_ID_UZYTKOWNIKA_NR, l.browser, QString::fromLatin1(l.countedAs)})
-                              .toInt();
-        m_info[line]->setText(QString::fromUtf8(l.chosen) + QString::number(count));
-    } catch (const SqlError &e) {
-        platform::ui::stop(e.text());
-    }
+    const int count = markCount(line);
+    if (count >= 0)
+        m_info[line]->setText(QString::fromUtf8(kLines[line].chosen) + QString::number(count));
 }
 
 void QuickPostingWindow::folderClicked(int line)
@@ -170,17 +177,17 @@ void QuickPostingWindow::postClicked()
 
 void QuickPostingWindow::closeClicked() { closeWith(platform::ui::Cancelled); }
 
-void QuickPostingWindow::done(int result)
-{
-    if (!m_marksCleared)
-        clearAllMarks();
-    platform::ui::Window::done(result);
-}
-
 void SZYBKI_IMPORT()
 {
     if (!platform::sql::Database::current())
         return;
+    // From its menu entry as after the import wizard's simplified mode: the same source and schema.
+    if (!ImportWizard().settleQuickPosting()) {
+        vessa::GLOBALRESPONSE = vessa::RequestCancelled;
+        platform::ui::information(QStringLiteral("Brak źródła danych do dekretacji dokumentów.|Źródło ZQ-NOX dla Windows na wspólnej "
+                                                 "bazie, z dokumentami niezadekretowanymi, zakłada się w oknie \"Źródła danych\"."));
+        return;
+    }
     QuickPostingWindow window(windowServices());
     window.run();
 }

@@ -12,7 +12,8 @@ namespace lusor1 {
 
 // The window "Dekretacja dokumentów" of quick posting: the documents marked
 // in the four source-document browsers are copied into the buffer and posted
-// with the current schema into a new transaction.
+// with the current schema into a new transaction. The marks stay until they
+// are posted or cleared with a line's "Wyczyść".
 class QuickPostingWindow : public platform::ui::Window {
     Q_OBJECT
 public:
@@ -32,11 +33,10 @@ public:
     void postClicked();
     void closeClicked();
 
-protected:
-    void done(int result) override;
-
 private:
-    void clearAllMarks();
+    // The user's marks a line counts; -1 when they cannot be read.
+    int markCount(int line) const;
+    void showMarks(int line);
 
     QList<QLabel *> m_info;
     QCheckBox *m_setPosted = nullptr;
@@ -44,7 +44,6 @@ private:
     QPushButton *m_post = nullptr;
     int m_date = 0;
     int m_time = 0;
-    bool m_marksCleared = false;
 };
 
 void SZYBKI_IMPORT();

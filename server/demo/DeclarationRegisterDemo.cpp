@@ -66,13 +66,22 @@ void fillDeclarationRegister(Database &db)
             {r.templateId, r.firm, Date::fromYmd(r.year, r.month, 2), r.lp, QString::fromLatin1(r.kind), r.correction, created,
              r.sentDay ? created : 0, r.sentDay ? QStringLiteral("ADM") : QString(), r.locked ? QStringLiteral("ADM") : QString(),
              r.sentDay ? 1 : 0, r.sentDay ? nextMonthDay(r.year, r.month, r.sentDay) : 0, QString::fromUtf8(r.description), document});
-        // The identification boxes: the firm's NIP, the month and the year.
+        // The identification boxes: the firm's NIP and the period. A VAT-7 has the month and the year in
+        // boxes 4 and 5 and its purpose in 7; a quarterly VAT-UE no month, the quarter in 5 and the year in 6.
         const QString nip = db.scalar(QStringLiteral("SELECT NIP FROM FIRMA WHERE ID_FIRMY = ?"), {r.firm}).toString();
-        const struct {
+        struct Box {
             const char *field;
             QString value;
-        } boxes[] = {{"1", nip}, {"4", QStringLiteral("%1").arg(r.month, 2, 10, QLatin1Char('0'))}, {"5", QString::number(r.year)},
-                     {"7", r.correction ? QStringLiteral("2") : QStringLiteral("1")}};
+        };
+        const QList<Box> boxes = r.templateId == 42
+                                     ? QList<Box>{{"1", nip},
+                                                  {"4", QStringLiteral("  ")},
+                                                  {"5", QStringLiteral("%1").arg((r.month + 2) / 3, 2, 10, QLatin1Char('0'))},
+                                                  {"6", QString::number(r.year)}}
+                                     : QList<Box>{{"1", nip},
+                                                  {"4", QStringLiteral("%1").arg(r.month, 2, 10, QLatin1Char('0'))},
+                                                  {"5", QString::number(r.year)},
+                                                  {"7", r.correction ? QStringLiteral("2") : QStringLiteral("1")}};
         for (const auto &box : boxes)
             db.exec(QStringLiteral("INSERT INTO DEKLARACJE_POZ (ID_DEKLARACJE_NAG, NR_ZALACZNIKA, NR_POLA, WARTOSC_POLA) "
                                    "VALUES (?, 0, ?, ?)"),

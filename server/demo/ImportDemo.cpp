@@ -447,12 +447,32 @@ void fillSources(Database &db)
             db.call(QStringLiteral("HX_ZALOZ_ZRD_SCHEMAT"), {source, kDemoYear, 1, kDemoUser});
     }
     db.exec(QStringLiteral("DELETE FROM KOMUNIKAT WHERE ID_UZYTKOWNIKA = ? AND KONTEKST = 'HX_ZAKL_SCH'"), {kDemoUser});
+
+    // The payroll's documents are booked in the payroll journal: the list as "LP", the contracts as "UM",
+    // each kind with its template's lines, as the payroll configuration makes them.
+    const struct {
+        int kind;
+        const char *type;
+    } payrollKinds[] = {{1, "LP"}, {6, "UM"}};
+    for (const auto &k : payrollKinds) {
+        const qint64 header = db.insertReturningId(
+            QStringLiteral("INSERT INTO G_NAG_DOK (ID_G_TYPY_DOK, ID_PACZKA, ID_TYP_DOK, ID_FIRMY, ID_LATA_OBROT) "
+                           "SELECT ?, (SELECT ID_PACZKA FROM PACZKA WHERE ID_FIRMY = ? AND ID_LATA_OBROT = ? AND KOD_PACZKI = 'PLA'), "
+                           "(SELECT ID_TYP_DOK FROM TYP_DOK WHERE ID_FIRMY = ? AND SYM_TYP_DOK_UZ = ?), ?, ? RETURNING ID_G_NAG_DOK"),
+            {k.kind, kDemoFirm, kDemoYear, kDemoFirm, QString::fromLatin1(k.type), kDemoFirm, kDemoYear});
+        db.exec(QStringLiteral("INSERT INTO G_POZ_DOK (ID_G_NAG_DOK, KONTO_WN, KONTO_MA, AGREGAT, OPIS_PELT, OPIS_TELVO) "
+                               "SELECT ?, KONTO_WN, KONTO_MA, AGREGAT, OPIS_PELT, OPIS_TELVO FROM G_POZ_DOK WHERE ID_G_NAG_DOK = "
+                               "(SELECT MIN(ID_G_NAG_DOK) FROM G_NAG_DOK WHERE ID_FIRMY = 0 AND ID_LATA_OBROT = 0 AND ID_G_TYPY_DOK = ?) "
+                               "ORDER BY ID_G_POZ_DOK"),
+                {header, k.kind});
+    }
 }
 
 const DemoStepRegistrar dictionariesStep({300, QStringLiteral("Stawki i grupy VAT, tryb pracy, uprawnienia, urząd, adres firmy"),
                                           fillDictionaries});
 const DemoStepRegistrar partnersStep({301, QStringLiteral("Kontrahenci i pracownicy"), fillPartners});
-const DemoStepRegistrar sourcesStep({302, QStringLiteral("Źródła danych płac i plików tekstowych, widoki importu"), fillSources});
+const DemoStepRegistrar sourcesStep({302, QStringLiteral("Źródła danych płac i plików tekstowych, dziennik płac, widoki importu"),
+                                     fillSources});
 const DemoStepRegistrar documentsStep({303, QStringLiteral("Dokumenty handlowe, magazynowe i finansowe 2013 z księgowaniami"),
                                        fillDocuments});
 

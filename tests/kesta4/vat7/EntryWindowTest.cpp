@@ -608,10 +608,9 @@ TEST_F(ParametersTest, VatUeIsQuarterlyUpTo2009AndACorrectionNeedsItsStatement)
     EXPECT_TRUE(quarter.corrections().first().name.startsWith(QStringLiteral("VAT-UE nr:1 utworzona ")));
     // Corrected monthly, it was quarterly.
     quarter.setMonthly(true);
-    if (!quarter.corrections().isEmpty()) {
-        dialogs().expectMessage(QStringLiteral("Korygowana deklaracja VAT-UE została wykonana za okres kwartalny."));
-        EXPECT_FALSE(quarter.execute());
-    }
+    ASSERT_FALSE(quarter.corrections().isEmpty());
+    dialogs().expectMessage(QStringLiteral("Korygowana deklaracja VAT-UE została zapisana jako kwartalna za 1 kwartał 2013."));
+    EXPECT_FALSE(quarter.execute());
 }
 
 // ---------------------------------------------------------------------------

@@ -9,9 +9,12 @@
 #include "kesta4/vatue/VatUeCounts.h"
 #include "kesta4/vatue/VatUeEntryWindows.h"
 #include "kesta4/vatue/VatUeStorage.h"
+#include "server/demo/Demo.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 
 using namespace kesta4::vatue;
@@ -265,6 +268,118 @@ TEST_F(VatUeWindowsTest, TheCorrectionWindowShowsItsFormsOfPairsAndSaves)
     ASSERT_TRUE(loadVatUe(db(), reread, *vatUeLayoutNamed(QStringLiteral("ZAPISZ_VATUEK_42"))).loaded);
     EXPECT_EQ(reread.rows.GWDTK.size(), logic->rows().GWDTK.size());
     EXPECT_EQ(reread.rows.GWDTK.last().row.KOD, QStringLiteral("NL"));
+}
+
+// Why a stored statement cannot be corrected as chosen: the refusal names
+// what was stored; a period the boxes cannot hold refuses both ways.
+TEST_F(VatUeWindowsTest, CorrectionRefusalsNameTheStoredPeriod)
+{
+    const struct {
+        const char *month, *quarter, *year;
+        bool monthly;
+        const char *refusal; // empty: the correction goes on
+    } cases[] = {
+        {"  ", "01", "2013", true,
+         "Korygowana deklaracja VAT-UE została zapisana jako kwartalna za 1 kwartał 2013.|Korekta musi być kwartalna: odznacz "
+         "\"Deklaracja za okres miesięczny\"."},
+        {"", "4", "2012", true, "zapisana jako kwartalna za 4 kwartał 2012."},
+        {"  ", "01", "2013", false, ""},
+        {"03", "", "2013", false,
+         "Korygowana deklaracja VAT-UE została zapisana jako miesięczna za marzec 2013.|Korekta musi być miesięczna: zaznacz "
+         "\"Deklaracja za okres miesięczny\"."},
+        {"12", "00", "2013", false, "zapisana jako miesięczna za grudzień 2013."},
+        {"03", "  ", "2013", true, ""},
+        // The year in the quarter box, as the demonstration data once held it.
+        {"03", "2013", "", true, "Korygowana deklaracja VAT-UE ma zapisany nieprawidłowy okres: miesiąc \"03\", kwartał \"2013\", rok \"\"."},
+        {"03", "2013", "", false, "nieprawidłowy okres"},
+        {"", "", "2013", false, "nieprawidłowy okres"},
+        {"13", "", "2013", true, "nieprawidłowy okres"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.month) + "/" + c.quarter + "/" + c.year + (c.monthly ? " monthly" : " quarterly"));
+        const QString refusal = kesta4::vat7::storedVatUePeriodRefusal(QString::fromLatin1(c.month), QString::fromLatin1(c.quarter),
+                                                                       QString::fromLatin1(c.year), c.monthly);
+        if (*c.refusal)
+            EXPECT_TRUE(refusal.contains(QString::fromUtf8(c.refusal))) << refusal.toStdString();
+        else
+            EXPECT_EQ(refusal, QString());
+    }
+}
+
+// The demonstration firm's VAT-UE of the first quarter of 2013: corrected
+// monthly it is refused with what was stored, corrected quarterly it opens a
+// correction form that takes typing and saves.
+TEST_F(VatUeWindowsTest, TheDemonstrationStatementOf2013IsCorrectedAndTheFormEdited)
+{
+    const int period = quarterPeriod(2013, 1);
+    DeclarationParameters parameters(db(), kesta4::vat7::kFamilyVatUe, period);
+    parameters.setMonthly(false);
+    parameters.setKind(QStringLiteral("VAT-UEK"));
+    ASSERT_FALSE(parameters.corrections().isEmpty());
+    parameters.setMonthly(true);
+    ASSERT_FALSE(parameters.corrections().isEmpty());
+    dialogs().expectMessage(QStringLiteral("Korygowana deklaracja VAT-UE została zapisana jako kwartalna za 1 kwartał 2013."));
+    EXPECT_FALSE(parameters.execute());
+    EXPECT_EQ(parameters.window(), QString());
+
+    parameters.setMonthly(false);
+    ASSERT_TRUE(parameters.execute());
+    ASSERT_EQ(parameters.window(), QStringLiteral("VAT_UEK_42"));
+    EXPECT_EQ(returnInHand().text(QStringLiteral("5")).trimmed(), QStringLiteral("01"));
+    EXPECT_EQ(returnInHand().text(QStringLiteral("6")).trimmed(), QStringLiteral("2013"));
+
+    const qint64 before = db().scalar(QStringLiteral("SELECT COUNT(*) FROM DEKLARACJE_NAG_VIEW WHERE TYP = 'VAT-UE' AND ID_FIRMY = ?"),
+                                      {server::demo::kDemoFirm})
+                              .toLongLong();
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto *open = qobject_cast<DeclarationEntryWindow *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(open);
+        seen = true;
+        for (const char *box : {"7", "9", "23", "24"}) {
+            SCOPED_TRACE(box);
+            auto *edit = qobject_cast<QLineEdit *>(open->control(QString::fromLatin1(box)));
+            ASSERT_TRUE(edit);
+            EXPECT_TRUE(edit->isEnabled());
+            EXPECT_FALSE(edit->isReadOnly());
+        }
+        auto *name = qobject_cast<QLineEdit *>(open->control(QStringLiteral("23")));
+        name->clear();
+        QTest::keyClicks(name, QStringLiteral("Ewa"));
+        open->saveClicked();
+        EXPECT_EQ(open->result(), QDialog::Accepted);
+    });
+    parameters.openWindow();
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM DEKLARACJE_NAG_VIEW WHERE TYP = 'VAT-UE' AND ID_FIRMY = ?"),
+                          {server::demo::kDemoFirm})
+                  .toLongLong(),
+              before + 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT P.WARTOSC_POLA FROM DEKLARACJE_POZ P JOIN DEKLARACJE_NAG N ON N.ID_DEKLARACJE_NAG = "
+                                         "P.ID_DEKLARACJE_NAG WHERE N.INFO_2 = 'VAT-UEK' AND N.ID_FIRMY = ? AND N.DATA_OKRESU = ? "
+                                         "AND P.NR_POLA = '23' ORDER BY N.ID_DEKLARACJE_NAG DESC LIMIT 1"),
+                          {server::demo::kDemoFirm, period})
+                  .toString()
+                  .trimmed(),
+              QStringLiteral("Ewa"));
+}
+
+// With the register as the statement declared it there is nothing to
+// correct: the parameters say so and open no form.
+TEST_F(VatUeWindowsTest, ACorrectionOfNothingOpensNoForm)
+{
+    const int period = quarterPeriod(2013, 1);
+    db().exec(QStringLiteral("DELETE FROM VAT WHERE ID_FIRMY = ? AND TYP_REJESTRU IN ('D', 'N', 'S') AND DATA_OKRESU BETWEEN ? AND ?"),
+              {server::demo::kDemoFirm, periodOf(2013, 1) - 31, period + 31});
+    DeclarationParameters parameters(db(), kesta4::vat7::kFamilyVatUe, period);
+    parameters.setMonthly(false);
+    parameters.setKind(QStringLiteral("VAT-UEK"));
+    ASSERT_FALSE(parameters.corrections().isEmpty());
+    dialogs().expectMessage(QStringLiteral("Brak danych do deklaracji VAT-UEK. Nie nastąpiły zmiany we wskazanym okresie w stosunku do "
+                                           "wybranej deklaracji VAT-UE."));
+    EXPECT_FALSE(parameters.execute());
+    EXPECT_EQ(parameters.window(), QString());
+    EXPECT_EQ(dialogs().pendingCount(), 0);
 }
 
 // Nothing changed against the corrected VAT-UE: the user is told so and no

@@ -6,6 +6,7 @@
 #include "lusor1/export/DefinitionsExchangeWindow.h"
 #include "lusor1/export/DefinitionsFile.h"
 #include "lusor1/export/DictionaryExchange.h"
+#include "lusor1/import/CountWords.h"
 #include "lusor1/import/ImportGlobals.h"
 #include "product/vessa/Vessa.h"
 #include "server/demo/Demo.h"
@@ -177,7 +178,8 @@ protected:
             window.choice(d)->setChecked(true);
         window.setFileName(file);
         dialogs().expectMessage(QStringLiteral("Czy chcesz wykonać importu wybranych słowników"), 1);
-        dialogs().expectMessage(QStringLiteral("Zakończono import słowników."));
+        dialogs().expectMessage(QStringLiteral("Zaimportowano %1, pominięto 0, odrzucono 0.|")
+                                    .arg(lusor1::countedNoun(chosen.size(), "słownik", "słowniki", "słowników")));
         window.execute();
         for (W::Dictionary d : chosen)
             EXPECT_FALSE(window.tick(d)->isHidden()) << d;
@@ -280,7 +282,8 @@ TEST_F(DefinitionsExchangeTest, ChartIsReplacedOnlyInAYearWithoutPostings)
         dialogs().expectMessage(QStringLiteral("Czy chcesz wykonać importu"), 1);
         dialogs().expectMessage(QStringLiteral("W planie kont bieżącego roku obrotowego istnieją zapisy."), 1);
         dialogs().expectMessage(QStringLiteral("Nie można usunąć planu kont. W bieżącym roku obrotowym istnieją pozycje dokumentów"));
-        dialogs().expectMessage(QStringLiteral("Zakończono import słowników."));
+        dialogs().expectMessage(QStringLiteral("Zaimportowano 0 słowników, pominięto 0, odrzucono 1.|"
+                                               "Plan kont: nie zaimportowano z powodu błędu."));
         window.execute();
         EXPECT_TRUE(window.tick(W::Chart)->isHidden());
     }
@@ -297,7 +300,10 @@ TEST_F(DefinitionsExchangeTest, ChartIsReplacedOnlyInAYearWithoutPostings)
         window.setFileName(file);
         dialogs().expectMessage(QStringLiteral("Czy chcesz wykonać importu"), 1);
         dialogs().expectMessage(QStringLiteral("Czy chcesz usunąć bieżący plan kont ?"), answer);
-        dialogs().expectMessage(QStringLiteral("Zakończono import słowników."));
+        // Kept, the chart is told as skipped, not as imported.
+        dialogs().expectMessage(answer == 2 ? QStringLiteral("Zaimportowano 0 słowników, pominięto 1, odrzucono 0.|"
+                                                             "Plan kont: pominięto, bieżący plan kont pozostał bez zmian.")
+                                            : QStringLiteral("Zaimportowano 1 słownik, pominięto 0, odrzucono 0.|Plan kont: dodano "));
         window.execute();
         EXPECT_EQ(window.tick(W::Chart)->isHidden(), answer == 2);
         EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM KONTA_SYNT WHERE ID_FIRMY = ? AND NR_KONTA_SYN = 999"), {firm}).toInt(),

@@ -1,3 +1,4 @@
+#include "lusor1/import/CountWords.h"
 #include "lusor1/import/DosFiles.h"
 #include "lusor1/import/DosImport.h"
 
@@ -8,6 +9,7 @@
 #include "support/ScratchFiles.h"
 #include "support/ScriptedDialogs.h"
 
+#include "platform/runtime/ExportTable.h"
 #include "platform/text/Date.h"
 
 #include <QDir>
@@ -382,6 +384,71 @@ TEST_F(DosImportTest, DeletedRecordsAreLeftOut)
     EXPECT_EQ(rows(QStringLiteral("SELECT NAZWA FROM QJ_KONTRAHENT")), QStringList{QStringLiteral("Hurt")});
     EXPECT_EQ(rows(QStringLiteral("SELECT NR_DOK_ORG FROM QJ_NAG_DOK")), QStringList{QStringLiteral("FV1/ął")});
     EXPECT_EQ(count(QStringLiteral("QJ_VAT")), 0);
+}
+
+// A run tells what became of the header records: staged, refused for want
+// of a posting line, or left because the file marks them deleted. The
+// exported procedure ends with that sentence.
+TEST_F(DosImportTest, EachRunEndsWithItsCounts)
+{
+    const auto markDeleted = [this](const char *name, int record) {
+        QFile file(path(QLatin1String(name)));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        const QByteArray head = file.read(12);
+        const int headerLength = quint8(head[8]) | quint8(head[9]) << 8, recordLength = quint8(head[10]) | quint8(head[11]) << 8;
+        file.seek(headerLength + qint64(record) * recordLength);
+        file.write("*");
+    };
+    const struct {
+        const char *name;
+        std::function<void()> change;
+        int imported, withoutLines, deleted;
+        const char *sentence;
+    } cases[] = {
+        {"the trade folder", [] {}, 2, 1, 0,
+         "Zaimportowano 2 dokumenty, odrzucono 1 (bez dekretów), pominięto 0 (usunięte w pliku NAG_XV.DBF)."},
+        {"the sale deleted", [&] { markDeleted("NAG_XV.DBF", 0); }, 1, 1, 1,
+         "Zaimportowano 1 dokument, odrzucono 1 (bez dekretów), pominięto 1 (usunięte w pliku NAG_XV.DBF)."},
+        {"no posting lines", [&] {
+             DosFolder f = tradeFolder();
+             f.poz.clear();
+             f.write(dir.path());
+         },
+         0, 3, 0, "Zaimportowano 0 dokumentów, odrzucono 3 (bez dekretów), pominięto 0 (usunięte w pliku NAG_XV.DBF)."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        tradeFolder().write(dir.path());
+        c.change();
+        RecordingProgress progress;
+        DosImport run(db(), progress, {kFirm, kYear, kUser, kSource});
+        ASSERT_TRUE(run.run(dir.path()));
+        EXPECT_EQ(run.counts().imported, c.imported);
+        EXPECT_EQ(run.counts().withoutLines, c.withoutLines);
+        EXPECT_EQ(run.counts().deleted, c.deleted);
+        EXPECT_EQ(run.counts().summary(), QString::fromUtf8(c.sentence));
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_NAG_DOK WHERE ID_TRANSAKCJI = ?"), {run.batch()}).toInt(), c.imported);
+    }
+
+    // The menu's and the import wizard's door: the exported procedure says it at the end.
+    tradeFolder().write(dir.path());
+    const auto *procedure = platform::runtime::exportTableOf(QStringLiteral("lusor1")).find(QStringLiteral("IMPORT_LUSOR_DOS"));
+    ASSERT_TRUE(procedure);
+    dialogs().expectMessage(QStringLiteral("Zaimportowano 2 dokumenty, odrzucono 1 (bez dekretów), pominięto 0"));
+    procedure->call({dir.path()});
+    EXPECT_EQ(dialogs().pendingCount(), 0);
+}
+
+TEST_F(DosImportTest, CountSentencesTakeThePolishFormOfTheirNumber)
+{
+    const struct {
+        qint64 count;
+        const char *text;
+    } cases[] = {{0, "0 dokumentów"},   {1, "1 dokument"},    {2, "2 dokumenty"},    {4, "4 dokumenty"},
+                 {5, "5 dokumentów"},   {11, "11 dokumentów"}, {12, "12 dokumentów"}, {14, "14 dokumentów"},
+                 {21, "21 dokumentów"}, {22, "22 dokumenty"},  {112, "112 dokumentów"}, {1003, "1003 dokumenty"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(lusor1::countedNoun(c.count, "dokument", "dokumenty", "dokumentów"), QString::fromUtf8(c.text)) << c.count;
 }
 
 TEST_F(DosImportTest, FilesInLowerCaseAreFound)

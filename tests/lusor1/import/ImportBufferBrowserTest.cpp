@@ -123,12 +123,16 @@ TEST_F(ImportBufferBrowserTest, MarksFilterDeleteAndGoWhenTheWindowCloses)
     EXPECT_EQ(marks(1001), 0);
 }
 
-TEST_F(ImportBufferBrowserTest, QuickPostingCountsClearsAndForgetsTheMarks)
+TEST_F(ImportBufferBrowserTest, QuickPostingCountsAndClearsTheMarksAndKeepsTheRest)
 {
-    mark(201, 5, QStringLiteral("DH")); // made before the window opens: it starts without marks
+    mark(201, 5, QStringLiteral("DH")); // made before the window opens: it is kept and counted
+    mark(203, 6, QStringLiteral("DF"));
     QuickPostingWindow window(lusor1::windowServices());
-    EXPECT_EQ(marks(201), 0);
-    for (qint64 id : {1, 2, 3})
+    EXPECT_EQ(marks(201), 1);
+    EXPECT_EQ(window.info(0)->text(), QStringLiteral("Ilość wybranych dokumentów handlowych: 1"));
+    EXPECT_EQ(window.info(2)->text(), QStringLiteral("Ilość wybranych dokumentów finansowych: 1"));
+    EXPECT_EQ(window.info(3)->text(), QStringLiteral("Nie wybrano żadnego dokumentu RK,WB"));
+    for (qint64 id : {1, 2})
         mark(201, id, QStringLiteral("DH"));
     window.showChosen(0, true);
     EXPECT_EQ(window.info(0)->text(), QStringLiteral("Ilość wybranych dokumentów handlowych: 3"));
@@ -146,6 +150,8 @@ TEST_F(ImportBufferBrowserTest, QuickPostingCountsClearsAndForgetsTheMarks)
     EXPECT_TRUE(window.setPostedBox()->isChecked());
     EXPECT_FALSE(window.skipPostedBox()->isChecked());
 
+    // Closing leaves what the user did not clear.
     window.closeClicked();
-    EXPECT_EQ(marks(201) + marks(202) + marks(203) + marks(204), 0);
+    EXPECT_EQ(marks(201), 3);
+    EXPECT_EQ(marks(202) + marks(203) + marks(204), 2);
 }

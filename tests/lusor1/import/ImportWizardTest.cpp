@@ -13,6 +13,7 @@
 #include "product/vessa/Vessa.h"
 
 #include "platform/runtime/ExportTable.h"
+#include "platform/text/Date.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -22,6 +23,7 @@
 
 using lusor1::ImportWizard;
 using lusor1::WizardInput;
+using platform::text::Date;
 using testsupport::dialogs;
 
 // The demonstration firm with sources of every kind the wizard reads.
@@ -170,6 +172,7 @@ TEST_F(ImportWizardTest, PostedSourcesCheckTheirInputAndRunTheirReader)
     const auto files = fixtures::writePayroll(dir.path(), {4, 2, 1, 5});
     WizardInput contractsOnly = input();
     contractsOnly.payroll.contractPostings = files.contractPostings;
+    dialogs().expectMessage(QStringLiteral("Zaimportowano 1 dokument z dniem "));
     EXPECT_EQ(payrollWizard.execute(contractsOnly), ImportWizard::Imported);
     EXPECT_EQ(count(QStringLiteral("TRANSAKCJA"), QStringLiteral("KONTEKST = 10")), 1);
 
@@ -184,6 +187,47 @@ TEST_F(ImportWizardTest, PostedSourcesCheckTheirInputAndRunTheirReader)
         put(path(QString::fromLatin1(name)), "x");
     dialogs().expectMessage(QStringLiteral("Podany katalog plików nie zawiera pliku REJ_XV.DBF"));
     EXPECT_EQ(dosWizard.execute(input(dir.path())), ImportWizard::Refused) << "names match in any case";
+}
+
+// The payroll list is the file entry, typed as well as chosen with "…"; its
+// documents go to the demonstration firm's payroll journal, dated on the last
+// day of the month the bookkeeper works in, and the import says what it staged.
+TEST_F(ImportWizardTest, APayrollTypedIntoTheEntryIsReadIntoItsMonth)
+{
+    const qint64 payroll = source("PW", true, false);
+    const auto files = fixtures::writePayroll(dir.path(), {4, 2, 1, 5});
+    const struct {
+        const char *name;
+        int month;
+        bool contracts;
+        const char *sentence;
+        int date;
+    } cases[] = {
+        {"the list typed", 2, false, "Zaimportowano 1 dokument z dniem 28-02-2013 i 4 pracowników.", Date::fromYmd(2013, 2, 28)},
+        {"the list typed and the contracts chosen", 12, true, "Zaimportowano 2 dokumenty z dniem 31-12-2013 i 5 pracowników.",
+         Date::fromYmd(2013, 12, 31)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        vessa::DANE_DATA_OKRESU = Date::fromYmd(2013, c.month, 1);
+        ImportWizard wizard = wizardOn(payroll);
+        WizardInput typed = input(QStringLiteral("  ") + files.listPostings + QStringLiteral(" "));
+        if (c.contracts)
+            typed.payroll.contractPostings = files.contractPostings;
+        const qint64 before = batches();
+        dialogs().expectMessage(QString::fromUtf8(c.sentence));
+        EXPECT_EQ(wizard.execute(typed), ImportWizard::Imported);
+        ASSERT_EQ(batches(), before + 1);
+        const auto documents = db().select(QStringLiteral("SELECT N.DATA_DOK_ORG, N.DATA_BIEZACA, N.KOD_PACZKI, N.KOD_TYPU_DOK FROM QJ_NAG_DOK N "
+                                                          "WHERE N.ID_TRANSAKCJI = (SELECT MAX(ID_TRANSAKCJI) FROM TRANSAKCJA) ORDER BY N.ID_NAG_DOK"));
+        ASSERT_EQ(documents.size(), c.contracts ? 2 : 1);
+        for (const auto &row : documents.rows) {
+            EXPECT_EQ(row[0].toInt(), c.date);
+            EXPECT_EQ(row[1].toInt(), c.date);
+            EXPECT_EQ(row[2].toString().trimmed(), QStringLiteral("PLA"));
+        }
+        EXPECT_EQ(documents.rows.last()[3].toString().trimmed(), QStringLiteral("LP"));
+    }
 }
 
 // The bank statement goes through the settlements library's import by the
@@ -297,7 +341,7 @@ TEST_F(ImportWizardTest, TheWindowFollowsThePickedSourcesKind)
     EXPECT_TRUE(window.fileGroup()->isVisibleTo(&window));
     EXPECT_FALSE(window.documentsGroup()->isVisibleTo(&window));
 
-    // The payroll file button takes the list file; typing into the entry does not.
+    // The payroll file button fills the entry with the list file.
     window.sourcePicked(indexOf(payroll));
     dialogs().expectFile(path(QStringLiteral("zqpeltli.trw")));
     window.fileButtonClicked();
@@ -306,6 +350,7 @@ TEST_F(ImportWizardTest, TheWindowFollowsThePickedSourcesKind)
 
     // A refused "Wykonaj" leaves the window open with result 0; "Anuluj" keeps 0.
     window.payrollFiles() = {};
+    window.fileEntry()->clear();
     dialogs().expectMessage(QStringLiteral("Proszę wybrać plik importu listy płac"));
     window.executeClicked();
     EXPECT_EQ(window.result(), 0);

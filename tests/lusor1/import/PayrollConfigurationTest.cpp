@@ -19,13 +19,17 @@ using lusor1::PayrollLineEditor;
 using testsupport::dialogs;
 
 // The demonstration firm and year with the contracts template of the schema
-// (four lines without accounts) and no header of its own yet.
+// (four lines without accounts) and, its own configuration taken away, no
+// header of its own yet.
 class PayrollConfigurationTest : public testsupport::DbTest {
 protected:
     void SetUp() override
     {
         DbTest::SetUp();
         useDemoFirm();
+        db().exec(QStringLiteral("DELETE FROM G_POZ_DOK WHERE ID_G_NAG_DOK IN (SELECT ID_G_NAG_DOK FROM G_NAG_DOK WHERE ID_FIRMY = ?)"),
+                  {vessa::DANE_ID_FIRMY});
+        db().exec(QStringLiteral("DELETE FROM G_NAG_DOK WHERE ID_FIRMY = ?"), {vessa::DANE_ID_FIRMY});
     }
     void TearDown() override
     {

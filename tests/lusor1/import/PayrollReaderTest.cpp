@@ -59,6 +59,8 @@ protected:
 
 TEST_F(PayrollReaderTest, AMonthsPayrollBecomesOneBatchContractsFirst)
 {
+    // The documents are dated on the last day of the month the bookkeeper works in.
+    vessa::DANE_DATA_OKRESU = Date::fromYmd(2013, 3, 1);
     const auto fixture = fixtures::writePayroll(dir.path());
     const qint64 batch = read({fixture.listPostings, fixture.contractPostings});
     ASSERT_NE(batch, 0);
@@ -81,7 +83,7 @@ TEST_F(PayrollReaderTest, AMonthsPayrollBecomesOneBatchContractsFirst)
         EXPECT_EQ(documents.value(i, 3).toString(), QStringLiteral("PLA"));
         EXPECT_EQ(documents.value(i, 4).toLongLong(), journalId(QStringLiteral("PLA")));
         EXPECT_EQ(documents.value(i, 5).toString(), QStringLiteral("PLN"));
-        EXPECT_EQ(documents.value(i, 6).toInt(), vessa::DANE_DATA_BIEZACA);
+        EXPECT_EQ(documents.value(i, 6).toInt(), Date::fromYmd(2013, 3, 31));
         EXPECT_EQ(documents.value(i, 7).toLongLong(), batch);
     }
     EXPECT_EQ(count(QStringLiteral("QJ_POZ_DOK")), fixture.listLines + fixture.contractLines);

@@ -2,15 +2,22 @@
 #include "support/ScriptedDialogs.h"
 
 #include "lusor1/common/CountTexts.h"
+#include "lusor1/common/Exports.h"
 #include "lusor1/common/LibraryFrame.h"
 #include "lusor1/common/WindowServices.h"
 #include "lusor1/import/ImportGlobals.h"
 #include "lusor1/import/PostingRun.h"
 #include "lusor1/import/PostingSchemaChoice.h"
+#include "lusor1/import/QuickPosting.h"
 #include "product/vessa/Vessa.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
+
+#include <functional>
 
 using lusor1::BufferedDocument;
 using lusor1::PostingRun;
@@ -191,15 +198,23 @@ TEST_F(PostingRunTest, RunsThatCannotPostSayWhyAndLeaveNoTransactionBehind)
         const char *message;
         int status;           // STATUS after the run
     } cases[] = {
-        {"out of date", "UPDATE QJS_SCHEMAT_KSIEGOWANIA SET STATUS = 3 WHERE ID_SCHEMATU = ?", "Procedura dekretująca na serwerze jest nieaktualna!", 3},
-        {"no procedure", "UPDATE QJS_SCHEMAT_KSIEGOWANIA SET STATUS = 2 WHERE ID_SCHEMATU = ?", "Brak procedury dekretującej na serwerze!|", 2},
+        {"out of date", "UPDATE QJS_SCHEMAT_KSIEGOWANIA SET STATUS = 3 WHERE ID_SCHEMATU = ?",
+         "Procedura dekretująca schematu \"%1\" na serwerze jest nieaktualna!|", 3},
+        {"no procedure", "UPDATE QJS_SCHEMAT_KSIEGOWANIA SET STATUS = 2 WHERE ID_SCHEMATU = ?",
+         "Brak procedury dekretującej schematu \"%1\" na serwerze!|", 2},
         {"not in the catalogue", "UPDATE QJS_SCHEMAT_KSIEGOWANIA SET STATUS = 0, NAZWA_PROCEDURY_SQL = 'PR_QJ_BRAK' WHERE ID_SCHEMATU = ?",
-         "Brak procedury dekretującej na serwerze!!!", 2},
+         "Brak procedury dekretującej PR_QJ_BRAK schematu \"%1\" na serwerze!!!|", 2},
     };
+    const QString schemaName =
+        scalar(QStringLiteral("SELECT NAZWA_SCHEMATU FROM QJS_SCHEMAT_KSIEGOWANIA WHERE ID_SCHEMATU = ?"), {m_schema}).toString().trimmed();
+    // Each names the window this program generates procedures in and the schema to save there.
+    const QString hint = QStringLiteral("Proszę wygenerować procedurę: w oknie \"Lusor 2 - Schematy księgowania\" (Księgowanie -> "
+                                        "Schematy księgowań -> Schematy księgowania) popraw schemat \"%1\" i zapisz go (F10).")
+                             .arg(schemaName);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         db().exec(QString::fromUtf8(c.setupSql), {m_schema});
-        dialogs().expectMessage(QString::fromUtf8(c.message));
+        dialogs().expectMessage(QString::fromUtf8(c.message).arg(schemaName) + hint);
         EXPECT_EQ(lusor1::RunPosting({}, choose()), 0);
         EXPECT_EQ(scalar(QStringLiteral("SELECT STATUS FROM QJS_SCHEMAT_KSIEGOWANIA WHERE ID_SCHEMATU = ?"), {m_schema}).toInt(), c.status);
         EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM TRANSAKCJA WHERE NAZWA = 'Test'")).toInt(), 0);
@@ -269,6 +284,74 @@ TEST_F(PostingRunTest, QuickPostingPostsTheMarkedDocumentsAndFlagsThem)
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM IMP_TRANSAKCJA")).toLongLong(), batchesBefore);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM IMP_NAG_DOK WHERE ID_QJ_ZRDANYCH = ?"), {shared}).toLongLong(), bufferedBefore);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM ZAZNACZENIE WHERE ID_BROWSERA IN (201, 202, 203, 204)")).toInt(), 0);
+}
+
+// Opened from its menu entry, after another source's import left its source
+// and schema behind: the window takes the simplified mode's source and its
+// schema, counts the marks made in the browsers before it opened, keeps them
+// when it is closed and posts them.
+TEST_F(PostingRunTest, QuickPostingFromItsMenuEntryPostsTheMarksMadeBefore)
+{
+    const qint64 shared = scalar(QStringLiteral("SELECT MIN(ID_QJ_ZRDANYCH) FROM QJ_ZRDANYCH WHERE NAZWA = 'ZQ-NOX'")).toLongLong();
+    const qint64 sharedSchema =
+        scalar(QStringLiteral("SELECT MIN(ID_SCHEMATU) FROM QJS_SCHEMAT_KSIEGOWANIA WHERE ID_QJ_ZRDANYCH = ?"), {shared}).toLongLong();
+    lusor1::GLO_NAZWA_TRANSAKCJI.clear();
+    const auto unposted = db().select(QStringLiteral("SELECT ID_DOKUMENTU_HANDLOWEGO FROM DOKUMENT_HANDLOWY WHERE DOK_ZAKSIEGOWANY = 0 "
+                                                     "ORDER BY ID_DOKUMENTU_HANDLOWEGO LIMIT 2"));
+    ASSERT_EQ(unposted.size(), 2);
+    for (const auto &row : unposted.rows)
+        db().exec(QStringLiteral("INSERT INTO ZAZNACZENIE (ID_UZYTKOWNIKA, ID_BROWSERA, ID_ELEMENTU, OPIS_ELEMENTU) VALUES (1, 201, ?, 'DH')"),
+                  {row[0]});
+    const auto *entry = lusor1::exports().find(QStringLiteral("SZYBKI_IMPORT"));
+    ASSERT_TRUE(entry);
+    const auto marks = [this] { return scalar(QStringLiteral("SELECT COUNT(*) FROM ZAZNACZENIE WHERE ID_BROWSERA = 201")).toInt(); };
+    const auto open = [&](const std::function<void(lusor1::QuickPostingWindow &)> &act) {
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto *window = qobject_cast<lusor1::QuickPostingWindow *>(QApplication::activeModalWidget());
+            ASSERT_TRUE(window);
+            seen = true;
+            act(*window);
+        });
+        entry->call({});
+        EXPECT_TRUE(seen);
+    };
+
+    open([&](lusor1::QuickPostingWindow &window) {
+        EXPECT_EQ(window.info(0)->text(), QStringLiteral("Ilość wybranych dokumentów handlowych: 2"));
+        EXPECT_EQ(window.info(1)->text(), QStringLiteral("Nie wybrano żadnego dokumentu magazynowego"));
+        window.closeClicked();
+    });
+    EXPECT_EQ(marks(), 2);
+    EXPECT_EQ(lusor1::GLO_ID_ZRODLA, shared);
+    EXPECT_EQ(lusor1::GLO_ID_SCHEMATU, sharedSchema);
+    EXPECT_EQ(lusor1::GLO_NAZWA_TRANSAKCJI, QStringLiteral("Import z programu ZQ-NOX dla Windows"));
+
+    // Without the schema's procedure the window says which schema and where it is generated; the marks stay.
+    db().exec(QStringLiteral("UPDATE QJS_SCHEMAT_KSIEGOWANIA SET STATUS = 2 WHERE ID_SCHEMATU = ?"), {sharedSchema});
+    const QString schemaName =
+        scalar(QStringLiteral("SELECT NAZWA_SCHEMATU FROM QJS_SCHEMAT_KSIEGOWANIA WHERE ID_SCHEMATU = ?"), {sharedSchema}).toString().trimmed();
+    open([&](lusor1::QuickPostingWindow &window) {
+        dialogs().expectMessage(QStringLiteral("Brak procedury dekretującej schematu \"%1\" na serwerze!|Proszę wygenerować procedurę: "
+                                               "w oknie \"Lusor 2 - Schematy księgowania\"")
+                                    .arg(schemaName));
+        window.postClicked();
+        window.closeClicked();
+    });
+    EXPECT_EQ(marks(), 2);
+    db().exec(QStringLiteral("UPDATE QJS_SCHEMAT_KSIEGOWANIA SET STATUS = 0 WHERE ID_SCHEMATU = ?"), {sharedSchema});
+
+    // With the procedure back the run posts the marked documents and clears their marks.
+    open([&](lusor1::QuickPostingWindow &window) {
+        dialogs().expectMessage(QStringLiteral("Proces dekretacji dokumentów zakończył się!"));
+        window.postClicked();
+    });
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM DOKUMENT_HANDLOWY WHERE DOK_ZAKSIEGOWANY = 1 AND ID_DOKUMENTU_HANDLOWEGO IN (?, ?)"),
+                     {unposted.rows[0][0], unposted.rows[1][0]})
+                  .toInt(),
+              2);
+    EXPECT_EQ(marks(), 0);
+    EXPECT_EQ(vessa::GLOBALRESPONSE, vessa::RequestCompleted);
 }
 
 TEST_F(PostingRunTest, TheSchemaChoiceCreatesTheTransactionOnlyForANamedSchema)

@@ -12,8 +12,7 @@ void ReaderTest::SetUp()
     DbTest::SetUp();
     useDemoFirm();
     lusor1::GLO_ID_ZRODLA = 0;
-    configurePayroll(1, QStringLiteral("PLA"), QStringLiteral("LP"));
-    configurePayroll(6, QStringLiteral("PLA"), QStringLiteral("UM"));
+    // The payroll is booked by the demonstration firm's own configuration: "LP" and "UM" in the journal "PLA".
 }
 
 qint64 ReaderTest::count(const QString &table, const QString &where, const QVariantList &values)
