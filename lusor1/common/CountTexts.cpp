@@ -12,10 +12,14 @@ QString pluralForm(qint64 count, const QString &one, const QString &few, const Q
     return units >= 2 && units <= 4 && (tens < 12 || tens > 14) ? few : many;
 }
 
+QString countedNoun(qint64 count, const QString &one, const QString &few, const QString &many)
+{
+    return QString::number(count) + QLatin1Char(' ') + pluralForm(count, one, few, many);
+}
+
 QString documentCount(qint64 count)
 {
-    return QString::number(count) + QLatin1Char(' ')
-           + pluralForm(count, QStringLiteral("dokument"), QStringLiteral("dokumenty"), QStringLiteral("dokumentów"));
+    return countedNoun(count, QStringLiteral("dokument"), QStringLiteral("dokumenty"), QStringLiteral("dokumentów"));
 }
 
 QString documentRunSummary(const QString &doneVerb, const DocumentRunCounts &counts)

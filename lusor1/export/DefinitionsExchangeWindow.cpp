@@ -5,7 +5,7 @@
 
 #include "lusor1/common/Exports.h"
 #include "lusor1/common/WindowServices.h"
-#include "lusor1/import/CountWords.h"
+#include "lusor1/common/CountTexts.h"
 #include "lusor1/import/ImportGlobals.h"
 #include "product/vessa/Vessa.h"
 

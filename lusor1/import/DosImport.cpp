@@ -1,6 +1,6 @@
 #include "DosImport.h"
 
-#include "CountWords.h"
+#include "lusor1/common/CountTexts.h"
 #include "DosFiles.h"
 #include "ImportGlobals.h"
 #include "TradeExchangeImport.h"

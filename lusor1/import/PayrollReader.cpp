@@ -1,6 +1,6 @@
 #include "PayrollReader.h"
 
-#include "CountWords.h"
+#include "lusor1/common/CountTexts.h"
 #include "ImportGlobals.h"
 #include "LineFields.h"
 

@@ -6,7 +6,7 @@
 #include "lusor1/export/DefinitionsExchangeWindow.h"
 #include "lusor1/export/DefinitionsFile.h"
 #include "lusor1/export/DictionaryExchange.h"
-#include "lusor1/import/CountWords.h"
+#include "lusor1/common/CountTexts.h"
 #include "lusor1/import/ImportGlobals.h"
 #include "product/vessa/Vessa.h"
 #include "server/demo/Demo.h"

@@ -1,4 +1,4 @@
-#include "lusor1/import/CountWords.h"
+#include "lusor1/common/CountTexts.h"
 #include "lusor1/import/DosFiles.h"
 #include "lusor1/import/DosImport.h"
 
