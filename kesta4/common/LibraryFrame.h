@@ -9,6 +9,10 @@
 #include <QList>
 #include <QString>
 
+namespace product {
+class LibraryFrame;
+}
+
 // What the host sees of kesta4 at start and stop, the objects every window of
 // the library shares, and the library-wide data through which the declaration
 // procedures hand values to one another. The box set of the form in hand, the
@@ -24,10 +28,8 @@ using platform::ui::ErrorClass;
 extern ErrorClass *ErrorManager;
 extern INIClass *IniManager;
 
-// The library's own objects, alive from load to unload (null outside that time).
-ErrorClass *libraryErrorManager();
-INIClass *libraryIniManager();
-platform::ui::FuzzyClass *libraryFuzzyMatcher();
+// The library's frame: its own managers and fuzzy matcher, load and unload, start and stop.
+product::LibraryFrame &libraryFrame();
 
 extern bool LibraryInitDone;
 extern bool LibraryKillDone;
@@ -108,8 +110,7 @@ struct RegisterMemory {
 };
 RegisterMemory &registerMemory();
 
-// What every window of the library stands on: lusor1's frame with this
-// library's managers.
+// What every window of the library stands on, with this library's managers.
 platform::ui::Window::Services windowServices();
 
 // The start and stop entries; either manager may be null.
@@ -120,7 +121,5 @@ void KESTA4_KILL();
 // and unloaded, callable again to start from a fresh load.
 void DllGlobalDataInit();
 void DllGlobalDataKill();
-void DllGlobalsInit();
-void DllGlobalsKill();
 
 } // namespace kesta4

@@ -7,7 +7,6 @@
 #include "kesta4/common/Exports.h"
 #include "kesta4/common/LibraryFrame.h"
 #include "kesta4/vat7/ReturnInHand.h"
-#include "lusor1/common/WindowServices.h"
 #include "product/vessa/Vessa.h"
 
 #include "platform/sql/Database.h"

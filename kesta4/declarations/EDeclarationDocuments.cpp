@@ -2,12 +2,12 @@
 
 #include "kesta4/common/Exports.h"
 #include "kesta4/common/LibraryFrame.h"
-#include "lusor1/common/WindowServices.h"
 #include "product/edocs/DocumentLibrary.h"
 #include "product/ormit/Ormit.h"
 #include "product/vessa/Vessa.h"
 
 #include "platform/settings/INIClass.h"
+#include "platform/sql/Database.h"
 #include "platform/sql/SqlError.h"
 
 namespace kesta4::declarations {
@@ -64,7 +64,7 @@ bool store(Operation operation, qint64 documentId, qint64 declarationId, const Q
     edocs::DocumentLibrary *library = openLibrary(operation);
     if (!library)
         return false;
-    platform::sql::Database &db = lusor1::db();
+    platform::sql::Database &db = *platform::sql::Database::current();
     const edocs::Document document{declarationId, vessa::DANE_ID_FIRMY, vessa::DANE_ID_UZYTKOWNIKA_NR,
                                    edeclarationExport().EDEK_PLIK_EXPORT_XML, xml};
     try {
@@ -92,7 +92,7 @@ void DELETEEDECLARATIONDOCUMENT(qint64 documentId)
     if (!library)
         return;
     try {
-        if (!library->deleteDocument(lusor1::db(), documentId))
+        if (!library->deleteDocument(*platform::sql::Database::current(), documentId))
             ormit::MSG_INF(messagesOf(Operation::Delete).failed);
     } catch (const platform::sql::SqlError &error) {
         ormit::MSG_OST(error.text());

@@ -2,7 +2,7 @@
 
 #include "FormTemplates.h"
 
-#include "lusor1/common/WindowServices.h"
+#include "kesta4/common/LibraryFrame.h"
 #include "product/ormit/Ormit.h"
 
 #include "platform/ui/Dialogs.h"
@@ -101,7 +101,7 @@ int Deklaracja_wybor_metody(int period, const QString &kind, const QString &regi
         ormit::MSG_INF(QStringLiteral("Wystąpił błąd określenia typu rejestru VAT."));
         return 0;
     }
-    RegisterMethodWindow window(question, lusor1::windowServices());
+    RegisterMethodWindow window(question, windowServices());
     window.run();
     return window.answer();
 }

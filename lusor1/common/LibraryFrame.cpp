@@ -1,6 +1,9 @@
 #include "LibraryFrame.h"
 
 #include "Exports.h"
+#include "WindowServices.h"
+
+#include "product/LibraryFrame.h"
 
 #include "product/kesta1/Kesta1.h"
 #include "product/ormit/Ormit.h"
@@ -24,9 +27,6 @@ qint64 GLO_WATEK_PARAMGLOFIRMY = 0;
 
 namespace {
 
-LibraryObjects g_objects(ErrorManager, IniManager);
-bool g_loaded = false;
-
 QList<LibraryQueue> &queues()
 {
     static QList<LibraryQueue> list{
@@ -43,6 +43,32 @@ struct ThreadData {
     QString text = QString(300, QLatin1Char(' '));
 };
 thread_local ThreadData t_data;
+
+void clearLibraryData()
+{
+    GLO_ID_ZRODLA = 0;
+    GLO_ID_ZRODLA_SCHEMATOW = 0;
+    GLO_WATEK_PARAMGLOFIRMY = 0;
+    for (LibraryQueue &queue : queues())
+        queue.free();
+}
+
+product::LibraryFrame &frame()
+{
+    static product::LibraryFrame f({ErrorManager,
+                                    IniManager,
+                                    LibraryInitDone,
+                                    LibraryKillDone,
+                                    [] { return &t_data.status; },
+                                    {{vessa::VESSA_INIT, vessa::VESSA_KILL},
+                                     {ormit::ORMIT_INIT, ormit::ORMIT_KILL},
+                                     {kesta1::KESTA1_INIT, kesta1::KESTA1_KILL},
+                                     {quidel::QUIDEL_INIT, quidel::QUIDEL_KILL},
+                                     {pirud::PIRUD_INIT, pirud::PIRUD_KILL},
+                                     {selvik::SELVIK_INIT, selvik::SELVIK_KILL}},
+                                    clearLibraryData});
+    return f;
+}
 
 // The library is loaded with the program and unloaded at its end.
 struct LibraryLifetime {
@@ -77,116 +103,14 @@ LibraryQueue &libraryQueue(const QString &name)
 platform::ui::ErrorStatusClass &threadErrorStatus() { return t_data.status; }
 QString &threadText() { return t_data.text; }
 
-ErrorClass *libraryErrorManager() { return g_objects.errors(); }
-INIClass *libraryIniManager() { return g_objects.settings(); }
-platform::ui::FuzzyClass *libraryFuzzyMatcher() { return g_objects.fuzzy(); }
+product::LibraryFrame &libraryFrame() { return frame(); }
+platform::ui::Window::Services windowServices() { return frame().windowServices(); }
 
-void LibraryObjects::construct()
-{
-    m_fuzzy = std::make_unique<platform::ui::FuzzyClass>();
-    m_errors = std::make_unique<ErrorClass>();
-    m_settings = std::make_unique<INIClass>();
-}
+void DllGlobalDataInit() { frame().load(); }
+void DllGlobalDataKill() { frame().unload(); }
 
-void LibraryObjects::init(platform::ui::ErrorStatusClass *status)
-{
-    m_errors->init(status);
-    m_settings->init(vessa::GGG_SCIEZKA_SET, 0, 0);
-    m_iniManager = m_settings.get();
-    if (!m_errorManager)
-        m_errorManager = m_errors.get();
-    m_fuzzy->init();
-    m_fuzzy->setOption(1, 1);
-    m_fuzzy->setOption(2, 0);
-    vessa::XTOOLTIP.init(2, QStringLiteral("Help"), 1);
-}
-
-void LibraryObjects::start(ErrorClass *errors, INIClass *settings)
-{
-    if (errors)
-        m_errorManager = errors;
-    if (settings)
-        m_iniManager = settings;
-    for (platform::sql::ResultView *object : vessa::fileAccessObjects())
-        vessa::setErrors(*object, m_errorManager);
-}
-
-void LibraryObjects::kill()
-{
-    // The managers go away with the library; the data library's objects must not keep reporting to them.
-    for (platform::sql::ResultView *object : vessa::fileAccessObjects())
-        vessa::setErrors(*object, nullptr);
-    vessa::XTOOLTIP.kill();
-    m_fuzzy->kill();
-    m_settings->kill();
-    m_iniManager = nullptr;
-    m_errorManager = nullptr;
-}
-
-void LibraryObjects::destroy()
-{
-    m_settings.reset();
-    m_errors.reset();
-    m_fuzzy.reset();
-}
-
-void DllGlobalDataInit()
-{
-    if (g_loaded)
-        return;
-    g_loaded = true;
-    LibraryInitDone = false;
-    LibraryKillDone = false;
-    GLO_ID_ZRODLA = 0;
-    GLO_ID_ZRODLA_SCHEMATOW = 0;
-    GLO_WATEK_PARAMGLOFIRMY = 0;
-    for (LibraryQueue &queue : queues())
-        queue.free();
-    g_objects.construct();
-    DllGlobalsInit();
-}
-
-void DllGlobalsInit() { g_objects.init(&threadErrorStatus()); }
-
-void DllGlobalsKill() { g_objects.kill(); }
-
-void DllGlobalDataKill()
-{
-    if (!g_loaded)
-        return;
-    g_loaded = false;
-    DllGlobalsKill();
-    g_objects.destroy();
-    for (LibraryQueue &queue : queues())
-        queue.free();
-}
-
-void LUSOR1_INIT(ErrorClass *errors, INIClass *settings)
-{
-    if (LibraryInitDone)
-        return;
-    LibraryInitDone = true;
-    g_objects.start(errors, settings);
-    vessa::VESSA_INIT(errors, settings);
-    ormit::ORMIT_INIT(errors, settings);
-    kesta1::KESTA1_INIT(errors, settings);
-    quidel::QUIDEL_INIT(errors, settings);
-    pirud::PIRUD_INIT(errors, settings);
-    selvik::SELVIK_INIT(errors, settings);
-}
-
-void LUSOR1_KILL()
-{
-    if (LibraryKillDone)
-        return;
-    LibraryKillDone = true;
-    vessa::VESSA_KILL();
-    ormit::ORMIT_KILL();
-    kesta1::KESTA1_KILL();
-    quidel::QUIDEL_KILL();
-    pirud::PIRUD_KILL();
-    selvik::SELVIK_KILL();
-}
+void LUSOR1_INIT(ErrorClass *errors, INIClass *settings) { frame().start(errors, settings); }
+void LUSOR1_KILL() { frame().stop(); }
 
 namespace {
 

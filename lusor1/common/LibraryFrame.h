@@ -10,6 +10,10 @@
 
 #include <memory>
 
+namespace product {
+class LibraryFrame;
+}
+
 // What the host and kesta4 see of lusor1 at start and stop, and the objects
 // every window and procedure of the library shares.
 namespace lusor1 {
@@ -21,44 +25,11 @@ using platform::ui::ErrorClass;
 extern ErrorClass *ErrorManager;
 extern INIClass *IniManager;
 
-// The library's own objects, alive from load to unload (null outside that time).
-ErrorClass *libraryErrorManager();
-INIClass *libraryIniManager();
-platform::ui::FuzzyClass *libraryFuzzyMatcher();
+// The library's frame: its own managers and fuzzy matcher, load and unload, start and stop.
+product::LibraryFrame &libraryFrame();
 
 extern bool LibraryInitDone;
 extern bool LibraryKillDone;
-
-// The objects a library owns from load to unload (its error manager,
-// settings manager and fuzzy matcher) and the two manager pointers it hands
-// out: the host's when the start entry got them, else its own. lusor1 and
-// kesta4 each keep one.
-class LibraryObjects {
-public:
-    LibraryObjects(ErrorClass *&errorManager, INIClass *&iniManager) : m_errorManager(errorManager), m_iniManager(iniManager) {}
-
-    // Built at load: the fuzzy matcher, the error manager, the settings manager.
-    void construct();
-    // The library's own managers set up on the thread's error status and the
-    // settings file; the error manager pointer taken only while it is null.
-    void init(platform::ui::ErrorStatusClass *status);
-    // The start entry: the host's managers where given, and the data
-    // library's file-access objects report through the error manager in use.
-    void start(ErrorClass *errors, INIClass *settings);
-    void kill();
-    void destroy();
-
-    ErrorClass *errors() const { return m_errors.get(); }
-    INIClass *settings() const { return m_settings.get(); }
-    platform::ui::FuzzyClass *fuzzy() const { return m_fuzzy.get(); }
-
-private:
-    ErrorClass *&m_errorManager;
-    INIClass *&m_iniManager;
-    std::unique_ptr<platform::ui::FuzzyClass> m_fuzzy;
-    std::unique_ptr<ErrorClass> m_errors;
-    std::unique_ptr<INIClass> m_settings;
-};
 
 // A queue shared by the procedures that fill it, living while the library is loaded.
 struct LibraryQueue {
@@ -91,7 +62,5 @@ void LUSOR1_KILL();
 // and unloaded, callable again to start from a fresh load.
 void DllGlobalDataInit();
 void DllGlobalDataKill();
-void DllGlobalsInit();
-void DllGlobalsKill();
 
 } // namespace lusor1

@@ -41,14 +41,7 @@ bool AmountTypeEditor::viewOnly() const { return m_request == vessa::ViewRecord;
 
 bool AmountTypeEditor::save(Focus *focus)
 {
-    auto refuse = [focus](const QString &text, Focus where) {
-        ui::information(text);
-        if (focus)
-            *focus = where;
-        return false;
-    };
-    if (focus)
-        *focus = Focus::None;
+    const Refusal refuse(focus);
     if (viewOnly())
         return true;
     if (m_record.name.trimmed().isEmpty())
@@ -162,25 +155,14 @@ ui::RecordForm::SaveResult AmountTypeForm::save()
 void QJDTYPKWOTY_UPD(qint64 documentType, const QString &postingKinds)
 {
     Q_UNUSED(documentType)
-    const int request = takeFormRequest();
-    if (!platform::sql::Database::current())
-        return;
-    if (!opensForm(request)) {
-        // Not prepared by a list: the meta window, whose list opens the form.
-        MetaLusor(0);
-        return;
-    }
-    AmountTypeEditor editor(request, postingKinds, QJDTK);
-    runRecordForm<AmountTypeForm>(editor, QJDTK, request);
+    openTypeForm([&](int request) {
+        AmountTypeEditor editor(request, postingKinds, QJDTK);
+        runRecordForm<AmountTypeForm>(editor, QJDTK, request);
+    });
 }
 
 namespace {
-const ExportRegistrar formExport(QStringLiteral("QJDTYPKWOTY_UPD"),
-                                 {QStringLiteral("Identyfikator typu dokumentu"), QStringLiteral("Typy dekretów")},
-                                 [](const QStringList &arguments) {
-                                     QJDTYPKWOTY_UPD(arguments.value(0).trimmed().toLongLong(), arguments.value(1));
-                                     return QString();
-                                 });
+const ExportRegistrar formExport = typeFormExport(QStringLiteral("QJDTYPKWOTY_UPD"), QJDTYPKWOTY_UPD);
 } // namespace
 
 } // namespace lusor1

@@ -132,24 +132,14 @@ ui::RecordForm::SaveResult DescriptionTypeForm::save()
 void QJDTYPOPISU_UPD(qint64 documentType, const QString &postingKinds)
 {
     Q_UNUSED(documentType)
-    const int request = takeFormRequest();
-    if (!platform::sql::Database::current())
-        return;
-    if (!opensForm(request)) {
-        MetaLusor(0);
-        return;
-    }
-    DescriptionTypeEditor editor(request, postingKinds, QJDTO);
-    runRecordForm<DescriptionTypeForm>(editor, QJDTO);
+    openTypeForm([&](int request) {
+        DescriptionTypeEditor editor(request, postingKinds, QJDTO);
+        runRecordForm<DescriptionTypeForm>(editor, QJDTO);
+    });
 }
 
 namespace {
-const ExportRegistrar formExport(QStringLiteral("QJDTYPOPISU_UPD"),
-                                 {QStringLiteral("Identyfikator typu dokumentu"), QStringLiteral("Typy dekretów")},
-                                 [](const QStringList &arguments) {
-                                     QJDTYPOPISU_UPD(arguments.value(0).trimmed().toLongLong(), arguments.value(1));
-                                     return QString();
-                                 });
+const ExportRegistrar formExport = typeFormExport(QStringLiteral("QJDTYPOPISU_UPD"), QJDTYPOPISU_UPD);
 } // namespace
 
 } // namespace lusor1

@@ -1,6 +1,7 @@
 #include "DocumentTypeForm.h"
 
 #include "DocumentTypeTree.h"
+#include "MetaWindows.h"
 
 #include "lusor1/common/Exports.h"
 #include "lusor1/common/LibraryFrame.h"
@@ -153,14 +154,7 @@ bool DocumentTypeEditor::signatureTaken()
 
 bool DocumentTypeEditor::save(Focus *focus)
 {
-    auto refuse = [focus](const QString &text, Focus where) {
-        ui::information(text);
-        if (focus)
-            *focus = where;
-        return false;
-    };
-    if (focus)
-        *focus = Focus::None;
+    const Refusal refuse(focus);
     if (viewOnly())
         return true;
     // A node without a signature could never be found again in its tree, and one without a name says nothing.

@@ -1,6 +1,7 @@
 #include "MetaWindows.h"
 
 #include "DocumentTypeTree.h"
+#include "MetaDefinitionsWindow.h"
 
 #include "lusor1/common/Exports.h"
 #include "lusor1/common/LibraryFrame.h"
@@ -34,6 +35,27 @@ int takeFormRequest()
     vessa::GLOBALREQUEST = 0;
     vessa::GLOBALRESPONSE = vessa::RequestCancelled;
     return platform::sql::Database::current() ? request : 0;
+}
+
+void openTypeForm(const std::function<void(int request)> &open)
+{
+    const int request = takeFormRequest();
+    if (!platform::sql::Database::current())
+        return;
+    if (!opensForm(request)) {
+        MetaLusor(0);
+        return;
+    }
+    open(request);
+}
+
+ExportRegistrar typeFormExport(const QString &name, void (*form)(qint64 documentType, const QString &postingKinds))
+{
+    return ExportRegistrar(name, {QStringLiteral("Identyfikator typu dokumentu"), QStringLiteral("Typy dekretów")},
+                           [form](const QStringList &arguments) {
+                               form(arguments.value(0).trimmed().toLongLong(), arguments.value(1));
+                               return QString();
+                           });
 }
 
 bool opensForm(int request)

@@ -2,8 +2,11 @@
 
 #include "DocumentTypeForm.h"
 
+#include "lusor1/common/Exports.h"
 #include "lusor1/common/WindowServices.h"
 #include "product/vessa/Vessa.h"
+
+#include "platform/ui/Dialogs.h"
 
 #include <QList>
 #include <QString>
@@ -50,6 +53,34 @@ void runRecordForm(Editor &editor, Record &buffer, FormArguments &&...arguments)
     if (vessa::GLOBALRESPONSE == vessa::RequestCompleted)
         buffer = editor.record();
 }
+
+// The refusal of a form's check: the user told why, the field to focus named.
+template <typename Focus>
+class Refusal {
+public:
+    explicit Refusal(Focus *focus) : m_focus(focus)
+    {
+        if (m_focus)
+            *m_focus = Focus::None;
+    }
+    bool operator()(const QString &text, Focus where) const
+    {
+        platform::ui::information(text);
+        if (m_focus)
+            *m_focus = where;
+        return false;
+    }
+
+private:
+    Focus *m_focus;
+};
+
+// The exported form of a document type's amount or description types
+// (GLOBALREQUEST insert, change or view on the record buffer; the node's list
+// of posting kinds). A request that no list prepared opens the meta window,
+// whose list opens the form.
+void openTypeForm(const std::function<void(int request)> &open);
+ExportRegistrar typeFormExport(const QString &name, void (*form)(qint64 documentType, const QString &postingKinds));
 
 // Ctrl+H in a form: the focused field gets its value back from the last saved
 // record (nothing while none was saved in this thread or the form only shows).

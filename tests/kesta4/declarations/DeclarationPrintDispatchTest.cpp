@@ -138,15 +138,27 @@ TEST_F(DeclarationPrintTest, TheRegisterPrintsTheStoredStatementThroughTheDispat
     EXPECT_EQ(statements.print(correction), QString());
 }
 
-// A print not built yet answers so, and prints nothing.
-TEST_F(DeclarationPrintTest, APrintNotBuiltYetSaysSo)
+// Every form the dispatcher knows opens a print of the library, plain and overprinted.
+TEST_F(DeclarationPrintTest, EveryDispatchedPrintIsInTheExportTable)
 {
-    const auto print = dispatchedPrint(QStringLiteral("VAT-7D"), QStringLiteral("14"), false);
-    ASSERT_TRUE(print);
-    if (kesta4::exports().find(print->procedure))
-        GTEST_SKIP() << "the VAT-7D print is built";
-    dialogs().expectMessage(QStringLiteral("nie jest jeszcze dostępny"));
-    EXPECT_EQ(WYDRUK_DEKLARACJI(QStringLiteral("VAT-7D"), QStringLiteral("14")), QString());
+    const struct {
+        const char *kind;
+        QStringList templates;
+    } forms[] = {
+        {"VAT-7", {"1", "11", "12", "13", "14", "15", "16", "17"}},
+        {"VAT-7K", {"1", "11", "12", "13", "14", "15", "16", "17"}},
+        {"VAT-7D", {"14", "15", "16", "17"}},
+        {"VAT-UE", {"41", "42"}},
+        {"VAT-UEK", {"41", "42"}},
+    };
+    for (const auto &form : forms)
+        for (const QString &templateId : form.templates)
+            for (const bool overprint : {false, true}) {
+                SCOPED_TRACE(std::string(form.kind) + " " + templateId.toStdString() + (overprint ? " overprint" : " plain"));
+                const auto print = dispatchedPrint(QString::fromLatin1(form.kind), templateId, overprint);
+                ASSERT_TRUE(print);
+                EXPECT_TRUE(kesta4::exports().find(print->procedure)) << print->procedure.toStdString();
+            }
 }
 
 } // namespace
@@ -196,8 +208,6 @@ TEST_F(DeclarationPrintTest, AVat7OfTemplate17PrintsPlainWhateverTheOverprint)
 {
     DeclarationRegister returns(db(), Family::Vat7, server::demo::kDemoFirm, server::demo::kDemoYear, 0);
     const qint64 id = demoDeclaration("VAT-7");
-    if (!kesta4::exports().find(QStringLiteral("PRN_VAT7_17")))
-        GTEST_SKIP() << "the VAT-7 prints are not built";
     const QString file = path(QStringLiteral("vat7.pdf"));
     acceptParameters({1, 0, 0, true, true, 1});
     dialogs().expectFile(file);

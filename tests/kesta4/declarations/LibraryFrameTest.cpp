@@ -2,6 +2,7 @@
 
 #include "kesta4/common/Exports.h"
 #include "kesta4/common/LibraryFrame.h"
+#include "product/LibraryFrame.h"
 #include "lusor1/common/LibraryFrame.h"
 #include "product/SiblingLog.h"
 
@@ -66,15 +67,15 @@ TEST_F(LibraryFrameTest, InitStartsTheSiblingsOnceInOrderWithTheManagersAsGiven)
             EXPECT_EQ(call.errors, c.errors) << call.entry.toStdString();
             EXPECT_EQ(call.settings, c.settings) << call.entry.toStdString();
         }
-        EXPECT_EQ(kesta4::ErrorManager, c.errors ? c.errors : kesta4::libraryErrorManager());
-        EXPECT_EQ(kesta4::IniManager, c.settings ? c.settings : kesta4::libraryIniManager());
+        EXPECT_EQ(kesta4::ErrorManager, c.errors ? c.errors : kesta4::libraryFrame().errors());
+        EXPECT_EQ(kesta4::IniManager, c.settings ? c.settings : kesta4::libraryFrame().settings());
         EXPECT_TRUE(lusor1::LibraryInitDone);
 
         // A second start, with other managers or none, changes nothing.
         product::clearSiblingCalls();
         kesta4::KESTA4_INIT(nullptr, &hostSettings);
         EXPECT_TRUE(entries().isEmpty());
-        EXPECT_EQ(kesta4::IniManager, c.settings ? c.settings : kesta4::libraryIniManager());
+        EXPECT_EQ(kesta4::IniManager, c.settings ? c.settings : kesta4::libraryFrame().settings());
     }
 }
 
@@ -99,12 +100,12 @@ TEST_F(LibraryFrameTest, UnloadDropsTheManagersAndTheLibraryData)
     kesta4::DllGlobalDataKill();
     EXPECT_EQ(kesta4::ErrorManager, nullptr);
     EXPECT_EQ(kesta4::IniManager, nullptr);
-    EXPECT_EQ(kesta4::libraryErrorManager(), nullptr);
+    EXPECT_EQ(kesta4::libraryFrame().errors(), nullptr);
     kesta4::DllGlobalDataInit();
     EXPECT_TRUE(kesta4::taxpayer().GLO_PODATNIK_NIP.isEmpty());
     EXPECT_EQ(kesta4::registerMemory().vat7Year, 0);
     EXPECT_FALSE(kesta4::edeclarationExport().G_DOLACZ_VAT_ZD);
-    EXPECT_EQ(kesta4::ErrorManager, kesta4::libraryErrorManager());
+    EXPECT_EQ(kesta4::ErrorManager, kesta4::libraryFrame().errors());
     EXPECT_NE(kesta4::exports().find(QStringLiteral("KESTA4:INIT")), nullptr);
 }
 

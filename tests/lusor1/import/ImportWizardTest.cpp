@@ -405,7 +405,7 @@ TEST_F(ImportWizardTest, TheDemonstrationExchangeFileReconcilesInEveryWay)
 
 // The readers of the sibling parts are called by their exported names: the
 // fixed-asset file reader gets the chosen file (its refusal is its own), the
-// DOS-era folder reader the folder, or the user is told it is not there.
+// DOS-era folder reader the folder.
 TEST_F(ImportWizardTest, SiblingReadersAreCalledByName)
 {
     const qint64 assets = source("VW", true, false);
@@ -420,11 +420,12 @@ TEST_F(ImportWizardTest, SiblingReadersAreCalledByName)
     const qint64 dos = source("ND", true, false);
     for (const char *name : {"K_KONTR.DBF", "NAG_XV.DBF", "POZ_XV.DBF", "REJ_XV.DBF"})
         put(path(QString::fromLatin1(name)), "x");
-    if (platform::runtime::exportTableOf(QStringLiteral("lusor1")).find(QStringLiteral("IMPORT_LUSOR_DOS")))
-        GTEST_SKIP() << "the DOS-era reader is built: its own tests cover it";
     ImportWizard dosWizard = wizardOn(dos);
-    dialogs().expectMessage(QStringLiteral("Procedura importu IMPORT_LUSOR_DOS nie jest dostępna"));
-    EXPECT_EQ(dosWizard.execute(input(dir.path())), ImportWizard::Nothing);
+    // The folder reaches the reader, whose refusal of a file that is no DBF file is its own.
+    dialogs().expectMessage(QStringLiteral("nie jest plikiem DBF"));
+    dosWizard.execute(input(dir.path()));
+    EXPECT_EQ(dialogs().pendingCount(), 0);
+    EXPECT_EQ(batches(), 0);
 }
 
 // The documents group of the own documents: the pickers' marks of an earlier

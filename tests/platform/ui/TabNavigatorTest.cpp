@@ -1,6 +1,6 @@
 #include "support/Fixtures.h"
 
-#include "lusor1/common/TabNavigator.h"
+#include "platform/ui/TabNavigator.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -19,7 +19,7 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-using lusor1::TabNavigatorClass;
+using platform::ui::TabNavigatorClass;
 
 namespace {
 

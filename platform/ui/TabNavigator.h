@@ -8,7 +8,7 @@
 
 class QEvent;
 
-namespace lusor1 {
+namespace platform::ui {
 
 // Lets the user move between the controls of an entry window with Enter and
 // the arrow keys as with Tab and Shift+Tab. A window constructs one with
@@ -91,4 +91,4 @@ private:
     QList<QPointer<QWidget>> m_watched;
 };
 
-} // namespace lusor1
+} // namespace platform::ui

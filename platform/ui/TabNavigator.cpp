@@ -13,7 +13,7 @@
 
 #include <algorithm>
 
-namespace lusor1 {
+namespace platform::ui {
 
 namespace {
 
@@ -322,4 +322,4 @@ void TabNavigatorClass::moveFocus(bool forward)
     QCoreApplication::sendEvent(m_window->window(), &tab);
 }
 
-} // namespace lusor1
+} // namespace platform::ui
