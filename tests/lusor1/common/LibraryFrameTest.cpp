@@ -2,6 +2,7 @@
 
 #include "lusor1/common/Exports.h"
 #include "lusor1/common/LibraryFrame.h"
+#include "product/LibraryFrame.h"
 #include "product/SiblingLog.h"
 #include "product/vessa/Vessa.h"
 
@@ -45,13 +46,13 @@ protected:
 
 TEST_F(LibraryFrameTest, LoadingUsesTheLibrarysOwnManagers)
 {
-    ASSERT_NE(libraryErrorManager(), nullptr);
-    EXPECT_EQ(ErrorManager, libraryErrorManager());
-    EXPECT_EQ(IniManager, libraryIniManager());
+    ASSERT_NE(libraryFrame().errors(), nullptr);
+    EXPECT_EQ(ErrorManager, libraryFrame().errors());
+    EXPECT_EQ(IniManager, libraryFrame().settings());
     EXPECT_EQ(IniManager->fileName(), vessa::GGG_SCIEZKA_SET);
-    EXPECT_EQ(libraryErrorManager()->status(), &threadErrorStatus());
-    EXPECT_EQ(libraryFuzzyMatcher()->option(1), 1);
-    EXPECT_EQ(libraryFuzzyMatcher()->option(2), 0);
+    EXPECT_EQ(libraryFrame().errors()->status(), &threadErrorStatus());
+    EXPECT_EQ(libraryFrame().fuzzy()->option(1), 1);
+    EXPECT_EQ(libraryFrame().fuzzy()->option(2), 0);
     EXPECT_TRUE(vessa::XTOOLTIP.isInitialised());
     EXPECT_EQ(vessa::XTOOLTIP.mode(), 2);
     EXPECT_EQ(vessa::XTOOLTIP.helpText(), QStringLiteral("Help"));
@@ -90,8 +91,8 @@ TEST_F(LibraryFrameTest, NullManagersLeaveTheLibrarysOwnAndPassOnAsNull)
     for (const auto &c : cases) {
         SetUp();
         LUSOR1_INIT(c.giveErrors ? &hostErrors : nullptr, c.giveSettings ? &hostSettings : nullptr);
-        EXPECT_EQ(ErrorManager, c.giveErrors ? &hostErrors : libraryErrorManager());
-        EXPECT_EQ(IniManager, c.giveSettings ? static_cast<INIClass *>(&hostSettings) : libraryIniManager());
+        EXPECT_EQ(ErrorManager, c.giveErrors ? &hostErrors : libraryFrame().errors());
+        EXPECT_EQ(IniManager, c.giveSettings ? static_cast<INIClass *>(&hostSettings) : libraryFrame().settings());
         ASSERT_EQ(entries(), kStarts);
         for (const auto &call : product::siblingCalls()) {
             EXPECT_EQ(call.errors, c.giveErrors ? &hostErrors : nullptr);
@@ -119,7 +120,7 @@ TEST_F(LibraryFrameTest, UnloadLeavesNoManagers)
     DllGlobalDataKill();
     EXPECT_EQ(ErrorManager, nullptr);
     EXPECT_EQ(IniManager, nullptr);
-    EXPECT_EQ(libraryErrorManager(), nullptr);
+    EXPECT_EQ(libraryFrame().errors(), nullptr);
     EXPECT_FALSE(vessa::XTOOLTIP.isInitialised());
     // A failing view afterwards reports to no manager that is gone.
     vessa::VAX_XV().exec(QStringLiteral("SELECT 1"));
@@ -152,7 +153,7 @@ TEST_F(LibraryFrameTest, TheStartAndStopEntriesAreOpenedByTheirExportedNames)
     }
     EXPECT_TRUE(LibraryInitDone);
     EXPECT_TRUE(LibraryKillDone);
-    EXPECT_EQ(ErrorManager, libraryErrorManager());
-    EXPECT_EQ(IniManager, libraryIniManager());
+    EXPECT_EQ(ErrorManager, libraryFrame().errors());
+    EXPECT_EQ(IniManager, libraryFrame().settings());
     EXPECT_EQ(entries(), kStarts + kStops) << "each runs once";
 }
