@@ -5,6 +5,7 @@
 
 #include "kesta4/vat7/FormTemplates.h"
 #include "kesta4/vat7/Vat7Computation.h"
+#include "lusor1/common/LibraryFrame.h"
 #include "lusor1/common/WindowServices.h"
 #include "lusor1/import/DemoExchangeFile.h"
 #include "lusor1/import/ImportGlobals.h"
@@ -17,6 +18,8 @@
 #include "platform/text/Date.h"
 #include "platform/text/Decimal.h"
 
+#include <QAbstractButton>
+#include <QButtonGroup>
 #include <QDir>
 #include <QTemporaryDir>
 
