@@ -212,9 +212,17 @@ QList<ContractorReconciliation::Detail> ContractorReconciliation::details(int ro
 
 bool ContractorReconciliation::save()
 {
+    QStringList remembered;
+    int forgotten = 0;
     const bool saved = ui::sqlGuard([&] {
         platform::sql::Transaction transaction(db());
         for (const ReconciliationRow &row : m_rows) {
+            const bool wasRemembered =
+                db().scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_MAP_KH WHERE ID_QJ_ZRDANYCH = ? AND KOD_KH = ?"), {m_source, row.code}).toInt() > 0;
+            if (row.ticked())
+                remembered << QStringLiteral("%1 → %2").arg(row.importedName.trimmed(), row.ledgerName.trimmed());
+            else if (wasRemembered)
+                ++forgotten;
             if (row.ledger > 0
                 && db().scalar(QStringLiteral("SELECT COUNT(*) FROM KONTRAHENT WHERE ID_KONTRAHENTA = ? AND ID_FIRMY = ?"), {row.ledger, m_firm})
                            .toInt()
@@ -229,9 +237,25 @@ bool ContractorReconciliation::save()
         }
         transaction.commit();
     });
-    if (saved)
-        m_changed = false;
-    return saved;
+    if (!saved)
+        return false;
+    m_changed = false;
+    // What the transfer will take from here on, said in so many words.
+    QString text = QStringLiteral("Zapisano uzgodnienie kontrahentów.");
+    if (remembered.isEmpty()) {
+        text += QStringLiteral("|Nie zapamiętano żadnego skojarzenia.");
+    } else {
+        text += QStringLiteral("|Zapamiętane skojarzenia (import do księgi użyje wskazanych kontrahentów): %1").arg(remembered.size());
+        constexpr int kListed = 10;
+        for (int i = 0; i < remembered.size() && i < kListed; ++i)
+            text += QLatin1Char('|') + remembered[i];
+        if (remembered.size() > kListed)
+            text += QStringLiteral("|…");
+    }
+    if (forgotten > 0)
+        text += QStringLiteral("|Zapomniane skojarzenia: %1").arg(forgotten);
+    ui::information(text);
+    return true;
 }
 
 // The window.

@@ -21,6 +21,9 @@ const tradefile::Contractor kContractors[] = {
 };
 
 constexpr int kTransaction = 1;
+// Domestic sales at 23 %, the group and rate of 2013 (VAT_GRUPY, VAT_STAWKI).
+constexpr int kDomesticSales = 101;
+constexpr int kRate23 = 11;
 
 } // namespace
 
@@ -62,7 +65,7 @@ bool writeDemoExchangeFile(const QString &path, const QString &password, QString
             for (const auto &l : lines)
                 writer->append(tf::postingRecord(++line, doc.id, QString::fromLatin1(l.debit), QString::fromLatin1(l.credit), l.amount,
                                                  l.amount, QStringLiteral("PLN"), QString::fromUtf8(l.text) + QLatin1Char(' ') + doc.number));
-            writer->append(tf::vatRecord(doc.id, doc, c, 1, net, vat));
+            writer->append(tf::vatRecord(doc.id, doc, c, kDomesticSales, kRate23, net, vat));
         }
         writer->commit();
         return true;

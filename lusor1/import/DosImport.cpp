@@ -536,6 +536,14 @@ bool DosImport::run(const QString &folder)
         opened = true;
         run.show(0);
         run.stage(batch);
+        // The files carry no VAT group: a combination the firm has given one
+        // takes it, the rest the common rule's, as every road into the register.
+        m_db.exec(QStringLiteral("UPDATE QJ_VAT SET ID_GRUPY = (SELECT S.ID_GRUPY FROM LUSORDOS_SCHEMAT_VAT S WHERE S.ID_FIRMY = ? "
+                                 "AND S.ZBIOR_ELEMENTOW = QJ_VAT.ZBIOR_ELEMENTOW) WHERE ID_NAG_DOK IN "
+                                 "(SELECT ID_NAG_DOK FROM QJ_NAG_DOK WHERE ID_TRANSAKCJI = ?) AND EXISTS (SELECT 1 FROM LUSORDOS_SCHEMAT_VAT S "
+                                 "WHERE S.ID_FIRMY = ? AND S.ZBIOR_ELEMENTOW = QJ_VAT.ZBIOR_ELEMENTOW AND S.ID_GRUPY <> 0)"),
+                  {m_target.firm, batch, m_target.firm});
+        m_db.call(QStringLiteral("QJ_USTAL_GRUPY_VAT"), {batch});
         work.commit();
         refreshStagingStatistics(m_db, {QStringLiteral("LUSORDOS_SCHEMAT_VAT")});
     } catch (const SqlError &e) {

@@ -82,14 +82,14 @@ ExchangeRecord postingRecord(qint64 id, qint64 document, const QString &debit, c
     return r;
 }
 
-ExchangeRecord vatRecord(qint64 id, const Invoice &invoice, const Contractor &contractor, int rateId, const Decimal &net,
+ExchangeRecord vatRecord(qint64 id, const Invoice &invoice, const Contractor &contractor, int groupId, int rateId, const Decimal &net,
                          const Decimal &vat)
 {
     ExchangeRecord r(tradefile::vat());
     r.set("ID_VAT", id);
     r.set("ID_FIRMY", 1);
     r.set("ID_LATA_OBROT", 1);
-    r.set("ID_GRUPY", 1);
+    r.set("ID_GRUPY", groupId);
     r.set("ID_STAWKI", rateId);
     r.set("ID_NAG_DOK", invoice.id);
     r.set("DATA_OKRESU", invoice.period);

@@ -57,8 +57,8 @@ ExchangeRecord invoiceRecord(const Invoice &invoice);
 ExchangeRecord postingRecord(qint64 id, qint64 document, const QString &debit, const QString &credit, const Decimal &amount,
                              const Decimal &foreign, const QString &currency, const QString &text);
 
-// A VAT register row of group 1 of the invoice's contractor.
-ExchangeRecord vatRecord(qint64 id, const Invoice &invoice, const Contractor &contractor, int rateId, const Decimal &net,
+// A VAT register row of the invoice's contractor in the VAT group and at the rate.
+ExchangeRecord vatRecord(qint64 id, const Invoice &invoice, const Contractor &contractor, int groupId, int rateId, const Decimal &net,
                          const Decimal &vat);
 
 } // namespace lusor1::tradefile

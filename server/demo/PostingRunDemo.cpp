@@ -134,11 +134,14 @@ qint64 bufferSalesInvoices(Database &db, qint64 source, int count)
             {count, batch, source, batch, firstDay});
     const QString gross = QStringLiteral("%1 + %2 + %3 + %4").arg(net1(), vat1(), net2(), vat2());
     const QString fromBatch = QStringLiteral(" FROM (SELECT ID_DOKUMENTU AS K, DATA_WYSTAWIENIA AS D FROM IMP_NAG_DOK WHERE ID_TRANSAKCJI = ?) X");
-    db.exec(QStringLiteral("INSERT INTO IMP_NAG_DOK_DANE (ID_DOKUMENTU, D_DATA_SPRZEDAZY, D_TERMIN_PLAT, KOD_KONTRAHENTA, NAZWA, NIP, "
-                           "D_NETTO, D_VAT, D_BRUTTO) SELECT K, D, D + 14, 1 + K % 6, 'Odbiorca ' || CAST(1 + K % 6 AS TEXT), '', %1, %2, %3")
+    // The buyers are the firm's own customers, as the selling program knows them.
+    db.exec(QStringLiteral("INSERT INTO IMP_NAG_DOK_DANE (ID_DOKUMENTU, D_DATA_SPRZEDAZY, D_TERMIN_PLAT, KOD_KONTRAHENTA, NAZWA1, NAZWA, "
+                           "ADRES, NIP, D_NETTO, D_VAT, D_BRUTTO) SELECT K, D, D + 14, 1 + K % 6, C.NAZWA, "
+                           "COALESCE(C.NAZWA_PELNA, 'Odbiorca ' || CAST(1 + K % 6 AS TEXT)), "
+                           "C.ULICA_LOKAL || ', ' || C.KOD_POCZTOWY || ' ' || C.MIEJSCOWOSC, COALESCE(C.NIP, ''), %1, %2, %3")
                 .arg(money(net1() + QStringLiteral(" + ") + net2()), money(vat1() + QStringLiteral(" + ") + vat2()), money(gross))
-                + fromBatch,
-            {batch});
+                + fromBatch + QStringLiteral(" LEFT JOIN KONTRAHENT C ON C.ID_FIRMY = ? AND C.KOD_KONTRAHENTA = 1 + X.K % 6"),
+            {batch, kDemoFirm});
     const struct {
         int line;
         QString net;

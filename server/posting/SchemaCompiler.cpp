@@ -5,6 +5,7 @@
 #include "BufferModel.h"
 #include "ProcedureLanguage.h"
 #include "ProcedureStore.h"
+#include "VatGroupRule.h"
 
 #include "platform/sql/SqlError.h"
 #include "platform/text/Decimal.h"
@@ -1145,6 +1146,8 @@ private:
                 error(place, QStringLiteral("Nie podano wartości parametru."), type.schemaType);
                 return;
             }
+            if (!call && fpd != QLatin1String("FPD") && r.value("FUNKCJA").isNull())
+                checkVatLiteral(p.target, r.text("WARTOSC").trimmed(), place, type.schemaType);
             const Rows conditionRows = m_db.select(
                 QStringLiteral("SELECT W.OPERATOR, W.WARTOSC, W.CZY_NEGACJA, W.ID_WARUNKU, COALESCE(R.NAZWA_ZMIENNEJ, '') AS ZMIENNA, "
                                "COALESCE(R.FUNKCJA_PD, '') AS FUNKCJA, COALESCE(V.ID_WARTOSCI_IMP, '') AS WARTOSC_IMP, "
@@ -1188,6 +1191,23 @@ private:
             parameters << p;
         });
         return parameters;
+    }
+
+    // A VAT row must end with a group the VAT-7 can count: a typed group must
+    // be one of the dictionary, a typed register one that has groups.
+    void checkVatLiteral(const QString &target, const QString &value, const QString &place, qint64 schemaType)
+    {
+        if (target == QLatin1String("vat_id_grupy")) {
+            bool number = false;
+            const int group = value.toInt(&number);
+            if (!number || m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM VAT_GRUPY WHERE ID_GRUPY = ?"), {group}).toInt() == 0)
+                error(place, QStringLiteral("Grupa VAT \"%1\" nie istnieje w słowniku grup VAT: zapisy VAT nie dostałyby grupy.").arg(value),
+                      schemaType);
+        } else if (target == QLatin1String("vat_typ_rejestru")) {
+            if (value.size() != 1 || !QStringLiteral("SZDN").contains(value))
+                error(place, QStringLiteral("Typ rejestru VAT \"%1\" nie jest jednym z S, Z, D, N: zapisy VAT nie dostałyby grupy.").arg(value),
+                      schemaType);
+        }
     }
 
     static QStringList statementsAt(const QList<Parameter> &parameters, int place)
@@ -1570,16 +1590,22 @@ private:
                               "WHERE ID_NAG_DOK = @id_nag_dok AND (KWOTA_WN_W <> 0 OR KWOTA_MA_W <> 0);");
     }
 
+    // The buffer carries no VAT group: a row that no parameter gives one takes
+    // the group of its register, rate and period by the common rule.
     QString vatRows(const QList<Parameter> &parameters)
     {
+        const QString registerType = QStringLiteral("COALESCE(%1, V.TYP_REJESTRU)").arg(vatSlot(parameters, QStringLiteral("vat_typ_rejestru")));
+        const QString period = vatSlot(parameters, QStringLiteral("vat_data_okresu"));
+        const QString group = QStringLiteral("COALESCE(%1, %2)")
+                                  .arg(vatSlot(parameters, QStringLiteral("vat_id_grupy")),
+                                       vatGroupRuleSql(registerType, QStringLiteral("V.ID_STAWKI"), period));
         return QStringLiteral("INSERT INTO QJ_VAT (ID_FIRMY, ID_LATA_OBROT, ID_GRUPY, ID_STAWKI, ID_NAG_DOK, DATA_OKRESU, TYP_REJESTRU, "
                               "KOD_KONTRAHENTA, NAZWA, ADRES, NIP, KW_NETTO, KW_BRUTTO, KW_PODATKU, CECHA1, CECHA2, CECHA3, CECHA4)\n"
                               "SELECT @id_firmy, @id_lata_obrot, %2, V.ID_STAWKI, @id_nag_dok, %3, "
-                              "COALESCE(%4, V.TYP_REJESTRU), @kod_kontrahenta, @nazwa, @adres, SUBSTR(@nip, 1, 20), "
+                              "%4, @kod_kontrahenta, @nazwa, @adres, SUBSTR(@nip, 1, 20), "
                               "V.KW_NETTO, V.KW_BRUTTO, V.KW_PODATKU, %5, %6, %7, %8\n"
                               "FROM %1 V WHERE V.ID_DOKUMENTU = @id_dokumentu AND %9 = 0 ORDER BY V.ID_POZYCJI;")
-            .arg(bufferViewName(BufferView::Vat, int(m_source)), vatSlot(parameters, QStringLiteral("vat_id_grupy")),
-                 vatSlot(parameters, QStringLiteral("vat_data_okresu")), vatSlot(parameters, QStringLiteral("vat_typ_rejestru")),
+            .arg(bufferViewName(BufferView::Vat, int(m_source)), group, period, registerType,
                  vatSlot(parameters, QStringLiteral("vat_cecha1")), vatSlot(parameters, QStringLiteral("vat_cecha2")),
                  vatSlot(parameters, QStringLiteral("vat_cecha3")), vatSlot(parameters, QStringLiteral("vat_cecha4")),
                  vatSlot(parameters, QStringLiteral("vat_pomin")));

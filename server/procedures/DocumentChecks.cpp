@@ -2,14 +2,19 @@
 // the ledger; QJ_SPR_DOKUMENTY runs them over a whole transaction. Each finding is a "LUSOR" message of the user: the document's
 // number, the text, the severity and the staged document's id.
 #include "server/Procedures.h"
+#include "server/posting/VatGroupRule.h"
 
+#include "platform/text/Date.h"
 #include "platform/text/Decimal.h"
+
+#include <algorithm>
 
 namespace server {
 
 namespace {
 
 using platform::sql::Database;
+using platform::text::Date;
 using platform::text::Decimal;
 
 const QString kError = QStringLiteral("Błąd");
@@ -33,6 +38,69 @@ struct Staged {
     QString noxType;
     qint64 source = 0;
 };
+
+QString monthOf(int day)
+{
+    int y = 0, m = 0, dd = 0;
+    Date::split(day, &y, &m, &dd);
+    return QStringLiteral("%1-%2").arg(m, 2, 10, QLatin1Char('0')).arg(y);
+}
+
+bool salesSide(const QString &registerType) { return registerType == QLatin1String("S") || registerType == QLatin1String("D"); }
+bool purchaseSide(const QString &registerType) { return registerType == QLatin1String("Z") || registerType == QLatin1String("N"); }
+
+// The VAT rows as the VAT-7 will count them: each needs a group of the
+// dictionary, of the set of its period (the return's era test), of its
+// register's side, and a tax that its rate gives from the net.
+void checkVatRows(Database &db, qint64 document, const QVariant &documentPeriod, QList<Finding> &findings)
+{
+    const auto rows = db.select(QStringLiteral("SELECT V.ID_GRUPY, G.ID_GRUPY, G.TYP, G.SKROT, V.TYP_REJESTRU, V.DATA_OKRESU, V.KW_NETTO, "
+                                               "V.KW_PODATKU, S.NAZWA, S.WARTOSC FROM QJ_VAT V LEFT JOIN VAT_GRUPY G ON G.ID_GRUPY = V.ID_GRUPY "
+                                               "LEFT JOIN VAT_STAWKI S ON S.ID_STAWKI = V.ID_STAWKI WHERE V.ID_NAG_DOK = ? ORDER BY V.ID_VAT"),
+                                {document});
+    for (const auto &row : rows.rows) {
+        const QString rate = row[8].isNull() ? QStringLiteral("?") : row[8].toString().trimmed();
+        const Decimal net = Decimal::fromVariant(row[6]).rounded(2);
+        const Decimal tax = Decimal::fromVariant(row[7]).rounded(2);
+        const QString registerType = row[4].toString().trimmed();
+        if (row[0].isNull() || row[0].toLongLong() == 0) {
+            findings << Finding{kWarning, QStringLiteral("Zapis rejestru VAT (stawka %1, netto %2) nie ma grupy VAT: deklaracja VAT-7 go pominie.")
+                                              .arg(rate, net.format(2))};
+        } else if (row[1].isNull()) {
+            findings << Finding{kWarning, QStringLiteral("Grupa VAT %1 zapisu rejestru VAT (stawka %2, netto %3) nie istnieje w słowniku grup VAT.")
+                                              .arg(row[0].toString(), rate, net.format(2))};
+        } else {
+            const int group = row[1].toInt();
+            const QString named = QStringLiteral("%1 „%2”").arg(group).arg(row[3].toString().trimmed());
+            const int period = row[5].toInt() > 0 ? row[5].toInt() : documentPeriod.toInt();
+            if (period > 0) {
+                const bool newEra = period > server::posting::kVatGroupEraAfter;
+                if (newEra && group < 100)
+                    findings << Finding{kWarning, QStringLiteral("Grupa VAT %1 dotyczy okresów przed 05-2004, a zapis rejestru VAT należy do "
+                                                                 "okresu %2: deklaracja VAT-7 go pominie.")
+                                                      .arg(named, monthOf(period))};
+                else if (!newEra && group >= 100)
+                    findings << Finding{kWarning, QStringLiteral("Grupa VAT %1 dotyczy okresów od 05-2004, a zapis rejestru VAT należy do "
+                                                                 "okresu %2: deklaracja VAT-7 go pominie.")
+                                                      .arg(named, monthOf(period))};
+            }
+            const QString groupType = row[2].toString().trimmed();
+            if (purchaseSide(registerType) && salesSide(groupType))
+                findings << Finding{kWarning, QStringLiteral("Grupa sprzedaży %1 na zapisie rejestru zakupu (%2).").arg(named, registerType)};
+            else if (salesSide(registerType) && purchaseSide(groupType))
+                findings << Finding{kWarning, QStringLiteral("Grupa zakupu %1 na zapisie rejestru sprzedaży (%2).").arg(named, registerType)};
+        }
+        // The rate "--" carries any tax (reverse charge); an unknown rate has no value to test.
+        if (!row[9].isNull() && rate != QLatin1String("--")) {
+            const Decimal expected = (net * Decimal::fromVariant(row[9])).divided(Decimal(100), 2);
+            // Rounding of the lines summed into the row: two grosze, or a tenth of a per mille of a larger net.
+            const Decimal allowed = std::max(Decimal::fromUnits(2, 2), (net.abs() * Decimal::fromUnits(1, 4)).rounded(2));
+            if ((tax - expected).abs() > allowed)
+                findings << Finding{kWarning, QStringLiteral("Kwota VAT %1 nie odpowiada stawce %2 od netto %3 (powinno być %4).")
+                                                  .arg(tax.format(2), rate, net.format(2), expected.format(2))};
+        }
+    }
+}
 
 QList<Finding> checkDocument(Database &db, qint64 firm, qint64 document, qint64 year, const Staged &d)
 {
@@ -94,6 +162,7 @@ QList<Finding> checkDocument(Database &db, qint64 firm, qint64 document, qint64 
     // 8: VAT rows with a period; currency accounts with currency amounts.
     if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_VAT WHERE ID_NAG_DOK = ? AND DATA_OKRESU = -1"), {document}).toInt() > 0)
         findings << Finding{kWarning, QStringLiteral("Zapis rejestru VAT nie ma okresu.")};
+    checkVatRows(db, document, d.period, findings);
     const QString synthetic = QStringLiteral("(SELECT S.%1 FROM WARTOSCI_KONT K JOIN KONTA_SYNT S ON S.ID_FIRMY = K.ID_FIRMY "
                                              "AND S.ID_LATA_OBROT = K.ID_LATA_OBROT AND S.NR_KONTA_SYN = K.NR_KONTA_SYN "
                                              "WHERE K.ID_FIRMY = ? AND K.ID_LATA_OBROT = ? AND K.NR_KONTA = P.KONTO_%2)");

@@ -8,6 +8,7 @@
 // in QJ_LOG_IMPORTU and the document stays staged. The per-document statements
 // are prepared once per connection, since a transfer runs them for every
 // document of a batch.
+#include "ContractorMatching.h"
 #include "server/Procedures.h"
 
 #include "platform/text/Date.h"
@@ -355,8 +356,10 @@ Dates resolveDates(const Arguments &a, const StagedFacts &f)
 }
 
 // The contractor code the ledger knows the document's contractor by. For a
-// separate-database source the batch's contractor is matched by NIP (by name
-// when it has none) among the firm's contractors, or added to them.
+// separate-database source the batch's contractor is the one the bookkeeper
+// confirmed for it, or the firm's one matched by NIP (by name when it has
+// none); otherwise it is added to the firm's contractors, and the import log
+// says so.
 // Batch contractors already matched with one the firm had before, per
 // connection and batch: a transfer asks for the same few contractors over
 // and over. Contractors added by the transfer are not kept here, since a
@@ -368,9 +371,9 @@ struct MatchedContractors {
 };
 thread_local MatchedContractors t_matched;
 
-qint64 matchOrAddContractor(Database &db, const Arguments &a, qint64 staged);
+qint64 matchOrAddContractor(Database &db, const Arguments &a, qint64 staged, const QString &number);
 
-qint64 ledgerContractor(Database &db, const Arguments &a, qint64 staged)
+qint64 ledgerContractor(Database &db, const Arguments &a, qint64 staged, const QString &number)
 {
     if (!a.contractorsFromBatch || staged == 0)
         return staged;
@@ -380,10 +383,10 @@ qint64 ledgerContractor(Database &db, const Arguments &a, qint64 staged)
     const auto known = t_matched.codes.constFind(staged);
     if (known != t_matched.codes.constEnd())
         return known.value();
-    return matchOrAddContractor(db, a, staged);
+    return matchOrAddContractor(db, a, staged, number);
 }
 
-qint64 matchOrAddContractor(Database &db, const Arguments &a, qint64 staged)
+qint64 matchOrAddContractor(Database &db, const Arguments &a, qint64 staged, const QString &number)
 {
     const auto batch = firstRow(db,
                                 QStringLiteral("SELECT NAZWA, NAZWA_PELNA, NIP, NIPL, REGON, SYM_KRAJU, KOD_POCZTOWY, MIEJSCOWOSC, "
@@ -392,23 +395,12 @@ qint64 matchOrAddContractor(Database &db, const Arguments &a, qint64 staged)
                                 {a.transaction, staged});
     if (batch.isEmpty())
         return staged;
-    QString nip = batch[3].toString().trimmed();
-    if (nip.isEmpty())
-        nip = batch[2].toString();
-    static const QRegularExpression separators(QStringLiteral("[^0-9A-Za-z]"));
-    nip.remove(separators);
-    nip = nip.toUpper();
+    const QString nip = normalisedNip(batch[3].toString().trimmed().isEmpty() ? batch[2].toString() : batch[3].toString());
     const QString name = batch[0].toString().trimmed();
-    const auto matched = nip.isEmpty()
-                             ? firstRow(db,
-                                        QStringLiteral("SELECT MIN(KOD_KONTRAHENTA) FROM KONTRAHENT WHERE ID_FIRMY = ? "
-                                                       "AND UPPER(TRIM(NAZWA)) = UPPER(?) AND COALESCE(NIPL, '') = ''"),
-                                        {a.firm, name})
-                             : firstRow(db, QStringLiteral("SELECT MIN(KOD_KONTRAHENTA) FROM KONTRAHENT WHERE ID_FIRMY = ? AND NIPL = ?"),
-                                        {a.firm, nip});
-    if (!matched.isEmpty() && !matched[0].isNull()) {
-        t_matched.codes.insert(staged, matched[0].toLongLong());
-        return matched[0].toLongLong();
+    const LedgerContractorMatch matched = matchLedgerContractor(db, a.firm, a.source, staged, nip, name, batch[1].toString());
+    if (matched.found()) {
+        t_matched.codes.insert(staged, matched.code);
+        return matched.code;
     }
     const qint64 code = firstRow(db,
                                  QStringLiteral("SELECT CASE WHEN EXISTS (SELECT 1 FROM KONTRAHENT WHERE ID_FIRMY = ? AND KOD_KONTRAHENTA = ?) "
@@ -424,12 +416,15 @@ qint64 matchOrAddContractor(Database &db, const Arguments &a, qint64 staged)
         {a.firm, code, name, batch[1], batch[2], nip, batch[4], batch[5], batch[6], batch[7], batch[8], batch[9],
          batch[10].isNull() ? QVariant(0) : batch[10], batch[11].isNull() ? QVariant(0) : batch[11],
          batch[12].isNull() ? QVariant(0) : batch[12]});
+    logImport(db, a.firm, number, QStringLiteral("Dodano kontrahenta „%1” (kod %2): nie znaleziono go wśród kontrahentów firmy.")
+                                      .arg(name.isEmpty() ? batch[1].toString().trimmed() : name)
+                                      .arg(code));
     return code;
 }
 
 void writeLedgerDocument(Database &db, const Arguments &a, const StagedFacts &f, const Dates &d)
 {
-    const qint64 contractor = ledgerContractor(db, a, f.contractor);
+    const qint64 contractor = ledgerContractor(db, a, f.contractor, f.number);
     QSqlQuery &header = run(
         db,
         QStringLiteral("INSERT INTO NAG_DOK (ID_FIRMY, ID_LATA_OBROT, ID_TYP_DOK, ID_PACZKA, KON_ID, NR_DOK_ORG, DATA_DOK_ORG, "

@@ -2,6 +2,7 @@
 // marks over a source's buffer, the copy of the trade product's marked
 // documents into the buffer, and the contractors and employees that a batch's
 // documents name, staged under the run's transaction.
+#include "ContractorMatching.h"
 #include "server/Procedures.h"
 
 namespace server {
@@ -117,16 +118,48 @@ Rows transferMarkedDocuments(ProcedureCall &call) { return copyMarkedDocuments(c
 // marked in the accounting product's own pickers, for its TW source.
 Rows transferOwnDocuments(ProcedureCall &call) { return copyMarkedDocuments(call, QStringLiteral("TW"), kOwnPickerCopies, 3); }
 
+// A staged contractor that stands for one of the firm's takes what the
+// buffer left empty from it; one the bookkeeper confirmed takes it whole, so
+// that the staged names, NIP and address are the ledger's own.
+void completeFromLedger(platform::sql::Database &db, qint64 staged, const LedgerContractorMatch &match)
+{
+    QStringList sets;
+    QVariantList values;
+    for (const char *column : {"NAZWA", "NAZWA_PELNA", "NIP", "NIPL", "SYM_KRAJU", "KOD_POCZTOWY", "MIEJSCOWOSC", "ULICA_LOKAL"}) {
+        sets << QStringLiteral("%1 = CASE WHEN ? = 1 OR COALESCE(TRIM(%1), '') = '' THEN (SELECT K.%1 FROM KONTRAHENT K "
+                               "WHERE K.ID_KONTRAHENTA = ?) ELSE %1 END")
+                    .arg(QLatin1String(column));
+        values << (match.confirmed ? 1 : 0) << match.id;
+    }
+    values << staged;
+    db.exec(QStringLiteral("UPDATE QJ_KONTRAHENT SET %1 WHERE ID_KONTRAHENTA = ?").arg(sets.join(QStringLiteral(", "))), values);
+}
+
 // KB_LusorKontrahenciZImpDoQJ(transaction, import batch, firm): the
-// contractors that the batch's documents name, once per transaction.
+// contractors that the batch's documents name, once per transaction,
+// completed from the firm's contractors they stand for.
 Rows stageContractors(ProcedureCall &call)
 {
+    auto &db = call.db();
+    const qint64 transaction = call.integer(0);
+    const qint64 firm = call.integer(2);
+    const qint64 before = db.scalar(QStringLiteral("SELECT COALESCE(MAX(ID_KONTRAHENTA), 0) FROM QJ_KONTRAHENT")).toLongLong();
     call.db().exec(QStringLiteral("INSERT INTO QJ_KONTRAHENT (ID_TRANSAKCJI, ID_FIRMY, KOD_KONTRAHENTA, NAZWA, NAZWA_PELNA, NIP) "
                                   "SELECT CAST(? AS INTEGER), CAST(? AS INTEGER), D.KOD_KONTRAHENTA, SUBSTR(MIN(COALESCE(D.NAZWA1, D.NAZWA, '')), 1, 50), "
                                   "MIN(D.NAZWA), MIN(D.NIP) FROM IMP_NAG_DOK_DANE D JOIN IMP_NAG_DOK N ON N.ID_DOKUMENTU = D.ID_DOKUMENTU "
                                   "WHERE N.ID_TRANSAKCJI = ? AND D.KOD_KONTRAHENTA IS NOT NULL AND NOT EXISTS (SELECT 1 FROM QJ_KONTRAHENT K "
                                   "WHERE K.ID_TRANSAKCJI = ? AND K.KOD_KONTRAHENTA = D.KOD_KONTRAHENTA) GROUP BY D.KOD_KONTRAHENTA"),
                    {call.integer(0), call.integer(2), call.integer(1), call.integer(0)});
+    const QVariant source = db.scalar(QStringLiteral("SELECT ID_QJ_ZRDANYCH FROM IMP_TRANSAKCJA WHERE ID_TRANSAKCJI = ?"), {call.integer(1)});
+    const auto staged = db.select(QStringLiteral("SELECT ID_KONTRAHENTA, KOD_KONTRAHENTA, NAZWA, NAZWA_PELNA, NIP FROM QJ_KONTRAHENT "
+                                                 "WHERE ID_TRANSAKCJI = ? AND ID_KONTRAHENTA > ? ORDER BY ID_KONTRAHENTA"),
+                                  {transaction, before});
+    for (const auto &row : staged.rows) {
+        const LedgerContractorMatch match =
+            matchLedgerContractor(db, firm, source.toLongLong(), row[1], row[4].toString(), row[2].toString(), row[3].toString());
+        if (match.found())
+            completeFromLedger(db, row[0].toLongLong(), match);
+    }
     return {};
 }
 

@@ -294,6 +294,31 @@ TEST_F(DosImportTest, RatesAndRegistersFollowTheirTables)
     EXPECT_EQ(rows(QStringLiteral("SELECT DISTINCT KOD_PACZKI FROM QJ_NAG_DOK WHERE KOD_TYPU_DOK <> 'FS'")), QStringList{QString()});
 }
 
+// The files carry no VAT group: a combination the firm has given a group takes
+// it, every other row the common rule's group of its register, rate and
+// period (March 2004: the groups before May 2004), so none is left without.
+TEST_F(DosImportTest, VatRowsTakeTheFirmsAssignmentOrTheCommonRule)
+{
+    const struct {
+        int id;
+        const char *type;
+        int rate;
+        int set;
+    } groups[] = {{1, "S", 4, 1}, {8, "S", 1, 1}, {9, "S", 0, 1}, {13, "Z", 0, 1}, {101, "S", 0, 2}, {130, "Z", 0, 2}};
+    for (const auto &g : groups)
+        db().exec(QStringLiteral("INSERT INTO VAT_GRUPY (ID_GRUPY, TYP, ID_STAWKI, ID_VAT_GRUPY_NAG) VALUES (?, ?, ?, ?)"),
+                  {g.id, QString::fromLatin1(g.type), g.rate, g.set});
+    tradeFolder().write(dir.path());
+    const QString staged = QStringLiteral("SELECT V.TYP_REJESTRU, V.ID_STAWKI, V.ID_GRUPY FROM QJ_VAT V JOIN QJ_NAG_DOK N "
+                                          "ON N.ID_NAG_DOK = V.ID_NAG_DOK WHERE N.ID_TRANSAKCJI = ? ORDER BY V.ID_VAT");
+    ASSERT_TRUE(import());
+    EXPECT_EQ(rows(staged, {m_batch}), (QStringList{QStringLiteral("S|1|8"), QStringLiteral("S|4|1"), QStringLiteral("Z|2|13")}));
+
+    db().exec(QStringLiteral("UPDATE LUSORDOS_SCHEMAT_VAT SET ID_GRUPY = 9 WHERE ZBIOR_ELEMENTOW = ?"), {key("S4", {"USŁ"})});
+    ASSERT_TRUE(import());
+    EXPECT_EQ(rows(staged, {m_batch}), (QStringList{QStringLiteral("S|1|8"), QStringLiteral("S|4|9"), QStringLiteral("Z|2|13")}));
+}
+
 TEST_F(DosImportTest, FeaturesAreKeptWholeAndEachCombinationIsStoredOncePerFirm)
 {
     const auto folder = [](const QList<QStringList> &combinations) {

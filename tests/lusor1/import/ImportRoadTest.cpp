@@ -5,6 +5,7 @@
 
 #include "lusor1/common/LibraryFrame.h"
 #include "lusor1/common/WindowServices.h"
+#include "lusor1/import/ContractorReconciliation.h"
 #include "lusor1/import/DemoExchangeFile.h"
 #include "lusor1/import/ImportGlobals.h"
 #include "lusor1/import/ImportHub.h"
@@ -33,6 +34,10 @@ using lusor1::ImportWizard;
 using platform::text::Date;
 using platform::text::Decimal;
 using testsupport::dialogs;
+
+// The exchange file's one contractor the demonstration firm does not have.
+const char *const kNewContractorLog =
+    "FS/D1/03/2013: Dodano kontrahenta „Piekarnia Kłos” (kod 11): nie znaleziono go wśród kontrahentów firmy.";
 
 // The demonstration firm's documents on their whole road into the ledger, as a
 // bookkeeper drives it: the trade exchange file read by the wizard from the
@@ -145,6 +150,17 @@ protected:
         EXPECT_EQ(window.result(), 1);
     }
 
+    // The demonstration exchange file read by the wizard on its source; the new batch.
+    qint64 importExchangeFile()
+    {
+        const qint64 exchange = sourceNamed(QStringLiteral("Plik wymiany"));
+        const QString file = QDir(m_dir.path()).filePath(lusor1::demoExchangeFileName());
+        EXPECT_TRUE(lusor1::writeDemoExchangeFile(file, lusor1::GLO_HASLO_PLIKU_WYMIANY));
+        ImportWizard wizard = wizardOn(exchange);
+        EXPECT_EQ(wizard.execute(input(file)), ImportWizard::Imported);
+        return scalar(QStringLiteral("SELECT MAX(ID_TRANSAKCJI) FROM TRANSAKCJA WHERE ID_QJ_ZRDANYCH = ?"), {exchange}).toLongLong();
+    }
+
     QTemporaryDir m_dir;
     QStringList m_opened;
     QStringList m_log; // what the import log showed
@@ -240,7 +256,7 @@ TEST_F(ImportRoadTest, TheDemonstrationDocumentsReachTheLedgerBalancedAndCounted
     transfer(fromFile);
     transfer(posted);
     EXPECT_EQ(count(QStringLiteral("QJ_LOG_IMPORTU")), 0);
-    EXPECT_EQ(m_log.join(QLatin1Char('\n')).toStdString(), "") << "the import log opens only when something stayed behind";
+    EXPECT_EQ(m_log.join(QLatin1Char('\n')).toStdString(), kNewContractorLog) << "the import log says only what the bookkeeper must know";
 
     // What left the staging arrived in the ledger, and nothing else moved.
     const Counts after = counts();
@@ -258,6 +274,31 @@ TEST_F(ImportRoadTest, TheDemonstrationDocumentsReachTheLedgerBalancedAndCounted
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM NAG_DOK H WHERE %1").arg(arrived), {lastHistory}).toLongLong(), moved);
     EXPECT_EQ(vatRows(QStringLiteral("VAT"), QStringLiteral("NAG_DOK"), arrived, {lastHistory}).join(QLatin1Char('\n')).toStdString(),
               stagedVat.join(QLatin1Char('\n')).toStdString());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM VAT V JOIN NAG_DOK H ON H.ID_NAG_DOK = V.ID_NAG_DOK WHERE %1 AND V.ID_GRUPY IS NULL")
+                         .arg(arrived),
+                     {lastHistory})
+                  .toInt(),
+              0)
+        << "every register row of the road has a VAT group";
+
+    // The file's contractors are the firm's own where its NIP, or without a
+    // NIP its name, says so; the buffered sales name the firm's customers.
+    const struct {
+        const char *number;
+        int contractor;
+    } contractors[] = {
+        {"FS/D1/03/2013", 11}, // added: nobody has its NIP
+        {"FS/D2/03/2013", 1},  // NIP as digits
+        {"FS/D3/03/2013", 2},  // NIP with dashes
+        {"FS/D4/03/2013", 5},  // no NIP: found by name
+        {"FS/D5/03/2013", 3},  // a NIP two share: the lower code
+    };
+    for (const auto &c : contractors)
+        EXPECT_EQ(scalar(QStringLiteral("SELECT H.KON_ID FROM NAG_DOK H WHERE H.NR_DOK_ORG = ? AND %1").arg(arrived), {QString::fromLatin1(c.number), lastHistory})
+                      .toInt(),
+                  c.contractor)
+            << c.number;
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM KONTRAHENT WHERE ID_FIRMY = 1")).toLongLong(), 7) << "one contractor added, none twice";
 
     // Every arrived document balances to the grosz, and the turnovers grew by
     // exactly its postings, account by account and period by period.
@@ -378,7 +419,7 @@ TEST_F(ImportRoadTest, TheWindowsCarryTheExchangeFileIntoTheLedger)
     hub.transferClicked();
     EXPECT_EQ(transferResult, 1);
     EXPECT_EQ(m_opened, (QStringList{"LOGDIAGNOSTYKI", "WYKONAJ_IMPORT"}));
-    EXPECT_EQ(m_log.join(QLatin1Char('\n')).toStdString(), "");
+    EXPECT_EQ(m_log.join(QLatin1Char('\n')).toStdString(), kNewContractorLog);
 
     // The batch left the hub's list; its documents are in the ledger, balanced.
     for (const auto &t : hub.hub().transactions())
@@ -394,4 +435,98 @@ TEST_F(ImportRoadTest, TheWindowsCarryTheExchangeFileIntoTheLedger)
                      {Date::fromYmd(2013, 3, 1), Date::fromYmd(2013, 3, 1), Date::fromYmd(2013, 3, 31)})
                   .toInt(),
               5);
+}
+
+// A VAT row the VAT-7 would skip or count wrongly is a warning of the checks,
+// with what is wrong in words a bookkeeper can act on. The first invoice of
+// the exchange file (net 1 000,00, tax 230,00 at 23 %, March 2013) damaged
+// one way at a time.
+TEST_F(ImportRoadTest, TheChecksSayWhyAVatRowWouldMissTheReturn)
+{
+    const qint64 batch = importExchangeFile();
+    ASSERT_GT(batch, 0);
+    const qint64 row = scalar(QStringLiteral("SELECT MIN(V.ID_VAT) FROM QJ_VAT V JOIN QJ_NAG_DOK N ON N.ID_NAG_DOK = V.ID_NAG_DOK "
+                                             "WHERE N.ID_TRANSAKCJI = ? AND V.KW_NETTO = 1000"),
+                          {batch})
+                           .toLongLong();
+    ASSERT_GT(row, 0);
+    const struct {
+        const char *damage; // SET … of the row
+        QVariantList values;
+        const char *warning;
+    } cases[] = {
+        {"ID_GRUPY = NULL", {}, "Zapis rejestru VAT (stawka 23%, netto 1 000,00) nie ma grupy VAT: deklaracja VAT-7 go pominie."},
+        {"ID_GRUPY = 0", {}, "Zapis rejestru VAT (stawka 23%, netto 1 000,00) nie ma grupy VAT: deklaracja VAT-7 go pominie."},
+        {"ID_GRUPY = 999", {}, "Grupa VAT 999 zapisu rejestru VAT (stawka 23%, netto 1 000,00) nie istnieje w słowniku grup VAT."},
+        {"ID_GRUPY = 8", {},
+         "Grupa VAT 8 „Sprzedaż 22%” dotyczy okresów przed 05-2004, a zapis rejestru VAT należy do okresu 03-2013: "
+         "deklaracja VAT-7 go pominie."},
+        {"DATA_OKRESU = ?", {Date::fromYmd(2003, 3, 2)},
+         "Grupa VAT 101 „Sprzedaż krajowa” dotyczy okresów od 05-2004, a zapis rejestru VAT należy do okresu 03-2003: "
+         "deklaracja VAT-7 go pominie."},
+        {"ID_STAWKI = 1", {}, "Kwota VAT 230,00 nie odpowiada stawce 22% od netto 1 000,00 (powinno być 220,00)."},
+        {"KW_PODATKU = 229.50", {}, "Kwota VAT 229,50 nie odpowiada stawce 23% od netto 1 000,00 (powinno być 230,00)."},
+        {"TYP_REJESTRU = 'Z'", {}, "Grupa sprzedaży 101 „Sprzedaż krajowa” na zapisie rejestru zakupu (Z)."},
+        {"ID_GRUPY = 130", {}, "Grupa zakupu 130 „Nabycie pozostałe” na zapisie rejestru sprzedaży (S)."},
+    };
+    const QString columns = QStringLiteral("ID_GRUPY, DATA_OKRESU, ID_STAWKI, KW_PODATKU, TYP_REJESTRU");
+    const auto original = db().select(QStringLiteral("SELECT %1 FROM QJ_VAT WHERE ID_VAT = ?").arg(columns), {row});
+    ASSERT_EQ(original.size(), 1);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.damage);
+        db().exec(QStringLiteral("UPDATE QJ_VAT SET %1 WHERE ID_VAT = ?").arg(QLatin1String(c.damage)), QVariantList(c.values) << row);
+        EXPECT_EQ(lusor1::checkTransactionDocuments(batch), 1);
+        EXPECT_EQ(messages().join(QLatin1Char('\n')),
+                  QStringLiteral("Ostrzeżenie: %1\nInformacja: Wykryto nieprawidłowośći w wybranej transakcji.").arg(QString::fromUtf8(c.warning)));
+        QVariantList restore = original.rows.first();
+        db().exec(QStringLiteral("UPDATE QJ_VAT SET ID_GRUPY = ?, DATA_OKRESU = ?, ID_STAWKI = ?, KW_PODATKU = ?, TYP_REJESTRU = ? WHERE ID_VAT = ?"),
+                  restore << row);
+    }
+    // Two grosze off is rounding of summed lines, not a wrong rate.
+    db().exec(QStringLiteral("UPDATE QJ_VAT SET KW_PODATKU = 230.02 WHERE ID_VAT = ?"), {row});
+    EXPECT_EQ(lusor1::checkTransactionDocuments(batch), 1);
+    EXPECT_EQ(messages().join(QLatin1Char('\n')).toStdString(), "Informacja: Wszystkie dokumenty wybranej transakcji są poprawne.");
+}
+
+// A match the bookkeeper confirmed in the reconciliation is what the transfer
+// takes: the file's "Müller GmbH" (no NIP) is the firm's contractor 5, and
+// its "Fabryka Mebli Dąb" the firm's "Dąb Serwis" (code 4), although contractor
+// 3 shares its NIP and would come first.
+TEST_F(ImportRoadTest, AConfirmedReconciliationIsWhatTheTransferTakes)
+{
+    const qint64 batch = importExchangeFile();
+    ASSERT_GT(batch, 0);
+    const qint64 exchange = sourceNamed(QStringLiteral("Plik wymiany"));
+    db().call(QStringLiteral("QJ_UZG"), {batch, 1, exchange});
+    lusor1::ContractorReconciliation reconciliation(batch, exchange, 1);
+    ASSERT_TRUE(reconciliation.load(lusor1::ContractorReconciliation::Unmatched));
+    QStringList proposed;
+    for (int i = 0; i < reconciliation.rows().size(); ++i) {
+        const lusor1::ReconciliationRow &r = reconciliation.rows()[i];
+        proposed << r.importedName.trimmed() + QStringLiteral(" → ") + r.ledgerName.trimmed();
+        if (r.importedName.startsWith(QStringLiteral("Müller")) || r.importedName.startsWith(QStringLiteral("Fabryka")))
+            reconciliation.toggle(i);
+    }
+    proposed.sort();
+    EXPECT_EQ(proposed.join(QLatin1Char('\n')).toStdString(), "Fabryka Mebli Dąb → Dąb Serwis\nMüller GmbH → Müller GmbH\n"
+                                                                "Sklep Pod Lipą → Sklep Pod Lipą");
+    dialogs().expectMessage(QStringLiteral("Zapisano uzgodnienie kontrahentów.|Zapamiętane skojarzenia (import do księgi użyje wskazanych "
+                                           "kontrahentów): 2|"));
+    ASSERT_TRUE(reconciliation.save());
+
+    const qint64 lastHistory = scalar(QStringLiteral("SELECT COALESCE(MAX(ID_TRANSAKCJA_INFO), 0) FROM TRANSAKCJA_INFO")).toLongLong();
+    transfer(batch);
+    const auto ledgerContractor = [&](const char *number) {
+        return scalar(QStringLiteral("SELECT KON_ID FROM NAG_DOK WHERE NR_DOK_ORG = ? AND ID_TRANSAKCJA_INFO > ?"), {QString::fromLatin1(number), lastHistory})
+            .toInt();
+    };
+    EXPECT_EQ(ledgerContractor("FS/D4/03/2013"), 5);
+    EXPECT_EQ(ledgerContractor("FS/D5/03/2013"), 4);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ID_KONTR FROM VAT V JOIN NAG_DOK H ON H.ID_NAG_DOK = V.ID_NAG_DOK WHERE H.NR_DOK_ORG = 'FS/D5/03/2013' "
+                                    "AND H.ID_TRANSAKCJA_INFO > ?"),
+                     {lastHistory})
+                  .toInt(),
+              4);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM KONTRAHENT WHERE ID_FIRMY = 1 AND NAZWA LIKE 'M%ller%'")).toInt(), 1) << "no second Müller";
+    EXPECT_EQ(m_log.join(QLatin1Char('\n')).toStdString(), kNewContractorLog);
 }

@@ -214,7 +214,7 @@ private:
                 line(id, QStringLiteral("330-1"), {}, net, foreign[r].first, currency, QStringLiteral("Zakup ") + rateText);
                 line(id, QStringLiteral("221-2"), {}, vatAmount, foreign[r].second, currency, QStringLiteral("VAT naliczony ") + rateText);
             }
-            m_writer->append(tf::vatRecord(++m_vatId, doc, kContractors[k - 1], kRates[r].id, net, vatAmount));
+            m_writer->append(tf::vatRecord(++m_vatId, doc, kContractors[k - 1], 1, kRates[r].id, net, vatAmount));
             ++m_counts.vatRows;
         }
 

@@ -115,6 +115,7 @@ TEST_F(TransactionWindowsTest, ReconciliationDecisionsAreSavedTogether)
     logic.toggle(0);
     EXPECT_EQ(logic.rows()[0].status, 6);
     EXPECT_TRUE(logic.changed());
+    dialogs().expectMessage(QStringLiteral("Zapamiętane skojarzenia (import do księgi użyje wskazanych kontrahentów): 1|Alfa nowa → Alfa"));
     ASSERT_TRUE(logic.save());
     EXPECT_EQ(status(alfa), 6);
     EXPECT_EQ(status(beta), 11);
@@ -129,6 +130,7 @@ TEST_F(TransactionWindowsTest, ReconciliationDecisionsAreSavedTogether)
     ASSERT_EQ(logic.rows().size(), 1);
     EXPECT_TRUE(logic.rows()[0].ticked());
     logic.unmarkAll();
+    dialogs().expectMessage(QStringLiteral("Nie zapamiętano żadnego skojarzenia.|Zapomniane skojarzenia: 1"));
     ASSERT_TRUE(logic.save());
     EXPECT_EQ(mapped(1), 0) << "a rejected match is forgotten";
     EXPECT_EQ(status(alfa), 7);
@@ -142,6 +144,7 @@ TEST_F(TransactionWindowsTest, ReconciliationDecisionsAreSavedTogether)
     EXPECT_FALSE(logic.changed());
     EXPECT_EQ(logic.details(0).value(0).imported, QStringLiteral("Kraków"));
     EXPECT_EQ(logic.details(0).value(0).ledger, QString());
+    dialogs().expectMessage(QStringLiteral("Zapisano uzgodnienie kontrahentów.|Nie zapamiętano żadnego skojarzenia."));
     ASSERT_TRUE(logic.save());
     EXPECT_EQ(status(fresh), 1);
 }

@@ -827,6 +827,28 @@ const CheckCase kCheckCases[] = {
                {t.salesDefinition(), kind});
      },
      "Błąd", "Akcja \"Pomiń dekret\" nie jest dostępna dla dekretów POZ."},
+    {"VAT group that the dictionary does not have",
+     [](PostingProcedureTest &t) {
+         auto &s = static_cast<SchemaCheckTest &>(t);
+         const qint64 object = s.add(QStringLiteral("INSERT INTO QJD_OBIEKTY_INNE (ID_TYPU_DOK, NAZWA, DOTYCZY, TYP_FPD, NAZWA_ZMIENNEJ_O, TYP_FZD) "
+                                                    "VALUES (?, 'Grupa VAT', 2, 'P', '@vat_id_grupy', 'Z') RETURNING ID_OBIEKTU"),
+                                     {s.typeId()});
+         t.run(QStringLiteral("INSERT INTO QJS_DEFINICJA_INNE (ID_SCHEMATU, ID_QJS_TYP_DOK, ID_OBIEKTU, ID_FUNKCJI, DOTYCZY, WARTOSC, OPIS, "
+                              "CZY_NEGACJA, MIEJSCE_WYWOLANIA) VALUES (?, ?, ?, 0, 2, '777', '', 0, 3)"),
+               {s.schemaId(), s.schemaTypeId(), object});
+     },
+     "Błąd", "Grupa VAT \"777\" nie istnieje w słowniku grup VAT: zapisy VAT nie dostałyby grupy."},
+    {"VAT register that has no groups",
+     [](PostingProcedureTest &t) {
+         auto &s = static_cast<SchemaCheckTest &>(t);
+         const qint64 object = s.add(QStringLiteral("INSERT INTO QJD_OBIEKTY_INNE (ID_TYPU_DOK, NAZWA, DOTYCZY, TYP_FPD, NAZWA_ZMIENNEJ_O, TYP_FZD) "
+                                                    "VALUES (?, 'Typ rejestru VAT', 2, 'P', '@vat_typ_rejestru', 'Z') RETURNING ID_OBIEKTU"),
+                                     {s.typeId()});
+         t.run(QStringLiteral("INSERT INTO QJS_DEFINICJA_INNE (ID_SCHEMATU, ID_QJS_TYP_DOK, ID_OBIEKTU, ID_FUNKCJI, DOTYCZY, WARTOSC, OPIS, "
+                              "CZY_NEGACJA, MIEJSCE_WYWOLANIA) VALUES (?, ?, ?, 0, 2, 'X', '', 0, 3)"),
+               {s.schemaId(), s.schemaTypeId(), object});
+     },
+     "Błąd", "Typ rejestru VAT \"X\" nie jest jednym z S, Z, D, N: zapisy VAT nie dostałyby grupy."},
 };
 
 INSTANTIATE_TEST_SUITE_P(Findings, SchemaCheckTest, ::testing::ValuesIn(kCheckCases),

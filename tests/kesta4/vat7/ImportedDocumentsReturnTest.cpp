@@ -1,0 +1,232 @@
+#include "lusor1/import/CheckMessages.h"
+
+#include "support/Fixtures.h"
+#include "support/ScriptedDialogs.h"
+
+#include "kesta4/vat7/FormTemplates.h"
+#include "kesta4/vat7/Vat7Computation.h"
+#include "lusor1/common/LibraryFrame.h"
+#include "lusor1/common/WindowServices.h"
+#include "lusor1/import/DemoExchangeFile.h"
+#include "lusor1/import/ImportGlobals.h"
+#include "lusor1/import/ImportHub.h"
+#include "lusor1/import/ImportWizard.h"
+#include "lusor1/import/LedgerTransfer.h"
+#include "lusor1/import/PostingRun.h"
+#include "server/demo/Demo.h"
+
+#include "platform/text/Date.h"
+#include "platform/text/Decimal.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QDir>
+#include <QTemporaryDir>
+
+using namespace kesta4::vat7;
+using platform::text::Date;
+using platform::text::Decimal;
+using testsupport::dialogs;
+
+namespace {
+
+constexpr int kDashRate = 13; // the demonstration firm's rate "--"
+constexpr int kBufferBrowser = 1001;
+
+// The register boxes of the VAT-7 that domestic sales at 5, 8 and 23 % feed.
+const QStringList kSalesBoxes{QStringLiteral("25"), QStringLiteral("26"), QStringLiteral("27"),
+                              QStringLiteral("28"), QStringLiteral("29"), QStringLiteral("30")};
+
+} // namespace
+
+// What lusor1 imports, posts and transfers is what kesta4 sums: the
+// demonstration firm's exchange file and three buffered sales invoices go the
+// whole road, and the VAT-7 of their months, computed by the return's own
+// procedure, grows by exactly their nets and taxes in the boxes of their rates.
+class ImportedDocumentsReturnTest : public testsupport::DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        useDemoFirm();
+        ASSERT_TRUE(m_dir.isValid());
+        lusor1::GLO_TRYB_UPROSZCZONY = 0;
+        lusor1::GLO_ID_SCHEMATU = 0;
+        lusor1::ImportHubWindow::setOpener([](const QString &, const QStringList &) { return 0; });
+        lusor1::LedgerTransferWindow::setLoopRunner({});
+        lusor1::LedgerTransferWindow::setLogViewer([this] {
+            for (const auto &row : db().select(QStringLiteral("SELECT NUMER_DOKUMENTU, KOMUNIKAT FROM QJ_LOG_IMPORTU ORDER BY ID_LOG_IMPORTU")).rows)
+                m_log << row[0].toString().trimmed() + QStringLiteral(": ") + row[1].toString();
+        });
+    }
+    void TearDown() override
+    {
+        lusor1::ImportHubWindow::setOpener({});
+        lusor1::LedgerTransferWindow::setLogViewer({});
+        DbTest::TearDown();
+    }
+
+    QVariant scalar(const QString &sql, const QVariantList &values = {}) { return db().scalar(sql, values); }
+    qint64 sourceNamed(const QString &name)
+    {
+        return scalar(QStringLiteral("SELECT ID_QJ_ZRDANYCH FROM QJ_ZRDANYCH WHERE ID_FIRMY = 1 AND NAZWA = ?"), {name}).toLongLong();
+    }
+    static lusor1::WizardInput input(const QString &file = {})
+    {
+        lusor1::WizardInput in;
+        in.file = file;
+        in.date = 81600;
+        in.time = 1;
+        return in;
+    }
+
+    // The boxes of the monthly VAT-7 (template 17) of a month of 2013.
+    QMap<QString, Decimal> vat7(int month)
+    {
+        ReturnInHand hand;
+        hand.startNew(17);
+        ComputeContext context;
+        context.firm = server::demo::kDemoFirm;
+        context.today = Date::fromYmd(2014, 1, 20);
+        context.workingDate = context.today;
+        context.dashRate = kDashRate;
+        context.fiscalYearStart = Date::fromYmd(2013, 1, 1);
+        context.askMethod = [](int, const QString &, const QString &) { return 2; };
+        const ComputeResult result = computeReturn(db(), hand, *vatTemplateNamed(QStringLiteral("OBLICZ_VAT7_17")), periodOf(2013, month), context);
+        for (const QString &message : result.messages) {
+            EXPECT_FALSE(message.contains(QStringLiteral("grupa podatkowa"))) << message.toStdString();
+            EXPECT_FALSE(message.startsWith(QStringLiteral("Błąd odczytu"))) << message.toStdString();
+        }
+        QMap<QString, Decimal> boxes;
+        for (const QString &box : kSalesBoxes)
+            boxes.insert(box, hand.amount(box));
+        return boxes;
+    }
+
+    void transfer(qint64 transaction)
+    {
+        lusor1::HubTransaction entry;
+        for (const auto &t : lusor1::ImportHub().transactions())
+            if (t.id == transaction)
+                entry = t;
+        ASSERT_EQ(entry.id, transaction) << "the hub lists the transaction";
+        lusor1::LedgerTransferWindow window(entry.id, entry.stamp, entry.name, entry.context, lusor1::windowServices());
+        ASSERT_TRUE(window.isUsable());
+        // Dates and periods from the documents, as a bookkeeper posts a month.
+        window.postingDateGroup()->button(1)->click();
+        window.periodGroup()->button(1)->click();
+        window.vatPeriodGroup()->button(1)->click();
+        dialogs().expectMessage(QStringLiteral("Czy chcesz zaksięgować dokumenty z transakcji:|%1 ?").arg(entry.name), 1);
+        dialogs().expectMessage(QStringLiteral("Proces importu dokumentów zakończył się."));
+        window.executeClicked();
+        EXPECT_EQ(window.result(), 1);
+    }
+
+    QTemporaryDir m_dir;
+    QStringList m_log;
+};
+
+TEST_F(ImportedDocumentsReturnTest, ImportedAndPostedInvoicesReachTheirBoxes)
+{
+    const QMap<QString, Decimal> marchBefore = vat7(3);
+    const QMap<QString, Decimal> julyBefore = vat7(7);
+    const qint64 contractorsBefore = scalar(QStringLiteral("SELECT COUNT(*) FROM KONTRAHENT WHERE ID_FIRMY = 1")).toLongLong();
+    const qint64 lastHistory = scalar(QStringLiteral("SELECT COALESCE(MAX(ID_TRANSAKCJA_INFO), 0) FROM TRANSAKCJA_INFO")).toLongLong();
+
+    // The exchange file of March, read by the wizard from its source.
+    const qint64 exchange = sourceNamed(QStringLiteral("Plik wymiany"));
+    const QString file = QDir(m_dir.path()).filePath(lusor1::demoExchangeFileName());
+    ASSERT_TRUE(lusor1::writeDemoExchangeFile(file, lusor1::GLO_HASLO_PLIKU_WYMIANY));
+    {
+        lusor1::GLO_ID_ZRODLA = int(exchange);
+        lusor1::ImportWizard wizard;
+        wizard.fillSources();
+        wizard.fillSchemas();
+        wizard.fillDefinitions();
+        ASSERT_EQ(wizard.execute(input(file)), lusor1::ImportWizard::Imported);
+    }
+    const qint64 fromFile = scalar(QStringLiteral("SELECT MAX(ID_TRANSAKCJI) FROM TRANSAKCJA WHERE ID_QJ_ZRDANYCH = ?"), {exchange}).toLongLong();
+
+    // Three buffered July invoices, marked in the buffer and posted by the source's schema.
+    const qint64 sales = sourceNamed(QStringLiteral("Sprzedaż z pliku"));
+    const qint64 schema = scalar(QStringLiteral("SELECT ID_SCHEMATU FROM QJS_SCHEMAT_KSIEGOWANIA WHERE ID_QJ_ZRDANYCH = ?"), {sales}).toLongLong();
+    const auto three = db().select(QStringLiteral("SELECT N.ID_DOKUMENTU FROM IMP_NAG_DOK N WHERE N.ID_QJ_ZRDANYCH = ? "
+                                                  "AND N.DATA_WYSTAWIENIA BETWEEN ? AND ? ORDER BY N.ID_DOKUMENTU LIMIT 3"),
+                                   {sales, Date::fromYmd(2013, 7, 1), Date::fromYmd(2013, 7, 31)});
+    ASSERT_EQ(three.size(), 3);
+    QVariantList marked;
+    for (const auto &row : three.rows) {
+        db().exec(QStringLiteral("INSERT INTO ZAZNACZENIE (ID_UZYTKOWNIKA, ID_BROWSERA, ID_ELEMENTU, OPIS_ELEMENTU) VALUES (1, ?, ?, '')"),
+                  {kBufferBrowser, row[0]});
+        marked << row[0];
+    }
+    // Their nets and taxes per rate, as the buffer holds them: the boxes must grow by these.
+    const auto buffered = db().select(QStringLiteral("SELECT ID_STAWKI, SUM(KW_NETTO), SUM(KW_PODATKU) FROM IMP_VAT WHERE ID_DOKUMENTU IN (?, ?, ?) "
+                                                     "GROUP BY ID_STAWKI ORDER BY ID_STAWKI"),
+                                      marked);
+    ASSERT_EQ(buffered.size(), 2);
+    lusor1::GLO_ID_ZRODLA = int(sales);
+    qint64 posted = 0;
+    lusor1::BufferRunOptions options;
+    options.sharedDatabase = false;
+    dialogs().expectMessage(QStringLiteral("Proces dekretacji dokumentów zakończył się!"));
+    ASSERT_EQ(lusor1::RunPosting(options,
+                                 [&](int count, int *chosenSchema, int *transaction) {
+                                     EXPECT_EQ(count, 3);
+                                     *chosenSchema = int(schema);
+                                     posted = db().call(QStringLiteral("KB_LusorDodajTransakcje"), {sales, 1, QStringLiteral("Sprzedaż z pliku"), 81600, 1})
+                                                  .value(0, 0)
+                                                  .toLongLong();
+                                     *transaction = int(posted);
+                                     return 1;
+                                 }),
+              1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_NAG_DOK WHERE ID_TRANSAKCJI = ?"), {posted}).toInt(), 3);
+
+    // The checks find nothing to say of either batch; both go into the ledger.
+    for (const qint64 batch : {fromFile, posted}) {
+        SCOPED_TRACE(batch);
+        EXPECT_EQ(lusor1::checkTransactionDocuments(batch), 1);
+        EXPECT_EQ(checkMessages(db()).join(QLatin1Char('\n')).toStdString(), "Informacja: Wszystkie dokumenty wybranej transakcji są poprawne.");
+        transfer(batch);
+    }
+    // The one contractor the firm did not have is added, and the log says so;
+    // the others are the firm's own, found by NIP or, without one, by name.
+    EXPECT_EQ(m_log.join(QLatin1Char('\n')).toStdString(),
+              "FS/D1/03/2013: Dodano kontrahenta „Piekarnia Kłos” (kod 11): nie znaleziono go wśród kontrahentów firmy.");
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM KONTRAHENT WHERE ID_FIRMY = 1")).toLongLong(), contractorsBefore + 1);
+
+    // Every arrived register row has a group, and it is domestic sales.
+    const QString arrived = QStringLiteral("FROM VAT V JOIN NAG_DOK H ON H.ID_NAG_DOK = V.ID_NAG_DOK WHERE H.ID_TRANSAKCJA_INFO > ?");
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) ") + arrived, {lastHistory}).toInt(), 5 + 6);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) ") + arrived + QStringLiteral(" AND COALESCE(V.ID_GRUPY, 0) <> 101"), {lastHistory}).toInt(), 0);
+
+    // March: five invoices at 23 %, net 15 000, tax 3 450.
+    const QMap<QString, Decimal> march = vat7(3);
+    EXPECT_EQ(march["29"] - marchBefore["29"], Decimal(15000));
+    EXPECT_EQ(march["30"] - marchBefore["30"], Decimal(3450));
+    for (const char *box : {"25", "26", "27", "28"})
+        EXPECT_EQ(march[QLatin1String(box)], marchBefore[QLatin1String(box)]) << box;
+
+    // July: the three invoices' 23 % lines in 29/30, their 8 % lines in 27/28,
+    // in whole złoty (the demonstration register's own July rows are whole).
+    const QMap<QString, Decimal> july = vat7(7);
+    const struct {
+        int rate;
+        const char *netBox;
+        const char *taxBox;
+    } rates[] = {{11, "29", "30"}, {12, "27", "28"}};
+    for (const auto &r : rates) {
+        SCOPED_TRACE(r.rate);
+        int row = -1;
+        for (int i = 0; i < buffered.size(); ++i)
+            if (buffered.value(i, 0).toInt() == r.rate)
+                row = i;
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(july[QLatin1String(r.netBox)] - julyBefore[QLatin1String(r.netBox)], Decimal::fromVariant(buffered.value(row, 1)).rounded(0));
+        EXPECT_EQ(july[QLatin1String(r.taxBox)] - julyBefore[QLatin1String(r.taxBox)], Decimal::fromVariant(buffered.value(row, 2)).rounded(0));
+        EXPECT_FALSE(Decimal::fromVariant(buffered.value(row, 1)).isZero());
+    }
+    EXPECT_EQ(july["25"], julyBefore["25"]);
+    EXPECT_EQ(july["26"], julyBefore["26"]);
+}
