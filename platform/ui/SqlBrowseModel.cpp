@@ -4,6 +4,7 @@
 #include "Picture.h"
 
 #include "platform/sql/Database.h"
+#include "platform/sql/TypedSql.h"
 
 #include <QColor>
 #include <QCoreApplication>
@@ -170,6 +171,7 @@ bool SqlBrowseModel::recount()
 {
     m_count = 0;
     try {
+        sql::ReadOnlyScope readOnly(database());
         m_count = database().scalar(QStringLiteral("SELECT COUNT(*) FROM ") + m_from + whereText(), m_filterValues).toInt();
         return true;
     } catch (const SqlError &e) {
@@ -339,7 +341,11 @@ QList<QVariantList> SqlBrowseModel::readRows(const QString &condition, const QVa
         + QStringLiteral(" LIMIT %1").arg(limit);
     if (offset > 0)
         sql += QStringLiteral(" OFFSET %1").arg(offset);
-    QList<QVariantList> rows = database().select(sql, m_filterValues + binds).rows;
+    QList<QVariantList> rows;
+    {
+        sql::ReadOnlyScope readOnly(database());
+        rows = database().select(sql, m_filterValues + binds).rows;
+    }
     if (reversed)
         std::reverse(rows.begin(), rows.end());
     return rows;
@@ -347,6 +353,7 @@ QList<QVariantList> SqlBrowseModel::readRows(const QString &condition, const QVa
 
 int SqlBrowseModel::cappedCount(const QString &condition, const QVariantList &binds) const
 {
+    sql::ReadOnlyScope readOnly(database());
     return database()
         .scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 AS ZQ_ONE FROM ") + m_from + whereWith(whereText(), condition)
                     + QStringLiteral(" LIMIT %1) ZQ_CAPPED").arg(kExactReach),
@@ -909,6 +916,7 @@ void SqlBrowseModel::markAll()
     if (!hasMarks() || !m_marks->mark)
         return;
     try {
+        std::optional<sql::ReadOnlyScope> readOnly(std::in_place, database());
         const auto rows = database().select(
             QStringLiteral("SELECT ") + m_idField + QStringLiteral(" FROM ") + m_from
                 + whereWith(whereText(), QStringLiteral("NOT EXISTS (SELECT 1 FROM ZAZNACZENIE ZQ_MARK WHERE "
@@ -916,6 +924,7 @@ void SqlBrowseModel::markAll()
                                                         "ZQ_MARK.ID_ELEMENTU=")
                                              + m_idField + QLatin1Char(')')),
             m_filterValues + QVariantList{m_marks->userId, m_marks->browserId});
+        readOnly.reset();
         // One procedure call per row, each under a savepoint of one transaction.
         sql::Transaction transaction(database());
         for (const QVariantList &row : rows.rows)
