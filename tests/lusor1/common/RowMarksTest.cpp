@@ -192,16 +192,16 @@ TEST_F(RowMarksTest, ACountConditionThatIsNotOneExpressionRunsNothing)
 TEST_F(RowMarksTest, ACountConditionOnlyReads)
 {
     const QString plain = QStringLiteral("A.ID_QJ_ZRDANYCH=5");
-    auto countsAsBefore = [&] {
-        EXPECT_EQ(LICZBAREKORDOWBROWSERA(1, plain), 4);
+    auto countsAsBefore = [&](int expected) {
+        EXPECT_EQ(LICZBAREKORDOWBROWSERA(1, plain), expected);
         db().exec(QStringLiteral("UPDATE IMP_NAG_DOK SET NUMER_DOKUMENTU = NUMER_DOKUMENTU WHERE ID_DOKUMENTU = ?"), {ids[0]});
     };
     if (!onPostgres()) {
         // Our SQL functions on SQLite write nothing; the connection is writable again afterwards.
         EXPECT_EQ(LICZBAREKORDOWBROWSERA(1, QStringLiteral("UPPER(A.TYP_DOKUMENTU)='FV'")), 3);
-        countsAsBefore();
+        countsAsBefore(4);
         platform::sql::Transaction unit(db());
-        countsAsBefore();
+        countsAsBefore(4);
         unit.commit();
         return;
     }
@@ -255,7 +255,7 @@ TEST_F(RowMarksTest, ACountConditionOnlyReads)
         }
     }
     platform::sql::ReadOnlyScope::setTimeLimit(limitBefore);
-    countsAsBefore();
+    countsAsBefore(5); // with the document the unit of work committed
 }
 
 TEST_F(RowMarksTest, TheCounterShowsItsTooltipAndBoxIcon)
