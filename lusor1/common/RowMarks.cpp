@@ -7,6 +7,7 @@
 
 #include "platform/runtime/Runtime.h"
 #include "platform/sql/ConditionCheck.h"
+#include "platform/sql/TypedSql.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QAbstractButton>
@@ -119,9 +120,22 @@ int LICZBAREKORDOWBROWSERA(int mode, const QString &where)
         QString sql = QStringLiteral("SELECT COUNT(*) FROM IMP_NAG_DOK ");
         if (!condition.isEmpty())
             sql += QStringLiteral("WHERE ") + condition;
-        ormit::EXECVAX(sql);
-        if (platform::runtime::errorCode() != 0)
-            platform::ui::stop(platform::runtime::fileErrorMessage());
+        // The condition was typed: it is counted in a read-only scope, and a
+        // failure (a write it tried, the time limit, a fault of its text) is a
+        // warning that leaves the caller's window as it was.
+        vessa::VAX_XV().close();
+        platform::runtime::clearError();
+        platform::sql::Database *db = platform::sql::Database::current();
+        if (!db)
+            return 0;
+        try {
+            platform::sql::ReadOnlyScope readOnly(*db);
+            return db->scalar(sql).toInt();
+        } catch (const platform::sql::SqlError &e) {
+            platform::runtime::setError(platform::runtime::FileSystemError, e.text());
+            platform::ui::warning(QStringLiteral("Nie policzono dokumentów. %1").arg(platform::sql::ReadOnlyScope::faultText(e)));
+            return 0;
+        }
     }
     if (!vessa::VAX_XV().next())
         return 0;

@@ -26,7 +26,8 @@ void CLOSESQL();
 // with the alias "A."); any other mode reads the count of the statement the
 // caller has just sent. A where text that is not one expression (see
 // platform::sql::conditionFault) is refused with a warning; nothing is sent and
-// the count is 0.
+// the count is 0. The count is read in a platform::sql::ReadOnlyScope; when the
+// database refuses it, the reason is a warning in Polish and the count is 0.
 int LICZBAREKORDOWBROWSERA(int mode, const QString &where);
 
 // Resource paths of the two box icons.

@@ -7,6 +7,7 @@
 #include "platform/sql/ConditionCheck.h"
 #include "platform/sql/Database.h"
 #include "platform/sql/SqlError.h"
+#include "platform/sql/TypedSql.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/SqlGuard.h"
 
@@ -693,25 +694,12 @@ QList<NamedId> formulaListEntries(const QString &query)
     const QString bound = bindMarkers(text, &values);
     Database &database = db();
     QList<NamedId> result;
-    Transaction t(database);
     // The query is the meta layer's text: it may read, never write.
-    if (database.isSqlite())
-        database.exec(QStringLiteral("PRAGMA query_only = ON"));
-    else
-        database.exec(QStringLiteral("SET TRANSACTION READ ONLY"));
-    try {
-        const auto rows = database.select(QStringLiteral("SELECT * FROM (%1) Q").arg(bound), values);
-        qint64 n = 0;
-        for (const auto &r : rows.rows)
-            result << NamedId{++n, r.value(0).toString().trimmed().left(49), r.size() > 1 ? r.value(1).toString().trimmed() : QString()};
-    } catch (...) {
-        if (database.isSqlite())
-            database.exec(QStringLiteral("PRAGMA query_only = OFF"));
-        throw;
-    }
-    if (database.isSqlite())
-        database.exec(QStringLiteral("PRAGMA query_only = OFF"));
-    t.rollback();
+    platform::sql::ReadOnlyScope readOnly(database);
+    const auto rows = database.select(QStringLiteral("SELECT * FROM (%1) Q").arg(bound), values);
+    qint64 n = 0;
+    for (const auto &r : rows.rows)
+        result << NamedId{++n, r.value(0).toString().trimmed().left(49), r.size() > 1 ? r.value(1).toString().trimmed() : QString()};
     return result;
 }
 

@@ -1,5 +1,7 @@
 #include "ConditionCheck.h"
 
+#include "SqlLexer.h"
+
 #include <QSet>
 
 namespace platform::sql {
@@ -25,8 +27,6 @@ const QSet<QString> &statementWords()
     return words;
 }
 
-bool isWordCharacter(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
-
 QString refused(const QString &reason)
 {
     return QStringLiteral("Warunek nie został użyty, bo nie jest pojedynczym wyrażeniem: %1").arg(reason);
@@ -37,53 +37,51 @@ QString refused(const QString &reason)
 QString conditionFault(const QString &condition)
 {
     const QString &text = condition;
-    const qsizetype size = text.size();
-    auto at = [&](qsizetype i) { return i < size ? text[i] : QChar(); };
+    const SqlScan scan = scanSql(text);
+    size_t unportable = scan.tokens.size();
+    const QString portability = portabilityFault(text, scan, &unportable);
     int depth = 0;
-    for (qsizetype i = 0; i < size; ++i) {
-        const QChar c = text[i];
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            // PostgreSQL reads E'…' with backslash escapes: where the quote
-            // ends would depend on the engine.
-            if (c == QLatin1Char('\'') && i > 0 && (text[i - 1] == QLatin1Char('E') || text[i - 1] == QLatin1Char('e'))
-                && (i < 2 || !(text[i - 2].isLetter() || text[i - 2] == QLatin1Char('_'))))
-                return refused(QStringLiteral("napis z sekwencjami ucieczki (E'…') nie jest dozwolony."));
-            qsizetype j = i + 1;
-            for (; j < size; ++j) {
-                if (text[j] == c) {
-                    if (at(j + 1) != c)
-                        break;
-                    ++j; // a doubled quote stays inside
-                }
-            }
-            if (j >= size)
-                return refused(c == QLatin1Char('\'') ? QStringLiteral("apostrof otwierający tekst nie został zamknięty.")
-                                                      : QStringLiteral("cudzysłów nie został zamknięty."));
-            i = j;
-            continue;
-        }
-        if (c == QLatin1Char(';'))
-            return refused(QStringLiteral("średnik poza apostrofami zaczyna drugie polecenie."));
-        if ((c == QLatin1Char('-') && at(i + 1) == QLatin1Char('-')) || (c == QLatin1Char('/') && at(i + 1) == QLatin1Char('*'))
-            || (c == QLatin1Char('*') && at(i + 1) == QLatin1Char('/')))
-            return refused(QStringLiteral("znacznik komentarza „%1” ucina dalszą część tekstu.").arg(text.mid(i, 2)));
-        if (c == QLatin1Char('$') || c == QLatin1Char('[') || c == QLatin1Char(']') || c == QLatin1Char('`')
-            || c == QLatin1Char('\\'))
-            return refused(QStringLiteral("znak „%1” poza apostrofami jest niedozwolony.").arg(c));
-        if (c == QLatin1Char('(')) {
-            ++depth;
-        } else if (c == QLatin1Char(')')) {
-            if (--depth < 0)
-                return refused(QStringLiteral("nawias zamykający nie ma pary."));
-        } else if (isWordCharacter(c)) {
-            qsizetype end = i + 1;
-            while (end < size && isWordCharacter(text[end]))
-                ++end;
-            const QString word = text.mid(i, end - i).toUpper();
+    for (size_t i = 0; i < scan.tokens.size(); ++i) {
+        const SqlToken &t = scan.tokens[i];
+        if (i == unportable)
+            return refused(portability);
+        const QChar c = text[t.start];
+        const QChar next = t.end < text.size() ? text[t.end] : QChar();
+        switch (t.kind) {
+        case SqlToken::Comment:
+            return refused(QStringLiteral("znacznik komentarza „%1” ucina dalszą część tekstu.").arg(text.mid(t.start, 2)));
+        case SqlToken::Word: {
+            const QString word = tokenText(text, t).toUpper();
             if (statementWords().contains(word))
                 return refused(QStringLiteral("słowo „%1” zaczyna osobne polecenie.").arg(word));
-            i = end - 1;
+            break;
         }
+        case SqlToken::Symbol:
+            if (c == QLatin1Char(';'))
+                return refused(QStringLiteral("średnik poza apostrofami zaczyna drugie polecenie."));
+            if (c == QLatin1Char('*') && next == QLatin1Char('/'))
+                return refused(QStringLiteral("znacznik komentarza „*/” ucina dalszą część tekstu."));
+            if (c == QLatin1Char('(')) {
+                ++depth;
+            } else if (c == QLatin1Char(')')) {
+                if (--depth < 0)
+                    return refused(QStringLiteral("nawias zamykający nie ma pary."));
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    if (!scan.ok()) {
+        const QChar c = text[scan.faultAt];
+        if (c == QLatin1Char('/'))
+            return refused(QStringLiteral("znacznik komentarza „/*” ucina dalszą część tekstu."));
+        if (c == QLatin1Char('$'))
+            return refused(QStringLiteral("znak „$” poza apostrofami jest niedozwolony."));
+        if (c != QLatin1Char('\'') && c != QLatin1Char('"'))
+            return refused(text[scan.faultAt + 1] == QLatin1Char('\'') ? QStringLiteral("napis z sekwencjami ucieczki (E'…') nie jest dozwolony.")
+                                                                       : QStringLiteral("napis w zapisie Unicode (U&'…') nie jest dozwolony."));
+        return refused(scan.fault);
     }
     if (depth > 0)
         return refused(QStringLiteral("nawias otwierający nie został zamknięty."));

@@ -1,6 +1,7 @@
 #include "Cursor.h"
 
 #include "SqlError.h"
+#include "TypedSql.h"
 
 #include <QSqlError>
 
@@ -86,7 +87,7 @@ bool QueryCursor::next()
         return true;
     // A row that fails to step must not read as the end of the rows.
     if (m_query.lastError().isValid())
-        throw SqlError(errorText(m_query.lastError()));
+        throw EngineError(errorText(m_query.lastError()), m_query.lastError().nativeErrorCode());
     return false;
 }
 

@@ -1,16 +1,21 @@
 #include "Database.h"
 
+#include "SqlLexer.h"
+#include "TypedSql.h"
 #include "SqliteFunctions.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QThread>
+
+#include <libpq-fe.h>
 
 #include <atomic>
 #include <unordered_map>
@@ -227,7 +232,7 @@ QSqlQuery Database::run(const QString &sql, const QVariantList &values, bool for
         }
     }
     if (!ok)
-        throw SqlError(errorText(query.lastError()));
+        throw EngineError(errorText(query.lastError()), query.lastError().nativeErrorCode());
     return query;
 }
 
@@ -313,7 +318,7 @@ public:
         m_name = QStringLiteral("zq_cursor_%1").arg(++serial);
         QSqlQuery declare(m_connection);
         if (!declare.exec(QStringLiteral("DECLARE ") + m_name + QStringLiteral(" NO SCROLL CURSOR FOR ") + sql))
-            throw SqlError(errorText(declare.lastError()));
+            throw EngineError(errorText(declare.lastError()), declare.lastError().nativeErrorCode());
         fetch();
         m_record = m_batch.record();
         m_decimal = decimalColumns(m_record);
@@ -351,7 +356,7 @@ private:
     {
         m_batch = QSqlQuery(m_connection);
         if (!m_batch.exec(QStringLiteral("FETCH FORWARD %1 FROM ").arg(kBatch) + m_name))
-            throw SqlError(errorText(m_batch.lastError()));
+            throw EngineError(errorText(m_batch.lastError()), m_batch.lastError().nativeErrorCode());
         m_batchRows = m_batch.size();
         m_rowText.attach(m_batch);
     }
@@ -422,7 +427,7 @@ Rows Database::select(const QString &sql, const QVariantList &values)
     }
     // A row that fails to step ends the loop as the last row would.
     if (query.lastError().isValid())
-        throw SqlError(errorText(query.lastError()));
+        throw EngineError(errorText(query.lastError()), query.lastError().nativeErrorCode());
     return rows;
 }
 
@@ -457,7 +462,7 @@ qint64 Database::insertReturningId(const QString &sql, const QVariantList &value
     QSqlQuery query = run(sql, values, true);
     if (!query.next()) {
         if (query.lastError().isValid())
-            throw SqlError(errorText(query.lastError()));
+            throw EngineError(errorText(query.lastError()), query.lastError().nativeErrorCode());
         throw SqlError(QCoreApplication::translate("sql", "Wstawienie nie zwróciło identyfikatora wiersza."));
     }
     return query.value(0).toLongLong();
@@ -471,16 +476,56 @@ QSqlQuery &Database::prepared(const QString &sql)
         QSqlQuery query(connection());
         query.setForwardOnly(true);
         if (!query.prepare(sql))
-            throw SqlError(errorText(query.lastError()));
+            throw EngineError(errorText(query.lastError()), query.lastError().nativeErrorCode());
         it = tc.prepared.insert(sql, query);
     }
     return it.value();
 }
 
+void prepareOnly(Database &db, const QString &sql)
+{
+    if (db.isSqlite()) {
+        // SQLite compiles the first statement only, and the driver refuses a text with more.
+        db.prepared(sql);
+        return;
+    }
+    const QVariant handle = db.connection().driver()->handle();
+    if (!handle.isValid() || (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
+        throw SqlError(QCoreApplication::translate("sql", "Nie można sprawdzić polecenia bez wykonania go."));
+    PGconn *pg = *static_cast<PGconn *const *>(handle.constData());
+    // "?" outside quotes and comments becomes $n, as the driver would write it.
+    const SqlScan scan = scanSql(sql);
+    if (!scan.ok())
+        throw SqlError(scan.fault);
+    QString text;
+    qsizetype copied = 0;
+    int parameter = 0;
+    for (const SqlToken &t : scan.tokens) {
+        if (t.kind == SqlToken::Parameter && sql[t.start] == QLatin1Char('?')) {
+            text += sql.mid(copied, t.start - copied) + QLatin1Char('$') + QString::number(++parameter);
+            copied = t.end;
+        }
+    }
+    text += sql.mid(copied);
+    // The unnamed statement: the next Parse or simple query replaces it.
+    PGresult *result = PQprepare(pg, "", text.toUtf8().constData(), 0, nullptr);
+    const bool ok = result && PQresultStatus(result) == PGRES_COMMAND_OK;
+    QString message;
+    QString state;
+    if (!ok) {
+        message = QString::fromUtf8(result ? PQresultErrorMessage(result) : PQerrorMessage(pg)).trimmed();
+        if (result)
+            state = QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE));
+    }
+    PQclear(result);
+    if (!ok)
+        throw EngineError(message.isEmpty() ? QCoreApplication::translate("sql", "Nieznany błąd bazy danych.") : message, state);
+}
+
 void execPrepared(QSqlQuery &query)
 {
     if (!query.exec())
-        throw SqlError(errorText(query.lastError()));
+        throw EngineError(errorText(query.lastError()), query.lastError().nativeErrorCode());
 }
 
 bool Database::tableExists(const QString &table)
@@ -667,6 +712,54 @@ void Transaction::rollback()
         m_db.run(QStringLiteral("ROLLBACK TO SAVEPOINT ZQ_SP_%1").arg(m_level), {}, true);
         m_db.run(QStringLiteral("RELEASE SAVEPOINT ZQ_SP_%1").arg(m_level), {}, true);
     }
+}
+
+namespace {
+std::atomic<int> g_readTimeLimit{10000};
+}
+
+ReadOnlyScope::ReadOnlyScope(Database &db) : m_db(db)
+{
+    if (db.isSqlite()) {
+        m_wasQueryOnly = db.scalar(QStringLiteral("PRAGMA query_only")).toInt() != 0;
+        if (!m_wasQueryOnly)
+            db.exec(QStringLiteral("PRAGMA query_only = ON"));
+        return;
+    }
+    // A savepoint inside an open unit of work may be made read-only as well:
+    // only the way back to writing is closed inside one.
+    m_transaction.emplace(db);
+    db.exec(QStringLiteral("SET LOCAL transaction_read_only = on"));
+    db.exec(QStringLiteral("SET LOCAL statement_timeout = %1").arg(g_readTimeLimit.load()));
+}
+
+ReadOnlyScope::~ReadOnlyScope()
+{
+    try {
+        if (m_transaction)
+            m_transaction->rollback();
+        else if (!m_wasQueryOnly)
+            m_db.exec(QStringLiteral("PRAGMA query_only = OFF"));
+    } catch (const SqlError &) {
+        // The connection reports the failure on its next statement.
+    }
+}
+
+int ReadOnlyScope::timeLimit() { return g_readTimeLimit.load(); }
+
+void ReadOnlyScope::setTimeLimit(int milliseconds) { g_readTimeLimit = qMax(1, milliseconds); }
+
+QString ReadOnlyScope::faultText(const SqlError &error)
+{
+    // 25006 read_only_sql_transaction and 57014 query_canceled (PostgreSQL), 8 SQLITE_READONLY.
+    const auto *engine = dynamic_cast<const EngineError *>(&error);
+    const QString state = engine ? engine->state() : QString();
+    if (state == QLatin1String("25006") || state == QLatin1String("8"))
+        return QCoreApplication::translate("sql", "Warunek próbuje zmieniać dane w bazie, a wolno mu je tylko odczytywać.");
+    if (state == QLatin1String("57014"))
+        return QCoreApplication::translate("sql", "Odczyt trwał dłużej niż %1 s i został przerwany.")
+            .arg(QLocale(QLocale::Polish).toString(g_readTimeLimit.load() / 1000.0, 'g', 3));
+    return QCoreApplication::translate("sql", "Baza danych odrzuciła warunek: %1").arg(error.text());
 }
 
 QString sqlLiteral(const QString &text)

@@ -31,9 +31,9 @@ public:
     virtual Rows call(Database &db, const CallStatement &call) = 0;
 };
 
-// The one database of the program, over Qt SQL. Each thread gets its own
-// connection on first use; statements of the form "call NAME(args)" go to the
-// procedure resolver instead of the driver.
+// The one database of the program, over Qt SQL. Each thread gets its own connection on first use; "call NAME(args)"
+// goes to the procedure resolver. Text a person typed that only chooses rows (conditions, filters, value lists) is read
+// in a ReadOnlyScope (TypedSql.h: read-only, time-limited, rolled back); checks and probes prepare it with prepareOnly.
 class Database {
 public:
     using ConnectionSetup = std::function<void(Database &, QSqlDatabase &)>;

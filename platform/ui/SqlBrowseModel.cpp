@@ -4,6 +4,7 @@
 #include "Picture.h"
 
 #include "platform/sql/Database.h"
+#include "platform/sql/TypedSql.h"
 
 #include <QColor>
 #include <QCoreApplication>
@@ -183,6 +184,7 @@ bool SqlBrowseModel::recount()
     try {
         // Counting a large list costs more than showing its first rows: up to a
         // bound it is counted, beyond it the estimate stands until the count is done.
+        sql::ReadOnlyScope readOnly(database());
         m_count = database()
                       .scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 AS ZQ_ONE FROM ") + m_from + whereText()
                                   + QStringLiteral(" LIMIT %1) ZQ_CAPPED").arg(m_countedAtOnce + 1),
@@ -242,6 +244,7 @@ void SqlBrowseModel::countSlice()
         return;
     }
     try {
+        sql::ReadOnlyScope readOnly(database());
         const QString after = m_countedUpTo.isNull() ? QString() : m_idField + QStringLiteral(" > ?");
         QVariantList binds = m_filterValues;
         if (!m_countedUpTo.isNull())
@@ -452,7 +455,11 @@ QList<QVariantList> SqlBrowseModel::readRows(const QString &condition, const QVa
         + QStringLiteral(" LIMIT %1").arg(limit);
     if (offset > 0)
         sql += QStringLiteral(" OFFSET %1").arg(offset);
-    QList<QVariantList> rows = database().select(sql, m_filterValues + binds).rows;
+    QList<QVariantList> rows;
+    {
+        sql::ReadOnlyScope readOnly(database());
+        rows = database().select(sql, m_filterValues + binds).rows;
+    }
     if (reversed)
         std::reverse(rows.begin(), rows.end());
     return rows;
@@ -460,6 +467,7 @@ QList<QVariantList> SqlBrowseModel::readRows(const QString &condition, const QVa
 
 int SqlBrowseModel::cappedCount(const QString &condition, const QVariantList &binds) const
 {
+    sql::ReadOnlyScope readOnly(database());
     return database()
         .scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 AS ZQ_ONE FROM ") + m_from + whereWith(whereText(), condition)
                     + QStringLiteral(" LIMIT %1) ZQ_CAPPED").arg(kExactReach),
@@ -1022,6 +1030,7 @@ void SqlBrowseModel::markAll()
     if (!hasMarks() || !m_marks->mark)
         return;
     try {
+        std::optional<sql::ReadOnlyScope> readOnly(std::in_place, database());
         const auto rows = database().select(
             QStringLiteral("SELECT ") + m_idField + QStringLiteral(" FROM ") + m_from
                 + whereWith(whereText(), QStringLiteral("NOT EXISTS (SELECT 1 FROM ZAZNACZENIE ZQ_MARK WHERE "
@@ -1029,6 +1038,7 @@ void SqlBrowseModel::markAll()
                                                         "ZQ_MARK.ID_ELEMENTU=")
                                              + m_idField + QLatin1Char(')')),
             m_filterValues + QVariantList{m_marks->userId, m_marks->browserId});
+        readOnly.reset();
         // One procedure call per row, each under a savepoint of one transaction.
         sql::Transaction transaction(database());
         for (const QVariantList &row : rows.rows)

@@ -1,5 +1,6 @@
 #include "ProcedureLanguage.h"
 
+#include "platform/sql/SqlLexer.h"
 #include "platform/text/Decimal.h"
 
 #include <QCoreApplication>
@@ -26,115 +27,60 @@ struct Token {
     QString text; // words upper-cased; strings without quotes; the rest as written
 };
 
-bool isWordStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
-bool isWordPart(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$'); }
-
-// Splits the text into tokens; comments and blanks fall between them.
+// Splits the text into tokens; comments and blanks fall between them. A form
+// that the two engines would read apart, or one never closed, is refused
+// here, so every statement boundary found later is the driver's own.
 std::vector<Token> scan(const QString &text)
 {
+    using platform::sql::SqlToken;
+    const platform::sql::SqlScan scanned = platform::sql::scanSql(text);
+    size_t unportable = 0;
+    const QString portability = platform::sql::portabilityFault(text, scanned, &unportable);
+    if (!portability.isEmpty())
+        throw ProcedureError(scanned.tokens[unportable].line, portability);
+    if (!scanned.ok()) {
+        const QChar c = text[scanned.faultAt];
+        throw ProcedureError(scanned.faultLine, c == QLatin1Char('\'') || c == QLatin1Char('"')
+                                                    ? tr("niezamknięty tekst w apostrofach lub cudzysłowie.")
+                                                    : scanned.fault);
+    }
     std::vector<Token> tokens;
-    int line = 1;
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    auto countLines = [&](qsizetype from, qsizetype to) {
-        for (qsizetype k = from; k < to; ++k)
-            if (text[k] == QLatin1Char('\n'))
-                ++line;
-    };
-    while (i < n) {
-        const QChar c = text[i];
-        if (c == QLatin1Char('\n')) {
-            ++line;
-            ++i;
-            continue;
-        }
-        if (c.isSpace()) {
-            ++i;
-            continue;
-        }
-        if (c == QLatin1Char('-') && i + 1 < n && text[i + 1] == QLatin1Char('-')) {
-            while (i < n && text[i] != QLatin1Char('\n'))
-                ++i;
-            continue;
-        }
-        if (c == QLatin1Char('/') && i + 1 < n && text[i + 1] == QLatin1Char('*')) {
-            const qsizetype close = text.indexOf(QLatin1String("*/"), i + 2);
-            const qsizetype end = close < 0 ? n : close + 2;
-            countLines(i, end);
-            i = end;
-            continue;
-        }
+    tokens.reserve(scanned.tokens.size() + 1);
+    for (const SqlToken &s : scanned.tokens) {
         Token t;
-        t.start = i;
-        t.line = line;
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            qsizetype k = i + 1;
-            QString inner;
-            bool closed = false;
-            while (k < n) {
-                if (text[k] == c) {
-                    if (k + 1 < n && text[k + 1] == c) {
-                        inner += c;
-                        k += 2;
-                        continue;
-                    }
-                    closed = true;
-                    ++k;
-                    break;
-                }
-                inner += text[k++];
-            }
-            if (!closed)
-                throw ProcedureError(t.line, tr("niezamknięty tekst w apostrofach lub cudzysłowie."));
-            countLines(i, k);
-            t.kind = c == QLatin1Char('\'') ? Token::String : Token::QuotedName;
-            t.text = inner;
-            t.end = k;
-        } else if (c == QLatin1Char('@') && i + 1 < n && (isWordStart(text[i + 1]) || text[i + 1] == QLatin1Char('@'))) {
-            qsizetype k = i + 1;
-            while (k < n && (isWordPart(text[k]) || text[k] == QLatin1Char('@') || text[k] == QLatin1Char('#')))
-                ++k;
-            t.kind = Token::Variable;
-            t.text = text.mid(i + 1, k - i - 1);
-            t.end = k;
-        } else if (c.isDigit() || (c == QLatin1Char('.') && i + 1 < n && text[i + 1].isDigit())) {
-            qsizetype k = i;
-            while (k < n && text[k].isDigit())
-                ++k;
-            if (k < n && text[k] == QLatin1Char('.'))
-                for (++k; k < n && text[k].isDigit(); ++k) {
-                }
-            if (k + 1 < n && (text[k] == QLatin1Char('e') || text[k] == QLatin1Char('E'))
-                && (text[k + 1].isDigit() || ((text[k + 1] == QLatin1Char('+') || text[k + 1] == QLatin1Char('-')) && k + 2 < n
-                                              && text[k + 2].isDigit()))) {
-                k += 2;
-                while (k < n && text[k].isDigit())
-                    ++k;
-            }
-            t.kind = Token::Number;
-            t.text = text.mid(i, k - i);
-            t.end = k;
-        } else if (isWordStart(c)) {
-            qsizetype k = i;
-            while (k < n && isWordPart(text[k]))
-                ++k;
+        t.start = s.start;
+        t.end = s.end;
+        t.line = s.line;
+        switch (s.kind) {
+        case SqlToken::Comment:
+            continue;
+        case SqlToken::Word:
             t.kind = Token::Word;
-            t.text = text.mid(i, k - i).toUpper();
-            t.end = k;
-        } else {
-            static const QSet<QString> pairs{QStringLiteral("<>"), QStringLiteral("!="), QStringLiteral("<="),
-                                             QStringLiteral(">="), QStringLiteral("||"), QStringLiteral("::")};
-            const QString two = text.mid(i, 2);
+            t.text = platform::sql::tokenText(text, s).toUpper();
+            break;
+        case SqlToken::Variable:
+            t.kind = Token::Variable;
+            t.text = text.mid(s.start + 1, s.end - s.start - 1);
+            break;
+        case SqlToken::String:
+        case SqlToken::QuotedName:
+            t.kind = s.kind == SqlToken::String ? Token::String : Token::QuotedName;
+            t.text = platform::sql::unquoted(text, s);
+            break;
+        case SqlToken::Number:
+            t.kind = Token::Number;
+            t.text = platform::sql::tokenText(text, s);
+            break;
+        default:
             t.kind = Token::Symbol;
-            t.text = pairs.contains(two) ? two : QString(c);
-            t.end = i + t.text.size();
+            t.text = platform::sql::tokenText(text, s);
+            break;
         }
-        i = t.end;
         tokens.push_back(t);
     }
     Token end;
-    end.start = end.end = n;
-    end.line = line;
+    end.start = end.end = text.size();
+    end.line = int(text.count(QLatin1Char('\n'))) + 1;
     tokens.push_back(end);
     return tokens;
 }

@@ -1,5 +1,6 @@
 #include "ProcedureRunner.h"
 
+#include "platform/sql/TypedSql.h"
 #include "platform/text/Decimal.h"
 
 #include <QCoreApplication>
@@ -325,7 +326,7 @@ void prepareBlock(Database &db, const Procedure &procedure, const std::vector<St
     for (const Statement &s : block) {
         if (!s.sql.sql.isEmpty()) {
             try {
-                db.prepared(s.sql.sql);
+                platform::sql::prepareOnly(db, s.sql.sql);
             } catch (const SqlError &e) {
                 throw ProcedureError(faultLine(db, s.sql, e.text(), s.line), driverMessage(e.text()));
             }

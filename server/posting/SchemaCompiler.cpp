@@ -8,6 +8,8 @@
 #include "VatGroupRule.h"
 
 #include "platform/sql/SqlError.h"
+#include "platform/sql/SqlLexer.h"
+#include "platform/sql/TypedSql.h"
 #include "platform/text/Decimal.h"
 #include "platform/text/KindLists.h"
 #include "server/Procedures.h"
@@ -33,25 +35,6 @@ QString quote(const QString &text)
     QString doubled = text;
     doubled.replace(QLatin1Char('\''), QStringLiteral("''"));
     return QLatin1Char('\'') + doubled + QLatin1Char('\'');
-}
-
-// The position of the quote that closes the text literal opening at start
-// ('' inside stays part of it); the text's length when it is never closed.
-int closingQuote(const QString &text, int start)
-{
-    const int n = int(text.size());
-    int k = start + 1;
-    while (k < n) {
-        if (text[k] == QLatin1Char('\'')) {
-            if (k + 1 < n && text[k + 1] == QLatin1Char('\'')) {
-                k += 2;
-                continue;
-            }
-            break;
-        }
-        ++k;
-    }
-    return std::min(k, n);
 }
 
 // A row of a select read by column name.
@@ -315,70 +298,76 @@ private:
         static const QRegularExpression forbidden(
             QStringLiteral("^(INSERT|UPDATE|DELETE|DROP|CREATE|ALTER|EXEC|EXECUTE|PRAGMA|ATTACH|DETACH|BEGIN|COMMIT|ROLLBACK|"
                            "SAVEPOINT|RELEASE|GRANT|TRUNCATE|DECLARE|CALL|SET|VACUUM|REINDEX|COPY)$"));
+        using platform::sql::SqlToken;
         Translation t;
-        const QString text = formula;
+        const QString &text = formula;
+        // Read as both engines read it: a form they would read apart is refused,
+        // so no quote or comment can hide a ";" or a second statement.
+        const platform::sql::SqlScan scan = platform::sql::scanSql(text);
+        size_t unportable = scan.tokens.size();
+        const QString portability = platform::sql::portabilityFault(text, scan, &unportable);
         QString out;
-        const int n = int(text.size());
-        int i = 0;
-        auto isWord = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); };
-        while (i < n) {
-            const QChar c = text[i];
-            if (c == QLatin1Char('\'')) {
-                const int k = closingQuote(text, i);
-                if (k >= n) {
-                    t.error = QStringLiteral("Niezamknięty tekst w formule.");
-                    return t;
-                }
-                out += text.mid(i, k + 1 - i);
-                i = k + 1;
-            } else if (c == QLatin1Char('-') && i + 1 < n && text[i + 1] == QLatin1Char('-')) {
-                int k = text.indexOf(QLatin1Char('\n'), i);
-                i = k < 0 ? n : k; // a comment would swallow the brackets around the formula
-            } else if (c == QLatin1Char('/') && i + 1 < n && text[i + 1] == QLatin1Char('*')) {
-                int k = text.indexOf(QStringLiteral("*/"), i + 2);
-                if (k < 0) {
-                    t.error = QStringLiteral("Niezamknięty komentarz w formule.");
-                    return t;
-                }
-                out += QLatin1Char(' ');
-                i = k + 2;
-            } else if (c == QLatin1Char(';')) {
-                t.error = QStringLiteral("Formuła nie może zawierać znaku \";\".");
+        qsizetype copied = 0;
+        for (size_t i = 0; i < scan.tokens.size(); ++i) {
+            const SqlToken &token = scan.tokens[i];
+            if (i == unportable) {
+                t.error = QStringLiteral("Formuła: %1").arg(portability);
                 return t;
-            } else if (c == QLatin1Char('@')) {
-                int k = i + 1;
-                while (k < n && isWord(text[k]))
-                    ++k;
-                const QString name = text.mid(i + 1, k - i - 1).toLower();
+            }
+            out += text.mid(copied, token.start - copied);
+            copied = token.end;
+            const QString written = platform::sql::tokenText(text, token);
+            switch (token.kind) {
+            case SqlToken::Comment:
+                // A line comment would swallow the brackets around the formula.
+                if (written.startsWith(QLatin1String("/*")))
+                    out += QLatin1Char(' ');
+                break;
+            case SqlToken::Variable: {
+                const QString name = written.mid(1).toLower();
                 QString resolved;
-                if (name.isEmpty()) {
-                    t.error = QStringLiteral("Nieznana zmienna @");
-                    return t;
-                }
                 if (!resolve(name, level, depth, &resolved, &t.error))
                     return t;
                 out += resolved;
-                i = k;
-            } else if (isWord(c) && (i == 0 || !isWord(text[i - 1]))) {
-                int k = i;
-                while (k < n && isWord(text[k]))
-                    ++k;
-                const QString word = text.mid(i, k - i);
-                if (word.compare(QLatin1String("dbo"), Qt::CaseInsensitive) == 0 && k < n && text[k] == QLatin1Char('.')) {
-                    i = k + 1;
-                    continue;
+                break;
+            }
+            case SqlToken::Word:
+                if (written.compare(QLatin1String("dbo"), Qt::CaseInsensitive) == 0 && i + 1 < scan.tokens.size()
+                    && scan.tokens[i + 1].start == token.end && scan.tokens[i + 1].kind == SqlToken::Symbol
+                    && text[token.end] == QLatin1Char('.')) {
+                    copied = scan.tokens[++i].end;
+                    break;
                 }
-                if (forbidden.match(word.toUpper()).hasMatch()) {
-                    t.error = QStringLiteral("Formuła nie może zawierać polecenia %1.").arg(word.toUpper());
+                if (forbidden.match(written.toUpper()).hasMatch()) {
+                    t.error = QStringLiteral("Formuła nie może zawierać polecenia %1.").arg(written.toUpper());
                     return t;
                 }
-                out += word;
-                i = k;
-            } else {
-                out += c;
-                ++i;
+                out += written;
+                break;
+            case SqlToken::Symbol:
+                if (written == QLatin1String(";")) {
+                    t.error = QStringLiteral("Formuła nie może zawierać znaku \";\".");
+                    return t;
+                }
+                if (written == QLatin1String("@")) {
+                    t.error = QStringLiteral("Nieznana zmienna @");
+                    return t;
+                }
+                out += written;
+                break;
+            default:
+                out += written;
+                break;
             }
         }
+        if (!scan.ok()) {
+            const QChar c = text[scan.faultAt];
+            t.error = c == QLatin1Char('/') ? QStringLiteral("Niezamknięty komentarz w formule.")
+                : c == QLatin1Char('$')     ? QStringLiteral("Formuła: %1").arg(scan.fault)
+                                            : QStringLiteral("Niezamknięty tekst w formule.");
+            return t;
+        }
+        out += text.mid(copied);
         if (out.trimmed().isEmpty())
             t.error = QStringLiteral("Pusta formuła.");
         t.sql = out.trimmed();
@@ -453,22 +442,16 @@ private:
     QString probe(const QString &sql, Level level, bool boolean)
     {
         QString typed;
-        const int n = int(sql.size());
-        for (int i = 0; i < n;) {
-            if (sql[i] == QLatin1Char('\'')) {
-                const int k = closingQuote(sql, i);
-                typed += sql.mid(i, k + 1 - i);
-                i = k + 1;
-            } else if (sql[i] == QLatin1Char('@')) {
-                int k = i + 1;
-                while (k < n && (sql[k].isLetterOrNumber() || sql[k] == QLatin1Char('_')))
-                    ++k;
-                typed += QStringLiteral("CAST(NULL AS %1)").arg(m_types.value(sql.mid(i + 1, k - i - 1).toLower(), QStringLiteral("TEXT")));
-                i = k;
-            } else {
-                typed += sql[i++];
-            }
+        qsizetype copied = 0;
+        for (const platform::sql::SqlToken &token : platform::sql::scanSql(sql).tokens) {
+            if (token.kind != platform::sql::SqlToken::Variable)
+                continue;
+            const QString name = sql.mid(token.start + 1, token.end - token.start - 1).toLower();
+            typed += sql.mid(copied, token.start - copied);
+            typed += QStringLiteral("CAST(NULL AS %1)").arg(m_types.value(name, QStringLiteral("TEXT")));
+            copied = token.end;
         }
+        typed += sql.mid(copied);
         QString from;
         if (level == Level::Line)
             from = QStringLiteral(" FROM %1 P").arg(bufferViewName(BufferView::Line, int(m_source)));
@@ -482,7 +465,7 @@ private:
         platform::sql::Transaction transaction(m_db);
         QString message;
         try {
-            m_db.prepared(statement);
+            platform::sql::prepareOnly(m_db, statement);
         } catch (const SqlError &e) {
             message = driverMessage(e.text());
         }

@@ -7,9 +7,13 @@
 #include "product/vessa/Vessa.h"
 
 #include "platform/runtime/Runtime.h"
+#include "platform/sql/TypedSql.h"
 #include "platform/ui/BrowseList.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
+
+#include <optional>
 #include <QIcon>
 
 using namespace lusor1;
@@ -134,9 +138,10 @@ TEST_F(RowMarksTest, BufferedDocumentsAreCountedWithTheAliasRemoved)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.where.toStdString());
         if (c.count < 0) {
-            dialogs().expectMessage(QString(), 2);
+            dialogs().expectMessage(QStringLiteral("Nie policzono dokumentów. Baza danych odrzuciła warunek: "));
             EXPECT_EQ(LICZBAREKORDOWBROWSERA(1, c.where), 0);
-            expectStopWithDriverText(QStringLiteral("syntax error"));
+            EXPECT_EQ(dialogs().shown().last().message.kind, platform::ui::MessageKind::Warning);
+            EXPECT_TRUE(dialogs().shown().last().message.text.contains(QStringLiteral("syntax error"), Qt::CaseInsensitive));
         } else {
             EXPECT_EQ(LICZBAREKORDOWBROWSERA(1, c.where), c.count);
         }
@@ -178,6 +183,79 @@ TEST_F(RowMarksTest, ACountConditionThatIsNotOneExpressionRunsNothing)
     EXPECT_EQ(LICZBAREKORDOWBROWSERA(1, QStringLiteral("A.NUMER_DOKUMENTU='1'';DROP TABLE ZAZNACZENIE;--'")), 0);
     EXPECT_EQ(LICZBAREKORDOWBROWSERA(1, QStringLiteral("A.NUMER_DOKUMENTU<>'a;b' AND A.ID_QJ_ZRDANYCH=5")), 4);
     EXPECT_TRUE(db().tableExists(QStringLiteral("ZAZNACZENIE")));
+}
+
+// A count condition only reads: on PostgreSQL a function with side effects
+// fails or leaves nothing, a slow one stops at the time limit, and each
+// failure is a Polish warning after which counting goes on as before, also
+// inside an open unit of work, which keeps what it wrote.
+TEST_F(RowMarksTest, ACountConditionOnlyReads)
+{
+    const QString plain = QStringLiteral("A.ID_QJ_ZRDANYCH=5");
+    auto countsAsBefore = [&](int expected) {
+        EXPECT_EQ(LICZBAREKORDOWBROWSERA(1, plain), expected);
+        db().exec(QStringLiteral("UPDATE IMP_NAG_DOK SET NUMER_DOKUMENTU = NUMER_DOKUMENTU WHERE ID_DOKUMENTU = ?"), {ids[0]});
+    };
+    if (!onPostgres()) {
+        // Our SQL functions on SQLite write nothing; the connection is writable again afterwards.
+        EXPECT_EQ(LICZBAREKORDOWBROWSERA(1, QStringLiteral("UPPER(A.TYP_DOKUMENTU)='FV'")), 3);
+        countsAsBefore(4);
+        platform::sql::Transaction unit(db());
+        countsAsBefore(4);
+        unit.commit();
+        return;
+    }
+    db().exec(QStringLiteral("CREATE SEQUENCE ZQ_TEST_SEKWENCJA"));
+    const auto largeObjects = [&] { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM pg_largeobject_metadata")).toInt(); };
+    const int objectsBefore = largeObjects();
+    const QString pathBefore = db().scalar(QStringLiteral("SHOW search_path")).toString();
+    const int limitBefore = platform::sql::ReadOnlyScope::timeLimit();
+    platform::sql::ReadOnlyScope::setTimeLimit(300);
+
+    const struct {
+        const char *where;
+        const char *warning; // empty: counted
+    } cases[] = {
+        {"nextval('zq_test_sekwencja') > 0", "Warunek próbuje zmieniać dane w bazie, a wolno mu je tylko odczytywać."},
+        {"lo_from_bytea(0, 'x') > 0", ""},
+        {"set_config('search_path', 'pg_catalog', false) IS NOT NULL", ""},
+        {"pg_sleep(3) IS NOT NULL", "Odczyt trwał dłużej niż 0,3 s i został przerwany."},
+    };
+    for (int inUnit = 0; inUnit < 2; ++inUnit) {
+        std::optional<platform::sql::Transaction> unit;
+        qint64 written = 0;
+        if (inUnit) {
+            unit.emplace(db());
+            const qint64 batchOfFirst =
+                db().scalar(QStringLiteral("SELECT ID_TRANSAKCJI FROM IMP_NAG_DOK WHERE ID_DOKUMENTU = ?"), {ids[0]}).toLongLong();
+            written = document(batchOfFirst, 5, "FV", "W JEDNOSTCE");
+        }
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(c.where) + (inUnit ? " (in a unit of work)" : ""));
+            QElapsedTimer clock;
+            clock.start();
+            if (*c.warning) {
+                dialogs().expectMessage(QStringLiteral("Nie policzono dokumentów. ") + QString::fromUtf8(c.warning));
+                EXPECT_EQ(LICZBAREKORDOWBROWSERA(1, QString::fromLatin1(c.where)), 0);
+                EXPECT_EQ(dialogs().shown().last().message.kind, platform::ui::MessageKind::Warning);
+            } else {
+                EXPECT_EQ(LICZBAREKORDOWBROWSERA(1, QString::fromLatin1(c.where)), 5 + inUnit);
+            }
+            EXPECT_LT(clock.elapsed(), 2500);
+            EXPECT_EQ(db().scalar(QStringLiteral("SELECT last_value FROM ZQ_TEST_SEKWENCJA")).toLongLong(), 1);
+            EXPECT_FALSE(db().scalar(QStringLiteral("SELECT is_called FROM ZQ_TEST_SEKWENCJA")).toBool());
+            EXPECT_EQ(largeObjects(), objectsBefore);
+            EXPECT_EQ(db().scalar(QStringLiteral("SHOW search_path")).toString(), pathBefore);
+            EXPECT_EQ(LICZBAREKORDOWBROWSERA(1, plain), 4 + inUnit);
+        }
+        if (unit) {
+            unit->commit();
+            EXPECT_EQ(db().scalar(QStringLiteral("SELECT NUMER_DOKUMENTU FROM IMP_NAG_DOK WHERE ID_DOKUMENTU = ?"), {written}).toString(),
+                      QStringLiteral("W JEDNOSTCE"));
+        }
+    }
+    platform::sql::ReadOnlyScope::setTimeLimit(limitBefore);
+    countsAsBefore(5); // with the document the unit of work committed
 }
 
 TEST_F(RowMarksTest, TheCounterShowsItsTooltipAndBoxIcon)

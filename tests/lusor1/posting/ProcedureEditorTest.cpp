@@ -119,6 +119,20 @@ TEST_F(ProcedureEditorTest, AFaultyTextIsShownWithItsLineAndNothingIsReplaced)
     EXPECT_EQ(stored(), procedureText(QStringLiteral("trzeci")));
 }
 
+// The check runs none of the text: a statement hidden in dollar quotes is
+// refused with its line, and nothing of it reaches the database.
+TEST_F(ProcedureEditorTest, TheSyntaxCheckRunsNothingOfTheText)
+{
+    auto window = open();
+    window->editor()->setText(QStringLiteral("CREATE PROCEDURE %1 (@dok INTEGER) AS\n"
+                                             "SELECT $a$'$a$ AS X; COMMIT; CREATE TABLE ZZ_PWNED (A INT); SELECT $a$'$a$ AS Y;")
+                                  .arg(kName));
+    dialogs().expectMessage(QStringLiteral("Linia 2: znak „$”"));
+    window->checkClicked();
+    EXPECT_FALSE(db().tableExists(QStringLiteral("ZZ_PWNED")));
+    EXPECT_EQ(stored(), procedureText(QStringLiteral("pierwszy")));
+}
+
 TEST_F(ProcedureEditorTest, LeavingAsksOnlyAfterAChange)
 {
     {

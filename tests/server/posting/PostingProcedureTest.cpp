@@ -5,6 +5,7 @@
 
 #include "platform/sql/Database.h"
 #include "platform/sql/SqlError.h"
+#include "platform/sql/TypedSql.h"
 #include "platform/text/Decimal.h"
 
 #include <tuple>
@@ -385,6 +386,38 @@ TEST_F(PostingProcedureTest, TheCheckReportsBadFormulasAndGenerationRefusesThem)
     // A clean schema: the user's earlier findings are gone, only the summary stays.
     db().call(QStringLiteral("pr_qjs_SprSchemaKsieg"), {m_schema, 5});
     EXPECT_EQ(db().select(QStringLiteral("SELECT TEKST6 FROM KOMUNIKAT WHERE ID_UZYTKOWNIKA = 5 AND KONTEKST = 'LUSOR_SCHEMAT'")).size(), 1);
+}
+
+// An amount formula that PostgreSQL would read as several statements is
+// refused at the check and never reaches the engine; a probe prepares a single
+// statement only, so even a text that got past the lexer could run nothing.
+TEST_F(PostingProcedureTest, TheCheckRunsNothingOfAnAmountFormula)
+{
+    const QString payloads[] = {
+        QStringLiteral("$a$'$a$) AS X; COMMIT; CREATE TABLE ZZ_PWNED (A INT); SELECT ($a$'$a$"),
+        QStringLiteral("E'\\') AS X; COMMIT; CREATE TABLE ZZ_PWNED (A INT); SELECT ('"),
+        QStringLiteral("1 /* /* */) AS X; COMMIT; CREATE TABLE ZZ_PWNED (A INT); SELECT (1 */"),
+    };
+    for (const QString &payload : payloads) {
+        SCOPED_TRACE(payload.toStdString());
+        run(QStringLiteral("UPDATE QJD_TYP_KWOTY SET FORMULA_SQL = ? WHERE ID_TYPU_KWOTY = "
+                           "(SELECT ID_TYPU_KWOTY FROM QJS_DEFINICJA_DEKRETU WHERE ID_DEFINICJI = ?)"),
+            {payload, m_vat});
+        db().call(QStringLiteral("pr_qjs_SprSchemaKsieg"), {m_schema, 5});
+        const Rows findings = db().select(QStringLiteral("SELECT TEKST6, TEKST2 FROM KOMUNIKAT WHERE ID_UZYTKOWNIKA = 5 "
+                                                         "AND KONTEKST = 'LUSOR_SCHEMAT' ORDER BY ID_KOMUNIKATU"));
+        ASSERT_GE(findings.size(), 2);
+        EXPECT_EQ(findings.value(0, 0).toString(), QStringLiteral("Błąd"));
+        EXPECT_TRUE(findings.value(0, 1).toString().contains(QStringLiteral("Formuła: "))) << findings.value(0, 1).toString().toStdString();
+        EXPECT_FALSE(db().tableExists(QStringLiteral("ZZ_PWNED")));
+    }
+    // The probe's own prepare, given the whole statement: refused, nothing run.
+    platform::sql::Transaction transaction(db());
+    EXPECT_THROW(platform::sql::prepareOnly(db(), QStringLiteral("SELECT ($a$'$a$) AS X; COMMIT; CREATE TABLE ZZ_PWNED (A INT); SELECT ($a$'$a$) "
+                                                 "AS X WHERE 1 = 0")),
+                 SqlError);
+    transaction.rollback();
+    EXPECT_FALSE(db().tableExists(QStringLiteral("ZZ_PWNED")));
 }
 
 // A definition without an amount cannot be generated.

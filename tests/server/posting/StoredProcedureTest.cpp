@@ -6,6 +6,7 @@
 #include "server/schema/Schema.h"
 
 #include "platform/sql/Database.h"
+#include "platform/sql/TypedSql.h"
 #include "platform/text/Decimal.h"
 
 using platform::sql::Rows;
@@ -166,6 +167,12 @@ TEST_F(StoredProcedureTest, TextsThatAreNoProcedureOfTheLanguageAreRefusedWithTh
         {"DECLARE @b INTEGER;", 3, "zmienna @b"},
         {"SELECT 'niezamknięty;", 3, "niezamknięty"},
         {"CALL ZQ_TEST_NIE_MA(1);", 3, "Nie znaleziono procedury ZQ_TEST_NIE_MA"},
+        // Quoting forms the engines read apart, and a comment never closed.
+        {"SELECT 1 AS B;\nSELECT $a$'$a$ AS X; COMMIT; SELECT $a$'$a$ AS Y;", 4, "znak „$”"},
+        {"SELECT E'\\'; COMMIT; SELECT ' AS B;", 3, "napis z sekwencjami ucieczki"},
+        {"SELECT U&'\\0041' AS B;", 3, "napis w zapisie Unicode"},
+        {"/* /* */ COMMIT; */ SELECT 1 AS B;", 3, "komentarz wewnątrz komentarza"},
+        {"SELECT 1 AS B; /* bez końca", 3, "komentarz „/*” nie został zamknięty"},
         // Statements that do not prepare: the driver's text on the line it points at.
         {"SELECT 1 AS A,\n  2 AS B FROMM ZQ_PROCEDURA;", 4, ""},
         {"SELECT 1 AS B;\n\nUPDATE ZQ_TEST_BRAK SET A = @a;", 5, ""},
@@ -193,6 +200,32 @@ TEST_F(StoredProcedureTest, TextsThatAreNoProcedureOfTheLanguageAreRefusedWithTh
         + QString(server::posting::kMaxProcedureText, QLatin1Char('x'));
     EXPECT_THROW(create(longText), SqlError);
     EXPECT_EQ(count(QStringLiteral("ZQ_PROCEDURA")), 0);
+}
+
+// The syntax check runs nothing of the text it checks, on either engine: the
+// lexer sees every quoting form, and the prepare takes a single statement only.
+TEST_F(StoredProcedureTest, TheSyntaxCheckRunsNoStatementOfTheText)
+{
+    const QString payload = QStringLiteral("SELECT $a$'$a$ AS X; COMMIT; CREATE TABLE ZZ_PWNED (A INT); SELECT $a$'$a$ AS Y;");
+    try {
+        db().call(QStringLiteral("ZQ_ProceduraSprawdz"), {QStringLiteral("CREATE PROCEDURE ZQ_TEST_PWN AS\n") + payload});
+        ADD_FAILURE() << "the payload passed the check";
+    } catch (const SqlError &e) {
+        EXPECT_TRUE(e.text().startsWith(QStringLiteral("Linia 2: znak „$”"))) << e.text().toStdString();
+    }
+    EXPECT_FALSE(db().tableExists(QStringLiteral("ZZ_PWNED")));
+
+    // Below the lexer: a prepare of two statements is refused and runs neither.
+    for (const QString &text : {QStringLiteral("SELECT 1 AS A; CREATE TABLE ZZ_PWNED (A INT)"),
+                                QStringLiteral("SELECT CAST(? AS INTEGER) AS A; COMMIT; CREATE TABLE ZZ_PWNED (A INT)")}) {
+        platform::sql::Transaction transaction(db());
+        EXPECT_THROW(platform::sql::prepareOnly(db(), text), SqlError) << text.toStdString();
+        transaction.rollback();
+        EXPECT_FALSE(db().tableExists(QStringLiteral("ZZ_PWNED"))) << text.toStdString();
+    }
+    // One statement with values prepares, and what it names is checked.
+    EXPECT_NO_THROW(platform::sql::prepareOnly(db(), QStringLiteral("SELECT CAST(? AS INTEGER) + 1 AS A, '?' AS B FROM ZQ_PROCEDURA WHERE NAZWA = ?")));
+    EXPECT_THROW(platform::sql::prepareOnly(db(), QStringLiteral("SELECT NIE_MA FROM ZQ_PROCEDURA")), SqlError);
 }
 
 TEST_F(StoredProcedureTest, AFailingStatementLeavesNothingOfTheCallBehind)

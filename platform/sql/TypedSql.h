@@ -1,0 +1,59 @@
+#pragma once
+
+#include "Database.h"
+
+#include <optional>
+
+// SQL text that a person typed or a filter window built, which reaches the
+// engine as text: how it is checked without being run, and how it is read.
+namespace platform::sql {
+
+// A failure of a statement with the engine's code of it: PostgreSQL's SQLSTATE
+// ("25006"), SQLite's result code ("8"). The data layer throws it where the
+// driver tells the code.
+class EngineError : public SqlError {
+public:
+    EngineError(QString text, QString state) : SqlError(std::move(text)), m_state(std::move(state)) {}
+    const QString &state() const { return m_state; }
+
+private:
+    QString m_state;
+};
+
+// Prepares one statement to see whether the engine takes it, and runs nothing:
+// the syntax check of procedures and the probes of formulas. On PostgreSQL it
+// goes through the extended protocol, which refuses a text of several
+// statements (Qt's own prepare sends "PREPARE … AS <text>" as a simple query,
+// which runs every statement in it). Throws SqlError with the driver's text.
+void prepareOnly(Database &db, const QString &sql);
+
+// The one rule for text that only chooses rows (a browse condition, a filter,
+// a value list's query): it is read inside a ReadOnlyScope. On PostgreSQL that
+// is a transaction, or inside an open unit of work a savepoint, made read-only
+// with a statement time limit and always rolled back: a function with side
+// effects fails (nextval) or leaves nothing (large objects, set_config), a slow
+// one stops at the limit, and the open unit of work keeps what it wrote and
+// sees its own rows. On SQLite the connection is query-only meanwhile; the
+// functions we register there write nothing.
+class ReadOnlyScope {
+public:
+    explicit ReadOnlyScope(Database &db);
+    ~ReadOnlyScope();
+    ReadOnlyScope(const ReadOnlyScope &) = delete;
+    ReadOnlyScope &operator=(const ReadOnlyScope &) = delete;
+
+    // The time limit of one statement in milliseconds (PostgreSQL).
+    static int timeLimit();
+    static void setTimeLimit(int milliseconds);
+
+    // Why a read in the scope failed, as a Polish sentence: it tried to write,
+    // it ran out of time, or the driver's text.
+    static QString faultText(const SqlError &error);
+
+private:
+    Database &m_db;
+    std::optional<Transaction> m_transaction;
+    bool m_wasQueryOnly = false;
+};
+
+} // namespace platform::sql
