@@ -158,7 +158,7 @@ protected:
             for (const Control &c : band->controls) {
                 if (!c.name.startsWith(QLatin1String("ROW_")))
                     continue;
-                const QString field = c.name.mid(5).mid(1).toLower();
+                const QString field = testsupport::boxOf(c.name.mid(4)); // "ROW_V20A" → "20a"
                 SCOPED_TRACE(c.name.toStdString());
                 EXPECT_TRUE(captions.contains(field)) << "no caption for the row";
                 const QString caption = captions.value(field);
