@@ -104,7 +104,7 @@ TEST_F(ErrorListReportTest, ALongMessageWrapsWholeInItsColumn)
         "Dokument nie został przeniesiony do księgi: brak konta księgowego kontrahenta w planie kont roku obrotowego, "
         "schemat księgowania nie wskazuje konta zastępczego, a kwota podatku VAT różni się od sumy z rejestru o 0,01 zł; "
         "popraw dokument w programie źródłowym i zaimportuj go ponownie, zanim zamkniesz okres ZAKOŃCZENIE");
-    ASSERT_LE(message.size(), 300);
+    ASSERT_GE(message.size(), 255); // the record keeps 255 characters: the longest message it can hold
     bdok().free();
     bdok().records.append({QStringLiteral("FV/00001/24"), message.left(255), QStringLiteral("x")});
     bdok().records.append({QStringLiteral("FV/00002/24"), QStringLiteral("Krótki"), QStringLiteral("x")});
