@@ -2,7 +2,7 @@
 
 namespace kesta4 {
 
-int printAnnex(const AnnexPrint &print)
+DeclarationPrint annexFrame(const AnnexPrint &print)
 {
     DeclarationPrint frame;
     frame.jobName = print.layout.jobName.isEmpty() ? print.jobName : print.layout.jobName;
@@ -12,7 +12,12 @@ int printAnnex(const AnnexPrint &print)
     frame.values = print.values;
     frame.askPartialPreview = true;
     frame.steps = print.steps;
-    return printDeclaration(frame);
+    return frame;
+}
+
+int printAnnex(const AnnexPrint &print)
+{
+    return printDeclaration(annexFrame(print));
 }
 
 } // namespace kesta4

@@ -16,6 +16,8 @@ struct AnnexPrint {
     std::function<QVariant(const QString &name)> values;
 };
 
+// The annex print as the declaration frame runs it.
+DeclarationPrint annexFrame(const AnnexPrint &print);
 int printAnnex(const AnnexPrint &print);
 
 } // namespace kesta4

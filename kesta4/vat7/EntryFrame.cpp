@@ -1205,6 +1205,18 @@ void DeclarationEntryWindow::changeEvent(QEvent *event)
     ormit::askBeforeMaximise(*this, event, m_maximiseQuestion);
 }
 
+QHash<QString, QString> rowCaptions(const EntryTemplate &definition)
+{
+    QHash<QString, QString> captions;
+    for (const FormPage &page : definition.pages)
+        for (const FormRow &row : page)
+            if (row.kind == FormRow::Boxes && !row.text.isEmpty())
+                for (const FormBox &box : row.boxes)
+                    if (box.control == BoxControl::Amount)
+                        captions.insert(box.field, row.text);
+    return captions;
+}
+
 void runEntryWindow(const EntryTemplate &definition, int period, const QString &kind, bool stored)
 {
     vessa::GLOBALRESPONSE = vessa::RequestCancelled;

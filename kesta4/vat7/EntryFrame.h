@@ -346,6 +346,11 @@ void showContractorRows(QTableWidget *list, const QList<EuStatementRow> &rows, b
 // unnumbered, by their position whatever the rows say.
 void showCorrectionRows(QTableWidget *list, const QList<EuCorrectionRow> &rows, bool withFlag, const QString &amountHeading);
 
+// The row captions of a form's amount boxes, by field ("20" → the label of the
+// row of box 20): the window shows them, and the plain print writes them in
+// the rows' label cells, so that both read the same.
+QHash<QString, QString> rowCaptions(const EntryTemplate &definition);
+
 // Runs the entry window of the definition on the library's return in hand and
 // contractor rows (what the computation or a load left there); they go back
 // there when the window closes, stored or not.

@@ -143,6 +143,10 @@ FormPage headerAndTaxpayer()
 
 FormRow heads(const char *base, const char *tax) { return columnHeads(s(base), s(tax)); }
 
+// The row captions below are the one source of both the window and the plain
+// print (rowCaptions). Forms (9) to (11) of templates 13 to 15 read as their
+// descriptions quote them; the rest is marked "ours": our wording of the
+// official form of that version, where nothing quotes it.
 const char *const kRate3 = "4. Dostawa towarów oraz świadczenie usług na terytorium kraju, opodatkowane stawką 3%";
 const char *const kRate7 = "5. Dostawa towarów oraz świadczenie usług na terytorium kraju, opodatkowane stawką 7%";
 const char *const kRate22 = "6. Dostawa towarów oraz świadczenie usług na terytorium kraju, opodatkowane stawką 22%";
@@ -356,18 +360,21 @@ const std::initializer_list<const char *> kArticles = {"art.119 ustawy", "art.12
                                                         "art.136 ustawy"};
 const char *const kFilledDated = "Data wypełnienia (dzień - miesiąc - rok)";
 
+// Ours: the rates of rows 4 to 6 on forms (12) and (13).
 const char *const kRate5 = "4. Dostawa towarów oraz świadczenie usług na terytorium kraju, opodatkowane stawką 5%";
 const char *const kRate8 = "5. Dostawa towarów oraz świadczenie usług na terytorium kraju, opodatkowane stawką 7% albo 8%";
 const char *const kRate23 = "6. Dostawa towarów oraz świadczenie usług na terytorium kraju, opodatkowane stawką 22% albo 23%";
 
+// Ours: the row captions of form (13) / (7), the section C and D/E rows shared
+// with the older forms in the wording of form (13).
 EntryTemplate template17()
 {
     EntryTemplate t = vat7Window(17, "ZAPISZ_VAT7_17", "PRN_VAT7_17", "");
     t.pages.append(headerAndTaxpayer() + sectionC(kRate5, kRate8, kRate23) + FormPage{total45()});
     FormBox count{QStringLiteral("74"), BoxControl::Count, s("74. Liczba załączników VAT-ZD (należy podać liczbę załączników VAT-ZD)")};
     t.pages.append(sectionsDE() + activities(ticks(66, 66, kArticles))
-                   + FormPage{one(yesNo(70, "70. Podatnik dokonał korekty podstawy opodatkowania oraz kwoty podatku należnego, "
-                                            "o której mowa w art.89a ust.1 ustawy")),
+                   + FormPage{one(yesNo(70, "70. Podatnik w okresie rozliczeniowym dokonał zwiększenia podatku naliczonego na "
+                                            "podstawie art.89b ust.4 ustawy")),
                               heading(s("G. INFORMACJA O ZAŁĄCZNIKACH")),
                               one(yesNo(71, "71. Wniosek o zwrot podatku (VAT-ZZ)")),
                               one(yesNo(72, "72. Wniosek o przyspieszenie terminu zwrotu podatku (VAT-ZT)")),

@@ -35,6 +35,51 @@ QPointF declarationOrigin(platform::report::Unit unit, int xpos, int ypos)
     return QPointF(scaled(xpos, factor), scaled(ypos, factor));
 }
 
+QPointF printOrigin(const platform::report::ReportLayout &layout, bool overprint, int xpos, int ypos)
+{
+    if (!overprint && xpos == 0 && ypos == 0)
+        return layout.detail.topLeft();
+    return declarationOrigin(layout.unit, xpos, ypos);
+}
+
+namespace {
+
+// The open step: the origin from the offsets, the texts of the open step and those of the kind.
+void openReport(const DeclarationPrint &print, Report &report, const QString &kind)
+{
+    report.setOrigin(printOrigin(print.layout, print.overprint, vessa::DEKLARACJE_XPOS, vessa::DEKLARACJE_YPOS));
+    for (auto it = print.openTexts.cbegin(); it != print.openTexts.cend(); ++it)
+        report.setValue(it.key(), it.value());
+    if (lusor1::clipped(kind) == QLatin1String("VAT-7K"))
+        for (auto it = print.vat7kTexts.cbegin(); it != print.vat7kTexts.cend(); ++it)
+            report.setValue(it.key(), it.value());
+}
+
+void printBody(const DeclarationPrint &print, Report &report)
+{
+    if (print.body) {
+        print.body(report);
+        return;
+    }
+    for (const QString &band : print.pageBands) {
+        report.print(band);
+        report.endPage();
+    }
+}
+
+} // namespace
+
+QList<platform::report::Page> declarationPages(const DeclarationPrint &print, const QString &kind)
+{
+    Report report(print.layout);
+    if (print.values)
+        report.setValueSource(print.values);
+    openReport(print, report, kind);
+    printBody(print, report);
+    report.endPage();
+    return report.takePages();
+}
+
 int printDeclaration(const DeclarationPrint &print, const QString &kind)
 {
     vessa::GLOBALREQUEST = 0;
@@ -54,25 +99,13 @@ int printDeclaration(const DeclarationPrint &print, const QString &kind)
     qsizetype stepCount = 0;
     run.entries = [&stepCount] { return stepCount; };
     run.open = [&] {
-        report.setOrigin(declarationOrigin(print.layout.unit, vessa::DEKLARACJE_XPOS, vessa::DEKLARACJE_YPOS));
         stepCount = print.steps;
-        for (auto it = print.openTexts.cbegin(); it != print.openTexts.cend(); ++it)
-            report.setValue(it.key(), it.value());
-        if (lusor1::clipped(kind) == QLatin1String("VAT-7K"))
-            for (auto it = print.vat7kTexts.cbegin(); it != print.vat7kTexts.cend(); ++it)
-                report.setValue(it.key(), it.value());
+        openReport(print, report, kind);
     };
     run.finish = [&](RunOutcome outcome) {
         if (outcome != RunOutcome::Completed && outcome != RunOutcome::Partial)
             return;
-        if (print.body) {
-            print.body(report);
-            return;
-        }
-        for (const QString &band : print.pageBands) {
-            report.print(band);
-            report.endPage();
-        }
+        printBody(print, report);
     };
     run.pdf = lusor1::pdfStep(print.jobName);
     const int response = run.exec();

@@ -11,6 +11,7 @@
 
 namespace platform::report {
 class Report;
+struct Page;
 }
 
 // The frame every declaration print stands on: the print settings of the data
@@ -26,10 +27,15 @@ inline constexpr const char *kOffsetFactor = "39.35";
 
 // Where the detail area starts for the offsets: it replaces the designed origin.
 QPointF declarationOrigin(platform::report::Unit unit, int xpos, int ypos);
+// Where a print's detail area starts: set offsets place it as above; a plain
+// form with none set stays at its designed origin, inside the printable area of
+// the sheet, while an overprint follows the offsets alone.
+QPointF printOrigin(const platform::report::ReportLayout &layout, bool overprint, int xpos, int ypos);
 
 struct DeclarationPrint {
     QString jobName;                       // the name the print spooler shows
     platform::report::ReportLayout layout;
+    bool overprint = false;                // values alone on the pre-printed form
     QStringList pageBands;                 // printed in order, one page each
     bool pdfStep = true;                   // GGG_EMAILPDFSAVEAS 1 or 2 sends the pages to the PDF maker
     QHash<QString, QString> vat7kTexts;    // control → text of the VAT-7K form, put in for that kind
@@ -43,6 +49,10 @@ struct DeclarationPrint {
     bool keepWorkingFolder = false;        // the folder current at the start is current at the end (not GLO_CUTEMP)
     int steps = 2;                         // entries the progress window walks
 };
+
+// The pages of the print as the frame lays them for the kind, offsets included,
+// without a window or an output.
+QList<platform::report::Page> declarationPages(const DeclarationPrint &print, const QString &kind = {});
 
 // Runs the print with the kind ("VAT-7" or "VAT-7K"; trailing blanks do not
 // count, case does). Sets GLOBALRESPONSE and returns it: 1 printed (directly, or

@@ -14,6 +14,8 @@ DeclarationPrint sampleDeclarationPrint()
 {
     DeclarationPrint print;
     print.jobName = QStringLiteral("Prn_Probny_Deklaracji");
+    // It shows where the offsets put the fields of an overprint.
+    print.overprint = true;
     ReportLayout &layout = print.layout;
     layout.unit = Unit::Mil;
     layout.detail = QRectF(396, 396, 7438, 10875);

@@ -1,6 +1,7 @@
 #include "Vat7Prints.h"
 
 #include "kesta4/common/Exports.h"
+#include "kesta4/vat7/Vat7EntryWindows.h"
 #include "product/vessa/Vessa.h"
 
 #include "platform/report/LayoutFile.h"
@@ -45,6 +46,13 @@ QVariant boxValue(const ReturnInHand &declaration, const QString &name)
 
 } // namespace
 
+void addRowCaptions(DeclarationPrint &print, const vat7::EntryTemplate &entry)
+{
+    const QHash<QString, QString> captions = vat7::rowCaptions(entry);
+    for (auto it = captions.cbegin(); it != captions.cend(); ++it)
+        print.openTexts.insert(platform::report::rowCaptionName(QLatin1Char('V') + it.key().toUpper()), it.value());
+}
+
 bool hasVat7Print(int templateNumber)
 {
     return templateNumber == 1 || (templateNumber >= 11 && templateNumber <= 17);
@@ -88,8 +96,12 @@ std::optional<DeclarationPrint> vat7Print(int templateNumber, bool overprint, co
         return std::nullopt;
     std::optional<DeclarationPrint> print = formPrint(layoutName(templateNumber, overprint), declaration, error);
     // Template 1's prints have no PDF step: their preview is always shown.
-    if (print)
+    if (print) {
         print->pdfStep = templateNumber != 1;
+        print->overprint = overprint;
+        if (!overprint)
+            addRowCaptions(*print, vat7::vat7EntryTemplate(templateNumber));
+    }
     return print;
 }
 

@@ -11,6 +11,10 @@
 // The layouts are the files of layouts/, read by the report engine; a print
 // takes a copy of the return, so the window or the register may go on with
 // theirs while it prints.
+namespace kesta4::vat7 {
+struct EntryTemplate;
+}
+
 namespace kesta4 {
 
 // Templates with a VAT-7 print: 1 and 11 to 17.
@@ -21,6 +25,9 @@ bool hasVat7Overprint(int templateNumber);
 // A print of the return on the layout file of that name (vat7_17,
 // vat7d_15_nadruk…): its bands, job name, kind texts and the return's values.
 // A layout that cannot be read is a fault of the build: `error` names it.
+// The captions of the form's rows, from its entry window, into the label cells of the plain print.
+void addRowCaptions(DeclarationPrint &print, const vat7::EntryTemplate &entry);
+
 std::optional<DeclarationPrint> formPrint(const QString &layout, const vat7::ReturnInHand &declaration,
                                           QString *error = nullptr);
 

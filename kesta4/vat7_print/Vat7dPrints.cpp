@@ -3,6 +3,7 @@
 #include "Vat7Prints.h"
 
 #include "kesta4/common/Exports.h"
+#include "kesta4/vat7d/Vat7dEntryWindows.h"
 #include "product/vessa/Vessa.h"
 
 namespace kesta4 {
@@ -31,6 +32,9 @@ std::optional<DeclarationPrint> vat7dPrint(int templateNumber, bool overprint, c
         // working folder as it found it.
         print->askPartialPreview = true;
         print->keepWorkingFolder = true;
+        print->overprint = overprint;
+        if (!overprint)
+            addRowCaptions(*print, vat7d::vat7dEntryTemplate(templateNumber));
     }
     return print;
 }

@@ -70,6 +70,7 @@ DeclarationPrint vatUePrint(const QString &jobName, const QList<FormBand> &bands
     DeclarationPrint print;
     print.jobName = jobName;
     print.layout = formLayout(jobName, bands, overprint);
+    print.overprint = overprint;
     print.pdfStep = true;
     print.askPartialPreview = true;
     print.steps = 1;

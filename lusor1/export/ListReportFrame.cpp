@@ -17,6 +17,8 @@ namespace {
 
 constexpr double kWidth = 7115;
 constexpr double kRowHeight = 156;
+// Below the last line of a tall row, for the printer's own measure of the text.
+constexpr double kRowSlack = 10;
 // A row that would end closer than this to the bottom of the body starts a new page.
 constexpr double kPageReserve = 1500;
 const QColor kHeadingGrey(222, 222, 222);
@@ -69,13 +71,14 @@ public:
 
     void row(qsizetype row)
     {
-        if (m_used + kRowHeight + kPageReserve > m_report.detailHeight()) {
+        if (m_list.setRow)
+            m_list.setRow(row, m_report);
+        const double height = fitRow();
+        if (m_used + height + kPageReserve > m_report.detailHeight()) {
             m_report.print(QStringLiteral("PODSUMOWANIE_STRONY"));
             m_used = 0;
             counted(QStringLiteral("NAGLOWEKSTRONY"));
         }
-        if (m_list.setRow)
-            m_list.setRow(row, m_report);
         counted(QStringLiteral("POZYCJE"));
     }
 
@@ -89,6 +92,30 @@ public:
     }
 
 private:
+    // A row is as tall as its longest value wrapped in its column, one line at
+    // least: a message prints whole, however long.
+    double fitRow()
+    {
+        Band *rows = m_report.layout().band(QStringLiteral("POZYCJE"));
+        if (!rows)
+            return kRowHeight;
+        double height = kRowHeight;
+        for (const Control &c : rows->controls)
+            if (c.kind == ControlKind::Text && !c.name.isEmpty()) {
+                const QString shown = formatValue(m_report.value(c.name), c.picture);
+                const FontSpec font = c.font.value_or(m_report.layout().font);
+                height = qMax(height, c.rect.y() + wrappedHeight(Unit::Mil, font, shown, c.rect.width()) + kRowSlack);
+            }
+        rows->height = height;
+        for (Control &c : rows->controls) {
+            if (c.kind == ControlKind::Line)
+                c.rect.setHeight(height);
+            else if (c.kind == ControlKind::Text)
+                c.rect.setHeight(height - c.rect.y());
+        }
+        return height;
+    }
+
     void counted(const QString &band)
     {
         m_report.print(band);
@@ -140,8 +167,9 @@ ReportLayout listReportLayout(const QList<ListColumn> &columns)
     for (const ListColumn &column : columns) {
         headings.controls << box(column.boxFrom, 0, column.boxTo - column.boxFrom, 250, kHeadingGrey)
                           << withFont(text(column.textX, 45, column.textWidth, column.caption), kArial8Bold);
-        rows.controls << line(column.boxFrom, 0, column.boxFrom, kRowHeight)
-                      << field(column.field, column.textX, 10, column.textWidth, column.picture);
+        Control value = field(column.field, column.textX, 10, column.textWidth, column.picture);
+        value.multiLine = true;
+        rows.controls << line(column.boxFrom, 0, column.boxFrom, kRowHeight) << value;
     }
     if (!columns.isEmpty())
         rows.controls << line(columns.last().boxTo, 0, columns.last().boxTo, kRowHeight);

@@ -356,6 +356,7 @@ public:
             struct Cell {
                 double x, y, width;
                 QString number;
+                QString field;
             };
             QList<Cell> cells;
             for (const Control &c : b.controls) {
@@ -365,22 +366,36 @@ public:
                 const double x = c.rect.x();
                 const double y = c.rect.y() - kValueDrop;
                 if (x < grid.baseX)
-                    cells.append({x - kNarrowInset, y, kNarrowWidth, m_boxNumbers.value(c.name)});
+                    cells.append({x - kNarrowInset, y, kNarrowWidth, m_boxNumbers.value(c.name), c.name});
                 else
-                    cells.append({x < grid.taxX - kTaxMargin ? grid.baseX : grid.taxX, y, kColumnWidth, m_boxNumbers.value(c.name)});
+                    cells.append({x < grid.taxX - kTaxMargin ? grid.baseX : grid.taxX, y, kColumnWidth,
+                                  m_boxNumbers.value(c.name), c.name});
             }
             QList<Control> drawn;
             QList<double> rowsDone;
             for (const Cell &cell : cells) {
                 if (std::any_of(rowsDone.cbegin(), rowsDone.cend(), [&](double y) { return qAbs(y - cell.y) < kRowTolerance; }))
                     continue;
-                double first = cell.x;
+                const Cell *first = &cell;
                 for (const Cell &other : cells)
-                    if (qAbs(other.y - cell.y) < kRowTolerance)
-                        first = qMin(first, other.x);
+                    if (qAbs(other.y - cell.y) < kRowTolerance && other.x < first->x)
+                        first = &other;
                 rowsDone << cell.y;
-                if (first > grid.labelX)
-                    drawn << box(grid.labelX, cell.y, first - grid.labelX, kRowHeight, kLabelFill);
+                if (first->x <= grid.labelX)
+                    continue;
+                const QRectF label(grid.labelX, cell.y, first->x - grid.labelX, kRowHeight);
+                drawn << box(label.x(), label.y(), label.width(), label.height(), kLabelFill);
+                // The row's caption, given by the print under the name of the row's first box;
+                // a row whose label the layout writes out itself keeps it.
+                const bool written = std::any_of(b.controls.cbegin(), b.controls.cend(), [&](const Control &c) {
+                    return c.kind == ControlKind::Text && !c.text.isEmpty() && label.contains(c.rect.topLeft());
+                });
+                if (!written) {
+                    Control caption = multiLineField(rowCaptionName(first->field), label.x() + kCaptionInset, label.y() + 15,
+                                                     label.width() - 2 * kCaptionInset, label.height() - 30);
+                    caption.font = kNumberFont;
+                    drawn << caption;
+                }
             }
             for (const Cell &cell : cells) {
                 drawn << box(cell.x, cell.y, cell.width, kRowHeight, Qt::white);
@@ -396,7 +411,7 @@ private:
     // The cells of the forms: a value stands 115 below its cell's top; a value
     // left of the base column has a narrow cell of its own (the refund terms).
     static constexpr double kRowHeight = 323, kColumnWidth = 2000, kNarrowWidth = 1700, kNarrowInset = 468, kTaxMargin = 500,
-                            kRowTolerance = 60, kValueDrop = 115;
+                            kRowTolerance = 60, kValueDrop = 115, kCaptionInset = 40;
     struct Grid {
         double labelX = 0, baseX = 0, taxX = 0;
     };
@@ -410,6 +425,11 @@ private:
 };
 
 } // namespace
+
+QString rowCaptionName(const QString &field)
+{
+    return QStringLiteral("ROW_") + field;
+}
 
 QStringList LayoutFile::bandOrder() const
 {

@@ -19,7 +19,9 @@
 //   field NAME X Y W PICTURE [align=..] [font=FONT] [small=CHARS:FONT] [h=H] [box=NUMBER]
 //                                      a field replaces the value of that name laid before (moved or restyled)
 //   grid LABELX BASEX TAXX             here go the cells of the band's numbered amounts, laid out from
-//                                      the fields at the end of the reading (so moved fields move their cells)
+//                                      the fields at the end of the reading (so moved fields move their cells);
+//                                      a grey label cell holds the row's caption, the value named by
+//                                      rowCaptionName of the row's first field, unless the layout writes one there
 //   box X Y W H [fill=RRGGBB] [frame=0] [pen=P]      line X1 Y1 X2 Y2 [pen=P]
 //   radio NAME X Y SIZE CHOICE          check NAME X Y SIZE [CHOICE]      mark NAME X Y [CHOICE] [font=FONT]
 //   variant NAME "text"                what the named caption shows in the layout's variant (a kind of form)
@@ -31,6 +33,9 @@
 // FONT is family/points[/b][/i] ("Arial/6/b"); texts are in double quotes, a
 // doubled quote standing for one.
 namespace platform::report {
+
+// The value that captions the grid row of a field ("V20" → "ROW_V20").
+QString rowCaptionName(const QString &field);
 
 struct LayoutFile {
     ReportLayout layout;

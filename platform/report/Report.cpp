@@ -78,6 +78,23 @@ public:
             return text;
         return m.elidedText(text, Qt::ElideRight, room);
     }
+    double wrappedHeight(const FontSpec &font, const QString &text, double width)
+    {
+        return metrics(font).boundingRect(QRectF(0, 0, width / m_scale, 1e7), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text)
+                   .height() *
+               m_scale;
+    }
+    bool fits(const FontSpec &font, const QString &text, double width)
+    {
+        return metrics(font).horizontalAdvance(text) * m_scale <= width;
+    }
+    // Whether the text wrapped at word breaks in the width stays within the height.
+    bool fitsWrapped(const FontSpec &font, const QString &text, const QSizeF &size)
+    {
+        const QRectF bound = metrics(font).boundingRect(QRectF(0, 0, size.width() / m_scale, 1e7),
+                                                         Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text);
+        return bound.width() * m_scale <= size.width() + 1e-6 && bound.height() * m_scale <= size.height() + 1e-6;
+    }
 
 private:
     static constexpr double kDpi = 1200;
@@ -106,6 +123,37 @@ private:
     std::optional<QFontMetricsF> m_metrics;
     double m_maxWidth = 0;
 };
+
+// The smallest a text shrinks to before it is cut: half its size, never under 4 points.
+double smallestPoints(const FontSpec &font) { return qMin(font.points, qMax(4.0, font.points / 2)); }
+
+// The font a text takes to fit: its own, or smaller in quarter points down to
+// the smallest; the smallest when even that does not fit.
+template <typename Fits> FontSpec shrunkToFit(const FontSpec &font, Fits fits)
+{
+    FontSpec smaller = font;
+    while (!fits(smaller) && smaller.points - 0.25 >= smallestPoints(font) - 1e-9)
+        smaller.points -= 0.25;
+    return smaller;
+}
+
+// The right edge a text of no width of its own must stay left of: that of the
+// smallest box of the band it starts in, else the band's.
+double rightEdge(const Band &band, const QPointF &start, double bandWidth)
+{
+    double edge = bandWidth;
+    double area = -1;
+    for (const Control &c : band.controls) {
+        if (c.kind != ControlKind::Box || c.hidden || !c.rect.contains(start))
+            continue;
+        const double a = c.rect.width() * c.rect.height();
+        if (area < 0 || a < area) {
+            area = a;
+            edge = c.rect.right();
+        }
+    }
+    return edge;
+}
 
 } // namespace
 
@@ -138,6 +186,13 @@ QString formatValue(const QVariant &value, const QString &picture)
     default:
         return ui::formatByPicture(value, picture);
     }
+}
+
+double wrappedHeight(Unit unit, const FontSpec &font, const QString &text, double width)
+{
+    thread_local Measure inMils(Unit::Mil);
+    thread_local Measure inMillimetres(Unit::Millimetre);
+    return (unit == Unit::Mil ? inMils : inMillimetres).wrappedHeight(font, text, width);
 }
 
 int pictureWidth(const QString &picture)
@@ -261,17 +316,34 @@ void Report::lay(const Band &band, const QPointF &at, int pageNumber)
                 item.font = *control.smallFont;
             if (item.text.contains(kPageNumber))
                 item.text.replace(kPageNumber, QString::number(pageNumber));
-            if (item.rect.width() > 0 && !control.multiLine && !item.text.isEmpty())
-                item.text = measure.fitted(item.font, item.text, item.rect.width());
-            else if (item.rect.width() <= 0) {
+            // A text stays in its box: too long, it prints smaller, and cut only past half its size.
+            if (item.rect.width() > 0 && !control.multiLine && !item.text.isEmpty()) {
+                const double room = item.rect.width();
+                item.font = shrunkToFit(item.font, [&](const FontSpec &f) { return measure.fits(f, item.text, room); });
+                item.text = measure.fitted(item.font, item.text, room);
+            } else if (item.rect.width() <= 0) {
                 const int chars = pictureWidth(control.picture);
                 const double width = chars > 0 ? chars * measure.width(item.font, QStringLiteral("0"))
                                                : measure.width(item.font, item.text);
                 item.rect.setWidth(width);
+                // One of no width of its own ends at its box's edge or the band's.
+                const double bandWidth = m_layout.detail.width();
+                if (bandWidth > 0 && chars == 0 && !item.text.isEmpty()) {
+                    const double room = rightEdge(band, control.rect.topLeft() + QPointF(1, 1), bandWidth) - control.rect.x();
+                    if (room > 0 && width > room) {
+                        item.font = shrunkToFit(item.font, [&](const FontSpec &f) { return measure.fits(f, item.text, room); });
+                        item.text = measure.fitted(item.font, item.text, room);
+                        item.rect.setWidth(qMin(room, measure.width(item.font, item.text)));
+                    }
+                }
             }
             if (item.rect.height() <= 0)
                 item.rect.setHeight(control.multiLine ? qMax(band.height - control.rect.y(), measure.lineHeight(item.font))
                                                       : measure.lineHeight(item.font));
+            if (control.multiLine && !item.text.isEmpty()) {
+                const QSizeF room = item.rect.size();
+                item.font = shrunkToFit(item.font, [&](const FontSpec &f) { return measure.fitsWrapped(f, item.text, room); });
+            }
             if (item.text.isEmpty() && !item.opaque)
                 continue;
             break;

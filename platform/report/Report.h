@@ -52,6 +52,9 @@ QString formatValue(const QVariant &value, const QString &picture);
 // How many characters wide a picture is (0 when it sets none).
 int pictureWidth(const QString &picture);
 
+// How tall the text is when it wraps at word breaks in the width, in the unit's measure.
+double wrappedHeight(Unit unit, const FontSpec &font, const QString &text, double width);
+
 // The report engine: prints bands one after another down the detail area,
 // starting a new page when a band does not fit, and keeps the pages.
 class Report {

@@ -59,7 +59,7 @@ TEST_F(AnnexPrintFrameTest, TheAnnexPageGoesToThePdfAtTheOffsetsAndTheNextPrintP
     struct Case {
         int x, y;
         double originX, originY;
-    } cases[] = {{0, 0, 0, 0}, {10, 10, 393.5, 393.5}};
+    } cases[] = {{0, 0, 396, 396}, {10, 10, 393.5, 393.5}}; // no offsets: the designed origin
     for (const Case &c : cases) {
         vessa::DEKLARACJE_XPOS = c.x;
         vessa::DEKLARACJE_YPOS = c.y;

@@ -43,13 +43,14 @@ protected:
         kesta4::printAnnex(print);
         return testsupport::readPdf(file);
     }
-    // The word with its left edge near x and its top near y, in thousandths of an inch (no offsets set).
+    // The word with its left edge near x and its top near y, in thousandths of an inch
+    // from the designed origin of 396/396, where the forms print when no offsets are set.
     static void expectAt(const PdfPage &page, const QString &word, double x, double y, double slackY = 60)
     {
         const auto found = page.find(word);
         ASSERT_TRUE(found) << word.toStdString() << " in " << page.text().toStdString();
-        EXPECT_NEAR(found->xMin, milsToPoints(x), 2.5) << word.toStdString();
-        EXPECT_NEAR(found->yMin, milsToPoints(y), milsToPoints(slackY)) << word.toStdString();
+        EXPECT_NEAR(found->xMin, milsToPoints(396 + x), 2.5) << word.toStdString();
+        EXPECT_NEAR(found->yMin, milsToPoints(396 + y), milsToPoints(slackY)) << word.toStdString();
     }
 
     testsupport::PrintGlobals globals;

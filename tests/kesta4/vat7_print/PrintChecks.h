@@ -17,7 +17,9 @@ namespace testsupport {
 
 inline bool isValueControl(const platform::report::Control &c)
 {
-    return c.kind == platform::report::ControlKind::Text && !c.name.isEmpty() && c.text.isEmpty();
+    // The captions of the grid rows are the print's own texts, not values of the return.
+    return c.kind == platform::report::ControlKind::Text && !c.name.isEmpty() && c.text.isEmpty() &&
+           !c.name.startsWith(QLatin1String("ROW_"));
 }
 
 // "V20A" → "20a", the return's name of the box.

@@ -364,12 +364,12 @@ TEST_F(Vat7PrintsTest, AComputedReturnPrintsItsBoxes)
     const QList<PdfPage> pages = printed([&] { kesta4::PRN_VAT7_17(hand, QStringLiteral("VAT-7")); });
     ASSERT_EQ(pages.size(), 2);
     // The total of the output tax (3 223) and the input tax to deduct (2 507), on
-    // their lines; the offsets of 0 put the detail area at the sheet's corner.
-    const auto total = nearest(pages[0], QStringLiteral("223"), 9771 * 0.072);
+    // their lines; with no offsets set the form sits at its designed origin of 396/396.
+    const auto total = nearest(pages[0], QStringLiteral("223"), (396 + 9771) * 0.072);
     ASSERT_TRUE(total);
-    EXPECT_NEAR(total->yMin, 9771 * 0.072, 3);
-    EXPECT_NEAR(total->xMax, 6198 * 0.072 + 14 * 10 * 0.556, 2.5);
-    const auto second = nearest(pages[1], QStringLiteral("507"), 3406 * 0.072);
+    EXPECT_NEAR(total->yMin, (396 + 9771) * 0.072, 3);
+    EXPECT_NEAR(total->xMax, (396 + 6198) * 0.072 + 14 * 10 * 0.556, 2.5);
+    const auto second = nearest(pages[1], QStringLiteral("507"), (396 + 3406) * 0.072);
     ASSERT_TRUE(second);
-    EXPECT_NEAR(second->yMin, 3406 * 0.072, 3);
+    EXPECT_NEAR(second->yMin, (396 + 3406) * 0.072, 3);
 }

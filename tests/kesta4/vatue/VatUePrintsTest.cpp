@@ -72,10 +72,14 @@ protected:
             printVatUe(*print);
         return testsupport::readPdf(file);
     }
+    // With no offsets set the plain forms print at their designed origin.
+    static constexpr double kOrigin = 396;
     // The word with its left edge near x (or its right edge, for right-aligned
-    // values) and its top near y, in thousandths of an inch.
+    // values) and its top near y, in thousandths of an inch from the designed origin.
     static void expectAt(const PdfPage &page, const QString &word, double x, double y, bool right = false)
     {
+        x += kOrigin;
+        y += kOrigin;
         // The nearest of the words with that text: numbers and marks recur on a page.
         std::optional<testsupport::PdfWord> found;
         const auto distance = [&](const testsupport::PdfWord &w) {
@@ -169,8 +173,9 @@ TEST_F(VatUePrintsTest, TheOverprintPrintsTheSameValuesInTheSamePlacesAndNothing
             const int page = word == QLatin1String("Jan") || word == QLatin1String("10-04-2013") ? 1 : 0;
             const auto a = plain[page].find(word), b = over[page].find(word);
             ASSERT_TRUE(a && b) << value;
-            EXPECT_NEAR(a->xMin, b->xMin, 0.5) << value;
-            EXPECT_NEAR(a->yMin, b->yMin, 1) << value;
+            // The overprint keeps the offsets of 0; the plain form sits at its designed origin.
+            EXPECT_NEAR(a->xMin, b->xMin + milsToPoints(kOrigin), 0.5) << value;
+            EXPECT_NEAR(a->yMin, b->yMin + milsToPoints(kOrigin), 1) << value;
         }
         for (const char *text : {"PL", "POLA", "VAT-UE", "Objaśnienia:", "Kod"})
             EXPECT_FALSE(over[0].find(QString::fromUtf8(text)) || over[1].find(QString::fromUtf8(text))) << text;
@@ -278,7 +283,8 @@ TEST_F(VatUePrintsTest, CorrectionsPrintTheirFormsPairsByPosition)
         // Pair numbers in the number cell of each "Było" row: 1, then 2 after a pair and a strip.
         for (const auto &[number, y] : {std::pair{1, c.firstRowY}, std::pair{2, c.firstRowY + 2 * 313 + 271}}) {
             const auto isNumber = [&](const testsupport::PdfWord &w) {
-                return w.text == QString::number(number) && w.xMax < milsToPoints(218) && std::abs(w.yMin - milsToPoints(y + 156)) < 5;
+                return w.text == QString::number(number) && w.xMax < milsToPoints(kOrigin + 218) &&
+                       std::abs(w.yMin - milsToPoints(kOrigin + y + 156)) < 5;
             };
             EXPECT_TRUE(std::any_of(p1.words.begin(), p1.words.end(), isNumber)) << number;
         }
@@ -304,7 +310,8 @@ TEST_F(VatUePrintsTest, OffsetsShiftBothPrintsAndACancelPrintsNothing)
     for (bool overprint : {false, true}) {
         const auto pages = printed(vatUeFormPrint(d, kTemplate41, overprint), QStringLiteral("shifted.pdf"));
         ASSERT_EQ(pages.size(), 2);
-        expectAt(pages[0], QStringLiteral("5260001246"), 2135 + 393.5, 417 + 196.75);
+        // The offsets take the place of the designed origin.
+        expectAt(pages[0], QStringLiteral("5260001246"), 2135 + 393.5 - kOrigin, 417 + 196.75 - kOrigin);
     }
     vessa::DEKLARACJE_XPOS = 0;
     vessa::DEKLARACJE_YPOS = 0;

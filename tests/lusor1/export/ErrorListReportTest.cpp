@@ -96,6 +96,36 @@ TEST_F(ErrorListReportTest, TheListCarriesTheFirmsHeaderTheRowsAndTheEndLine)
     EXPECT_NEAR(number->xMin, testsupport::milsToPoints(600 + 73), 1.5);
 }
 
+// A message longer than its column wraps inside it, whole; its row grows and
+// the next row follows below its last line.
+TEST_F(ErrorListReportTest, ALongMessageWrapsWholeInItsColumn)
+{
+    const QString message = QStringLiteral(
+        "Dokument nie został przeniesiony do księgi: brak konta księgowego kontrahenta w planie kont roku obrotowego, "
+        "schemat księgowania nie wskazuje konta zastępczego, a kwota podatku VAT różni się od sumy z rejestru o 0,01 zł; "
+        "popraw dokument w programie źródłowym i zaimportuj go ponownie, zanim zamkniesz okres ZAKOŃCZENIE");
+    ASSERT_GE(message.size(), 255); // the record keeps 255 characters: the longest message it can hold
+    bdok().free();
+    bdok().records.append({QStringLiteral("FV/00001/24"), message.left(255), QStringLiteral("x")});
+    bdok().records.append({QStringLiteral("FV/00002/24"), QStringLiteral("Krótki"), QStringLiteral("x")});
+    const auto pages = printToPdf(QStringLiteral("Lista"));
+    ASSERT_EQ(pages.size(), 1);
+    double lastLine = 0;
+    for (const QString &word : message.left(255).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const auto found = pages[0].find(word);
+        ASSERT_TRUE(found) << word.toStdString() << " in " << pages[0].text().toStdString();
+        EXPECT_GE(found->xMin, testsupport::milsToPoints(600 + 2188) - 0.5) << word.toStdString();
+        EXPECT_LE(found->xMax, testsupport::milsToPoints(600 + 7115)) << word.toStdString();
+        lastLine = qMax(lastLine, found->yMax);
+    }
+    EXPECT_FALSE(pages[0].text().contains(QChar(0x2026)));
+    const auto first = pages[0].find(QStringLiteral("FV/00001/24"));
+    const auto next = pages[0].find(QStringLiteral("FV/00002/24"));
+    ASSERT_TRUE(first && next);
+    EXPECT_GT(lastLine - first->yMin, 20); // two lines at least
+    EXPECT_GE(next->yMin, lastLine);
+}
+
 TEST_F(ErrorListReportTest, TenThousandRowsPageWithHeadingsAndPageNumbers)
 {
     fillBdok(10000);

@@ -75,17 +75,27 @@ TEST(LayoutFileTest, TheGridLaysACellUnderEveryNumberedAmount)
     ASSERT_TRUE(file);
     QList<QRectF> white, grey;
     QStringList numbers;
+    QList<Control> captions;
     for (const Control &c : file->layout.band(QStringLiteral("STRONA1"))->controls) {
         if (c.kind == ControlKind::Box && c.fill == QColor(Qt::white))
             white << c.rect;
         else if (c.kind == ControlKind::Box && c.rect.height() == 323)
             grey << c.rect;
-        else if (c.kind == ControlKind::Text && c.font && c.font->points == 6)
+        else if (c.kind == ControlKind::Text && c.font && c.font->points == 6 && c.name.isEmpty())
             numbers << c.text;
+        else if (c.kind == ControlKind::Text && c.name.startsWith(QLatin1String("ROW_")))
+            captions << c;
     }
     EXPECT_EQ(white, QList<QRectF>({{3438, 1500, 2000, 323}, {5438, 1500, 2000, 323}, {2042, 1823, 1700, 323}}));
     EXPECT_EQ(grey, QList<QRectF>({{198, 1500, 3240, 323}, {198, 1823, 1844, 323}}));
     EXPECT_EQ(numbers, QStringList({"20.", "21.", "22."}));
+    // The first row's label is written in the layout ("20."); the second's is the print's to give.
+    ASSERT_EQ(captions.size(), 1);
+    EXPECT_EQ(captions[0].name, rowCaptionName(QStringLiteral("V22")));
+    EXPECT_EQ(captions[0].name, QStringLiteral("ROW_V22"));
+    EXPECT_TRUE(captions[0].multiLine);
+    EXPECT_TRUE(captions[0].text.isEmpty());
+    EXPECT_TRUE(QRectF(198, 1823, 1844, 323).contains(captions[0].rect));
 }
 
 // A derived layout says only how it differs: a field laid again moves (its
@@ -111,7 +121,8 @@ TEST(LayoutFileTest, ADerivedLayoutSaysOnlyHowItDiffers)
         if (c.kind == ControlKind::Box && c.fill == QColor(Qt::white))
             cells << c.rect;
     }
-    EXPECT_EQ(names, QStringList({"V1", "V22", "V7", "V20"}));
+    // Each row's label cell now awaits its caption: the "20." written in the base was dropped.
+    EXPECT_EQ(names, QStringList({"ROW_V22", "ROW_V20", "V1", "V22", "V7", "V20"}));
     EXPECT_TRUE(captions.contains(QStringLiteral("19.")));
     EXPECT_FALSE(captions.contains(QStringLiteral("20.")));
     EXPECT_EQ(cells.value(0), QRectF(2042, 1823, 1700, 323));

@@ -151,6 +151,71 @@ TEST_F(ReportEngineTest, ThePdfShowsEveryTextWhereTheLayoutPutsIt)
     EXPECT_NEAR(amount->xMax, milsToPoints(472.2 + 6000), 1.5);
 }
 
+// A text stays inside its box and the band: a caption of no width ends at the
+// edge of the box it starts in (or of the band), a value at its own width, a
+// wrapped value within its height; each prints smaller, down to half its size (4
+// points at least), and only past that is cut.
+TEST_F(ReportEngineTest, ALongTextPrintsSmallerToStayInItsBox)
+{
+    const QString sentence = QStringLiteral("W wypadku niewpłacenia w obowiązującym terminie kwoty z poz.58 lub wpłacenia jej "
+                                            "w niepełnej wysokości niniejsza deklaracja stanowi podstawę do wystawienia tytułu");
+    ReportLayout layout;
+    layout.unit = Unit::Mil;
+    layout.detail = QRectF(396, 396, 7438, 10000);
+    Band band{QStringLiteral("STRONA"), 3000, FontSpec{QStringLiteral("Arial"), 7}};
+    band.controls = {box(1000, 0, 5000, 400),
+                     text(1100, 50, 0, sentence),
+                     text(1400, 500, 0, sentence),
+                     text(100, 900, 0, QStringLiteral("Krótki")),
+                     field(QStringLiteral("NAME"), 100, 1200, 1500, {}),
+                     field(QStringLiteral("FAR_TOO_LONG"), 100, 1500, 500, {}),
+                     multiLineField(QStringLiteral("NOTE"), 100, 1800, 3000, 300)};
+    layout.bands = {band};
+    Report report(layout);
+    report.setValue(QStringLiteral("NAME"), QStringLiteral("Przedsiębiorstwo Handlowo-Usługowe ALFA-BIS"));
+    report.setValue(QStringLiteral("FAR_TOO_LONG"), sentence);
+    report.setValue(QStringLiteral("NOTE"), sentence + QLatin1Char(' ') + sentence);
+    report.print(QStringLiteral("STRONA"));
+    report.endPage();
+    const QList<PageItem> &items = report.pages().value(0).items;
+    ASSERT_EQ(items.size(), 7);
+    const QPointF origin(396, 396);
+
+    const PageItem &inBox = items[1];
+    EXPECT_EQ(inBox.text, sentence);
+    EXPECT_LT(inBox.font.points, 7);
+    EXPECT_LE(inBox.rect.right(), origin.x() + 6000 + 0.5);
+    const PageItem &onBand = items[2];
+    EXPECT_EQ(onBand.text, sentence);
+    EXPECT_LE(onBand.rect.right(), origin.x() + 7438 + 0.5);
+    EXPECT_GT(onBand.font.points, inBox.font.points);
+    EXPECT_EQ(items[3].font.points, 7); // a text that fits keeps its size
+
+    EXPECT_EQ(items[4].text, QStringLiteral("Przedsiębiorstwo Handlowo-Usługowe ALFA-BIS"));
+    EXPECT_LT(items[4].font.points, 7);
+    EXPECT_DOUBLE_EQ(items[5].font.points, 4); // never under 4 points
+    EXPECT_TRUE(items[5].text.endsWith(QChar(0x2026))) << items[5].text.toStdString();
+
+    EXPECT_LT(items[6].font.points, 7);
+    EXPECT_GE(items[6].font.points, 4);
+
+    // What the PDF shows stays inside the sheet and the boxes.
+    const QString file = path(QStringLiteral("fit.pdf"));
+    ASSERT_TRUE(writePdf(report.pages(), file, {}));
+    const auto pages = readPdf(file);
+    ASSERT_EQ(pages.size(), 1);
+    const auto last = [&](double top) {
+        double right = 0;
+        for (const auto &w : pages[0].words)
+            if (qAbs(w.yMin - milsToPoints(top)) < 4)
+                right = qMax(right, w.xMax);
+        return right;
+    };
+    EXPECT_LE(last(396 + 50), milsToPoints(396 + 6000) + 0.5);
+    EXPECT_LE(last(396 + 500), milsToPoints(396 + 7438) + 0.5);
+    EXPECT_TRUE(pages[0].find(QStringLiteral("tytułu")));
+}
+
 TEST_F(ReportEngineTest, MillimetreReportsAreMeasuredInMillimetres)
 {
     ReportLayout layout;

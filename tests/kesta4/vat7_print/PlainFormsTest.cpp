@@ -1,0 +1,362 @@
+#include "support/Fixtures.h"
+#include "support/PdfText.h"
+#include "support/PrintGlobals.h"
+#include "support/ScratchFiles.h"
+
+#include "PrintChecks.h"
+
+#include "kesta4/vat7/Vat7EntryWindows.h"
+#include "kesta4/vat7_print/Vat7Prints.h"
+#include "kesta4/vat7_print/Vat7dPrints.h"
+#include "kesta4/vat7d/Vat7dEntryWindows.h"
+#include "kesta4/vatue/VatUePrints.h"
+
+#include "platform/report/LayoutFile.h"
+#include "platform/report/ReportOutput.h"
+#include "platform/text/Date.h"
+
+#include <QSet>
+
+// The plain-paper forms as a bookkeeper files them: every row captioned, every
+// text inside its cell and inside what a printer prints of an A4 sheet, and the
+// values where the forms' tables put them.
+using namespace platform::report;
+using kesta4::DeclarationPrint;
+using kesta4::vat7::ReturnInHand;
+using platform::text::Decimal;
+using testsupport::PdfPage;
+using testsupport::PdfWord;
+using testsupport::milsToPoints;
+
+namespace {
+
+// What a printer leaves unprinted at each edge of the sheet, in points (about 4.2 mm).
+constexpr double kUnprintable = 12;
+
+const QString kLongText = QStringLiteral(
+    "Przedsiębiorstwo Produkcyjno-Handlowo-Usługowe WIELKOPOLSKA Spółka z ograniczoną odpowiedzialnością "
+    "Spółka komandytowo-akcyjna, ul. Marszałka Józefa Piłsudskiego 125/127 lok. 14, Grodzisk Wielkopolski ");
+
+QString longText(int characters)
+{
+    QString text;
+    while (text.size() < characters)
+        text += kLongText;
+    return text.left(characters).trimmed();
+}
+
+// The widest value the picture prints: the most digits that do not turn into "#".
+QString widestAmount(const QString &picture)
+{
+    const bool places = picture.contains(QLatin1Char('.'));
+    QString widest = QStringLiteral("0");
+    for (int digits = 1; digits < 19; ++digits) {
+        const QString candidate = QStringLiteral("-") + QString(digits, QLatin1Char('9')) + (places ? QStringLiteral(".99") : QString());
+        if (formatValue(candidate, picture).contains(QLatin1Char('#')))
+            break;
+        widest = candidate;
+    }
+    return widest;
+}
+
+// The print with the longest value each of its fields can show: texts as long as
+// their pictures let them be, amounts as wide as they print, wrapped notes of
+// two thousand characters, the last day of 2099.
+DeclarationPrint withLongestValues(DeclarationPrint print)
+{
+    QHash<QString, QString> pictures;
+    for (const Band &band : print.layout.bands)
+        for (const Control &c : band.controls)
+            if (testsupport::isValueControl(c))
+                pictures.insert(c.name, c.picture);
+    print.values = [pictures, values = print.values](const QString &name) -> QVariant {
+        const auto it = pictures.constFind(name);
+        if (it == pictures.constEnd())
+            return values ? values(name) : QVariant();
+        const QString &picture = *it;
+        if (picture.startsWith(QLatin1String("@n"), Qt::CaseInsensitive))
+            return widestAmount(picture);
+        if (picture.startsWith(QLatin1String("@d"), Qt::CaseInsensitive))
+            return QString::number(platform::text::Date::fromYmd(2099, 12, 31));
+        const int width = pictureWidth(picture);
+        return longText(width > 0 ? width : 2000);
+    };
+    return print;
+}
+
+// A page as laid and as the PDF shows it.
+struct Sheet {
+    Page laid;
+    PdfPage pdf;
+};
+
+class PlainFormsTest : public testsupport::ZqTest, protected testsupport::ScratchFiles {
+protected:
+    QList<Sheet> render(const DeclarationPrint &print, const QString &kind = {})
+    {
+        const QList<Page> laid = kesta4::declarationPages(print, kind);
+        const QString file = path(QStringLiteral("form-%1.pdf").arg(++m_files));
+        QString error;
+        EXPECT_TRUE(writePdf(laid, file, print.jobName, &error)) << error.toStdString();
+        const QList<PdfPage> pdf = testsupport::readPdf(file);
+        EXPECT_EQ(pdf.size(), laid.size());
+        QList<Sheet> sheets;
+        for (qsizetype i = 0; i < laid.size() && i < pdf.size(); ++i)
+            sheets.append({laid[i], pdf[i]});
+        return sheets;
+    }
+
+    // Every word inside the printable area of the sheet, and inside the smallest
+    // box it starts in. Answers how many words were checked.
+    static int expectEveryTextInItsCell(const QList<Sheet> &sheets)
+    {
+        int words = 0;
+        for (qsizetype p = 0; p < sheets.size(); ++p) {
+            const Sheet &sheet = sheets[p];
+            const double toPoints = sheet.laid.unit == Unit::Mil ? 0.072 : 72.0 / 25.4;
+            QList<QRectF> cells;
+            for (const PageItem &item : sheet.laid.items)
+                if (item.kind == ControlKind::Box)
+                    cells << QRectF(item.rect.x() * toPoints, item.rect.y() * toPoints, item.rect.width() * toPoints,
+                                    item.rect.height() * toPoints);
+            for (const PdfWord &w : sheet.pdf.words) {
+                SCOPED_TRACE(QStringLiteral("page %1 \"%2\" at %3, %4").arg(p + 1).arg(w.text).arg(w.xMin).arg(w.yMin).toStdString());
+                EXPECT_GE(w.xMin, kUnprintable);
+                EXPECT_GE(w.yMin, kUnprintable);
+                EXPECT_LE(w.xMax, sheet.pdf.width - kUnprintable);
+                EXPECT_LE(w.yMax, sheet.pdf.height - kUnprintable);
+                const QPointF start(w.xMin + 0.5, (w.yMin + w.yMax) / 2);
+                const QRectF *cell = nullptr;
+                for (const QRectF &c : cells)
+                    if (c.contains(start) && (!cell || c.width() * c.height() < cell->width() * cell->height()))
+                        cell = &c;
+                if (cell) {
+                    EXPECT_LE(w.xMax, cell->right() + 0.5);
+                    EXPECT_LE(w.yMax, cell->bottom() + 1);
+                    EXPECT_GE(w.yMin, cell->top() - 1);
+                }
+                ++words;
+            }
+        }
+        return words;
+    }
+
+    // Every grey label cell of a row carries the window's caption of that row, whole.
+    static int expectRowCaptions(const DeclarationPrint &print, const QList<Sheet> &sheets,
+                                 const kesta4::vat7::EntryTemplate &entry)
+    {
+        const QHash<QString, QString> captions = kesta4::vat7::rowCaptions(entry);
+        int rows = 0;
+        for (qsizetype p = 0; p < print.pageBands.size() && p < sheets.size(); ++p) {
+            const Band *band = print.layout.band(print.pageBands[p]);
+            QStringList laidTexts;
+            for (const PageItem &item : sheets[p].laid.items)
+                laidTexts << item.text;
+            QSet<QString> words;
+            for (const PdfWord &w : sheets[p].pdf.words)
+                words.insert(w.text);
+            for (const Control &c : band->controls) {
+                if (!c.name.startsWith(QLatin1String("ROW_")))
+                    continue;
+                const QString field = testsupport::boxOf(c.name.mid(4)); // "ROW_V20A" → "20a"
+                SCOPED_TRACE(c.name.toStdString());
+                EXPECT_TRUE(captions.contains(field)) << "no caption for the row";
+                const QString caption = captions.value(field);
+                EXPECT_TRUE(laidTexts.contains(caption)) << caption.toStdString();
+                for (const QString &word : caption.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                    EXPECT_TRUE(words.contains(word)) << word.toStdString() << " of " << caption.toStdString();
+                ++rows;
+            }
+        }
+        return rows;
+    }
+
+    // A value at its place in a form's table: page, x, y in thousandths of an
+    // inch from the designed origin, and how it is aligned ('l', 'r' for an
+    // amount as wide as 14 digits of Arial 10, 'c' in the width).
+    struct Place {
+        QString word;
+        int page;
+        double x, y;
+        char align = 'l';
+        double width = 0;
+    };
+    static void expectAtPlaces(const QList<Sheet> &sheets, const QList<Place> &places)
+    {
+        const double digit = 10 * 0.556;
+        for (const Place &place : places) {
+            SCOPED_TRACE(QStringLiteral("%1 on page %2").arg(place.word).arg(place.page).toStdString());
+            ASSERT_LE(place.page, sheets.size());
+            const PdfPage &page = sheets[place.page - 1].pdf;
+            const double left = milsToPoints(396 + place.x);
+            const double top = milsToPoints(396 + place.y);
+            const auto found = testsupport::nearest(page, place.word, top);
+            ASSERT_TRUE(found) << page.text().toStdString();
+            EXPECT_NEAR(found->yMin, top, 3.0);
+            if (place.align == 'r')
+                EXPECT_NEAR(found->xMax, left + 14 * digit, 2.5);
+            else if (place.align == 'c')
+                EXPECT_NEAR((found->xMin + found->xMax) / 2, left + milsToPoints(place.width) / 2, 2.5);
+            else
+                EXPECT_NEAR(found->xMin, left, 2);
+        }
+    }
+
+    testsupport::PrintGlobals globals; // offsets unset: the forms print at their designed origin
+
+private:
+    int m_files = 0;
+};
+
+struct Vat7Form {
+    int templateNumber;
+    bool vat7d;
+};
+constexpr Vat7Form kVat7Forms[] = {{17, false}, {14, true}, {15, true}, {16, true}, {17, true}};
+
+DeclarationPrint plainPrint(const Vat7Form &form, const ReturnInHand &hand = {})
+{
+    QString error;
+    const auto print = form.vat7d ? kesta4::vat7dPrint(form.templateNumber, false, hand, &error)
+                                  : kesta4::vat7Print(form.templateNumber, false, hand, &error);
+    EXPECT_TRUE(print) << error.toStdString();
+    return print.value_or(DeclarationPrint{});
+}
+
+const kesta4::vat7::EntryTemplate &entryOf(const Vat7Form &form)
+{
+    return form.vat7d ? kesta4::vat7d::vat7dEntryTemplate(form.templateNumber)
+                      : kesta4::vat7::vat7EntryTemplate(form.templateNumber);
+}
+
+} // namespace
+
+// Each plain VAT-7, VAT-7K and VAT-7D form, filled with the longest values its
+// boxes take: every row captioned as its entry window captions it, and nothing
+// outside its cell or the printable part of the sheet.
+TEST_F(PlainFormsTest, EveryVat7FormCaptionsItsRowsAndKeepsItsTextsInTheirCells)
+{
+    for (const Vat7Form &form : kVat7Forms) {
+        for (const QString &kind : {QStringLiteral("VAT-7"), QStringLiteral("VAT-7K")}) {
+            if (form.vat7d && kind != QLatin1String("VAT-7"))
+                continue;
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(form.vat7d ? QStringLiteral("VAT-7D") : kind).arg(form.templateNumber).toStdString());
+            const DeclarationPrint print = withLongestValues(plainPrint(form));
+            const QList<Sheet> sheets = render(print, kind);
+            ASSERT_EQ(sheets.size(), print.pageBands.size());
+            EXPECT_GT(expectEveryTextInItsCell(sheets), 300);
+            const int rows = expectRowCaptions(print, sheets, entryOf(form));
+            if (form.templateNumber != 11) {
+                EXPECT_GT(rows, 15);
+            }
+        }
+    }
+}
+
+// The values stand where the forms' own tables put them, from the designed
+// origin: VAT-7 (13) of template 17 and VAT-7D (4) of template 17.
+TEST_F(PlainFormsTest, Vat7AndVat7dValuesStandAtTheirFormsPlaces)
+{
+    const Vat7Form vat7{17, false};
+    const ReturnInHand hand = testsupport::filledReturn(plainPrint(vat7), 17);
+    expectAtPlaces(render(plainPrint(vat7, hand)), {
+                                                       {QStringLiteral("T1"), 1, 1958, 417},
+                                                       {QStringLiteral("T6"), 1, 260, 1875},
+                                                       {QStringLiteral("T9"), 1, 250, 2823},
+                                                       {QStringLiteral("T10"), 1, 479, 3135, 'c', 1146},
+                                                       {QStringLiteral("120"), 1, 4188, 4375, 'r'},
+                                                       {QStringLiteral("146"), 1, 6198, 9771, 'r'},
+                                                       {QStringLiteral("147"), 2, 6198, 865, 'r'},
+                                                       {QStringLiteral("162"), 2, 2510, 5979, 'r'},
+                                                       {QStringLiteral("T75"), 2, 260, 8813},
+                                                   });
+
+    const Vat7Form vat7d{17, true};
+    const ReturnInHand quarter = testsupport::filledReturn(plainPrint(vat7d), 17);
+    expectAtPlaces(render(plainPrint(vat7d, quarter)), {
+                                                           {QStringLiteral("T1"), 1, 1958, 417},
+                                                           {QStringLiteral("T9"), 1, 250, 3208},
+                                                           {QStringLiteral("T10"), 1, 479, 3771, 'c', 1146},
+                                                           {QStringLiteral("120"), 1, 4188, 5010, 'r'},
+                                                           {QStringLiteral("145"), 1, 4188, 10094, 'r'},
+                                                           {QStringLiteral("147"), 2, 6198, 1073, 'r'},
+                                                           {QStringLiteral("149"), 2, 4198, 2042, 'r'},
+                                                       });
+}
+
+// The window and the print of a form read one caption for a row, and box 70
+// of template 17 asks of the increase of input tax under art.89b ust.4 in both.
+TEST_F(PlainFormsTest, TheWindowAndThePrintCaptionARowAlike)
+{
+    const Vat7Form form{17, false};
+    const QHash<QString, QString> captions = kesta4::vat7::rowCaptions(entryOf(form));
+    EXPECT_EQ(captions.value(QStringLiteral("20")),
+              QStringLiteral("1. Dostawa towarów oraz świadczenie usług na terytorium kraju, zwolnione od podatku"));
+    const QList<Page> pages = kesta4::declarationPages(plainPrint(form));
+    ASSERT_EQ(pages.size(), 2);
+    QStringList printed;
+    for (const Page &page : pages)
+        for (const PageItem &item : page.items)
+            printed << item.text;
+    EXPECT_TRUE(printed.contains(captions.value(QStringLiteral("20"))));
+    EXPECT_TRUE(printed.contains(captions.value(QStringLiteral("47"))));
+
+    QString window;
+    for (const auto &page : entryOf(form).pages)
+        for (const auto &row : page)
+            for (const auto &box : row.boxes)
+                if (box.field == QLatin1String("70"))
+                    window = box.caption;
+    EXPECT_TRUE(window.contains(QLatin1String("art.89b ust.4"))) << window.toStdString();
+    const DeclarationPrint print = plainPrint(form);
+    bool inPrint = false;
+    for (const Control &c : print.layout.band(QStringLiteral("STRONA2"))->controls)
+        inPrint = inPrint || c.text.startsWith(window);
+    EXPECT_TRUE(inPrint) << window.toStdString();
+}
+
+// The offsets unset, a plain form prints at its designed origin and an
+// overprint where they put it; set, they place both.
+TEST_F(PlainFormsTest, UnsetOffsetsLeaveAPlainFormAtItsDesignedOrigin)
+{
+    ReportLayout inch;
+    inch.detail = QRectF(396, 396, 7438, 10875);
+    ReportLayout millimetre;
+    millimetre.unit = Unit::Millimetre;
+    millimetre.detail = QRectF(10, 10, 186, 272);
+    EXPECT_EQ(kesta4::printOrigin(inch, false, 0, 0), QPointF(396, 396));
+    EXPECT_EQ(kesta4::printOrigin(millimetre, false, 0, 0), QPointF(10, 10));
+    EXPECT_EQ(kesta4::printOrigin(inch, true, 0, 0), QPointF(0, 0));
+    EXPECT_EQ(kesta4::printOrigin(millimetre, true, 0, 0), QPointF(0, 0));
+    EXPECT_EQ(kesta4::printOrigin(inch, false, 12, 8), QPointF(472.2, 314.8));
+    EXPECT_EQ(kesta4::printOrigin(inch, true, 12, 8), QPointF(472.2, 314.8));
+    EXPECT_EQ(kesta4::printOrigin(inch, false, 0, 5), QPointF(0, 196.75));
+
+    // The first line of template 17 no longer sits against the sheet's top edge.
+    const QList<Sheet> sheets = render(plainPrint({17, false}));
+    ASSERT_EQ(sheets.size(), 2);
+    const auto first = sheets[0].pdf.find(QStringLiteral("POLA"));
+    ASSERT_TRUE(first);
+    EXPECT_NEAR(first->yMin, milsToPoints(396 + 42), 2.5);
+    EXPECT_NEAR(first->xMin, milsToPoints(396 + 875), 2);
+}
+
+// The values of VAT-UE (2) where its table puts them, from the designed origin.
+TEST_F(PlainFormsTest, VatUeValuesStandAtTheirFormsPlaces)
+{
+    using namespace kesta4::vatue;
+    VatUeDeclaration d;
+    d.form.startNew(kTemplate42);
+    d.setBox(1, QStringLiteral("5260001246"));
+    d.setBox(4, QStringLiteral("03"));
+    d.setBox(7, QStringLiteral("URZĄD"));
+    d.setBox(9, QStringLiteral("ALFA"));
+    d.setBox(10, QStringLiteral("POLSKA"));
+    expectAtPlaces(render(vatUeFormPrint(d, kTemplate42, false)), {
+                                                                      {QStringLiteral("5260001246"), 1, 2135, 417},
+                                                                      {QStringLiteral("03"), 1, 2875, 1281},
+                                                                      {QStringLiteral("URZĄD"), 1, 313, 3750, 'c', 7031},
+                                                                      {QStringLiteral("ALFA"), 1, 250, 5156},
+                                                                      {QStringLiteral("POLSKA"), 1, 479, 5896, 'c', 1146},
+                                                                  });
+}
