@@ -23,6 +23,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -109,6 +111,66 @@ bool numberOption(const QCommandLineParser &parser, const QCommandLineOption &op
     return ok;
 }
 
+// Why an existing file is no database of the program, opening it read-only so
+// that a file the user mistyped is left exactly as it was; empty when it holds
+// the program's schema, or when it is no SQLite file at all (the driver's own
+// message tells that when the database is opened).
+QString foreignDatabaseFault(const QString &path)
+{
+    if (QFileInfo(path).size() == 0)
+        return QStringLiteral("plik jest pusty");
+    const QString name = QStringLiteral("zq_probe_existing_file");
+    QString fault;
+    {
+        QSqlDatabase probe = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        probe.setDatabaseName(path);
+        probe.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=10000"));
+        if (probe.open()) {
+            // The table of applied schema versions is the program's first.
+            QSqlQuery query(probe);
+            query.prepare(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND upper(name) = ?"));
+            query.addBindValue(QStringLiteral("ZQ_WERSJA_SCHEMATU"));
+            if (query.exec() && query.next() && query.value(0).toInt() == 0)
+                fault = QStringLiteral("nie ma w nim tabel programu");
+        }
+        probe.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return fault;
+}
+
+// A mistyped path is no new database: only the default location makes its
+// folder, a file is created only in a folder that exists, and an existing
+// file is used only when it holds the program's database. Empty when the
+// location may be opened; else the exit code after the message.
+std::optional<int> sqliteLocationFault(const QString &location, bool isDefault)
+{
+    const std::optional<platform::sql::ConnectionInfo> info = platform::sql::ConnectionInfo::parse(location);
+    if (!info || info->engine != platform::sql::Engine::SQLite)
+        return std::nullopt;
+    const QFileInfo file(info->sqlitePath);
+    const QString folder = QDir::toNativeSeparators(file.absolutePath());
+    if (file.isDir())
+        return commandLineFault(QStringLiteral("„%1” jest folderem, a nie plikiem bazy danych: podaj plik SQLite.")
+                                    .arg(QDir::toNativeSeparators(file.absoluteFilePath())));
+    if (isDefault && !QDir().mkpath(file.absolutePath())) {
+        platform::ui::warning(QStringLiteral("Nie udało się utworzyć folderu %1 na bazę danych.").arg(folder));
+        return kExitFailed;
+    }
+    if (!QFileInfo(file.absolutePath()).isDir())
+        return commandLineFault(QStringLiteral("Nie ma folderu %1: bazę danych %2 można utworzyć tylko w istniejącym folderze.")
+                                    .arg(folder, QDir::toNativeSeparators(file.absoluteFilePath())));
+    if (!file.exists())
+        return std::nullopt;
+    if (const QString fault = foreignDatabaseFault(file.absoluteFilePath()); !fault.isEmpty()) {
+        platform::ui::warning(QStringLiteral("Plik %1 nie jest bazą danych programu ZQ-Telvo (%2). Program go nie zmienił; "
+                                             "podaj plik bazy danych programu albo nazwę nowego pliku.")
+                                  .arg(QDir::toNativeSeparators(file.absoluteFilePath()), fault));
+        return kExitFailed;
+    }
+    return std::nullopt;
+}
+
 QString locationText(const QString &location)
 {
     const std::optional<platform::sql::ConnectionInfo> info = platform::sql::ConnectionInfo::parse(location);
@@ -174,6 +236,8 @@ int runHost(int argc, char **argv)
     vessa::GGG_CUDOCUMENTS = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     vessa::GLO_CUTEMP = QDir::tempPath();
 
+    if (const std::optional<int> fault = sqliteLocationFault(location, !parser.isSet(dbOption)))
+        return *fault;
     std::unique_ptr<platform::sql::Database> db;
     try {
         db = server::openDatabase(location);

@@ -4,12 +4,13 @@
 #include "LibraryFrame.h"
 #include "TextUtilities.h"
 
+#include "platform/files/DatabaseFiles.h"
+#include "platform/files/SavedFile.h"
 #include "platform/text/Codepage.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 namespace lusor1 {
 
@@ -66,11 +67,9 @@ bool EXPORTQUEUETOFILE(const QueueAccess &queue, const QString &fileName)
         content += "\r\n";
     }
 
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        platform::ui::warning(QStringLiteral("Nie można zapisać pliku \"%1\".|%2").arg(fileName, reason));
+    QString error;
+    if (!platform::files::saveFile(fileName, content, &error)) {
+        platform::ui::warning(error);
         return false;
     }
     return true;
@@ -79,6 +78,10 @@ bool EXPORTQUEUETOFILE(const QueueAccess &queue, const QString &fileName)
 bool IMPORTFILETOQUEUE(QueueAccess &queue, const QString &fileName)
 {
     queue.clearRecords();
+    if (const QString fault = platform::files::databaseFileFault(fileName); !fault.isEmpty()) {
+        platform::ui::warning(QStringLiteral("Nie można otworzyć pliku \"%1\".|%2.").arg(fileName, fault));
+        return false;
+    }
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
         platform::ui::warning(QStringLiteral("Nie można otworzyć pliku \"%1\".|%2").arg(fileName, file.errorString()));

@@ -7,13 +7,13 @@
 #include "product/ormit/Ormit.h"
 #include "product/vessa/Vessa.h"
 
+#include "platform/files/SavedFile.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/sql/Database.h"
 #include "platform/sql/SqlError.h"
 #include "platform/text/Codepage.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <functional>
 #include <optional>
@@ -113,31 +113,30 @@ int writeXmlFile(const PieceSource &source, const QString &fileName)
 {
     // The document goes to a temporary file that replaces the named one only
     // when it is complete; until then an earlier file stays as it was.
-    QSaveFile file(fileName);
-    if (fileName.trimmed().isEmpty() || QFileInfo(fileName).isDir() || !file.open(QIODevice::WriteOnly)) {
-        ormit::MSG_INF(QStringLiteral("Wystąpił błąd otwarcia pliku."));
+    platform::files::SavedFile file(fileName);
+    if (!file.open()) {
+        ormit::MSG_INF(QStringLiteral("Wystąpił błąd otwarcia pliku.|") + file.error());
         return XmlOpenFailed;
     }
     const std::optional<Pieces> pieces = source();
     if (!pieces) {
-        file.cancelWriting();
+        file.cancel();
         return XmlCallFailed;
     }
-    bool written = file.write(fileLine(kXmlDeclaration)) >= 0;
+    bool written = file.write(fileLine(kXmlDeclaration));
     for (const Piece &piece : pieces->list) {
         if (!written)
             break;
         if (const QString fault = overlongPiece(piece, *pieces); !fault.isEmpty()) {
-            file.cancelWriting();
+            file.cancel();
             ormit::MSG_OST(fault + QStringLiteral(" Plik nie został zapisany."));
             return XmlTooLong;
         }
         if (const std::optional<QString> fragment = fragmentOf(piece))
-            written = file.write(fileLine(*fragment)) >= 0;
+            written = file.write(fileLine(*fragment));
     }
     if (!written || !file.commit()) {
-        file.cancelWriting();
-        ormit::MSG_INF(QStringLiteral("Wystąpił błąd zapisu do pliku."));
+        ormit::MSG_INF(QStringLiteral("Wystąpił błąd zapisu do pliku.|") + file.error());
         return XmlWriteFailed;
     }
     return XmlWritten;

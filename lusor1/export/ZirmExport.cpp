@@ -3,6 +3,7 @@
 #include "lusor1/common/Exports.h"
 #include "lusor1/common/WindowServices.h"
 
+#include "platform/files/DatabaseFiles.h"
 #include "platform/sql/Database.h"
 #include "platform/text/Codepage.h"
 #include "platform/text/Date.h"
@@ -170,6 +171,8 @@ private:
 QString generate(Database &db, qint64 transaction, qint64 source, const QString &target, ZirmProgress &progress)
 {
     const QList<ZirmField> &fields = zirmFields();
+    if (const QString fault = platform::files::databaseFileFault(target); !fault.isEmpty())
+        return QStringLiteral("Nie można zapisać pliku %1: %2.").arg(QDir::toNativeSeparators(target), fault);
     TemporaryDbf temporary(target);
     if (temporary.path().isEmpty())
         return failure(QStringLiteral("Nie można utworzyć pliku %1.").arg(QDir::toNativeSeparators(target)), QString());

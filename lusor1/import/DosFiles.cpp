@@ -2,6 +2,7 @@
 
 #include "lusor1/common/TextUtilities.h"
 
+#include "platform/files/DatabaseFiles.h"
 #include "platform/text/Codepage.h"
 #include "platform/text/Date.h"
 
@@ -134,6 +135,8 @@ DosTable::DosTable(const QString &path, const DosLayout &layout) : m_handle(std:
     QFile file(path);
     if (!QFileInfo::exists(path))
         throw DosFileError(QStringLiteral("Plik %1 nie istnieje.").arg(QDir::toNativeSeparators(path)));
+    if (const QString fault = platform::files::databaseFileFault(path); !fault.isEmpty())
+        throw DosFileError(QStringLiteral("Nie można otworzyć pliku %1: %2.").arg(QDir::toNativeSeparators(path), fault));
     if (!file.open(QIODevice::ReadOnly))
         throw DosFileError(file.errorString() + QLatin1Char('.'));
 
@@ -256,6 +259,8 @@ QString findInFolder(const QString &folder, const QString &fileName)
 
 void writeDosTable(const QString &path, const DosLayout &layout, const QList<QList<QByteArray>> &records)
 {
+    if (const QString fault = platform::files::databaseFileFault(path); !fault.isEmpty())
+        throw DosFileError(QStringLiteral("Nie można zapisać pliku %1: %2.").arg(QDir::toNativeSeparators(path), fault));
     // Written beside the target and put in its place once whole.
     const QString temporary = path + QStringLiteral(".tmp");
     SAHooks hooks = shapelibHooks(temporary);

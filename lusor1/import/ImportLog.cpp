@@ -8,6 +8,7 @@
 #include "product/kesta1/ReportParameters.h"
 #include "product/vessa/Vessa.h"
 
+#include "platform/files/SavedFile.h"
 #include "platform/sql/Database.h"
 #include "platform/sql/SqlError.h"
 #include "platform/text/Codepage.h"
@@ -15,11 +16,10 @@
 #include "platform/ui/Dialogs.h"
 
 #include <QCheckBox>
-#include <QHeaderView>
 #include <QDir>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QVBoxLayout>
 
 namespace lusor1 {
@@ -106,14 +106,15 @@ bool ImportLogWindow::saveTo(const QString &fileName)
         platform::ui::stop(e.text());
         return false;
     }
-    QSaveFile file(fileName);
-    if (file.open(QIODevice::WriteOnly)) {
+    platform::files::SavedFile file(fileName);
+    if (file.open()) {
         for (const auto &row : rows.rows)
-            file.write(platform::text::toWindows1250(row[0].toString() + QStringLiteral("  ") + row[1].toString()) + "\r\n");
+            if (!file.write(platform::text::toWindows1250(row[0].toString() + QStringLiteral("  ") + row[1].toString()) + "\r\n"))
+                break;
         if (file.commit())
             return true;
     }
-    platform::ui::warning(QStringLiteral("Nie udało się zapisać pliku %1:|%2").arg(QDir::toNativeSeparators(fileName), file.errorString()));
+    platform::ui::warning(file.error());
     return false;
 }
 

@@ -1,5 +1,7 @@
 #include "CodeEditor.h"
 
+#include "platform/files/DatabaseFiles.h"
+#include "platform/files/SavedFile.h"
 #include "platform/ui/Dialogs.h"
 
 #include <Qsci/qscilexersql.h>
@@ -18,7 +20,6 @@
 #include <QPointer>
 #include <QPrintPreviewDialog>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace lusor1 {
@@ -141,6 +142,10 @@ void CodeEditor::insertAtCaret(const QString &text)
 
 bool CodeEditor::loadFile(const QString &path, QString *error)
 {
+    if (const QString fault = platform::files::databaseFileFault(path); !fault.isEmpty()) {
+        *error = QStringLiteral("Nie można odczytać pliku %1: %2.").arg(path, fault);
+        return false;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         *error = QStringLiteral("Nie można odczytać pliku %1: %2").arg(path, file.errorString());
@@ -159,12 +164,7 @@ bool CodeEditor::loadFile(const QString &path, QString *error)
 
 bool CodeEditor::saveFile(const QString &path, QString *error) const
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text().toUtf8()) < 0 || !file.commit()) {
-        *error = QStringLiteral("Nie można zapisać pliku %1: %2").arg(path, file.errorString());
-        return false;
-    }
-    return true;
+    return platform::files::saveFile(path, text().toUtf8(), error);
 }
 
 void CodeEditor::importFromFile()

@@ -1,5 +1,7 @@
 #include "ExchangeFile.h"
 
+#include "DatabaseFiles.h"
+
 #include "platform/settings/PasswordHash.h"
 #include "platform/text/Codepage.h"
 
@@ -410,6 +412,8 @@ ExchangeFile::ExchangeFile(const QString &path, const QString &family, const QSt
     const QFileInfo info(path);
     if (!info.isFile())
         throw ExchangeFileError(QStringLiteral("Nie ma pliku wymiany „%1”.").arg(QDir::toNativeSeparators(path)));
+    if (const QString fault = databaseFileFault(path); !fault.isEmpty())
+        throw ExchangeFileError(QStringLiteral("Nie można otworzyć pliku wymiany „%1”: %2.").arg(QDir::toNativeSeparators(path), fault));
     QFile raw(path);
     if (!raw.open(QIODevice::ReadOnly))
         refuse(QStringLiteral("nie daje się otworzyć: %1.").arg(raw.errorString()));
@@ -567,6 +571,8 @@ ExchangeFileWriter::ExchangeFileWriter(const QString &path, const QString &famil
     : m_path(path)
 {
     const QFileInfo target(path);
+    if (const QString fault = databaseFileFault(path); !fault.isEmpty())
+        throw ExchangeFileError(QStringLiteral("Nie można zapisać pliku wymiany „%1”: %2.").arg(QDir::toNativeSeparators(path), fault));
     QTemporaryFile temp(target.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX.tmp").arg(target.fileName())));
     temp.setAutoRemove(false);
     if (!temp.open())

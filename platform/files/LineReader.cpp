@@ -1,5 +1,7 @@
 #include "LineReader.h"
 
+#include "DatabaseFiles.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -46,6 +48,10 @@ QString LineReader::fileName() const { return QFileInfo(m_path).fileName(); }
 
 bool LineReader::open()
 {
+    if (const QString fault = databaseFileFault(m_path); !fault.isEmpty()) {
+        m_error = QStringLiteral("Nie można otworzyć pliku \"%1\": %2.").arg(m_path, fault);
+        return false;
+    }
     if (QFileInfo(m_path).isDir() || !m_file.open(QIODevice::ReadOnly)) {
         m_error = QStringLiteral("Nie można otworzyć pliku \"%1\".").arg(m_path);
         return false;

@@ -1,5 +1,6 @@
 #include "ReportOutput.h"
 
+#include "platform/files/SavedFile.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QFileInfo>
@@ -7,7 +8,6 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QSaveFile>
 
 namespace platform::report {
 
@@ -102,19 +102,19 @@ bool printPages(const QList<Page> &pages, const QString &jobName, int copies, bo
 
 bool writePdf(const QList<Page> &pages, const QString &path, const QString &title, QString *error)
 {
-    QSaveFile file(path);
+    files::SavedFile file(path);
     const auto fail = [&](const QString &reason) {
+        file.cancel(reason);
         if (error)
-            *error = reason;
-        file.cancelWriting();
+            *error = file.error();
         return false;
     };
     if (pages.isEmpty())
-        return fail(QStringLiteral("Brak stron do zapisania."));
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(file.errorString());
+        return fail(QStringLiteral("brak stron do zapisania"));
+    if (!file.open())
+        return fail({});
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(&file.device());
         writer.setResolution(1200);
         writer.setTitle(title);
         writer.setCreator(QStringLiteral("ZQ-Telvo"));
@@ -122,13 +122,10 @@ bool writePdf(const QList<Page> &pages, const QString &path, const QString &titl
         for (int i = 0; i < pages.size(); ++i)
             order << i;
         if (!paintPages(writer, pages, order))
-            return fail(QStringLiteral("Nie udało się utworzyć dokumentu PDF."));
+            return fail(QStringLiteral("nie udało się utworzyć dokumentu PDF"));
     }
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
+    if (!file.commit())
+        return fail({});
     return true;
 }
 

@@ -49,7 +49,8 @@ bool paintPages(QPagedPaintDevice &device, const QList<Page> &pages, const QList
 // the user, when there is no printer or the job fails.
 bool printPages(const QList<Page> &pages, const QString &jobName, int copies, bool collate);
 
-// Writes the pages as a PDF file, whole or not at all. False with the reason.
+// Writes the pages as a PDF file, whole or not at all. False with a sentence
+// naming the file and the reason.
 bool writePdf(const QList<Page> &pages, const QString &path, const QString &title, QString *error = nullptr);
 
 // A page as an image at the resolution given (dots per inch).

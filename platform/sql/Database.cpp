@@ -4,6 +4,8 @@
 #include "TypedSql.h"
 #include "SqliteFunctions.h"
 
+#include "platform/files/DatabaseFiles.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -78,10 +80,14 @@ thread_local ThreadConnections t_connections;
 Database::Database(ConnectionInfo info) : m_info(std::move(info))
 {
     m_baseName = QStringLiteral("zq_db_%1").arg(++g_serial);
+    if (m_info.engine == Engine::SQLite)
+        files::holdDatabaseFile(m_info.sqlitePath);
 }
 
 Database::~Database()
 {
+    if (m_info.engine == Engine::SQLite)
+        files::releaseDatabaseFile(m_info.sqlitePath);
     if (g_current == this)
         g_current = nullptr;
     const QString name = m_baseName + QLatin1Char('_') + QString::number(quintptr(QThread::currentThreadId()));
@@ -149,7 +155,6 @@ QSqlDatabase Database::createConnection(const QString &name)
     if (m_info.engine == Engine::SQLite) {
         if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
             throw SqlError(QCoreApplication::translate("sql", "Brak sterownika SQLite (pakiet libqt6sql6-sqlite)."));
-        QDir().mkpath(QFileInfo(m_info.sqlitePath).absolutePath());
         db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(m_info.sqlitePath);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));

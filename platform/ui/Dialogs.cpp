@@ -3,7 +3,11 @@
 #include "platform/runtime/Runtime.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QMimeDatabase>
+#include <QTemporaryDir>
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
@@ -40,6 +44,45 @@ void keepCaptionWhole(QMessageBox &box)
     const int width = QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) + titleBarButtons;
     layout->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), layout->rowCount(), 0, 1,
                     layout->columnCount());
+}
+
+// Icons and type names from the file's name alone. Qt's own provider finds
+// the type of a file without a known extension (the database's -wal and -shm)
+// by reading it, and closing that read ends SQLite's locks on the database.
+class FileNameIconProvider : public QFileIconProvider {
+public:
+    FileNameIconProvider()
+        : m_file(QFileIconProvider::icon(QFileIconProvider::File)), m_folder(QFileIconProvider::icon(QFileIconProvider::Folder)),
+          m_drive(QFileIconProvider::icon(QFileIconProvider::Drive))
+    {
+        setOptions(DontUseCustomDirectoryIcons);
+    }
+    using QFileIconProvider::icon;
+    // Called from the file model's own thread too: only the ready icons.
+    QIcon icon(const QFileInfo &info) const override
+    {
+        if (info.isRoot())
+            return m_drive;
+        return info.isDir() ? m_folder : m_file;
+    }
+    QString type(const QFileInfo &info) const override
+    {
+        if (info.isDir() || info.isRoot())
+            return QFileIconProvider::type(info);
+        const QMimeType mime = QMimeDatabase().mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
+        return mime.comment().isEmpty() ? mime.name() : mime.comment();
+    }
+
+private:
+    QIcon m_file;
+    QIcon m_folder;
+    QIcon m_drive;
+};
+
+QString emptyFolder()
+{
+    static QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/zq-telvo-dialog-XXXXXX"));
+    return folder.isValid() ? folder.path() : QDir::rootPath();
 }
 
 } // namespace
@@ -97,16 +140,52 @@ int QtDialogs::message(const MessageRequest &request)
 
 QString QtDialogs::file(const FileRequest &request)
 {
-    QWidget *parent = QApplication::activeWindow();
+    static FileNameIconProvider icons;
+    static QString lastFolder;
+
+    // The dialog starts in a folder with nothing in it: its file model lists the
+    // start folder at once, before the icon provider below is in place.
+    QFileDialog dialog(QApplication::activeWindow(), request.caption, emptyFolder());
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setIconProvider(&icons);
+    dialog.setOption(QFileDialog::DontUseCustomDirectoryIcons);
     switch (request.mode) {
     case FileRequest::Open:
-        return QFileDialog::getOpenFileName(parent, request.caption, request.path, qtFilter(request.filter));
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        break;
     case FileRequest::Save:
-        return QFileDialog::getSaveFileName(parent, request.caption, request.path, qtFilter(request.filter));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        break;
     case FileRequest::Directory:
-        return QFileDialog::getExistingDirectory(parent, request.caption, request.path);
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+        break;
     }
-    return {};
+    if (!request.filter.isEmpty() && request.mode != FileRequest::Directory)
+        dialog.setNameFilter(qtFilter(request.filter));
+
+    // The path is a folder, a proposed file or a bare name ("*.txt").
+    const QString path = request.path.trimmed();
+    const QFileInfo info(path);
+    QString folder = lastFolder.isEmpty() ? QDir::currentPath() : lastFolder;
+    QString name;
+    if (!path.isEmpty() && info.isDir()) {
+        folder = info.absoluteFilePath();
+    } else if (!path.isEmpty()) {
+        if (path.contains(QLatin1Char('/')) && info.absoluteDir().exists())
+            folder = info.absolutePath();
+        name = info.fileName();
+    }
+    dialog.setDirectory(folder);
+    if (!name.isEmpty())
+        dialog.selectFile(name);
+
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    const QString chosen = dialog.selectedFiles().constFirst();
+    lastFolder = request.mode == FileRequest::Directory ? chosen : QFileInfo(chosen).absolutePath();
+    return chosen;
 }
 
 void information(const QString &text)

@@ -38,7 +38,7 @@ bool MAKEPDFANDSEND(const QList<platform::report::Page> &pages, const QString &t
         path += QStringLiteral(".pdf");
     QString error;
     if (!platform::report::writePdf(pages, path, title, &error)) {
-        platform::ui::warning(QStringLiteral("Nie można zapisać pliku %1.|%2").arg(QDir::toNativeSeparators(path), error));
+        platform::ui::warning(error);
         return false;
     }
     return true;

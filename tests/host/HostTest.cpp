@@ -23,6 +23,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -30,6 +31,8 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QSet>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -45,13 +48,15 @@ struct HostRun {
     QString errors;
 };
 
-HostRun runHost(const QStringList &arguments, const QString &workingFolder = {})
+HostRun runHost(const QStringList &arguments, const QString &workingFolder = {}, const QString &dataFolder = {})
 {
     QProcess process;
     if (!workingFolder.isEmpty())
         process.setWorkingDirectory(workingFolder);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (!dataFolder.isEmpty())
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), dataFolder);
     process.setProcessEnvironment(environment);
     process.start(QString::fromLocal8Bit(qgetenv("ZQ_HOST_BINARY")), arguments);
     if (!process.waitForFinished(120000)) {
@@ -90,6 +95,70 @@ TEST_F(HostTest, RefusesAFileThatIsNoDatabaseAndLeavesItAlone)
     EXPECT_TRUE(run.errors.contains(QStringLiteral("not a database"))) << run.errors.toStdString();
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("zwykły tekst"));
+}
+
+// A mistyped database path is no new database: a file is created only in a
+// folder that exists (or at the default location), and an existing file that
+// holds no database of the program is refused and left as it was.
+TEST_F(HostTest, OnlyANewFileInAnExistingFolderBecomesANewDatabase)
+{
+    QTemporaryDir folder;
+    const QDir dir(folder.path());
+    QFile(dir.filePath(QStringLiteral("pusty.sqlite"))).open(QIODevice::WriteOnly);
+    {
+        const QString name = QStringLiteral("obca_baza");
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            other.setDatabaseName(dir.filePath(QStringLiteral("obca.sqlite")));
+            ASSERT_TRUE(other.open());
+            QSqlQuery(other).exec(QStringLiteral("CREATE TABLE TOWARY (NAZWA TEXT)"));
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+    const QByteArray foreign = [&] {
+        QFile file(dir.filePath(QStringLiteral("obca.sqlite")));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    ASSERT_FALSE(foreign.isEmpty());
+
+    const QString quit = QStringLiteral("--quit-after-start");
+    const struct {
+        QStringList arguments;
+        int exitCode;
+        QString told;
+    } cases[] = {
+        {{QStringLiteral("--db"), dir.filePath(QStringLiteral("brak/firma.sqlite")), quit}, 2,
+         QStringLiteral("Nie ma folderu %1").arg(dir.filePath(QStringLiteral("brak")))},
+        {{QStringLiteral("--db"), QStringLiteral("brak/firma.sqlite"), quit}, 2, QStringLiteral("Nie ma folderu")},
+        {{QStringLiteral("--db"), folder.path(), quit}, 2, QStringLiteral("jest folderem")},
+        {{QStringLiteral("--db"), dir.filePath(QStringLiteral("pusty.sqlite")), quit}, 1,
+         QStringLiteral("nie jest bazą danych programu ZQ-Telvo (plik jest pusty)")},
+        {{QStringLiteral("--db"), dir.filePath(QStringLiteral("obca.sqlite")), quit}, 1,
+         QStringLiteral("nie jest bazą danych programu ZQ-Telvo (nie ma w nim tabel programu)")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        const HostRun run = runHost(c.arguments, folder.path());
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.contains(c.told)) << run.errors.toStdString();
+    }
+    EXPECT_EQ(dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              (QStringList{QStringLiteral("obca.sqlite"), QStringLiteral("pusty.sqlite")}))
+        << "no folder, database or exchange file was made";
+    EXPECT_EQ(QFileInfo(dir.filePath(QStringLiteral("pusty.sqlite"))).size(), 0);
+    QFile kept(dir.filePath(QStringLiteral("obca.sqlite")));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), foreign);
+
+    // A new file in an existing folder, and the default location with its folders.
+    const QString data = dir.filePath(QStringLiteral("dane/uzytkownika"));
+    for (const QStringList &arguments : {QStringList{QStringLiteral("--db"), QStringLiteral("nowa.sqlite")}, QStringList{}}) {
+        const HostRun run = runHost(arguments + QStringList{QStringLiteral("--user"), QStringLiteral("ADM"), quit}, folder.path(), data);
+        EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    }
+    EXPECT_GT(QFileInfo(dir.filePath(QStringLiteral("nowa.sqlite"))).size(), 0);
+    EXPECT_EQ(QDir(data).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1) << "the default location's folders are made";
 }
 
 TEST_F(HostTest, AUsersPasswordIsCheckedAgainstItsSaltedHash)

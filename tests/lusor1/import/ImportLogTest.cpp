@@ -93,6 +93,6 @@ TEST_F(ImportLogTest, TheFirmsRowsAreListedPrintedTrimmedAndSavedLineByLine)
 TEST_F(ImportLogTest, AFileThatCannotBeWrittenIsReported)
 {
     ImportLogWindow window(lusor1::windowServices());
-    dialogs().expectMessage(QStringLiteral("Nie udało się zapisać pliku"));
+    dialogs().expectMessage(QStringLiteral("Nie można zapisać pliku"));
     EXPECT_FALSE(window.saveTo(path(QStringLiteral("brak/folderu/log.log"))));
 }

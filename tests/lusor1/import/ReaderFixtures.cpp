@@ -1,10 +1,12 @@
 #include "ReaderFixtures.h"
 
+#include "platform/files/SavedFile.h"
 #include "platform/text/Codepage.h"
 
 #include <QDir>
-#include <QSaveFile>
 #include <QStringList>
+
+#include <gtest/gtest.h>
 
 #include <random>
 
@@ -40,11 +42,9 @@ QString amount(qint64 cents) { return Decimal::fromUnits(cents, 2).toString(2); 
 
 void save(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(bytes);
-        file.commit();
-    }
+    QString error;
+    if (!platform::files::saveFile(path, bytes, &error))
+        ADD_FAILURE() << error.toStdString();
 }
 
 struct Person {
