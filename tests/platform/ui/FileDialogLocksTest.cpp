@@ -11,8 +11,11 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -52,8 +55,19 @@ private:
             dialog->reject();
             return;
         }
-        dialog->selectFile(m_answer);
-        QMetaObject::invokeMethod(dialog, "accept"); // as the dialog's own button does
+        // Typed into the name field, as the user does; the button accepts it.
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        auto *buttons = dialog->findChild<QDialogButtonBox *>();
+        if (!name || !buttons) {
+            dialog->reject();
+            return;
+        }
+        name->setText(m_answer);
+        for (QAbstractButton *button : buttons->buttons())
+            if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole)
+                button->click();
+        if (dialog->isVisible())
+            dialog->reject();
     }
 
     QString m_waitFor;
