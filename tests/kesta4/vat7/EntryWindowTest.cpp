@@ -115,7 +115,9 @@ TEST_F(EntryWindowTest, EachTemplateComputesRefreshesSavesAndReopens)
             }
         }
         EXPECT_EQ(logic->hand().amount(QString::fromLatin1(c.netTotal)), computedNet + Decimal(12345));
-        EXPECT_EQ(logic->hand().text(QStringLiteral("4")).trimmed(), kind == kKindVat7K ? QStringLiteral("02") : QStringLiteral("5"));
+        // The later forms keep the month in two digits, as the return was created.
+        EXPECT_EQ(logic->hand().text(QStringLiteral("4")).trimmed(),
+                  kind == kKindVat7K ? QStringLiteral("02") : c.templateId >= 15 ? QStringLiteral("05") : QStringLiteral("5"));
         EXPECT_EQ(qobject_cast<QLineEdit *>(window.control(QString::fromLatin1(c.netBox)))->text(), QStringLiteral("12 345"));
 
         window.saveClicked();
@@ -197,7 +199,7 @@ TEST_F(EntryWindowTest, RefreshSetsThePeriodAndTheTaxpayer)
         int month;
         const char *before, *box4;
     } cases[] = {
-        {"VAT-7", 5, "05", "5"},
+        {"VAT-7", 5, "5", "05"},
         {"VAT-7K", 6, "", "02"},
         {"VAT-7K", 5, "xx", "xx"}, // not a quarter's last month: kept
     };

@@ -143,6 +143,7 @@ TEST_F(ImportedDocumentsReturnTest, ImportedAndPostedInvoicesReachTheirBoxes)
         wizard.fillSources();
         wizard.fillSchemas();
         wizard.fillDefinitions();
+        dialogs().expectMessage(QStringLiteral("Zaimportowano 5 dokumentów, odrzucono 0."));
         ASSERT_EQ(wizard.execute(input(file)), lusor1::ImportWizard::Imported);
     }
     const qint64 fromFile = scalar(QStringLiteral("SELECT MAX(ID_TRANSAKCJI) FROM TRANSAKCJA WHERE ID_QJ_ZRDANYCH = ?"), {exchange}).toLongLong();

@@ -122,6 +122,8 @@ TEST_F(DocumentFileExportTest, TheFileReadsBackThroughTheTradeImportAsTheSameBat
     ASSERT_TRUE(DocumentFileExport(db(), progress, kPassword).write(file, batch));
     RecordingProgress readProgress;
     lusor1::TradeExchangeImport import(db(), readProgress, {kPassword, vessa::DANE_ID_FIRMY, 1});
+    // The documents came from a staged batch of the same source: the import asks before staging them again.
+    dialogs().expectMessage(QStringLiteral("zostały już zaimportowane w transakcji"), 1);
     ASSERT_TRUE(import.run(file)) << dialogs().shownTexts().join(u'\n').toStdString();
     ASSERT_EQ(import.batches().size(), 1);
     const qint64 back = import.batches().first();

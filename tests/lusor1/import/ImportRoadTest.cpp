@@ -157,6 +157,7 @@ protected:
         const QString file = QDir(m_dir.path()).filePath(lusor1::demoExchangeFileName());
         EXPECT_TRUE(lusor1::writeDemoExchangeFile(file, lusor1::GLO_HASLO_PLIKU_WYMIANY));
         ImportWizard wizard = wizardOn(exchange);
+        dialogs().expectMessage(QStringLiteral("Zaimportowano 5 dokumentów, odrzucono 0."));
         EXPECT_EQ(wizard.execute(input(file)), ImportWizard::Imported);
         return scalar(QStringLiteral("SELECT MAX(ID_TRANSAKCJI) FROM TRANSAKCJA WHERE ID_QJ_ZRDANYCH = ?"), {exchange}).toLongLong();
     }

@@ -6,8 +6,6 @@
 #include <QDir>
 #include <QStringList>
 
-#include <gtest/gtest.h>
-
 #include <random>
 
 namespace fixtures {
@@ -43,8 +41,9 @@ QString amount(qint64 cents) { return Decimal::fromUnits(cents, 2).toString(2); 
 void save(const QString &path, const QByteArray &bytes)
 {
     QString error;
+    // The benchmarks share these fixtures, so a file that cannot be written ends the run here.
     if (!platform::files::saveFile(path, bytes, &error))
-        ADD_FAILURE() << error.toStdString();
+        qFatal("%s", qPrintable(error));
 }
 
 struct Person {
