@@ -13,6 +13,7 @@
 #include "platform/sql/Database.h"
 #include "platform/text/Date.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/SqlGuard.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -333,14 +334,14 @@ void DefinitionsExchangeWindow::runImport()
 DefinitionsExchangeWindow::ImportOutcome DefinitionsExchangeWindow::importChart(DictionaryExchange &exchange)
 {
     bool hasChart = false;
-    try {
-        hasChart = !m_db.select(QStringLiteral("SELECT 1 FROM KONTA_SYNT WHERE ID_FIRMY = ? AND ID_LATA_OBROT = ? LIMIT 1"),
-                                {vessa::DANE_ID_FIRMY, vessa::DANE_LATA_OBROTOWE})
-                        .isEmpty();
-    } catch (const SqlError &e) {
-        platform::ui::warning(e.text());
+    if (!platform::ui::sqlGuard(
+            [&] {
+                hasChart = !m_db.select(QStringLiteral("SELECT 1 FROM KONTA_SYNT WHERE ID_FIRMY = ? AND ID_LATA_OBROT = ? LIMIT 1"),
+                                        {vessa::DANE_ID_FIRMY, vessa::DANE_LATA_OBROTOWE})
+                                .isEmpty();
+            },
+            platform::ui::warning))
         return ImportOutcome::Failed;
-    }
     if (hasChart
         && platform::ui::question(QStringLiteral("W planie kont bieżącego roku obrotowego istnieją zapisy. Czy chcesz usunąć bieżący "
                                                  "plan kont ?"),

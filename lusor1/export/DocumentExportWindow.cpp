@@ -12,6 +12,7 @@
 #include "platform/sql/Database.h"
 #include "platform/text/Date.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/SqlGuard.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -139,11 +140,11 @@ void DocumentExportWindow::chooseSettlements()
 {
     if (quidel::QUIDEL(QStringLiteral("1"), QString::number(vessa::DANE_ID_FIRMY)) == 0)
         return;
-    try {
-        countChosen();
-    } catch (const SqlError &e) {
-        platform::ui::warning(e.text());
-    }
+    platform::ui::sqlGuard(
+        [&] {
+            countChosen();
+        },
+        platform::ui::warning);
 }
 
 void DocumentExportWindow::clearChoice()
@@ -182,33 +183,33 @@ void DocumentExportWindow::execute()
     // cannot be written leaves no batch behind.
     qint64 batch = 0;
     bool done = false;
-    try {
-        platform::sql::Transaction work(m_db);
-        {
-            m_waiting->show();
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            const auto restore = qScopeGuard([this] {
-                QApplication::restoreOverrideCursor();
-                m_waiting->hide();
-            });
-            const auto rows = m_db.call(QStringLiteral("SX_EKSPORT_DOKUMENTOW"),
-                                        {vessa::DANE_ID_FIRMY, vessa::DANE_ID_UZYTKOWNIKA_NR, batchName(), Date::fromQDate(m_date->date()),
-                                         platform::text::Time::fromQTime(QTime::currentTime())});
-            batch = rows.value(0, 0).toLongLong();
-        }
-        if (toFile) {
-            m_db.exec(QStringLiteral("UPDATE TRANSAKCJA SET KONTEKST = ? WHERE ID_TRANSAKCJI = ?"), {int(ContextExportedToFile), batch});
-            const auto progress = newProgressWindow(QStringLiteral("EKSPORT_DOK_TEKST"));
-            done = DocumentFileExport(m_db, *progress, GLO_HASLO_PLIKU_WYMIANY).write(file, batch);
-        } else {
-            done = true;
-        }
-        if (done)
-            work.commit();
-    } catch (const SqlError &e) {
-        platform::ui::warning(e.text());
+    if (!platform::ui::sqlGuard(
+            [&] {
+                platform::sql::Transaction work(m_db);
+                {
+                    m_waiting->show();
+                    QApplication::setOverrideCursor(Qt::WaitCursor);
+                    const auto restore = qScopeGuard([this] {
+                        QApplication::restoreOverrideCursor();
+                        m_waiting->hide();
+                    });
+                    const auto rows = m_db.call(QStringLiteral("SX_EKSPORT_DOKUMENTOW"),
+                                                {vessa::DANE_ID_FIRMY, vessa::DANE_ID_UZYTKOWNIKA_NR, batchName(), Date::fromQDate(m_date->date()),
+                                                 platform::text::Time::fromQTime(QTime::currentTime())});
+                    batch = rows.value(0, 0).toLongLong();
+                }
+                if (toFile) {
+                    m_db.exec(QStringLiteral("UPDATE TRANSAKCJA SET KONTEKST = ? WHERE ID_TRANSAKCJI = ?"), {int(ContextExportedToFile), batch});
+                    const auto progress = newProgressWindow(QStringLiteral("EKSPORT_DOK_TEKST"));
+                    done = DocumentFileExport(m_db, *progress, GLO_HASLO_PLIKU_WYMIANY).write(file, batch);
+                } else {
+                    done = true;
+                }
+                if (done)
+                    work.commit();
+            },
+            platform::ui::warning))
         return;
-    }
     if (!done)
         return;
     m_batch = batch;

@@ -14,6 +14,7 @@
 #include "platform/sql/SqlError.h"
 #include "platform/ui/BrowseList.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/SqlGuard.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -186,31 +187,30 @@ void ImportBufferBrowser::fillTree(bool withCounts)
                               {QStringLiteral("A.TYP_DOKUMENTU<>'' AND A.ID_TRANSAKCJI IN (SELECT ID_TRANSAKCJI FROM IMP_TRANSAKCJA "
                                               "WHERE ID_QJ_ZRDANYCH=? AND ZAIMPORTOWANY=0)"),
                                {m_source}}};
-    try {
-        const auto types = database().select(QStringLiteral("SELECT ID_TYPU_DOK, TYP_DOKUMENTU, NAZWA, POZIOM, TREE, TYP_NADRZEDNY FROM QJD_TYP_DOK "
-                                                            "WHERE ID_QJ_ZRDANYCH = ? ORDER BY TREE"),
-                                             {m_source});
-        for (const auto &row : types.rows) {
-            const QString parent = code(row[5]);
-            const QString letter = (parent.isEmpty() || parent == QLatin1String("0")) ? code(row[1]).mid(1, 1) : parent.mid(1, 1);
-            SqlCondition condition{QStringLiteral("A.ID_QJ_ZRDANYCH=? AND A.TYP_DOKUMENTU IN (SELECT TYP_DOKUMENTU FROM QJD_TYP_DOK "
-                                                  "WHERE TREE LIKE ? AND ID_QJ_ZRDANYCH=?) AND A.RODZAJ_DOKUMENTU IN (?,'Z')"),
-                                   {m_source, row[4].toString() + QLatin1Char('%'), m_source, letter}};
-            m_nodes << BufferTypeNode{row[1].toString() + QStringLiteral("  ") + row[2].toString(), row[3].toInt(), row[0].toLongLong(),
-                                      condition};
-        }
-        if (withCounts) {
-            for (BufferTypeNode &node : m_nodes) {
-                const qint64 count = database()
-                                         .scalar(QStringLiteral("SELECT COUNT(*) FROM IMP_NAG_DOK A WHERE ") + node.condition.text,
-                                                 node.condition.values)
-                                         .toLongLong();
-                node.text += QStringLiteral(" (%1)").arg(count);
+    platform::ui::sqlGuard(
+        [&] {
+            const auto types = database().select(QStringLiteral("SELECT ID_TYPU_DOK, TYP_DOKUMENTU, NAZWA, POZIOM, TREE, TYP_NADRZEDNY FROM QJD_TYP_DOK "
+                                                                "WHERE ID_QJ_ZRDANYCH = ? ORDER BY TREE"),
+                                                 {m_source});
+            for (const auto &row : types.rows) {
+                const QString parent = code(row[5]);
+                const QString letter = (parent.isEmpty() || parent == QLatin1String("0")) ? code(row[1]).mid(1, 1) : parent.mid(1, 1);
+                SqlCondition condition{QStringLiteral("A.ID_QJ_ZRDANYCH=? AND A.TYP_DOKUMENTU IN (SELECT TYP_DOKUMENTU FROM QJD_TYP_DOK "
+                                                      "WHERE TREE LIKE ? AND ID_QJ_ZRDANYCH=?) AND A.RODZAJ_DOKUMENTU IN (?,'Z')"),
+                                       {m_source, row[4].toString() + QLatin1Char('%'), m_source, letter}};
+                m_nodes << BufferTypeNode{row[1].toString() + QStringLiteral("  ") + row[2].toString(), row[3].toInt(), row[0].toLongLong(),
+                                          condition};
             }
-        }
-    } catch (const SqlError &e) {
-        platform::ui::stop(e.text());
-    }
+            if (withCounts) {
+                for (BufferTypeNode &node : m_nodes) {
+                    const qint64 count = database()
+                                             .scalar(QStringLiteral("SELECT COUNT(*) FROM IMP_NAG_DOK A WHERE ") + node.condition.text,
+                                                     node.condition.values)
+                                             .toLongLong();
+                    node.text += QStringLiteral(" (%1)").arg(count);
+                }
+            }
+        });
     m_tree->clear();
     // The types hang under the root whatever level their tree starts at.
     int topLevel = std::numeric_limits<int>::max();
@@ -308,15 +308,14 @@ void ImportBufferBrowser::applyFilter()
         filter = DODAJKOMPONENTFILTRA(filter, containsText(QStringLiteral("A.NUMER_DOKUMENTU"), m_locator->text()));
     m_filter = filter;
     m_list->setFilter(filter.text, filter.values);
-    try {
-        const QString where = filter.isEmpty() ? QStringLiteral("A.ID_QJ_ZRDANYCH = ?")
-                                               : QStringLiteral("A.ID_QJ_ZRDANYCH = ? AND ") + filter.text;
-        QVariantList values{m_source};
-        values << filter.values;
-        m_count->setText(database().scalar(QStringLiteral("SELECT COUNT(*) FROM IMP_NAG_DOK A WHERE ") + where, values).toString());
-    } catch (const SqlError &e) {
-        platform::ui::stop(e.text());
-    }
+    platform::ui::sqlGuard(
+        [&] {
+            const QString where = filter.isEmpty() ? QStringLiteral("A.ID_QJ_ZRDANYCH = ?")
+                                                   : QStringLiteral("A.ID_QJ_ZRDANYCH = ? AND ") + filter.text;
+            QVariantList values{m_source};
+            values << filter.values;
+            m_count->setText(database().scalar(QStringLiteral("SELECT COUNT(*) FROM IMP_NAG_DOK A WHERE ") + where, values).toString());
+        });
     m_list->setFocus();
 }
 
@@ -408,24 +407,23 @@ void ImportBufferBrowser::deleteDocuments()
     } else if (!platform::ui::askYes(QStringLiteral("Nie zaznaczono żadnego dokumentu.|Czy usunąć z bufora wszystkie dokumenty tego źródła?"), 2)) {
         return;
     }
-    try {
-        auto &db = database();
-        platform::sql::Transaction transaction(db);
-        const qint64 user = vessa::DANE_ID_UZYTKOWNIKA_NR;
-        const QString chosen = all ? QStringLiteral("ID_QJ_ZRDANYCH = ?") : QStringLiteral("ID_QJ_ZRDANYCH = ? AND ID_DOKUMENTU IN ") + kMarkedSubquery;
-        const QVariantList values = all ? QVariantList{m_source} : QVariantList{m_source, user};
-        const auto batches = db.select(QStringLiteral("SELECT DISTINCT ID_TRANSAKCJI FROM IMP_NAG_DOK WHERE ") + chosen, values);
-        db.exec(QStringLiteral("DELETE FROM IMP_NAG_DOK WHERE ") + chosen, values);
-        // Only the batches this deletion emptied go: another import may be filling its own batch.
-        for (const auto &row : batches.rows)
-            db.exec(QStringLiteral("DELETE FROM IMP_TRANSAKCJA WHERE ID_TRANSAKCJI = ? AND NOT EXISTS "
-                                   "(SELECT 1 FROM IMP_NAG_DOK N WHERE N.ID_TRANSAKCJI = ?)"),
-                    {row[0], row[0]});
-        db.exec(QStringLiteral("DELETE FROM ZAZNACZENIE WHERE ID_UZYTKOWNIKA = ? AND ID_BROWSERA = 1001"), {user});
-        transaction.commit();
-    } catch (const SqlError &e) {
-        platform::ui::stop(e.text());
-    }
+    platform::ui::sqlGuard(
+        [&] {
+            auto &db = database();
+            platform::sql::Transaction transaction(db);
+            const qint64 user = vessa::DANE_ID_UZYTKOWNIKA_NR;
+            const QString chosen = all ? QStringLiteral("ID_QJ_ZRDANYCH = ?") : QStringLiteral("ID_QJ_ZRDANYCH = ? AND ID_DOKUMENTU IN ") + kMarkedSubquery;
+            const QVariantList values = all ? QVariantList{m_source} : QVariantList{m_source, user};
+            const auto batches = db.select(QStringLiteral("SELECT DISTINCT ID_TRANSAKCJI FROM IMP_NAG_DOK WHERE ") + chosen, values);
+            db.exec(QStringLiteral("DELETE FROM IMP_NAG_DOK WHERE ") + chosen, values);
+            // Only the batches this deletion emptied go: another import may be filling its own batch.
+            for (const auto &row : batches.rows)
+                db.exec(QStringLiteral("DELETE FROM IMP_TRANSAKCJA WHERE ID_TRANSAKCJI = ? AND NOT EXISTS "
+                                       "(SELECT 1 FROM IMP_NAG_DOK N WHERE N.ID_TRANSAKCJI = ?)"),
+                        {row[0], row[0]});
+            db.exec(QStringLiteral("DELETE FROM ZAZNACZENIE WHERE ID_UZYTKOWNIKA = ? AND ID_BROWSERA = 1001"), {user});
+            transaction.commit();
+        });
     m_markedCondition = {};
     m_markedOnly->setChecked(false);
     m_list->refresh();
@@ -453,12 +451,11 @@ void ImportBufferBrowser::done(int result)
 {
     if (!m_marksCleared) {
         m_marksCleared = true;
-        try {
-            database().exec(QStringLiteral("DELETE FROM ZAZNACZENIE WHERE ID_UZYTKOWNIKA = ? AND ID_BROWSERA = 1001"),
-                            {vessa::DANE_ID_UZYTKOWNIKA_NR});
-        } catch (const SqlError &e) {
-            platform::ui::stop(e.text());
-        }
+        platform::ui::sqlGuard(
+            [&] {
+                database().exec(QStringLiteral("DELETE FROM ZAZNACZENIE WHERE ID_UZYTKOWNIKA = ? AND ID_BROWSERA = 1001"),
+                                {vessa::DANE_ID_UZYTKOWNIKA_NR});
+            });
     }
     platform::ui::BrowseWindow::done(result);
 }

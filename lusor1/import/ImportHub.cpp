@@ -15,6 +15,7 @@
 #include "platform/text/Date.h"
 #include "platform/text/Decimal.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/SqlGuard.h"
 
 #include <QCollator>
 #include <QApplication>
@@ -99,27 +100,27 @@ QString ImportHub::dateText(const QVariant &day)
 QList<HubTransaction> ImportHub::transactions() const
 {
     QList<HubTransaction> result;
-    try {
-        const auto rows = db().select(QStringLiteral("SELECT ID_TRANSAKCJI, NAZWA, ID_QJ_ZRDANYCH, DATA, CZAS, KONTEKST FROM TRANSAKCJA "
-                                                     "WHERE ID_FIRMY = ? AND ")
-                                          + (m_exportMode ? QStringLiteral("KONTEKST IN (100, 101)") : QStringLiteral("KONTEKST NOT IN (100, 101)"))
-                                          + QStringLiteral(" ORDER BY DATA, CZAS, ID_TRANSAKCJI"),
-                                      {vessa::DANE_ID_FIRMY});
-        for (const auto &row : rows.rows) {
-            HubTransaction t;
-            t.id = row[0].toLongLong();
-            t.name = row[1].toString().trimmed();
-            t.source = row[2].toLongLong();
-            t.context = row[5].toInt();
-            const QString time = row[4].toInt() > 0 ? platform::text::Time::toQTime(row[4].toInt()).toString(QStringLiteral("HH:mm"))
-                                                    : QStringLiteral("00:00");
-            t.stamp = (dateText(row[3]) + QLatin1Char(' ') + time).left(20);
-            t.text = (t.stamp + QLatin1Char(' ') + t.name).left(100);
-            result << t;
-        }
-    } catch (const SqlError &e) {
-        platform::ui::warning(e.text());
-    }
+    platform::ui::sqlGuard(
+        [&] {
+            const auto rows = db().select(QStringLiteral("SELECT ID_TRANSAKCJI, NAZWA, ID_QJ_ZRDANYCH, DATA, CZAS, KONTEKST FROM TRANSAKCJA "
+                                                         "WHERE ID_FIRMY = ? AND ")
+                                              + (m_exportMode ? QStringLiteral("KONTEKST IN (100, 101)") : QStringLiteral("KONTEKST NOT IN (100, 101)"))
+                                              + QStringLiteral(" ORDER BY DATA, CZAS, ID_TRANSAKCJI"),
+                                          {vessa::DANE_ID_FIRMY});
+            for (const auto &row : rows.rows) {
+                HubTransaction t;
+                t.id = row[0].toLongLong();
+                t.name = row[1].toString().trimmed();
+                t.source = row[2].toLongLong();
+                t.context = row[5].toInt();
+                const QString time = row[4].toInt() > 0 ? platform::text::Time::toQTime(row[4].toInt()).toString(QStringLiteral("HH:mm"))
+                                                        : QStringLiteral("00:00");
+                t.stamp = (dateText(row[3]) + QLatin1Char(' ') + time).left(20);
+                t.text = (t.stamp + QLatin1Char(' ') + t.name).left(100);
+                result << t;
+            }
+        },
+        platform::ui::warning);
     return result;
 }
 
@@ -258,84 +259,84 @@ QList<QStringList> ImportHub::documents(qint64 transaction, QList<qint64> *ids, 
 QList<QStringList> ImportHub::lines(qint64 document, QList<qint64> *ids)
 {
     QList<QStringList> result;
-    try {
-        const auto rows = db().select(QStringLiteral("SELECT ID_POZ_DOK, KONTO_WN, KWOTA_WN, SYM_WALUTY_WN, KWOTA_WN_W, KONTO_MA, KWOTA_MA, "
-                                                     "SYM_WALUTY_MA, KWOTA_MA_W, TRESC_POZ_DOK FROM QJ_POZ_DOK WHERE ID_NAG_DOK = ? ORDER BY ID_POZ_DOK"),
-                                      {document});
-        for (const auto &row : rows.rows) {
-            if (ids)
-                ids->append(row[0].toLongLong());
-            result << QStringList{row[1].toString().trimmed(), amountText(row[2]), row[3].toString().trimmed(), amountText(row[4]),
-                                  row[5].toString().trimmed(), amountText(row[6]), row[7].toString().trimmed(), amountText(row[8]),
-                                  row[9].toString().trimmed()};
-        }
-    } catch (const SqlError &e) {
-        platform::ui::warning(e.text());
-    }
+    platform::ui::sqlGuard(
+        [&] {
+            const auto rows = db().select(QStringLiteral("SELECT ID_POZ_DOK, KONTO_WN, KWOTA_WN, SYM_WALUTY_WN, KWOTA_WN_W, KONTO_MA, KWOTA_MA, "
+                                                         "SYM_WALUTY_MA, KWOTA_MA_W, TRESC_POZ_DOK FROM QJ_POZ_DOK WHERE ID_NAG_DOK = ? ORDER BY ID_POZ_DOK"),
+                                          {document});
+            for (const auto &row : rows.rows) {
+                if (ids)
+                    ids->append(row[0].toLongLong());
+                result << QStringList{row[1].toString().trimmed(), amountText(row[2]), row[3].toString().trimmed(), amountText(row[4]),
+                                      row[5].toString().trimmed(), amountText(row[6]), row[7].toString().trimmed(), amountText(row[8]),
+                                      row[9].toString().trimmed()};
+            }
+        },
+        platform::ui::warning);
     return result;
 }
 
 QList<QStringList> ImportHub::vatRows(qint64 document, QList<qint64> *ids)
 {
     QList<QStringList> result;
-    try {
-        const auto rows = db().select(QStringLiteral("SELECT V.ID_VAT, V.KW_NETTO, S.NAZWA, V.KW_PODATKU, V.KW_BRUTTO, V.DATA_OKRESU, V.TYP_REJESTRU, "
-                                                     "G.SKROT, V.CECHA1, V.CECHA2, V.CECHA3, V.CECHA4, V.NIP, V.NAZWA, V.ADRES, V.ZBIOR_ELEMENTOW "
-                                                     "FROM QJ_VAT V LEFT JOIN VAT_STAWKI S ON S.ID_STAWKI = V.ID_STAWKI "
-                                                     "LEFT JOIN VAT_GRUPY G ON G.ID_GRUPY = V.ID_GRUPY WHERE V.ID_NAG_DOK = ? ORDER BY V.ID_VAT"),
-                                      {document});
-        for (const auto &row : rows.rows) {
-            if (ids)
-                ids->append(row[0].toLongLong());
-            QString month = QStringLiteral("<nieokreślony>");
-            if (!row[5].isNull() && row[5].toInt() != -1 && row[5].toInt() > 0) {
-                const QDate date = Date::toQDate(row[5].toInt());
-                month = QStringLiteral("%1-%2").arg(date.month(), 2, 10, QLatin1Char('0')).arg(date.year());
+    platform::ui::sqlGuard(
+        [&] {
+            const auto rows = db().select(QStringLiteral("SELECT V.ID_VAT, V.KW_NETTO, S.NAZWA, V.KW_PODATKU, V.KW_BRUTTO, V.DATA_OKRESU, V.TYP_REJESTRU, "
+                                                         "G.SKROT, V.CECHA1, V.CECHA2, V.CECHA3, V.CECHA4, V.NIP, V.NAZWA, V.ADRES, V.ZBIOR_ELEMENTOW "
+                                                         "FROM QJ_VAT V LEFT JOIN VAT_STAWKI S ON S.ID_STAWKI = V.ID_STAWKI "
+                                                         "LEFT JOIN VAT_GRUPY G ON G.ID_GRUPY = V.ID_GRUPY WHERE V.ID_NAG_DOK = ? ORDER BY V.ID_VAT"),
+                                          {document});
+            for (const auto &row : rows.rows) {
+                if (ids)
+                    ids->append(row[0].toLongLong());
+                QString month = QStringLiteral("<nieokreślony>");
+                if (!row[5].isNull() && row[5].toInt() != -1 && row[5].toInt() > 0) {
+                    const QDate date = Date::toQDate(row[5].toInt());
+                    month = QStringLiteral("%1-%2").arg(date.month(), 2, 10, QLatin1Char('0')).arg(date.year());
+                }
+                QStringList texts{amountText(row[1]), row[2].toString().trimmed(), amountText(row[3]), amountText(row[4]), month};
+                for (int c = 6; c < row.size(); ++c)
+                    texts << row[c].toString().trimmed();
+                result << texts;
             }
-            QStringList texts{amountText(row[1]), row[2].toString().trimmed(), amountText(row[3]), amountText(row[4]), month};
-            for (int c = 6; c < row.size(); ++c)
-                texts << row[c].toString().trimmed();
-            result << texts;
-        }
-    } catch (const SqlError &e) {
-        platform::ui::warning(e.text());
-    }
+        },
+        platform::ui::warning);
     return result;
 }
 
 QList<QStringList> ImportHub::settlements(qint64 document)
 {
     QList<QStringList> result;
-    try {
-        const auto rows = db().select(QStringLiteral("SELECT DATA_ROZLICZENIA, KWOTA, KWOTA_W, NUMER_DOKUMENTU_HANDLOWEGO FROM QJ_ROZLICZENIE "
-                                                     "WHERE QJ_ID_NAG_DOK = ? ORDER BY DATA_ROZLICZENIA, ID_ROZLICZENIA"),
-                                      {document});
-        for (const auto &row : rows.rows)
-            result << QStringList{dateText(row[0]), amountText(row[1]), amountText(row[2]), row[3].toString().trimmed()};
-    } catch (const SqlError &e) {
-        platform::ui::warning(e.text());
-    }
+    platform::ui::sqlGuard(
+        [&] {
+            const auto rows = db().select(QStringLiteral("SELECT DATA_ROZLICZENIA, KWOTA, KWOTA_W, NUMER_DOKUMENTU_HANDLOWEGO FROM QJ_ROZLICZENIE "
+                                                         "WHERE QJ_ID_NAG_DOK = ? ORDER BY DATA_ROZLICZENIA, ID_ROZLICZENIA"),
+                                          {document});
+            for (const auto &row : rows.rows)
+                result << QStringList{dateText(row[0]), amountText(row[1]), amountText(row[2]), row[3].toString().trimmed()};
+        },
+        platform::ui::warning);
     return result;
 }
 
 QList<QStringList> ImportHub::costSplits(qint64 document)
 {
     QList<QStringList> result;
-    try {
-        const auto rows = db().select(QStringLiteral("SELECT NAZWA_SCHEMATU, STRONA, KWOTA, KWOTA_DOPELNIENIA, WSKAZNIK_KOD_1, WSKAZNIK_KOD_2, "
-                                                     "WSKAZNIK_KOD_3, WSKAZNIK_KOD_4, WSKAZNIK_KOD_5, KONTO, KWOTA_POZYCJI FROM V_QJ_MPK_DANE "
-                                                     "WHERE ID_NAG_DOK = ?"),
-                                      {document});
-        for (const auto &row : rows.rows) {
-            QStringList texts{row[0].toString().trimmed(), row[1].toString().trimmed(), amountText(row[2]), amountText(row[3])};
-            for (int c = 4; c < 10; ++c)
-                texts << row[c].toString().trimmed();
-            texts << amountText(row[10]);
-            result << texts;
-        }
-    } catch (const SqlError &e) {
-        platform::ui::warning(e.text());
-    }
+    platform::ui::sqlGuard(
+        [&] {
+            const auto rows = db().select(QStringLiteral("SELECT NAZWA_SCHEMATU, STRONA, KWOTA, KWOTA_DOPELNIENIA, WSKAZNIK_KOD_1, WSKAZNIK_KOD_2, "
+                                                         "WSKAZNIK_KOD_3, WSKAZNIK_KOD_4, WSKAZNIK_KOD_5, KONTO, KWOTA_POZYCJI FROM V_QJ_MPK_DANE "
+                                                         "WHERE ID_NAG_DOK = ?"),
+                                          {document});
+            for (const auto &row : rows.rows) {
+                QStringList texts{row[0].toString().trimmed(), row[1].toString().trimmed(), amountText(row[2]), amountText(row[3])};
+                for (int c = 4; c < 10; ++c)
+                    texts << row[c].toString().trimmed();
+                texts << amountText(row[10]);
+                result << texts;
+            }
+        },
+        platform::ui::warning);
     return result;
 }
 
@@ -585,29 +586,28 @@ bool DocumentCheckRun::step()
         return false;
     const auto &document = m_documents[m_done];
     m_current = document.second.left(25);
-    try {
-        db().call(QStringLiteral("QJ_SprDokument"), {m_transaction, vessa::DANE_ID_FIRMY, vessa::DANE_ID_UZYTKOWNIKA_NR, document.first,
-                                                     vessa::DANE_LATA_OBROTOWE});
-    } catch (const SqlError &e) {
-        platform::ui::warning(e.text());
-    }
+    platform::ui::sqlGuard(
+        [&] {
+            db().call(QStringLiteral("QJ_SprDokument"), {m_transaction, vessa::DANE_ID_FIRMY, vessa::DANE_ID_UZYTKOWNIKA_NR, document.first,
+                                                         vessa::DANE_LATA_OBROTOWE});
+        },
+        platform::ui::warning);
     ++m_done;
     return true;
 }
 
 void DocumentCheckRun::finish()
 {
-    try {
-        auto &database = db();
-        const int user = vessa::DANE_ID_UZYTKOWNIKA_NR;
-        const int findings = database.scalar(QStringLiteral("SELECT COUNT(1) FROM KOMUNIKAT WHERE KONTEKST = 'LUSOR' AND ID_UZYTKOWNIKA = ?"), {user})
-                                 .toInt();
-        database.exec(QStringLiteral("INSERT INTO KOMUNIKAT (KONTEKST, ID_ZASOBU, ID_UZYTKOWNIKA, TEKST6, TEKST2) VALUES ('LUSOR', 0, ?, 'Informacja', ?)"),
-                      {user, findings > 0 ? QStringLiteral("Wykryto nieprawidłowośći w wybranej transakcji.")
-                                          : QStringLiteral("Wszystkie dokumenty wybranej transakcji są poprawne.")});
-    } catch (const SqlError &e) {
-        platform::ui::stop(e.text());
-    }
+    platform::ui::sqlGuard(
+        [&] {
+            auto &database = db();
+            const int user = vessa::DANE_ID_UZYTKOWNIKA_NR;
+            const int findings = database.scalar(QStringLiteral("SELECT COUNT(1) FROM KOMUNIKAT WHERE KONTEKST = 'LUSOR' AND ID_UZYTKOWNIKA = ?"), {user})
+                                     .toInt();
+            database.exec(QStringLiteral("INSERT INTO KOMUNIKAT (KONTEKST, ID_ZASOBU, ID_UZYTKOWNIKA, TEKST6, TEKST2) VALUES ('LUSOR', 0, ?, 'Informacja', ?)"),
+                          {user, findings > 0 ? QStringLiteral("Wykryto nieprawidłowośći w wybranej transakcji.")
+                                              : QStringLiteral("Wszystkie dokumenty wybranej transakcji są poprawne.")});
+        });
 }
 
 DocumentCheckWindow::DocumentCheckWindow(DocumentCheckRun &run, QWidget *parent) : QDialog(parent), m_run(run)
@@ -671,15 +671,14 @@ void DocumentCheckWindow::runToEnd()
 int checkTransactionDocuments(qint64 transaction)
 {
     int result = 1;
-    try {
-        if (db().scalar(QStringLiteral("SELECT COUNT(1) FROM QJ_NAG_DOK WHERE ID_TRANSAKCJI = ?"), {transaction}).toInt() == 0) {
-            platform::ui::information(QStringLiteral("Brak dokumentów w wybranej transakcji."));
-            result = 2;
-        }
-    } catch (const SqlError &e) {
-        platform::ui::stop(e.text());
+    if (!platform::ui::sqlGuard(
+            [&] {
+                if (db().scalar(QStringLiteral("SELECT COUNT(1) FROM QJ_NAG_DOK WHERE ID_TRANSAKCJI = ?"), {transaction}).toInt() == 0) {
+                    platform::ui::information(QStringLiteral("Brak dokumentów w wybranej transakcji."));
+                    result = 2;
+                }
+            }))
         return 0;
-    }
     if (result == 1) {
         DocumentCheckRun run(transaction);
         if (!run.start())

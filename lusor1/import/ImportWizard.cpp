@@ -18,6 +18,7 @@
 #include "platform/sql/SqlError.h"
 #include "platform/text/Date.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/SqlGuard.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -123,32 +124,32 @@ void ImportWizard::fillSources()
     const QString columns = QStringLiteral("SELECT m.ID_QJ_ZRDANYCH, m.NAZWA, m.OPIS, m.CZY_ZADEKRETOWANE, m.CZY_WSPOLNA_BAZA, t.SKROT, t.NAZWA, "
                                            "m.DOMYSLNE FROM QJ_ZRDANYCH m JOIN QJ_TYP_ZRDANYCH t ON t.ID_TYPU_QJ_ZRDANYCH = m.ID_TYPU_QJ_ZRDANYCH ");
     qint64 defaultSource = 0;
-    try {
-        // The simplified mode lists the firm's sources of the trade product on the shared database
-        // (the firm's own only: another firm's source would stage into that firm's buffer).
-        const auto rows = GLO_TRYB_UPROSZCZONY == 1
-                              ? database.select(columns + QStringLiteral("WHERE m.ID_TYPU_QJ_ZRDANYCH = 1 AND m.CZY_WSPOLNA_BAZA = 1 "
-                                                                         "AND m.CZY_ZADEKRETOWANE = 0 AND m.ID_FIRMY = ? "
-                                                                         "ORDER BY m.ID_QJ_ZRDANYCH DESC"),
-                                                {firm})
-                              : database.select(columns + QStringLiteral("WHERE m.ID_FIRMY = ?") + hidden
-                                                    + QStringLiteral(" ORDER BY m.ID_FIRMY, m.ID_QJ_ZRDANYCH DESC"),
-                                                {firm});
-        for (const auto &row : rows.rows) {
-            WizardSource source;
-            source.id = row[0].toLongLong();
-            source.text = (row[1].toString().trimmed() + QLatin1Char(' ') + row[2].toString().trimmed()).left(100);
-            source.posted = row[3].toInt() == 1;
-            source.shared = row[4].toInt() == 1;
-            source.kind = row[5].toString().trimmed();
-            source.kindName = row[6].toString().trimmed();
-            if (row[7].toInt() == 1)
-                defaultSource = source.id;
-            m_sources << source;
-        }
-    } catch (const SqlError &e) {
-        platform::ui::warning(e.text());
-    }
+    platform::ui::sqlGuard(
+        [&] {
+            // The simplified mode lists the firm's sources of the trade product on the shared database
+            // (the firm's own only: another firm's source would stage into that firm's buffer).
+            const auto rows = GLO_TRYB_UPROSZCZONY == 1
+                                  ? database.select(columns + QStringLiteral("WHERE m.ID_TYPU_QJ_ZRDANYCH = 1 AND m.CZY_WSPOLNA_BAZA = 1 "
+                                                                             "AND m.CZY_ZADEKRETOWANE = 0 AND m.ID_FIRMY = ? "
+                                                                             "ORDER BY m.ID_QJ_ZRDANYCH DESC"),
+                                                    {firm})
+                                  : database.select(columns + QStringLiteral("WHERE m.ID_FIRMY = ?") + hidden
+                                                        + QStringLiteral(" ORDER BY m.ID_FIRMY, m.ID_QJ_ZRDANYCH DESC"),
+                                                    {firm});
+            for (const auto &row : rows.rows) {
+                WizardSource source;
+                source.id = row[0].toLongLong();
+                source.text = (row[1].toString().trimmed() + QLatin1Char(' ') + row[2].toString().trimmed()).left(100);
+                source.posted = row[3].toInt() == 1;
+                source.shared = row[4].toInt() == 1;
+                source.kind = row[5].toString().trimmed();
+                source.kindName = row[6].toString().trimmed();
+                if (row[7].toInt() == 1)
+                    defaultSource = source.id;
+                m_sources << source;
+            }
+        },
+        platform::ui::warning);
     const qint64 wanted = previous > 0 ? previous : defaultSource;
     for (int i = 0; i < m_sources.size(); ++i)
         if (m_sources[i].id == wanted && wanted != 0)
@@ -159,15 +160,15 @@ void ImportWizard::fillSources()
 void ImportWizard::fillSchemas()
 {
     m_schemas = {WizardSchema{}};
-    try {
-        const auto rows = db().select(QStringLiteral("SELECT ID_SCHEMATU, NAZWA_SCHEMATU FROM QJS_SCHEMAT_KSIEGOWANIA WHERE ID_QJ_ZRDANYCH = ? "
-                                                     "AND ID_FIRMY = ? AND ID_LATA_OBROT = ? ORDER BY DOMYSLNY DESC, NAZWA_SCHEMATU ASC"),
-                                      {GLO_ID_ZRODLA, vessa::DANE_ID_FIRMY, vessa::DANE_LATA_OBROTOWE});
-        for (const auto &row : rows.rows)
-            m_schemas << WizardSchema{row[0].toLongLong(), row[1].toString().trimmed()};
-    } catch (const SqlError &e) {
-        platform::ui::warning(e.text());
-    }
+    platform::ui::sqlGuard(
+        [&] {
+            const auto rows = db().select(QStringLiteral("SELECT ID_SCHEMATU, NAZWA_SCHEMATU FROM QJS_SCHEMAT_KSIEGOWANIA WHERE ID_QJ_ZRDANYCH = ? "
+                                                         "AND ID_FIRMY = ? AND ID_LATA_OBROT = ? ORDER BY DOMYSLNY DESC, NAZWA_SCHEMATU ASC"),
+                                          {GLO_ID_ZRODLA, vessa::DANE_ID_FIRMY, vessa::DANE_LATA_OBROTOWE});
+            for (const auto &row : rows.rows)
+                m_schemas << WizardSchema{row[0].toLongLong(), row[1].toString().trimmed()};
+        },
+        platform::ui::warning);
     GLO_ID_SCHEMATU = int(m_schemas.size() > 1 ? m_schemas[1].id : 0);
 }
 
@@ -217,16 +218,16 @@ void ImportWizard::fillDefinitions()
 {
     m_definitions.clear();
     m_definition = 0;
-    try {
-        const auto rows = db().select(QStringLiteral("SELECT ID_MC_IMPORT_DEF_NAG, NAZWA FROM MC_IMPORT_DEF_NAG ORDER BY NAZWA"));
-        for (const auto &row : rows.rows) {
-            if (row[0].toLongLong() == GLO_ID_DEFINICJI_PRZELEWOW)
-                m_definition = int(m_definitions.size());
-            m_definitions << WizardDefinition{row[0].toLongLong(), row[1].toString().trimmed()};
-        }
-    } catch (const SqlError &e) {
-        platform::ui::warning(e.text());
-    }
+    platform::ui::sqlGuard(
+        [&] {
+            const auto rows = db().select(QStringLiteral("SELECT ID_MC_IMPORT_DEF_NAG, NAZWA FROM MC_IMPORT_DEF_NAG ORDER BY NAZWA"));
+            for (const auto &row : rows.rows) {
+                if (row[0].toLongLong() == GLO_ID_DEFINICJI_PRZELEWOW)
+                    m_definition = int(m_definitions.size());
+                m_definitions << WizardDefinition{row[0].toLongLong(), row[1].toString().trimmed()};
+            }
+        },
+        platform::ui::warning);
 }
 
 void ImportWizard::pickSource(int index)
@@ -382,20 +383,20 @@ bool ImportWizard::ensureImportViews()
 ImportWizard::Result ImportWizard::copyOwnDocuments(const WizardInput &input)
 {
     qint64 batch = 0;
-    try {
-        auto &database = db();
-        platform::sql::Transaction work(database);
-        database.exec(QStringLiteral("DELETE FROM IMP_TRANSAKCJA WHERE ID_QJ_ZRDANYCH = ?"), {GLO_ID_ZRODLA});
-        batch = database
-                    .call(QStringLiteral("pr_qj_TransferDokTelvoa"),
-                          {vessa::DANE_ID_UZYTKOWNIKA_NR, vessa::DANE_ID_FIRMY, input.setPosted ? 1 : 0, input.skipPosted ? 1 : 0})
-                    .value(0, 0)
-                    .toLongLong();
-        work.commit();
-    } catch (const SqlError &e) {
-        platform::ui::warning(e.text());
+    if (!platform::ui::sqlGuard(
+            [&] {
+                auto &database = db();
+                platform::sql::Transaction work(database);
+                database.exec(QStringLiteral("DELETE FROM IMP_TRANSAKCJA WHERE ID_QJ_ZRDANYCH = ?"), {GLO_ID_ZRODLA});
+                batch = database
+                            .call(QStringLiteral("pr_qj_TransferDokTelvoa"),
+                                  {vessa::DANE_ID_UZYTKOWNIKA_NR, vessa::DANE_ID_FIRMY, input.setPosted ? 1 : 0, input.skipPosted ? 1 : 0})
+                            .value(0, 0)
+                            .toLongLong();
+                work.commit();
+            },
+            platform::ui::warning))
         return Imported;
-    }
     RunBatchPosting(batch, input.date, input.time, input.setPosted);
     return Imported;
 }
@@ -581,12 +582,11 @@ ImportWizardWindow::ImportWizardWindow(Services services, QWidget *parent)
 
     // Opening: the payroll choices and the pickers' marks of the last time go.
     m_payroll = {};
-    try {
-        db().exec(QStringLiteral("DELETE FROM ZAZNACZENIE WHERE ID_BROWSERA IN (39, 140, 141) AND ID_UZYTKOWNIKA = ?"),
-                  {vessa::DANE_ID_UZYTKOWNIKA_NR});
-    } catch (const SqlError &e) {
-        platform::ui::stop(e.text());
-    }
+    platform::ui::sqlGuard(
+        [&] {
+            db().exec(QStringLiteral("DELETE FROM ZAZNACZENIE WHERE ID_BROWSERA IN (39, 140, 141) AND ID_UZYTKOWNIKA = ?"),
+                      {vessa::DANE_ID_UZYTKOWNIKA_NR});
+        });
     m_wizard.fillSources();
     m_wizard.fillSchemas();
     m_wizard.fillDefinitions();
@@ -694,14 +694,14 @@ void ImportWizardWindow::showCount(int row, bool chosen)
         m_info[row]->setText(QString::fromUtf8(picker.none));
         return;
     }
-    try {
-        const int count = db().scalar(QStringLiteral("SELECT COUNT(1) FROM ZAZNACZENIE WHERE ID_BROWSERA = ? AND ID_UZYTKOWNIKA = ?"),
-                                      {picker.browser, vessa::DANE_ID_UZYTKOWNIKA_NR})
-                              .toInt();
-        m_info[row]->setText(QString::fromUtf8(picker.chosen) + QString::number(count));
-    } catch (const SqlError &e) {
-        platform::ui::warning(e.text());
-    }
+    platform::ui::sqlGuard(
+        [&] {
+            const int count = db().scalar(QStringLiteral("SELECT COUNT(1) FROM ZAZNACZENIE WHERE ID_BROWSERA = ? AND ID_UZYTKOWNIKA = ?"),
+                                          {picker.browser, vessa::DANE_ID_UZYTKOWNIKA_NR})
+                                  .toInt();
+            m_info[row]->setText(QString::fromUtf8(picker.chosen) + QString::number(count));
+        },
+        platform::ui::warning);
 }
 
 void ImportWizardWindow::pickDocuments(int row)
@@ -711,12 +711,12 @@ void ImportWizardWindow::pickDocuments(int row)
 
 void ImportWizardWindow::clearDocuments(int row)
 {
-    try {
-        db().exec(QStringLiteral("DELETE FROM ZAZNACZENIE WHERE ID_BROWSERA = ? AND ID_UZYTKOWNIKA = ?"),
-                  {kPickerRows[row].browser, vessa::DANE_ID_UZYTKOWNIKA_NR});
-    } catch (const SqlError &e) {
-        platform::ui::warning(e.text());
-    }
+    platform::ui::sqlGuard(
+        [&] {
+            db().exec(QStringLiteral("DELETE FROM ZAZNACZENIE WHERE ID_BROWSERA = ? AND ID_UZYTKOWNIKA = ?"),
+                      {kPickerRows[row].browser, vessa::DANE_ID_UZYTKOWNIKA_NR});
+        },
+        platform::ui::warning);
     showCount(row, false);
 }
 

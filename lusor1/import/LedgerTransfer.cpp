@@ -17,6 +17,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Help.h"
 #include "platform/ui/SingleInstance.h"
+#include "platform/ui/SqlGuard.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -265,31 +266,31 @@ void LedgerTransfer::finish()
     m_finished = true;
     commitWork();
     if (m_setup.mode == kOpeningBalanceMode) {
-        try {
-            recomputeOpeningBalance();
-        } catch (const SqlError &e) {
-            platform::ui::warning(e.text());
-        }
+        platform::ui::sqlGuard(
+            [&] {
+                recomputeOpeningBalance();
+            },
+            platform::ui::warning);
     }
-    try {
-        // The server refuses a document either by an error or by leaving it in
-        // the batch with its reason in the import log: what stays of the
-        // documents tried was refused.
-        const int stillStaged = m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_NAG_DOK WHERE ID_TRANSAKCJI = ?"), {m_setup.transaction}).toInt();
-        const int triedAndStaged = stillStaged - skippedCount() - (int(m_documents.size()) - m_done);
-        m_refused = qMax(m_refused, triedAndStaged);
-        m_transferred = qMax(0, m_done - m_refused);
-    } catch (const SqlError &e) {
-        platform::ui::warning(e.text());
-    }
-    try {
-        // A batch goes only when it is empty: what was not transferred stays in it.
-        m_db.exec(QStringLiteral("DELETE FROM TRANSAKCJA WHERE ID_TRANSAKCJI = ? AND NOT EXISTS "
-                                 "(SELECT 1 FROM QJ_NAG_DOK N WHERE N.ID_TRANSAKCJI = ?)"),
-                  {m_setup.transaction, m_setup.transaction});
-    } catch (const SqlError &e) {
-        platform::ui::warning(e.text());
-    }
+    platform::ui::sqlGuard(
+        [&] {
+            // The server refuses a document either by an error or by leaving it in
+            // the batch with its reason in the import log: what stays of the
+            // documents tried was refused.
+            const int stillStaged = m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_NAG_DOK WHERE ID_TRANSAKCJI = ?"), {m_setup.transaction}).toInt();
+            const int triedAndStaged = stillStaged - skippedCount() - (int(m_documents.size()) - m_done);
+            m_refused = qMax(m_refused, triedAndStaged);
+            m_transferred = qMax(0, m_done - m_refused);
+        },
+        platform::ui::warning);
+    platform::ui::sqlGuard(
+        [&] {
+            // A batch goes only when it is empty: what was not transferred stays in it.
+            m_db.exec(QStringLiteral("DELETE FROM TRANSAKCJA WHERE ID_TRANSAKCJI = ? AND NOT EXISTS "
+                                     "(SELECT 1 FROM QJ_NAG_DOK N WHERE N.ID_TRANSAKCJI = ?)"),
+                      {m_setup.transaction, m_setup.transaction});
+        },
+        platform::ui::warning);
     if (m_done >= kLargeTransfer)
         refreshStagingStatistics(m_db, {QStringLiteral("NAG_DOK"), QStringLiteral("POZ_DOK"), QStringLiteral("VAT"),
                                         QStringLiteral("ROZRACHUNEK"), QStringLiteral("OBROTY_I_SALDA"), QStringLiteral("KONTRAHENT")});
@@ -583,21 +584,21 @@ void LedgerTransferWindow::replacedAccountsToggled(bool on)
 void LedgerTransferWindow::fillReplacedAccounts()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        const QString side = QStringLiteral("SELECT DISTINCT D.KONTO FROM DOKUMENT_POZYCJA D WHERE D.ID_FIRMY = ? AND D.ID_LATA_OBROT = ? "
-                                            "AND D.DATA_OKRESU = ? AND D.KONTO IN (SELECT P.KONTO_%1 FROM QJ_POZ_DOK P JOIN QJ_NAG_DOK N "
-                                            "ON N.ID_NAG_DOK = P.ID_NAG_DOK WHERE N.ID_TRANSAKCJI = ? AND COALESCE(P.KONTO_%1, '') <> '')");
-        const QVariantList values{vessa::DANE_ID_FIRMY, vessa::DANE_LATA_OBROTOWE, monthStart(vessa::DANE_POCZATEK_ROKU), m_transaction};
-        const auto rows = db().select(side.arg(QStringLiteral("WN")) + QStringLiteral(" UNION ") + side.arg(QStringLiteral("MA")),
-                                      values + values);
-        for (const auto &row : rows.rows) {
-            const QString account = row[0].toString().trimmed().left(70);
-            if (m_accounts->findItems(account, Qt::MatchExactly).isEmpty())
-                m_accounts->addItem(account);
-        }
-    } catch (const SqlError &e) {
-        platform::ui::warning(e.text());
-    }
+    platform::ui::sqlGuard(
+        [&] {
+            const QString side = QStringLiteral("SELECT DISTINCT D.KONTO FROM DOKUMENT_POZYCJA D WHERE D.ID_FIRMY = ? AND D.ID_LATA_OBROT = ? "
+                                                "AND D.DATA_OKRESU = ? AND D.KONTO IN (SELECT P.KONTO_%1 FROM QJ_POZ_DOK P JOIN QJ_NAG_DOK N "
+                                                "ON N.ID_NAG_DOK = P.ID_NAG_DOK WHERE N.ID_TRANSAKCJI = ? AND COALESCE(P.KONTO_%1, '') <> '')");
+            const QVariantList values{vessa::DANE_ID_FIRMY, vessa::DANE_LATA_OBROTOWE, monthStart(vessa::DANE_POCZATEK_ROKU), m_transaction};
+            const auto rows = db().select(side.arg(QStringLiteral("WN")) + QStringLiteral(" UNION ") + side.arg(QStringLiteral("MA")),
+                                          values + values);
+            for (const auto &row : rows.rows) {
+                const QString account = row[0].toString().trimmed().left(70);
+                if (m_accounts->findItems(account, Qt::MatchExactly).isEmpty())
+                    m_accounts->addItem(account);
+            }
+        },
+        platform::ui::warning);
     QApplication::restoreOverrideCursor();
 }
 
@@ -650,20 +651,20 @@ void LedgerTransferWindow::executeClicked()
     setup.options = chosen;
     int status = 0;
     QString defaultSource;
-    try {
-        BusyNote note(QStringLiteral("Trwa kontrola i przygotowanie danych|znajdujących się w buforze..."), this);
-        const auto row = db().call(QStringLiteral("QJ_IMPORTUJ_DOKUMENTY_PRE"),
-                                   {m_transaction, setup.firm, chosen.settlements ? 1 : 0, chosen.postingDateOption, chosen.periodOption,
-                                    chosen.vatPeriodOption, setup.year, setup.userId});
-        setup.source = row.value(0, 0).toLongLong();
-        status = row.value(0, 1).toInt();
-        defaultSource = row.value(0, 2).toString().trimmed();
-        setup.mode = row.value(0, 3).toInt();
-        setup.flag = row.value(0, 4).toInt();
-    } catch (const SqlError &e) {
-        platform::ui::warning(e.text());
+    if (!platform::ui::sqlGuard(
+            [&] {
+                BusyNote note(QStringLiteral("Trwa kontrola i przygotowanie danych|znajdujących się w buforze..."), this);
+                const auto row = db().call(QStringLiteral("QJ_IMPORTUJ_DOKUMENTY_PRE"),
+                                           {m_transaction, setup.firm, chosen.settlements ? 1 : 0, chosen.postingDateOption, chosen.periodOption,
+                                            chosen.vatPeriodOption, setup.year, setup.userId});
+                setup.source = row.value(0, 0).toLongLong();
+                status = row.value(0, 1).toInt();
+                defaultSource = row.value(0, 2).toString().trimmed();
+                setup.mode = row.value(0, 3).toInt();
+                setup.flag = row.value(0, 4).toInt();
+            },
+            platform::ui::warning))
         return;
-    }
     GLO_ID_ZRODLA = int(setup.source);
     if (status == 2) {
         platform::ui::warning(QStringLiteral("Proszę powiązać transakcję ze źródłem danych lub przynajmniej|"
@@ -676,54 +677,53 @@ void LedgerTransferWindow::executeClicked()
             != 1)
             return;
         // What stays of the batch stays linked to the source its documents went in from.
-        try {
-            db().exec(QStringLiteral("UPDATE TRANSAKCJA SET ID_QJ_ZRDANYCH = ? WHERE ID_TRANSAKCJI = ?"), {setup.source, m_transaction});
-        } catch (const SqlError &e) {
-            platform::ui::warning(e.text());
+        if (!platform::ui::sqlGuard(
+                [&] {
+                    db().exec(QStringLiteral("UPDATE TRANSAKCJA SET ID_QJ_ZRDANYCH = ? WHERE ID_TRANSAKCJI = ?"), {setup.source, m_transaction});
+                },
+                platform::ui::warning))
             return;
-        }
     }
     QString historyName;
     int historyContext = 0;
-    try {
-        setup.history = db().insertReturningId(
-            QStringLiteral("INSERT INTO TRANSAKCJA_INFO (ID_FIRMY, UZYTKOWNIK, NAZWA, DATA, CZAS, KONTEKST) SELECT ?, ?, NAZWA, DATA, CZAS, "
-                           "KONTEKST FROM TRANSAKCJA WHERE ID_TRANSAKCJI = ? RETURNING ID_TRANSAKCJA_INFO"),
-            {setup.firm, setup.userId, m_transaction});
-        const auto history = db().select(QStringLiteral("SELECT NAZWA, KONTEKST FROM TRANSAKCJA_INFO WHERE ID_TRANSAKCJA_INFO = ?"),
-                                         {setup.history});
-        historyName = history.value(0, 0).toString().left(32);
-        historyContext = history.value(0, 1).toInt();
-    } catch (const SqlError &e) {
-        platform::ui::stop(e.text());
+    if (!platform::ui::sqlGuard(
+            [&] {
+                setup.history = db().insertReturningId(
+                    QStringLiteral("INSERT INTO TRANSAKCJA_INFO (ID_FIRMY, UZYTKOWNIK, NAZWA, DATA, CZAS, KONTEKST) SELECT ?, ?, NAZWA, DATA, CZAS, "
+                                   "KONTEKST FROM TRANSAKCJA WHERE ID_TRANSAKCJI = ? RETURNING ID_TRANSAKCJA_INFO"),
+                    {setup.firm, setup.userId, m_transaction});
+                const auto history = db().select(QStringLiteral("SELECT NAZWA, KONTEKST FROM TRANSAKCJA_INFO WHERE ID_TRANSAKCJA_INFO = ?"),
+                                                 {setup.history});
+                historyName = history.value(0, 0).toString().left(32);
+                historyContext = history.value(0, 1).toInt();
+            }))
         return;
-    }
-    try {
-        db().call(QStringLiteral("SX_ADD_LOG"), {setup.firm, setup.year, setup.userNumber, setup.history, QStringLiteral("D"),
-                                                 QStringLiteral("DOK"),
-                                                 historyName.trimmed() + QStringLiteral(", kontekst: ") + QString::number(historyContext),
-                                                 QString()});
-    } catch (const SqlError &e) {
-        platform::ui::warning(e.text());
-    }
+    platform::ui::sqlGuard(
+        [&] {
+            db().call(QStringLiteral("SX_ADD_LOG"), {setup.firm, setup.year, setup.userNumber, setup.history, QStringLiteral("D"),
+                                                     QStringLiteral("DOK"),
+                                                     historyName.trimmed() + QStringLiteral(", kontekst: ") + QString::number(historyContext),
+                                                     QString()});
+        },
+        platform::ui::warning);
     const QString clearLog = QStringLiteral("DELETE FROM QJ_LOG_IMPORTU WHERE ID_FIRMY = ?");
-    try {
-        db().exec(clearLog, {setup.firm});
-    } catch (const SqlError &e) {
-        platform::ui::warning(e.text());
-    }
-    m_result = runTransfer(setup);
-    try {
-        if (db().scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_LOG_IMPORTU WHERE ID_FIRMY = ?"), {setup.firm}).toInt() > 0) {
-            if (logViewer())
-                logViewer()();
-            else
-                LOGIMPORTU();
+    platform::ui::sqlGuard(
+        [&] {
             db().exec(clearLog, {setup.firm});
-        }
-    } catch (const SqlError &e) {
-        platform::ui::warning(e.text());
-    }
+        },
+        platform::ui::warning);
+    m_result = runTransfer(setup);
+    platform::ui::sqlGuard(
+        [&] {
+            if (db().scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_LOG_IMPORTU WHERE ID_FIRMY = ?"), {setup.firm}).toInt() > 0) {
+                if (logViewer())
+                    logViewer()();
+                else
+                    LOGIMPORTU();
+                db().exec(clearLog, {setup.firm});
+            }
+        },
+        platform::ui::warning);
     closeWith(platform::ui::Completed);
 }
 

@@ -7,6 +7,7 @@
 #include "platform/sql/Database.h"
 #include "platform/sql/SqlError.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/SqlGuard.h"
 
 #include <cmath>
 
@@ -206,11 +207,11 @@ bool MasterDataImport::step()
     QVariantList arguments{vessa::DANE_ID_FIRMY, vessa::DANE_ID_UZYTKOWNIKA_NR, row.value(0), m_next + 1, m_overwrite ? 1 : 2};
     for (const QString &match : kind.matches)
         arguments << (m_chosen.contains(match) ? 1 : 0);
-    try {
-        m_db.call(QLatin1String(kind.procedure), arguments);
-    } catch (const SqlError &error) {
-        platform::ui::warning(error.text());
-    }
+    platform::ui::sqlGuard(
+        [&] {
+            m_db.call(QLatin1String(kind.procedure), arguments);
+        },
+        platform::ui::warning);
     ++m_next;
     return true;
 }

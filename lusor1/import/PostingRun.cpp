@@ -12,6 +12,7 @@
 #include "platform/sql/SqlError.h"
 #include "platform/text/Date.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/SqlGuard.h"
 
 
 namespace lusor1 {
@@ -201,26 +202,25 @@ void PostingRun::finish()
         return;
     m_finished = true;
     commitWork();
-    try {
-        platform::sql::Transaction transaction(m_db);
-        QList<qint64> batches;
-        for (const Batch &b : std::as_const(m_batches))
-            batches << b.id;
-        if (m_setup.discardBatches)
-            execForIds(m_db, QStringLiteral("DELETE FROM IMP_NAG_DOK WHERE ID_TRANSAKCJI IN (%1)"), batches);
-        execForIds(m_db,
-                   QStringLiteral("DELETE FROM IMP_TRANSAKCJA WHERE ID_TRANSAKCJI IN (%1) AND NOT EXISTS "
-                                  "(SELECT 1 FROM IMP_NAG_DOK N WHERE N.ID_TRANSAKCJI = IMP_TRANSAKCJA.ID_TRANSAKCJI)"),
-                   batches);
-        m_db.exec(QStringLiteral("DELETE FROM TRANSAKCJA WHERE ID_TRANSAKCJI = ? AND NOT EXISTS "
-                                 "(SELECT 1 FROM QJ_NAG_DOK N WHERE N.ID_TRANSAKCJI = ?)"),
-                  {m_setup.transaction, m_setup.transaction});
-        transaction.commit();
-        if (m_postedCount >= kLargeRun)
-            refreshStagingStatistics(m_db, {QStringLiteral("IMP_NAG_DOK")});
-    } catch (const SqlError &e) {
-        platform::ui::stop(e.text());
-    }
+    platform::ui::sqlGuard(
+        [&] {
+            platform::sql::Transaction transaction(m_db);
+            QList<qint64> batches;
+            for (const Batch &b : std::as_const(m_batches))
+                batches << b.id;
+            if (m_setup.discardBatches)
+                execForIds(m_db, QStringLiteral("DELETE FROM IMP_NAG_DOK WHERE ID_TRANSAKCJI IN (%1)"), batches);
+            execForIds(m_db,
+                       QStringLiteral("DELETE FROM IMP_TRANSAKCJA WHERE ID_TRANSAKCJI IN (%1) AND NOT EXISTS "
+                                      "(SELECT 1 FROM IMP_NAG_DOK N WHERE N.ID_TRANSAKCJI = IMP_TRANSAKCJA.ID_TRANSAKCJI)"),
+                       batches);
+            m_db.exec(QStringLiteral("DELETE FROM TRANSAKCJA WHERE ID_TRANSAKCJI = ? AND NOT EXISTS "
+                                     "(SELECT 1 FROM QJ_NAG_DOK N WHERE N.ID_TRANSAKCJI = ?)"),
+                      {m_setup.transaction, m_setup.transaction});
+            transaction.commit();
+            if (m_postedCount >= kLargeRun)
+                refreshStagingStatistics(m_db, {QStringLiteral("IMP_NAG_DOK")});
+        });
 }
 
 QString PostingRun::endMessage() const

@@ -14,6 +14,7 @@
 #include "platform/sql/SqlError.h"
 #include "platform/text/Date.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/SqlGuard.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -75,19 +76,18 @@ PostingSchemaChoice::PostingSchemaChoice(int count, Services services, QWidget *
 void PostingSchemaChoice::fillSchemas()
 {
     m_schemas->clear();
-    try {
-        const auto rows = db().select(QStringLiteral("SELECT ID_SCHEMATU, NAZWA_SCHEMATU, COALESCE(DOMYSLNY, 0) FROM QJS_SCHEMAT_KSIEGOWANIA "
-                                                     "WHERE ID_QJ_ZRDANYCH = ? AND ID_LATA_OBROT = ? ORDER BY NAZWA_SCHEMATU, ID_SCHEMATU"),
-                                      {GLO_ID_ZRODLA, vessa::DANE_LATA_OBROTOWE});
-        m_defaultSchema = 0;
-        for (const auto &row : rows.rows) {
-            m_schemas->addItem(row[1].toString().left(48), row[0]);
-            if (row[2].toInt() == 1 && m_defaultSchema == 0)
-                m_defaultSchema = row[0].toInt();
-        }
-    } catch (const platform::sql::SqlError &e) {
-        platform::ui::stop(e.text());
-    }
+    platform::ui::sqlGuard(
+        [&] {
+            const auto rows = db().select(QStringLiteral("SELECT ID_SCHEMATU, NAZWA_SCHEMATU, COALESCE(DOMYSLNY, 0) FROM QJS_SCHEMAT_KSIEGOWANIA "
+                                                         "WHERE ID_QJ_ZRDANYCH = ? AND ID_LATA_OBROT = ? ORDER BY NAZWA_SCHEMATU, ID_SCHEMATU"),
+                                          {GLO_ID_ZRODLA, vessa::DANE_LATA_OBROTOWE});
+            m_defaultSchema = 0;
+            for (const auto &row : rows.rows) {
+                m_schemas->addItem(row[1].toString().left(48), row[0]);
+                if (row[2].toInt() == 1 && m_defaultSchema == 0)
+                    m_defaultSchema = row[0].toInt();
+            }
+        });
 }
 
 void PostingSchemaChoice::showSchema(int schema)
@@ -120,15 +120,14 @@ platform::ui::RecordForm::SaveResult PostingSchemaChoice::save()
     }
     const int schema = m_schemas->itemData(index).toInt();
     GLO_NAZWA_TRANSAKCJI = m_name->text().left(kNameLength);
-    try {
-        m_transaction = int(db().call(QStringLiteral("KB_LusorDodajTransakcje"),
-                                      {GLO_ID_ZRODLA, vessa::DANE_ID_FIRMY, GLO_NAZWA_TRANSAKCJI, dayOf(m_date), platform::text::Time::fromQTime(m_time->time())})
-                                .value(0, 0)
-                                .toLongLong());
-    } catch (const platform::sql::SqlError &e) {
-        platform::ui::stop(e.text());
+    if (!platform::ui::sqlGuard(
+            [&] {
+                m_transaction = int(db().call(QStringLiteral("KB_LusorDodajTransakcje"),
+                                              {GLO_ID_ZRODLA, vessa::DANE_ID_FIRMY, GLO_NAZWA_TRANSAKCJI, dayOf(m_date), platform::text::Time::fromQTime(m_time->time())})
+                                        .value(0, 0)
+                                        .toLongLong());
+            }))
         return SaveResult::refused();
-    }
     GLO_ID_SCHEMATU = schema;
     m_chosenSchema = schema;
     return SaveResult::saved();

@@ -14,6 +14,7 @@
 #include "platform/sql/SqlError.h"
 #include "platform/text/Date.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/SqlGuard.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -156,16 +157,15 @@ void QuickPostingWindow::clearClicked(int line)
 {
     const QuickLine &l = kLines[line];
     GLO_ID_BROWSERA = l.browser;
-    try {
-        if (*l.description)
-            db().exec(QStringLiteral("DELETE FROM ZAZNACZENIE WHERE OPIS_ELEMENTU = ? AND ID_BROWSERA = ? AND ID_UZYTKOWNIKA = ?"),
-                      {QString::fromLatin1(l.description), l.browser, vessa::DANE_ID_UZYTKOWNIKA_NR});
-        else
-            db().exec(QStringLiteral("DELETE FROM ZAZNACZENIE WHERE ID_BROWSERA = ? AND ID_UZYTKOWNIKA = ?"),
-                      {l.browser, vessa::DANE_ID_UZYTKOWNIKA_NR});
-    } catch (const SqlError &e) {
-        platform::ui::stop(e.text());
-    }
+    platform::ui::sqlGuard(
+        [&] {
+            if (*l.description)
+                db().exec(QStringLiteral("DELETE FROM ZAZNACZENIE WHERE OPIS_ELEMENTU = ? AND ID_BROWSERA = ? AND ID_UZYTKOWNIKA = ?"),
+                          {QString::fromLatin1(l.description), l.browser, vessa::DANE_ID_UZYTKOWNIKA_NR});
+            else
+                db().exec(QStringLiteral("DELETE FROM ZAZNACZENIE WHERE ID_BROWSERA = ? AND ID_UZYTKOWNIKA = ?"),
+                          {l.browser, vessa::DANE_ID_UZYTKOWNIKA_NR});
+        });
     m_info[line]->setText(QString::fromUtf8(l.none));
 }
 

@@ -14,6 +14,7 @@
 #include "platform/text/Date.h"
 #include "platform/text/Decimal.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/SqlGuard.h"
 
 
 namespace lusor1 {
@@ -80,12 +81,12 @@ void TextExchangeExport::select(const QString &sql, const QVariantList &values, 
 bool TextExchangeExport::writeOne(RecordQueue &queue, const QString &file, const std::function<void()> &fill)
 {
     queue.clearRecords();
-    try {
-        fill();
-    } catch (const SqlError &error) {
-        platform::ui::warning(error.text());
+    if (!platform::ui::sqlGuard(
+            [&] {
+                fill();
+            },
+            platform::ui::warning))
         return false;
-    }
     return EXPORTQUEUETOFILE(queue, file);
 }
 
@@ -176,15 +177,15 @@ void TextExchangeExport::lookUpAccount(const QString &account)
     if (known == m_accounts.constEnd()) {
         // An account the server cannot resolve is told once and leads nowhere.
         std::pair<QChar, qint64> card{QChar(), 0};
-        try {
-            const auto rows = m_db.call(QStringLiteral("USTAL_NAZWE_KONTA"), {m_firm, m_year, number});
-            if (rows.isEmpty())
-                platform::ui::warning(QStringLiteral("Nie ustalono kartoteki konta %1.").arg(number));
-            else if (const QString kind = rows.value(0, 1).toString().trimmed().toLower(); !kind.isEmpty())
-                card = {kind.at(0), rows.value(0, 0).toLongLong()};
-        } catch (const SqlError &error) {
-            platform::ui::warning(error.text());
-        }
+        platform::ui::sqlGuard(
+            [&] {
+                const auto rows = m_db.call(QStringLiteral("USTAL_NAZWE_KONTA"), {m_firm, m_year, number});
+                if (rows.isEmpty())
+                    platform::ui::warning(QStringLiteral("Nie ustalono kartoteki konta %1.").arg(number));
+                else if (const QString kind = rows.value(0, 1).toString().trimmed().toLower(); !kind.isEmpty())
+                    card = {kind.at(0), rows.value(0, 0).toLongLong()};
+            },
+            platform::ui::warning);
         known = m_accounts.insert(number, card);
     }
     switch (known->first.unicode()) {
@@ -205,68 +206,68 @@ bool TextExchangeExport::documents(const QString &folder)
     m_assets.clear();
     m_accounts.clear();
     const QVariantList marks{m_user, fanvor::kDocumentsBrowser, m_firm};
-    try {
-        select(QStringLiteral("SELECT N.ID_NAG_DOK, N.KON_ID, N.NR_DOK_ORG, N.DATA_DOK_ORG, N.DATA_OPER_GOSP, N.DATA_WPLYWU, "
-                              "(SELECT COALESCE(R.TERMIN_PLATNOSCI, 0) FROM ROZRACHUNEK R WHERE R.ID_NAG_DOK_F = N.ID_NAG_DOK "
-                              "ORDER BY R.ID_ROZRACHUNKU LIMIT 1), N.OPIS_DOK, N.NR_DOK_KORYG, N.CZY_KOREKTA, TD.SYM_TYP_DOK_UZ, "
-                              "P.KOD_PACZKI, N.DATA_KSIEG FROM NAG_DOK N INNER JOIN TYP_DOK TD ON TD.ID_TYP_DOK = N.ID_TYP_DOK "
-                              "INNER JOIN PACZKA P ON P.ID_PACZKA = N.ID_PACZKA")
-                   + kMarked + QStringLiteral(" ORDER BY N.ID_NAG_DOK"),
-               marks, [&](const Row &row) {
-                   // A document without a settlement has "0" as its due date.
-                   const QString due = row.value(6).isNull() ? QStringLiteral("0") : dateText(row.value(6));
-                   append(QND(), {row[0], row[1], row[2], dateText(row[3]), dateText(row[4]), dateText(row[5]), due,
-                                  USUN_ZNAKI_STERUJACE(row.value(7).toString()), row[8], row[9], row[10], row[11],
-                                  dateText(row[12])});
-                   addContractor(row.value(1).toLongLong());
-               });
+    if (!platform::ui::sqlGuard(
+            [&] {
+                select(QStringLiteral("SELECT N.ID_NAG_DOK, N.KON_ID, N.NR_DOK_ORG, N.DATA_DOK_ORG, N.DATA_OPER_GOSP, N.DATA_WPLYWU, "
+                                      "(SELECT COALESCE(R.TERMIN_PLATNOSCI, 0) FROM ROZRACHUNEK R WHERE R.ID_NAG_DOK_F = N.ID_NAG_DOK "
+                                      "ORDER BY R.ID_ROZRACHUNKU LIMIT 1), N.OPIS_DOK, N.NR_DOK_KORYG, N.CZY_KOREKTA, TD.SYM_TYP_DOK_UZ, "
+                                      "P.KOD_PACZKI, N.DATA_KSIEG FROM NAG_DOK N INNER JOIN TYP_DOK TD ON TD.ID_TYP_DOK = N.ID_TYP_DOK "
+                                      "INNER JOIN PACZKA P ON P.ID_PACZKA = N.ID_PACZKA")
+                           + kMarked + QStringLiteral(" ORDER BY N.ID_NAG_DOK"),
+                       marks, [&](const Row &row) {
+                           // A document without a settlement has "0" as its due date.
+                           const QString due = row.value(6).isNull() ? QStringLiteral("0") : dateText(row.value(6));
+                           append(QND(), {row[0], row[1], row[2], dateText(row[3]), dateText(row[4]), dateText(row[5]), due,
+                                          USUN_ZNAKI_STERUJACE(row.value(7).toString()), row[8], row[9], row[10], row[11],
+                                          dateText(row[12])});
+                           addContractor(row.value(1).toLongLong());
+                       });
 
-        select(QStringLiteral("SELECT L.ID_NAG_DOK, L.KONTO_MA, L.KONTO_WN, L.KWOTA_MA, L.KWOTA_WN, L.KWOTA_MA_W, L.KWOTA_WN_W, "
-                              "L.SYM_WALUTY_MA, L.SYM_WALUTY_WN, L.TRESC_POZ_DOK, L.ID_POZ_DOK FROM POZ_DOK L "
-                              "INNER JOIN NAG_DOK N ON N.ID_NAG_DOK = L.ID_NAG_DOK")
-                   + kMarked + QStringLiteral(" ORDER BY L.ID_NAG_DOK, L.ID_POZ_DOK"),
-               marks, [&](Row row) {
-                   row[9] = USUN_ZNAKI_STERUJACE(row.value(9).toString());
-                   append(QPD(), row);
-                   lookUpAccount(row.value(1).toString());
-                   lookUpAccount(row.value(2).toString());
-               });
+                select(QStringLiteral("SELECT L.ID_NAG_DOK, L.KONTO_MA, L.KONTO_WN, L.KWOTA_MA, L.KWOTA_WN, L.KWOTA_MA_W, L.KWOTA_WN_W, "
+                                      "L.SYM_WALUTY_MA, L.SYM_WALUTY_WN, L.TRESC_POZ_DOK, L.ID_POZ_DOK FROM POZ_DOK L "
+                                      "INNER JOIN NAG_DOK N ON N.ID_NAG_DOK = L.ID_NAG_DOK")
+                           + kMarked + QStringLiteral(" ORDER BY L.ID_NAG_DOK, L.ID_POZ_DOK"),
+                       marks, [&](Row row) {
+                           row[9] = USUN_ZNAKI_STERUJACE(row.value(9).toString());
+                           append(QPD(), row);
+                           lookUpAccount(row.value(1).toString());
+                           lookUpAccount(row.value(2).toString());
+                       });
 
-        select(QStringLiteral("SELECT D.ID_POZ_DOK, D.STRONA, D.KWOTA, fn_xv_GetMpk_DrzewoId_Kod(D.DRZEWO_ZBIOR_ID, '|', 0), "
-                              "COALESCE(W1.KOD, ''), COALESCE(W2.KOD, ''), COALESCE(W3.KOD, ''), COALESCE(W4.KOD, ''), "
-                              "COALESCE(W5.KOD, '') FROM MPK_DANE D "
-                              "LEFT JOIN MPK_SLOWNIK_WSKAZNIK W1 ON W1.ID_MPK_SLOWNIK_WSKAZNIK = D.WSKAZNIK_1_ID "
-                              "LEFT JOIN MPK_SLOWNIK_WSKAZNIK W2 ON W2.ID_MPK_SLOWNIK_WSKAZNIK = D.WSKAZNIK_2_ID "
-                              "LEFT JOIN MPK_SLOWNIK_WSKAZNIK W3 ON W3.ID_MPK_SLOWNIK_WSKAZNIK = D.WSKAZNIK_3_ID "
-                              "LEFT JOIN MPK_SLOWNIK_WSKAZNIK W4 ON W4.ID_MPK_SLOWNIK_WSKAZNIK = D.WSKAZNIK_4_ID "
-                              "LEFT JOIN MPK_SLOWNIK_WSKAZNIK W5 ON W5.ID_MPK_SLOWNIK_WSKAZNIK = D.WSKAZNIK_5_ID")
-                   + kMarkedLines.arg(QStringLiteral("D")) + QStringLiteral(" ORDER BY L.ID_NAG_DOK, D.ID_POZ_DOK, D.ID_MPK_DANE"),
-               marks, [](const Row &row) { append(QMPK(), row); });
+                select(QStringLiteral("SELECT D.ID_POZ_DOK, D.STRONA, D.KWOTA, fn_xv_GetMpk_DrzewoId_Kod(D.DRZEWO_ZBIOR_ID, '|', 0), "
+                                      "COALESCE(W1.KOD, ''), COALESCE(W2.KOD, ''), COALESCE(W3.KOD, ''), COALESCE(W4.KOD, ''), "
+                                      "COALESCE(W5.KOD, '') FROM MPK_DANE D "
+                                      "LEFT JOIN MPK_SLOWNIK_WSKAZNIK W1 ON W1.ID_MPK_SLOWNIK_WSKAZNIK = D.WSKAZNIK_1_ID "
+                                      "LEFT JOIN MPK_SLOWNIK_WSKAZNIK W2 ON W2.ID_MPK_SLOWNIK_WSKAZNIK = D.WSKAZNIK_2_ID "
+                                      "LEFT JOIN MPK_SLOWNIK_WSKAZNIK W3 ON W3.ID_MPK_SLOWNIK_WSKAZNIK = D.WSKAZNIK_3_ID "
+                                      "LEFT JOIN MPK_SLOWNIK_WSKAZNIK W4 ON W4.ID_MPK_SLOWNIK_WSKAZNIK = D.WSKAZNIK_4_ID "
+                                      "LEFT JOIN MPK_SLOWNIK_WSKAZNIK W5 ON W5.ID_MPK_SLOWNIK_WSKAZNIK = D.WSKAZNIK_5_ID")
+                           + kMarkedLines.arg(QStringLiteral("D")) + QStringLiteral(" ORDER BY L.ID_NAG_DOK, D.ID_POZ_DOK, D.ID_MPK_DANE"),
+                       marks, [](const Row &row) { append(QMPK(), row); });
 
-        select(QStringLiteral("SELECT B.ID_POZ_DOK, B.BT_KLASYFIKACJA, B.KWOTA, B.TYP, B.RODZAJ_WY, B.RODZAJ_K, B.RODZAJ_Z, "
-                              "B.RODZAJ_D, B.RODZAJ_WP, B.RODZAJ_X FROM BT_DANE B")
-                   + kMarkedLines.arg(QStringLiteral("B")) + QStringLiteral(" ORDER BY L.ID_NAG_DOK, B.ID_POZ_DOK, B.ID_BT_DANE"),
-               marks, [](const Row &row) { append(QBT(), row); });
+                select(QStringLiteral("SELECT B.ID_POZ_DOK, B.BT_KLASYFIKACJA, B.KWOTA, B.TYP, B.RODZAJ_WY, B.RODZAJ_K, B.RODZAJ_Z, "
+                                      "B.RODZAJ_D, B.RODZAJ_WP, B.RODZAJ_X FROM BT_DANE B")
+                           + kMarkedLines.arg(QStringLiteral("B")) + QStringLiteral(" ORDER BY L.ID_NAG_DOK, B.ID_POZ_DOK, B.ID_BT_DANE"),
+                       marks, [](const Row &row) { append(QBT(), row); });
 
-        select(QStringLiteral("SELECT V.ID_POZ_DOK, V.KOD_KARTOTEKI, V.SYMBOL_KARTOTEKI FROM KARTOTEKA_UZYTKOWNIKA_DANE_VIEW V")
-                   + kMarkedLines.arg(QStringLiteral("V")) + QStringLiteral(" ORDER BY L.ID_NAG_DOK, V.ID_POZ_DOK"),
-               marks, [](const Row &row) { append(QBTW(), row); });
+                select(QStringLiteral("SELECT V.ID_POZ_DOK, V.KOD_KARTOTEKI, V.SYMBOL_KARTOTEKI FROM KARTOTEKA_UZYTKOWNIKA_DANE_VIEW V")
+                           + kMarkedLines.arg(QStringLiteral("V")) + QStringLiteral(" ORDER BY L.ID_NAG_DOK, V.ID_POZ_DOK"),
+                       marks, [](const Row &row) { append(QBTW(), row); });
 
-        select(QStringLiteral("SELECT S.NAZWA, V.ID_NAG_DOK, V.TYP_REJESTRU, V.ID_GRUPY, V.ID_KONTR, V.NAZWA, V.ADRES, V.NIP, "
-                              "V.KW_NETTO, V.KW_BRUTTO, V.KW_PODATKU, V.DATA_OKRESU, V.ID_VAT_GRUPY_ZNACZNIK, V.CECHA1, V.CECHA2, "
-                              "V.CECHA3, V.CECHA4, V.KW_NETTO_W, V.KW_BRUTTO_W, V.KW_PODATKU_W, V.SYM_WALUTY, V.KW_NABYCIA, "
-                              "V.MARZA, V.ODLICZENIE, V.OPIS FROM VAT V INNER JOIN VAT_STAWKI S ON S.ID_STAWKI = V.ID_STAWKI "
-                              "INNER JOIN NAG_DOK N ON N.ID_NAG_DOK = V.ID_NAG_DOK")
-                   + kMarked + QStringLiteral(" ORDER BY V.ID_NAG_DOK, V.ID_VAT"),
-               marks, [](const Row &row) {
-                   int year = 0, month = 0, day = 0;
-                   platform::text::Date::split(row.value(11).toInt(), &year, &month, &day);
-                   append(QV(), row.mid(0, 11) + QVariantList{month, year, 0, 0, row[12]} + row.mid(13, 12));
-               });
-    } catch (const SqlError &error) {
-        platform::ui::warning(error.text());
+                select(QStringLiteral("SELECT S.NAZWA, V.ID_NAG_DOK, V.TYP_REJESTRU, V.ID_GRUPY, V.ID_KONTR, V.NAZWA, V.ADRES, V.NIP, "
+                                      "V.KW_NETTO, V.KW_BRUTTO, V.KW_PODATKU, V.DATA_OKRESU, V.ID_VAT_GRUPY_ZNACZNIK, V.CECHA1, V.CECHA2, "
+                                      "V.CECHA3, V.CECHA4, V.KW_NETTO_W, V.KW_BRUTTO_W, V.KW_PODATKU_W, V.SYM_WALUTY, V.KW_NABYCIA, "
+                                      "V.MARZA, V.ODLICZENIE, V.OPIS FROM VAT V INNER JOIN VAT_STAWKI S ON S.ID_STAWKI = V.ID_STAWKI "
+                                      "INNER JOIN NAG_DOK N ON N.ID_NAG_DOK = V.ID_NAG_DOK")
+                           + kMarked + QStringLiteral(" ORDER BY V.ID_NAG_DOK, V.ID_VAT"),
+                       marks, [](const Row &row) {
+                           int year = 0, month = 0, day = 0;
+                           platform::text::Date::split(row.value(11).toInt(), &year, &month, &day);
+                           append(QV(), row.mid(0, 11) + QVariantList{month, year, 0, 0, row[12]} + row.mid(13, 12));
+                       });
+            },
+            platform::ui::warning))
         return false;
-    }
 
     QList<std::pair<QString, FileWriter>> files;
     for (int i = 0; i < queues.size(); ++i)

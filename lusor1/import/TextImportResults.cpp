@@ -8,6 +8,7 @@
 #include "platform/sql/SqlError.h"
 #include "platform/ui/BrowseList.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/SqlGuard.h"
 
 #include <QCheckBox>
 #include <QHash>
@@ -138,13 +139,13 @@ TextImportOutcomeWindow::TextImportOutcomeWindow(Kind kind, QString context, Ser
     auto *boxes = new QHBoxLayout;
     for (const Category &category : std::as_const(m_categories)) {
         QString count = QStringLiteral("0");
-        try {
-            count = db().scalar(QStringLiteral("SELECT COUNT(1) FROM %1 WHERE %2 AND %3 = ?").arg(m_from, m_range, m_keyColumn),
-                                m_rangeValues + QVariantList{category.value})
-                        .toString();
-        } catch (const platform::sql::SqlError &error) {
-            platform::ui::warning(error.text());
-        }
+        platform::ui::sqlGuard(
+            [&] {
+                count = db().scalar(QStringLiteral("SELECT COUNT(1) FROM %1 WHERE %2 AND %3 = ?").arg(m_from, m_range, m_keyColumn),
+                                    m_rangeValues + QVariantList{category.value})
+                            .toString();
+            },
+            platform::ui::warning);
         auto *box = new QCheckBox(category.word + QLatin1Char(' ') + count, this);
         box->setChecked(true);
         connect(box, &QCheckBox::toggled, this, &TextImportOutcomeWindow::applyFilter);

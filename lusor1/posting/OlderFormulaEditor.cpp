@@ -4,6 +4,7 @@
 
 #include "platform/sql/Database.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/SqlGuard.h"
 
 #include <QRegularExpression>
 
@@ -179,12 +180,12 @@ QList<ObjectTreeNode> documentTypeTree(Database &db, const QString &mode, int do
         if (wanted != QLatin1String(entry.mode))
             continue;
         TreeBuilder builder(db, documentType, entry.costCentre);
-        try {
-            for (const auto &[group, usable] : entry.groups)
-                builder.add(group, usable);
-        } catch (const SqlError &e) {
-            platform::ui::information(e.text());
-        }
+        platform::ui::sqlGuard(
+            [&] {
+                for (const auto &[group, usable] : entry.groups)
+                    builder.add(group, usable);
+            },
+            platform::ui::information);
         return builder.nodes;
     }
     return {{QStringLiteral("Obiekty systemu"), Category, 0, {}, {}, true}};
