@@ -62,6 +62,17 @@ protected:
         }
     }
 
+    // A record of a written file marked deleted, as the DOS program leaves it.
+    void markDeleted(const char *name, int record)
+    {
+        QFile file(path(QLatin1String(name)));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        const QByteArray head = file.read(12);
+        const int headerLength = quint8(head[8]) | quint8(head[9]) << 8, recordLength = quint8(head[10]) | quint8(head[11]) << 8;
+        file.seek(headerLength + qint64(record) * recordLength);
+        file.write("*");
+    }
+
     bool import(RecordingProgress &progress, int user = kUser)
     {
         DosImport run(db(), progress, {kFirm, kYear, user, kSource});
@@ -395,14 +406,6 @@ TEST_F(DosImportTest, AFileThatCannotBeOpenedIsNamedAndNothingIsWritten)
 TEST_F(DosImportTest, DeletedRecordsAreLeftOut)
 {
     tradeFolder().write(dir.path());
-    const auto markDeleted = [this](const char *name, int record) {
-        QFile file(path(QLatin1String(name)));
-        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        const QByteArray head = file.read(12);
-        const int headerLength = quint8(head[8]) | quint8(head[9]) << 8, recordLength = quint8(head[10]) | quint8(head[11]) << 8;
-        file.seek(headerLength + qint64(record) * recordLength);
-        file.write("*");
-    };
     markDeleted("K_KONTR.DBF", 0); // the buyer: the sale keeps no register row
     markDeleted("POZ_XV.DBF", 3);  // the purchase's only line: no purchase
     ASSERT_TRUE(import());
@@ -416,14 +419,6 @@ TEST_F(DosImportTest, DeletedRecordsAreLeftOut)
 // exported procedure ends with that sentence.
 TEST_F(DosImportTest, EachRunEndsWithItsCounts)
 {
-    const auto markDeleted = [this](const char *name, int record) {
-        QFile file(path(QLatin1String(name)));
-        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        const QByteArray head = file.read(12);
-        const int headerLength = quint8(head[8]) | quint8(head[9]) << 8, recordLength = quint8(head[10]) | quint8(head[11]) << 8;
-        file.seek(headerLength + qint64(record) * recordLength);
-        file.write("*");
-    };
     const struct {
         const char *name;
         std::function<void()> change;
