@@ -102,15 +102,16 @@ qint64 lastBatch(platform::sql::Database &db)
     return db.scalar(QStringLiteral("SELECT COALESCE(MAX(ID_TRANSAKCJI), 0) FROM TRANSAKCJA")).toLongLong();
 }
 
-DirectInsert reinsertStaged(platform::sql::Database &db, qint64 afterBatch)
+DirectInsert reinsertStaged(platform::sql::Database &db, qint64 afterBatch, const QList<WorkRows> &work)
 {
-    QList<platform::sql::Rows> staged;
+    QList<WorkRows> tables = work;
     for (const StagedTable &t : kStagedTables)
-        staged << db.select(QStringLiteral("SELECT * FROM %1 WHERE %2").arg(QLatin1String(t.table), stagedCondition(t)),
-                            {afterBatch});
-    for (qsizetype i = std::size(kStagedTables) - 1; i >= 0; --i)
-        db.exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(QLatin1String(kStagedTables[i].table), stagedCondition(kStagedTables[i])),
-                {afterBatch});
+        tables.append({QLatin1String(t.table), stagedCondition(t), afterBatch});
+    QList<platform::sql::Rows> staged;
+    for (const WorkRows &t : tables)
+        staged << db.select(QStringLiteral("SELECT * FROM %1 WHERE %2").arg(t.table, t.condition), {t.value});
+    for (qsizetype i = tables.size() - 1; i >= 0; --i)
+        db.exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(tables[i].table, tables[i].condition), {tables[i].value});
 
     DirectInsert direct;
     QElapsedTimer timer;
@@ -122,7 +123,7 @@ DirectInsert reinsertStaged(platform::sql::Database &db, qint64 afterBatch)
             continue;
         const QString marks = QStringList(rows.columns.size(), QStringLiteral("?")).join(QLatin1Char(','));
         QSqlQuery &insert = db.prepared(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                            .arg(QLatin1String(kStagedTables[i].table), rows.columns.join(QLatin1Char(',')), marks));
+                                            .arg(tables[i].table, rows.columns.join(QLatin1Char(',')), marks));
         for (const QVariantList &row : rows.rows) {
             for (int c = 0; c < row.size(); ++c)
                 insert.bindValue(c, row[c]);
@@ -142,7 +143,7 @@ void printDirectRatio(const char *what, double seconds, const DirectInsert &dire
         return;
     }
     const double percent = 100.0 * direct.seconds / seconds;
-    std::printf("%s: %.2f s against %.2f s of inserting its %lld staged rows directly = %.0f %% of direct inserts "
+    std::printf("%s: %.2f s against %.2f s of inserting its %lld rows directly = %.0f %% of direct inserts "
                 "(goal >= 50 %%: %s)\n",
                 what, seconds, direct.seconds, direct.rows, percent, percent >= 50 ? "met" : "NOT MET");
     std::fflush(stdout);

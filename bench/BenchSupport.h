@@ -65,13 +65,20 @@ struct RateLine {
 // batches after afterBatch (the batch rows, their documents with lines, VAT
 // rows and splits, settlements and master data) read back and deleted, then
 // inserted again with the same values through prepared statements, one row a
-// statement, in one transaction. Answers the seconds of the inserts.
+// statement, in one transaction, after the work rows named. Answers the
+// seconds of the inserts.
 struct DirectInsert {
     double seconds = -1;
     qint64 rows = 0;
 };
+// Work rows an import must also store, by table and the condition that picks them.
+struct WorkRows {
+    QString table;
+    QString condition; // with one "?" for value
+    QVariant value;
+};
 qint64 lastBatch(platform::sql::Database &db);
-DirectInsert reinsertStaged(platform::sql::Database &db, qint64 afterBatch);
+DirectInsert reinsertStaged(platform::sql::Database &db, qint64 afterBatch, const QList<WorkRows> &work = {});
 
 // "<what>: <percent> % of direct inserts (goal >= 50 %: met)", or NOT MET.
 void printDirectRatio(const char *what, double seconds, const DirectInsert &direct);

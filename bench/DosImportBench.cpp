@@ -2,8 +2,9 @@
 // documents of four lines, two register rows each, 1,000 contractors)
 // imported by IMPORT_LUSOR_DOS on SQLite and, when ZQ_TEST_PG names a server,
 // on PostgreSQL; beside it a bare read of the same files through shapelib,
-// every field of every record, and inserting the rows the import staged
-// directly through prepared statements, the floor the import is measured against.
+// every field of every record, and inserting the rows the import staged (with
+// those of its two work tables) directly through prepared statements, the
+// floor the import is measured against.
 #include "bench/BenchSupport.h"
 #include "lusor1/import/DosFiles.h"
 #include "lusor1/import/DosImport.h"
@@ -81,7 +82,10 @@ double importInto(platform::sql::Database &db, const QString &folder, const char
     if (!reader.run(folder))
         return -1;
     const double seconds = bench::seconds(timer);
-    bench::printDirectRatio(what, seconds, bench::reinsertStaged(db, before));
+    // The rows of the two work tables, which the import must keep for its user, count with the staged ones.
+    const QList<bench::WorkRows> work{{QStringLiteral("LUSORDOS_VAT_SQL"), QStringLiteral("ID_UZYT_NR = ?"), 1},
+                                      {QStringLiteral("LUSORDOS_POZDOK_SQL"), QStringLiteral("ID_UZYT_NR = ?"), 1}};
+    bench::printDirectRatio(what, seconds, bench::reinsertStaged(db, before, work));
     return seconds;
 }
 
