@@ -4,6 +4,7 @@
 #include "platform/sql/SqlError.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -47,6 +48,105 @@ void onBothEngines(const QString &name, const std::function<void(const QString &
     }
     if (!onPrivateDatabase(QStringLiteral("zq_bench_") + name, run))
         std::printf("PostgreSQL: not run (ZQ_TEST_PG names no server)\n");
+}
+
+namespace {
+
+// Parents before children; each condition picks the rows of the batches after ?.
+constexpr const char *kDocuments = "SELECT ID_NAG_DOK FROM QJ_NAG_DOK WHERE ID_TRANSAKCJI > ?";
+constexpr const char *kLines = "SELECT P.ID_POZ_DOK FROM QJ_POZ_DOK P JOIN QJ_NAG_DOK N ON N.ID_NAG_DOK = P.ID_NAG_DOK "
+                               "WHERE N.ID_TRANSAKCJI > ?";
+constexpr const char *kContractors = "SELECT ID_KONTRAHENTA FROM QJ_KONTRAHENT WHERE ID_TRANSAKCJI > ?";
+constexpr const char *kOffices = "SELECT ID_QJ_URZEDU FROM QJ_URZEDY WHERE ID_TRANSAKCJI > ?";
+constexpr const char *kEmployees = "SELECT ID_PRACOWNIKA FROM QJ_PRACOWNIK WHERE ID_TRANSAKCJI > ?";
+
+struct StagedTable {
+    const char *table;
+    const char *key;    // the column that ties a row to its batch or parent
+    const char *parents; // the parents of the batches, null where the key is the batch
+};
+
+const StagedTable kStagedTables[] = {
+    {"TRANSAKCJA", "ID_TRANSAKCJI", nullptr},
+    {"QJ_NAG_DOK", "ID_TRANSAKCJI", nullptr},
+    {"QJ_POZ_DOK", "ID_NAG_DOK", kDocuments},
+    {"QJ_VAT", "ID_NAG_DOK", kDocuments},
+    {"QJ_MPK_DANE", "ID_POZ_DOK", kLines},
+    {"QJ_BT_DANE", "ID_POZ_DOK", kLines},
+    {"QJ_ROZLICZENIE", "ID_TRANSAKCJI", nullptr},
+    {"QJ_KONTRAHENT", "ID_TRANSAKCJI", nullptr},
+    {"QJ_KONTAKT", "ID_KONTRAHENTA", kContractors},
+    {"QJ_RACHUNEK_KONTRAHENTA", "ID_KONTRAHENTA", kContractors},
+    {"QJ_BANKI", "ID_TRANSAKCJI", nullptr},
+    {"QJ_URZEDY", "ID_TRANSAKCJI", nullptr},
+    {"QJ_RACHUNEK_URZEDU", "ID_URZEDU", kOffices},
+    {"QJ_PRACOWNIK", "ID_TRANSAKCJI", nullptr},
+    {"QJ_URZEDY_PRAC", "ID_PRAC", kEmployees},
+    {"QJ_RACHUNEK_PRACOWNIKA", "ID_PRACOWNIKA", kEmployees},
+    {"QJ_ADRESY_PRACOWNIKA", "ID_PRACOWNIKA", kEmployees},
+    {"QJ_KRAJE", "ID_TRANSAKCJI", nullptr},
+    {"QJ_MAJATEK", "ID_TRANSAKCJI", nullptr},
+};
+
+QString stagedCondition(const StagedTable &t)
+{
+    if (!t.parents)
+        return QStringLiteral("%1 > ?").arg(QLatin1String(t.key));
+    return QStringLiteral("%1 IN (%2)").arg(QLatin1String(t.key), QLatin1String(t.parents));
+}
+
+} // namespace
+
+qint64 lastBatch(platform::sql::Database &db)
+{
+    return db.scalar(QStringLiteral("SELECT COALESCE(MAX(ID_TRANSAKCJI), 0) FROM TRANSAKCJA")).toLongLong();
+}
+
+DirectInsert reinsertStaged(platform::sql::Database &db, qint64 afterBatch, const QList<WorkRows> &work)
+{
+    QList<WorkRows> tables = work;
+    for (const StagedTable &t : kStagedTables)
+        tables.append({QLatin1String(t.table), stagedCondition(t), afterBatch});
+    QList<platform::sql::Rows> staged;
+    for (const WorkRows &t : tables)
+        staged << db.select(QStringLiteral("SELECT * FROM %1 WHERE %2").arg(t.table, t.condition), {t.value});
+    for (qsizetype i = tables.size() - 1; i >= 0; --i)
+        db.exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(tables[i].table, tables[i].condition), {tables[i].value});
+
+    DirectInsert direct;
+    QElapsedTimer timer;
+    timer.start();
+    platform::sql::Transaction transaction(db);
+    for (qsizetype i = 0; i < staged.size(); ++i) {
+        const platform::sql::Rows &rows = staged[i];
+        if (rows.isEmpty())
+            continue;
+        const QString marks = QStringList(rows.columns.size(), QStringLiteral("?")).join(QLatin1Char(','));
+        QSqlQuery &insert = db.prepared(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                            .arg(tables[i].table, rows.columns.join(QLatin1Char(',')), marks));
+        for (const QVariantList &row : rows.rows) {
+            for (int c = 0; c < row.size(); ++c)
+                insert.bindValue(c, row[c]);
+            platform::sql::execPrepared(insert);
+        }
+        direct.rows += rows.size();
+    }
+    transaction.commit();
+    direct.seconds = seconds(timer);
+    return direct;
+}
+
+void printDirectRatio(const char *what, double seconds, const DirectInsert &direct)
+{
+    if (seconds <= 0 || direct.seconds <= 0) {
+        std::printf("%s: no ratio to direct inserts\n", what);
+        return;
+    }
+    const double percent = 100.0 * direct.seconds / seconds;
+    std::printf("%s: %.2f s against %.2f s of inserting its %lld rows directly = %.0f %% of direct inserts "
+                "(goal >= 50 %%: %s)\n",
+                what, seconds, direct.seconds, direct.rows, percent, percent >= 50 ? "met" : "NOT MET");
+    std::fflush(stdout);
 }
 
 void RateLine::print(const char *what, double seconds, qint64 count, double floor) const

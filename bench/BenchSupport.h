@@ -11,6 +11,10 @@
 
 #include <functional>
 
+namespace platform::sql {
+class Database;
+}
+
 namespace bench {
 
 // No window in a benchmark: a message is printed on stderr as "caption: text"
@@ -56,5 +60,27 @@ struct RateLine {
     const char *floorName;
     void print(const char *what, double seconds, qint64 count, double floor) const;
 };
+
+// The honest floor of a reader or an import: the rows it staged in the
+// batches after afterBatch (the batch rows, their documents with lines, VAT
+// rows and splits, settlements and master data) read back and deleted, then
+// inserted again with the same values through prepared statements, one row a
+// statement, in one transaction, after the work rows named. Answers the
+// seconds of the inserts.
+struct DirectInsert {
+    double seconds = -1;
+    qint64 rows = 0;
+};
+// Work rows an import must also store, by table and the condition that picks them.
+struct WorkRows {
+    QString table;
+    QString condition; // with one "?" for value
+    QVariant value;
+};
+qint64 lastBatch(platform::sql::Database &db);
+DirectInsert reinsertStaged(platform::sql::Database &db, qint64 afterBatch, const QList<WorkRows> &work = {});
+
+// "<what>: <percent> % of direct inserts (goal >= 50 %: met)", or NOT MET.
+void printDirectRatio(const char *what, double seconds, const DirectInsert &direct);
 
 } // namespace bench

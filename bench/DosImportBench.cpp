@@ -2,7 +2,9 @@
 // documents of four lines, two register rows each, 1,000 contractors)
 // imported by IMPORT_LUSOR_DOS on SQLite and, when ZQ_TEST_PG names a server,
 // on PostgreSQL; beside it a bare read of the same files through shapelib,
-// every field of every record, the floor the import is measured against.
+// every field of every record, and inserting the rows the import staged (with
+// those of its two work tables) directly through prepared statements, the
+// floor the import is measured against.
 #include "bench/BenchSupport.h"
 #include "lusor1/import/DosFiles.h"
 #include "lusor1/import/DosImport.h"
@@ -69,15 +71,22 @@ double bareRead(const QString &folder)
     return bench::seconds(timer);
 }
 
-double importInto(platform::sql::Database &db, const QString &folder)
+// The import's seconds, with its ratio to inserting what it staged directly.
+double importInto(platform::sql::Database &db, const QString &folder, const char *what)
 {
     bench::NoProgress progress;
     lusor1::DosImport reader(db, progress, {1, 1, 1, 0});
+    const qint64 before = bench::lastBatch(db);
     QElapsedTimer timer;
     timer.start();
     if (!reader.run(folder))
         return -1;
-    return bench::seconds(timer);
+    const double seconds = bench::seconds(timer);
+    // The rows of the two work tables, which the import must keep for its user, count with the staged ones.
+    const QList<bench::WorkRows> work{{QStringLiteral("LUSORDOS_VAT_SQL"), QStringLiteral("ID_UZYT_NR = ?"), 1},
+                                      {QStringLiteral("LUSORDOS_POZDOK_SQL"), QStringLiteral("ID_UZYT_NR = ?"), 1}};
+    bench::printDirectRatio(what, seconds, bench::reinsertStaged(db, before, work));
+    return seconds;
 }
 
 const bench::RateLine kFigures{30, 9, "lines", "bare read"};
@@ -105,12 +114,12 @@ int main(int argc, char **argv)
 
     {
         auto db = server::openDatabase(dir.filePath(QStringLiteral("bench.sqlite")));
-        kFigures.print("IMPORT_LUSOR_DOS, SQLite", importInto(*db, folder), lines, floor);
+        kFigures.print("IMPORT_LUSOR_DOS, SQLite", importInto(*db, folder, "IMPORT_LUSOR_DOS, SQLite"), lines, floor);
     }
 
     const bool onServer = bench::onPrivateDatabase(QStringLiteral("zq_bench_dos"), [&](const QString &location) {
         auto db = server::openDatabase(location);
-        kFigures.print("IMPORT_LUSOR_DOS, PostgreSQL", importInto(*db, folder), lines, floor);
+        kFigures.print("IMPORT_LUSOR_DOS, PostgreSQL", importInto(*db, folder, "IMPORT_LUSOR_DOS, PostgreSQL"), lines, floor);
     });
     if (!onServer)
         std::printf("PostgreSQL: not run (ZQ_TEST_PG names no server)\n");

@@ -1,7 +1,8 @@
 // A trade exchange file of 50,000 documents (about 250,000 lines) imported by
 // IMPORT_TEKST on SQLite and, when ZQ_TEST_PG names a server, on PostgreSQL;
 // beside it a bare copy of the same rows between two SQLite files (no checks,
-// no new ids), the floor the import is measured against.
+// no new ids), and inserting the rows the import staged directly through
+// prepared statements, the floor the import is measured against.
 #include "bench/BenchSupport.h"
 #include "lusor1/import/TradeExchangeImport.h"
 #include "lusor1/import/TradeExchangeLayouts.h"
@@ -24,15 +25,19 @@ namespace {
 
 const QString kPassword = platform::files::defaultExchangePassword();
 
-double importInto(platform::sql::Database &db, const QString &file)
+// The import's seconds, with its ratio to inserting what it staged directly.
+double importInto(platform::sql::Database &db, const QString &file, const char *what)
 {
     bench::NoProgress progress;
     lusor1::TradeExchangeImport reader(db, progress, {kPassword, 1, 0});
+    const qint64 before = bench::lastBatch(db);
     QElapsedTimer timer;
     timer.start();
     if (!reader.run(file))
         return -1;
-    return bench::seconds(timer);
+    const double seconds = bench::seconds(timer);
+    bench::printDirectRatio(what, seconds, bench::reinsertStaged(db, before));
+    return seconds;
 }
 
 // Every row of every table of the file into a second SQLite file, statement by statement.
@@ -108,12 +113,13 @@ int main(int argc, char **argv)
 
     {
         auto db = server::openDatabase(dir.filePath(QStringLiteral("bench.sqlite")));
-        kFigures.print("IMPORT_TEKST, SQLite", importInto(*db, file), counts.documents, copySeconds);
+        kFigures.print("IMPORT_TEKST, SQLite", importInto(*db, file, "IMPORT_TEKST, SQLite"), counts.documents, copySeconds);
     }
 
     const bool onServer = bench::onPrivateDatabase(QStringLiteral("zq_bench_exchange"), [&](const QString &location) {
         auto db = server::openDatabase(location);
-        kFigures.print("IMPORT_TEKST, PostgreSQL", importInto(*db, file), counts.documents, copySeconds);
+        kFigures.print("IMPORT_TEKST, PostgreSQL", importInto(*db, file, "IMPORT_TEKST, PostgreSQL"), counts.documents,
+                       copySeconds);
     });
     if (!onServer)
         std::printf("PostgreSQL: not run (ZQ_TEST_PG names no server)\n");

@@ -199,10 +199,15 @@ double bareForms(const QString &folder)
     return seconds(timer);
 }
 
-void report(const char *what, double engine, double bare, qint64 engineBytes, qint64 bareBytes)
+// goal: the least share of the bare loop's speed the engine should reach, 0 for none.
+void report(const char *what, double engine, double bare, qint64 engineBytes, qint64 bareBytes, double goal = 0)
 {
-    std::printf("%-44s engine %7.2f s  bare QPdfWriter %7.2f s  engine speed %5.1f %% of bare  (PDF %lld / %lld kB)\n", what,
-                engine, bare, 100.0 * bare / engine, engineBytes / 1024, bareBytes / 1024);
+    const double share = 100.0 * bare / engine;
+    std::printf("%-44s engine %7.2f s  bare QPdfWriter %7.2f s  engine speed %5.1f %% of bare  (PDF %lld / %lld kB)", what,
+                engine, bare, share, engineBytes / 1024, bareBytes / 1024);
+    if (goal > 0)
+        std::printf("  (goal >= %.0f %%: %s)", goal, share >= goal ? "met" : "NOT MET");
+    std::printf("\n");
 }
 
 } // namespace
@@ -227,7 +232,7 @@ int main(int argc, char **argv)
     const double engine = engineList(engineFile, &pages, &laying);
     const double bare = bareList(bareFile);
     std::printf("error list: %d rows on %d pages, %.2f s of it laying the bands\n", kListRows, pages, laying);
-    report("1,000 pages of the list report", engine, bare, QFile(engineFile).size(), QFile(bareFile).size());
+    report("1,000 pages of the list report", engine, bare, QFile(engineFile).size(), QFile(bareFile).size(), 50);
 
     const double engineForm = engineForms(dir.path());
     const double bareForm = bareForms(dir.path());

@@ -1,7 +1,8 @@
 // The readers of outside files at scale: a text-file folder of 100,000
 // documents (about 500,000 lines) and a payroll of 5,000 employees read into
 // staged batches, against a bare read of the same files (lines decoded and
-// split, nothing stored). SQLite always; PostgreSQL when ZQ_BENCH_PG (or
+// split, nothing stored) and against inserting the staged rows directly, the
+// floor that counts. SQLite always; PostgreSQL when ZQ_BENCH_PG (or
 // ZQ_TEST_PG) names a server to create a database on.
 #include "bench/BenchSupport.h"
 #include "lusor1/common/TextUtilities.h"
@@ -86,6 +87,7 @@ void run(const char *engine, const QString &location, const QString &textFolder,
     vessa::signIn(*db, {server::demo::kDemoUser, server::demo::kDemoFirm, server::demo::kDemoYear});
 
     QElapsedTimer timer;
+    qint64 before = bench::lastBatch(*db);
     timer.start();
     lusor1::TextFolderReader textReader(*db);
     const auto result = textReader.ReadTextFolder(textFolder, lusor1::TextFolderKind::Full);
@@ -94,7 +96,9 @@ void run(const char *engine, const QString &location, const QString &textFolder,
     if (documents != text.documents)
         std::fprintf(stderr, "text folder: %lld of %d documents staged\n", documents, text.documents);
     report("text folder", engine, textBare, textStaged);
+    bench::printDirectRatio("  text folder", textStaged.seconds, bench::reinsertStaged(*db, before));
 
+    before = bench::lastBatch(*db);
     timer.restart();
     lusor1::PayrollReader payrollReader(*db);
     const qint64 batch = payrollReader.read({payroll.listPostings, payroll.contractPostings});
@@ -102,6 +106,7 @@ void run(const char *engine, const QString &location, const QString &textFolder,
     if (batch == 0)
         std::fprintf(stderr, "payroll: nothing staged\n");
     report("payroll", engine, payrollBare, payrollStaged);
+    bench::printDirectRatio("  payroll", payrollStaged.seconds, bench::reinsertStaged(*db, before));
 
     vessa::signOut();
     Database::setCurrent(nullptr);

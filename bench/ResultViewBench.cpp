@@ -103,8 +103,9 @@ void measure(Database &db, int rows, int rounds, bool inTransaction)
     std::printf("  plain Qt SQL: %.3f s, %.0f rows/s (%lld characters)\n", plainSeconds, rows / plainSeconds, plainChars);
     std::printf("  VAX_XV:       %.3f s, %.0f rows/s (%lld characters), +%.0f MB while reading\n", viewSeconds,
                 rows / viewSeconds, viewChars, gained);
-    std::printf("  VAX_XV row rate / plain row rate: %.0f %% (median of %d runs: %s)\n", 100.0 * plainSeconds / viewSeconds,
-                rounds, qPrintable(ratios.join(QStringLiteral(", "))));
+    const double share = 100.0 * plainSeconds / viewSeconds;
+    std::printf("  VAX_XV row rate / plain row rate: %.0f %% (median of %d runs: %s)%s\n", share, rounds,
+                qPrintable(ratios.join(QStringLiteral(", "))), !db.isSqlite() ? "" : share >= 80 ? "  (goal >= 80 %: met)" : "  (goal >= 80 %: NOT MET)");
 }
 
 } // namespace

@@ -100,7 +100,9 @@ QString QueryCursor::text(int column) const
     QString text;
     if (m_rowText.text(column, &text))
         return text;
-    return Cursor::text(column);
+    // Read straight, not through the virtual calls of Cursor::text: a result
+    // view asks for every column of every row.
+    return valueText(m_query.value(column), m_decimal.value(column));
 }
 
 RowsCursor::RowsCursor(Rows rows) : m_rows(std::move(rows)) {}

@@ -94,7 +94,12 @@ QString ResultView::text(int column) const
 {
     if (!m_hasRow || column < 1 || column > m_cursor->columnCount())
         return {};
-    return m_cursor->text(column - 1).left(widthOf(column));
+    // Cut in place: most texts fit and go on as they are.
+    QString text = m_cursor->text(column - 1);
+    const int width = widthOf(column);
+    if (width >= 0 && text.size() > width)
+        text.truncate(width);
+    return text;
 }
 
 text::Decimal ResultView::decimal(int column) const

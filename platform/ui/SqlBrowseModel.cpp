@@ -228,7 +228,10 @@ int SqlBrowseModel::estimatedCount() const
         const auto table = single.match(m_from);
         if (!table.hasMatch() || !whereText().isEmpty())
             return 0;
-        const Rows rows = database().select(QStringLiteral("SELECT MIN(ROWID), MAX(ROWID) FROM ") + table.captured(1));
+        // Each bound in its own query: SQLite reads MIN and MAX from the key's ends
+        // only when a query asks for one of them, and scans the table for both.
+        const QString from = QStringLiteral(" FROM ") + table.captured(1) + QLatin1Char(')');
+        const Rows rows = database().select(QStringLiteral("SELECT (SELECT MIN(ROWID)") + from + QStringLiteral(", (SELECT MAX(ROWID)") + from);
         if (rows.rows.isEmpty() || rows.rows.first().value(0).isNull())
             return 0;
         return int(std::min<qint64>(rows.rows.first().value(1).toLongLong() - rows.rows.first().value(0).toLongLong() + 1, 2000000000));
