@@ -2,6 +2,7 @@
 
 #include "product/vessa/Vessa.h"
 
+#include "platform/runtime/ExportTable.h"
 #include "platform/ui/TabNavigator.h"
 
 namespace product {
@@ -102,5 +103,15 @@ platform::ui::Window::Services LibraryFrame::windowServices() const
     };
     return services;
 }
+
+LibraryLifetime::LibraryLifetime(LibraryFrame &(*frame)(), const QString &exportTable, const QString &entryPrefix) : m_frame(frame)
+{
+    m_frame().load();
+    platform::runtime::ExportTable &table = platform::runtime::exportTableOf(exportTable);
+    table.add(entryPrefix + QStringLiteral(":INIT"), [frame] { frame().start(nullptr, nullptr); });
+    table.add(entryPrefix + QStringLiteral(":KILL"), [frame] { frame().stop(); });
+}
+
+LibraryLifetime::~LibraryLifetime() { m_frame().unload(); }
 
 } // namespace product

@@ -5,6 +5,8 @@
 #include "platform/ui/ErrorClass.h"
 #include "platform/ui/Window.h"
 
+#include <QString>
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -73,6 +75,21 @@ private:
     std::unique_ptr<platform::ui::FuzzyClass> m_fuzzy;
     std::unique_ptr<ErrorClass> m_errors;
     std::unique_ptr<INIClass> m_settings;
+};
+
+// A library's life with the program, one static object in the library: its
+// frame loaded when the program starts and unloaded at its end, and the start
+// and stop entries ("LUSOR1:INIT", "LUSOR1:KILL") in its export table. Opened
+// by name the entries have no managers to hand over: the library keeps its own.
+class LibraryLifetime {
+public:
+    LibraryLifetime(LibraryFrame &(*frame)(), const QString &exportTable, const QString &entryPrefix);
+    ~LibraryLifetime();
+    LibraryLifetime(const LibraryLifetime &) = delete;
+    LibraryLifetime &operator=(const LibraryLifetime &) = delete;
+
+private:
+    LibraryFrame &(*m_frame)();
 };
 
 } // namespace product

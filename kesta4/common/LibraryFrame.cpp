@@ -1,9 +1,6 @@
 #include "LibraryFrame.h"
 
-#include "Exports.h"
-
 #include "lusor1/common/LibraryFrame.h"
-#include "product/LibraryFrame.h"
 #include "product/kesta1/Kesta1.h"
 #include "product/kesta4c/Kesta4c.h"
 #include "product/morlen/Morlen.h"
@@ -13,11 +10,6 @@
 #include "product/vessa/Vessa.h"
 
 namespace kesta4 {
-
-ErrorClass *ErrorManager = nullptr;
-INIClass *IniManager = nullptr;
-bool LibraryInitDone = false;
-bool LibraryKillDone = false;
 
 namespace {
 
@@ -38,31 +30,6 @@ void clearLibraryData()
     g_register.clear();
 }
 
-product::LibraryFrame &frame()
-{
-    static product::LibraryFrame f({ErrorManager,
-                                    IniManager,
-                                    LibraryInitDone,
-                                    LibraryKillDone,
-                                    [] { return &t_status; },
-                                    {{ormit::ORMIT_INIT, ormit::ORMIT_KILL},
-                                     {vessa::VESSA_INIT, vessa::VESSA_KILL},
-                                     {morlen::MORLEN_INIT, morlen::MORLEN_KILL},
-                                     {kesta1::KESTA1_INIT, kesta1::KESTA1_KILL},
-                                     {kesta4c::KESTA4C_INIT, kesta4c::KESTA4C_KILL},
-                                     {lusor1::LUSOR1_INIT, lusor1::LUSOR1_KILL},
-                                     {quidel::QUIDEL_INIT, quidel::QUIDEL_KILL},
-                                     {selvik::SELVIK_INIT, selvik::SELVIK_KILL}},
-                                    clearLibraryData});
-    return f;
-}
-
-struct LibraryLifetime {
-    LibraryLifetime() { DllGlobalDataInit(); }
-    ~LibraryLifetime() { DllGlobalDataKill(); }
-};
-const LibraryLifetime g_lifetime;
-
 } // namespace
 
 TaxpayerBlock &taxpayer() { return g_taxpayer; }
@@ -70,21 +37,23 @@ EuStatementRows &euStatementRows() { return g_euRows; }
 EDeclarationExport &edeclarationExport() { return g_export; }
 RegisterMemory &registerMemory() { return g_register; }
 
-product::LibraryFrame &libraryFrame() { return frame(); }
-platform::ui::Window::Services windowServices() { return frame().windowServices(); }
+product::LibraryFrame &libraryFrame()
+{
+    static product::LibraryFrame f({ErrorManager, IniManager, LibraryInitDone, LibraryKillDone, [] { return &t_status; },
+                                    {{ormit::ORMIT_INIT, ormit::ORMIT_KILL}, {vessa::VESSA_INIT, vessa::VESSA_KILL},
+                                     {morlen::MORLEN_INIT, morlen::MORLEN_KILL}, {kesta1::KESTA1_INIT, kesta1::KESTA1_KILL},
+                                     {kesta4c::KESTA4C_INIT, kesta4c::KESTA4C_KILL}, {lusor1::LUSOR1_INIT, lusor1::LUSOR1_KILL},
+                                     {quidel::QUIDEL_INIT, quidel::QUIDEL_KILL}, {selvik::SELVIK_INIT, selvik::SELVIK_KILL}},
+                                    clearLibraryData});
+    return f;
+}
 
-void DllGlobalDataInit() { frame().load(); }
-void DllGlobalDataKill() { frame().unload(); }
+platform::ui::Window::Services windowServices() { return libraryFrame().windowServices(); }
 
-void KESTA4_INIT(ErrorClass *errors, INIClass *settings) { frame().start(errors, settings); }
-void KESTA4_KILL() { frame().stop(); }
+void KESTA4_INIT(ErrorClass *errors, INIClass *settings) { libraryFrame().start(errors, settings); }
+void KESTA4_KILL() { libraryFrame().stop(); }
 
-namespace {
-
-// Opened by name the entries have no managers to hand over: the library keeps its own.
-const ExportRegistrar exportInit(QStringLiteral("KESTA4:INIT"), [] { KESTA4_INIT(nullptr, nullptr); });
-const ExportRegistrar exportKill(QStringLiteral("KESTA4:KILL"), [] { KESTA4_KILL(); });
-
-} // namespace
+// Loaded with the program and unloaded at its end.
+static const product::LibraryLifetime g_lifetime(libraryFrame, QStringLiteral("kesta4"), QStringLiteral("KESTA4"));
 
 } // namespace kesta4

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "product/LibraryFrame.h"
+
 #include "platform/settings/INIClass.h"
 #include "platform/text/Decimal.h"
 #include "platform/ui/ClassLibrary.h"
@@ -9,10 +11,6 @@
 #include <QList>
 #include <QString>
 
-namespace product {
-class LibraryFrame;
-}
-
 // What the host sees of kesta4 at start and stop, the objects every window of
 // the library shares, and the library-wide data through which the declaration
 // procedures hand values to one another. The box set of the form in hand, the
@@ -21,18 +19,7 @@ class LibraryFrame;
 // (kesta4/vat7/ReturnInHand.h); the rest lives here.
 namespace kesta4 {
 
-using platform::settings::INIClass;
-using platform::ui::ErrorClass;
-
-// The error and settings managers in use: the host's when it gave them, else the library's own.
-extern ErrorClass *ErrorManager;
-extern INIClass *IniManager;
-
-// The library's frame: its own managers and fuzzy matcher, load and unload, start and stop.
-product::LibraryFrame &libraryFrame();
-
-extern bool LibraryInitDone;
-extern bool LibraryKillDone;
+#include "product/LibraryNames.h"
 
 // The taxpayer block: who files the declaration, filled by USTAL_DANE_PODATNIKA
 // for a firm and period and copied by every form and annex window.
@@ -116,10 +103,5 @@ platform::ui::Window::Services windowServices();
 // The start and stop entries; either manager may be null.
 void KESTA4_INIT(ErrorClass *errors, INIClass *settings);
 void KESTA4_KILL();
-
-// Load and unload of the library; run by the library itself when it is loaded
-// and unloaded, callable again to start from a fresh load.
-void DllGlobalDataInit();
-void DllGlobalDataKill();
 
 } // namespace kesta4

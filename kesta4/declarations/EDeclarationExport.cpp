@@ -164,10 +164,10 @@ void presetAnnexFlags(platform::sql::Database &db, const DeclarationRow &row)
                                 .isEmpty();
 }
 
-ExportXmlDialog::ExportXmlDialog(int mode, const QString &description, const QString &creation, const QString &kind, QWidget *parent)
-    : QDialog(parent), m_mode(mode)
+ExportXmlDialog::ExportXmlDialog(int mode, const QString &description, const QString &creation, const QString &kind, Services services,
+                                 QWidget *parent)
+    : platform::ui::Window(QStringLiteral("Export_XML_eDeklaracje"), std::move(services), parent), m_mode(mode)
 {
-    setObjectName(QStringLiteral("Export_XML_eDeklaracje"));
     const bool database = mode == 1;
     setWindowTitle(database ? QStringLiteral("Przygotowanie elektronicznej wersji deklaracji") : QStringLiteral("Eksport do pliku XML"));
     auto *layout = new QVBoxLayout(this);
@@ -242,17 +242,18 @@ ExportXmlDialog::ExportXmlDialog(int mode, const QString &description, const QSt
     auto *buttons = new QHBoxLayout;
     auto *execute = new QPushButton(QStringLiteral("Wykonaj (F10)"), this);
     execute->setObjectName(QStringLiteral("B_WYKONAJ"));
-    execute->setShortcut(QKeySequence(Qt::Key_F10));
     auto *cancel = new QPushButton(QStringLiteral("Anuluj (Esc)"), this);
     buttons->addStretch();
     buttons->addWidget(execute);
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
-    connect(execute, &QPushButton::clicked, this, [this] {
+    auto confirm = [this] {
         if (this->execute())
             accept();
-    });
+    };
+    connect(execute, &QPushButton::clicked, this, confirm);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    bindKey(QKeySequence(Qt::Key_F10), confirm);
 }
 
 bool ExportXmlDialog::prepare()
@@ -295,10 +296,10 @@ void ExportXmlDialog::chooseFile()
 
 int Export_XML_eDeklaracje(int mode, const QString &description, const QString &creation, const QString &kind)
 {
-    ExportXmlDialog dialog(mode, description, creation, kind);
+    ExportXmlDialog dialog(mode, description, creation, kind, windowServices());
     if (!dialog.prepare())
         return 0;
-    return dialog.exec() == QDialog::Accepted ? 1 : 0;
+    return dialog.run() == QDialog::Accepted ? 1 : 0;
 }
 
 bool exportEDeclaration(platform::sql::Database &db, DeclarationRegister &declarations, const ExportRequest &request)

@@ -2,7 +2,7 @@
 
 #include "DeclarationRegister.h"
 
-#include <QDialog>
+#include "platform/ui/Window.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -26,10 +26,11 @@ struct ExportRequest {
 
 // Export_XML_eDeklaracje: the office, the annex choices and the name. Mode 0
 // file, 1 database.
-class ExportXmlDialog : public QDialog {
+class ExportXmlDialog : public platform::ui::Window {
     Q_OBJECT
 public:
-    ExportXmlDialog(int mode, const QString &description, const QString &creation, const QString &kind, QWidget *parent = nullptr);
+    ExportXmlDialog(int mode, const QString &description, const QString &creation, const QString &kind, Services services,
+                    QWidget *parent = nullptr);
     // The office in force today and its code; false (told) when either is missing.
     bool prepare();
     // "Wykonaj": refused (told) while the name is empty.

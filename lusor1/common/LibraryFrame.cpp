@@ -1,9 +1,6 @@
 #include "LibraryFrame.h"
 
-#include "Exports.h"
 #include "WindowServices.h"
-
-#include "product/LibraryFrame.h"
 
 #include "product/kesta1/Kesta1.h"
 #include "product/ormit/Ormit.h"
@@ -15,11 +12,6 @@
 #include <memory>
 
 namespace lusor1 {
-
-ErrorClass *ErrorManager = nullptr;
-INIClass *IniManager = nullptr;
-bool LibraryInitDone = false;
-bool LibraryKillDone = false;
 
 int GLO_ID_ZRODLA = 0;
 int GLO_ID_ZRODLA_SCHEMATOW = 0;
@@ -53,31 +45,17 @@ void clearLibraryData()
         queue.free();
 }
 
-product::LibraryFrame &frame()
+} // namespace
+
+product::LibraryFrame &libraryFrame()
 {
-    static product::LibraryFrame f({ErrorManager,
-                                    IniManager,
-                                    LibraryInitDone,
-                                    LibraryKillDone,
-                                    [] { return &t_data.status; },
-                                    {{vessa::VESSA_INIT, vessa::VESSA_KILL},
-                                     {ormit::ORMIT_INIT, ormit::ORMIT_KILL},
-                                     {kesta1::KESTA1_INIT, kesta1::KESTA1_KILL},
-                                     {quidel::QUIDEL_INIT, quidel::QUIDEL_KILL},
-                                     {pirud::PIRUD_INIT, pirud::PIRUD_KILL},
-                                     {selvik::SELVIK_INIT, selvik::SELVIK_KILL}},
+    static product::LibraryFrame f({ErrorManager, IniManager, LibraryInitDone, LibraryKillDone, [] { return &t_data.status; },
+                                    {{vessa::VESSA_INIT, vessa::VESSA_KILL}, {ormit::ORMIT_INIT, ormit::ORMIT_KILL},
+                                     {kesta1::KESTA1_INIT, kesta1::KESTA1_KILL}, {quidel::QUIDEL_INIT, quidel::QUIDEL_KILL},
+                                     {pirud::PIRUD_INIT, pirud::PIRUD_KILL}, {selvik::SELVIK_INIT, selvik::SELVIK_KILL}},
                                     clearLibraryData});
     return f;
 }
-
-// The library is loaded with the program and unloaded at its end.
-struct LibraryLifetime {
-    LibraryLifetime() { DllGlobalDataInit(); }
-    ~LibraryLifetime() { DllGlobalDataKill(); }
-};
-const LibraryLifetime g_lifetime;
-
-} // namespace
 
 void LibraryQueue::clearBuffer()
 {
@@ -103,21 +81,12 @@ LibraryQueue &libraryQueue(const QString &name)
 platform::ui::ErrorStatusClass &threadErrorStatus() { return t_data.status; }
 QString &threadText() { return t_data.text; }
 
-product::LibraryFrame &libraryFrame() { return frame(); }
-platform::ui::Window::Services windowServices() { return frame().windowServices(); }
+platform::ui::Window::Services windowServices() { return libraryFrame().windowServices(); }
 
-void DllGlobalDataInit() { frame().load(); }
-void DllGlobalDataKill() { frame().unload(); }
+void LUSOR1_INIT(ErrorClass *errors, INIClass *settings) { libraryFrame().start(errors, settings); }
+void LUSOR1_KILL() { libraryFrame().stop(); }
 
-void LUSOR1_INIT(ErrorClass *errors, INIClass *settings) { frame().start(errors, settings); }
-void LUSOR1_KILL() { frame().stop(); }
-
-namespace {
-
-// Opened by name the entries have no managers to hand over: the library keeps its own.
-const ExportRegistrar exportInit(QStringLiteral("LUSOR1:INIT"), [] { LUSOR1_INIT(nullptr, nullptr); });
-const ExportRegistrar exportKill(QStringLiteral("LUSOR1:KILL"), [] { LUSOR1_KILL(); });
-
-} // namespace
+// Loaded with the program and unloaded at its end.
+static const product::LibraryLifetime g_lifetime(libraryFrame, QStringLiteral("lusor1"), QStringLiteral("LUSOR1"));
 
 } // namespace lusor1

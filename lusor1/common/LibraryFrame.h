@@ -1,5 +1,7 @@
 #pragma once
 
+#include "product/LibraryFrame.h"
+
 #include "platform/settings/INIClass.h"
 #include "platform/ui/ClassLibrary.h"
 #include "platform/ui/ErrorClass.h"
@@ -10,26 +12,11 @@
 
 #include <memory>
 
-namespace product {
-class LibraryFrame;
-}
-
 // What the host and kesta4 see of lusor1 at start and stop, and the objects
 // every window and procedure of the library shares.
 namespace lusor1 {
 
-using platform::settings::INIClass;
-using platform::ui::ErrorClass;
-
-// The error and settings managers in use: the host's when it gave them, else the library's own.
-extern ErrorClass *ErrorManager;
-extern INIClass *IniManager;
-
-// The library's frame: its own managers and fuzzy matcher, load and unload, start and stop.
-product::LibraryFrame &libraryFrame();
-
-extern bool LibraryInitDone;
-extern bool LibraryKillDone;
+#include "product/LibraryNames.h"
 
 // A queue shared by the procedures that fill it, living while the library is loaded.
 struct LibraryQueue {
@@ -57,10 +44,5 @@ QString &threadText();
 // The start and stop entries.
 void LUSOR1_INIT(ErrorClass *errors, INIClass *settings);
 void LUSOR1_KILL();
-
-// Load and unload of the library; run by the library itself when it is loaded
-// and unloaded, callable again to start from a fresh load.
-void DllGlobalDataInit();
-void DllGlobalDataKill();
 
 } // namespace lusor1

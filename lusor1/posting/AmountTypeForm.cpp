@@ -31,13 +31,11 @@ constexpr int kFormulaWidth = 500;
 }
 
 AmountTypeEditor::AmountTypeEditor(int request, const QString &kinds, const AmountTypeRecord &record)
-    : m_request(request), m_record(record)
+    : TypeRowEditor(request, record)
 {
     for (const platform::text::KindItem &item : platform::text::parseKindList(kinds, false))
         m_kinds << qMakePair(item.name, item.code);
 }
-
-bool AmountTypeEditor::viewOnly() const { return m_request == vessa::ViewRecord; }
 
 bool AmountTypeEditor::save(Focus *focus)
 {

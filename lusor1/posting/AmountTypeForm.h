@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TypeRow.h"
+
 #include "platform/ui/RecordForm.h"
 
 #include <QString>
@@ -11,11 +13,8 @@ class QPushButton;
 
 namespace lusor1 {
 
-// One row of QJD_TYP_KWOTY: an amount type of a document type.
-struct AmountTypeRecord {
-    qint64 id = 0;   // ID_TYPU_KWOTY
-    qint64 type = 0; // ID_TYPU_DOK
-    QString name;            // NAZWA
+// One row of QJD_TYP_KWOTY (id: ID_TYPU_KWOTY): an amount type of a document type.
+struct AmountTypeRecord : TypeRow {
     QString description;     // OPIS
     QString formula;         // FORMULA_SQL
     QString currencyFormula; // FORMULA_SQL_WAL
@@ -26,14 +25,12 @@ struct AmountTypeRecord {
 extern AmountTypeRecord QJDTK;
 
 // The amount type's checks and its save, without widgets.
-class AmountTypeEditor {
+class AmountTypeEditor : public TypeRowEditor<AmountTypeRecord> {
 public:
     enum class Focus { None, Name, PostingKind, Formula, CurrencyFormula };
     // request: vessa insert, change or view; kinds: the node's TYPY_DEKRETOW.
     AmountTypeEditor(int request, const QString &kinds, const AmountTypeRecord &record);
 
-    bool viewOnly() const;
-    AmountTypeRecord &record() { return m_record; }
     // The node's kinds as the drop list offers them: names shown, codes stored.
     const QList<QPair<QString, QString>> &offeredKinds() const { return m_kinds; }
 
@@ -41,9 +38,7 @@ public:
     bool save(Focus *focus = nullptr);
 
 private:
-    int m_request;
     QList<QPair<QString, QString>> m_kinds;
-    AmountTypeRecord m_record;
 };
 
 // The window "Typy kwot".

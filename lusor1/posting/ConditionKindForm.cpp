@@ -37,7 +37,7 @@ thread_local bool t_saved = false;
 const QStringList kConditionKinds{QStringLiteral("NAG"), QStringLiteral("POZ")};
 }
 
-ConditionKindEditor::ConditionKindEditor(int request, const ConditionKindRecord &record) : m_request(request), m_record(record)
+ConditionKindEditor::ConditionKindEditor(int request, const ConditionKindRecord &record) : TypeRowEditor(request, record)
 {
     if (request == vessa::InsertRecord) {
         m_record.valueMethod = QStringLiteral("P");
@@ -47,11 +47,8 @@ ConditionKindEditor::ConditionKindEditor(int request, const ConditionKindRecord 
         DocumentTypeEditor::Kind kind{platform::text::kindName(code), code};
         (m_record.postingKinds.contains(code) ? m_kinds.chosen : m_kinds.available) << kind;
     }
-    m_kinds.availableCurrent = m_kinds.available.isEmpty() ? -1 : 0;
-    m_kinds.chosenCurrent = m_kinds.chosen.isEmpty() ? -1 : 0;
+    m_kinds.highlightFirst();
 }
-
-bool ConditionKindEditor::viewOnly() const { return m_request == vessa::ViewRecord; }
 
 QStringList ConditionKindEditor::variables() const
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DocumentTypeForm.h"
+#include "TypeRow.h"
 
 #include "platform/ui/RecordForm.h"
 
@@ -18,11 +19,8 @@ namespace lusor1 {
 
 class KindMoverBox;
 
-// One row of QJD_RODZAJ_WARUNKU_DEKR: a condition kind of a document type.
-struct ConditionKindRecord {
-    qint64 id = 0;   // ID_RODZAJU_WARUNKU
-    qint64 type = 0; // ID_TYPU_DOK
-    QString name;         // NAZWA
+// One row of QJD_RODZAJ_WARUNKU_DEKR (id: ID_RODZAJU_WARUNKU): a condition kind of a document type.
+struct ConditionKindRecord : TypeRow {
     QString valueMethod;  // TYP_FPD: "P" typed by the user, "LW" from the metabase list
     QString variable;     // NAZWA_ZMIENNEJ
     QString postingKinds; // TYP_DEKRETU: codes, each followed by "|"
@@ -35,13 +33,10 @@ struct ConditionKindRecord {
 extern ConditionKindRecord QJDRWD;
 
 // The condition kind's lists and its save, without widgets.
-class ConditionKindEditor {
+class ConditionKindEditor : public TypeRowEditor<ConditionKindRecord> {
 public:
     ConditionKindEditor(int request, const ConditionKindRecord &record);
 
-    int request() const { return m_request; }
-    bool viewOnly() const;
-    ConditionKindRecord &record() { return m_record; }
     DocumentTypeEditor::KindLists &postingKinds() { return m_kinds; }
     // The variables of the kind's data source, in name order.
     QStringList variables() const;
@@ -53,8 +48,6 @@ public:
     bool remove();
 
 private:
-    int m_request;
-    ConditionKindRecord m_record;
     DocumentTypeEditor::KindLists m_kinds;
 };
 

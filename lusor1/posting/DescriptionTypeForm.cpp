@@ -41,7 +41,7 @@ void remember(QStringList &history, const QString &value)
 } // namespace
 
 DescriptionTypeEditor::DescriptionTypeEditor(int request, const QString &kinds, const DescriptionTypeRecord &record)
-    : m_request(request), m_record(record)
+    : TypeRowEditor(request, record)
 {
     // Offered: the kinds of the node that the row has not chosen; chosen: the row's, even those the node dropped.
     for (const text::KindItem &kind : text::postingKinds())
@@ -49,11 +49,8 @@ DescriptionTypeEditor::DescriptionTypeEditor(int request, const QString &kinds, 
             m_kinds.available << DocumentTypeEditor::Kind{kind.name, kind.code};
     for (const text::KindItem &item : text::parseKindList(record.postingKinds, false))
         m_kinds.chosen << DocumentTypeEditor::Kind{item.name, item.code};
-    m_kinds.availableCurrent = m_kinds.available.isEmpty() ? -1 : 0;
-    m_kinds.chosenCurrent = m_kinds.chosen.isEmpty() ? -1 : 0;
+    m_kinds.highlightFirst();
 }
-
-bool DescriptionTypeEditor::viewOnly() const { return m_request == vessa::ViewRecord; }
 
 bool DescriptionTypeEditor::save(Focus *focus)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DocumentTypeForm.h"
+#include "TypeRow.h"
 
 #include "platform/ui/RecordForm.h"
 
@@ -15,11 +16,8 @@ namespace lusor1 {
 
 class KindMoverBox;
 
-// One row of QJD_TYP_OPISU: a description type of a document type.
-struct DescriptionTypeRecord {
-    qint64 id = 0;   // ID_TYPU_OPISU
-    qint64 type = 0; // ID_TYPU_DOK
-    QString name;         // NAZWA
+// One row of QJD_TYP_OPISU (id: ID_TYPU_OPISU): a description type of a document type.
+struct DescriptionTypeRecord : TypeRow {
     QString formula;      // FORMULA
     QString postingKinds; // TYPY_DEKRETOW, a kind list
 };
@@ -27,22 +25,18 @@ struct DescriptionTypeRecord {
 extern DescriptionTypeRecord QJDTO;
 
 // The description type's lists of posting kinds and its save, without widgets.
-class DescriptionTypeEditor {
+class DescriptionTypeEditor : public TypeRowEditor<DescriptionTypeRecord> {
 public:
     enum class Focus { None, Formula };
     // request: vessa insert, change or view; kinds: the node's TYPY_DEKRETOW.
     DescriptionTypeEditor(int request, const QString &kinds, const DescriptionTypeRecord &record);
 
-    bool viewOnly() const;
-    DescriptionTypeRecord &record() { return m_record; }
     DocumentTypeEditor::KindLists &postingKinds() { return m_kinds; }
 
     // "Zatwierdź": TYPY_DEKRETOW from the chosen kinds, then the row inserted or updated.
     bool save(Focus *focus = nullptr);
 
 private:
-    int m_request;
-    DescriptionTypeRecord m_record;
     DocumentTypeEditor::KindLists m_kinds;
 };
 

@@ -70,8 +70,7 @@ DocumentTypeEditor::KindLists kindListsOf(const QString &stored, const QList<pos
             lists.available << DocumentTypeEditor::Kind{kind.name, kind.code};
     for (const posting::KindItem &item : posting::parseKindList(stored, analytic))
         lists.chosen << DocumentTypeEditor::Kind{item.name, item.code};
-    lists.availableCurrent = lists.available.isEmpty() ? -1 : 0;
-    lists.chosenCurrent = lists.chosen.isEmpty() ? -1 : 0;
+    lists.highlightFirst();
     return lists;
 }
 
@@ -104,6 +103,12 @@ thread_local bool t_hasLastSaved = false;
 
 void DocumentTypeEditor::KindLists::choose() { moveKind(available, availableCurrent, chosen, chosenCurrent); }
 void DocumentTypeEditor::KindLists::release() { moveKind(chosen, chosenCurrent, available, availableCurrent); }
+
+void DocumentTypeEditor::KindLists::highlightFirst()
+{
+    availableCurrent = available.isEmpty() ? -1 : 0;
+    chosenCurrent = chosen.isEmpty() ? -1 : 0;
+}
 
 std::optional<DocumentTypeRecord> fetchDocumentType(qint64 source, const QString &signature, const QString &parent)
 {

@@ -53,6 +53,8 @@ public:
         // The arrow buttons: the highlighted entry goes to the end of the other list.
         void choose();
         void release();
+        // Each list's first entry highlighted (none in an empty list), as a form opens.
+        void highlightFirst();
     };
 
     // request: vessa::InsertRecord, ChangeRecord or ViewRecord. nextNumber: the

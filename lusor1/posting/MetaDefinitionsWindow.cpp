@@ -356,12 +356,12 @@ void MetaDefinitionsWindow::request(int request)
             m_logic.removeConditionKind(id);
             break;
         }
-        QJDRWD = ConditionKindRecord{id, type, list->currentValue(0).toString(), list->currentValue(5).toString(),
+        QJDRWD = ConditionKindRecord{{id, type, list->currentValue(0).toString()}, list->currentValue(5).toString(),
                                      list->currentValue(6).toString(), list->currentValue(7).toString(),
                                      list->currentValue(1).toInt(), list->currentValue(2).toInt(), list->currentValue(3).toInt(),
                                      list->currentValue(4).toInt()};
         if (request == ui::InsertRequest)
-            QJDRWD = ConditionKindRecord{0, type, {}, {}, {}, {}, 0, 0, 0, 0};
+            QJDRWD = ConditionKindRecord{{0, type, {}}, {}, {}, {}, 0, 0, 0, 0};
         vessa::GLOBALREQUEST = request;
         DEFWARUNKU_UPDATE();
         if (request == ui::InsertRequest && vessa::GLOBALRESPONSE == vessa::RequestCompleted)
@@ -375,8 +375,8 @@ void MetaDefinitionsWindow::request(int request)
             break;
         }
         QJDTK = request == ui::InsertRequest
-                    ? AmountTypeRecord{0, type, {}, {}, {}, {}, {}}
-                    : AmountTypeRecord{id, type, list->currentValue(0).toString(), list->currentValue(2).toString(),
+                    ? AmountTypeRecord{{0, type, {}}, {}, {}, {}, {}}
+                    : AmountTypeRecord{{id, type, list->currentValue(0).toString()}, list->currentValue(2).toString(),
                                        list->currentValue(1).toString(), list->currentValue(3).toString(), list->currentValue(4).toString()};
         vessa::GLOBALREQUEST = request;
         QJDTYPKWOTY_UPD(type, kinds);
@@ -386,8 +386,8 @@ void MetaDefinitionsWindow::request(int request)
             m_logic.removeDescriptionType(id);
             break;
         }
-        QJDTO = request == ui::InsertRequest ? DescriptionTypeRecord{0, type, {}, {}, {}}
-                                             : DescriptionTypeRecord{id, type, list->currentValue(0).toString(),
+        QJDTO = request == ui::InsertRequest ? DescriptionTypeRecord{{0, type, {}}, {}, {}}
+                                             : DescriptionTypeRecord{{id, type, list->currentValue(0).toString()},
                                                                      list->currentValue(1).toString(), list->currentValue(2).toString()};
         vessa::GLOBALREQUEST = request;
         QJDTYPOPISU_UPD(type, kinds);

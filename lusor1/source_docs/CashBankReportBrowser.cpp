@@ -21,13 +21,8 @@ namespace {
 SourceBrowserSetup reportSetup()
 {
     const QString date = QStringLiteral("@d17");
-    SourceBrowserSetup s;
-    s.browser = CashBankBrowser;
-    s.procedureName = QStringLiteral("RapKasBank_Brw");
-    s.title = QStringLiteral("Raporty finansowe");
-    s.heading = QString();
-    s.from = QStringLiteral("RAPORT_KAS_BANK A");
-    s.idField = QStringLiteral("A.ID_RAP");
+    SourceBrowserSetup s(CashBankBrowser, QStringLiteral("RapKasBank_Brw"), QStringLiteral("Raporty finansowe"), QString(),
+                         QStringLiteral("RAPORT_KAS_BANK A"), QStringLiteral("A.ID_RAP"));
     s.columns = {{QStringLiteral("Numer"), QStringLiteral("A.NUMER"), 20, QStringLiteral("@s30")},
                  {QStringLiteral("Data"), QStringLiteral("A.DATA"), 12, date},
                  {QStringLiteral("Data od"), QStringLiteral("A.DATA_OD"), 12, date},

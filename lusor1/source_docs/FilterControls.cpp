@@ -63,6 +63,28 @@ QPushButton *addClearButton(platform::ui::Window *window, QBoxLayout *layout, st
     return button;
 }
 
+QGroupBox *newPostedGroup(const QString &postedCaption, QButtonGroup **group, QWidget *parent)
+{
+    return newOptionGroup(QStringLiteral("Stan zaksięgowania dokumentów"),
+                          {QStringLiteral("wszystkie"), QStringLiteral("wysłane z ZQ-Nox"), postedCaption, QStringLiteral("nie zaksięgowane w ZQ-Telvo")},
+                          {0, 1, 2, 3}, group, parent);
+}
+
+// The ids of the ledger's documents are never NULL there, so "not in" keeps its meaning.
+SqlCondition postedInLedger(const QString &key, const QString &kind, bool posted, int firm)
+{
+    return {key + (posted ? QStringLiteral(" in ") : QStringLiteral(" not in "))
+                + QStringLiteral("(select k.NOX_ID_DOKUMENTU from NAG_DOK k where k.ID_FIRMY=? and k.NOX_TYP_DOKUMENTU=? "
+                                 "and k.NOX_ID_DOKUMENTU is not null)"),
+            {firm, kind}};
+}
+
+ExportRegistrar filterExport(const QString &name, SqlCondition (*filter)(int silent, bool *confirmed))
+{
+    return ExportRegistrar(name, {QStringLiteral("Cicho")},
+                           [filter](const QStringList &a) { return filter(a.value(0).trimmed().toInt(), nullptr).literalText(); });
+}
+
 SqlCondition runFilter(int silent, bool *confirmed, const std::function<SqlCondition()> &remembered,
                        const std::function<bool(SqlCondition *)> &dialog)
 {

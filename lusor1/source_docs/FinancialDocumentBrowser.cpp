@@ -22,13 +22,8 @@ SourceBrowserSetup financialSetup()
 {
     using F = FinancialDocumentBrowser;
     const QString amount = QStringLiteral("@n-15.2");
-    SourceBrowserSetup s;
-    s.browser = FinancialBrowser;
-    s.procedureName = QStringLiteral("DokumentFinansowy_Brw");
-    s.title = QStringLiteral("Dokumenty finansowe");
-    s.heading = QStringLiteral("Dokumenty finansowe");
-    s.from = QStringLiteral("DOKUMENT_FINANSOWY A");
-    s.idField = QStringLiteral("A.ID_DOKUMENTU_FINANSOWEGO");
+    SourceBrowserSetup s(FinancialBrowser, QStringLiteral("DokumentFinansowy_Brw"), QStringLiteral("Dokumenty finansowe"),
+                         QStringLiteral("Dokumenty finansowe"), QStringLiteral("DOKUMENT_FINANSOWY A"), QStringLiteral("A.ID_DOKUMENTU_FINANSOWEGO"));
     s.columns = {
         {QStringLiteral("R"), QStringLiteral("CASE WHEN COALESCE(A.ID_RAP,0)>0 THEN 'R' ELSE '' END"), 3, QStringLiteral("@s1"), {},
          QStringLiteral("RAPORT")},
@@ -50,7 +45,6 @@ SourceBrowserSetup financialSetup()
         {QString(), QStringLiteral("A.DOK_ZAKSIEGOWANY"), 0, QStringLiteral("@n1")},
     };
     s.condition = QStringLiteral("A.ID_FIRMY = %1").arg(vessa::DANE_ID_FIRMY);
-    s.sortCaptions = {QStringLiteral("Numer"), QStringLiteral("Data"), QStringLiteral("Kontrahenta"), QStringLiteral("Kwota")};
     s.sortOrders = {QStringLiteral("A.NUMER"), QStringLiteral("A.DATA"), QStringLiteral("A.PLATNIK"), QStringLiteral("A.KWOTA")};
     s.sortColumns = {F::Number, F::Date, F::Payer, F::Inflow};
     s.dateColumn = QStringLiteral("A.DATA");

@@ -336,12 +336,8 @@ SqlCondition financialFilter(int silent, bool *confirmed)
     return runFilterDialog<FinancialFilterDialog>(silent, confirmed, [] { return financialFilterCondition(FF8, vessa::DANE_ID_FIRMY); }, windowServices());
 }
 
-QString FILTRDOKFIN(int silent) { return financialFilter(silent).literalText(); }
-
 namespace {
-const ExportRegistrar exportFinancialFilter(QStringLiteral("FILTRDOKFIN"), {QStringLiteral("Cicho")}, [](const QStringList &a) {
-    return FILTRDOKFIN(a.value(0).trimmed().toInt());
-});
+const ExportRegistrar exportFinancialFilter = filterExport(QStringLiteral("FILTRDOKFIN"), financialFilter);
 } // namespace
 
 } // namespace lusor1

@@ -107,7 +107,7 @@ private:
     bool m_showing = false;
 };
 
+// As tradeFilter; exported as FILTRDOKFIN.
 SqlCondition financialFilter(int silent, bool *confirmed = nullptr);
-QString FILTRDOKFIN(int silent = 0);
 
 } // namespace lusor1

@@ -26,6 +26,14 @@ namespace lusor1 {
 
 // What one document window declares; the frame does the rest.
 struct SourceBrowserSetup {
+    SourceBrowserSetup() = default;
+    // The list's identity: the browser id, procedure name, title, heading, table and mark id.
+    SourceBrowserSetup(int browser, QString procedureName, QString title, QString heading, QString from, QString idField)
+        : browser(browser), procedureName(std::move(procedureName)), title(std::move(title)), heading(std::move(heading)),
+          from(std::move(from)), idField(std::move(idField))
+    {
+    }
+
     int browser = 0;           // the id it marks under (GLO_ID_BROWSERA)
     QString procedureName;
     QString title;
@@ -34,7 +42,8 @@ struct SourceBrowserSetup {
     QString idField;           // the mark id
     QList<platform::ui::BrowseColumn> columns;
     QString condition;         // the list's own condition (the firm)
-    QStringList sortCaptions;  // the sort drop list
+    // the sort drop list; the document lists all sort so
+    QStringList sortCaptions{QStringLiteral("Numer"), QStringLiteral("Data"), QStringLiteral("Kontrahenta"), QStringLiteral("Kwota")};
     QStringList sortOrders;    // ORDER text of each position
     QList<int> sortColumns;    // declared column shown bold for each position
     QString dateColumn;        // "A.DATA"

@@ -63,6 +63,15 @@ QString withoutTrailingBlanks(QString text)
     return text;
 }
 
+QList<DocumentTypeRow> documentTypeRows(const QList<QVariantList> &rows)
+{
+    QList<DocumentTypeRow> types;
+    for (const QVariantList &row : rows)
+        types << DocumentTypeRow{withoutTrailingBlanks(row.value(0).toString()), withoutTrailingBlanks(row.value(1).toString()),
+                                 withoutTrailingBlanks(row.value(2).toString()), row.value(3).toInt(), row.value(4).toLongLong()};
+    return types;
+}
+
 QString SqlCondition::literalText() const
 {
     QString result;

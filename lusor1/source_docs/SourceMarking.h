@@ -83,6 +83,17 @@ struct TreeNode {
     QString signature;
 };
 
+// One row of a firm's document types as the kind trees read it (NAZWA, the
+// kind, SYGNATURA, KOLEJNOSC, ID_TYPU), trailing blanks cut.
+struct DocumentTypeRow {
+    QString name;
+    QString kind;
+    QString signature;
+    int order = 0;
+    qint64 id = 0;
+};
+QList<DocumentTypeRow> documentTypeRows(const QList<QVariantList> &rows);
+
 // The tree condition of a node: its own condition with the conditions of its
 // ancestors in front, from the top one down. The ancestor at level L-1 is the
 // first node whose address is the node's address cut to `prefix(L-1)`

@@ -21,13 +21,8 @@ const QString kDate = QStringLiteral("@d17");
 
 SourceBrowserSetup tradeSetup()
 {
-    SourceBrowserSetup s;
-    s.browser = TradeBrowser;
-    s.procedureName = QStringLiteral("DokumentHandlowy_Brw");
-    s.title = QStringLiteral("Lista dokumentów handlowych");
-    s.heading = QStringLiteral("Dokumenty handlowe");
-    s.from = QStringLiteral("DOKUMENT_HANDLOWY A");
-    s.idField = QStringLiteral("A.ID_DOKUMENTU_HANDLOWEGO");
+    SourceBrowserSetup s(TradeBrowser, QStringLiteral("DokumentHandlowy_Brw"), QStringLiteral("Lista dokumentów handlowych"),
+                         QStringLiteral("Dokumenty handlowe"), QStringLiteral("DOKUMENT_HANDLOWY A"), QStringLiteral("A.ID_DOKUMENTU_HANDLOWEGO"));
     s.columns = {
         {QStringLiteral("Numer"), QStringLiteral("A.NUMER"), 15, QStringLiteral("@s30")},
         {QStringLiteral("Data"), QStringLiteral("A.DATA_WYSTAWIENIA"), 11, kDate},
@@ -49,7 +44,6 @@ SourceBrowserSetup tradeSetup()
         {QString(), QStringLiteral("A.DOK_ZAKSIEGOWANY"), 0, QStringLiteral("@n1")},
     };
     s.condition = QStringLiteral("A.ID_FIRMY = %1").arg(vessa::DANE_ID_FIRMY);
-    s.sortCaptions = {QStringLiteral("Numer"), QStringLiteral("Data"), QStringLiteral("Kontrahenta"), QStringLiteral("Kwota")};
     s.sortOrders = {QStringLiteral("A.NUMER"), QStringLiteral("A.DATA_WYSTAWIENIA"), QStringLiteral("A.KONTRAHENT"),
                     QStringLiteral("A.WARTOSC_NETTO")};
     s.sortColumns = {TradeDocumentBrowser::Number, TradeDocumentBrowser::IssueDate, TradeDocumentBrowser::Contractor,
@@ -137,27 +131,22 @@ QList<TreeNode> TradeDocumentBrowser::typeTree(const QList<QVariantList> &types)
     all.definition.text = QStringLiteral("(A.TRYBREJESTRACJI in (0,3,10))");
     tree << all;
     int previousOrder = 0;
-    for (const QVariantList &type : types) {
-        const QString name = withoutTrailingBlanks(type.value(0).toString());
-        const QString kind = withoutTrailingBlanks(type.value(1).toString());
-        const QString signature = withoutTrailingBlanks(type.value(2).toString());
-        const int order = type.value(3).toInt();
-        const qint64 typeId = type.value(4).toLongLong();
-        if (signature == QLatin1String("DRS"))
+    for (const DocumentTypeRow &type : documentTypeRows(types)) {
+        if (type.signature == QLatin1String("DRS"))
             continue;
-        if (order != previousOrder) {
-            for (const NodeText &entry : groupNodes(order))
-                tree << node(entry, kind);
-            previousOrder = order;
+        if (type.order != previousOrder) {
+            for (const NodeText &entry : groupNodes(type.order))
+                tree << node(entry, type.kind);
+            previousOrder = type.order;
         }
         TreeNode own;
-        own.name = signature + QLatin1Char('-') + name;
-        own.level = signature == QLatin1String("FN") ? 2 : 4;
-        own.definition = {QStringLiteral("A.ID_TYPU=?"), {typeId}};
-        own.signature = signature;
+        own.name = type.signature + QLatin1Char('-') + type.name;
+        own.level = type.signature == QLatin1String("FN") ? 2 : 4;
+        own.definition = {QStringLiteral("A.ID_TYPU=?"), {type.id}};
+        own.signature = type.signature;
         tree << own;
-        for (const NodeText &entry : subNodes(signature))
-            tree << node(entry, typeId);
+        for (const NodeText &entry : subNodes(type.signature))
+            tree << node(entry, type.id);
     }
     assignAddresses(tree, 0, int(tree.size()), tradeAddressLength);
     return tree;

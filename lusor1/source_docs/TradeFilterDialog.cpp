@@ -33,22 +33,26 @@ const QString kOther = QStringLiteral("inny");
 
 SqlCondition fixed(const QString &text) { return {text, {}}; }
 
+// The two date groups of the dialog, sale and receipt, and where the settings keep each.
+struct PeriodFields {
+    const char *title;
+    const char *fromLabel;
+    QString TradeFilterSettings::*period;
+    int TradeFilterSettings::*from;
+    int TradeFilterSettings::*to;
+};
+const PeriodFields kPeriods[2] = {
+    {"Daty sprzedaży", "Daty sprzedaży od", &TradeFilterSettings::ZAKRESOKRES, &TradeFilterSettings::ZAKRESDATAOD,
+     &TradeFilterSettings::ZAKRESDATADO},
+    {"Daty wpływu", "Daty wpływu od", &TradeFilterSettings::WPLYWOKRES, &TradeFilterSettings::WPLYWDATAOD, &TradeFilterSettings::WPLYWDATADO},
+};
+
 // Dates of a period, or nothing for the whole range.
 SqlCondition periodCondition(const QString &column, const QString &period, int from, int to)
 {
     if (period.trimmed().isEmpty() || period.trimmed() == kFullRange)
         return {};
     return {column + QStringLiteral(" between ? and ?"), {from, to}};
-}
-
-// Ledger documents of the firm that came from trade documents; the ids are
-// never NULL, so "not in" keeps its meaning.
-SqlCondition postedInLedger(const QString &key, const QString &kind, bool posted, int firm)
-{
-    return {key + (posted ? QStringLiteral(" in ") : QStringLiteral(" not in "))
-                + QStringLiteral("(select k.NOX_ID_DOKUMENTU from NAG_DOK k where k.ID_FIRMY=? and k.NOX_TYP_DOKUMENTU=? "
-                                 "and k.NOX_ID_DOKUMENTU is not null)"),
-            {firm, kind}};
 }
 
 } // namespace
@@ -138,13 +142,11 @@ SqlCondition tradeFilterCondition(const TradeFilterSettings &s, int firm)
 }
 
 TradeFilterDialog::TradeFilterDialog(Services services, QWidget *parent)
-    : platform::ui::RecordForm(QStringLiteral("FiltrDokHandl"), std::move(services), parent), m_settings(GLO_FILTR_DOK_HANDL)
+    : SourceFilterDialog(QStringLiteral("FiltrDokHandl"), QStringLiteral("Filtr dokumentów handlowych"), GLO_FILTR_DOK_HANDL,
+                         std::move(services), parent)
 {
-    setWindowTitle(QStringLiteral("Filtr dokumentów handlowych"));
-    auto *layout = new QVBoxLayout(this);
-    auto *tabs = new QTabWidget(this);
-    auto *page = new QWidget(tabs);
-    auto *grid = new QGridLayout(page);
+    QWidget *page = this->page();
+    QGridLayout *grid = this->grid();
     auto *lists = new QFormLayout;
     auto combo = [page](const QStringList &items) {
         auto *box = new QComboBox(page);
@@ -160,19 +162,18 @@ TradeFilterDialog::TradeFilterDialog(Services services, QWidget *parent)
     lists->addRow(QStringLiteral("Tryb sumowania"), m_summing);
     grid->addLayout(lists, 0, 0);
 
-    auto periodGroup = [&](const QString &title, const QString &fromLabel, QComboBox **period, QDateEdit **from, QDateEdit **to) {
-        auto *box = new QGroupBox(title, page);
+    for (int i = 0; i < 2; ++i) {
+        PeriodControls &controls = m_periods[i];
+        auto *box = new QGroupBox(QString::fromUtf8(kPeriods[i].title), page);
         auto *form = new QFormLayout(box);
-        *period = combo(tradeFilterPeriods());
-        *from = newDayEdit(box);
-        *to = newDayEdit(box);
-        form->addRow(QStringLiteral("Okres"), *period);
-        form->addRow(fromLabel, *from);
-        form->addRow(QStringLiteral("do"), *to);
-        return box;
-    };
-    grid->addWidget(periodGroup(QStringLiteral("Daty sprzedaży"), QStringLiteral("Daty sprzedaży od"), &m_salePeriod, &m_saleFrom, &m_saleTo), 1, 0);
-    grid->addWidget(periodGroup(QStringLiteral("Daty wpływu"), QStringLiteral("Daty wpływu od"), &m_receiptPeriod, &m_receiptFrom, &m_receiptTo), 2, 0);
+        controls.list = combo(tradeFilterPeriods());
+        controls.from = newDayEdit(box);
+        controls.to = newDayEdit(box);
+        form->addRow(QStringLiteral("Okres"), controls.list);
+        form->addRow(QString::fromUtf8(kPeriods[i].fromLabel), controls.from);
+        form->addRow(QStringLiteral("do"), controls.to);
+        grid->addWidget(box, 1 + i, 0);
+    }
     grid->addWidget(newOptionGroup(QStringLiteral("Trójstronny UE"),
                                    {QStringLiteral("wszystkie"), QStringLiteral("trójstronny"), QStringLiteral("nie trójstronny")},
                                    {0, 1, 2}, &m_triangular, page),
@@ -181,25 +182,15 @@ TradeFilterDialog::TradeFilterDialog(Services services, QWidget *parent)
                                    {QStringLiteral("wszystkie"), QStringLiteral("potwierdzony"), QStringLiteral("nie potwierdzony")},
                                    {0, 1, 2}, &m_confirmed, page),
                     1, 1);
-    grid->addWidget(newOptionGroup(QStringLiteral("Stan zaksięgowania dokumentów"),
-                                   {QStringLiteral("wszystkie"), QStringLiteral("wysłane z ZQ-Nox"), QStringLiteral("zaksięgowane w ZQ-Telvo"),
-                                    QStringLiteral("nie zaksięgowane w ZQ-Telvo")},
-                                   {0, 1, 2, 3}, &m_posted, page),
-                    2, 1);
-    tabs->addTab(page, QStringLiteral("&1) Dane podstawowe"));
-    layout->addWidget(tabs);
+    grid->addWidget(postedGroup(QStringLiteral("zaksięgowane w ZQ-Telvo")), 2, 1);
 
-    addClearButton(this, layout, [this] { clearClicked(); });
-    addSaveCancel(layout, QStringLiteral("Zatwierdź"), QStringLiteral("Anuluj"));
-
-    connect(m_salePeriod, &QComboBox::activated, this, [this](int index) { choosePeriod(true, index); });
-    connect(m_receiptPeriod, &QComboBox::activated, this, [this](int index) { choosePeriod(false, index); });
-
-    if (m_settings.ZAKRESOKRES.trimmed().isEmpty())
-        m_settings.ZAKRESOKRES = kFullRange;
-    if (m_settings.WPLYWOKRES.trimmed().isEmpty())
-        m_settings.WPLYWOKRES = kFullRange;
-    showSettings();
+    for (int i = 0; i < 2; ++i) {
+        connect(m_periods[i].list, &QComboBox::activated, this, [this, i](int index) { choosePeriod(i == 0, index); });
+        QString &period = m_settings.*kPeriods[i].period;
+        if (period.trimmed().isEmpty())
+            period = kFullRange;
+    }
+    finish();
 }
 
 void TradeFilterDialog::showSettings()
@@ -207,18 +198,16 @@ void TradeFilterDialog::showSettings()
     m_fiscal->setCurrentIndex(m_settings.FISKALNY);
     m_settlement->setCurrentIndex(m_settings.STAN_TRANSAKCJI);
     m_summing->setCurrentIndex(m_settings.TRYB_SUMOWANIA);
-    m_salePeriod->setCurrentText(m_settings.ZAKRESOKRES);
-    m_receiptPeriod->setCurrentText(m_settings.WPLYWOKRES);
-    setDay(m_saleFrom, m_settings.ZAKRESDATAOD);
-    setDay(m_saleTo, m_settings.ZAKRESDATADO);
-    setDay(m_receiptFrom, m_settings.WPLYWDATAOD);
-    setDay(m_receiptTo, m_settings.WPLYWDATADO);
-    const bool saleOwn = m_settings.ZAKRESOKRES == kOther;
-    const bool receiptOwn = m_settings.WPLYWOKRES == kOther;
-    m_saleFrom->setEnabled(saleOwn);
-    m_saleTo->setEnabled(saleOwn);
-    m_receiptFrom->setEnabled(receiptOwn);
-    m_receiptTo->setEnabled(receiptOwn);
+    for (int i = 0; i < 2; ++i) {
+        const PeriodControls &controls = m_periods[i];
+        const QString &period = m_settings.*kPeriods[i].period;
+        controls.list->setCurrentText(period);
+        setDay(controls.from, m_settings.*kPeriods[i].from);
+        setDay(controls.to, m_settings.*kPeriods[i].to);
+        // Only "inny" leaves the dates to the user.
+        controls.from->setEnabled(period == kOther);
+        controls.to->setEnabled(period == kOther);
+    }
     if (auto *b = m_triangular->button(m_settings.TROJSTRONNYUE))
         b->setChecked(true);
     if (auto *b = m_confirmed->button(m_settings.POTWIERDZONYUE))
@@ -232,12 +221,11 @@ void TradeFilterDialog::takeControls()
     m_settings.FISKALNY = m_fiscal->currentIndex();
     m_settings.STAN_TRANSAKCJI = m_settlement->currentIndex();
     m_settings.TRYB_SUMOWANIA = m_summing->currentIndex();
-    m_settings.ZAKRESOKRES = m_salePeriod->currentText();
-    m_settings.WPLYWOKRES = m_receiptPeriod->currentText();
-    m_settings.ZAKRESDATAOD = dayOf(m_saleFrom);
-    m_settings.ZAKRESDATADO = dayOf(m_saleTo);
-    m_settings.WPLYWDATAOD = dayOf(m_receiptFrom);
-    m_settings.WPLYWDATADO = dayOf(m_receiptTo);
+    for (int i = 0; i < 2; ++i) {
+        m_settings.*kPeriods[i].period = m_periods[i].list->currentText();
+        m_settings.*kPeriods[i].from = dayOf(m_periods[i].from);
+        m_settings.*kPeriods[i].to = dayOf(m_periods[i].to);
+    }
     m_settings.TROJSTRONNYUE = std::max(0, m_triangular->checkedId());
     m_settings.POTWIERDZONYUE = std::max(0, m_confirmed->checkedId());
     m_settings.ZAKSIEGOWANYXV = std::max(0, m_posted->checkedId());
@@ -247,49 +235,41 @@ void TradeFilterDialog::choosePeriod(bool sale, int index)
 {
     takeControls();
     const QString period = tradeFilterPeriods().value(index);
-    if (sale) {
-        m_settings.ZAKRESOKRES = period;
-        applyTradePeriod(period, &m_settings.ZAKRESDATAOD, &m_settings.ZAKRESDATADO);
-    } else {
-        m_settings.WPLYWOKRES = period;
-        applyTradePeriod(period, &m_settings.WPLYWDATAOD, &m_settings.WPLYWDATADO);
-    }
+    const PeriodFields &fields = kPeriods[sale ? 0 : 1];
+    m_settings.*fields.period = period;
+    applyTradePeriod(period, &(m_settings.*fields.from), &(m_settings.*fields.to));
     showSettings();
 }
 
-void TradeFilterDialog::clearClicked()
+TradeFilterSettings TradeFilterDialog::cleared() const
 {
-    m_settings = TradeFilterSettings{};
-    m_settings.ZAKRESOKRES = kFullRange;
-    m_settings.WPLYWOKRES = kFullRange;
-    showSettings();
+    TradeFilterSettings s;
+    for (const PeriodFields &fields : kPeriods)
+        s.*fields.period = kFullRange;
+    return s;
 }
 
-platform::ui::RecordForm::SaveResult TradeFilterDialog::save()
+QWidget *TradeFilterDialog::refusal()
 {
-    takeControls();
-    const bool saleBad = m_settings.ZAKRESOKRES == kOther && m_settings.ZAKRESDATAOD > m_settings.ZAKRESDATADO;
-    const bool receiptBad = m_settings.WPLYWOKRES == kOther && m_settings.WPLYWDATAOD > m_settings.WPLYWDATADO;
-    if (saleBad || receiptBad) {
-        platform::ui::warning(QStringLiteral("Data od nie może być większa od daty do!"));
-        return SaveResult::refused(saleBad ? m_saleFrom : m_receiptFrom);
+    for (int i = 0; i < 2; ++i) {
+        const PeriodFields &fields = kPeriods[i];
+        if (m_settings.*fields.period == kOther && m_settings.*fields.from > m_settings.*fields.to) {
+            platform::ui::warning(QStringLiteral("Data od nie może być większa od daty do!"));
+            return m_periods[i].from;
+        }
     }
-    m_result = tradeFilterCondition(m_settings, vessa::DANE_ID_FIRMY);
-    GLO_FILTR_DOK_HANDL = m_settings;
-    return SaveResult::saved();
+    return nullptr;
 }
+
+SqlCondition TradeFilterDialog::condition() const { return tradeFilterCondition(m_settings, vessa::DANE_ID_FIRMY); }
 
 SqlCondition tradeFilter(int silent, bool *confirmed)
 {
     return runFilterDialog<TradeFilterDialog>(silent, confirmed, [] { return tradeFilterCondition(GLO_FILTR_DOK_HANDL, vessa::DANE_ID_FIRMY); }, windowServices());
 }
 
-QString FILTRDOKHANDL(int silent) { return tradeFilter(silent).literalText(); }
-
 namespace {
-const ExportRegistrar exportTradeFilter(QStringLiteral("FILTRDOKHANDL"), {QStringLiteral("Cicho")}, [](const QStringList &a) {
-    return FILTRDOKHANDL(a.value(0).trimmed().toInt());
-});
+const ExportRegistrar exportTradeFilter = filterExport(QStringLiteral("FILTRDOKHANDL"), tradeFilter);
 } // namespace
 
 } // namespace lusor1

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "SourceMarking.h"
-
-#include "platform/ui/RecordForm.h"
+#include "SourceFilterDialog.h"
 
 #include <QString>
 #include <QStringList>
@@ -38,56 +36,43 @@ const QStringList &tradeFilterPeriods();
 void applyTradePeriod(const QString &period, int *from, int *to);
 // The condition of the settings on DOKUMENT_HANDLOWY (alias A).
 SqlCondition tradeFilterCondition(const TradeFilterSettings &settings, int firm);
+// The dialog (silent 0) or the condition of the remembered settings (silent 1).
+// confirmed: whether the user confirmed (always true when silent).
+// Exported as FILTRDOKHANDL, the condition as SQL text.
+SqlCondition tradeFilter(int silent, bool *confirmed = nullptr);
 
 // The window "Filtr dokumentów handlowych".
-class TradeFilterDialog : public platform::ui::RecordForm {
+class TradeFilterDialog : public SourceFilterDialog<TradeFilterSettings> {
     Q_OBJECT
 public:
     TradeFilterDialog(Services services, QWidget *parent = nullptr);
 
-    TradeFilterSettings &settings() { return m_settings; }
-    SqlCondition result() const { return m_result; }
-    void clearClicked();
     void choosePeriod(bool sale, int index);
 
     QComboBox *fiscalList() const { return m_fiscal; }
-    QComboBox *settlementList() const { return m_settlement; }
     QComboBox *summingList() const { return m_summing; }
-    QComboBox *salePeriodList() const { return m_salePeriod; }
-    QComboBox *receiptPeriodList() const { return m_receiptPeriod; }
-    QDateEdit *saleFromEdit() const { return m_saleFrom; }
-    QDateEdit *saleToEdit() const { return m_saleTo; }
-    QButtonGroup *triangularGroup() const { return m_triangular; }
-    QButtonGroup *confirmedGroup() const { return m_confirmed; }
-    QButtonGroup *postedGroup() const { return m_posted; }
+    QComboBox *salePeriodList() const { return m_periods[0].list; }
 
 protected:
-    SaveResult save() override;
+    TradeFilterSettings cleared() const override;
+    void showSettings() override;
+    void takeControls() override;
+    QWidget *refusal() override;
+    SqlCondition condition() const override;
 
 private:
-    void showSettings();
-    void takeControls();
-
-    TradeFilterSettings m_settings;
-    SqlCondition m_result;
     QComboBox *m_fiscal = nullptr;
     QComboBox *m_settlement = nullptr;
     QComboBox *m_summing = nullptr;
-    QComboBox *m_salePeriod = nullptr;
-    QDateEdit *m_saleFrom = nullptr;
-    QDateEdit *m_saleTo = nullptr;
-    QComboBox *m_receiptPeriod = nullptr;
-    QDateEdit *m_receiptFrom = nullptr;
-    QDateEdit *m_receiptTo = nullptr;
+    // The sale and the receipt dates: each group's period list and its own dates.
+    struct PeriodControls {
+        QComboBox *list = nullptr;
+        QDateEdit *from = nullptr;
+        QDateEdit *to = nullptr;
+    };
+    PeriodControls m_periods[2];
     QButtonGroup *m_triangular = nullptr;
     QButtonGroup *m_confirmed = nullptr;
-    QButtonGroup *m_posted = nullptr;
 };
-
-// The dialog (silent 0) or the condition of the remembered settings (silent 1).
-// confirmed: whether the user confirmed (always true when silent).
-SqlCondition tradeFilter(int silent, bool *confirmed = nullptr);
-// The exported form: the fragment as SQL text.
-QString FILTRDOKHANDL(int silent = 0);
 
 } // namespace lusor1

@@ -26,13 +26,8 @@ const QString kDate = QStringLiteral("@d17");
 SourceBrowserSetup warehouseSetup()
 {
     using W = WarehouseDocumentBrowser;
-    SourceBrowserSetup s;
-    s.browser = WarehouseBrowser;
-    s.procedureName = QStringLiteral("DokumentMagazynowy_Brw");
-    s.title = QStringLiteral("Dokumenty magazynowy");
-    s.heading = QStringLiteral("Dokumenty magazynowe");
-    s.from = QStringLiteral("DOKUMENT_MAGAZYNOWY A");
-    s.idField = QStringLiteral("A.ID_DOK_MAGAZYNOWEGO");
+    SourceBrowserSetup s(WarehouseBrowser, QStringLiteral("DokumentMagazynowy_Brw"), QStringLiteral("Dokumenty magazynowy"),
+                         QStringLiteral("Dokumenty magazynowe"), QStringLiteral("DOKUMENT_MAGAZYNOWY A"), QStringLiteral("A.ID_DOK_MAGAZYNOWEGO"));
     s.columns = {
         {QStringLiteral("Numer"), QStringLiteral("A.NUMER"), 15, QStringLiteral("@s30")},
         {QStringLiteral("Data"), QStringLiteral("A.DATA"), 11, kDate, Qt::AlignRight | Qt::AlignVCenter},
@@ -47,7 +42,6 @@ SourceBrowserSetup warehouseSetup()
         {QStringLiteral("Magazyn"), QStringLiteral("A.MAGAZYN"), 30, QStringLiteral("@s50")},
         {QString(), QStringLiteral("A.DOK_ZAKSIEGOWANY"), 0, QStringLiteral("@n1")},
     };
-    s.sortCaptions = {QStringLiteral("Numer"), QStringLiteral("Data"), QStringLiteral("Kontrahenta"), QStringLiteral("Kwota")};
     s.sortOrders = {QStringLiteral("A.NUMER"), QStringLiteral("A.DATA"), QStringLiteral("A.KONTRAHENT"), QStringLiteral("A.WARTOSC_NETTO")};
     s.sortColumns = {W::Number, W::Date, W::Contractor, W::Net};
     s.dateColumn = QStringLiteral("A.DATA");
@@ -115,18 +109,13 @@ QList<TreeNode> WarehouseDocumentBrowser::typeTree(const QList<QVariantList> &ty
 {
     QList<TreeNode> tree{node(QStringLiteral("Wszystko"), 1, QStringLiteral("A.TRYBREJESTRACJI in(0,10) and A.RODZAJ_DOKUMENTU<>'RO'"))};
     int previousOrder = 0;
-    for (const QVariantList &type : types) {
-        const QString name = withoutTrailingBlanks(type.value(0).toString());
-        const QString kind = withoutTrailingBlanks(type.value(1).toString());
-        const QString signature = withoutTrailingBlanks(type.value(2).toString());
-        const int order = type.value(3).toInt();
-        if (order != previousOrder) {
-            tree << groupNodes(order, kind);
-            previousOrder = order;
+    for (const DocumentTypeRow &type : documentTypeRows(types)) {
+        if (type.order != previousOrder) {
+            tree << groupNodes(type.order, type.kind);
+            previousOrder = type.order;
         }
-        TreeNode own = node(signature + QLatin1Char('-') + name, order == 5 ? 3 : 4, QStringLiteral("A.ID_TYPU=?"),
-                            {type.value(4).toLongLong()});
-        own.signature = signature;
+        TreeNode own = node(type.signature + QLatin1Char('-') + type.name, type.order == 5 ? 3 : 4, QStringLiteral("A.ID_TYPU=?"), {type.id});
+        own.signature = type.signature;
         tree << own;
     }
     assignAddresses(tree, 1, int(tree.size()), warehouseAddressLength);

@@ -118,22 +118,16 @@ SqlCondition warehouseFilterCondition(const WarehouseFilterSettings &s, int firm
     if (s.ZAKSIEGOWANYXV == 1)
         add(fixed(QStringLiteral("A.DOK_ZAKSIEGOWANY=1")));
     else if (s.ZAKSIEGOWANYXV == 2 || s.ZAKSIEGOWANYXV == 3)
-        add({QStringLiteral("A.ID_DOK_MAGAZYNOWEGO %1 (select k.NOX_ID_DOKUMENTU from NAG_DOK k where k.ID_FIRMY=? and "
-                            "k.NOX_TYP_DOKUMENTU='M' and k.NOX_ID_DOKUMENTU is not null)")
-                 .arg(s.ZAKSIEGOWANYXV == 2 ? QStringLiteral("in") : QStringLiteral("not in")),
-             {firm}});
+        add(postedInLedger(QStringLiteral("A.ID_DOK_MAGAZYNOWEGO"), QStringLiteral("M"), s.ZAKSIEGOWANYXV == 2, firm));
     return result;
 }
 
 WarehouseFilterDialog::WarehouseFilterDialog(Services services, QWidget *parent)
-    : platform::ui::RecordForm(QStringLiteral("FiltrDokMag"), std::move(services), parent), m_settings(GLOFM)
+    : SourceFilterDialog(QStringLiteral("FiltrDokMag"), QStringLiteral("Filtr dokumentów magazynowych"), GLOFM, std::move(services), parent)
 {
     m_settings.NUMER_ZAM.clear();
-    setWindowTitle(QStringLiteral("Filtr dokumentów magazynowych"));
-    auto *layout = new QVBoxLayout(this);
-    auto *tabs = new QTabWidget(this);
-    auto *page = new QWidget(tabs);
-    auto *grid = new QGridLayout(page);
+    QWidget *page = this->page();
+    QGridLayout *grid = this->grid();
 
     auto *amounts = new QGroupBox(QStringLiteral("Zakres kwot na dokumencie"), page);
     auto *amountsLayout = new QVBoxLayout(amounts);
@@ -194,16 +188,7 @@ WarehouseFilterDialog::WarehouseFilterDialog(Services services, QWidget *parent)
                                     QStringLiteral("przeterminowane")},
                                    {0, 1, 2, 3}, &m_toInvoice, page),
                     3, 1);
-    grid->addWidget(newOptionGroup(QStringLiteral("Stan zaksięgowania dokumentów"),
-                                   {QStringLiteral("wszystkie"), QStringLiteral("wysłane z ZQ-Nox"), QStringLiteral("zaksiegowane w ZQ-Telvo"),
-                                    QStringLiteral("nie zaksięgowane w ZQ-Telvo")},
-                                   {0, 1, 2, 3}, &m_posted, page),
-                    4, 1);
-    tabs->addTab(page, QStringLiteral("&1) Dane podstawowe"));
-    layout->addWidget(tabs);
-
-    addClearButton(this, layout, [this] { clearClicked(); });
-    addSaveCancel(layout, QStringLiteral("Zatwierdź"), QStringLiteral("Anuluj"));
+    grid->addWidget(postedGroup(QStringLiteral("zaksiegowane w ZQ-Telvo")), 4, 1);
 
     connect(m_amount, &QCheckBox::toggled, this, [this] {
         takeControls();
@@ -219,7 +204,7 @@ WarehouseFilterDialog::WarehouseFilterDialog(Services services, QWidget *parent)
         acceptAmountTo(m_settings);
         showSettings();
     });
-    showSettings();
+    finish();
 }
 
 void WarehouseFilterDialog::showSettings()
@@ -268,19 +253,15 @@ void WarehouseFilterDialog::takeControls()
     m_settings.ZAKSIEGOWANYXV = std::max(0, m_posted->checkedId());
 }
 
-void WarehouseFilterDialog::clearClicked()
+SqlCondition WarehouseFilterDialog::condition() const
 {
-    m_settings = WarehouseFilterSettings{};
-    showSettings();
+    return warehouseFilterCondition(m_settings, vessa::DANE_ID_FIRMY, platform::text::Date::today());
 }
 
-platform::ui::RecordForm::SaveResult WarehouseFilterDialog::save()
+void WarehouseFilterDialog::remember()
 {
-    takeControls();
-    m_result = warehouseFilterCondition(m_settings, vessa::DANE_ID_FIRMY, platform::text::Date::today());
     GLOFM = m_settings;
     GLOFM.NUMER_ZAM.clear();
-    return SaveResult::saved();
 }
 
 SqlCondition warehouseFilter(int silent, bool *confirmed)
@@ -288,12 +269,8 @@ SqlCondition warehouseFilter(int silent, bool *confirmed)
     return runFilterDialog<WarehouseFilterDialog>(silent, confirmed, [] { return warehouseFilterCondition(GLOFM, vessa::DANE_ID_FIRMY, platform::text::Date::today()); }, windowServices());
 }
 
-QString FILTRDOKMAG(int silent) { return warehouseFilter(silent).literalText(); }
-
 namespace {
-const ExportRegistrar exportWarehouseFilter(QStringLiteral("FILTRDOKMAG"), {QStringLiteral("Cicho")}, [](const QStringList &a) {
-    return FILTRDOKMAG(a.value(0).trimmed().toInt());
-});
+const ExportRegistrar exportWarehouseFilter = filterExport(QStringLiteral("FILTRDOKMAG"), warehouseFilter);
 } // namespace
 
 } // namespace lusor1

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "SourceMarking.h"
+#include "SourceFilterDialog.h"
 
 #include "platform/text/Decimal.h"
-#include "platform/ui/RecordForm.h"
 
 #include <QString>
 
@@ -43,34 +42,25 @@ SqlCondition warehouseFilterCondition(const WarehouseFilterSettings &settings, i
 // The rules of the two amount entries.
 void acceptAmountFrom(WarehouseFilterSettings &settings);
 void acceptAmountTo(WarehouseFilterSettings &settings);
+// As tradeFilter; exported as FILTRDOKMAG.
+SqlCondition warehouseFilter(int silent, bool *confirmed = nullptr);
 
 // The window "Filtr dokumentów magazynowych".
-class WarehouseFilterDialog : public platform::ui::RecordForm {
+class WarehouseFilterDialog : public SourceFilterDialog<WarehouseFilterSettings> {
     Q_OBJECT
 public:
     WarehouseFilterDialog(Services services, QWidget *parent = nullptr);
 
-    WarehouseFilterSettings &settings() { return m_settings; }
-    SqlCondition result() const { return m_result; }
-    void clearClicked();
-
-    QCheckBox *amountBox() const { return m_amount; }
-    QLineEdit *amountFromEdit() const { return m_from; }
-    QLineEdit *amountToEdit() const { return m_to; }
-    QCheckBox *grossBox() const { return m_gross; }
     QLineEdit *documentNumberEdit() const { return m_number; }
     QLineEdit *orderNumberEdit() const { return m_order; }
-    QComboBox *valuationList() const { return m_valuation; }
 
 protected:
-    SaveResult save() override;
+    void showSettings() override;
+    void takeControls() override;
+    SqlCondition condition() const override;
+    void remember() override;
 
 private:
-    void showSettings();
-    void takeControls();
-
-    WarehouseFilterSettings m_settings;
-    SqlCondition m_result;
     QComboBox *m_valuation = nullptr;
     QComboBox *m_invoiced = nullptr;
     QCheckBox *m_amount = nullptr;
@@ -86,10 +76,6 @@ private:
     QLineEdit *m_productionNumber = nullptr;
     QLineEdit *m_order = nullptr;
     QButtonGroup *m_toInvoice = nullptr;
-    QButtonGroup *m_posted = nullptr;
 };
-
-SqlCondition warehouseFilter(int silent, bool *confirmed = nullptr);
-QString FILTRDOKMAG(int silent = 0);
 
 } // namespace lusor1

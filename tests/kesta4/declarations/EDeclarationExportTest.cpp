@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QDirIterator>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTimer>
 #include <QXmlStreamReader>
@@ -189,11 +190,16 @@ TEST_F(EDeclarationExportTest, TheDialogNeedsTheOfficeItsCodeAndAName)
     EXPECT_FALSE(exportEDeclaration(db(), declarations(), r));
     EXPECT_EQ(declarations().row(r.row.id)->documentId, 0);
 
-    ExportXmlDialog dialog(0, {}, {}, QStringLiteral("VAT-7"));
+    ExportXmlDialog dialog(0, {}, {}, QStringLiteral("VAT-7"), kesta4::windowServices());
     EXPECT_TRUE(dialog.annexGroup()->isVisibleTo(&dialog));
     dialog.nameEntry()->setText(QString());
     dialogs().expectMessage(QStringLiteral("Proszę określić plik eksportu."));
     EXPECT_FALSE(dialog.execute());
+    // F10 is "Wykonaj": refused the same way, the dialog stays open.
+    dialogs().expectMessage(QStringLiteral("Proszę określić plik eksportu."));
+    const QKeyEvent f10(QEvent::KeyPress, Qt::Key_F10, Qt::NoModifier);
+    EXPECT_TRUE(dialog.runBoundKey(&f10));
+    EXPECT_EQ(dialog.result(), 0);
     // The extension test counts case.
     dialogs().expectFile(QStringLiteral("/tmp/deklaracja.XML"));
     dialog.chooseFile();

@@ -342,6 +342,37 @@ TEST_F(DisplayRangeTest, IssueDateDialogAnswersByItsButton)
     GLO_ID_BROWSERA = 0;
 }
 
+TEST_F(SourceFiltersTest, TradeFilterTakesOwnDatesOfEitherGroupOnlyInOrder)
+{
+    const int today = Date::today();
+    const struct {
+        bool sale;
+        const char *column;
+    } cases[] = {{true, "A.DATA_SPRZEDAZY"}, {false, "A.DATA_WPLYWU"}};
+    for (const auto &c : cases) {
+        auto ownDates = [&c](int from, int to) {
+            TradeFilterSettings s;
+            (c.sale ? s.ZAKRESOKRES : s.WPLYWOKRES) = QStringLiteral("inny");
+            (c.sale ? s.ZAKRESDATAOD : s.WPLYWDATAOD) = from;
+            (c.sale ? s.ZAKRESDATADO : s.WPLYWDATADO) = to;
+            return s;
+        };
+        GLO_FILTR_DOK_HANDL = ownDates(today, today - 1);
+        {
+            TradeFilterDialog dialog(windowServices());
+            dialogs().expectMessage(QStringLiteral("Data od nie może być większa od daty do!"));
+            dialog.saveClicked();
+            EXPECT_EQ(dialogs().pendingCount(), 0) << c.column;
+            EXPECT_TRUE(dialog.result().isEmpty()) << c.column;
+            dialog.cancelClicked();
+        }
+        GLO_FILTR_DOK_HANDL = ownDates(today - 1, today);
+        TradeFilterDialog dialog(windowServices());
+        dialog.saveClicked();
+        EXPECT_EQ(dialog.result().literalText(), QStringLiteral("%1 between %2 and %3").arg(QLatin1String(c.column)).arg(today - 1).arg(today));
+    }
+}
+
 TEST_F(SourceFiltersTest, DialogsRememberOnlyConfirmedSettings)
 {
     GLO_FILTR_DOK_HANDL = {};
