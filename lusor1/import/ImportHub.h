@@ -1,30 +1,15 @@
 #pragma once
 
-#include "platform/ui/Window.h"
-
-#include <QDialog>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <functional>
 
-class QAction;
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QToolButton;
-class QProgressBar;
-class QPushButton;
-class QSplitter;
-class QTabWidget;
-class QTableWidget;
-class QTableWidgetItem;
-class QTimer;
-class QTreeWidget;
-
 namespace lusor1 {
+
+class DocumentCheckRun;
 
 struct HubTransaction {
     qint64 id = 0;
@@ -53,11 +38,24 @@ struct HubColumn {
     int length; // texts
 };
 
-// What the import-transaction browser reads and does, without widgets.
+// What the import-transaction browser reads, keeps and does, without widgets:
+// the transactions, the chosen one, the rows its lists show, and the windows
+// its buttons open.
 class ImportHub {
 public:
     explicit ImportHub(bool exportMode = false) : m_exportMode(exportMode) {}
     bool exportMode() const { return m_exportMode; }
+
+    // Who opens the windows the browser calls (tests record them).
+    using Opener = std::function<int(const QString &procedure, const QStringList &arguments)>;
+    static void setOpener(Opener opener);
+    // Opens a window of this library by its exported name: its answer as a number, 0 when it has none, -1 when it is missing.
+    static int open(const QString &procedure, const QStringList &arguments = {});
+
+    // "Diagnostyka": the check run of the transaction, driven to its end by
+    // `drive` (its progress window), then the message viewer. 2 when the
+    // transaction has no document (told), 0 when its documents could not be read, else 1.
+    static int checkDocuments(qint64 transaction, const std::function<void(DocumentCheckRun &)> &drive);
 
     // The firm's transactions by date and time; import mode leaves out the
     // exported ones (contexts 100 and 101), export mode lists only those.
@@ -101,11 +99,78 @@ public:
     static QString countText(const QVariant &value);
     static QString dateText(const QVariant &day);
 
+    // The browser's state. reload() reads the transactions again with none
+    // chosen; choose() takes the one at that place of the list (none when out
+    // of range), its lists of master data, and GLO_ID_ZRODLA from its source.
+    void reload();
+    const QList<HubTransaction> &loaded() const { return m_transactions; }
+    void choose(int index);
+    const HubTransaction *current() const;
+    int currentIndex() const { return m_current; }
+    HubCards cards() const { return m_cards; }
+
+    // The documents' order: 0 number, 1 date, 2 description.
+    void setSort(int sort, bool descending);
+    int sort() const { return m_sort; }
+    bool descending() const { return m_descending; }
+
+    // The documents of the chosen transaction read again in the current order.
+    const QList<QStringList> &readDocuments();
+    // What the lists below show of the document at that row (none: all empty).
+    struct DocumentView {
+        QList<QStringList> lines, vat, properties, settlements, costs;
+    };
+    DocumentView readDocument(int row);
+    // The stored id of a list's row as last read; 0 outside it.
+    qint64 idAt(HubList list, int row) const;
+    int rowOf(HubList list, qint64 id) const { return int(m_ids[int(list)].indexOf(id)); }
+    int rowCount(HubList list) const { return int(m_ids[int(list)].size()); }
+    // The row of the documents whose sorted column starts with the text (any case); -1 when none does.
+    int locate(const QString &text) const;
+
+    // What a new row of the list hangs on: the chosen transaction for a
+    // document, the document at that row for a line or a VAT row; 0 when none.
+    qint64 parentOf(HubList list, int documentRow) const;
+    // A typed row with nothing in the columns that are stored.
+    static bool isBlank(HubList list, const QStringList &texts);
+    // Stores the text typed into a cell of a listed row.
+    bool updateCellAt(HubList list, int row, int column, const QString &text);
+    // "Usuń" of a list: asks its question, then deletes the row; true when it went.
+    bool deleteRowAt(HubList list, int row);
+    // "Usuń transakcję": true when the user confirms deleting the chosen one.
+    bool confirmDeleteTransaction() const;
+
+    // "Dodaj transakcję": the wizard in that mode, then the window its result asks for.
+    static void addTransaction(bool simplified);
+    // "Importuj": the transfer of the chosen transaction; true when it answered 1 (the lists are read again).
+    bool transfer() const;
+    // "Kartoteki": 0 contractors, 1 employees, 2 assets, when the chosen transaction offers that list.
+    void openCards(int which) const;
+    void openVatSchema() const;
+    static void openHistory();
+    void exportToZirm() const;
+
+    // The sort and the splitter positions the function library keeps for the
+    // window: loaded (the sort taken over) when it opens, kept when it closes.
+    struct Layout {
+        int vertical = 0;
+        int horizontal = 0;
+    };
+    Layout loadLayout(int width, int height);
+    void keepLayout(const Layout &layout) const;
+
 private:
     // The text as the column stores it; false (told why) when it does not fit.
     static bool columnValue(const HubColumn &column, const QString &text, QVariant *value);
 
     bool m_exportMode;
+    QList<HubTransaction> m_transactions;
+    int m_current = -1;
+    HubCards m_cards;
+    int m_sort = 0;
+    bool m_descending = false;
+    QList<QStringList> m_documents;
+    QList<qint64> m_ids[3];
 };
 
 // The check of a transaction's documents on the server, one document per
@@ -119,8 +184,10 @@ public:
     int done() const { return m_done; }
     int percent() const { return total() == 0 ? 100 : (m_done * 100 + total() / 2) / total(); }
     QString currentNumber() const { return m_current; }
-    // Checks the next document; false once there is none left.
+    // Checks the next document; false once there is none left or the run was stopped.
     bool step();
+    void stop() { m_stopped = true; }
+    bool stopped() const { return m_stopped; }
     // The summary row, judged on the findings so far.
     void finish();
 
@@ -129,153 +196,7 @@ private:
     QList<QPair<qint64, QString>> m_documents;
     int m_done = 0;
     QString m_current;
-};
-
-// The progress window "Diagnostyka dokumentów".
-class DocumentCheckWindow : public QDialog {
-    Q_OBJECT
-public:
-    explicit DocumentCheckWindow(DocumentCheckRun &run, QWidget *parent = nullptr);
-    void runToEnd();
-    void tick();
-    bool askToStop();
-    bool stopped() const { return m_stopped; }
-
-protected:
-    void reject() override;
-
-private:
-    DocumentCheckRun &m_run;
-    QLabel *m_count = nullptr;
-    QLabel *m_number = nullptr;
-    QProgressBar *m_bar = nullptr;
-    QTimer *m_timer = nullptr;
     bool m_stopped = false;
 };
-
-// "Diagnostyka": 2 when the transaction has no document, else 1; then the message viewer.
-int checkTransactionDocuments(qint64 transaction);
-
-// The window "Import dokumentów" (or "Eksport dokumentów").
-class ImportHubWindow : public platform::ui::Window {
-    Q_OBJECT
-public:
-    ImportHubWindow(bool exportMode, Services services, QWidget *parent = nullptr);
-    ~ImportHubWindow() override;
-    static ImportHubWindow *openWindow() { return s_open; }
-
-    ImportHub &hub() { return m_hub; }
-    QTreeWidget *transactionList() const { return m_tree; }
-    QTableWidget *documentList() const { return m_documents; }
-    QTableWidget *lineList() const { return m_lines; }
-    QTableWidget *vatList() const { return m_vat; }
-    QTableWidget *propertyGrid() const { return m_properties; }
-    QTableWidget *summaryGrid() const { return m_summary; }
-    QTabWidget *tabs() const { return m_tabs; }
-    QLabel *sourceLabel() const { return m_source; }
-    QPushButton *button(const QString &text) const;
-    const HubTransaction *currentTransaction() const;
-    HubCards cards() const { return m_cards; }
-
-    void reload();
-    void selectTransaction(int index);
-    void selectDocument(int row);
-    void refreshSummary();
-    void addTransaction(bool simplified);
-    void deleteTransactionClicked();
-    // "Usuń" of a list: its current stored row, after the question.
-    void deleteRowClicked(HubList list);
-    QPushButton *deleteButton(HubList list) const { return m_deleteButtons[int(list)]; }
-    // Ins on a list: a blank row at its end, typed in place and stored once the
-    // user leaves it or presses Enter; Esc drops it.
-    void insertRowClicked(HubList list);
-    // Stores the typed row; false while it does not fit (it stays to be corrected).
-    bool commitPendingRow();
-    void cancelPendingRow();
-    QTableWidget *pendingList() const { return m_pendingList; }
-    void checkClicked();
-    void transferClicked();
-    // "Kartoteki": 0 contractors, 1 employees, 2 assets.
-    void openCards(int which);
-    void vatSchemaClicked();
-    void historyClicked();
-    void zirmClicked();
-
-    // Who opens the windows the browser calls (tests record them).
-    using Opener = std::function<int(const QString &procedure, const QStringList &arguments)>;
-    static void setOpener(Opener opener);
-
-    // The list that had the focus last: its selection bar dark and its own "Usuń" shown.
-    void focusList(QTableWidget *list);
-    // The tabs below the documents list with their splitter ("Ukryj/pokaż podgląd", "Podgląd pól").
-    void setPreviewShown(bool shown);
-    QAction *previewAction() const { return m_previewAction; }
-    // What is asked before the window maximises (1 lay out again, 2 drop, else maximise).
-    void setMaximiseQuestion(std::function<int()> question) { m_maximiseQuestion = std::move(question); }
-    QSplitter *verticalSplitter() const { return m_vertical; }
-    QSplitter *horizontalSplitter() const { return m_horizontal; }
-    void cellEdited(QTableWidgetItem *item);
-    QComboBox *sortList() const { return m_sort; }
-    void setDescending(bool descending);
-    void resort();
-    // Positions the documents list on the first row whose sorted column starts with the text.
-    void locate(const QString &text);
-
-protected:
-    void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void changeEvent(QEvent *event) override;
-    void done(int result) override;
-
-private:
-    QTableWidget *tableOf(HubList list) const;
-    HubList listOf(const QTableWidget *table) const;
-    QList<qint64> &idsOf(HubList list);
-    // Reads the list of a stored row again and puts its bar on the row with that id.
-    void showStoredRow(HubList list, qint64 id);
-    void restoreState();
-    void fillTable(QTableWidget *table, const QList<QStringList> &rows);
-    void updateButtons();
-
-    static ImportHubWindow *s_open;
-    ImportHub m_hub;
-    QList<HubTransaction> m_transactions;
-    QList<qint64> m_documentIds;
-    QList<qint64> m_lineIds;
-    QList<qint64> m_vatIds;
-    HubCards m_cards;
-    bool m_warned = false;
-    bool m_filling = false;
-    QTableWidget *m_focusList = nullptr;
-    bool m_descending = false;
-    QComboBox *m_sort = nullptr;
-    QSplitter *m_vertical = nullptr;
-    QSplitter *m_horizontal = nullptr;
-    QToolButton *m_direction = nullptr;
-    QLineEdit *m_locator = nullptr;
-    QCheckBox *m_preview = nullptr;
-    QTreeWidget *m_tree = nullptr;
-    QLabel *m_source = nullptr;
-    QTableWidget *m_documents = nullptr;
-    QTabWidget *m_tabs = nullptr;
-    QTableWidget *m_lines = nullptr;
-    QTableWidget *m_vat = nullptr;
-    QTableWidget *m_properties = nullptr;
-    QTableWidget *m_settlements = nullptr;
-    QTableWidget *m_summary = nullptr;
-    QTableWidget *m_costs = nullptr;
-    QList<QPushButton *> m_buttons;
-    QPushButton *m_deleteButtons[3] = {};
-    QAction *m_previewAction = nullptr;
-    QTableWidget *m_pendingList = nullptr;
-    int m_pendingRow = -1;
-    qint64 m_pendingParent = 0;
-    bool m_committing = false;
-    int m_storedHsplit = 0; // kept while the preview is hidden
-    std::function<int()> m_maximiseQuestion;
-};
-
-// The exported browser: mode "1" opens the export mode.
-void IMPORT_DOK(const QString &mode);
 
 } // namespace lusor1

@@ -1,17 +1,10 @@
-#include "lusor1/import/CheckMessages.h"
-
-#include "support/Fixtures.h"
-#include "support/ScriptedDialogs.h"
+#include "lusor1/support/ImportRoadFixture.h"
 
 #include "kesta4/vat7/FormTemplates.h"
 #include "kesta4/vat7/Vat7Computation.h"
 #include "lusor1/common/LibraryFrame.h"
-#include "lusor1/common/WindowServices.h"
 #include "lusor1/import/DemoExchangeFile.h"
-#include "lusor1/import/ImportGlobals.h"
-#include "lusor1/import/ImportHub.h"
-#include "lusor1/import/ImportWizard.h"
-#include "lusor1/import/LedgerTransfer.h"
+#include "lusor1/import/ImportHubWindow.h"
 #include "lusor1/import/PostingRun.h"
 #include "server/demo/Demo.h"
 
@@ -43,43 +36,8 @@ const QStringList kSalesBoxes{QStringLiteral("25"), QStringLiteral("26"), QStrin
 // demonstration firm's exchange file and three buffered sales invoices go the
 // whole road, and the VAT-7 of their months, computed by the return's own
 // procedure, grows by exactly their nets and taxes in the boxes of their rates.
-class ImportedDocumentsReturnTest : public testsupport::DbTest {
+class ImportedDocumentsReturnTest : public testsupport::ImportRoadFixture {
 protected:
-    void SetUp() override
-    {
-        DbTest::SetUp();
-        useDemoFirm();
-        ASSERT_TRUE(m_dir.isValid());
-        lusor1::GLO_TRYB_UPROSZCZONY = 0;
-        lusor1::GLO_ID_SCHEMATU = 0;
-        lusor1::ImportHubWindow::setOpener([](const QString &, const QStringList &) { return 0; });
-        lusor1::LedgerTransferWindow::setLoopRunner({});
-        lusor1::LedgerTransferWindow::setLogViewer([this] {
-            for (const auto &row : db().select(QStringLiteral("SELECT NUMER_DOKUMENTU, KOMUNIKAT FROM QJ_LOG_IMPORTU ORDER BY ID_LOG_IMPORTU")).rows)
-                m_log << row[0].toString().trimmed() + QStringLiteral(": ") + row[1].toString();
-        });
-    }
-    void TearDown() override
-    {
-        lusor1::ImportHubWindow::setOpener({});
-        lusor1::LedgerTransferWindow::setLogViewer({});
-        DbTest::TearDown();
-    }
-
-    QVariant scalar(const QString &sql, const QVariantList &values = {}) { return db().scalar(sql, values); }
-    qint64 sourceNamed(const QString &name)
-    {
-        return scalar(QStringLiteral("SELECT ID_QJ_ZRDANYCH FROM QJ_ZRDANYCH WHERE ID_FIRMY = 1 AND NAZWA = ?"), {name}).toLongLong();
-    }
-    static lusor1::WizardInput input(const QString &file = {})
-    {
-        lusor1::WizardInput in;
-        in.file = file;
-        in.date = 81600;
-        in.time = 1;
-        return in;
-    }
-
     // The boxes of the monthly VAT-7 (template 17) of a month of 2013.
     QMap<QString, Decimal> vat7(int month)
     {
@@ -103,27 +61,15 @@ protected:
         return boxes;
     }
 
-    void transfer(qint64 transaction)
+    // The transfer with dates and periods from the documents, as a bookkeeper posts a month.
+    void transferByDocumentDates(qint64 transaction)
     {
-        lusor1::HubTransaction entry;
-        for (const auto &t : lusor1::ImportHub().transactions())
-            if (t.id == transaction)
-                entry = t;
-        ASSERT_EQ(entry.id, transaction) << "the hub lists the transaction";
-        lusor1::LedgerTransferWindow window(entry.id, entry.stamp, entry.name, entry.context, lusor1::windowServices());
-        ASSERT_TRUE(window.isUsable());
-        // Dates and periods from the documents, as a bookkeeper posts a month.
-        window.postingDateGroup()->button(1)->click();
-        window.periodGroup()->button(1)->click();
-        window.vatPeriodGroup()->button(1)->click();
-        dialogs().expectMessage(QStringLiteral("Czy chcesz zaksięgować dokumenty z transakcji:|%1 ?").arg(entry.name), 1);
-        dialogs().expectMessage(QStringLiteral("Proces importu dokumentów zakończył się."));
-        window.executeClicked();
-        EXPECT_EQ(window.result(), 1);
+        transfer(transaction, [](lusor1::LedgerTransferWindow &window) {
+            window.postingDateGroup()->button(1)->click();
+            window.periodGroup()->button(1)->click();
+            window.vatPeriodGroup()->button(1)->click();
+        });
     }
-
-    QTemporaryDir m_dir;
-    QStringList m_log;
 };
 
 TEST_F(ImportedDocumentsReturnTest, ImportedAndPostedInvoicesReachTheirBoxes)
@@ -188,8 +134,8 @@ TEST_F(ImportedDocumentsReturnTest, ImportedAndPostedInvoicesReachTheirBoxes)
     for (const qint64 batch : {fromFile, posted}) {
         SCOPED_TRACE(batch);
         EXPECT_EQ(lusor1::checkTransactionDocuments(batch), 1);
-        EXPECT_EQ(checkMessages(db()).join(QLatin1Char('\n')).toStdString(), "Informacja: Wszystkie dokumenty wybranej transakcji są poprawne.");
-        transfer(batch);
+        EXPECT_EQ(messages().join(QLatin1Char('\n')).toStdString(), "Informacja: Wszystkie dokumenty wybranej transakcji są poprawne.");
+        transferByDocumentDates(batch);
     }
     // The one contractor the firm did not have is added, and the log says so;
     // the others are the firm's own, found by NIP or, without one, by name.

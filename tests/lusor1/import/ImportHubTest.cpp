@@ -6,7 +6,7 @@
 #include "lusor1/common/LibraryFrame.h"
 #include "lusor1/common/WindowServices.h"
 #include "lusor1/import/ImportGlobals.h"
-#include "lusor1/import/ImportHub.h"
+#include "lusor1/import/ImportHubWindow.h"
 #include "product/vessa/Vessa.h"
 
 #include "platform/settings/INIClass.h"
@@ -44,14 +44,14 @@ protected:
         // Each test starts from the window's default order and splitters.
         m_settingsFile = vessa::GGG_SCIEZKA_SET;
         vessa::GGG_SCIEZKA_SET = m_settingsFolder.filePath(QStringLiteral("ustawienia.ini"));
-        ImportHubWindow::setOpener([this](const QString &procedure, const QStringList &arguments) {
+        ImportHub::setOpener([this](const QString &procedure, const QStringList &arguments) {
             m_opened << procedure + QLatin1Char(':') + arguments.join(QLatin1Char(','));
             return m_answer;
         });
     }
     void TearDown() override
     {
-        ImportHubWindow::setOpener({});
+        ImportHub::setOpener({});
         vessa::GGG_SCIEZKA_SET = m_settingsFile;
         DbTest::TearDown();
     }
@@ -169,6 +169,18 @@ TEST_F(ImportHubTest, TheCheckLoopEndsWithItsSummaryRow)
     EXPECT_EQ(run.percent(), 33);
     run.finish();
     EXPECT_EQ(messages(), QStringList{QStringLiteral("Informacja: Wszystkie dokumenty wybranej transakcji są poprawne.")});
+    // The same, stopped as its progress window stops it: no document after the stop is checked.
+    m_opened.clear();
+    EXPECT_EQ(ImportHub::checkDocuments(checked,
+                                        [](DocumentCheckRun &stopped) {
+                                            ASSERT_TRUE(stopped.step());
+                                            stopped.stop();
+                                            EXPECT_FALSE(stopped.step());
+                                            EXPECT_EQ(stopped.done(), 1);
+                                        }),
+              1);
+    EXPECT_EQ(messages(), QStringList{QStringLiteral("Informacja: Wszystkie dokumenty wybranej transakcji są poprawne.")});
+    EXPECT_EQ(m_opened, QStringList{QStringLiteral("LOGDIAGNOSTYKI:LUSOR")});
 
     m_opened.clear();
     const qint64 empty = transaction(1);
@@ -236,6 +248,70 @@ TEST_F(ImportHubTest, TheWindowShowsDeletesAndHandsOver)
     for (const char *table : {"QJ_NAG_DOK", "QJ_KONTRAHENT"})
         EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ID_TRANSAKCJI = ?").arg(QLatin1String(table)), {staged}).toInt(), 0) << table;
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_POZ_DOK WHERE ID_NAG_DOK IN (?, ?)"), {documents[0], documents[1]}).toInt(), 0);
+}
+
+// The hub without its window: what its lists show is what it keeps, a new
+// row hangs on the chosen transaction or the document at the row, a delete
+// asks only for a stored row, and a typed row is
+// blank by what the user typed, not by the texts the list fills in itself.
+TEST_F(ImportHubTest, TheHubKeepsWhatItsListsShow)
+{
+    using lusor1::HubList;
+    db().exec(QStringLiteral("DELETE FROM TRANSAKCJA"));
+    qint64 staged = 0;
+    const QList<qint64> documents = stage(2, &staged);
+    ASSERT_EQ(documents.size(), 2);
+    const qint64 assets = transaction(40, QStringLiteral("Środki trwałe"), 81700);
+
+    ImportHub hub(false);
+    hub.reload();
+    ASSERT_EQ(hub.loaded().size(), 2);
+    EXPECT_EQ(hub.current(), nullptr) << "none chosen until the list chooses";
+    EXPECT_EQ(hub.parentOf(HubList::Documents, 0), 0);
+    hub.choose(1);
+    EXPECT_EQ(hub.current()->id, assets);
+    EXPECT_TRUE(hub.cards().assets);
+    EXPECT_TRUE(hub.readDocuments().isEmpty());
+    EXPECT_EQ(hub.readDocument(0).lines.size(), 0);
+    hub.choose(0);
+    EXPECT_FALSE(hub.cards().assets);
+    EXPECT_EQ(lusor1::GLO_ID_ZRODLA, m_source);
+
+    ASSERT_EQ(hub.readDocuments().size(), 2);
+    const qint64 second = hub.idAt(HubList::Documents, 1);
+    EXPECT_TRUE(documents.contains(second));
+    EXPECT_EQ(hub.idAt(HubList::Documents, 2), 0);
+    EXPECT_EQ(hub.parentOf(HubList::Documents, 1), staged);
+    EXPECT_EQ(hub.parentOf(HubList::Vat, 1), second);
+    const auto shown = hub.readDocument(1);
+    EXPECT_EQ(shown.lines.size(), db().scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_POZ_DOK WHERE ID_NAG_DOK = ?"), {second}).toInt());
+    ASSERT_EQ(hub.rowCount(HubList::Lines), shown.lines.size());
+    EXPECT_EQ(shown.properties.value(2).value(1), hub.readDocuments()[1][0]) << "the number in the properties";
+
+    // Nothing stored at the row: no question, nothing deleted.
+    EXPECT_FALSE(hub.deleteRowAt(HubList::Lines, int(shown.lines.size())));
+    // "Nie" keeps the row, "Tak" deletes it and no other.
+    dialogs().expectMessage(QStringLiteral("Czy chcesz usunąć wybraną pozycję?"), 2);
+    EXPECT_FALSE(hub.deleteRowAt(HubList::Lines, 0));
+    const qint64 line = hub.idAt(HubList::Lines, 0);
+    dialogs().expectMessage(QStringLiteral("Czy chcesz usunąć wybraną pozycję?"), 1);
+    EXPECT_TRUE(hub.deleteRowAt(HubList::Lines, 0));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_POZ_DOK WHERE ID_POZ_DOK = ?"), {line}).toInt(), 0);
+    EXPECT_EQ(hub.readDocument(1).lines.size(), shown.lines.size() - 1);
+
+    const struct {
+        HubList list;
+        QStringList texts;
+        bool blank;
+    } rows[] = {
+        {HubList::Vat, {"", "", "", "", "<nieokreślony>"}, true},
+        {HubList::Vat, {"", "23%", "", "", "", "", "Sprzedaż"}, true},
+        {HubList::Vat, {"", "", "", "", "", "S"}, false},
+        {HubList::Lines, {"  ", "", "", "", "", "", "", "", "Opis"}, false},
+        {HubList::Documents, {" ", "", "", "", ""}, true},
+    };
+    for (const auto &r : rows)
+        EXPECT_EQ(ImportHub::isBlank(r.list, r.texts), r.blank) << r.texts.join(QLatin1Char('|')).toStdString();
 }
 
 // Duplicated shared-database sources are warned about once the window opens,

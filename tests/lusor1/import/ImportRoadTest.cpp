@@ -1,16 +1,9 @@
-#include "CheckMessages.h"
-
-#include "support/Fixtures.h"
-#include "support/ScriptedDialogs.h"
+#include "lusor1/support/ImportRoadFixture.h"
 
 #include "lusor1/common/LibraryFrame.h"
-#include "lusor1/common/WindowServices.h"
 #include "lusor1/import/ContractorReconciliation.h"
 #include "lusor1/import/DemoExchangeFile.h"
-#include "lusor1/import/ImportGlobals.h"
-#include "lusor1/import/ImportHub.h"
-#include "lusor1/import/ImportWizard.h"
-#include "lusor1/import/LedgerTransfer.h"
+#include "lusor1/import/ImportHubWindow.h"
 #include "lusor1/import/PostingRun.h"
 
 #include "platform/text/Date.h"
@@ -43,38 +36,9 @@ const char *const kNewContractorLog =
 // bookkeeper drives it: the trade exchange file read by the wizard from the
 // source "Plik wymiany", the buffered sales of "Sprzedaż z pliku" posted by
 // its schema, both batches checked in the hub and transferred.
-class ImportRoadTest : public testsupport::DbTest {
+class ImportRoadTest : public testsupport::ImportRoadFixture {
 protected:
-    void SetUp() override
-    {
-        DbTest::SetUp();
-        useDemoFirm();
-        ASSERT_TRUE(m_dir.isValid());
-        lusor1::GLO_TRYB_UPROSZCZONY = 0;
-        lusor1::GLO_ID_SCHEMATU = 0;
-        lusor1::ImportHubWindow::setOpener([this](const QString &procedure, const QStringList &arguments) {
-            m_opened << procedure + QLatin1Char(':') + arguments.join(QLatin1Char(','));
-            return 0;
-        });
-        lusor1::LedgerTransferWindow::setLoopRunner({});
-        lusor1::LedgerTransferWindow::setLogViewer([this] {
-            for (const auto &row : db().select(QStringLiteral("SELECT NUMER_DOKUMENTU, KOMUNIKAT FROM QJ_LOG_IMPORTU ORDER BY ID_LOG_IMPORTU")).rows)
-                m_log << row[0].toString().trimmed() + QStringLiteral(": ") + row[1].toString();
-        });
-    }
-    void TearDown() override
-    {
-        lusor1::ImportHubWindow::setOpener({});
-        lusor1::LedgerTransferWindow::setLogViewer({});
-        DbTest::TearDown();
-    }
-
-    QVariant scalar(const QString &sql, const QVariantList &values = {}) { return db().scalar(sql, values); }
     qint64 count(const QString &table) { return scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toLongLong(); }
-    qint64 sourceNamed(const QString &name)
-    {
-        return scalar(QStringLiteral("SELECT ID_QJ_ZRDANYCH FROM QJ_ZRDANYCH WHERE ID_FIRMY = 1 AND NAZWA = ?"), {name}).toLongLong();
-    }
     ImportWizard wizardOn(qint64 source)
     {
         lusor1::GLO_ID_ZRODLA = int(source);
@@ -83,14 +47,6 @@ protected:
         wizard.fillSchemas();
         wizard.fillDefinitions();
         return wizard;
-    }
-    static lusor1::WizardInput input(const QString &file = {})
-    {
-        lusor1::WizardInput in;
-        in.file = file;
-        in.date = 81600;
-        in.time = 1;
-        return in;
     }
     // The rows the ledger holds and the staging holds, one snapshot.
     struct Counts {
@@ -102,7 +58,6 @@ protected:
                 count(QStringLiteral("QJ_VAT")),       count(QStringLiteral("TRANSAKCJA")), count(QStringLiteral("NAG_DOK")),
                 count(QStringLiteral("POZ_DOK")),      count(QStringLiteral("VAT"))};
     }
-    QStringList messages() { return checkMessages(db()); }
     // "number: rate net tax gross register" of the VAT rows of the documents a query lists.
     QStringList vatRows(const QString &table, const QString &header, const QString &where, const QVariantList &values)
     {
@@ -129,27 +84,6 @@ protected:
             result[{row[0].toString().trimmed(), row[1].toInt()}] = {Decimal::fromVariant(row[2]), Decimal::fromVariant(row[3])};
         return result;
     }
-    // The hub's entry of a transaction, as it hands it to the transfer.
-    lusor1::HubTransaction hubEntry(qint64 transaction)
-    {
-        for (const auto &t : lusor1::ImportHub().transactions())
-            if (t.id == transaction)
-                return t;
-        ADD_FAILURE() << "the hub does not list transaction " << transaction;
-        return {};
-    }
-    // "Importuj" of the hub: the transfer window with its defaults, confirmed.
-    void transfer(qint64 transaction)
-    {
-        const lusor1::HubTransaction entry = hubEntry(transaction);
-        lusor1::LedgerTransferWindow window(entry.id, entry.stamp, entry.name, entry.context, lusor1::windowServices());
-        ASSERT_TRUE(window.isUsable());
-        dialogs().expectMessage(QStringLiteral("Czy chcesz zaksięgować dokumenty z transakcji:|%1 ?").arg(entry.name), 1);
-        dialogs().expectMessage(QStringLiteral("Proces importu dokumentów zakończył się."));
-        window.executeClicked();
-        EXPECT_EQ(window.result(), 1);
-    }
-
     // The demonstration exchange file read by the wizard on its source; the new batch.
     qint64 importExchangeFile()
     {
@@ -161,10 +95,6 @@ protected:
         EXPECT_EQ(wizard.execute(input(file)), ImportWizard::Imported);
         return scalar(QStringLiteral("SELECT MAX(ID_TRANSAKCJI) FROM TRANSAKCJA WHERE ID_QJ_ZRDANYCH = ?"), {exchange}).toLongLong();
     }
-
-    QTemporaryDir m_dir;
-    QStringList m_opened;
-    QStringList m_log; // what the import log showed
 };
 
 TEST_F(ImportRoadTest, TheDemonstrationDocumentsReachTheLedgerBalancedAndCountedOnce)
@@ -383,7 +313,7 @@ TEST_F(ImportRoadTest, TheWindowsCarryTheExchangeFileIntoTheLedger)
 
     // "Importuj" opens the transfer window, which the user confirms.
     int transferResult = -1;
-    lusor1::ImportHubWindow::setOpener([&](const QString &procedure, const QStringList &arguments) {
+    lusor1::ImportHub::setOpener([&](const QString &procedure, const QStringList &arguments) {
         m_opened << procedure;
         if (procedure != QLatin1String("WYKONAJ_IMPORT"))
             return 0;
