@@ -373,6 +373,18 @@ public:
                     cells.append({x < grid.taxX - kTaxMargin ? grid.baseX : grid.taxX, y, kColumnWidth,
                                   m_boxNumbers.value(c.name), c.name});
             }
+            // A column cell beside a narrow one of its row starts where that one ends, so
+            // that the narrow cell's amount, as wide as it prints, stays in its own cell.
+            for (Cell &cell : cells) {
+                if (cell.width != kColumnWidth)
+                    continue;
+                for (const Cell &narrow : cells)
+                    if (narrow.width == kNarrowWidth && qAbs(narrow.y - cell.y) < kRowTolerance && narrow.x < cell.x &&
+                        narrow.x + narrow.width > cell.x) {
+                        cell.width -= narrow.x + narrow.width - cell.x;
+                        cell.x = narrow.x + narrow.width;
+                    }
+            }
             QList<Control> drawn;
             QList<double> rowsDone;
             for (const Cell &cell : cells) {
