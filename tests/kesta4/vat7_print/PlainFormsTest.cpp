@@ -354,7 +354,7 @@ TEST_F(PlainFormsTest, UnsetOffsetsLeaveAPlainFormAtItsDesignedOrigin)
     EXPECT_NEAR(first->xMin, milsToPoints(396 + 875), 2);
 }
 
-// The values of VAT-UE (2) where its table puts them, from the designed origin.
+// The values of VAT-UE (2) and VAT-UEK (1) where their tables put them, from the designed origin.
 TEST_F(PlainFormsTest, VatUeValuesStandAtTheirFormsPlaces)
 {
     using namespace kesta4::vatue;
@@ -372,6 +372,18 @@ TEST_F(PlainFormsTest, VatUeValuesStandAtTheirFormsPlaces)
                                                                       {QStringLiteral("ALFA"), 1, 250, 5156},
                                                                       {QStringLiteral("POLSKA"), 1, 479, 5896, 'c', 1146},
                                                                   });
+
+    // The correction form VAT-UEK (1) places its head apart from the statement's.
+    VatUeDeclaration k;
+    k.form.startNew(kTemplate41);
+    k.setBox(1, QStringLiteral("5260001246"));
+    k.setBox(5, QStringLiteral("2013"));
+    k.setBox(8, QStringLiteral("ALFA"));
+    expectAtPlaces(render(vatUekPrint(k, kTemplate41, 1, 1, false)), {
+                                                                         {QStringLiteral("5260001246"), 1, 2135, 417},
+                                                                         {QStringLiteral("2013"), 1, 2885, 1563},
+                                                                         {QStringLiteral("ALFA"), 1, 250, 4521},
+                                                                     });
 }
 
 namespace {
