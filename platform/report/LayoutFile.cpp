@@ -385,6 +385,11 @@ public:
                         cell.x = narrow.x + narrow.width;
                     }
             }
+            // Where rows overlap, a text belongs to the row whose top is the last above it.
+            const auto belowNextRow = [&cells](double rowTop, double y) {
+                return std::any_of(cells.cbegin(), cells.cend(),
+                                   [&](const Cell &other) { return other.y > rowTop + kRowTolerance && other.y <= y; });
+            };
             QList<Control> drawn;
             QList<double> rowsDone;
             for (const Cell &cell : cells) {
@@ -414,7 +419,7 @@ public:
                         continue;
                     if (withValue && c.rect.x() >= label.x() + kWrittenAt)
                         room = qMin(room, c.rect.x());
-                    else if (!c.text.isEmpty() && label.contains(c.rect.topLeft()))
+                    else if (!c.text.isEmpty() && label.contains(c.rect.topLeft()) && !belowNextRow(label.y(), c.rect.y()))
                         written = true;
                 }
                 if (!written) {

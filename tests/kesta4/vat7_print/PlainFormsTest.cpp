@@ -314,6 +314,16 @@ TEST_F(PlainFormsTest, TheWindowAndThePrintCaptionARowAlike)
     EXPECT_TRUE(printed.contains(captions.value(QStringLiteral("20"))));
     EXPECT_TRUE(printed.contains(captions.value(QStringLiteral("47"))));
 
+    // Rows 44 and 45 of VAT-7D (4) overlap: the total's note low in row 44's label is row 45's.
+    const Vat7Form quarterly{17, true};
+    const QString row44 = kesta4::vat7::rowCaptions(entryOf(quarterly)).value(QStringLiteral("44"));
+    ASSERT_FALSE(row44.isEmpty());
+    QStringList quarterlyTexts;
+    for (const Page &page : kesta4::declarationPages(plainPrint(quarterly)))
+        for (const PageItem &item : page.items)
+            quarterlyTexts << item.text;
+    EXPECT_TRUE(quarterlyTexts.contains(row44)) << row44.toStdString();
+
     QString window;
     for (const auto &page : entryOf(form).pages)
         for (const auto &row : page)
