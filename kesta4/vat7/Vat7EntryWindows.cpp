@@ -748,7 +748,7 @@ EntryTemplate oldForm(int templateId)
         {FormRow::Boxes, {}, {entry(16, "Miejscowość"), entry(17, "Kod pocztowy"), entry(18, "Poczta")}},
         heading(s("C. ROZLICZENIE SPRZEDAŻY TOWARÓW I USŁUG ORAZ PODATKU NALEŻNEGO")),
         heads("Wartość sprzedaży netto w zł", "Podatek należny w zł"),
-        line("1. Sprzedaż zwolniona od podatku oraz objęta całkowitym zaniechaniem poboru", 19, 0),
+        line(eleven ? "1. Sprzedaż zwolniona od podatku" : "1. Sprzedaż zwolniona od podatku oraz objęta całkowitym zaniechaniem poboru", 19, 0),
         line("2. Sprzedaż towarów i usług traktowana jak eksport", 20, 0),
         {FormRow::Boxes, s("2a. w tym sprzedaż, o której mowa w art.21d ustawy"), {money(QStringLiteral("20a"))}},
         line("3. Sprzedaż krajowa opodatkowana stawką 0%", 22, 0),

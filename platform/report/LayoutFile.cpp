@@ -276,6 +276,8 @@ private:
             Control c = line(d.number(0), d.number(1), d.number(2), d.number(3));
             if (const auto pen = d.option(QStringLiteral("pen")))
                 c.pen = numberOf(*pen);
+            if (const auto name = d.option(QStringLiteral("name")))
+                c.name = *name;
             add(c, d);
         } else if (key == QLatin1String("radio")) {
             d.need(5, 5);
@@ -371,6 +373,23 @@ public:
                     cells.append({x < grid.taxX - kTaxMargin ? grid.baseX : grid.taxX, y, kColumnWidth,
                                   m_boxNumbers.value(c.name), c.name});
             }
+            // A column cell beside a narrow one of its row starts where that one ends, so
+            // that the narrow cell's amount, as wide as it prints, stays in its own cell.
+            for (Cell &cell : cells) {
+                if (cell.width != kColumnWidth)
+                    continue;
+                for (const Cell &narrow : cells)
+                    if (narrow.width == kNarrowWidth && qAbs(narrow.y - cell.y) < kRowTolerance && narrow.x < cell.x &&
+                        narrow.x + narrow.width > cell.x) {
+                        cell.width -= narrow.x + narrow.width - cell.x;
+                        cell.x = narrow.x + narrow.width;
+                    }
+            }
+            // Where rows overlap, a text belongs to the row whose top is the last above it.
+            const auto belowNextRow = [&cells](double rowTop, double y) {
+                return std::any_of(cells.cbegin(), cells.cend(),
+                                   [&](const Cell &other) { return other.y > rowTop + kRowTolerance && other.y <= y; });
+            };
             QList<Control> drawn;
             QList<double> rowsDone;
             for (const Cell &cell : cells) {
@@ -386,13 +405,26 @@ public:
                 const QRectF label(grid.labelX, cell.y, first->x - grid.labelX, kRowHeight);
                 drawn << box(label.x(), label.y(), label.width(), label.height(), kLabelFill);
                 // The row's caption, given by the print under the name of the row's first box;
-                // a row whose label the layout writes out itself keeps it.
-                const bool written = std::any_of(b.controls.cbegin(), b.controls.cend(), [&](const Control &c) {
-                    return c.kind == ControlKind::Text && !c.text.isEmpty() && label.contains(c.rect.topLeft());
+                // a row whose label the layout writes out itself keeps it. A row with a value of
+                // its own in the label (a rate) keeps the caption left of that value and its box label.
+                const QRectF near = label.adjusted(0, -kLabelAbove, 0, 0);
+                const auto inLabel = [&](const Control &c) { return c.kind == ControlKind::Text && near.contains(c.rect.topLeft()); };
+                const bool withValue = std::any_of(b.controls.cbegin(), b.controls.cend(), [&](const Control &c) {
+                    return inLabel(c) && c.text.isEmpty() && !c.name.isEmpty();
                 });
+                bool written = false;
+                double room = label.right();
+                for (const Control &c : b.controls) {
+                    if (!inLabel(c) || (c.text.isEmpty() && c.name.isEmpty()))
+                        continue;
+                    if (withValue && c.rect.x() >= label.x() + kWrittenAt)
+                        room = qMin(room, c.rect.x());
+                    else if (!c.text.isEmpty() && label.contains(c.rect.topLeft()) && !belowNextRow(label.y(), c.rect.y()))
+                        written = true;
+                }
                 if (!written) {
                     Control caption = multiLineField(rowCaptionName(first->field), label.x() + kCaptionInset, label.y() + 15,
-                                                     label.width() - 2 * kCaptionInset, label.height() - 30);
+                                                     room - label.x() - 2 * kCaptionInset, label.height() - 30);
                     caption.font = kNumberFont;
                     drawn << caption;
                 }
@@ -411,7 +443,8 @@ private:
     // The cells of the forms: a value stands 115 below its cell's top; a value
     // left of the base column has a narrow cell of its own (the refund terms).
     static constexpr double kRowHeight = 323, kColumnWidth = 2000, kNarrowWidth = 1700, kNarrowInset = 468, kTaxMargin = 500,
-                            kRowTolerance = 60, kValueDrop = 115, kCaptionInset = 40;
+                            kRowTolerance = 60, kValueDrop = 115, kCaptionInset = 40,
+                            kWrittenAt = 100, kLabelAbove = 30;
     struct Grid {
         double labelX = 0, baseX = 0, taxX = 0;
     };

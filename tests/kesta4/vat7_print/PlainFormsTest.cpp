@@ -5,6 +5,10 @@
 
 #include "PrintChecks.h"
 
+#include "kesta4/declarations/OrdZuPrint.h"
+#include "kesta4/declarations/VatZdPrint.h"
+#include "kesta4/declarations/VatZtPrint.h"
+#include "kesta4/declarations/VatZzPrint.h"
 #include "kesta4/vat7/Vat7EntryWindows.h"
 #include "kesta4/vat7_print/Vat7Prints.h"
 #include "kesta4/vat7_print/Vat7dPrints.h"
@@ -125,15 +129,23 @@ protected:
                 EXPECT_GE(w.yMin, kUnprintable);
                 EXPECT_LE(w.xMax, sheet.pdf.width - kUnprintable);
                 EXPECT_LE(w.yMax, sheet.pdf.height - kUnprintable);
-                const QPointF start(w.xMin + 0.5, (w.yMin + w.yMax) / 2);
+                // The font's box of a mark reaches well above its glyph: the "x" itself
+                // stands between the baseline and the x-height of an Arial.
+                double top = w.yMin, bottom = w.yMax;
+                if (w.text == QLatin1String("x")) {
+                    const double size = (w.yMax - w.yMin) / 1.117;
+                    bottom = w.yMax - 0.212 * size;
+                    top = bottom - 0.53 * size;
+                }
+                const QPointF start(w.xMin + 0.5, (top + bottom) / 2);
                 const QRectF *cell = nullptr;
                 for (const QRectF &c : cells)
                     if (c.contains(start) && (!cell || c.width() * c.height() < cell->width() * cell->height()))
                         cell = &c;
                 if (cell) {
                     EXPECT_LE(w.xMax, cell->right() + 0.5);
-                    EXPECT_LE(w.yMax, cell->bottom() + 1);
-                    EXPECT_GE(w.yMin, cell->top() - 1);
+                    EXPECT_LE(bottom, cell->bottom() + 1);
+                    EXPECT_GE(top, cell->top() - 1);
                 }
                 ++words;
             }
@@ -212,7 +224,8 @@ struct Vat7Form {
     int templateNumber;
     bool vat7d;
 };
-constexpr Vat7Form kVat7Forms[] = {{17, false}, {14, true}, {15, true}, {16, true}, {17, true}};
+constexpr Vat7Form kVat7Forms[] = {{1, false},  {11, false}, {12, false}, {13, false}, {14, false}, {15, false}, {16, false},
+                                   {17, false}, {14, true},  {15, true},  {16, true},  {17, true}};
 
 DeclarationPrint plainPrint(const Vat7Form &form, const ReturnInHand &hand = {})
 {
@@ -301,6 +314,16 @@ TEST_F(PlainFormsTest, TheWindowAndThePrintCaptionARowAlike)
     EXPECT_TRUE(printed.contains(captions.value(QStringLiteral("20"))));
     EXPECT_TRUE(printed.contains(captions.value(QStringLiteral("47"))));
 
+    // Rows 44 and 45 of VAT-7D (4) overlap: the total's note low in row 44's label is row 45's.
+    const Vat7Form quarterly{17, true};
+    const QString row44 = kesta4::vat7::rowCaptions(entryOf(quarterly)).value(QStringLiteral("44"));
+    ASSERT_FALSE(row44.isEmpty());
+    QStringList quarterlyTexts;
+    for (const Page &page : kesta4::declarationPages(plainPrint(quarterly)))
+        for (const PageItem &item : page.items)
+            quarterlyTexts << item.text;
+    EXPECT_TRUE(quarterlyTexts.contains(row44)) << row44.toStdString();
+
     QString window;
     for (const auto &page : entryOf(form).pages)
         for (const auto &row : page)
@@ -341,7 +364,7 @@ TEST_F(PlainFormsTest, UnsetOffsetsLeaveAPlainFormAtItsDesignedOrigin)
     EXPECT_NEAR(first->xMin, milsToPoints(396 + 875), 2);
 }
 
-// The values of VAT-UE (2) where its table puts them, from the designed origin.
+// The values of VAT-UE (2) and VAT-UEK (1) where their tables put them, from the designed origin.
 TEST_F(PlainFormsTest, VatUeValuesStandAtTheirFormsPlaces)
 {
     using namespace kesta4::vatue;
@@ -359,4 +382,80 @@ TEST_F(PlainFormsTest, VatUeValuesStandAtTheirFormsPlaces)
                                                                       {QStringLiteral("ALFA"), 1, 250, 5156},
                                                                       {QStringLiteral("POLSKA"), 1, 479, 5896, 'c', 1146},
                                                                   });
+
+    // The correction form VAT-UEK (1) places its head apart from the statement's.
+    VatUeDeclaration k;
+    k.form.startNew(kTemplate41);
+    k.setBox(1, QStringLiteral("5260001246"));
+    k.setBox(5, QStringLiteral("2013"));
+    k.setBox(8, QStringLiteral("ALFA"));
+    expectAtPlaces(render(vatUekPrint(k, kTemplate41, 1, 1, false)), {
+                                                                         {QStringLiteral("5260001246"), 1, 2135, 417},
+                                                                         {QStringLiteral("2013"), 1, 2885, 1563},
+                                                                         {QStringLiteral("ALFA"), 1, 250, 4521},
+                                                                     });
+}
+
+namespace {
+
+// A statement whose every contractor row is as wide as its fields let it be:
+// a 19-character VAT number, the widest amount, the triangular mark.
+kesta4::vatue::VatUeDeclaration widestStatement(int templateId)
+{
+    using namespace kesta4::vatue;
+    VatUeDeclaration d;
+    d.form.startNew(templateId);
+    const kesta4::EuStatementRow widest{QStringLiteral("WW"), QStringLiteral("WWWWWWWWWWWWWWWWWWW"),
+                                        Decimal::fromText(widestAmount(QStringLiteral("@n-14.2"))), true};
+    for (QList<kesta4::EuStatementRow> *rows : {&d.rows.GWDT, &d.rows.GWNT, &d.rows.GWSU}) {
+        for (int i = 0; i < 20; ++i)
+            rows->append(widest);
+    }
+    for (QList<kesta4::EuCorrectionRow> *rows : {&d.rows.GWDTK, &d.rows.GWNTK, &d.rows.GWSUK}) {
+        for (int i = 0; i < 20; ++i)
+            rows->append(kesta4::EuCorrectionRow{kesta4::vatue::statusAt(i), widest});
+    }
+    return d;
+}
+
+} // namespace
+
+// The VAT-UE and VAT-UEK forms, their annexes and the annexes of the return,
+// filled with the longest values their boxes and rows take: nothing outside its
+// cell or the printable part of the sheet.
+TEST_F(PlainFormsTest, EveryOtherPlainFormKeepsItsTextsInTheirCells)
+{
+    using namespace kesta4::vatue;
+    using namespace kesta4::declarations;
+    auto &hand = kesta4::vat7::returnInHand();
+    hand.clearValues();
+    // A debtor whose name takes both lines of the VAT-ZD row.
+    hand.setAnnex(kesta4::vat7::kAnnexZD, 9, longText(200));
+    kesta4::vat7::VatZdEntry debtor{1, longText(200), QStringLiteral("WWWWWWWWWWWWWWWWWWWW"), longText(50), 77820, 77820,
+                                    Decimal::fromText(QStringLiteral("-99999999999999.99")),
+                                    Decimal::fromText(QStringLiteral("-99999999999999.99"))};
+    hand.GVZDQ = QList<kesta4::vat7::VatZdEntry>(8, debtor);
+
+    const VatUeDeclaration ue41 = widestStatement(kTemplate41), ue42 = widestStatement(kTemplate42);
+    const struct {
+        const char *form;
+        DeclarationPrint print;
+    } forms[] = {
+        {"VAT-UE (1)", vatUeFormPrint(ue41, kTemplate41, false)},
+        {"VAT-UE (2)", vatUeFormPrint(ue42, kTemplate42, false)},
+        {"VAT-UE/A (1)", *vatUeAnnexPrint(ue41, kTemplate41, QStringLiteral("A"), 1, false)},
+        {"VAT-UE/B (1)", *vatUeAnnexPrint(ue41, kTemplate41, QStringLiteral("B"), 1, false)},
+        {"VAT-UE/C (2)", *vatUeAnnexPrint(ue42, kTemplate42, QStringLiteral("C"), 1, false)},
+        {"VAT-UEK (1)", vatUekPrint(ue41, kTemplate41, 1, 1, false)},
+        {"VAT-UEK (2)", vatUekPrint(ue42, kTemplate42, 1, 1, false)},
+        {"VAT-ZZ", kesta4::annexFrame(vatZzPrint())},
+        {"VAT-ZT", kesta4::annexFrame(vatZtPrint())},
+        {"ORD-ZU", kesta4::annexFrame(ordZuPrint())},
+        {"VAT-ZD", kesta4::annexFrame(vatZdPrint(1, 1))},
+    };
+    for (const auto &f : forms) {
+        SCOPED_TRACE(f.form);
+        EXPECT_GT(expectEveryTextInItsCell(render(withLongestValues(f.print))), 100);
+    }
+    hand.clearValues();
 }
