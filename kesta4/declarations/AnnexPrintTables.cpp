@@ -1,5 +1,6 @@
 #include "AnnexPrintTables.h"
 
+#include "AnnexCaptions.h"
 namespace kesta4::declarations {
 
 using namespace platform::report;
@@ -62,8 +63,8 @@ QList<PrintText> refundRequestTexts()
         {83, 1219, "A. DANE IDENTYFIKACYJNE PODATNIKA", 11, true},
         {281, 1385, "* - dotyczy podatników niebędących osobami fizycznymi", 7},
         {4583, 1385, "** - dotyczy podatników będących osobami fizycznymi", 7},
-        {229, 1552, "4. Nazwa pełna */ Nazwisko **", 6, true},
-        {3844, 1552, "5. Nazwa skrócona */ Pierwsze imię**", 6, true},
+        {229, 1552, captions::kFullName4, 6, true},
+        {3844, 1552, captions::kShortName5, 6, true},
         {229, 1865, "6. Data urodzenia **", 6, true},
         {3844, 1865, "7. REGON*/ PESEL **", 6, true},
         {52, 2229, "B. TREŚĆ WNIOSKU", 11, true},

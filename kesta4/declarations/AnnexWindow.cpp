@@ -1,5 +1,6 @@
 #include "AnnexWindow.h"
 
+#include "AnnexCaptions.h"
 #include "TaxpayerData.h"
 
 #include "kesta4/common/LibraryFrame.h"
@@ -60,8 +61,8 @@ QList<AnnexFieldSpec> refundRequestIdentity()
     using F = AnnexFieldSpec;
     return {
         {1, QStringLiteral("1. Numer Identyfikacji Podatkowej"), F::Display},
-        {4, QStringLiteral("4. Nazwa pełna*/ Nazwisko**"), F::Entry},
-        {5, QStringLiteral("5. Nazwa skrócona*/ Pierwsze imię **"), F::Entry},
+        {4, QString::fromUtf8(captions::kFullName4), F::Entry},
+        {5, QString::fromUtf8(captions::kShortName5), F::Entry},
         {6, QStringLiteral("6. Data urodzenia **"), F::Entry, 20},
         {7, QStringLiteral("7. REGON*/ PESEL **"), F::Entry},
     };

@@ -1,5 +1,6 @@
 #include "OrdZuAnnex.h"
 
+#include "AnnexCaptions.h"
 #include "OrdZuPrint.h"
 
 #include "kesta4/common/Exports.h"
@@ -17,12 +18,12 @@ AnnexSpec ordZuSpec()
     definition.fields = {
         {1, QStringLiteral("1. Numer Identyfikacji Podatkowej podmiotu 1"), F::Entry},
         {2, QStringLiteral("2. Numer Identyfikacji Podatkowej podmiotu 2"), F::Entry},
-        {5, QStringLiteral("5. Nazwa pełna*/ Nazwisko**"), F::Entry},
-        {6, QStringLiteral("6. Nazwa skrócona*/ Pierwsze imię **"), F::Entry},
+        {5, QString::fromUtf8(captions::kFullName5), F::Entry},
+        {6, QString::fromUtf8(captions::kShortName6), F::Entry},
         {7, QStringLiteral("7. Data urodzenia **"), F::Entry, 20},
         {8, QStringLiteral("8. REGON*/ PESEL **"), F::Entry},
-        {9, QStringLiteral("9. Nazwa pełna*/ Nazwisko**"), F::Entry},
-        {10, QStringLiteral("10. Nazwa skrócona*/ Pierwsze imię **"), F::Entry},
+        {9, QString::fromUtf8(captions::kFullName9), F::Entry},
+        {10, QString::fromUtf8(captions::kShortName10), F::Entry},
         {11, QStringLiteral("11. Data urodzenia **"), F::Entry, 20},
         {12, QStringLiteral("12. REGON*/ PESEL **"), F::Entry},
         {13, QStringLiteral("13. Treść uzasadnienia"), F::LongText},

@@ -1,5 +1,6 @@
 #include "OrdZuPrint.h"
 
+#include "AnnexCaptions.h"
 #include "AnnexPrintTables.h"
 
 #include "kesta4/common/Exports.h"
@@ -33,13 +34,13 @@ AnnexPrint ordZuPrint()
         {281, 1323, "* - dotyczy podatników niebędących osobami fizycznymi", 7},
         {4583, 1323, "** - dotyczy podatników będących osobami fizycznymi", 7},
         {83, 1563, "A.2. DANE IDENTYFIKACYJNE PODMIOTU 1", 11},
-        {229, 1823, "5. Nazwa pełna */ Nazwisko **", 6, true},
-        {3844, 1823, "6. Nazwa skrócona */ Pierwsze imię**", 6, true},
+        {229, 1823, captions::kFullName5, 6, true},
+        {3844, 1823, captions::kShortName6, 6, true},
         {229, 2135, "7. Data urodzenia **", 6, true},
         {3844, 2135, "8. REGON*/ PESEL **", 6, true},
         {83, 2510, "A.2. DANE IDENTYFIKACYJNE PODMIOTU 2", 11},
-        {229, 2760, "9. Nazwa pełna */ Nazwisko **", 6, true},
-        {3844, 2760, "10. Nazwa skrócona */ Pierwsze imię**", 6, true},
+        {229, 2760, captions::kFullName9, 6, true},
+        {3844, 2760, captions::kShortName10, 6, true},
         {229, 3073, "11. Data urodzenia **", 6, true},
         {3844, 3073, "12. REGON*/ PESEL **", 6, true},
         {83, 3458, "B. UZASADNIENIE PRZYCZYN ZŁOŻENIA KOREKTY", 11, true},

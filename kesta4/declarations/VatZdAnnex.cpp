@@ -1,5 +1,6 @@
 #include "VatZdAnnex.h"
 
+#include "AnnexCaptions.h"
 #include "VatZdPrint.h"
 #include "VatZdRowEditor.h"
 
@@ -193,7 +194,7 @@ VatZdWindow::VatZdWindow(VatZdRows &logic, Services services, QWidget *parent)
     firstLayout->addWidget(boldLabel(QStringLiteral("A.1. DANE IDENTYFIKACYJNE"), first));
     auto *kind = new QHBoxLayout;
     kind->addWidget(new QLabel(QStringLiteral("8. Rodzaj podatnika"), first));
-    auto *firm = new QRadioButton(QStringLiteral("1. podatnik nie będący osobą fizyczną"), first);
+    auto *firm = new QRadioButton(QString::fromUtf8(captions::kZdNotNaturalPerson), first);
     auto *person = new QRadioButton(QStringLiteral("2. osoba fizyczna"), first);
     firm->setChecked(m_logic.header(8).trimmed() == QLatin1String("1"));
     person->setChecked(m_logic.header(8).trimmed() == QLatin1String("2"));
@@ -202,7 +203,7 @@ VatZdWindow::VatZdWindow(VatZdRows &logic, Services services, QWidget *parent)
     kind->addWidget(firm);
     kind->addWidget(person);
     firstLayout->addLayout(kind);
-    firstLayout->addWidget(new QLabel(QStringLiteral("9. Nazwa pełna * / Nazwisko, pierwsze imię, data urodzenia, PESEL**"), first));
+    firstLayout->addWidget(new QLabel(QString::fromUtf8(captions::kZdDebtorName), first));
     m_name = new QLineEdit(m_logic.header(9), first);
     firstLayout->addWidget(m_name);
     firstLayout->addWidget(new QLabel(QStringLiteral("* - dotyczy podmiotów niebędących osobami fizycznymi"), first));

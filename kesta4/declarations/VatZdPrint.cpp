@@ -1,5 +1,6 @@
 #include "VatZdPrint.h"
 
+#include "AnnexCaptions.h"
 #include "AnnexPrintTables.h"
 #include "VatZdAnnex.h"
 
@@ -58,9 +59,9 @@ Band firstSheet(bool longName)
         {4583, 3479, "** - dotyczy podmiotów będących osobami fizycznymi", 7},
         {52, 3698, "A.1. DANE IDENTYFIKACYJNE", 11},
         {281, 3938, "8. Rodzaj podatnika", 6, true},
-        {1869, 4073, "1. podatnik niebędący osobą fizyczną", 8},
+        {1869, 4073, captions::kZdNotNaturalPerson, 8},
         {5390, 4073, "2.osoba fizyczna", 8},
-        {281, 4271, "9. Nazwa pełna, REGON * / Nazwisko, pierwsze imię, data urodzenia, PESEL **", 6, true},
+        {281, 4271, captions::kZdDebtorName, 6, true},
         {208, 5031, "1) Należy podać kolejny numer załącznika", 7},
         {6323, 10365, "VAT-ZD", 11, true},
         {6875, 10458, "(1)", 6},

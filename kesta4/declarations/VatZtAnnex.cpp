@@ -1,5 +1,6 @@
 #include "VatZtAnnex.h"
 
+#include "AnnexCaptions.h"
 #include "VatZtPrint.h"
 
 #include "kesta4/common/Exports.h"
@@ -45,7 +46,7 @@ AnnexSpec vatZtSpec(const QString &kind)
         {8, QStringLiteral("8. Kwota zwrotu, o której przyspieszenie wnioskuje podatnik"), F::Amount, 19},
         {9, QStringLiteral("9. Kwota zwrotu w terminie 60 dni"), F::Amount, 19},
         {10, QStringLiteral("10. Kwota zwrotu w terminie 25 dni"), F::Amount, 19},
-        {11, QStringLiteral("11. Uzasadnienie wniosku"), F::LongText},
+        {11, QString::fromUtf8(captions::kZtJustification), F::LongText},
     };
     definition.computed = [kind](vat7::ReturnInHand &r, bool always) { fillVatZtRefunds(r, kind, always); };
     definition.print = [] { PRN_VAT_ZT(); };

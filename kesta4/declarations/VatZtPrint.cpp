@@ -1,5 +1,6 @@
 #include "VatZtPrint.h"
 
+#include "AnnexCaptions.h"
 #include "AnnexPrintTables.h"
 
 #include "kesta4/common/Exports.h"
@@ -22,7 +23,7 @@ AnnexPrint vatZtPrint()
         {7281, 2958, "zł", 8},
         {229, 3125, "10. Kwota zwrotu w terminie 25 dni", 6, true},
         {7281, 3271, "zł", 8},
-        {229, 3448, "11. Uzasdadnienie wniosku", 6, true},
+        {229, 3448, captions::kZtJustification, 6, true},
         {6385, 10365, "VAT-ZT", 11, true},
         {7135, 10365, "1", 11, true},
         {7240, 10417, "/1", 9, true},

@@ -1,5 +1,6 @@
 #include "VatZzAnnex.h"
 
+#include "AnnexCaptions.h"
 #include "VatZzPrint.h"
 
 #include "kesta4/common/Exports.h"
@@ -60,7 +61,7 @@ AnnexSpec vatZzSpec(const QString &kind, bool newer)
     definition.fields << QList<AnnexFieldSpec>{
         {8, QStringLiteral("8. Powód zwrotu"), F::LongText},
         {9, QStringLiteral("9. Wnioskowana kwota zwrotu"), F::Amount, 19},
-        {10, QStringLiteral("10. Uzasadnienie złożenia wniosku"), F::LongText},
+        {10, QString::fromUtf8(captions::kZzJustification), F::LongText},
     };
     definition.reasonField = 8;
     definition.reasons = vatZzReasons(newer);

@@ -1,5 +1,6 @@
 #include "VatZzPrint.h"
 
+#include "AnnexCaptions.h"
 #include "AnnexPrintTables.h"
 
 #include "kesta4/common/Exports.h"
@@ -18,7 +19,7 @@ AnnexPrint vatZzPrint()
         {229, 2510, "8. Powód zwrotu", 6, true},
         {229, 3125, "9. Wnioskowana kwota zwrotu", 6, true},
         {7313, 3250, "zł", 8},
-        {229, 3448, "10. Uzasdadnienie złożenia wniosku", 6, true},
+        {229, 3448, captions::kZzJustification, 6, true},
         {6385, 10365, "VAT-ZZ", 11, true},
         {7146, 10365, "1", 11, true},
         {7250, 10396, "/1", 9, true},

@@ -4,9 +4,12 @@
 #include "support/ScratchFiles.h"
 #include "support/ScriptedDialogs.h"
 
+#include "kesta4/declarations/OrdZuAnnex.h"
 #include "kesta4/declarations/OrdZuPrint.h"
 #include "kesta4/declarations/VatZdPrint.h"
+#include "kesta4/declarations/VatZtAnnex.h"
 #include "kesta4/declarations/VatZtPrint.h"
+#include "kesta4/declarations/VatZzAnnex.h"
 #include "kesta4/declarations/VatZzPrint.h"
 #include "kesta4/vat7/ReturnInHand.h"
 
@@ -76,7 +79,7 @@ TEST_F(AnnexPrintsTest, TheOnePageAnnexesPrintTheirFieldsAtTheirPlaces)
     EXPECT_TRUE(ztText.contains(QStringLiteral("1234563218XYZ"))) << ztText.toStdString();
     EXPECT_FALSE(ztText.contains(QStringLiteral("1234563218XYZW")));
     EXPECT_TRUE(ztText.contains(QStringLiteral("1 234 567")));
-    EXPECT_TRUE(ztText.contains(QStringLiteral("11. Uzasdadnienie wniosku")));
+    EXPECT_TRUE(ztText.contains(QStringLiteral("11. Uzasadnienie wniosku")));
     expectAt(zt[0], QStringLiteral("KOWALSKI"), 260, 1677);
     expectAt(zt[0], QStringLiteral("WNIOSEK"), 1417, 823);
     expectAt(zt[0], QStringLiteral("Prosimy"), 365, 3646);
@@ -84,7 +87,7 @@ TEST_F(AnnexPrintsTest, TheOnePageAnnexesPrintTheirFieldsAtTheirPlaces)
     const auto zz = printed(vatZzPrint(), QStringLiteral("zz.pdf"));
     ASSERT_EQ(zz.size(), 1);
     EXPECT_TRUE(zz[0].text().contains(QStringLiteral("7 500")));
-    EXPECT_TRUE(zz[0].text().contains(QStringLiteral("10. Uzasdadnienie złożenia wniosku")));
+    EXPECT_TRUE(zz[0].text().contains(QStringLiteral("10. Uzasadnienie złożenia wniosku")));
     expectAt(zz[0], QStringLiteral("5260001246"), 1958, 438);
     expectAt(zz[0], QStringLiteral("Nadwyżka"), 365, 3646);
 
@@ -93,6 +96,27 @@ TEST_F(AnnexPrintsTest, TheOnePageAnnexesPrintTheirFieldsAtTheirPlaces)
     EXPECT_TRUE(zu[0].find(QStringLiteral("1234563218XYZ")));
     expectAt(zu[0], QStringLiteral("98765432101234567890"), 4771, 438);
     expectAt(zu[0], QStringLiteral("BETA"), 260, 2885);
+}
+
+// The window and the print of an annex label its boxes with the same words.
+TEST_F(AnnexPrintsTest, EachAnnexPrintsTheCaptionsItsWindowShows)
+{
+    const struct {
+        const char *file;
+        AnnexSpec window;
+        kesta4::AnnexPrint print;
+    } annexes[] = {
+        {"zz.pdf", vatZzSpec(QStringLiteral("VAT-7"), true), vatZzPrint()},
+        {"zt.pdf", vatZtSpec(QStringLiteral("VAT-7")), vatZtPrint()},
+        {"zu.pdf", ordZuSpec(), ordZuPrint()},
+    };
+    for (const auto &annex : annexes) {
+        const auto pages = printed(annex.print, QString::fromLatin1(annex.file));
+        ASSERT_EQ(pages.size(), 1) << annex.file;
+        const QString text = pages[0].text().simplified();
+        for (const auto &field : annex.window.fields)
+            EXPECT_TRUE(text.contains(field.caption)) << annex.file << ": " << field.caption.toStdString();
+    }
 }
 
 TEST_F(AnnexPrintsTest, TheVatZdAttachmentPrintsItsEightRowsAndTotalsOnTheLastOnly)
