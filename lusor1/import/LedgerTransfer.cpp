@@ -109,8 +109,8 @@ LedgerTransfer::LedgerTransfer(Database &db, TransferSetup setup) : m_db(db), m_
 
 LedgerTransfer::~LedgerTransfer() = default; // what is not committed rolls back with m_work
 
-// Each document is a savepoint on the server, and PostgreSQL slows down past
-// 64 subtransactions in one transaction.
+// A group that fails goes again with a savepoint per document on the server,
+// and PostgreSQL slows down past 64 subtransactions in one transaction.
 int LedgerTransfer::commitEvery(const Database &db) { return db.isSqlite() ? 500 : 50; }
 
 QString LedgerTransfer::summary() const
