@@ -658,6 +658,11 @@ Rows transferDocument(ProcedureCall &call)
 // whole group back; the caller then transfers its documents one by one.
 Rows transferDocuments(ProcedureCall &call)
 {
+    // The transfer's statements find rows by their bound keys: one plan serves
+    // every document, where planning each call anew costs more than running it.
+    // The setting ends with the caller's transaction.
+    if (call.db().isPostgres())
+        firstRow(call.db(), QStringLiteral("SELECT SET_CONFIG('plan_cache_mode', 'force_generic_plan', true)"), {});
     try {
         for (const QVariant &arguments : call.value(0).toList()) {
             ProcedureCall document(call.db(), QStringLiteral("QJ_IMPORTUJ_DOKUMENTY"), arguments.toList());
