@@ -184,8 +184,8 @@ void runOn(const QString &location, int count)
     std::printf("  posting run:                   %8.2f s, %8.0f documents/s  (%d posted, %lld staged, %lld left in the buffer)\n", run,
                 n / run, posted, staged, left);
     if (!db->isSqlite())
-        std::printf("  posting run on PostgreSQL: %.0f documents/s beside the goal of 3,000 (%.0f %% of it)\n", n / run,
-                    100.0 * n / run / 3000.0);
+        std::printf("  posting run on PostgreSQL: %.0f documents/s (goal >= 3,000 documents/s: %s, %.0f %% of it)\n", n / run,
+                    n / run >= 3000 ? "met" : "NOT MET", 100.0 * n / run / 3000.0);
     std::printf("  run / procedure alone: %.0f %%, run / direct inserts: %.0f %%\n", 100.0 * procedure / run, 100.0 * direct / run);
     std::fflush(stdout);
     Database::setCurrent(nullptr);

@@ -202,7 +202,8 @@ void runOn(const QString &location, int count)
     std::printf("  transfer into the ledger:    %8.2f s, %8.0f documents/s  (%d transferred, %d left staged, %d log rows)\n", transferSeconds,
                 n / transferSeconds, done, left, logged);
     std::printf("  ledger rows inserted directly: %6.2f s, %8.0f documents/s\n", direct, n / direct);
-    std::printf("  transfer / direct inserts: %.0f %%\n", 100.0 * direct / transferSeconds);
+    const double ratio = 100.0 * direct / transferSeconds;
+    std::printf("  transfer / direct inserts: %.0f %%  (goal >= 50 %%: %s)\n", ratio, ratio >= 50 ? "met" : "NOT MET");
     std::fflush(stdout);
     Database::setCurrent(nullptr);
 }

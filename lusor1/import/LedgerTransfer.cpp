@@ -109,8 +109,8 @@ LedgerTransfer::LedgerTransfer(Database &db, TransferSetup setup) : m_db(db), m_
 
 LedgerTransfer::~LedgerTransfer() = default; // what is not committed rolls back with m_work
 
-// Each document is a savepoint on the server, and PostgreSQL slows down past
-// 64 subtransactions in one transaction.
+// A group that fails goes again with a savepoint per document on the server,
+// and PostgreSQL slows down past 64 subtransactions in one transaction.
 int LedgerTransfer::commitEvery(const Database &db) { return db.isSqlite() ? 500 : 50; }
 
 QString LedgerTransfer::summary() const
@@ -189,9 +189,38 @@ bool LedgerTransfer::step()
     return true;
 }
 
+// Documents go to the server in groups that share one savepoint, since a
+// savepoint per document costs more than its rows; a group that fails goes
+// again one document at a time, so a failed document is logged and taken back
+// alone. An opening balance goes one document at a time.
 void LedgerTransfer::transfer(const Document &d)
 {
     m_current = d.number;
+    if (m_setup.mode == kOpeningBalanceMode) {
+        send(d);
+    } else {
+        m_waiting << d;
+        if (m_waiting.size() < kGroup && m_callsInWork + m_waiting.size() < commitEvery(m_db))
+            return;
+        sendWaiting();
+    }
+    if (m_callsInWork >= commitEvery(m_db))
+        commitWork();
+}
+
+QVariantList LedgerTransfer::callArguments(const Document &d) const
+{
+    const TransferOptions &o = m_setup.options;
+    const bool opening = m_setup.mode == kOpeningBalanceMode;
+    return {m_setup.firm, m_setup.transaction, m_setup.userId, m_setup.userNumber, o.postingDateOption, o.periodOption,
+            o.vatPeriodOption, o.postingDate, o.period, o.vatPeriod, d.currentDate, d.period, d.receivedDate, d.issuedDate,
+            o.settlements ? 1 : 0, m_setup.flag, m_setup.source, m_setup.mode, m_setup.history, d.id, d.year, d.typeCode,
+            d.number, d.journalCode, d.sourceDocument, d.smallTaxpayer, d.sourceKind, opening ? 0 : d.sale,
+            monthStart(m_setup.yearStart), monthEnd(m_setup.yearEnd)};
+}
+
+void LedgerTransfer::send(const Document &d)
+{
     if (!m_work)
         m_work.emplace(m_db);
     const TransferOptions &o = m_setup.options;
@@ -203,12 +232,7 @@ void LedgerTransfer::transfer(const Document &d)
             m_db.call(QStringLiteral("SX_USUN_DOKUMENT_BO"), {m_setup.firm, m_setup.year, m_setup.userNumber, d.currency});
             m_clearedCurrencies.insert(d.currency);
         }
-        m_db.call(QStringLiteral("QJ_IMPORTUJ_DOKUMENTY"),
-                  {m_setup.firm, m_setup.transaction, m_setup.userId, m_setup.userNumber, o.postingDateOption, o.periodOption,
-                   o.vatPeriodOption, o.postingDate, o.period, o.vatPeriod, d.currentDate, d.period, d.receivedDate, d.issuedDate,
-                   o.settlements ? 1 : 0, m_setup.flag, m_setup.source, m_setup.mode, m_setup.history, d.id, d.year, d.typeCode,
-                   d.number, d.journalCode, d.sourceDocument, d.smallTaxpayer, d.sourceKind, opening ? 0 : d.sale,
-                   monthStart(m_setup.yearStart), monthEnd(m_setup.yearEnd)});
+        m_db.call(QStringLiteral("QJ_IMPORTUJ_DOKUMENTY"), callArguments(d));
     } catch (const SqlError &e) {
         // The call took back all it wrote; the document stays in the batch
         // and the reason goes to the import log with the others.
@@ -221,12 +245,35 @@ void LedgerTransfer::transfer(const Document &d)
             platform::ui::warning(logError.text());
         }
     }
-    if (++m_callsInWork >= commitEvery(m_db))
-        commitWork();
+    ++m_callsInWork;
+}
+
+void LedgerTransfer::sendWaiting()
+{
+    if (m_waiting.isEmpty())
+        return;
+    const QList<Document> group = std::exchange(m_waiting, {});
+    if (group.size() > 1) {
+        if (!m_work)
+            m_work.emplace(m_db);
+        QVariantList documents;
+        for (const Document &d : group)
+            documents << QVariant(callArguments(d));
+        try {
+            m_db.call(QStringLiteral("QJ_IMPORTUJ_DOKUMENTY_GRUPA"), {QVariant(documents)});
+            m_callsInWork += int(group.size());
+            return;
+        } catch (const SqlError &) {
+            // The group left nothing behind: its documents go one by one.
+        }
+    }
+    for (const Document &d : group)
+        send(d);
 }
 
 void LedgerTransfer::commitWork()
 {
+    sendWaiting();
     if (!m_work)
         return;
     try {

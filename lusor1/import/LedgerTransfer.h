@@ -53,12 +53,13 @@ struct TransferSetup {
     TransferOptions options;
 };
 
-// The transfer without its window: one staged document per step(), each by
-// the server's transfer procedure in a savepoint of its own inside a database
-// transaction that is committed every few dozen documents and at the end. A
-// document either reaches the ledger and leaves the batch, or stays staged
-// with its reasons in the import log; a stopped transfer keeps every
-// untransferred document in its batch.
+// The transfer without its window: one staged document per step(), by the
+// server's transfer procedure in groups that share a savepoint inside a
+// database transaction that is committed every few dozen documents and at the
+// end; a group that fails goes again a document at a time. A document either
+// reaches the ledger and leaves the batch, or stays staged with its reasons in
+// the import log; a stopped transfer keeps every untransferred document in its
+// batch.
 class LedgerTransfer {
 public:
     LedgerTransfer(platform::sql::Database &db, TransferSetup setup);
@@ -93,6 +94,8 @@ public:
 
     static int commitEvery(const platform::sql::Database &db);
     static constexpr int kLargeTransfer = 2000;
+    // Documents sent to the server in one call (fewer when a commit comes first).
+    static constexpr int kGroup = 50;
 
 private:
     struct Document {
@@ -112,6 +115,9 @@ private:
         QString currency;
     };
     void transfer(const Document &document);
+    QVariantList callArguments(const Document &document) const;
+    void send(const Document &document);
+    void sendWaiting();
     void commitWork();
     void recomputeOpeningBalance();
 
@@ -130,6 +136,7 @@ private:
     QSet<QString> m_clearedCurrencies;
     std::optional<platform::sql::Transaction> m_work;
     int m_callsInWork = 0;
+    QList<Document> m_waiting; // stepped over, sent to the server as one group
 };
 
 // The window "Import dokumentów" of a running transfer: one document per

@@ -3,6 +3,7 @@
 #include "SqlLexer.h"
 #include "TypedSql.h"
 #include "SqliteFunctions.h"
+#include "TransactionSerial.h"
 
 #include "platform/files/DatabaseFiles.h"
 
@@ -220,6 +221,16 @@ void *Database::sqliteHandle()
 }
 
 int Database::transactionDepth() { return threadConnection().depth; }
+
+namespace {
+// Outermost transactions begun, per connection of this thread.
+thread_local QHash<QString, qint64> t_outerTransactions;
+} // namespace
+
+qint64 transactionSerial(Database &db)
+{
+    return db.transactionDepth() > 0 ? t_outerTransactions.value(db.connection().connectionName()) : 0;
+}
 
 QSqlQuery Database::run(const QString &sql, const QVariantList &values, bool forwardOnly)
 {
@@ -672,9 +683,10 @@ Transaction::Transaction(Database &db) : m_db(db)
 {
     Database::ThreadConnection &tc = db.threadConnection();
     m_level = tc.depth;
-    if (m_level == 0)
+    if (m_level == 0) {
         db.run(db.isSqlite() ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"), {}, true);
-    else
+        ++t_outerTransactions[db.connection().connectionName()];
+    } else
         db.run(QStringLiteral("SAVEPOINT ZQ_SP_%1").arg(m_level), {}, true);
     tc.depth = m_level + 1;
     m_open = true;

@@ -4,6 +4,8 @@
 
 #include "server/Procedures.h"
 
+#include "platform/sql/TransactionSerial.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QRandomGenerator>
@@ -50,8 +52,11 @@ struct CachedProcedure {
     QString text;
     QVariant version; // WERSJA as read with the text; NULL for a row written before stamps
     PreparedProcedure prepared;
+    qint64 checkedIn = 0; // the transaction whose version check found this text current
 };
 thread_local std::unordered_map<std::string, std::shared_ptr<CachedProcedure>> t_cache;
+
+std::string cacheKey(Database &db, const QString &name) { return (db.connection().connectionName() + QLatin1Char('|') + name).toStdString(); }
 
 // A column of a stored procedure's row through a statement prepared once; nullopt without the row.
 std::optional<QVariant> storedColumn(Database &db, const QString &sql, const QString &name)
@@ -104,6 +109,7 @@ void ProcedureStore::create(Database &db, const QString &text, const QVariant &s
         if (!replace)
             throw SqlError(tr("Procedura %1 już istnieje.").arg(procedure->name));
         dropFunctionOf(db, name);
+        t_cache.erase(cacheKey(db, name));
         db.exec(QStringLiteral("UPDATE ZQ_PROCEDURA SET ID_SCHEMATU = ?, TEKST = ?, ZMIENIONO = ?, WERSJA = ? WHERE NAZWA = ?"),
                 {schema, text, now(), version, name});
     } else {
@@ -129,6 +135,7 @@ void ProcedureStore::alter(Database &db, const QString &statement)
     platform::sql::Transaction transaction(db);
     const qint64 version = newVersion();
     dropFunctionOf(db, key(name));
+    t_cache.erase(cacheKey(db, key(name)));
     db.exec(QStringLiteral("UPDATE ZQ_PROCEDURA SET TEKST = ?, ZMIENIONO = ?, WERSJA = ? WHERE NAZWA = ?"),
             {text, now(), version, key(name)});
     installPgFunction(db, *procedure, version);
@@ -139,6 +146,7 @@ bool ProcedureStore::drop(Database &db, const QString &name)
 {
     platform::sql::Transaction transaction(db);
     dropFunctionOf(db, key(name));
+    t_cache.erase(cacheKey(db, key(name)));
     const bool dropped = db.execCount(QStringLiteral("DELETE FROM ZQ_PROCEDURA WHERE NAZWA = ?"), {key(name)}) > 0;
     transaction.commit();
     return dropped;
@@ -171,20 +179,29 @@ int ProcedureStore::writePieces(Database &db, const QString &name, qint64 user)
 std::optional<Rows> ProcedureStore::call(Database &db, const CallStatement &call)
 {
     const QString name = key(call.name);
-    const auto version = storedColumn(db, QStringLiteral("SELECT WERSJA FROM ZQ_PROCEDURA WHERE NAZWA = ?"), name);
-    if (!version)
-        return std::nullopt;
-    auto &entry = t_cache[(db.connection().connectionName() + QLatin1Char('|') + name).toStdString()];
-    if (!entry || version->isNull() || entry->version.isNull() || entry->version.toLongLong() != version->toLongLong()) {
-        const auto text = storedColumn(db, QStringLiteral("SELECT TEKST FROM ZQ_PROCEDURA WHERE NAZWA = ?"), name);
-        if (!text)
+    auto &entry = t_cache[cacheKey(db, name)];
+    // Within one transaction the text is read once: a posting run calls the
+    // same procedure for every document, and on SQLite no other writer can
+    // replace it meanwhile. On PostgreSQL another session's new text drops the
+    // function this one calls; the open transaction then fails whole.
+    const qint64 serial = platform::sql::transactionSerial(db);
+    if (!entry || serial == 0 || entry->checkedIn != serial) {
+        const auto version = storedColumn(db, QStringLiteral("SELECT WERSJA FROM ZQ_PROCEDURA WHERE NAZWA = ?"), name);
+        if (!version)
             return std::nullopt;
-        if (!entry || entry->text != text->toString() || entry->version != *version) {
-            entry = std::make_shared<CachedProcedure>(
-                CachedProcedure{text->toString(), *version, PreparedProcedure(parseProcedure(text->toString()))});
-            if (!version->isNull() && pgFunctionExists(db, version->toLongLong()))
-                entry->prepared.pgFunction = std::make_unique<PgFunctionCall>(pgFunctionName(version->toLongLong()));
+        if (!entry || version->isNull() || entry->version.isNull() || entry->version.toLongLong() != version->toLongLong()) {
+            const auto text = storedColumn(db, QStringLiteral("SELECT TEKST FROM ZQ_PROCEDURA WHERE NAZWA = ?"), name);
+            if (!text)
+                return std::nullopt;
+            if (!entry || entry->text != text->toString() || entry->version != *version) {
+                entry = std::make_shared<CachedProcedure>(
+                    CachedProcedure{text->toString(), *version, PreparedProcedure(parseProcedure(text->toString())), 0});
+                if (!version->isNull() && pgFunctionExists(db, version->toLongLong()))
+                    entry->prepared.pgFunction = std::make_unique<PgFunctionCall>(pgFunctionName(version->toLongLong()));
+            }
         }
+        // A row without a stamp is read again on every call.
+        entry->checkedIn = version->isNull() ? 0 : serial;
     }
     const std::shared_ptr<CachedProcedure> running = entry; // a statement of the call may replace the entry
     return ProcedureRunner::run(db, running->prepared, call.args, call.argNames);

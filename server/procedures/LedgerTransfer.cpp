@@ -1,8 +1,9 @@
 // The transfer of staged documents into the ledger: the preparation of a
 // transaction (QJ_IMPORTUJ_DOKUMENTY_PRE), the transfer of one staged document
-// (QJ_IMPORTUJ_DOKUMENTY), the removal of an opening balance
-// (SX_USUN_DOKUMENT_BO), the turnovers of one ledger document
-// (UZUPELNIJ_OBROTY_I_SALDA_BO) and the activity log entry (SX_ADD_LOG).
+// (QJ_IMPORTUJ_DOKUMENTY) or of a group of them (QJ_IMPORTUJ_DOKUMENTY_GRUPA),
+// the removal of an opening balance (SX_USUN_DOKUMENT_BO), the turnovers of
+// one ledger document (UZUPELNIJ_OBROTY_I_SALDA_BO) and the activity log
+// entry (SX_ADD_LOG).
 //
 // A document goes whole or not at all: what keeps it out of the ledger is told
 // in QJ_LOG_IMPORTU and the document stays staged. The per-document statements
@@ -85,20 +86,27 @@ void logImport(Database &db, qint64 firm, const QString &number, const QString &
         {number.left(49), text.left(254), firm});
 }
 
+// The turnovers of ledger lines (KONTO_WN, KONTO_MA, KWOTA_WN, KWOTA_MA from
+// the row source) added to their period's rows.
+QString turnoversSql(const QString &lines)
+{
+    return QStringLiteral("INSERT INTO OBROTY_I_SALDA (ID_FIRMY, ID_LATA_OBROT, DATA_OKRESU, NR_KONTA, OBROTY_WN, OBROTY_MA) "
+                          "SELECT ?, ?, ?, X.KONTO, SUM(X.WN), SUM(X.MA) FROM ("
+                          "SELECT KONTO_WN AS KONTO, KWOTA_WN AS WN, 0 AS MA FROM %1 WHERE COALESCE(KONTO_WN, '') <> '' "
+                          "UNION ALL "
+                          "SELECT KONTO_MA, 0, KWOTA_MA FROM %1 WHERE COALESCE(KONTO_MA, '') <> '') X "
+                          "WHERE 1 = 1 GROUP BY X.KONTO "
+                          "ON CONFLICT (ID_FIRMY, ID_LATA_OBROT, DATA_OKRESU, NR_KONTA) DO UPDATE SET "
+                          "OBROTY_WN = ROUND(OBROTY_I_SALDA.OBROTY_WN + EXCLUDED.OBROTY_WN, 2), "
+                          "OBROTY_MA = ROUND(OBROTY_I_SALDA.OBROTY_MA + EXCLUDED.OBROTY_MA, 2)")
+        .arg(lines);
+}
+
 // The turnovers of one ledger document added to its period's rows.
 void addTurnovers(Database &db, qint64 document, qint64 firm, qint64 year, int period)
 {
-    run(db,
-        QStringLiteral("INSERT INTO OBROTY_I_SALDA (ID_FIRMY, ID_LATA_OBROT, DATA_OKRESU, NR_KONTA, OBROTY_WN, OBROTY_MA) "
-                       "SELECT ?, ?, ?, X.KONTO, SUM(X.WN), SUM(X.MA) FROM ("
-                       "SELECT KONTO_WN AS KONTO, KWOTA_WN AS WN, 0 AS MA FROM POZ_DOK WHERE ID_NAG_DOK = ? AND COALESCE(KONTO_WN, '') <> '' "
-                       "UNION ALL "
-                       "SELECT KONTO_MA, 0, KWOTA_MA FROM POZ_DOK WHERE ID_NAG_DOK = ? AND COALESCE(KONTO_MA, '') <> '') X "
-                       "WHERE 1 = 1 GROUP BY X.KONTO "
-                       "ON CONFLICT (ID_FIRMY, ID_LATA_OBROT, DATA_OKRESU, NR_KONTA) DO UPDATE SET "
-                       "OBROTY_WN = ROUND(OBROTY_I_SALDA.OBROTY_WN + EXCLUDED.OBROTY_WN, 2), "
-                       "OBROTY_MA = ROUND(OBROTY_I_SALDA.OBROTY_MA + EXCLUDED.OBROTY_MA, 2)"),
-        {firm, year, period, document, document});
+    static const QString sql = turnoversSql(QStringLiteral("(SELECT KONTO_WN, KONTO_MA, KWOTA_WN, KWOTA_MA FROM POZ_DOK WHERE ID_NAG_DOK = ?) P"));
+    run(db, sql, {firm, year, period, document, document});
 }
 
 // QJ_IMPORTUJ_DOKUMENTY_PRE(transaction, firm, settlements, posting-date
@@ -422,33 +430,139 @@ qint64 matchOrAddContractor(Database &db, const Arguments &a, qint64 staged, con
     return code;
 }
 
+// Where the ledger rows take their document's id from: a bound value once
+// the header is written, or, in the one statement that writes the whole
+// document on PostgreSQL, the header row H inserted by that statement.
+struct LedgerId {
+    bool bound;
+    QString column() const { return bound ? QStringLiteral("?") : QStringLiteral("H.ID_NAG_DOK"); }
+    QString join() const { return bound ? QString() : QStringLiteral(" CROSS JOIN H"); }
+    // The values with the ledger id at its place when it is bound.
+    QVariantList values(QVariantList before, qint64 ledger, const QVariantList &after) const
+    {
+        if (bound)
+            before << ledger;
+        return before + after;
+    }
+};
+
+QString ledgerCurrency(const StagedFacts &f) { return f.currency.isEmpty() ? QStringLiteral("PLN") : f.currency; }
+
+const QString &headerSql()
+{
+    static const QString sql = QStringLiteral(
+        "INSERT INTO NAG_DOK (ID_FIRMY, ID_LATA_OBROT, ID_TYP_DOK, ID_PACZKA, KON_ID, NR_DOK_ORG, DATA_DOK_ORG, "
+        "DATA_OPER_GOSP, DATA_WPLYWU, DATA_KSIEG, DATA_OKRESU, OPIS_DOK, NR_DOK_KORYG, CZY_KOREKTA, CZY_RK, "
+        "ID_TRANSAKCJA_INFO, ID_ZRODLA_DANYCH, NOX_ID_DOKUMENTU, NOX_TYP_DOKUMENTU, SYM_WALUTY, MP) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING ID_NAG_DOK");
+    return sql;
+}
+
+QVariantList headerValues(const Arguments &a, const StagedFacts &f, const Dates &d, qint64 contractor)
+{
+    return {a.firm, a.year, f.ledgerType, f.journal, contractor, f.number.left(30), a.issuedDate, f.operationDate, a.receivedDate,
+            d.posting, d.period, f.description.left(50), f.correctedNumber.left(20), f.correction,
+            a.openingBalance() ? kOpeningBalanceDocument : 0, a.history, a.source, a.sourceDocument, ledgerKindLetter(a.sourceKind).left(1),
+            ledgerCurrency(f), a.smallTaxpayer};
+}
+
+const QString kLineColumns = QStringLiteral("KONTO_WN, KONTO_MA, KWOTA_WN, KWOTA_MA, KWOTA_WN_W, KWOTA_MA_W, SYM_WALUTY_WN, "
+                                            "SYM_WALUTY_MA, TRESC_POZ_DOK");
+const QString kStagedLine = QStringLiteral("NULLIF(TRIM(Q.KONTO_WN), ''), NULLIF(TRIM(Q.KONTO_MA), ''), Q.KWOTA_WN, Q.KWOTA_MA, "
+                                           "Q.KWOTA_WN_W, Q.KWOTA_MA_W, Q.SYM_WALUTY_WN, Q.SYM_WALUTY_MA, Q.TRESC_POZ_DOK");
+
+// The lines of a document without splits, in their staged order.
+QString linesSql(const LedgerId &id)
+{
+    return QStringLiteral("INSERT INTO POZ_DOK (ID_NAG_DOK, %1) SELECT %2, %3 FROM QJ_POZ_DOK Q%4 WHERE Q.ID_NAG_DOK = ? ORDER BY Q.ID_POZ_DOK")
+        .arg(kLineColumns, id.column(), kStagedLine, id.join());
+}
+
+QString vatSql(const LedgerId &id)
+{
+    return QStringLiteral("INSERT INTO VAT (ID_FIRMY, ID_LATA_OBROT, ID_NAG_DOK, ID_GRUPY, ID_STAWKI, TYP_REJESTRU, DATA_OKRESU, "
+                          "KW_NETTO, KW_PODATKU, KW_BRUTTO, SYM_WALUTY, ID_KONTR, NAZWA, ADRES, NIP, MP, CECHA1, CECHA2, CECHA3, CECHA4) "
+                          "SELECT ?, ?, %1, V.ID_GRUPY, V.ID_STAWKI, V.TYP_REJESTRU, "
+                          "CASE WHEN ? = 3 AND V.DATA_OKRESU <> -1 THEN V.DATA_OKRESU ELSE ? END, V.KW_NETTO, V.KW_PODATKU, V.KW_BRUTTO, ?, "
+                          "CASE WHEN COALESCE(V.KOD_KONTRAHENTA, 0) IN (0, ?) THEN ? ELSE V.KOD_KONTRAHENTA END, V.NAZWA, V.ADRES, V.NIP, ?, "
+                          "V.CECHA1, V.CECHA2, V.CECHA3, V.CECHA4 FROM QJ_VAT V%2 WHERE V.ID_NAG_DOK = ? ORDER BY V.ID_VAT")
+        .arg(id.column(), id.join());
+}
+
+QVariantList vatValues(const LedgerId &id, const Arguments &a, const StagedFacts &f, const Dates &d, qint64 ledger, qint64 contractor)
+{
+    return id.values({a.firm, a.year}, ledger,
+                     {a.vatPeriodOption, d.vatPeriod, ledgerCurrency(f), f.contractor, contractor, a.smallTaxpayer, a.document});
+}
+
+// One settlement entry per side of a line that is on a settlement account.
+QString entriesSql(const LedgerId &id)
+{
+    return QStringLiteral(
+               "INSERT INTO ROZRACHUNEK (ID_FIRMY, ID_NAG_DOK_F, ID_KONTRAHENTA, TYP_KARTOTEKI, NR_DOK, DATA_DOK, TERMIN_PLATNOSCI, STRONA, KWOTA) "
+               "SELECT ?, %1, ?, ?, ?, ?, ?, CASE WHEN K.NR_KONTA = P.KONTO_WN THEN 'WN' ELSE 'MA' END, "
+               "CASE WHEN K.NR_KONTA = P.KONTO_WN THEN P.KWOTA_WN ELSE P.KWOTA_MA END FROM QJ_POZ_DOK P "
+               "JOIN WARTOSCI_KONT K ON K.ID_FIRMY = ? AND K.ID_LATA_OBROT = ? AND (K.NR_KONTA = P.KONTO_WN OR K.NR_KONTA = P.KONTO_MA) "
+               "JOIN KONTA_SYNT S ON S.ID_FIRMY = K.ID_FIRMY AND S.ID_LATA_OBROT = K.ID_LATA_OBROT AND S.NR_KONTA_SYN = K.NR_KONTA_SYN%2 "
+               "WHERE P.ID_NAG_DOK = ? AND S.CZY_ROZRACH = 1 "
+               "AND CASE WHEN K.NR_KONTA = P.KONTO_WN THEN P.KWOTA_WN ELSE P.KWOTA_MA END <> 0 ORDER BY P.ID_POZ_DOK")
+        .arg(id.column(), id.join());
+}
+
+QVariantList entriesValues(const LedgerId &id, const Arguments &a, const StagedFacts &f, qint64 ledger, qint64 contractor)
+{
+    const QString card = f.cardKind.isEmpty() ? QStringLiteral("K") : f.cardKind.left(1);
+    return id.values({a.firm}, ledger, {contractor, card, f.number, a.issuedDate, f.dueDate, a.firm, a.year, a.document});
+}
+
+bool withVat(const Arguments &a) { return !a.openingBalance(); }
+bool withEntries(const Arguments &a) { return a.settlements && !a.openingBalance(); }
+
+// On PostgreSQL a document without splits and payments is written by one
+// statement: the header, its lines, VAT rows, settlement entries and
+// turnovers, and the staged document deleted. Every part reads the staged
+// rows as they stood before the statement; the turnovers come from the lines
+// as written.
+QString wholeDocumentSql(const Arguments &a)
+{
+    const LedgerId id{false};
+    QString sql = QStringLiteral("WITH H AS (%1), L AS (%2 RETURNING KONTO_WN, KONTO_MA, KWOTA_WN, KWOTA_MA)")
+                      .arg(headerSql(), linesSql(id));
+    if (withVat(a))
+        sql += QStringLiteral(", V AS (%1)").arg(vatSql(id));
+    if (withEntries(a))
+        sql += QStringLiteral(", R AS (%1)").arg(entriesSql(id));
+    sql += QStringLiteral(", T AS (%1), D AS (DELETE FROM QJ_NAG_DOK WHERE ID_NAG_DOK = ?) SELECT ID_NAG_DOK FROM H")
+               .arg(turnoversSql(QStringLiteral("L")));
+    return sql;
+}
+
 void writeLedgerDocument(Database &db, const Arguments &a, const StagedFacts &f, const Dates &d)
 {
     const qint64 contractor = ledgerContractor(db, a, f.contractor, f.number);
-    QSqlQuery &header = run(
-        db,
-        QStringLiteral("INSERT INTO NAG_DOK (ID_FIRMY, ID_LATA_OBROT, ID_TYP_DOK, ID_PACZKA, KON_ID, NR_DOK_ORG, DATA_DOK_ORG, "
-                       "DATA_OPER_GOSP, DATA_WPLYWU, DATA_KSIEG, DATA_OKRESU, OPIS_DOK, NR_DOK_KORYG, CZY_KOREKTA, CZY_RK, "
-                       "ID_TRANSAKCJA_INFO, ID_ZRODLA_DANYCH, NOX_ID_DOKUMENTU, NOX_TYP_DOKUMENTU, SYM_WALUTY, MP) "
-                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING ID_NAG_DOK"),
-        {a.firm, a.year, f.ledgerType, f.journal, contractor, f.number.left(30), a.issuedDate, f.operationDate, a.receivedDate,
-         d.posting, d.period, f.description.left(50), f.correctedNumber.left(20), f.correction,
-         a.openingBalance() ? kOpeningBalanceDocument : 0, a.history, a.source, a.sourceDocument, ledgerKindLetter(a.sourceKind).left(1),
-         f.currency.isEmpty() ? QStringLiteral("PLN") : f.currency, a.smallTaxpayer});
+    if (db.isPostgres() && f.splits == 0 && f.payments == 0) {
+        const LedgerId id{false};
+        QVariantList values = headerValues(a, f, d, contractor);
+        values << a.document;
+        if (withVat(a))
+            values << vatValues(id, a, f, d, 0, contractor);
+        if (withEntries(a))
+            values << entriesValues(id, a, f, 0, contractor);
+        values << QVariantList{a.firm, a.year, d.period} << a.document;
+        if (firstRow(db, wholeDocumentSql(a), values).isEmpty())
+            throw SqlError(QStringLiteral("Nie zapisano nagłówka dokumentu."));
+        return;
+    }
+
+    const LedgerId id{true};
+    QSqlQuery &header = run(db, headerSql(), headerValues(a, f, d, contractor));
     if (!header.next())
         throw SqlError(QStringLiteral("Nie zapisano nagłówka dokumentu."));
     const qint64 ledger = header.value(0).toLongLong();
     header.finish();
 
-    static const QString lineColumns = QStringLiteral("KONTO_WN, KONTO_MA, KWOTA_WN, KWOTA_MA, KWOTA_WN_W, KWOTA_MA_W, SYM_WALUTY_WN, "
-                                                      "SYM_WALUTY_MA, TRESC_POZ_DOK");
-    static const QString stagedLine = QStringLiteral("NULLIF(TRIM(KONTO_WN), ''), NULLIF(TRIM(KONTO_MA), ''), KWOTA_WN, KWOTA_MA, KWOTA_WN_W, "
-                                                     "KWOTA_MA_W, SYM_WALUTY_WN, SYM_WALUTY_MA, TRESC_POZ_DOK");
     if (f.splits == 0) {
-        static const QString lines =
-            QStringLiteral("INSERT INTO POZ_DOK (ID_NAG_DOK, %1) SELECT ?, %2 FROM QJ_POZ_DOK WHERE ID_NAG_DOK = ? ORDER BY ID_POZ_DOK")
-                .arg(lineColumns, stagedLine);
-        run(db, lines, {ledger, a.document});
+        run(db, linesSql(id), {ledger, a.document});
     } else {
         // Lines with cost-centre or budget splits take them along to their new ids.
         QList<qint64> stagedLines;
@@ -458,52 +572,33 @@ void writeLedgerDocument(Database &db, const Arguments &a, const StagedFacts &f,
         ids.finish();
         for (const qint64 staged : std::as_const(stagedLines)) {
             QSqlQuery &line = run(db,
-                                  QStringLiteral("INSERT INTO POZ_DOK (ID_NAG_DOK, %1) SELECT ?, %2 FROM QJ_POZ_DOK WHERE ID_POZ_DOK = ? "
+                                  QStringLiteral("INSERT INTO POZ_DOK (ID_NAG_DOK, %1) SELECT ?, %2 FROM QJ_POZ_DOK Q WHERE Q.ID_POZ_DOK = ? "
                                                  "RETURNING ID_POZ_DOK")
-                                      .arg(lineColumns, stagedLine),
+                                      .arg(kLineColumns, kStagedLine),
                                   {ledger, staged});
             if (!line.next())
                 throw SqlError(QStringLiteral("Nie zapisano pozycji dokumentu."));
-            const qint64 id = line.value(0).toLongLong();
+            const qint64 lineId = line.value(0).toLongLong();
             line.finish();
             run(db,
                 QStringLiteral("INSERT INTO MPK_DANE (ID_POZ_DOK, STRONA, KWOTA, DRZEWO_ZBIOR_ID, WSKAZNIK_1_ID, WSKAZNIK_2_ID, "
                                "WSKAZNIK_3_ID, WSKAZNIK_4_ID, WSKAZNIK_5_ID) SELECT ?, STRONA, KWOTA, DRZEWO_ZBIOR_ID, WSKAZNIK_1_ID, "
                                "WSKAZNIK_2_ID, WSKAZNIK_3_ID, WSKAZNIK_4_ID, WSKAZNIK_5_ID FROM QJ_MPK_DANE WHERE ID_POZ_DOK = ? "
                                "ORDER BY ID_QJ_MPK_DANE"),
-                {id, staged});
+                {lineId, staged});
             run(db,
                 QStringLiteral("INSERT INTO BT_DANE (ID_POZ_DOK, BT_KLASYFIKACJA, KWOTA, TYP, RODZAJ_WY, RODZAJ_K, RODZAJ_Z, RODZAJ_D, "
                                "RODZAJ_WP, RODZAJ_X) SELECT ?, BT_KLASYFIKACJA, KWOTA, TYP, RODZAJ_WY, RODZAJ_K, RODZAJ_Z, RODZAJ_D, "
                                "RODZAJ_WP, RODZAJ_X FROM QJ_BT_DANE WHERE ID_POZ_DOK = ? ORDER BY ID_QJ_BT_DANE"),
-                {id, staged});
+                {lineId, staged});
         }
     }
 
-    if (!a.openingBalance()) {
-        run(db,
-            QStringLiteral("INSERT INTO VAT (ID_FIRMY, ID_LATA_OBROT, ID_NAG_DOK, ID_GRUPY, ID_STAWKI, TYP_REJESTRU, DATA_OKRESU, "
-                           "KW_NETTO, KW_PODATKU, KW_BRUTTO, SYM_WALUTY, ID_KONTR, NAZWA, ADRES, NIP, MP, CECHA1, CECHA2, CECHA3, CECHA4) "
-                           "SELECT ?, ?, ?, ID_GRUPY, ID_STAWKI, TYP_REJESTRU, "
-                           "CASE WHEN ? = 3 AND DATA_OKRESU <> -1 THEN DATA_OKRESU ELSE ? END, KW_NETTO, KW_PODATKU, KW_BRUTTO, ?, "
-                           "CASE WHEN COALESCE(KOD_KONTRAHENTA, 0) IN (0, ?) THEN ? ELSE KOD_KONTRAHENTA END, NAZWA, ADRES, NIP, ?, "
-                           "CECHA1, CECHA2, CECHA3, CECHA4 FROM QJ_VAT WHERE ID_NAG_DOK = ? ORDER BY ID_VAT"),
-            {a.firm, a.year, ledger, a.vatPeriodOption, d.vatPeriod, f.currency.isEmpty() ? QStringLiteral("PLN") : f.currency,
-             f.contractor, contractor, a.smallTaxpayer, a.document});
-    }
+    if (withVat(a))
+        run(db, vatSql(id), vatValues(id, a, f, d, ledger, contractor));
 
-    if (a.settlements && !a.openingBalance()) {
-        // One entry per side of a line that is on a settlement account.
-        static const QString entries = QStringLiteral(
-            "INSERT INTO ROZRACHUNEK (ID_FIRMY, ID_NAG_DOK_F, ID_KONTRAHENTA, TYP_KARTOTEKI, NR_DOK, DATA_DOK, TERMIN_PLATNOSCI, STRONA, KWOTA) "
-            "SELECT ?, ?, ?, ?, ?, ?, ?, CASE WHEN K.NR_KONTA = P.KONTO_WN THEN 'WN' ELSE 'MA' END, "
-            "CASE WHEN K.NR_KONTA = P.KONTO_WN THEN P.KWOTA_WN ELSE P.KWOTA_MA END FROM QJ_POZ_DOK P "
-            "JOIN WARTOSCI_KONT K ON K.ID_FIRMY = ? AND K.ID_LATA_OBROT = ? AND (K.NR_KONTA = P.KONTO_WN OR K.NR_KONTA = P.KONTO_MA) "
-            "JOIN KONTA_SYNT S ON S.ID_FIRMY = K.ID_FIRMY AND S.ID_LATA_OBROT = K.ID_LATA_OBROT AND S.NR_KONTA_SYN = K.NR_KONTA_SYN "
-            "WHERE P.ID_NAG_DOK = ? AND S.CZY_ROZRACH = 1 "
-            "AND CASE WHEN K.NR_KONTA = P.KONTO_WN THEN P.KWOTA_WN ELSE P.KWOTA_MA END <> 0 ORDER BY P.ID_POZ_DOK");
-        const QString card = f.cardKind.isEmpty() ? QStringLiteral("K") : f.cardKind.left(1);
-        run(db, entries, {a.firm, ledger, contractor, card, f.number, a.issuedDate, f.dueDate, a.firm, a.year, a.document});
+    if (withEntries(a)) {
+        run(db, entriesSql(id), entriesValues(id, a, f, ledger, contractor));
         if (f.payments > 0)
             run(db,
                 QStringLiteral("INSERT INTO ROZLICZENIE (ID_ROZRACHUNKU, DATA_ROZLICZENIA, KWOTA, GOTOWKA) "
@@ -557,6 +652,29 @@ Rows transferDocument(ProcedureCall &call)
     return {};
 }
 
+// QJ_IMPORTUJ_DOKUMENTY_GRUPA(documents): a list holding each document's
+// QJ_IMPORTUJ_DOKUMENTY arguments, transferred in that order in one unit of
+// work, so that a group of documents shares one savepoint. An error takes the
+// whole group back; the caller then transfers its documents one by one.
+Rows transferDocuments(ProcedureCall &call)
+{
+    // The transfer's statements find rows by their bound keys: one plan serves
+    // every document, where planning each call anew costs more than running it.
+    // The setting ends with the caller's transaction.
+    if (call.db().isPostgres())
+        firstRow(call.db(), QStringLiteral("SELECT SET_CONFIG('plan_cache_mode', 'force_generic_plan', true)"), {});
+    try {
+        for (const QVariant &arguments : call.value(0).toList()) {
+            ProcedureCall document(call.db(), QStringLiteral("QJ_IMPORTUJ_DOKUMENTY"), arguments.toList());
+            transferDocument(document);
+        }
+    } catch (const SqlError &) {
+        t_matched = {}; // it may hold contractors that the group matched after adding them
+        throw;
+    }
+    return {};
+}
+
 // SX_USUN_DOKUMENT_BO(firm, year, user, currency): the year's opening-balance
 // documents in that currency, with everything that hangs on them.
 Rows deleteOpeningBalance(ProcedureCall &call)
@@ -606,6 +724,8 @@ QStringList transferParameters()
 }
 
 const ProcedureRegistrar transferProcedure({QStringLiteral("QJ_IMPORTUJ_DOKUMENTY"), transferParameters(), transferDocument});
+const ProcedureRegistrar transferGroupProcedure({QStringLiteral("QJ_IMPORTUJ_DOKUMENTY_GRUPA"), {QStringLiteral("dokumenty")},
+                                                transferDocuments});
 const ProcedureRegistrar deleteOpeningBalanceProcedure({QStringLiteral("SX_USUN_DOKUMENT_BO"),
                                                         {QStringLiteral("id_firmy"), QStringLiteral("id_lata_obrot"),
                                                          QStringLiteral("id_uzytkownika"), QStringLiteral("sym_waluty")},

@@ -134,6 +134,19 @@ protected:
         return s.history;
     }
 
+    // The ledger refuses a line described "Zła pozycja": the document's write fails half-way.
+    void rejectBadLines()
+    {
+        if (onPostgres()) {
+            db().exec(QStringLiteral("CREATE FUNCTION ZQ_TEST_ODRZUC() RETURNS TRIGGER LANGUAGE plpgsql AS $$ BEGIN "
+                                     "IF NEW.TRESC_POZ_DOK = 'Zła pozycja' THEN RAISE EXCEPTION 'Pozycja odrzucona'; END IF; RETURN NEW; END $$"));
+            db().exec(QStringLiteral("CREATE TRIGGER ZQ_TEST_ODRZUC BEFORE INSERT ON POZ_DOK FOR EACH ROW EXECUTE FUNCTION ZQ_TEST_ODRZUC()"));
+        } else {
+            db().exec(QStringLiteral("CREATE TRIGGER ZQ_TEST_ODRZUC BEFORE INSERT ON POZ_DOK WHEN NEW.TRESC_POZ_DOK = 'Zła pozycja' "
+                                     "BEGIN SELECT RAISE(ABORT, 'Pozycja odrzucona'); END"));
+        }
+    }
+
     // "account: debit/credit" of the staged lines or of the ledger lines, in line order.
     QStringList lines(const QString &table, const QString &key, qint64 id)
     {
@@ -256,14 +269,7 @@ TEST_F(LedgerTransferTest, RefusedDocumentsStayStagedWithTheirReasonsAndTheRestG
     db().exec(QStringLiteral("UPDATE QJ_POZ_DOK SET TRESC_POZ_DOK = 'Zła pozycja' WHERE ID_POZ_DOK = (SELECT MAX(ID_POZ_DOK) FROM QJ_POZ_DOK "
                              "WHERE ID_NAG_DOK = ?)"),
               {ids[4]});
-    if (onPostgres()) {
-        db().exec(QStringLiteral("CREATE FUNCTION ZQ_TEST_ODRZUC() RETURNS TRIGGER LANGUAGE plpgsql AS $$ BEGIN "
-                                 "IF NEW.TRESC_POZ_DOK = 'Zła pozycja' THEN RAISE EXCEPTION 'Pozycja odrzucona'; END IF; RETURN NEW; END $$"));
-        db().exec(QStringLiteral("CREATE TRIGGER ZQ_TEST_ODRZUC BEFORE INSERT ON POZ_DOK FOR EACH ROW EXECUTE FUNCTION ZQ_TEST_ODRZUC()"));
-    } else {
-        db().exec(QStringLiteral("CREATE TRIGGER ZQ_TEST_ODRZUC BEFORE INSERT ON POZ_DOK WHEN NEW.TRESC_POZ_DOK = 'Zła pozycja' "
-                                 "BEGIN SELECT RAISE(ABORT, 'Pozycja odrzucona'); END"));
-    }
+    rejectBadLines();
     QStringList numbers;
     for (const qint64 id : ids)
         numbers << scalar(QStringLiteral("SELECT NR_DOK_ORG FROM QJ_NAG_DOK WHERE ID_NAG_DOK = ?"), {id}).toString().trimmed();
@@ -674,4 +680,36 @@ TEST_F(LedgerTransferTest, BatchContractorsAreMatchedOrAdded)
                       c.contractorName);
         }
     }
+}
+
+// Documents go to the server in groups; a group with a failing document goes
+// again one by one. A contractor that the group added and then matched for a
+// later document is added again with the document that stays.
+TEST_F(LedgerTransferTest, AFailedGroupGoesAgainDocumentByDocumentWithItsNewContractor)
+{
+    const QList<qint64> ids = stagedIds(m_transaction);
+    const qint64 batch = db().call(QStringLiteral("KB_LusorDodajTransakcje"), {m_source, 1, QStringLiteral("Dwa"), 81600, 1}).value(0, 0).toLongLong();
+    for (const qint64 id : {ids[0], ids[1]}) {
+        db().exec(QStringLiteral("UPDATE QJ_NAG_DOK SET ID_TRANSAKCJI = ?, KOD_KONTRAHENTA = 903 WHERE ID_NAG_DOK = ?"), {batch, id});
+        db().exec(QStringLiteral("UPDATE QJ_VAT SET KOD_KONTRAHENTA = 903 WHERE ID_NAG_DOK = ?"), {id});
+    }
+    db().exec(QStringLiteral("INSERT INTO QJ_KONTRAHENT (ID_TRANSAKCJI, KOD_KONTRAHENTA, NAZWA, NIP) VALUES (?, 903, 'Nowy odbiorca', '5260250274')"),
+              {batch});
+    db().exec(QStringLiteral("UPDATE QJ_POZ_DOK SET TRESC_POZ_DOK = 'Zła pozycja' WHERE ID_POZ_DOK = (SELECT MAX(ID_POZ_DOK) FROM QJ_POZ_DOK "
+                             "WHERE ID_NAG_DOK = ?)"),
+              {ids[1]});
+    rejectBadLines();
+
+    const qint64 history = transferAll(batch);
+    EXPECT_EQ(stagedIds(batch), QList<qint64>{ids[1]});
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM NAG_DOK WHERE ID_TRANSAKCJA_INFO = ?"), {history}).toInt(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM NAG_DOK N JOIN KONTRAHENT K ON K.ID_FIRMY = 1 AND K.KOD_KONTRAHENTA = N.KON_ID "
+                                    "WHERE N.ID_TRANSAKCJA_INFO = ? AND K.NAZWA = 'Nowy odbiorca'"),
+                     {history})
+                  .toInt(),
+              1);
+    const QStringList log = logRows();
+    ASSERT_EQ(log.size(), 2) << log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(log[0].contains(QStringLiteral("Dodano kontrahenta „Nowy odbiorca”"))) << log[0].toStdString();
+    EXPECT_TRUE(log[1].contains(QStringLiteral("Pozycja odrzucona"))) << log[1].toStdString();
 }

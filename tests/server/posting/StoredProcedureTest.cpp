@@ -304,6 +304,29 @@ TEST_F(StoredProcedureTest, AlterReplacesOnlyATextThatPreparesAndTheNextCallRuns
     EXPECT_TRUE(failure(QStringLiteral("ZQ_TEST_WERSJA"), {}).contains(QStringLiteral("ZQ_TEST_WERSJA")));
 }
 
+// A posting run calls one procedure per document: its text is read once per
+// transaction. A text saved in the transaction runs from the next call on,
+// and another session's text from the next transaction on.
+TEST_F(StoredProcedureTest, ATransactionReadsTheTextOnceAndStillRunsTheTextSavedSince)
+{
+    const auto text = [](const char *word) { return QStringLiteral("CREATE PROCEDURE ZQ_TEST_WERSJA AS SELECT '%1' AS W;").arg(QLatin1String(word)); };
+    const auto run = [&] { return lines(db().call(QStringLiteral("ZQ_TEST_WERSJA")), false).join(QLatin1Char(',')); };
+    create(text("pierwsza"));
+    {
+        platform::sql::Transaction transaction(db());
+        EXPECT_EQ(run(), QStringLiteral("pierwsza"));
+        EXPECT_EQ(run(), QStringLiteral("pierwsza"));
+        server::posting::ProcedureStore::create(db(), text("druga"), 3, true);
+        EXPECT_EQ(run(), QStringLiteral("druga"));
+        transaction.commit();
+    }
+    // What another session's save leaves: a new text under a new stamp.
+    db().exec(QStringLiteral("UPDATE ZQ_PROCEDURA SET TEKST = ?, WERSJA = WERSJA + 1 WHERE NAZWA = 'ZQ_TEST_WERSJA'"), {text("trzecia")});
+    platform::sql::Transaction transaction(db());
+    EXPECT_EQ(run(), QStringLiteral("trzecia"));
+    transaction.commit();
+}
+
 TEST_F(StoredProcedureTest, TheTextComesBackThroughVazDPiecesByteForByte)
 {
     // Polish letters, a character outside the basic plane across the first cut, lines of both kinds.
