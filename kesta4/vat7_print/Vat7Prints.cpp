@@ -48,9 +48,22 @@ QVariant boxValue(const ReturnInHand &declaration, const QString &name)
 
 void addRowCaptions(DeclarationPrint &print, const vat7::EntryTemplate &entry)
 {
+    // A note the form prints under a row's caption is not said twice: the caption leaves it out.
+    QHash<QString, QStringList> notes;
+    for (const platform::report::Band &band : print.layout.bands)
+        for (const platform::report::Control &caption : band.controls)
+            for (const platform::report::Control &note : band.controls)
+                if (!caption.name.isEmpty() && note.name.isEmpty() && !note.text.isEmpty() &&
+                    (note.rect.topLeft() - caption.rect.bottomLeft()).manhattanLength() < 1)
+                    notes[caption.name] << note.text;
     const QHash<QString, QString> captions = vat7::rowCaptions(entry);
-    for (auto it = captions.cbegin(); it != captions.cend(); ++it)
-        print.openTexts.insert(platform::report::rowCaptionName(QLatin1Char('V') + it.key().toUpper()), it.value());
+    for (auto it = captions.cbegin(); it != captions.cend(); ++it) {
+        const QString name = platform::report::rowCaptionName(QLatin1Char('V') + it.key().toUpper());
+        QString caption = it.value();
+        for (const QString &note : notes.value(name))
+            caption = caption.remove(note).trimmed();
+        print.openTexts.insert(name, caption);
+    }
 }
 
 bool hasVat7Print(int templateNumber)

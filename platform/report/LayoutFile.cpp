@@ -414,17 +414,30 @@ public:
                 });
                 bool written = false;
                 double room = label.right();
-                for (const Control &c : b.controls) {
+                QList<Control *> notes;
+                for (Control &c : b.controls) {
                     if (!inLabel(c) || (c.text.isEmpty() && c.name.isEmpty()))
                         continue;
                     if (withValue && c.rect.x() >= label.x() + kWrittenAt)
                         room = qMin(room, c.rect.x());
-                    else if (!c.text.isEmpty() && label.contains(c.rect.topLeft()) && !belowNextRow(label.y(), c.rect.y()))
-                        written = true;
+                    else if (!c.text.isEmpty() && label.contains(c.rect.topLeft()) && !belowNextRow(label.y(), c.rect.y())) {
+                        // A plain (not bold) text is a note on how to fill the box, not its caption.
+                        if (c.font && !c.font->bold)
+                            notes << &c;
+                        else
+                            written = true;
+                    }
                 }
+                // A note of more than one line leaves no room for a caption beside it.
+                written = written || notes.size() > 1;
                 if (!written) {
+                    // The caption takes the row's upper half when a one-line note shares it; the note the lower.
+                    const double half = label.height() / 2;
+                    for (Control *note : std::as_const(notes))
+                        note->rect.moveTopLeft({label.x() + kCaptionInset, label.y() + half});
                     Control caption = multiLineField(rowCaptionName(first->field), label.x() + kCaptionInset, label.y() + 15,
-                                                     room - label.x() - 2 * kCaptionInset, label.height() - 30);
+                                                     room - label.x() - 2 * kCaptionInset,
+                                                     notes.isEmpty() ? label.height() - 30 : half - 15);
                     caption.font = kNumberFont;
                     drawn << caption;
                 }

@@ -68,6 +68,11 @@ public:
     explicit Measure(Unit unit) : m_scale(unitsPerInch(unit) / kDpi) {}
     double width(const FontSpec &font, const QString &text) { return metrics(font).horizontalAdvance(text) * m_scale; }
     double lineHeight(const FontSpec &font) { return metrics(font).height() * m_scale; }
+    double linesHeight(const FontSpec &font, int lines)
+    {
+        const QFontMetricsF &m = metrics(font);
+        return (m.height() + (lines - 1) * m.lineSpacing()) * m_scale;
+    }
     // The text cut with an ellipsis to the width, when it is wider.
     QString fitted(const FontSpec &font, const QString &text, double width)
     {
@@ -137,11 +142,11 @@ template <typename Fits> FontSpec shrunkToFit(const FontSpec &font, Fits fits)
     return smaller;
 }
 
-// The right edge a text of no width of its own must stay left of: that of the
-// smallest box of the band it starts in, else the band's.
-double rightEdge(const Band &band, const QPointF &start, double bandWidth)
+// The box a text of no width of its own must stay in: the smallest box of the
+// band it starts in, else the band.
+QRectF enclosingBox(const Band &band, const QPointF &start, double bandWidth)
 {
-    double edge = bandWidth;
+    QRectF enclosing(0, 0, bandWidth, band.height);
     double area = -1;
     for (const Control &c : band.controls) {
         if (c.kind != ControlKind::Box || c.hidden || !c.rect.contains(start))
@@ -149,10 +154,10 @@ double rightEdge(const Band &band, const QPointF &start, double bandWidth)
         const double a = c.rect.width() * c.rect.height();
         if (area < 0 || a < area) {
             area = a;
-            edge = c.rect.right();
+            enclosing = c.rect;
         }
     }
-    return edge;
+    return enclosing;
 }
 
 } // namespace
@@ -329,11 +334,30 @@ void Report::lay(const Band &band, const QPointF &at, int pageNumber)
                 // One of no width of its own ends at its box's edge or the band's.
                 const double bandWidth = m_layout.detail.width();
                 if (bandWidth > 0 && chars == 0 && !item.text.isEmpty()) {
-                    const double room = rightEdge(band, control.rect.topLeft() + QPointF(1, 1), bandWidth) - control.rect.x();
+                    const QRectF box = enclosingBox(band, control.rect.topLeft() + QPointF(1, 1), bandWidth);
+                    const double room = box.right() - control.rect.x();
                     if (room > 0 && width > room) {
-                        item.font = shrunkToFit(item.font, [&](const FontSpec &f) { return measure.fits(f, item.text, room); });
-                        item.text = measure.fitted(item.font, item.text, room);
-                        item.rect.setWidth(qMin(room, measure.width(item.font, item.text)));
+                        const FontSpec own = item.font;
+                        item.font = shrunkToFit(own, [&](const FontSpec &f) { return measure.fits(f, item.text, room); });
+                        // A caption too long for one line even at its smallest takes two, as
+                        // printed forms do, where its box is tall enough; else it is cut.
+                        const auto twoLines = [&](const FontSpec &f) {
+                            return QSizeF(room, measure.linesHeight(f, 2) * 1.05); // the metrics round each line
+                        };
+                        const auto fitsTwo = [&](const FontSpec &f) {
+                            return control.rect.y() + twoLines(f).height() <= box.bottom() &&
+                                   measure.fitsWrapped(f, item.text, twoLines(f));
+                        };
+                        const bool tooLong = !bound.isValid() && !measure.fits(item.font, item.text, room);
+                        const FontSpec wrapped = tooLong ? shrunkToFit(own, fitsTwo) : own;
+                        if (tooLong && fitsTwo(wrapped)) {
+                            item.font = wrapped;
+                            item.multiLine = true;
+                            item.rect.setSize(twoLines(wrapped));
+                        } else {
+                            item.text = measure.fitted(item.font, item.text, room);
+                            item.rect.setWidth(qMin(room, measure.width(item.font, item.text)));
+                        }
                     }
                 }
             }

@@ -174,7 +174,17 @@ protected:
                 SCOPED_TRACE(c.name.toStdString());
                 EXPECT_TRUE(captions.contains(field)) << "no caption for the row";
                 const QString caption = captions.value(field);
-                EXPECT_TRUE(laidTexts.contains(caption)) << caption.toStdString();
+                // A note the form prints under the caption is left out of the caption, not lost.
+                QString laidCaption = caption;
+                for (bool chopped = true; chopped;) {
+                    chopped = false;
+                    for (const QString &text : std::as_const(laidTexts))
+                        if (text.size() > 20 && text != laidCaption && laidCaption.endsWith(text)) {
+                            laidCaption = laidCaption.chopped(text.size()).trimmed();
+                            chopped = true;
+                        }
+                }
+                EXPECT_TRUE(laidTexts.contains(laidCaption)) << caption.toStdString();
                 for (const QString &word : caption.split(QLatin1Char(' '), Qt::SkipEmptyParts))
                     EXPECT_TRUE(words.contains(word)) << word.toStdString() << " of " << caption.toStdString();
                 ++rows;
