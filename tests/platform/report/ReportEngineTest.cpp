@@ -159,6 +159,7 @@ TEST_F(ReportEngineTest, ALongTextPrintsSmallerToStayInItsBox)
 {
     const QString sentence = QStringLiteral("W wypadku niewpłacenia w obowiązującym terminie kwoty z poz.58 lub wpłacenia jej "
                                             "w niepełnej wysokości niniejsza deklaracja stanowi podstawę do wystawienia tytułu");
+    const QString dateCaption = QStringLiteral("79. Data wypełnienia (dzień - miesiąc - rok)");
     ReportLayout layout;
     layout.unit = Unit::Mil;
     layout.detail = QRectF(396, 396, 7438, 10000);
@@ -169,7 +170,11 @@ TEST_F(ReportEngineTest, ALongTextPrintsSmallerToStayInItsBox)
                      text(100, 900, 0, QStringLiteral("Krótki")),
                      field(QStringLiteral("NAME"), 100, 1200, 1500, {}),
                      field(QStringLiteral("FAR_TOO_LONG"), 100, 1500, 500, {}),
-                     multiLineField(QStringLiteral("NOTE"), 100, 1800, 3000, 300)};
+                     multiLineField(QStringLiteral("NOTE"), 100, 1800, 3000, 300),
+                     box(1000, 2200, 1000, 340),
+                     text(1040, 2215, 0, dateCaption),
+                     box(3000, 2200, 1000, 100),
+                     text(3040, 2215, 0, dateCaption)};
     layout.bands = {band};
     Report report(layout);
     report.setValue(QStringLiteral("NAME"), QStringLiteral("Przedsiębiorstwo Handlowo-Usługowe ALFA-BIS"));
@@ -178,7 +183,7 @@ TEST_F(ReportEngineTest, ALongTextPrintsSmallerToStayInItsBox)
     report.print(QStringLiteral("STRONA"));
     report.endPage();
     const QList<PageItem> &items = report.pages().value(0).items;
-    ASSERT_EQ(items.size(), 7);
+    ASSERT_EQ(items.size(), 11);
     const QPointF origin(396, 396);
 
     const PageItem &inBox = items[1];
@@ -199,6 +204,17 @@ TEST_F(ReportEngineTest, ALongTextPrintsSmallerToStayInItsBox)
     EXPECT_LT(items[6].font.points, 7);
     EXPECT_GE(items[6].font.points, 4);
 
+    // A caption too long for one line even at half its size takes two where its box is tall
+    // enough, whole; in a box one line tall it is cut.
+    const PageItem &twoLines = items[8];
+    EXPECT_EQ(twoLines.text, dateCaption);
+    EXPECT_TRUE(twoLines.multiLine);
+    EXPECT_GE(twoLines.font.points, 3.5);
+    EXPECT_LE(twoLines.rect.right(), origin.x() + 2000 + 0.5);
+    EXPECT_LE(twoLines.rect.bottom(), origin.y() + 2200 + 340 + 0.5);
+    EXPECT_TRUE(items[10].text.endsWith(QChar(0x2026))) << items[10].text.toStdString();
+    EXPECT_FALSE(items[10].multiLine);
+
     // What the PDF shows stays inside the sheet and the boxes.
     const QString file = path(QStringLiteral("fit.pdf"));
     ASSERT_TRUE(writePdf(report.pages(), file, {}));
@@ -214,6 +230,10 @@ TEST_F(ReportEngineTest, ALongTextPrintsSmallerToStayInItsBox)
     EXPECT_LE(last(396 + 50), milsToPoints(396 + 6000) + 0.5);
     EXPECT_LE(last(396 + 500), milsToPoints(396 + 7438) + 0.5);
     EXPECT_TRUE(pages[0].find(QStringLiteral("tytułu")));
+    const auto rok = pages[0].find(QStringLiteral("rok)"));
+    ASSERT_TRUE(rok);
+    EXPECT_LE(rok->xMax, milsToPoints(396 + 2000) + 0.5);
+    EXPECT_LE(rok->yMax, milsToPoints(396 + 2200 + 340) + 0.5);
 }
 
 TEST_F(ReportEngineTest, MillimetreReportsAreMeasuredInMillimetres)
