@@ -331,6 +331,21 @@ void Report::lay(const Band &band, const QPointF &at, int pageNumber)
                 const double width = chars > 0 ? chars * measure.width(item.font, QStringLiteral("0"))
                                                : measure.width(item.font, item.text);
                 item.rect.setWidth(width);
+                // An amount wider than its picture prints whole and smaller in the picture's
+                // width where it can, rather than as the picture's "#".
+                if (chars > 0 && bound.isValid() && control.picture.startsWith(QLatin1String("@n")) &&
+                    item.text == QString(item.text.size(), QLatin1Char('#'))) {
+                    static const QRegularExpression widthOf(QStringLiteral("\\d+"));
+                    QString widened = control.picture;
+                    if (const auto match = widthOf.match(widened); match.hasMatch())
+                        widened.replace(match.capturedStart(), match.capturedLength(), QStringLiteral("40"));
+                    const QString whole = formatValue(bound, widened).trimmed();
+                    const FontSpec smaller = shrunkToFit(item.font, [&](const FontSpec &f) { return measure.fits(f, whole, width); });
+                    if (measure.fits(smaller, whole, width)) {
+                        item.font = smaller;
+                        item.text = whole;
+                    }
+                }
                 // One of no width of its own ends at its box's edge or the band's.
                 const double bandWidth = m_layout.detail.width();
                 if (bandWidth > 0 && chars == 0 && !item.text.isEmpty()) {

@@ -49,10 +49,13 @@ QString longText(int characters)
     return text.left(characters).trimmed();
 }
 
-// The widest value the picture prints: the most digits that do not turn into "#".
+// The widest value the picture prints: twelve digits in the amount boxes (which print
+// it smaller), elsewhere the most digits that do not turn into "#".
 QString widestAmount(const QString &picture)
 {
     const bool places = picture.contains(QLatin1Char('.'));
+    if (pictureWidth(picture) >= 14)
+        return QStringLiteral("-") + QString(12, QLatin1Char('9')) + (places ? QStringLiteral(".99") : QString());
     QString widest = QStringLiteral("0");
     for (int digits = 1; digits < 19; ++digits) {
         const QString candidate = QStringLiteral("-") + QString(digits, QLatin1Char('9')) + (places ? QStringLiteral(".99") : QString());

@@ -174,16 +174,20 @@ TEST_F(ReportEngineTest, ALongTextPrintsSmallerToStayInItsBox)
                      box(1000, 2200, 1000, 340),
                      text(1040, 2215, 0, dateCaption),
                      box(3000, 2200, 1000, 100),
-                     text(3040, 2215, 0, dateCaption)};
+                     text(3040, 2215, 0, dateCaption),
+                     field(QStringLiteral("AMOUNT"), 100, 2600, 0, QStringLiteral("@n-14")),
+                     field(QStringLiteral("HUGE"), 100, 2800, 0, QStringLiteral("@n-4"))};
     layout.bands = {band};
     Report report(layout);
     report.setValue(QStringLiteral("NAME"), QStringLiteral("Przedsiębiorstwo Handlowo-Usługowe ALFA-BIS"));
     report.setValue(QStringLiteral("FAR_TOO_LONG"), sentence);
     report.setValue(QStringLiteral("NOTE"), sentence + QLatin1Char(' ') + sentence);
+    report.setValue(QStringLiteral("AMOUNT"), QStringLiteral("-123456789012"));
+    report.setValue(QStringLiteral("HUGE"), QStringLiteral("123456789012"));
     report.print(QStringLiteral("STRONA"));
     report.endPage();
     const QList<PageItem> &items = report.pages().value(0).items;
-    ASSERT_EQ(items.size(), 11);
+    ASSERT_EQ(items.size(), 13);
     const QPointF origin(396, 396);
 
     const PageItem &inBox = items[1];
@@ -214,6 +218,12 @@ TEST_F(ReportEngineTest, ALongTextPrintsSmallerToStayInItsBox)
     EXPECT_LE(twoLines.rect.bottom(), origin.y() + 2200 + 340 + 0.5);
     EXPECT_TRUE(items[10].text.endsWith(QChar(0x2026))) << items[10].text.toStdString();
     EXPECT_FALSE(items[10].multiLine);
+
+    // An amount wider than its picture prints whole and smaller in the picture's width;
+    // only one that cannot fit even so shows the picture's "#".
+    EXPECT_EQ(items[11].text, QStringLiteral("-123 456 789 012"));
+    EXPECT_LT(items[11].font.points, 7);
+    EXPECT_EQ(items[12].text, QStringLiteral("####"));
 
     // What the PDF shows stays inside the sheet and the boxes.
     const QString file = path(QStringLiteral("fit.pdf"));
