@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QRegularExpression>
 
+#include <array>
+
 namespace platform::report {
 
 using text::Decimal;
@@ -85,9 +87,7 @@ public:
     }
     double wrappedHeight(const FontSpec &font, const QString &text, double width)
     {
-        return metrics(font).boundingRect(QRectF(0, 0, width / m_scale, 1e7), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text)
-                   .height() *
-               m_scale;
+        return wrappedBound(font, text, width).height() * m_scale;
     }
     bool fits(const FontSpec &font, const QString &text, double width)
     {
@@ -96,8 +96,7 @@ public:
     // Whether the text wrapped at word breaks in the width stays within the height.
     bool fitsWrapped(const FontSpec &font, const QString &text, const QSizeF &size)
     {
-        const QRectF bound = metrics(font).boundingRect(QRectF(0, 0, size.width() / m_scale, 1e7),
-                                                         Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text);
+        const QRectF bound = wrappedBound(font, text, size.width());
         return bound.width() * m_scale <= size.width() + 1e-6 && bound.height() * m_scale <= size.height() + 1e-6;
     }
 
@@ -123,11 +122,44 @@ private:
         return *m_metrics;
     }
 
+    // The text wrapped at word breaks in the width, in dots. A list measures a
+    // row's texts for its height and again as it lays them: wrapping is the dearest
+    // measure, so the last few answers are kept.
+    QRectF wrappedBound(const FontSpec &font, const QString &text, double width)
+    {
+        const double dots = width / m_scale;
+        for (const Wrapped &w : m_wrapped)
+            if (w.dots == dots && w.text == text && w.font == font)
+                return w.bound;
+        const QRectF bound =
+            metrics(font).boundingRect(QRectF(0, 0, dots, 1e7), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text);
+        m_wrapped[m_nextWrapped] = {font, text, dots, bound};
+        m_nextWrapped = (m_nextWrapped + 1) % m_wrapped.size();
+        return bound;
+    }
+
+    struct Wrapped {
+        FontSpec font;
+        QString text;
+        double dots = -1;
+        QRectF bound;
+    };
+
     double m_scale;
     FontSpec m_font;
     std::optional<QFontMetricsF> m_metrics;
     double m_maxWidth = 0;
+    std::array<Wrapped, 8> m_wrapped;
+    std::size_t m_nextWrapped = 0;
 };
+
+// Kept per thread: making font metrics for every band costs more than laying it.
+Measure &measureIn(Unit unit)
+{
+    thread_local Measure inMils(Unit::Mil);
+    thread_local Measure inMillimetres(Unit::Millimetre);
+    return unit == Unit::Mil ? inMils : inMillimetres;
+}
 
 // The smallest a text shrinks to before it is cut: half its size, never under 4 points.
 double smallestPoints(const FontSpec &font) { return qMin(font.points, qMax(4.0, font.points / 2)); }
@@ -195,9 +227,7 @@ QString formatValue(const QVariant &value, const QString &picture)
 
 double wrappedHeight(Unit unit, const FontSpec &font, const QString &text, double width)
 {
-    thread_local Measure inMils(Unit::Mil);
-    thread_local Measure inMillimetres(Unit::Millimetre);
-    return (unit == Unit::Mil ? inMils : inMillimetres).wrappedHeight(font, text, width);
+    return measureIn(unit).wrappedHeight(font, text, width);
 }
 
 int pictureWidth(const QString &picture)
@@ -295,10 +325,7 @@ void Report::assignPageOfPages()
 
 void Report::lay(const Band &band, const QPointF &at, int pageNumber)
 {
-    // Kept per thread: making font metrics for every band costs more than laying it.
-    thread_local Measure inMils(Unit::Mil);
-    thread_local Measure inMillimetres(Unit::Millimetre);
-    Measure &measure = m_layout.unit == Unit::Mil ? inMils : inMillimetres;
+    Measure &measure = measureIn(m_layout.unit);
     const FontSpec &bandFont = band.font ? *band.font : m_layout.font;
     for (const Control &control : band.controls) {
         if (control.hidden)

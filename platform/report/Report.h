@@ -28,6 +28,13 @@ struct PageItem {
     bool checked = false;
 };
 
+} // namespace platform::report
+
+// A page holds thousands of items: its list grows by moving their bytes.
+Q_DECLARE_TYPEINFO(platform::report::PageItem, Q_RELOCATABLE_TYPE);
+
+namespace platform::report {
+
 // A captured page: the preview, the printer and the PDF all draw it through paintPage.
 struct Page {
     Unit unit = Unit::Mil;

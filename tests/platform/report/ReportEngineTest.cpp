@@ -555,3 +555,34 @@ TEST_F(ReportEngineTest, ThePreviewWindowShowsThePagesAndKeepsItsZoom)
     pick(QStringLiteral("&Zamknij"), -1);
     EXPECT_FALSE(platform::ui::showPrintPreview(request));
 }
+
+// A wrapped text is as tall as its own font, text and width make it, whatever
+// was measured just before: a row's height is measured first and its texts
+// laid after, and neither may take the other's answer.
+TEST(ReportMeasureTest, AWrappedTextIsMeasuredForItsOwnFontTextAndWidth)
+{
+    const QString longText = QStringLiteral("Brak konta księgowego kontrahenta w planie kont firmy na rok obrotowy 2024");
+    const FontSpec arial8{QStringLiteral("Arial"), 8};
+    struct Case {
+        FontSpec font;
+        QString text;
+        double width;
+    };
+    const QList<Case> cases = {
+        {arial8, longText, 3000},
+        {arial8, longText, 1000},
+        {FontSpec{QStringLiteral("Arial"), 12}, longText, 3000},
+        {arial8, QStringLiteral("FV/00001/24"), 3000},
+    };
+    QList<double> first;
+    for (const Case &c : cases)
+        first << wrappedHeight(Unit::Mil, c.font, c.text, c.width);
+    for (qsizetype i = cases.size() - 1; i >= 0; --i)
+        EXPECT_DOUBLE_EQ(wrappedHeight(Unit::Mil, cases[i].font, cases[i].text, cases[i].width), first[i]) << i;
+
+    EXPECT_GT(first[1], first[0]); // narrower, more lines
+    EXPECT_GT(first[2], first[0]); // larger, taller lines
+    EXPECT_LT(first[3], first[0]); // one line
+    // The same width in millimetres: a thousandth of an inch is 0.0254 mm.
+    EXPECT_NEAR(wrappedHeight(Unit::Millimetre, arial8, longText, 3000 * 0.0254), first[0] * 0.0254, 0.01);
+}
