@@ -349,6 +349,19 @@ QString arrayLiteral(const QVariantList &values)
     return QLatin1Char('{') + elements.join(QLatin1Char(',')) + QLatin1Char('}');
 }
 
+// "SELECT function(CAST(? AS type)…)" prepared on the connection; suffix "[]" takes arrays of the parameters' types.
+std::unique_ptr<QSqlQuery> preparedCall(Database &db, const Procedure &procedure, const QString &function, const QString &suffix)
+{
+    QStringList marks;
+    for (int i = 0; i < procedure.parameterCount; ++i)
+        marks << QStringLiteral("CAST(? AS %1%2)").arg(procedure.variables[size_t(i)].type.castType(), suffix);
+    auto query = std::make_unique<QSqlQuery>(db.connection());
+    query->setForwardOnly(true);
+    if (!query->prepare(QStringLiteral("SELECT %1(%2)").arg(function, marks.join(QStringLiteral(", ")))))
+        throw SqlError(query->lastError().databaseText());
+    return query;
+}
+
 } // namespace
 
 bool pgFunctionExists(Database &db, qint64 version) { return functionExists(db, pgFunctionName(version)); }
@@ -378,16 +391,8 @@ std::optional<Rows> PgFunctionCall::run(Database &db, const Procedure &procedure
             return std::nullopt;
         }
     }
-    if (!m_query) {
-        QStringList marks;
-        for (int i = 0; i < procedure.parameterCount; ++i)
-            marks << QStringLiteral("CAST(? AS %1)").arg(procedure.variables[size_t(i)].type.castType());
-        auto query = std::make_unique<QSqlQuery>(db.connection());
-        query->setForwardOnly(true);
-        if (!query->prepare(QStringLiteral("SELECT %1(%2)").arg(m_name, marks.join(QStringLiteral(", ")))))
-            throw SqlError(query->lastError().databaseText());
-        m_query = std::move(query);
-    }
+    if (!m_query)
+        m_query = preparedCall(db, procedure, m_name, QString());
     for (int i = 0; i < values.size(); ++i)
         m_query->bindValue(i, values[i]);
     platform::sql::execPrepared(*m_query);
@@ -422,16 +427,8 @@ int PgFunctionCall::runSeries(Database &db, const Procedure &procedure, const QL
             }
         }
     }
-    if (!m_seriesQuery) {
-        QStringList marks;
-        for (int i = 0; i < procedure.parameterCount; ++i)
-            marks << QStringLiteral("CAST(? AS %1[])").arg(procedure.variables[size_t(i)].type.castType());
-        auto query = std::make_unique<QSqlQuery>(db.connection());
-        query->setForwardOnly(true);
-        if (!query->prepare(QStringLiteral("SELECT %1(%2)").arg(m_seriesName, marks.join(QStringLiteral(", ")))))
-            throw SqlError(query->lastError().databaseText());
-        m_seriesQuery = std::move(query);
-    }
+    if (!m_seriesQuery)
+        m_seriesQuery = preparedCall(db, procedure, m_seriesName, QStringLiteral("[]"));
     for (int i = 0; i < procedure.parameterCount; ++i)
         m_seriesQuery->bindValue(i, arrayLiteral(columns[size_t(i)]));
     platform::sql::execPrepared(*m_seriesQuery);
