@@ -34,10 +34,17 @@ const ProcedureDefinition *ProcedureRegistry::find(const QString &name) const
     return it == m_procedures.constEnd() ? nullptr : &it.value();
 }
 
-void ProcedureRegistry::setFallback(FallbackExists exists, Fallback call)
+void ProcedureRegistry::setFallback(FallbackExists exists, Fallback call, SeriesFallback series)
 {
     m_fallbackExists = std::move(exists);
     m_fallback = std::move(call);
+    m_seriesFallback = std::move(series);
+}
+
+int ProcedureRegistry::callSeries(Database &db, const QString &name, const QList<QVariantList> &argumentLists)
+{
+    // The server's own procedures are called one by one.
+    return find(name) || !m_seriesFallback ? -1 : m_seriesFallback(db, name, argumentLists);
 }
 
 bool ProcedureRegistry::hasProcedure(Database &db, const QString &name)

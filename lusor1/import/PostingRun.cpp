@@ -121,28 +121,84 @@ bool PostingRun::step()
     if (m_aborted || m_batch >= m_batches.size())
         return false;
     const Batch &batch = m_batches[m_batch];
-    post(batch.documents[m_index++], batch.id);
+    if (m_ahead.isEmpty())
+        runAhead(batch);
+    const BufferedDocument &document = batch.documents[m_index++];
+    const Outcome outcome = m_ahead.takeFirst();
+    m_current = document.number;
+    if (outcome.posted) {
+        m_pending << document;
+        if (!m_pendingBatches.contains(batch.id))
+            m_pendingBatches << batch.id;
+    } else {
+        // The procedure's savepoint took back what it wrote; the document stays buffered.
+        m_failures << Failure{document.number, outcome.failure};
+    }
     ++m_done;
+    if (++m_callsInWork >= commitEvery(m_db))
+        commitWork();
     return true;
 }
 
-void PostingRun::post(const BufferedDocument &document, qint64 importBatch)
+QVariantList PostingRun::argumentsOf(const BufferedDocument &document) const
 {
-    m_current = document.number;
+    return {document.id,   m_setup.firm, m_setup.source, m_setup.schema, m_setup.transaction, m_setup.today,
+            m_setup.year, m_setup.period, m_setup.workDate, 0};
+}
+
+PostingRun::Outcome PostingRun::post(const BufferedDocument &document)
+{
+    try {
+        m_db.call(m_setup.procedure, argumentsOf(document));
+        return {true, {}};
+    } catch (const SqlError &e) {
+        return {false, e.text()};
+    }
+}
+
+// The batch's documents up to the next commit in one call where the server
+// takes them so; it stops at the first it cannot do alone, which goes on its own.
+void PostingRun::runAhead(const Batch &batch)
+{
     if (!m_work)
         m_work.emplace(m_db);
-    try {
-        m_db.call(m_setup.procedure, {document.id, m_setup.firm, m_setup.source, m_setup.schema, m_setup.transaction, m_setup.today,
-                                      m_setup.year, m_setup.period, m_setup.workDate, 0});
-        m_pending << document;
-        if (!m_pendingBatches.contains(importBatch))
-            m_pendingBatches << importBatch;
-    } catch (const SqlError &e) {
-        // The procedure's savepoint took back what it wrote; the document stays buffered.
-        m_failures << Failure{document.number, e.text()};
+    const qsizetype count = std::min<qsizetype>(batch.documents.size() - m_index, commitEvery(m_db) - m_callsInWork);
+    qsizetype done = 0;
+    if (m_series && count > 1) {
+        QList<QVariantList> argumentLists;
+        argumentLists.reserve(count);
+        for (qsizetype i = 0; i < count; ++i)
+            argumentLists << argumentsOf(batch.documents[m_index + i]);
+        try {
+            const int series = m_db.callSeries(m_setup.procedure, argumentLists);
+            m_series = series >= 0;
+            done = std::max(series, 0);
+        } catch (const SqlError &) {
+            // The document's own call reports what went wrong.
+        }
+        for (qsizetype i = 0; i < done; ++i)
+            m_ahead << Outcome{true, {}};
     }
-    if (++m_callsInWork >= commitEvery(m_db))
-        commitWork();
+    if (done < count)
+        m_ahead << post(batch.documents[m_index + done]);
+}
+
+// A stop comes between steps: documents run ahead of it leave the open work,
+// and the counted ones are posted again without them, as the steps had them.
+void PostingRun::takeBackAhead()
+{
+    m_ahead.clear();
+    m_work->rollback();
+    m_work.emplace(m_db);
+    const QList<BufferedDocument> posted = m_pending;
+    m_pending.clear();
+    for (const BufferedDocument &document : posted) {
+        const Outcome outcome = post(document);
+        if (outcome.posted)
+            m_pending << document;
+        else
+            m_failures << Failure{document.number, outcome.failure};
+    }
 }
 
 void PostingRun::commitWork()
@@ -150,6 +206,8 @@ void PostingRun::commitWork()
     if (!m_work)
         return;
     try {
+        if (!m_ahead.isEmpty())
+            takeBackAhead();
         // The contractors and employees are read from the buffer, so a batch's
         // are staged before its first posted documents leave it, with them.
         QList<qint64> staged;

@@ -38,6 +38,9 @@ struct PostingRunSetup {
 
 // The posting run without its window: one document per step(), each in the
 // generated procedure's own savepoint inside the run's database transaction.
+// Where the server can, the documents up to the next commit go to it in one
+// call and the steps that follow only count them; a run stopped before their
+// turn takes them back.
 // The transaction is committed every commitEvery() documents and at the end,
 // together with the posted flags and the removal of the posted documents from
 // the buffer, so a run stopped at any moment leaves every document either
@@ -87,7 +90,15 @@ private:
         qint64 id = 0;
         QList<BufferedDocument> documents;
     };
-    void post(const BufferedDocument &document, qint64 importBatch);
+    // A document's result as the procedure gave it: posted, or the error text.
+    struct Outcome {
+        bool posted = false;
+        QString failure;
+    };
+    QVariantList argumentsOf(const BufferedDocument &document) const;
+    Outcome post(const BufferedDocument &document);
+    void runAhead(const Batch &batch);
+    void takeBackAhead();
     void commitWork();
 
     platform::sql::Database &m_db;
@@ -107,6 +118,8 @@ private:
     QList<qint64> m_pendingBatches;    // their import batches
     QList<qint64> m_partnersStaged;    // batches whose contractors and employees are staged
     QList<Failure> m_failures;
+    QList<Outcome> m_ahead; // the current batch's documents from m_index on, already run
+    bool m_series = true;   // the server may take documents in series
 };
 
 // Sets the posted flag of one source document by the kind letter ("H", "M",

@@ -29,6 +29,12 @@ public:
     virtual bool hasProcedure(Database &db, const QString &name) = 0;
     // Throws SqlError; runs in its own transaction (a savepoint when one is open).
     virtual Rows call(Database &db, const CallStatement &call) = 0;
+    // Runs the leading calls of a series of one procedure (arguments by
+    // position) in one go, each under a savepoint of its own, and stops at the
+    // first it cannot do that way; answers how many it did, their result rows
+    // dropped; -1 when the procedure has no such road. What it did not do is
+    // the caller's to call one by one.
+    virtual int callSeries(Database &, const QString &, const QList<QVariantList> &) { return -1; }
 };
 
 // The one database of the program, over Qt SQL. Each thread gets its own connection on first use; "call NAME(args)"
@@ -72,6 +78,8 @@ public:
     // function library hands such text between procedures and quotes it with
     // sqlLiteral()). All throw SqlError.
     Rows call(const QString &procedure, const QVariantList &arguments = {});
+    // The leading calls of the series done at once (ProcedureResolver::callSeries); -1 without such a road.
+    int callSeries(const QString &procedure, const QList<QVariantList> &argumentLists);
     std::unique_ptr<Cursor> open(const QString &sql, const QVariantList &values = {});
     // A query read once from the first row to the last while other statements
     // may run: streamed, never held whole (on PostgreSQL a cursor of the open

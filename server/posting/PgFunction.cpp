@@ -246,6 +246,24 @@ private:
 } // namespace
 
 QString pgFunctionName(qint64 version) { return QStringLiteral("zq_pl_%1").arg(version); }
+QString pgSeriesFunctionName(qint64 version) { return QStringLiteral("zq_ps_%1").arg(version); }
+
+QString pgSeriesFunctionText(const Procedure &procedure, const QString &name, const QString &function)
+{
+    if (procedure.parameterCount == 0)
+        return {};
+    QStringList parameters, elements;
+    for (int i = 0; i < procedure.parameterCount; ++i) {
+        parameters << QStringLiteral("%1 %2[]").arg(variableName(i), procedure.variables[size_t(i)].type.castType());
+        elements << QStringLiteral("%1[zq_i]").arg(variableName(i));
+    }
+    // Each call's own exception block takes back a failed call alone; NULL is a hand-back.
+    return QStringLiteral("CREATE OR REPLACE FUNCTION %1(%2) RETURNS INTEGER LANGUAGE plpgsql AS $zq$\n"
+                          "DECLARE\nzq_n INTEGER := COALESCE(ARRAY_LENGTH(%3, 1), 0);\n"
+                          "BEGIN\nFOR zq_i IN 1 .. zq_n LOOP\n"
+                          "IF %4(%5) IS NULL THEN\nRETURN zq_i - 1;\nEND IF;\nEND LOOP;\nRETURN zq_n;\nEND\n$zq$")
+        .arg(name, parameters.join(QStringLiteral(", ")), variableName(0), function, elements.join(QStringLiteral(", ")));
+}
 
 QString pgFunctionText(Database &db, const Procedure &procedure, const QString &name)
 {
@@ -284,7 +302,10 @@ void installPgFunction(Database &db, const Procedure &procedure, qint64 version)
     if (!guard.usable())
         return;
     const QString text = pgFunctionText(db, procedure, pgFunctionName(version));
-    if (!text.isEmpty() && connection.command(text))
+    if (text.isEmpty() || !connection.command(text))
+        return;
+    const QString series = pgSeriesFunctionText(procedure, pgSeriesFunctionName(version), pgFunctionName(version));
+    if (series.isEmpty() || connection.command(series))
         guard.keep();
 }
 
@@ -294,18 +315,57 @@ void dropPgFunction(Database &db, qint64 version)
     if (!connection.isValid())
         return;
     Guard guard(connection);
-    if (guard.usable() && connection.command(QStringLiteral("DROP FUNCTION IF EXISTS %1").arg(pgFunctionName(version))))
+    if (guard.usable() && connection.command(QStringLiteral("DROP FUNCTION IF EXISTS %1").arg(pgSeriesFunctionName(version)))
+        && connection.command(QStringLiteral("DROP FUNCTION IF EXISTS %1").arg(pgFunctionName(version))))
         guard.keep();
 }
 
-bool pgFunctionExists(Database &db, qint64 version)
+namespace {
+
+bool functionExists(Database &db, const QString &name)
 {
     return db.isPostgres()
            && db.scalar(QStringLiteral("SELECT COUNT(*) FROM PG_PROC WHERE PRONAME = ? AND PRONAMESPACE = CAST(CURRENT_SCHEMA() AS REGNAMESPACE)"),
-                        {pgFunctionName(version)})
+                        {name})
                       .toInt()
                   > 0;
 }
+
+// An array's text form of the values, each quoted as an element.
+QString arrayLiteral(const QVariantList &values)
+{
+    QStringList elements;
+    elements.reserve(values.size());
+    for (const QVariant &value : values) {
+        if (value.isNull()) {
+            elements << QStringLiteral("NULL");
+            continue;
+        }
+        QString text = value.toString();
+        text.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+        text.replace(QLatin1Char('"'), QLatin1String("\\\""));
+        elements << QLatin1Char('"') + text + QLatin1Char('"');
+    }
+    return QLatin1Char('{') + elements.join(QLatin1Char(',')) + QLatin1Char('}');
+}
+
+// "SELECT function(CAST(? AS type)…)" prepared on the connection; suffix "[]" takes arrays of the parameters' types.
+std::unique_ptr<QSqlQuery> preparedCall(Database &db, const Procedure &procedure, const QString &function, const QString &suffix)
+{
+    QStringList marks;
+    for (int i = 0; i < procedure.parameterCount; ++i)
+        marks << QStringLiteral("CAST(? AS %1%2)").arg(procedure.variables[size_t(i)].type.castType(), suffix);
+    auto query = std::make_unique<QSqlQuery>(db.connection());
+    query->setForwardOnly(true);
+    if (!query->prepare(QStringLiteral("SELECT %1(%2)").arg(function, marks.join(QStringLiteral(", ")))))
+        throw SqlError(query->lastError().databaseText());
+    return query;
+}
+
+} // namespace
+
+bool pgFunctionExists(Database &db, qint64 version) { return functionExists(db, pgFunctionName(version)); }
+bool pgSeriesFunctionExists(Database &db, qint64 version) { return functionExists(db, pgSeriesFunctionName(version)); }
 
 std::optional<Rows> PgFunctionCall::run(Database &db, const Procedure &procedure, const QVariantList &arguments,
                                         const QStringList &argumentNames)
@@ -331,16 +391,8 @@ std::optional<Rows> PgFunctionCall::run(Database &db, const Procedure &procedure
             return std::nullopt;
         }
     }
-    if (!m_query) {
-        QStringList marks;
-        for (int i = 0; i < procedure.parameterCount; ++i)
-            marks << QStringLiteral("CAST(? AS %1)").arg(procedure.variables[size_t(i)].type.castType());
-        auto query = std::make_unique<QSqlQuery>(db.connection());
-        query->setForwardOnly(true);
-        if (!query->prepare(QStringLiteral("SELECT %1(%2)").arg(m_name, marks.join(QStringLiteral(", ")))))
-            throw SqlError(query->lastError().databaseText());
-        m_query = std::move(query);
-    }
+    if (!m_query)
+        m_query = preparedCall(db, procedure, m_name, QString());
     for (int i = 0; i < values.size(); ++i)
         m_query->bindValue(i, values[i]);
     platform::sql::execPrepared(*m_query);
@@ -356,6 +408,34 @@ std::optional<Rows> PgFunctionCall::run(Database &db, const Procedure &procedure
     }
     m_query->finish();
     return result;
+}
+
+int PgFunctionCall::runSeries(Database &db, const Procedure &procedure, const QList<QVariantList> &argumentLists)
+{
+    if (m_seriesName.isEmpty() || (m_declined > 16 && m_declined * 2 > m_calls))
+        return -1;
+    std::vector<QVariantList> columns(size_t(procedure.parameterCount));
+    for (const QVariantList &arguments : argumentLists) {
+        if (arguments.size() > procedure.parameterCount)
+            return 0; // the statement language names the fault
+        for (int slot = 0; slot < procedure.parameterCount; ++slot) {
+            try {
+                const Variable &v = procedure.variables[size_t(slot)];
+                columns[size_t(slot)] << v.type.coerce(arguments.value(slot), v.name);
+            } catch (const SqlError &) {
+                return 0;
+            }
+        }
+    }
+    if (!m_seriesQuery)
+        m_seriesQuery = preparedCall(db, procedure, m_seriesName, QStringLiteral("[]"));
+    for (int i = 0; i < procedure.parameterCount; ++i)
+        m_seriesQuery->bindValue(i, arrayLiteral(columns[size_t(i)]));
+    platform::sql::execPrepared(*m_seriesQuery);
+    const int done = m_seriesQuery->next() ? m_seriesQuery->value(0).toInt() : 0;
+    m_seriesQuery->finish();
+    m_calls += done; // a call handed back is counted when it is run alone
+    return done;
 }
 
 } // namespace server::posting

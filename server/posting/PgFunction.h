@@ -19,6 +19,9 @@ namespace server::posting {
 
 // The function's name for a version of a stored text.
 QString pgFunctionName(qint64 version);
+// Its companion that calls it for a series of argument lists (one array per
+// parameter) and stops at the first call it hands back.
+QString pgSeriesFunctionName(qint64 version);
 
 // Creates the function for the procedure in the current transaction, so that
 // it commits or rolls back with the stored text. Does nothing on SQLite or when
@@ -26,23 +29,32 @@ QString pgFunctionName(qint64 version);
 void installPgFunction(platform::sql::Database &db, const Procedure &procedure, qint64 version);
 void dropPgFunction(platform::sql::Database &db, qint64 version);
 bool pgFunctionExists(platform::sql::Database &db, qint64 version);
+bool pgSeriesFunctionExists(platform::sql::Database &db, qint64 version);
 
 // The PL/pgSQL text of the function (the statement texts described on the
 // connection for their result columns); empty when the procedure has no such form.
 QString pgFunctionText(platform::sql::Database &db, const Procedure &procedure, const QString &name);
+// The series companion's text; empty for a procedure without parameters.
+QString pgSeriesFunctionText(const Procedure &procedure, const QString &name, const QString &function);
 
 // One connection's call of the function, prepared once.
 class PgFunctionCall {
 public:
-    explicit PgFunctionCall(QString name) : m_name(std::move(name)) {}
+    // seriesName: the series companion's name, empty without one.
+    PgFunctionCall(QString name, QString seriesName) : m_name(std::move(name)), m_seriesName(std::move(seriesName)) {}
     // The result (columns of the last empty result query) when the function did
     // the whole call; nullopt when the statement language has to run it.
     std::optional<platform::sql::Rows> run(platform::sql::Database &db, const Procedure &procedure, const QVariantList &arguments,
                                            const QStringList &argumentNames);
+    // How many leading calls of the series (arguments by position) the function
+    // did, each taking back alone what it wrote when it fails; their results
+    // are dropped. 0 when the values do not fit; -1 without the companion or
+    // when the function hands back most calls.
+    int runSeries(platform::sql::Database &db, const Procedure &procedure, const QList<QVariantList> &argumentLists);
 
 private:
-    QString m_name;
-    std::unique_ptr<QSqlQuery> m_query;
+    QString m_name, m_seriesName;
+    std::unique_ptr<QSqlQuery> m_query, m_seriesQuery;
     int m_calls = 0, m_declined = 0;
 };
 

@@ -86,7 +86,10 @@ const bool g_fallback = [] {
         [](Database &db, const QString &name) {
             return db.tableExists(QStringLiteral("ZQ_PROCEDURA")) && ProcedureStore::exists(db, name);
         },
-        [](Database &db, const CallStatement &call) { return ProcedureStore::call(db, call); });
+        [](Database &db, const CallStatement &call) { return ProcedureStore::call(db, call); },
+        [](Database &db, const QString &name, const QList<QVariantList> &argumentLists) {
+            return ProcedureStore::callSeries(db, name, argumentLists);
+        });
     return true;
 }();
 
@@ -176,9 +179,11 @@ int ProcedureStore::writePieces(Database &db, const QString &name, qint64 user)
     return int(pieces.size());
 }
 
-std::optional<Rows> ProcedureStore::call(Database &db, const CallStatement &call)
+namespace {
+
+// The procedure's cached entry, its text checked as current; null when there is none of that name.
+std::shared_ptr<CachedProcedure> currentEntry(Database &db, const QString &name)
 {
-    const QString name = key(call.name);
     auto &entry = t_cache[cacheKey(db, name)];
     // Within one transaction the text is read once: a posting run calls the
     // same procedure for every document, and on SQLite no other writer can
@@ -188,23 +193,46 @@ std::optional<Rows> ProcedureStore::call(Database &db, const CallStatement &call
     if (!entry || serial == 0 || entry->checkedIn != serial) {
         const auto version = storedColumn(db, QStringLiteral("SELECT WERSJA FROM ZQ_PROCEDURA WHERE NAZWA = ?"), name);
         if (!version)
-            return std::nullopt;
+            return nullptr;
         if (!entry || version->isNull() || entry->version.isNull() || entry->version.toLongLong() != version->toLongLong()) {
             const auto text = storedColumn(db, QStringLiteral("SELECT TEKST FROM ZQ_PROCEDURA WHERE NAZWA = ?"), name);
             if (!text)
-                return std::nullopt;
+                return nullptr;
             if (!entry || entry->text != text->toString() || entry->version != *version) {
                 entry = std::make_shared<CachedProcedure>(
                     CachedProcedure{text->toString(), *version, PreparedProcedure(parseProcedure(text->toString())), 0});
-                if (!version->isNull() && pgFunctionExists(db, version->toLongLong()))
-                    entry->prepared.pgFunction = std::make_unique<PgFunctionCall>(pgFunctionName(version->toLongLong()));
+                if (!version->isNull() && pgFunctionExists(db, version->toLongLong())) {
+                    const qint64 stamp = version->toLongLong();
+                    const bool series = pgSeriesFunctionExists(db, stamp);
+                    entry->prepared.pgFunction =
+                        std::make_unique<PgFunctionCall>(pgFunctionName(stamp), series ? pgSeriesFunctionName(stamp) : QString());
+                }
             }
         }
         // A row without a stamp is read again on every call.
         entry->checkedIn = version->isNull() ? 0 : serial;
     }
-    const std::shared_ptr<CachedProcedure> running = entry; // a statement of the call may replace the entry
+    return entry; // a statement of a call may replace the entry: the caller holds this one
+}
+
+} // namespace
+
+std::optional<Rows> ProcedureStore::call(Database &db, const CallStatement &call)
+{
+    const std::shared_ptr<CachedProcedure> running = currentEntry(db, key(call.name));
+    if (!running)
+        return std::nullopt;
     return ProcedureRunner::run(db, running->prepared, call.args, call.argNames);
+}
+
+int ProcedureStore::callSeries(Database &db, const QString &name, const QList<QVariantList> &argumentLists)
+{
+    if (!db.isPostgres())
+        return -1;
+    const std::shared_ptr<CachedProcedure> running = currentEntry(db, key(name));
+    if (!running || !running->prepared.pgFunction)
+        return -1;
+    return running->prepared.pgFunction->runSeries(db, *running->prepared.procedure, argumentLists);
 }
 
 QStringList splitPieces(const QString &text, int length)

@@ -179,6 +179,42 @@ TEST_F(PostingRunTest, ARefusedDocumentAndACancelLeaveNothingHalfWritten)
     expectConsistent();
 }
 
+// Refused documents amid the ones the server takes in series (the first of a
+// commit unit, two in a row, the last of a unit): each is reported with its
+// text and leaves nothing, and every other document is posted once, in order.
+TEST_F(PostingRunTest, RefusedDocumentsAmidASeriesAreTakenBackAloneAndTheOthersPostedOnceInOrder)
+{
+    const auto documents = bufferedDocuments().mid(0, 120);
+    const int unit = PostingRun::commitEvery(db());
+    const QList<qsizetype> refused{0, 20, 21, qsizetype(std::min(unit, 100) - 1), 101};
+    for (qsizetype i : refused)
+        db().exec(QStringLiteral("UPDATE IMP_NAG_DOK SET TYP_DOKUMENTU = 'FZ' WHERE ID_DOKUMENTU = ?"), {documents[i].id});
+    PostingRun run(db(), setup(newTransaction()));
+    run.addBatch(1, documents);
+    while (run.step()) {
+    }
+    run.finish();
+    EXPECT_EQ(run.postedCount(), documents.size() - refused.size());
+    QStringList failed, expected;
+    for (const auto &f : run.failures()) {
+        failed << f.number;
+        EXPECT_FALSE(f.text.isEmpty());
+    }
+    for (qsizetype i : refused)
+        expected << documents[i].number;
+    EXPECT_EQ(failed, expected);
+    QList<qint64> staged, posted;
+    for (const auto &row : db().select(QStringLiteral("SELECT ID_DOKUMENTU_IMP FROM QJ_NAG_DOK ORDER BY ID_NAG_DOK")).rows)
+        staged << row[0].toLongLong();
+    for (qsizetype i = 0; i < documents.size(); ++i)
+        if (!refused.contains(i))
+            posted << documents[i].id;
+    EXPECT_EQ(staged, posted);
+    for (qsizetype i : refused)
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM IMP_NAG_DOK WHERE ID_DOKUMENTU = ?"), {documents[i].id}).toInt(), 1);
+    expectConsistent();
+}
+
 TEST_F(PostingRunTest, ProgressCountsEveryAttemptedDocumentInWholePercent)
 {
     PostingRun run(db(), setup(newTransaction()));

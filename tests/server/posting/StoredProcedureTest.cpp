@@ -450,3 +450,46 @@ TEST_F(StoredProcedureTest, AProcedureRunsWholeOrNotAtAllInOneRoundTripAndAssign
         EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM PG_PROC WHERE PRONAME LIKE 'zq_pl_%'")).toInt(), 1);
     }
 }
+
+// On PostgreSQL a series of calls goes in one round trip and stops at the
+// first call the function hands back: the calls before it keep their rows,
+// it and those after it are untouched and left to the caller. SQLite has no
+// such road.
+TEST_F(StoredProcedureTest, ASeriesOfCallsStopsAtTheFirstHandedBackAndKeepsTheCallsBeforeIt)
+{
+    create(QStringLiteral("CREATE PROCEDURE ZQ_TEST_SERIA (@dok INTEGER, @opis VARCHAR(5), @kwota NUMERIC(15,2)) AS\n"
+                          "INSERT INTO ZQ_TEST_POZ (DOK, OPIS, KWOTA) VALUES (@dok, @opis, @kwota);\n"
+                          "SELECT ZQ_BLAD('Za duża kwota') AS B WHERE @kwota > 1000;"));
+    const QString name = QStringLiteral("ZQ_TEST_SERIA");
+    const QVariantList quoted{1, QStringLiteral("a\"b\\c"), QStringLiteral("1.50")};
+    const QVariantList nulls{2, QVariant(), QVariant()};
+    const QVariantList failing{3, QStringLiteral("x"), QStringLiteral("1000.01")};
+    const QVariantList after{4, QStringLiteral("y,z}"), 7};
+    const struct {
+        const char *name;
+        QList<QVariantList> calls;
+        int done;
+        QStringList rows; // DOK|OPIS|KWOTA, NULL as "-"
+    } cases[] = {
+        {"all done, texts quoted as they are", {quoted, nulls, after}, 3,
+         {QStringLiteral("1|a\"b\\c|1.50"), QStringLiteral("2|-|-"), QStringLiteral("4|y,z}|7.00")}},
+        {"a failing call in the middle", {quoted, failing, after}, 1, {QStringLiteral("1|a\"b\\c|1.50")}},
+        {"the first call fails", {failing, quoted}, 0, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        db().exec(QStringLiteral("DELETE FROM ZQ_TEST_POZ"));
+        platform::sql::Transaction work(db());
+        EXPECT_EQ(db().callSeries(name, c.calls), db().isPostgres() ? c.done : -1);
+        work.commit();
+        if (db().isPostgres())
+            EXPECT_EQ(lines(db().select(QStringLiteral("SELECT DOK, COALESCE(OPIS, '-'), COALESCE(CAST(KWOTA AS TEXT), '-') "
+                                                       "FROM ZQ_TEST_POZ ORDER BY DOK")),
+                            false),
+                      c.rows);
+        else
+            EXPECT_EQ(count(QStringLiteral("ZQ_TEST_POZ")), 0);
+    }
+    // The server's own procedures are called one by one.
+    EXPECT_EQ(db().callSeries(QStringLiteral("ZQ_ProceduraIstnieje"), {{name}}), -1);
+}
