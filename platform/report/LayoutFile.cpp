@@ -431,7 +431,8 @@ public:
                 // A note of more than one line leaves no room for a caption beside it.
                 written = written || notes.size() > 1;
                 if (!written) {
-                    // The caption takes the row's upper half when a one-line note shares it; the note the lower.
+                    // The caption takes the row's upper half when a one-line note shares it; the note the
+                    // lower, right under the caption, where a print filling the caption finds it.
                     const double half = label.height() / 2;
                     for (Control *note : std::as_const(notes))
                         note->rect.moveTopLeft({label.x() + kCaptionInset, label.y() + half});
