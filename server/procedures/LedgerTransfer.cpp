@@ -102,6 +102,33 @@ QString turnoversSql(const QString &lines)
         .arg(lines);
 }
 
+// The turnovers of the ledger lines of the given ledger documents (n of
+// them) added to their periods' rows, summed per period and account.
+// Places for n bound values of an IN list.
+QString inList(qsizetype n)
+{
+    QString marks = QStringLiteral("?");
+    for (qsizetype i = 1; i < n; ++i)
+        marks += QStringLiteral(", ?");
+    return marks;
+}
+
+QString documentsTurnoversSql(qsizetype n)
+{
+    const QString marks = inList(n);
+    const QString side = QStringLiteral("SELECT N.ID_FIRMY AS FIRMA, N.ID_LATA_OBROT AS ROK, N.DATA_OKRESU AS OKRES, P.KONTO_%1 AS KONTO, %2 AS WN, "
+                                        "%3 AS MA FROM POZ_DOK P JOIN NAG_DOK N ON N.ID_NAG_DOK = P.ID_NAG_DOK "
+                                        "WHERE P.ID_NAG_DOK IN (%4) AND COALESCE(P.KONTO_%1, '') <> ''");
+    return QStringLiteral("INSERT INTO OBROTY_I_SALDA (ID_FIRMY, ID_LATA_OBROT, DATA_OKRESU, NR_KONTA, OBROTY_WN, OBROTY_MA) "
+                          "SELECT X.FIRMA, X.ROK, X.OKRES, X.KONTO, ROUND(SUM(X.WN), 2), ROUND(SUM(X.MA), 2) FROM (%1 UNION ALL %2) X "
+                          "WHERE 1 = 1 GROUP BY X.FIRMA, X.ROK, X.OKRES, X.KONTO "
+                          "ON CONFLICT (ID_FIRMY, ID_LATA_OBROT, DATA_OKRESU, NR_KONTA) DO UPDATE SET "
+                          "OBROTY_WN = ROUND(OBROTY_I_SALDA.OBROTY_WN + EXCLUDED.OBROTY_WN, 2), "
+                          "OBROTY_MA = ROUND(OBROTY_I_SALDA.OBROTY_MA + EXCLUDED.OBROTY_MA, 2)")
+        .arg(side.arg(QStringLiteral("WN"), QStringLiteral("P.KWOTA_WN"), QStringLiteral("0"), marks),
+             side.arg(QStringLiteral("MA"), QStringLiteral("0"), QStringLiteral("P.KWOTA_MA"), marks));
+}
+
 // The turnovers of one ledger document added to its period's rows.
 void addTurnovers(Database &db, qint64 document, qint64 firm, qint64 year, int period)
 {
@@ -523,21 +550,47 @@ bool withEntries(const Arguments &a) { return a.settlements && !a.openingBalance
 // turnovers, and the staged document deleted. Every part reads the staged
 // rows as they stood before the statement; the turnovers come from the lines
 // as written.
-QString wholeDocumentSql(const Arguments &a)
+QString wholeDocumentText(bool vat, bool entries)
 {
     const LedgerId id{false};
     QString sql = QStringLiteral("WITH H AS (%1), L AS (%2 RETURNING KONTO_WN, KONTO_MA, KWOTA_WN, KWOTA_MA)")
                       .arg(headerSql(), linesSql(id));
-    if (withVat(a))
+    if (vat)
         sql += QStringLiteral(", V AS (%1)").arg(vatSql(id));
-    if (withEntries(a))
+    if (entries)
         sql += QStringLiteral(", R AS (%1)").arg(entriesSql(id));
     sql += QStringLiteral(", T AS (%1), D AS (DELETE FROM QJ_NAG_DOK WHERE ID_NAG_DOK = ?) SELECT ID_NAG_DOK FROM H")
                .arg(turnoversSql(QStringLiteral("L")));
     return sql;
 }
 
-void writeLedgerDocument(Database &db, const Arguments &a, const StagedFacts &f, const Dates &d)
+// Statement texts are built once: building one per document costs more than
+// finding its prepared statement.
+const QString &wholeDocumentSql(const Arguments &a)
+{
+    static const QString texts[2][2] = {{wholeDocumentText(false, false), wholeDocumentText(false, true)},
+                                        {wholeDocumentText(true, false), wholeDocumentText(true, true)}};
+    return texts[withVat(a)][withEntries(a)];
+}
+
+// What the documents of one call leave to its end, in one statement each:
+// the turnovers of the ledger documents written and the removal of their
+// staged documents. Still inside the call's savepoint, so a failed call
+// takes them back with the documents.
+struct CallWork {
+    QVariantList ledger; // ledger documents without their turnovers yet
+    QVariantList staged; // staged documents written into the ledger
+};
+
+void finishCall(Database &db, const CallWork &work)
+{
+    if (!work.ledger.isEmpty())
+        run(db, documentsTurnoversSql(work.ledger.size()), work.ledger + work.ledger);
+    if (!work.staged.isEmpty())
+        run(db, QStringLiteral("DELETE FROM QJ_NAG_DOK WHERE ID_NAG_DOK IN (%1)").arg(inList(work.staged.size())), work.staged);
+}
+
+void writeLedgerDocument(Database &db, const Arguments &a, const StagedFacts &f, const Dates &d, CallWork &work)
 {
     const qint64 contractor = ledgerContractor(db, a, f.contractor, f.number);
     if (db.isPostgres() && f.splits == 0 && f.payments == 0) {
@@ -555,6 +608,10 @@ void writeLedgerDocument(Database &db, const Arguments &a, const StagedFacts &f,
     }
 
     const LedgerId id{true};
+    static const QString linesText = linesSql(id), vatText = vatSql(id), entriesText = entriesSql(id);
+    static const QString splitLineText = QStringLiteral("INSERT INTO POZ_DOK (ID_NAG_DOK, %1) SELECT ?, %2 FROM QJ_POZ_DOK Q WHERE Q.ID_POZ_DOK = ? "
+                                                        "RETURNING ID_POZ_DOK")
+                                             .arg(kLineColumns, kStagedLine);
     QSqlQuery &header = run(db, headerSql(), headerValues(a, f, d, contractor));
     if (!header.next())
         throw SqlError(QStringLiteral("Nie zapisano nagłówka dokumentu."));
@@ -562,7 +619,7 @@ void writeLedgerDocument(Database &db, const Arguments &a, const StagedFacts &f,
     header.finish();
 
     if (f.splits == 0) {
-        run(db, linesSql(id), {ledger, a.document});
+        run(db, linesText, {ledger, a.document});
     } else {
         // Lines with cost-centre or budget splits take them along to their new ids.
         QList<qint64> stagedLines;
@@ -571,11 +628,7 @@ void writeLedgerDocument(Database &db, const Arguments &a, const StagedFacts &f,
             stagedLines << ids.value(0).toLongLong();
         ids.finish();
         for (const qint64 staged : std::as_const(stagedLines)) {
-            QSqlQuery &line = run(db,
-                                  QStringLiteral("INSERT INTO POZ_DOK (ID_NAG_DOK, %1) SELECT ?, %2 FROM QJ_POZ_DOK Q WHERE Q.ID_POZ_DOK = ? "
-                                                 "RETURNING ID_POZ_DOK")
-                                      .arg(kLineColumns, kStagedLine),
-                                  {ledger, staged});
+            QSqlQuery &line = run(db, splitLineText, {ledger, staged});
             if (!line.next())
                 throw SqlError(QStringLiteral("Nie zapisano pozycji dokumentu."));
             const qint64 lineId = line.value(0).toLongLong();
@@ -595,10 +648,10 @@ void writeLedgerDocument(Database &db, const Arguments &a, const StagedFacts &f,
     }
 
     if (withVat(a))
-        run(db, vatSql(id), vatValues(id, a, f, d, ledger, contractor));
+        run(db, vatText, vatValues(id, a, f, d, ledger, contractor));
 
     if (withEntries(a)) {
-        run(db, entriesSql(id), entriesValues(id, a, f, ledger, contractor));
+        run(db, entriesText, entriesValues(id, a, f, ledger, contractor));
         if (f.payments > 0)
             run(db,
                 QStringLiteral("INSERT INTO ROZLICZENIE (ID_ROZRACHUNKU, DATA_ROZLICZENIA, KWOTA, GOTOWKA) "
@@ -608,16 +661,15 @@ void writeLedgerDocument(Database &db, const Arguments &a, const StagedFacts &f,
                 {ledger, a.transaction, a.document});
     }
 
-    addTurnovers(db, ledger, a.firm, a.year, d.period);
-
     if (f.payments > 0)
         run(db, QStringLiteral("DELETE FROM QJ_ROZLICZENIE WHERE ID_TRANSAKCJI = ? AND QJ_ID_NAG_DOK = ?"), {a.transaction, a.document});
-    run(db, QStringLiteral("DELETE FROM QJ_NAG_DOK WHERE ID_NAG_DOK = ?"), {a.document});
+    work.ledger << ledger;
+    work.staged << a.document;
 }
 
-// QJ_IMPORTUJ_DOKUMENTY with its 30 arguments: one staged document into the
-// ledger, or its reasons in the import log and the document left staged.
-Rows transferDocument(ProcedureCall &call)
+// One staged document into the ledger, or its reasons in the import log and
+// the document left staged.
+void transferOne(ProcedureCall &call, CallWork &work)
 {
     auto &db = call.db();
     const Arguments a(call);
@@ -629,26 +681,35 @@ Rows transferDocument(ProcedureCall &call)
     if (!faults.isEmpty()) {
         for (const QString &fault : faults)
             logImport(db, a.firm, number, fault);
-        return {};
+        return;
     }
     const Dates dates = resolveDates(a, facts);
     if (dates.period == 0) {
         logImport(db, a.firm, number, QStringLiteral("Nie ustalono okresu dokumentu."));
-        return {};
+        return;
     }
     if (dates.period < a.yearFirstMonth || dates.period > a.yearLastDay) {
         logImport(db, a.firm, number, QStringLiteral("Okres %1 leży poza bieżącym rokiem obrotowym.").arg(monthText(dates.period)));
-        return {};
+        return;
     }
     if (!a.openingBalance() && dates.period <= facts.closedPeriod) {
         logImport(db, a.firm, number, QStringLiteral("Okres %1 jest zamknięty.").arg(monthText(dates.period)));
-        return {};
+        return;
     }
     // A failed write raises: the call's own savepoint takes the whole document back.
-    writeLedgerDocument(db, a, facts, dates);
+    writeLedgerDocument(db, a, facts, dates, work);
     if (a.vatPeriodOption == 3 && facts.vatWithoutPeriod > 0 && !a.openingBalance())
         logImport(db, a.firm, number,
                   QStringLiteral("Zapis rejestru VAT bez okresu: przyjęto okres %1.").arg(monthText(dates.vatPeriod)));
+}
+
+// QJ_IMPORTUJ_DOKUMENTY with its 30 arguments: one staged document into the
+// ledger, or its reasons in the import log and the document left staged.
+Rows transferDocument(ProcedureCall &call)
+{
+    CallWork work;
+    transferOne(call, work);
+    finishCall(call.db(), work);
     return {};
 }
 
@@ -664,10 +725,12 @@ Rows transferDocuments(ProcedureCall &call)
     if (call.db().isPostgres())
         firstRow(call.db(), QStringLiteral("SELECT SET_CONFIG('plan_cache_mode', 'force_generic_plan', true)"), {});
     try {
+        CallWork work;
         for (const QVariant &arguments : call.value(0).toList()) {
             ProcedureCall document(call.db(), QStringLiteral("QJ_IMPORTUJ_DOKUMENTY"), arguments.toList());
-            transferDocument(document);
+            transferOne(document, work);
         }
+        finishCall(call.db(), work);
     } catch (const SqlError &) {
         t_matched = {}; // it may hold contractors that the group matched after adding them
         throw;
