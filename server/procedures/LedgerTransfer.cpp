@@ -16,6 +16,7 @@
 #include "platform/text/Decimal.h"
 
 #include <QHash>
+#include <QSet>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -241,69 +242,101 @@ struct StagedFacts {
     int faultyLines = 0;
 };
 
-StagedFacts readFacts(Database &db, const Arguments &a)
+// The facts of a call's documents, one row each, read in one statement
+// before the first of them is written. The documents lead every join (a
+// CROSS JOIN keeps SQLite from walking a whole staged table in key order).
+QString factsSql(qsizetype documents)
 {
-    const auto row = firstRow(
-        db,
-        QStringLiteral(
-            "SELECT N.NR_DOK_ORG, N.ID_PACZKA, COALESCE(N.KOD_KONTRAHENTA, 0), COALESCE(N.DATA_OPER_GOSP, 0), "
-            "COALESCE(N.TERMIN_PLATNOSCI, 0), N.OPIS, N.SYM_WALUTY, N.NR_DOK_KORYG, N.TYP_KARTOTEKI, COALESCE(N.CZY_KOREKTA, 0), "
-            "L.LINES, L.WN, L.MA, "
-            "(SELECT MIN(T.ID_TYP_DOK) FROM TYP_DOK T WHERE T.ID_FIRMY = ? AND T.SYM_TYP_DOK_UZ = ? AND COALESCE(T.CZY_AKTYWNY, 1) = 1), "
-            "(SELECT COUNT(*) FROM PACZKA K WHERE K.ID_PACZKA = N.ID_PACZKA AND K.ID_FIRMY = ? AND K.ID_LATA_OBROT = ? "
-            "AND COALESCE(K.CZY_AKTYWNA, 1) = 1), "
-            "(SELECT COALESCE(MAX(Y.ZAMKNIETY_OKRES), 0) FROM LATA_OBROTOWE Y WHERE Y.ID_LATA_OBROT = ?), "
-            // The source is no help in finding one document: the planner is kept on the document's own index.
-            // A source document id may exceed 32 bits: its bound value is read as one.
-            "(SELECT COUNT(*) FROM NAG_DOK D WHERE CAST(? AS BIGINT) <> 0 AND D.ID_FIRMY = ? AND D.ID_ZRODLA_DANYCH + 0 = ? AND D.NOX_ID_DOKUMENTU = ? "
-            "AND D.NOX_TYP_DOKUMENTU IN (?, ?)), "
-            "L.SPLITS, V.NO_PERIOD, V.PURCHASE, "
-            "(SELECT COUNT(*) FROM QJ_ROZLICZENIE R WHERE R.ID_TRANSAKCJI = N.ID_TRANSAKCJI AND R.QJ_ID_NAG_DOK = N.ID_NAG_DOK), "
-            "L.FAULTY "
-            "FROM QJ_NAG_DOK N, "
-            "(SELECT COUNT(*) AS LINES, COALESCE(SUM(P.KWOTA_WN), 0) AS WN, COALESCE(SUM(P.KWOTA_MA), 0) AS MA, "
-            "COALESCE(SUM(CASE WHEN EXISTS (SELECT 1 FROM QJ_MPK_DANE M WHERE M.ID_POZ_DOK = P.ID_POZ_DOK) "
-            "OR EXISTS (SELECT 1 FROM QJ_BT_DANE B WHERE B.ID_POZ_DOK = P.ID_POZ_DOK) THEN 1 ELSE 0 END), 0) AS SPLITS, "
-            // Lines with an account outside the chart, or an account and an amount not in pairs.
-            "COALESCE(SUM(CASE WHEN (COALESCE(TRIM(P.KONTO_WN), '') = '') <> (COALESCE(P.KWOTA_WN, 0) = 0) "
-            "OR (COALESCE(TRIM(P.KONTO_MA), '') = '') <> (COALESCE(P.KWOTA_MA, 0) = 0) "
-            "OR (COALESCE(TRIM(P.KONTO_WN), '') <> '' AND NOT EXISTS (SELECT 1 FROM WARTOSCI_KONT K WHERE K.ID_FIRMY = ? "
-            "AND K.ID_LATA_OBROT = ? AND K.NR_KONTA = P.KONTO_WN)) "
-            "OR (COALESCE(TRIM(P.KONTO_MA), '') <> '' AND NOT EXISTS (SELECT 1 FROM WARTOSCI_KONT K WHERE K.ID_FIRMY = ? "
-            "AND K.ID_LATA_OBROT = ? AND K.NR_KONTA = P.KONTO_MA)) THEN 1 ELSE 0 END), 0) AS FAULTY "
-            "FROM QJ_POZ_DOK P WHERE P.ID_NAG_DOK = ?) L, "
-            "(SELECT COALESCE(SUM(CASE WHEN DATA_OKRESU = -1 THEN 1 ELSE 0 END), 0) AS NO_PERIOD, "
-            "COALESCE(SUM(CASE WHEN TYP_REJESTRU IN ('Z', 'N') THEN 1 ELSE 0 END), 0) AS PURCHASE FROM QJ_VAT WHERE ID_NAG_DOK = ?) V "
-            "WHERE N.ID_NAG_DOK = ? AND N.ID_TRANSAKCJI = ?"),
-        {a.firm, a.typeCode, a.firm, a.year, a.year, a.sourceDocument, a.firm, a.source, a.sourceDocument, a.sourceKind,
-         ledgerKindLetter(a.sourceKind), a.firm, a.year, a.firm, a.year, a.document, a.document, a.document, a.transaction});
+    const QString row = QStringLiteral("(CAST(? AS BIGINT), CAST(? AS BIGINT), CAST(? AS BIGINT), CAST(? AS BIGINT), CAST(? AS VARCHAR(254)), "
+                                       "CAST(? AS BIGINT), CAST(? AS BIGINT), CAST(? AS VARCHAR(254)), CAST(? AS VARCHAR(254)))");
+    QString rows = row;
+    for (qsizetype i = 1; i < documents; ++i)
+        rows += QStringLiteral(", ") + row;
+    return QStringLiteral(
+               "WITH G (DOK, TRANS, FIRMA, ROK, TYP, ZRODLO, DOK_ZR, RODZAJ, RODZAJ_L) AS (VALUES %1) "
+               "SELECT N.ID_NAG_DOK, N.NR_DOK_ORG, N.ID_PACZKA, COALESCE(N.KOD_KONTRAHENTA, 0), COALESCE(N.DATA_OPER_GOSP, 0), "
+               "COALESCE(N.TERMIN_PLATNOSCI, 0), N.OPIS, N.SYM_WALUTY, N.NR_DOK_KORYG, N.TYP_KARTOTEKI, COALESCE(N.CZY_KOREKTA, 0), "
+               "COALESCE(L.LINES, 0), COALESCE(L.WN, 0), COALESCE(L.MA, 0), "
+               "(SELECT MIN(T.ID_TYP_DOK) FROM TYP_DOK T WHERE T.ID_FIRMY = G.FIRMA AND T.SYM_TYP_DOK_UZ = G.TYP AND COALESCE(T.CZY_AKTYWNY, 1) = 1), "
+               "(SELECT COUNT(*) FROM PACZKA K WHERE K.ID_PACZKA = N.ID_PACZKA AND K.ID_FIRMY = G.FIRMA AND K.ID_LATA_OBROT = G.ROK "
+               "AND COALESCE(K.CZY_AKTYWNA, 1) = 1), "
+               "(SELECT COALESCE(MAX(Y.ZAMKNIETY_OKRES), 0) FROM LATA_OBROTOWE Y WHERE Y.ID_LATA_OBROT = G.ROK), "
+               // The source is no help in finding one document: the planner is kept on the document's own index.
+               "(SELECT COUNT(*) FROM NAG_DOK D WHERE G.DOK_ZR <> 0 AND D.ID_FIRMY = G.FIRMA AND D.ID_ZRODLA_DANYCH + 0 = G.ZRODLO "
+               "AND D.NOX_ID_DOKUMENTU = G.DOK_ZR AND D.NOX_TYP_DOKUMENTU IN (G.RODZAJ, G.RODZAJ_L)), "
+               "COALESCE(L.SPLITS, 0), COALESCE(V.NO_PERIOD, 0), COALESCE(V.PURCHASE, 0), "
+               "(SELECT COUNT(*) FROM QJ_ROZLICZENIE R WHERE R.ID_TRANSAKCJI = N.ID_TRANSAKCJI AND R.QJ_ID_NAG_DOK = N.ID_NAG_DOK), "
+               "COALESCE(L.FAULTY, 0) "
+               "FROM G CROSS JOIN QJ_NAG_DOK N "
+               "LEFT JOIN (SELECT P.ID_NAG_DOK, COUNT(*) AS LINES, COALESCE(SUM(P.KWOTA_WN), 0) AS WN, COALESCE(SUM(P.KWOTA_MA), 0) AS MA, "
+               "COALESCE(SUM(CASE WHEN EXISTS (SELECT 1 FROM QJ_MPK_DANE M WHERE M.ID_POZ_DOK = P.ID_POZ_DOK) "
+               "OR EXISTS (SELECT 1 FROM QJ_BT_DANE B WHERE B.ID_POZ_DOK = P.ID_POZ_DOK) THEN 1 ELSE 0 END), 0) AS SPLITS, "
+               // Lines with an account outside the chart, or an account and an amount not in pairs.
+               "COALESCE(SUM(CASE WHEN (COALESCE(TRIM(P.KONTO_WN), '') = '') <> (COALESCE(P.KWOTA_WN, 0) = 0) "
+               "OR (COALESCE(TRIM(P.KONTO_MA), '') = '') <> (COALESCE(P.KWOTA_MA, 0) = 0) "
+               "OR (COALESCE(TRIM(P.KONTO_WN), '') <> '' AND NOT EXISTS (SELECT 1 FROM WARTOSCI_KONT K WHERE K.ID_FIRMY = G.FIRMA "
+               "AND K.ID_LATA_OBROT = G.ROK AND K.NR_KONTA = P.KONTO_WN)) "
+               "OR (COALESCE(TRIM(P.KONTO_MA), '') <> '' AND NOT EXISTS (SELECT 1 FROM WARTOSCI_KONT K WHERE K.ID_FIRMY = G.FIRMA "
+               "AND K.ID_LATA_OBROT = G.ROK AND K.NR_KONTA = P.KONTO_MA)) THEN 1 ELSE 0 END), 0) AS FAULTY "
+               "FROM G CROSS JOIN QJ_POZ_DOK P WHERE P.ID_NAG_DOK = G.DOK GROUP BY P.ID_NAG_DOK) L ON L.ID_NAG_DOK = N.ID_NAG_DOK "
+               "LEFT JOIN (SELECT Q.ID_NAG_DOK, COALESCE(SUM(CASE WHEN Q.DATA_OKRESU = -1 THEN 1 ELSE 0 END), 0) AS NO_PERIOD, "
+               "COALESCE(SUM(CASE WHEN Q.TYP_REJESTRU IN ('Z', 'N') THEN 1 ELSE 0 END), 0) AS PURCHASE "
+               "FROM G CROSS JOIN QJ_VAT Q WHERE Q.ID_NAG_DOK = G.DOK GROUP BY Q.ID_NAG_DOK) V ON V.ID_NAG_DOK = N.ID_NAG_DOK "
+               "WHERE N.ID_NAG_DOK = G.DOK AND N.ID_TRANSAKCJI = G.TRANS")
+        .arg(rows);
+}
+
+StagedFacts factsOf(const QSqlQuery &row)
+{
     StagedFacts f;
-    if (row.isEmpty())
-        return f;
     f.found = true;
-    f.number = row[0].toString().trimmed();
-    f.journal = row[1];
-    f.contractor = row[2].toLongLong();
-    f.operationDate = row[3].toInt();
-    f.dueDate = row[4].toInt();
-    f.description = row[5].toString();
-    f.currency = row[6].toString().trimmed();
-    f.correctedNumber = row[7].toString();
-    f.cardKind = row[8].toString().trimmed();
-    f.correction = row[9].toInt();
-    f.lines = row[10].toInt();
-    f.debit = Decimal::fromVariant(row[11]).rounded(2);
-    f.credit = Decimal::fromVariant(row[12]).rounded(2);
-    f.ledgerType = row[13].toLongLong();
-    f.journalActive = !row[1].isNull() && row[14].toInt() > 0;
-    f.closedPeriod = row[15].toInt();
-    f.inLedger = row[16].toInt() > 0;
-    f.splits = row[17].toInt();
-    f.vatWithoutPeriod = row[18].toInt();
-    f.purchaseRegister = row[19].toInt() > 0;
-    f.payments = row[20].toInt();
-    f.faultyLines = row[21].toInt();
+    f.number = row.value(1).toString().trimmed();
+    f.journal = row.value(2);
+    f.contractor = row.value(3).toLongLong();
+    f.operationDate = row.value(4).toInt();
+    f.dueDate = row.value(5).toInt();
+    f.description = row.value(6).toString();
+    f.currency = row.value(7).toString().trimmed();
+    f.correctedNumber = row.value(8).toString();
+    f.cardKind = row.value(9).toString().trimmed();
+    f.correction = row.value(10).toInt();
+    f.lines = row.value(11).toInt();
+    f.debit = Decimal::fromVariant(row.value(12)).rounded(2);
+    f.credit = Decimal::fromVariant(row.value(13)).rounded(2);
+    f.ledgerType = row.value(14).toLongLong();
+    f.journalActive = !row.value(2).isNull() && row.value(15).toInt() > 0;
+    f.closedPeriod = row.value(16).toInt();
+    f.inLedger = row.value(17).toInt() > 0;
+    f.splits = row.value(18).toInt();
+    f.vatWithoutPeriod = row.value(19).toInt();
+    f.purchaseRegister = row.value(20).toInt() > 0;
+    f.payments = row.value(21).toInt();
+    f.faultyLines = row.value(22).toInt();
     return f;
+}
+
+// The facts of the call's documents by their ids; a document missing from
+// the batch has none. A document given twice is read once.
+QHash<qint64, StagedFacts> readFacts(Database &db, const QList<Arguments> &documents)
+{
+    QVariantList values;
+    QSet<qint64> seen;
+    for (const Arguments &a : documents) {
+        if (seen.contains(a.document))
+            continue;
+        seen.insert(a.document);
+        // A source document id may exceed 32 bits: its bound value is read as one.
+        values << a.document << a.transaction << a.firm << a.year << a.typeCode << a.source << a.sourceDocument << a.sourceKind
+               << ledgerKindLetter(a.sourceKind);
+    }
+    QHash<qint64, StagedFacts> facts;
+    if (seen.isEmpty())
+        return facts;
+    QSqlQuery &rows = run(db, factsSql(seen.size()), values);
+    while (rows.next())
+        facts.insert(rows.value(0).toLongLong(), factsOf(rows));
+    rows.finish();
+    return facts;
 }
 
 // The faults that keep a document out of the ledger.
@@ -579,7 +612,34 @@ const QString &wholeDocumentSql(const Arguments &a)
 // takes them back with the documents.
 struct CallWork {
     QVariantList ledger; // ledger documents without their turnovers yet
-    QVariantList staged; // staged documents written into the ledger
+    QVariantList staged; // staged documents written into the ledger and still to be removed
+    // The staged documents written, and their source documents as their
+    // ledger headers name them: the facts of the call's documents were read
+    // before any of them was written.
+    QSet<qint64> written;
+    struct Source {
+        qint64 firm, source, document;
+        QString kind;
+    };
+    QList<Source> sources;
+
+    void wrote(const Arguments &a)
+    {
+        written.insert(a.document);
+        if (a.sourceDocument != 0)
+            sources << Source{a.firm, a.source, a.sourceDocument, ledgerKindLetter(a.sourceKind).left(1)};
+    }
+    // Whether a document of this call already brought the same source document into the ledger.
+    bool wroteSource(const Arguments &a) const
+    {
+        if (a.sourceDocument == 0)
+            return false;
+        const QString letter = ledgerKindLetter(a.sourceKind);
+        for (const Source &s : sources)
+            if (s.firm == a.firm && s.source == a.source && s.document == a.sourceDocument && (s.kind == a.sourceKind || s.kind == letter))
+                return true;
+        return false;
+    }
 };
 
 void finishCall(Database &db, const CallWork &work)
@@ -604,6 +664,7 @@ void writeLedgerDocument(Database &db, const Arguments &a, const StagedFacts &f,
         values << QVariantList{a.firm, a.year, d.period} << a.document;
         if (firstRow(db, wholeDocumentSql(a), values).isEmpty())
             throw SqlError(QStringLiteral("Nie zapisano nagłówka dokumentu."));
+        work.wrote(a);
         return;
     }
 
@@ -665,17 +726,16 @@ void writeLedgerDocument(Database &db, const Arguments &a, const StagedFacts &f,
         run(db, QStringLiteral("DELETE FROM QJ_ROZLICZENIE WHERE ID_TRANSAKCJI = ? AND QJ_ID_NAG_DOK = ?"), {a.transaction, a.document});
     work.ledger << ledger;
     work.staged << a.document;
+    work.wrote(a);
 }
 
 // One staged document into the ledger, or its reasons in the import log and
 // the document left staged.
-void transferOne(ProcedureCall &call, CallWork &work)
+void transferOne(Database &db, const Arguments &a, StagedFacts facts, CallWork &work)
 {
-    auto &db = call.db();
-    const Arguments a(call);
-    const StagedFacts facts = readFacts(db, a);
-    if (!facts.found)
+    if (!facts.found || work.written.contains(a.document))
         throw SqlError(QStringLiteral("Dokument o id %1 nie istnieje w buforze transakcji %2.").arg(a.document).arg(a.transaction));
+    facts.inLedger = facts.inLedger || work.wroteSource(a);
     const QString number = facts.number.isEmpty() ? a.number : facts.number;
     const QStringList faults = blockingFaults(db, a, facts);
     if (!faults.isEmpty()) {
@@ -705,11 +765,19 @@ void transferOne(ProcedureCall &call, CallWork &work)
 
 // QJ_IMPORTUJ_DOKUMENTY with its 30 arguments: one staged document into the
 // ledger, or its reasons in the import log and the document left staged.
+// The documents of one call, in their order.
+void transferAll(Database &db, const QList<Arguments> &documents)
+{
+    const QHash<qint64, StagedFacts> facts = readFacts(db, documents);
+    CallWork work;
+    for (const Arguments &a : documents)
+        transferOne(db, a, facts.value(a.document), work);
+    finishCall(db, work);
+}
+
 Rows transferDocument(ProcedureCall &call)
 {
-    CallWork work;
-    transferOne(call, work);
-    finishCall(call.db(), work);
+    transferAll(call.db(), {Arguments(call)});
     return {};
 }
 
@@ -725,12 +793,12 @@ Rows transferDocuments(ProcedureCall &call)
     if (call.db().isPostgres())
         firstRow(call.db(), QStringLiteral("SELECT SET_CONFIG('plan_cache_mode', 'force_generic_plan', true)"), {});
     try {
-        CallWork work;
+        QList<Arguments> documents;
         for (const QVariant &arguments : call.value(0).toList()) {
-            ProcedureCall document(call.db(), QStringLiteral("QJ_IMPORTUJ_DOKUMENTY"), arguments.toList());
-            transferOne(document, work);
+            const ProcedureCall document(call.db(), QStringLiteral("QJ_IMPORTUJ_DOKUMENTY"), arguments.toList());
+            documents << Arguments(document);
         }
-        finishCall(call.db(), work);
+        transferAll(call.db(), documents);
     } catch (const SqlError &) {
         t_matched = {}; // it may hold contractors that the group matched after adding them
         throw;
