@@ -12,6 +12,7 @@
 #include "ContractorMatching.h"
 #include "server/Procedures.h"
 
+#include "platform/sql/SqlLexer.h"
 #include "platform/text/Date.h"
 #include "platform/text/Decimal.h"
 
@@ -606,11 +607,78 @@ const QString &wholeDocumentSql(const Arguments &a)
     return texts[withVat(a)][withEntries(a)];
 }
 
+// The statement of one document for several documents at once. Its bound
+// values become the columns P1, P2, … of a row of M per document, the rows
+// it reads are read for every row of M, and they are written in the order of
+// the documents and then in the statement's own order.
+QString forDocuments(const QString &sql, qsizetype documents)
+{
+    const platform::sql::SqlScan scan = platform::sql::scanSql(sql);
+    QString text;
+    qsizetype copied = 0;
+    int parameters = 0;
+    bool from = false;
+    for (std::size_t i = 0; i < scan.tokens.size(); ++i) {
+        const platform::sql::SqlToken &t = scan.tokens[i];
+        const QString word = platform::sql::tokenText(sql, t).toUpper();
+        QString replaced;
+        if (t.is(platform::sql::SqlToken::Parameter))
+            replaced = QStringLiteral("M.P%1").arg(++parameters);
+        else if (t.is(platform::sql::SqlToken::Word) && word == QLatin1String("FROM") && !from)
+            replaced = QStringLiteral("FROM M CROSS JOIN");
+        else if (t.is(platform::sql::SqlToken::Word) && word == QLatin1String("BY") && i > 0
+                 && platform::sql::tokenText(sql, scan.tokens[i - 1]).toUpper() == QLatin1String("ORDER"))
+            replaced = QStringLiteral("BY M.POZ,");
+        else
+            continue;
+        from = from || word == QLatin1String("FROM");
+        text += sql.mid(copied, t.start - copied) + replaced;
+        copied = t.end;
+    }
+    text += sql.mid(copied);
+    QString columns = QStringLiteral("POZ");
+    QString row = QStringLiteral("?");
+    for (int p = 1; p <= parameters; ++p) {
+        columns += QStringLiteral(", P%1").arg(p);
+        row += QStringLiteral(", ?");
+    }
+    QString rows = QStringLiteral("(%1)").arg(row);
+    for (qsizetype d = 1; d < documents; ++d)
+        rows += QStringLiteral(", (%1)").arg(row);
+    return QStringLiteral("WITH M (%1) AS (VALUES %2) %3").arg(columns, rows, text);
+}
+
+// Rows of one statement for several documents, each with its bound values.
+struct DocumentRows {
+    const QString *sql = nullptr; // the statement of one document
+    QVariantList values;          // per document: its place, then its values
+    qsizetype documents = 0;
+
+    void add(const QVariantList &documentValues)
+    {
+        values << documents++;
+        values << documentValues;
+    }
+    void write(Database &db)
+    {
+        if (documents == 0)
+            return;
+        run(db, forDocuments(*sql, documents), values);
+        values.clear();
+        documents = 0;
+    }
+};
+
 // What the documents of one call leave to its end, in one statement each:
 // the turnovers of the ledger documents written and the removal of their
 // staged documents. Still inside the call's savepoint, so a failed call
 // takes them back with the documents.
 struct CallWork {
+    // On SQLite the lines, VAT rows and settlement entries of documents
+    // without splits and payments, written together before anything reads
+    // them and before a document written alone, so that every table keeps
+    // the documents' order.
+    DocumentRows lines, vat, entries;
     QVariantList ledger; // ledger documents without their turnovers yet
     QVariantList staged; // staged documents written into the ledger and still to be removed
     // The staged documents written, and their source documents as their
@@ -623,6 +691,12 @@ struct CallWork {
     };
     QList<Source> sources;
 
+    void writeRows(Database &db)
+    {
+        lines.write(db);
+        vat.write(db);
+        entries.write(db);
+    }
     void wrote(const Arguments &a)
     {
         written.insert(a.document);
@@ -642,8 +716,9 @@ struct CallWork {
     }
 };
 
-void finishCall(Database &db, const CallWork &work)
+void finishCall(Database &db, CallWork &work)
 {
+    work.writeRows(db);
     if (!work.ledger.isEmpty())
         run(db, documentsTurnoversSql(work.ledger.size()), work.ledger + work.ledger);
     if (!work.staged.isEmpty())
@@ -670,6 +745,9 @@ void writeLedgerDocument(Database &db, const Arguments &a, const StagedFacts &f,
 
     const LedgerId id{true};
     static const QString linesText = linesSql(id), vatText = vatSql(id), entriesText = entriesSql(id);
+    const bool together = db.isSqlite() && f.splits == 0 && f.payments == 0;
+    if (!together)
+        work.writeRows(db);
     static const QString splitLineText = QStringLiteral("INSERT INTO POZ_DOK (ID_NAG_DOK, %1) SELECT ?, %2 FROM QJ_POZ_DOK Q WHERE Q.ID_POZ_DOK = ? "
                                                         "RETURNING ID_POZ_DOK")
                                              .arg(kLineColumns, kStagedLine);
@@ -679,7 +757,10 @@ void writeLedgerDocument(Database &db, const Arguments &a, const StagedFacts &f,
     const qint64 ledger = header.value(0).toLongLong();
     header.finish();
 
-    if (f.splits == 0) {
+    if (together) {
+        work.lines.sql = &linesText;
+        work.lines.add({ledger, a.document});
+    } else if (f.splits == 0) {
         run(db, linesText, {ledger, a.document});
     } else {
         // Lines with cost-centre or budget splits take them along to their new ids.
@@ -708,10 +789,17 @@ void writeLedgerDocument(Database &db, const Arguments &a, const StagedFacts &f,
         }
     }
 
-    if (withVat(a))
+    if (withVat(a) && together) {
+        work.vat.sql = &vatText;
+        work.vat.add(vatValues(id, a, f, d, ledger, contractor));
+    } else if (withVat(a)) {
         run(db, vatText, vatValues(id, a, f, d, ledger, contractor));
+    }
 
-    if (withEntries(a)) {
+    if (withEntries(a) && together) {
+        work.entries.sql = &entriesText;
+        work.entries.add(entriesValues(id, a, f, ledger, contractor));
+    } else if (withEntries(a)) {
         run(db, entriesText, entriesValues(id, a, f, ledger, contractor));
         if (f.payments > 0)
             run(db,
