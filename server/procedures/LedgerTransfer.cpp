@@ -104,8 +104,6 @@ QString turnoversSql(const QString &lines)
         .arg(lines);
 }
 
-// The turnovers of the ledger lines of the given ledger documents (n of
-// them) added to their periods' rows, summed per period and account.
 // Places for n bound values of an IN list.
 QString inList(qsizetype n)
 {
@@ -115,6 +113,8 @@ QString inList(qsizetype n)
     return marks;
 }
 
+// The turnovers of the ledger lines of the given ledger documents (n of
+// them) added to their periods' rows, summed per period and account.
 QString documentsTurnoversSql(qsizetype n)
 {
     const QString marks = inList(n);
