@@ -127,6 +127,8 @@ int LedgerTransfer::percent() const
 
 int LedgerTransfer::load()
 {
+    if (!m_longRun)
+        m_longRun.emplace(m_db);
     const bool opening = m_setup.mode == kOpeningBalanceMode;
     m_staged = m_db.scalar(QStringLiteral("SELECT COUNT(ID_NAG_DOK) FROM QJ_NAG_DOK WHERE ID_TRANSAKCJI = ?"), {m_setup.transaction}).toInt();
     const QString columns = QStringLiteral("N.ID_NAG_DOK, N.ID_LATA_OBROT, N.KOD_TYPU_DOK, N.NR_DOK_ORG, N.KOD_PACZKI, N.ID_DOKUMENTU_NOX, "
@@ -341,6 +343,7 @@ void LedgerTransfer::finish()
     if (m_done >= kLargeTransfer)
         refreshStagingStatistics(m_db, {QStringLiteral("NAG_DOK"), QStringLiteral("POZ_DOK"), QStringLiteral("VAT"),
                                         QStringLiteral("ROZRACHUNEK"), QStringLiteral("OBROTY_I_SALDA"), QStringLiteral("KONTRAHENT")});
+    m_longRun.reset();
 }
 
 // TransferProgressWindow

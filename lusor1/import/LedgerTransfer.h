@@ -134,6 +134,7 @@ private:
     bool m_finished = false;
     QString m_current;
     QSet<QString> m_clearedCurrencies;
+    std::optional<platform::sql::LongWriteRun> m_longRun; // from load() to finish()
     std::optional<platform::sql::Transaction> m_work;
     int m_callsInWork = 0;
     QList<Document> m_waiting; // stepped over, sent to the server as one group

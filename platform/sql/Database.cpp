@@ -738,6 +738,31 @@ void Transaction::rollback()
     }
 }
 
+LongWriteRun::LongWriteRun(Database &db) : m_db(db)
+{
+    if (!db.isSqlite())
+        return;
+    const int usual = db.scalar(QStringLiteral("PRAGMA wal_autocheckpoint")).toInt();
+    if (usual <= 0 || usual >= kLogPages)
+        return;
+    db.exec(QStringLiteral("PRAGMA wal_autocheckpoint = %1").arg(kLogPages));
+    m_usualPages = usual;
+}
+
+LongWriteRun::~LongWriteRun()
+{
+    if (m_usualPages == 0)
+        return;
+    try {
+        // Outside a unit of work the log is copied now, not by whoever commits next.
+        if (m_db.transactionDepth() == 0)
+            m_db.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+        m_db.exec(QStringLiteral("PRAGMA wal_autocheckpoint = %1").arg(m_usualPages));
+    } catch (const SqlError &) {
+        // The connection reports the failure on its next statement.
+    }
+}
+
 namespace {
 std::atomic<int> g_readTimeLimit{10000};
 }

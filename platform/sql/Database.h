@@ -142,6 +142,27 @@ private:
     bool m_open = false;
 };
 
+// A long run of commits on one connection, such as a transfer of thousands of
+// documents. While it lasts SQLite copies its write-ahead log into the
+// database file once per kLogPages pages of log instead of about once per
+// commit, so the pages every commit rewrites (the ends of tables and indexes,
+// the free list) are copied once for many commits; every commit is whole in
+// the log meanwhile. Its end copies the log and brings back the usual
+// interval. Nothing on PostgreSQL.
+class LongWriteRun {
+public:
+    static constexpr int kLogPages = 10000;
+
+    explicit LongWriteRun(Database &db);
+    ~LongWriteRun();
+    LongWriteRun(const LongWriteRun &) = delete;
+    LongWriteRun &operator=(const LongWriteRun &) = delete;
+
+private:
+    Database &m_db;
+    int m_usualPages = 0; // 0 when there is nothing to bring back
+};
+
 // Runs a statement of Database::prepared() with its bound values; throws SqlError.
 void execPrepared(QSqlQuery &query);
 

@@ -12,10 +12,12 @@
 #include "ContractorMatching.h"
 #include "server/Procedures.h"
 
+#include "platform/sql/SqlLexer.h"
 #include "platform/text/Date.h"
 #include "platform/text/Decimal.h"
 
 #include <QHash>
+#include <QSet>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -100,6 +102,33 @@ QString turnoversSql(const QString &lines)
                           "OBROTY_WN = ROUND(OBROTY_I_SALDA.OBROTY_WN + EXCLUDED.OBROTY_WN, 2), "
                           "OBROTY_MA = ROUND(OBROTY_I_SALDA.OBROTY_MA + EXCLUDED.OBROTY_MA, 2)")
         .arg(lines);
+}
+
+// Places for n bound values of an IN list.
+QString inList(qsizetype n)
+{
+    QString marks = QStringLiteral("?");
+    for (qsizetype i = 1; i < n; ++i)
+        marks += QStringLiteral(", ?");
+    return marks;
+}
+
+// The turnovers of the ledger lines of the given ledger documents (n of
+// them) added to their periods' rows, summed per period and account.
+QString documentsTurnoversSql(qsizetype n)
+{
+    const QString marks = inList(n);
+    const QString side = QStringLiteral("SELECT N.ID_FIRMY AS FIRMA, N.ID_LATA_OBROT AS ROK, N.DATA_OKRESU AS OKRES, P.KONTO_%1 AS KONTO, %2 AS WN, "
+                                        "%3 AS MA FROM POZ_DOK P JOIN NAG_DOK N ON N.ID_NAG_DOK = P.ID_NAG_DOK "
+                                        "WHERE P.ID_NAG_DOK IN (%4) AND COALESCE(P.KONTO_%1, '') <> ''");
+    return QStringLiteral("INSERT INTO OBROTY_I_SALDA (ID_FIRMY, ID_LATA_OBROT, DATA_OKRESU, NR_KONTA, OBROTY_WN, OBROTY_MA) "
+                          "SELECT X.FIRMA, X.ROK, X.OKRES, X.KONTO, ROUND(SUM(X.WN), 2), ROUND(SUM(X.MA), 2) FROM (%1 UNION ALL %2) X "
+                          "WHERE 1 = 1 GROUP BY X.FIRMA, X.ROK, X.OKRES, X.KONTO "
+                          "ON CONFLICT (ID_FIRMY, ID_LATA_OBROT, DATA_OKRESU, NR_KONTA) DO UPDATE SET "
+                          "OBROTY_WN = ROUND(OBROTY_I_SALDA.OBROTY_WN + EXCLUDED.OBROTY_WN, 2), "
+                          "OBROTY_MA = ROUND(OBROTY_I_SALDA.OBROTY_MA + EXCLUDED.OBROTY_MA, 2)")
+        .arg(side.arg(QStringLiteral("WN"), QStringLiteral("P.KWOTA_WN"), QStringLiteral("0"), marks),
+             side.arg(QStringLiteral("MA"), QStringLiteral("0"), QStringLiteral("P.KWOTA_MA"), marks));
 }
 
 // The turnovers of one ledger document added to its period's rows.
@@ -214,69 +243,101 @@ struct StagedFacts {
     int faultyLines = 0;
 };
 
-StagedFacts readFacts(Database &db, const Arguments &a)
+// The facts of a call's documents, one row each, read in one statement
+// before the first of them is written. The documents lead every join (a
+// CROSS JOIN keeps SQLite from walking a whole staged table in key order).
+QString factsSql(qsizetype documents)
 {
-    const auto row = firstRow(
-        db,
-        QStringLiteral(
-            "SELECT N.NR_DOK_ORG, N.ID_PACZKA, COALESCE(N.KOD_KONTRAHENTA, 0), COALESCE(N.DATA_OPER_GOSP, 0), "
-            "COALESCE(N.TERMIN_PLATNOSCI, 0), N.OPIS, N.SYM_WALUTY, N.NR_DOK_KORYG, N.TYP_KARTOTEKI, COALESCE(N.CZY_KOREKTA, 0), "
-            "L.LINES, L.WN, L.MA, "
-            "(SELECT MIN(T.ID_TYP_DOK) FROM TYP_DOK T WHERE T.ID_FIRMY = ? AND T.SYM_TYP_DOK_UZ = ? AND COALESCE(T.CZY_AKTYWNY, 1) = 1), "
-            "(SELECT COUNT(*) FROM PACZKA K WHERE K.ID_PACZKA = N.ID_PACZKA AND K.ID_FIRMY = ? AND K.ID_LATA_OBROT = ? "
-            "AND COALESCE(K.CZY_AKTYWNA, 1) = 1), "
-            "(SELECT COALESCE(MAX(Y.ZAMKNIETY_OKRES), 0) FROM LATA_OBROTOWE Y WHERE Y.ID_LATA_OBROT = ?), "
-            // The source is no help in finding one document: the planner is kept on the document's own index.
-            // A source document id may exceed 32 bits: its bound value is read as one.
-            "(SELECT COUNT(*) FROM NAG_DOK D WHERE CAST(? AS BIGINT) <> 0 AND D.ID_FIRMY = ? AND D.ID_ZRODLA_DANYCH + 0 = ? AND D.NOX_ID_DOKUMENTU = ? "
-            "AND D.NOX_TYP_DOKUMENTU IN (?, ?)), "
-            "L.SPLITS, V.NO_PERIOD, V.PURCHASE, "
-            "(SELECT COUNT(*) FROM QJ_ROZLICZENIE R WHERE R.ID_TRANSAKCJI = N.ID_TRANSAKCJI AND R.QJ_ID_NAG_DOK = N.ID_NAG_DOK), "
-            "L.FAULTY "
-            "FROM QJ_NAG_DOK N, "
-            "(SELECT COUNT(*) AS LINES, COALESCE(SUM(P.KWOTA_WN), 0) AS WN, COALESCE(SUM(P.KWOTA_MA), 0) AS MA, "
-            "COALESCE(SUM(CASE WHEN EXISTS (SELECT 1 FROM QJ_MPK_DANE M WHERE M.ID_POZ_DOK = P.ID_POZ_DOK) "
-            "OR EXISTS (SELECT 1 FROM QJ_BT_DANE B WHERE B.ID_POZ_DOK = P.ID_POZ_DOK) THEN 1 ELSE 0 END), 0) AS SPLITS, "
-            // Lines with an account outside the chart, or an account and an amount not in pairs.
-            "COALESCE(SUM(CASE WHEN (COALESCE(TRIM(P.KONTO_WN), '') = '') <> (COALESCE(P.KWOTA_WN, 0) = 0) "
-            "OR (COALESCE(TRIM(P.KONTO_MA), '') = '') <> (COALESCE(P.KWOTA_MA, 0) = 0) "
-            "OR (COALESCE(TRIM(P.KONTO_WN), '') <> '' AND NOT EXISTS (SELECT 1 FROM WARTOSCI_KONT K WHERE K.ID_FIRMY = ? "
-            "AND K.ID_LATA_OBROT = ? AND K.NR_KONTA = P.KONTO_WN)) "
-            "OR (COALESCE(TRIM(P.KONTO_MA), '') <> '' AND NOT EXISTS (SELECT 1 FROM WARTOSCI_KONT K WHERE K.ID_FIRMY = ? "
-            "AND K.ID_LATA_OBROT = ? AND K.NR_KONTA = P.KONTO_MA)) THEN 1 ELSE 0 END), 0) AS FAULTY "
-            "FROM QJ_POZ_DOK P WHERE P.ID_NAG_DOK = ?) L, "
-            "(SELECT COALESCE(SUM(CASE WHEN DATA_OKRESU = -1 THEN 1 ELSE 0 END), 0) AS NO_PERIOD, "
-            "COALESCE(SUM(CASE WHEN TYP_REJESTRU IN ('Z', 'N') THEN 1 ELSE 0 END), 0) AS PURCHASE FROM QJ_VAT WHERE ID_NAG_DOK = ?) V "
-            "WHERE N.ID_NAG_DOK = ? AND N.ID_TRANSAKCJI = ?"),
-        {a.firm, a.typeCode, a.firm, a.year, a.year, a.sourceDocument, a.firm, a.source, a.sourceDocument, a.sourceKind,
-         ledgerKindLetter(a.sourceKind), a.firm, a.year, a.firm, a.year, a.document, a.document, a.document, a.transaction});
+    const QString row = QStringLiteral("(CAST(? AS BIGINT), CAST(? AS BIGINT), CAST(? AS BIGINT), CAST(? AS BIGINT), CAST(? AS VARCHAR(254)), "
+                                       "CAST(? AS BIGINT), CAST(? AS BIGINT), CAST(? AS VARCHAR(254)), CAST(? AS VARCHAR(254)))");
+    QString rows = row;
+    for (qsizetype i = 1; i < documents; ++i)
+        rows += QStringLiteral(", ") + row;
+    return QStringLiteral(
+               "WITH G (DOK, TRANS, FIRMA, ROK, TYP, ZRODLO, DOK_ZR, RODZAJ, RODZAJ_L) AS (VALUES %1) "
+               "SELECT N.ID_NAG_DOK, N.NR_DOK_ORG, N.ID_PACZKA, COALESCE(N.KOD_KONTRAHENTA, 0), COALESCE(N.DATA_OPER_GOSP, 0), "
+               "COALESCE(N.TERMIN_PLATNOSCI, 0), N.OPIS, N.SYM_WALUTY, N.NR_DOK_KORYG, N.TYP_KARTOTEKI, COALESCE(N.CZY_KOREKTA, 0), "
+               "COALESCE(L.LINES, 0), COALESCE(L.WN, 0), COALESCE(L.MA, 0), "
+               "(SELECT MIN(T.ID_TYP_DOK) FROM TYP_DOK T WHERE T.ID_FIRMY = G.FIRMA AND T.SYM_TYP_DOK_UZ = G.TYP AND COALESCE(T.CZY_AKTYWNY, 1) = 1), "
+               "(SELECT COUNT(*) FROM PACZKA K WHERE K.ID_PACZKA = N.ID_PACZKA AND K.ID_FIRMY = G.FIRMA AND K.ID_LATA_OBROT = G.ROK "
+               "AND COALESCE(K.CZY_AKTYWNA, 1) = 1), "
+               "(SELECT COALESCE(MAX(Y.ZAMKNIETY_OKRES), 0) FROM LATA_OBROTOWE Y WHERE Y.ID_LATA_OBROT = G.ROK), "
+               // The source is no help in finding one document: the planner is kept on the document's own index.
+               "(SELECT COUNT(*) FROM NAG_DOK D WHERE G.DOK_ZR <> 0 AND D.ID_FIRMY = G.FIRMA AND D.ID_ZRODLA_DANYCH + 0 = G.ZRODLO "
+               "AND D.NOX_ID_DOKUMENTU = G.DOK_ZR AND D.NOX_TYP_DOKUMENTU IN (G.RODZAJ, G.RODZAJ_L)), "
+               "COALESCE(L.SPLITS, 0), COALESCE(V.NO_PERIOD, 0), COALESCE(V.PURCHASE, 0), "
+               "(SELECT COUNT(*) FROM QJ_ROZLICZENIE R WHERE R.ID_TRANSAKCJI = N.ID_TRANSAKCJI AND R.QJ_ID_NAG_DOK = N.ID_NAG_DOK), "
+               "COALESCE(L.FAULTY, 0) "
+               "FROM G CROSS JOIN QJ_NAG_DOK N "
+               "LEFT JOIN (SELECT P.ID_NAG_DOK, COUNT(*) AS LINES, COALESCE(SUM(P.KWOTA_WN), 0) AS WN, COALESCE(SUM(P.KWOTA_MA), 0) AS MA, "
+               "COALESCE(SUM(CASE WHEN EXISTS (SELECT 1 FROM QJ_MPK_DANE M WHERE M.ID_POZ_DOK = P.ID_POZ_DOK) "
+               "OR EXISTS (SELECT 1 FROM QJ_BT_DANE B WHERE B.ID_POZ_DOK = P.ID_POZ_DOK) THEN 1 ELSE 0 END), 0) AS SPLITS, "
+               // Lines with an account outside the chart, or an account and an amount not in pairs.
+               "COALESCE(SUM(CASE WHEN (COALESCE(TRIM(P.KONTO_WN), '') = '') <> (COALESCE(P.KWOTA_WN, 0) = 0) "
+               "OR (COALESCE(TRIM(P.KONTO_MA), '') = '') <> (COALESCE(P.KWOTA_MA, 0) = 0) "
+               "OR (COALESCE(TRIM(P.KONTO_WN), '') <> '' AND NOT EXISTS (SELECT 1 FROM WARTOSCI_KONT K WHERE K.ID_FIRMY = G.FIRMA "
+               "AND K.ID_LATA_OBROT = G.ROK AND K.NR_KONTA = P.KONTO_WN)) "
+               "OR (COALESCE(TRIM(P.KONTO_MA), '') <> '' AND NOT EXISTS (SELECT 1 FROM WARTOSCI_KONT K WHERE K.ID_FIRMY = G.FIRMA "
+               "AND K.ID_LATA_OBROT = G.ROK AND K.NR_KONTA = P.KONTO_MA)) THEN 1 ELSE 0 END), 0) AS FAULTY "
+               "FROM G CROSS JOIN QJ_POZ_DOK P WHERE P.ID_NAG_DOK = G.DOK GROUP BY P.ID_NAG_DOK) L ON L.ID_NAG_DOK = N.ID_NAG_DOK "
+               "LEFT JOIN (SELECT Q.ID_NAG_DOK, COALESCE(SUM(CASE WHEN Q.DATA_OKRESU = -1 THEN 1 ELSE 0 END), 0) AS NO_PERIOD, "
+               "COALESCE(SUM(CASE WHEN Q.TYP_REJESTRU IN ('Z', 'N') THEN 1 ELSE 0 END), 0) AS PURCHASE "
+               "FROM G CROSS JOIN QJ_VAT Q WHERE Q.ID_NAG_DOK = G.DOK GROUP BY Q.ID_NAG_DOK) V ON V.ID_NAG_DOK = N.ID_NAG_DOK "
+               "WHERE N.ID_NAG_DOK = G.DOK AND N.ID_TRANSAKCJI = G.TRANS")
+        .arg(rows);
+}
+
+StagedFacts factsOf(const QSqlQuery &row)
+{
     StagedFacts f;
-    if (row.isEmpty())
-        return f;
     f.found = true;
-    f.number = row[0].toString().trimmed();
-    f.journal = row[1];
-    f.contractor = row[2].toLongLong();
-    f.operationDate = row[3].toInt();
-    f.dueDate = row[4].toInt();
-    f.description = row[5].toString();
-    f.currency = row[6].toString().trimmed();
-    f.correctedNumber = row[7].toString();
-    f.cardKind = row[8].toString().trimmed();
-    f.correction = row[9].toInt();
-    f.lines = row[10].toInt();
-    f.debit = Decimal::fromVariant(row[11]).rounded(2);
-    f.credit = Decimal::fromVariant(row[12]).rounded(2);
-    f.ledgerType = row[13].toLongLong();
-    f.journalActive = !row[1].isNull() && row[14].toInt() > 0;
-    f.closedPeriod = row[15].toInt();
-    f.inLedger = row[16].toInt() > 0;
-    f.splits = row[17].toInt();
-    f.vatWithoutPeriod = row[18].toInt();
-    f.purchaseRegister = row[19].toInt() > 0;
-    f.payments = row[20].toInt();
-    f.faultyLines = row[21].toInt();
+    f.number = row.value(1).toString().trimmed();
+    f.journal = row.value(2);
+    f.contractor = row.value(3).toLongLong();
+    f.operationDate = row.value(4).toInt();
+    f.dueDate = row.value(5).toInt();
+    f.description = row.value(6).toString();
+    f.currency = row.value(7).toString().trimmed();
+    f.correctedNumber = row.value(8).toString();
+    f.cardKind = row.value(9).toString().trimmed();
+    f.correction = row.value(10).toInt();
+    f.lines = row.value(11).toInt();
+    f.debit = Decimal::fromVariant(row.value(12)).rounded(2);
+    f.credit = Decimal::fromVariant(row.value(13)).rounded(2);
+    f.ledgerType = row.value(14).toLongLong();
+    f.journalActive = !row.value(2).isNull() && row.value(15).toInt() > 0;
+    f.closedPeriod = row.value(16).toInt();
+    f.inLedger = row.value(17).toInt() > 0;
+    f.splits = row.value(18).toInt();
+    f.vatWithoutPeriod = row.value(19).toInt();
+    f.purchaseRegister = row.value(20).toInt() > 0;
+    f.payments = row.value(21).toInt();
+    f.faultyLines = row.value(22).toInt();
     return f;
+}
+
+// The facts of the call's documents by their ids; a document missing from
+// the batch has none. A document given twice is read once.
+QHash<qint64, StagedFacts> readFacts(Database &db, const QList<Arguments> &documents)
+{
+    QVariantList values;
+    QSet<qint64> seen;
+    for (const Arguments &a : documents) {
+        if (seen.contains(a.document))
+            continue;
+        seen.insert(a.document);
+        // A source document id may exceed 32 bits: its bound value is read as one.
+        values << a.document << a.transaction << a.firm << a.year << a.typeCode << a.source << a.sourceDocument << a.sourceKind
+               << ledgerKindLetter(a.sourceKind);
+    }
+    QHash<qint64, StagedFacts> facts;
+    if (seen.isEmpty())
+        return facts;
+    QSqlQuery &rows = run(db, factsSql(seen.size()), values);
+    while (rows.next())
+        facts.insert(rows.value(0).toLongLong(), factsOf(rows));
+    rows.finish();
+    return facts;
 }
 
 // The faults that keep a document out of the ledger.
@@ -523,21 +584,148 @@ bool withEntries(const Arguments &a) { return a.settlements && !a.openingBalance
 // turnovers, and the staged document deleted. Every part reads the staged
 // rows as they stood before the statement; the turnovers come from the lines
 // as written.
-QString wholeDocumentSql(const Arguments &a)
+QString wholeDocumentText(bool vat, bool entries)
 {
     const LedgerId id{false};
     QString sql = QStringLiteral("WITH H AS (%1), L AS (%2 RETURNING KONTO_WN, KONTO_MA, KWOTA_WN, KWOTA_MA)")
                       .arg(headerSql(), linesSql(id));
-    if (withVat(a))
+    if (vat)
         sql += QStringLiteral(", V AS (%1)").arg(vatSql(id));
-    if (withEntries(a))
+    if (entries)
         sql += QStringLiteral(", R AS (%1)").arg(entriesSql(id));
     sql += QStringLiteral(", T AS (%1), D AS (DELETE FROM QJ_NAG_DOK WHERE ID_NAG_DOK = ?) SELECT ID_NAG_DOK FROM H")
                .arg(turnoversSql(QStringLiteral("L")));
     return sql;
 }
 
-void writeLedgerDocument(Database &db, const Arguments &a, const StagedFacts &f, const Dates &d)
+// Statement texts are built once: building one per document costs more than
+// finding its prepared statement.
+const QString &wholeDocumentSql(const Arguments &a)
+{
+    static const QString texts[2][2] = {{wholeDocumentText(false, false), wholeDocumentText(false, true)},
+                                        {wholeDocumentText(true, false), wholeDocumentText(true, true)}};
+    return texts[withVat(a)][withEntries(a)];
+}
+
+// The statement of one document for several documents at once. Its bound
+// values become the columns P1, P2, … of a row of M per document, the rows
+// it reads are read for every row of M, and they are written in the order of
+// the documents and then in the statement's own order.
+QString forDocuments(const QString &sql, qsizetype documents)
+{
+    const platform::sql::SqlScan scan = platform::sql::scanSql(sql);
+    QString text;
+    qsizetype copied = 0;
+    int parameters = 0;
+    bool from = false;
+    for (std::size_t i = 0; i < scan.tokens.size(); ++i) {
+        const platform::sql::SqlToken &t = scan.tokens[i];
+        const QString word = platform::sql::tokenText(sql, t).toUpper();
+        QString replaced;
+        if (t.is(platform::sql::SqlToken::Parameter))
+            replaced = QStringLiteral("M.P%1").arg(++parameters);
+        else if (t.is(platform::sql::SqlToken::Word) && word == QLatin1String("FROM") && !from)
+            replaced = QStringLiteral("FROM M CROSS JOIN");
+        else if (t.is(platform::sql::SqlToken::Word) && word == QLatin1String("BY") && i > 0
+                 && platform::sql::tokenText(sql, scan.tokens[i - 1]).toUpper() == QLatin1String("ORDER"))
+            replaced = QStringLiteral("BY M.POZ,");
+        else
+            continue;
+        from = from || word == QLatin1String("FROM");
+        text += sql.mid(copied, t.start - copied) + replaced;
+        copied = t.end;
+    }
+    text += sql.mid(copied);
+    QString columns = QStringLiteral("POZ");
+    QString row = QStringLiteral("?");
+    for (int p = 1; p <= parameters; ++p) {
+        columns += QStringLiteral(", P%1").arg(p);
+        row += QStringLiteral(", ?");
+    }
+    QString rows = QStringLiteral("(%1)").arg(row);
+    for (qsizetype d = 1; d < documents; ++d)
+        rows += QStringLiteral(", (%1)").arg(row);
+    return QStringLiteral("WITH M (%1) AS (VALUES %2) %3").arg(columns, rows, text);
+}
+
+// Rows of one statement for several documents, each with its bound values.
+struct DocumentRows {
+    const QString *sql = nullptr; // the statement of one document
+    QVariantList values;          // per document: its place, then its values
+    qsizetype documents = 0;
+
+    void add(const QVariantList &documentValues)
+    {
+        values << documents++;
+        values << documentValues;
+    }
+    void write(Database &db)
+    {
+        if (documents == 0)
+            return;
+        run(db, forDocuments(*sql, documents), values);
+        values.clear();
+        documents = 0;
+    }
+};
+
+// What the documents of one call leave to its end, in one statement each:
+// the turnovers of the ledger documents written and the removal of their
+// staged documents. Still inside the call's savepoint, so a failed call
+// takes them back with the documents.
+struct CallWork {
+    // On SQLite the lines, VAT rows and settlement entries of documents
+    // without splits and payments, written together before anything reads
+    // them and before a document written alone, so that every table keeps
+    // the documents' order.
+    DocumentRows lines, vat, entries;
+    QVariantList ledger; // ledger documents without their turnovers yet
+    QVariantList staged; // staged documents written into the ledger and still to be removed
+    // The staged documents written, and their source documents as their
+    // ledger headers name them: the facts of the call's documents were read
+    // before any of them was written.
+    QSet<qint64> written;
+    struct Source {
+        qint64 firm, source, document;
+        QString kind;
+    };
+    QList<Source> sources;
+
+    void writeRows(Database &db)
+    {
+        lines.write(db);
+        vat.write(db);
+        entries.write(db);
+    }
+    void wrote(const Arguments &a)
+    {
+        written.insert(a.document);
+        if (a.sourceDocument != 0)
+            sources << Source{a.firm, a.source, a.sourceDocument, ledgerKindLetter(a.sourceKind).left(1)};
+    }
+    // Whether a document of this call already brought the same source document into the ledger.
+    bool wroteSource(const Arguments &a) const
+    {
+        if (a.sourceDocument == 0)
+            return false;
+        const QString letter = ledgerKindLetter(a.sourceKind);
+        for (const Source &s : sources)
+            if (s.firm == a.firm && s.source == a.source && s.document == a.sourceDocument && (s.kind == a.sourceKind || s.kind == letter))
+                return true;
+        return false;
+    }
+};
+
+void finishCall(Database &db, CallWork &work)
+{
+    work.writeRows(db);
+    if (!work.ledger.isEmpty())
+        run(db, documentsTurnoversSql(work.ledger.size()), work.ledger + work.ledger);
+    if (!work.staged.isEmpty())
+        run(db, QStringLiteral("DELETE FROM QJ_NAG_DOK WHERE ID_NAG_DOK IN (%1)").arg(inList(work.staged.size())), work.staged);
+}
+
+void writeLedgerDocument(Database &db, const Arguments &a, const StagedFacts &f, const Dates &d, CallWork &work)
 {
     const qint64 contractor = ledgerContractor(db, a, f.contractor, f.number);
     if (db.isPostgres() && f.splits == 0 && f.payments == 0) {
@@ -551,18 +739,29 @@ void writeLedgerDocument(Database &db, const Arguments &a, const StagedFacts &f,
         values << QVariantList{a.firm, a.year, d.period} << a.document;
         if (firstRow(db, wholeDocumentSql(a), values).isEmpty())
             throw SqlError(QStringLiteral("Nie zapisano nagłówka dokumentu."));
+        work.wrote(a);
         return;
     }
 
     const LedgerId id{true};
+    static const QString linesText = linesSql(id), vatText = vatSql(id), entriesText = entriesSql(id);
+    const bool together = db.isSqlite() && f.splits == 0 && f.payments == 0;
+    if (!together)
+        work.writeRows(db);
+    static const QString splitLineText = QStringLiteral("INSERT INTO POZ_DOK (ID_NAG_DOK, %1) SELECT ?, %2 FROM QJ_POZ_DOK Q WHERE Q.ID_POZ_DOK = ? "
+                                                        "RETURNING ID_POZ_DOK")
+                                             .arg(kLineColumns, kStagedLine);
     QSqlQuery &header = run(db, headerSql(), headerValues(a, f, d, contractor));
     if (!header.next())
         throw SqlError(QStringLiteral("Nie zapisano nagłówka dokumentu."));
     const qint64 ledger = header.value(0).toLongLong();
     header.finish();
 
-    if (f.splits == 0) {
-        run(db, linesSql(id), {ledger, a.document});
+    if (together) {
+        work.lines.sql = &linesText;
+        work.lines.add({ledger, a.document});
+    } else if (f.splits == 0) {
+        run(db, linesText, {ledger, a.document});
     } else {
         // Lines with cost-centre or budget splits take them along to their new ids.
         QList<qint64> stagedLines;
@@ -571,11 +770,7 @@ void writeLedgerDocument(Database &db, const Arguments &a, const StagedFacts &f,
             stagedLines << ids.value(0).toLongLong();
         ids.finish();
         for (const qint64 staged : std::as_const(stagedLines)) {
-            QSqlQuery &line = run(db,
-                                  QStringLiteral("INSERT INTO POZ_DOK (ID_NAG_DOK, %1) SELECT ?, %2 FROM QJ_POZ_DOK Q WHERE Q.ID_POZ_DOK = ? "
-                                                 "RETURNING ID_POZ_DOK")
-                                      .arg(kLineColumns, kStagedLine),
-                                  {ledger, staged});
+            QSqlQuery &line = run(db, splitLineText, {ledger, staged});
             if (!line.next())
                 throw SqlError(QStringLiteral("Nie zapisano pozycji dokumentu."));
             const qint64 lineId = line.value(0).toLongLong();
@@ -594,11 +789,18 @@ void writeLedgerDocument(Database &db, const Arguments &a, const StagedFacts &f,
         }
     }
 
-    if (withVat(a))
-        run(db, vatSql(id), vatValues(id, a, f, d, ledger, contractor));
+    if (withVat(a) && together) {
+        work.vat.sql = &vatText;
+        work.vat.add(vatValues(id, a, f, d, ledger, contractor));
+    } else if (withVat(a)) {
+        run(db, vatText, vatValues(id, a, f, d, ledger, contractor));
+    }
 
-    if (withEntries(a)) {
-        run(db, entriesSql(id), entriesValues(id, a, f, ledger, contractor));
+    if (withEntries(a) && together) {
+        work.entries.sql = &entriesText;
+        work.entries.add(entriesValues(id, a, f, ledger, contractor));
+    } else if (withEntries(a)) {
+        run(db, entriesText, entriesValues(id, a, f, ledger, contractor));
         if (f.payments > 0)
             run(db,
                 QStringLiteral("INSERT INTO ROZLICZENIE (ID_ROZRACHUNKU, DATA_ROZLICZENIA, KWOTA, GOTOWKA) "
@@ -608,47 +810,62 @@ void writeLedgerDocument(Database &db, const Arguments &a, const StagedFacts &f,
                 {ledger, a.transaction, a.document});
     }
 
-    addTurnovers(db, ledger, a.firm, a.year, d.period);
-
     if (f.payments > 0)
         run(db, QStringLiteral("DELETE FROM QJ_ROZLICZENIE WHERE ID_TRANSAKCJI = ? AND QJ_ID_NAG_DOK = ?"), {a.transaction, a.document});
-    run(db, QStringLiteral("DELETE FROM QJ_NAG_DOK WHERE ID_NAG_DOK = ?"), {a.document});
+    work.ledger << ledger;
+    work.staged << a.document;
+    work.wrote(a);
 }
 
-// QJ_IMPORTUJ_DOKUMENTY with its 30 arguments: one staged document into the
-// ledger, or its reasons in the import log and the document left staged.
-Rows transferDocument(ProcedureCall &call)
+// One staged document into the ledger, or its reasons in the import log and
+// the document left staged.
+void transferOne(Database &db, const Arguments &a, StagedFacts facts, CallWork &work)
 {
-    auto &db = call.db();
-    const Arguments a(call);
-    const StagedFacts facts = readFacts(db, a);
-    if (!facts.found)
+    if (!facts.found || work.written.contains(a.document))
         throw SqlError(QStringLiteral("Dokument o id %1 nie istnieje w buforze transakcji %2.").arg(a.document).arg(a.transaction));
+    facts.inLedger = facts.inLedger || work.wroteSource(a);
     const QString number = facts.number.isEmpty() ? a.number : facts.number;
     const QStringList faults = blockingFaults(db, a, facts);
     if (!faults.isEmpty()) {
         for (const QString &fault : faults)
             logImport(db, a.firm, number, fault);
-        return {};
+        return;
     }
     const Dates dates = resolveDates(a, facts);
     if (dates.period == 0) {
         logImport(db, a.firm, number, QStringLiteral("Nie ustalono okresu dokumentu."));
-        return {};
+        return;
     }
     if (dates.period < a.yearFirstMonth || dates.period > a.yearLastDay) {
         logImport(db, a.firm, number, QStringLiteral("Okres %1 leży poza bieżącym rokiem obrotowym.").arg(monthText(dates.period)));
-        return {};
+        return;
     }
     if (!a.openingBalance() && dates.period <= facts.closedPeriod) {
         logImport(db, a.firm, number, QStringLiteral("Okres %1 jest zamknięty.").arg(monthText(dates.period)));
-        return {};
+        return;
     }
     // A failed write raises: the call's own savepoint takes the whole document back.
-    writeLedgerDocument(db, a, facts, dates);
+    writeLedgerDocument(db, a, facts, dates, work);
     if (a.vatPeriodOption == 3 && facts.vatWithoutPeriod > 0 && !a.openingBalance())
         logImport(db, a.firm, number,
                   QStringLiteral("Zapis rejestru VAT bez okresu: przyjęto okres %1.").arg(monthText(dates.vatPeriod)));
+}
+
+// QJ_IMPORTUJ_DOKUMENTY with its 30 arguments: one staged document into the
+// ledger, or its reasons in the import log and the document left staged.
+// The documents of one call, in their order.
+void transferAll(Database &db, const QList<Arguments> &documents)
+{
+    const QHash<qint64, StagedFacts> facts = readFacts(db, documents);
+    CallWork work;
+    for (const Arguments &a : documents)
+        transferOne(db, a, facts.value(a.document), work);
+    finishCall(db, work);
+}
+
+Rows transferDocument(ProcedureCall &call)
+{
+    transferAll(call.db(), {Arguments(call)});
     return {};
 }
 
@@ -664,10 +881,12 @@ Rows transferDocuments(ProcedureCall &call)
     if (call.db().isPostgres())
         firstRow(call.db(), QStringLiteral("SELECT SET_CONFIG('plan_cache_mode', 'force_generic_plan', true)"), {});
     try {
+        QList<Arguments> documents;
         for (const QVariant &arguments : call.value(0).toList()) {
-            ProcedureCall document(call.db(), QStringLiteral("QJ_IMPORTUJ_DOKUMENTY"), arguments.toList());
-            transferDocument(document);
+            const ProcedureCall document(call.db(), QStringLiteral("QJ_IMPORTUJ_DOKUMENTY"), arguments.toList());
+            documents << Arguments(document);
         }
+        transferAll(call.db(), documents);
     } catch (const SqlError &) {
         t_matched = {}; // it may hold contractors that the group matched after adding them
         throw;

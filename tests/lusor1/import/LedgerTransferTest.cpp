@@ -713,3 +713,57 @@ TEST_F(LedgerTransferTest, AFailedGroupGoesAgainDocumentByDocumentWithItsNewCont
     EXPECT_TRUE(log[0].contains(QStringLiteral("Dodano kontrahenta „Nowy odbiorca”"))) << log[0].toStdString();
     EXPECT_TRUE(log[1].contains(QStringLiteral("Pozycja odrzucona"))) << log[1].toStdString();
 }
+
+// The documents of one group go to the server together, yet one of them that
+// names a source document another brought into the ledger before it is
+// refused; a document with cost-centre splits among plain ones keeps every
+// ledger table in the documents' order, and the turnovers grow by the lines.
+TEST_F(LedgerTransferTest, AGroupKeepsTheOrderAndTheChecksOfDocumentByDocument)
+{
+    const QList<qint64> ids = stagedIds(m_transaction);
+    db().exec(QStringLiteral("UPDATE QJ_NAG_DOK SET ID_DOKUMENTU_NOX = (SELECT ID_DOKUMENTU_NOX FROM QJ_NAG_DOK WHERE ID_NAG_DOK = ?) "
+                             "WHERE ID_NAG_DOK = ?"),
+              {ids[0], ids[5]});
+    const qint64 splitLine = scalar(QStringLiteral("SELECT MIN(ID_POZ_DOK) FROM QJ_POZ_DOK WHERE ID_NAG_DOK = ?"), {ids[3]}).toLongLong();
+    db().exec(QStringLiteral("INSERT INTO QJ_MPK_DANE (ID_NAG_DOK, ID_POZ_DOK, STRONA, KWOTA, DRZEWO_ZBIOR_ID) "
+                             "SELECT ID_NAG_DOK, ID_POZ_DOK, 'WN', KWOTA_WN, 'SPRZEDAZ' FROM QJ_POZ_DOK WHERE ID_POZ_DOK = ?"),
+              {splitLine});
+    const QString refusedNumber = scalar(QStringLiteral("SELECT NR_DOK_ORG FROM QJ_NAG_DOK WHERE ID_NAG_DOK = ?"), {ids[5]}).toString().trimmed();
+    const auto turnoversBefore = db().select(QStringLiteral("SELECT COALESCE(SUM(OBROTY_WN), 0), COALESCE(SUM(OBROTY_MA), 0) FROM OBROTY_I_SALDA "
+                                                            "WHERE ID_FIRMY = 1 AND DATA_OKRESU = ?"),
+                                             {kJuly});
+
+    const qint64 history = transferAll(m_transaction);
+
+    EXPECT_EQ(stagedIds(m_transaction), QList<qint64>{ids[5]});
+    EXPECT_EQ(logRows(), QStringList{refusedNumber + QStringLiteral(": Dokument źródłowy jest już zaksięgowany.")});
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM NAG_DOK WHERE ID_TRANSAKCJA_INFO = ?"), {history}).toInt(), 7);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM MPK_DANE M JOIN POZ_DOK P ON P.ID_POZ_DOK = M.ID_POZ_DOK "
+                                    "JOIN NAG_DOK N ON N.ID_NAG_DOK = P.ID_NAG_DOK WHERE N.ID_TRANSAKCJA_INFO = ? AND M.DRZEWO_ZBIOR_ID = 'SPRZEDAZ'"),
+                     {history})
+                  .toInt(),
+              1);
+    // Rows of a later document never come before rows of an earlier one.
+    for (const QString &table : {QStringLiteral("POZ_DOK"), QStringLiteral("VAT"), QStringLiteral("ROZRACHUNEK")}) {
+        SCOPED_TRACE(table.toStdString());
+        const QString key = table == QLatin1String("ROZRACHUNEK") ? QStringLiteral("ID_NAG_DOK_F") : QStringLiteral("ID_NAG_DOK");
+        const QString id = table == QLatin1String("POZ_DOK") ? QStringLiteral("ID_POZ_DOK")
+                           : table == QLatin1String("VAT")   ? QStringLiteral("ID_VAT")
+                                                             : QStringLiteral("ID_ROZRACHUNKU");
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM %1 A JOIN %1 B ON B.%2 > A.%2 AND B.%3 < A.%3 "
+                                        "JOIN NAG_DOK N ON N.ID_NAG_DOK = A.%2 WHERE N.ID_TRANSAKCJA_INFO = ?")
+                             .arg(table, key, id),
+                         {history})
+                      .toInt(),
+                  0);
+    }
+    const auto written = db().select(QStringLiteral("SELECT SUM(P.KWOTA_WN), SUM(P.KWOTA_MA) FROM POZ_DOK P JOIN NAG_DOK N ON N.ID_NAG_DOK = P.ID_NAG_DOK "
+                                                    "WHERE N.ID_TRANSAKCJA_INFO = ?"),
+                                     {history});
+    const auto turnovers = db().select(QStringLiteral("SELECT COALESCE(SUM(OBROTY_WN), 0), COALESCE(SUM(OBROTY_MA), 0) FROM OBROTY_I_SALDA "
+                                                      "WHERE ID_FIRMY = 1 AND DATA_OKRESU = ?"),
+                                       {kJuly});
+    for (int side = 0; side < 2; ++side)
+        EXPECT_EQ(Decimal::fromVariant(turnovers.value(0, side)) - Decimal::fromVariant(turnoversBefore.value(0, side)),
+                  Decimal::fromVariant(written.value(0, side)));
+}
