@@ -1,7 +1,8 @@
 // The posting run over a buffer of sales invoices of the demonstration shape
 // (two lines, two VAT rates; four postings and two VAT rows staged each),
-// posted with the demonstration schema's generated procedure, into staging
-// tables as a transfer into the ledger leaves them (empty, vacuumed). Beside it: the
+// posted with the demonstration schema's generated procedure, on PostgreSQL
+// into staging tables as a transfer into the ledger leaves them (empty,
+// vacuumed). Beside it: the
 // same procedure called alone in transactions of the run's size, and the same
 // staged rows inserted directly through prepared statements. On SQLite, and
 // on PostgreSQL when ZQ_TEST_PG names a server.
@@ -147,14 +148,14 @@ double postingRun(Database &db, const server::demo::SalesBufferSource &sales, co
     return bench::seconds(timer);
 }
 
-// asAfterTransfer: as a transfer into the ledger leaves them, the staging
-// tables are empty and vacuumed, so the planner counts no rows in them.
+// asAfterTransfer: on PostgreSQL, as a transfer into the ledger leaves them,
+// the staging tables are empty and vacuumed, so the planner counts no rows in them.
 void clearStaged(Database &db, bool asAfterTransfer = false)
 {
     platform::sql::Transaction work(db);
     db.exec(QStringLiteral("DELETE FROM TRANSAKCJA WHERE NAZWA = 'Benchmark'"));
     work.commit();
-    if (asAfterTransfer)
+    if (asAfterTransfer && db.isPostgres())
         db.refreshStatistics({QStringLiteral("QJ_NAG_DOK"), QStringLiteral("QJ_POZ_DOK"), QStringLiteral("QJ_VAT")});
 }
 
