@@ -2,10 +2,9 @@
 // (two lines, two VAT rates; four postings and two VAT rows staged each),
 // posted with the demonstration schema's generated procedure, on PostgreSQL
 // into staging tables as a transfer into the ledger leaves them (empty,
-// vacuumed). Beside it: the
-// same procedure called alone in transactions of the run's size, and the same
-// staged rows inserted directly through prepared statements. On SQLite, and
-// on PostgreSQL when ZQ_TEST_PG names a server.
+// vacuumed). Beside it: the same procedure called alone in transactions of
+// the run's size, and the same staged rows inserted directly through prepared
+// statements. On SQLite, and on PostgreSQL when ZQ_TEST_PG names a server.
 //
 //   bench_posting_run [documents]
 #include "bench/BenchSupport.h"
