@@ -256,7 +256,7 @@ private:
             out += QStringLiteral("WITH zq_changed AS (\n%1\n) SELECT * FROM zq_changed LIMIT 1 INTO %2;\n").arg(sql, record(s));
         if (!assignments.isEmpty()) {
             out += QStringLiteral("IF FOUND THEN\n") + assignments.join(QString()) + QStringLiteral("END IF;\n");
-        } else if (s.isQuery) {
+        } else if (s.isQuery && assignedNames.isEmpty()) {
             // Result rows are the statement language's to hand over; none: the caller sees the columns.
             QStringList names;
             for (const PgColumn &c : *columns)

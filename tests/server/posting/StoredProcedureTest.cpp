@@ -517,6 +517,15 @@ TEST_F(StoredProcedureTest, ASeriesOfCallsStopsAtTheFirstHandedBackAndKeepsTheCa
         else
             EXPECT_EQ(count(QStringLiteral("ZQ_TEST_POZ")), 0);
     }
+    // A row that assigns only a variable nothing reads is no result row: the function does the call.
+    create(QStringLiteral("CREATE PROCEDURE ZQ_TEST_NIECZYTANA (@dok INTEGER) AS\nDECLARE @x VARCHAR(50);\n"
+                          "SELECT OPIS AS X FROM ZQ_TEST_POZ WHERE DOK = @dok;\n"
+                          "INSERT INTO ZQ_TEST_POZ (DOK, OPIS) VALUES (@dok, 'n');"));
+    db().exec(QStringLiteral("DELETE FROM ZQ_TEST_POZ"));
+    {
+        platform::sql::Transaction work(db());
+        EXPECT_EQ(db().callSeries(QStringLiteral("ZQ_TEST_NIECZYTANA"), {{5}, {5}, {5}}), db().isPostgres() ? 3 : -1);
+    }
     // The server's own procedures are called one by one.
     EXPECT_EQ(db().callSeries(QStringLiteral("ZQ_ProceduraIstnieje"), {{name}}), -1);
 }
