@@ -1,9 +1,10 @@
 // The posting run over a buffer of sales invoices of the demonstration shape
 // (two lines, two VAT rates; four postings and two VAT rows staged each),
-// posted with the demonstration schema's generated procedure. Beside it: the
-// same procedure called alone in transactions of the run's size, and the same
-// staged rows inserted directly through prepared statements. On SQLite, and
-// on PostgreSQL when ZQ_TEST_PG names a server.
+// posted with the demonstration schema's generated procedure, on PostgreSQL
+// into staging tables as a transfer into the ledger leaves them (empty,
+// vacuumed). Beside it: the same procedure called alone in transactions of
+// the run's size, and the same staged rows inserted directly through prepared
+// statements. On SQLite, and on PostgreSQL when ZQ_TEST_PG names a server.
 //
 //   bench_posting_run [documents]
 #include "bench/BenchSupport.h"
@@ -146,11 +147,15 @@ double postingRun(Database &db, const server::demo::SalesBufferSource &sales, co
     return bench::seconds(timer);
 }
 
-void clearStaged(Database &db)
+// asAfterTransfer: on PostgreSQL, as a transfer into the ledger leaves them,
+// the staging tables are empty and vacuumed, so the planner counts no rows in them.
+void clearStaged(Database &db, bool asAfterTransfer = false)
 {
     platform::sql::Transaction work(db);
     db.exec(QStringLiteral("DELETE FROM TRANSAKCJA WHERE NAZWA = 'Benchmark'"));
     work.commit();
+    if (asAfterTransfer && db.isPostgres())
+        db.refreshStatistics({QStringLiteral("QJ_NAG_DOK"), QStringLiteral("QJ_POZ_DOK"), QStringLiteral("QJ_VAT")});
 }
 
 void runOn(const QString &location, int count)
@@ -170,7 +175,7 @@ void runOn(const QString &location, int count)
     const double direct = directInserts(*db, documents, newTransaction(*db, sales.source));
     clearStaged(*db);
     const double procedure = procedureOnly(*db, sales, documents, newTransaction(*db, sales.source));
-    clearStaged(*db);
+    clearStaged(*db, true);
     int posted = 0;
     const double run = postingRun(*db, sales, documents, importBatch, &posted);
     const qint64 staged = db->scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_NAG_DOK")).toLongLong();

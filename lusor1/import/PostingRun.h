@@ -84,6 +84,9 @@ public:
     static int commitEvery(const platform::sql::Database &db);
     // Runs from this size on refresh the planner's statistics at the end.
     static constexpr int kLargeRun = 2000;
+    // On PostgreSQL, after this many posted documents a run refreshes the
+    // statistics of staging tables that the planner still counts fewer rows in.
+    static constexpr int kStagingCheckAt = 500;
 
 private:
     struct Batch {
@@ -100,6 +103,7 @@ private:
     void runAhead(const Batch &batch);
     void takeBackAhead();
     void commitWork();
+    void refreshStagingPlans();
 
     platform::sql::Database &m_db;
     PostingRunSetup m_setup;
@@ -120,6 +124,7 @@ private:
     QList<Failure> m_failures;
     QList<Outcome> m_ahead; // the current batch's documents from m_index on, already run
     bool m_series = true;   // the server may take documents in series
+    bool m_stagingChecked = false;
 };
 
 // Sets the posted flag of one source document by the kind letter ("H", "M",

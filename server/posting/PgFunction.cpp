@@ -70,9 +70,78 @@ bool startsWithWord(const QString &text, QLatin1String word)
            && (text.size() == word.size() || !(text[word.size()].isLetterOrNumber() || text[word.size()] == QLatin1Char('_')));
 }
 
+// Whether assigning a column of the source type to a variable of the type
+// always succeeds: texts take any value, integers the narrower integers.
+bool cannotFail(unsigned source, const VariableType &type)
+{
+    constexpr unsigned kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23;
+    switch (type.kind) {
+    case VariableType::Varchar:
+    case VariableType::Text:
+        return true;
+    case VariableType::Integer:
+        return source == kInt2 || source == kInt4 || source == kBool;
+    case VariableType::BigInt:
+        return source == kInt2 || source == kInt4 || source == kInt8 || source == kBool;
+    case VariableType::Numeric:
+        break;
+    }
+    return false;
+}
+
+// "INSERT … VALUES (…) RETURNING …" of one row: PL/pgSQL reads its row
+// straight, without a common table expression around it.
+bool isSingleRowInsert(const QString &sql)
+{
+    if (!startsWithWord(sql, QLatin1String("INSERT")))
+        return false;
+    // Where the word starts at the top level, outside quotes and parentheses; -1 when nowhere.
+    const auto topLevelWord = [&sql](qsizetype from, QLatin1String word, qsizetype *afterGroup) {
+        int depth = 0;
+        for (qsizetype i = from; i < sql.size(); ++i) {
+            const QChar c = sql[i];
+            if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+                const qsizetype end = sql.indexOf(c, i + 1);
+                if (end < 0)
+                    return qsizetype(-1);
+                i = end;
+            } else if (c == QLatin1Char('(')) {
+                ++depth;
+            } else if (c == QLatin1Char(')')) {
+                if (--depth == 0 && afterGroup) {
+                    *afterGroup = i + 1;
+                    return qsizetype(-1);
+                }
+            } else if (depth == 0 && c.toUpper() == QLatin1Char(word[0]) && (i == 0 || !(sql[i - 1].isLetterOrNumber() || sql[i - 1] == QLatin1Char('_')))
+                       && startsWithWord(sql.mid(i), word)) {
+                return i;
+            }
+        }
+        return qsizetype(-1);
+    };
+    const qsizetype values = topLevelWord(0, QLatin1String("VALUES"), nullptr);
+    if (values < 0)
+        return false;
+    qsizetype at = values + 6;
+    while (at < sql.size() && sql[at].isSpace())
+        ++at;
+    if (at >= sql.size() || sql[at] != QLatin1Char('('))
+        return false;
+    qsizetype afterGroup = -1;
+    topLevelWord(at, QLatin1String("RETURNING"), &afterGroup);
+    if (afterGroup < 0)
+        return false;
+    while (afterGroup < sql.size() && sql[afterGroup].isSpace())
+        ++afterGroup;
+    return startsWithWord(sql.mid(afterGroup), QLatin1String("RETURNING"));
+}
+
 class Writer {
 public:
-    Writer(PgConnection &connection, const Procedure &procedure) : m_connection(connection), m_procedure(procedure) {}
+    Writer(PgConnection &connection, const Procedure &procedure) : m_connection(connection), m_procedure(procedure)
+    {
+        readVariables(procedure.body);
+    }
 
     // False when a statement has no faithful PL/pgSQL form.
     bool block(const std::vector<Statement> &statements, QString &out)
@@ -174,18 +243,20 @@ private:
             if (assignedNames.contains(c.name))
                 return false; // a record cannot tell two fields of one name apart
             assignedNames.insert(c.name);
+            if (!m_read.contains(index) && cannotFail(c.type, m_procedure.variables[size_t(index)].type))
+                continue; // a value nothing reads, and its assignment cannot fail
             assignments << QStringLiteral("%1 := %2;\n")
                                .arg(variableName(index), assigned(QStringLiteral("%1.%2").arg(record(s), quotedName(c.name)), c.type,
                                                                   m_procedure.variables[size_t(index)].type));
         }
         // A SELECT takes its first row; rows a data change returns are read the same way.
-        if (startsWithWord(s.sql.sql, QLatin1String("SELECT")))
+        if (startsWithWord(s.sql.sql, QLatin1String("SELECT")) || isSingleRowInsert(s.sql.sql))
             out += QStringLiteral("%1\nINTO %2;\n").arg(sql, record(s));
         else
             out += QStringLiteral("WITH zq_changed AS (\n%1\n) SELECT * FROM zq_changed LIMIT 1 INTO %2;\n").arg(sql, record(s));
         if (!assignments.isEmpty()) {
             out += QStringLiteral("IF FOUND THEN\n") + assignments.join(QString()) + QStringLiteral("END IF;\n");
-        } else if (s.isQuery) {
+        } else if (s.isQuery && assignedNames.isEmpty()) {
             // Result rows are the statement language's to hand over; none: the caller sees the columns.
             QStringList names;
             for (const PgColumn &c : *columns)
@@ -204,9 +275,25 @@ private:
         return name;
     }
 
+    // The variables some statement reads (or hands to a call).
+    void readVariables(const std::vector<Statement> &statements)
+    {
+        for (const Statement &s : statements) {
+            for (int index : s.sql.binds)
+                m_read.insert(index);
+            if (s.quick)
+                m_read.insert(s.quick->variable);
+            for (const Statement::Argument &a : s.arguments)
+                m_read.insert(a.variable);
+            readVariables(s.thenBranch);
+            readVariables(s.elseBranch);
+        }
+    }
+
     PgConnection &m_connection;
     const Procedure &m_procedure;
     QStringList m_records;
+    QSet<int> m_read;
 };
 
 // A statement that always runs hands the whole call back: no use translating then.
@@ -248,49 +335,84 @@ private:
 QString pgFunctionName(qint64 version) { return QStringLiteral("zq_pl_%1").arg(version); }
 QString pgSeriesFunctionName(qint64 version) { return QStringLiteral("zq_ps_%1").arg(version); }
 
-QString pgSeriesFunctionText(const Procedure &procedure, const QString &name, const QString &function)
+namespace {
+
+// The statements of the function and what they declare.
+struct FunctionParts {
+    QString declarations;
+    QString body;
+};
+
+std::optional<FunctionParts> functionParts(PgConnection &connection, const Procedure &procedure)
+{
+    if (alwaysHandsBack(procedure.body))
+        return std::nullopt;
+    Writer writer(connection, procedure);
+    FunctionParts parts;
+    if (!writer.block(procedure.body, parts.body))
+        return std::nullopt;
+    for (size_t i = size_t(procedure.parameterCount); i < procedure.variables.size(); ++i)
+        parts.declarations += QStringLiteral("%1 %2;\n").arg(variableName(int(i)), procedure.variables[i].type.castType());
+    for (const QString &record : writer.records())
+        parts.declarations += record + QStringLiteral(" RECORD;\n");
+    parts.declarations += QStringLiteral("zq_columns TEXT := '';\n");
+    return parts;
+}
+
+// "CREATE OR REPLACE FUNCTION name(parameters) RETURNS type …" with the body dollar-quoted.
+QString createFunction(const QString &name, const QStringList &parameters, const QString &returns, const QString &function)
+{
+    QString tag = QStringLiteral("$zq$");
+    for (int n = 1; function.contains(tag); ++n)
+        tag = QStringLiteral("$zq%1$").arg(n);
+    return QStringLiteral("CREATE OR REPLACE FUNCTION %1(%2) RETURNS %3 LANGUAGE plpgsql AS %4\n%5%4")
+        .arg(name, parameters.join(QStringLiteral(", ")), returns, tag, function);
+}
+
+QString functionText(const Procedure &procedure, const QString &name, const FunctionParts &parts)
+{
+    QStringList parameters;
+    for (int i = 0; i < procedure.parameterCount; ++i)
+        parameters << QStringLiteral("%1 %2").arg(variableName(i), procedure.variables[size_t(i)].type.castType());
+    // Any fault takes back what the function wrote and hands the call to the statement language.
+    return createFunction(name, parameters, QStringLiteral("TEXT"),
+                          QStringLiteral("DECLARE\n%1BEGIN\n%2RETURN zq_columns;\nEXCEPTION WHEN OTHERS THEN\nRETURN NULL;\nEND\n")
+                              .arg(parts.declarations, parts.body));
+}
+
+// The series runs every call's statements in one block of its own, so the
+// calls share one subtransaction. When a call fails, all are taken back and
+// the calls before it run again without it; the caller goes on from it.
+QString seriesText(const Procedure &procedure, const QString &name, const FunctionParts &parts)
 {
     if (procedure.parameterCount == 0)
         return {};
-    QStringList parameters, elements;
+    QStringList parameters;
+    QString arguments;
     for (int i = 0; i < procedure.parameterCount; ++i) {
-        parameters << QStringLiteral("%1 %2[]").arg(variableName(i), procedure.variables[size_t(i)].type.castType());
-        elements << QStringLiteral("%1[zq_i]").arg(variableName(i));
+        const QString type = procedure.variables[size_t(i)].type.castType();
+        parameters << QStringLiteral("%1 %2[]").arg(variableName(i), type);
+        // A parameter holds its value as given, as the function's own parameter does (no length or scale).
+        arguments += QStringLiteral("%1 %2 := %3.%1[zq_i];\n").arg(variableName(i), type.section(QLatin1Char('('), 0, 0), name);
     }
-    // Each call's own exception block takes back a failed call alone; NULL is a hand-back.
-    return QStringLiteral("CREATE OR REPLACE FUNCTION %1(%2) RETURNS INTEGER LANGUAGE plpgsql AS $zq$\n"
-                          "DECLARE\nzq_n INTEGER := COALESCE(ARRAY_LENGTH(%3, 1), 0);\n"
-                          "BEGIN\nFOR zq_i IN 1 .. zq_n LOOP\n"
-                          "IF %4(%5) IS NULL THEN\nRETURN zq_i - 1;\nEND IF;\nEND LOOP;\nRETURN zq_n;\nEND\n$zq$")
-        .arg(name, parameters.join(QStringLiteral(", ")), variableName(0), function, elements.join(QStringLiteral(", ")));
+    return createFunction(name, parameters, QStringLiteral("INTEGER"),
+                          QStringLiteral("DECLARE\nzq_n INTEGER := COALESCE(ARRAY_LENGTH(%1, 1), 0);\nzq_last INTEGER := zq_n;\n"
+                                         "zq_k INTEGER := 0;\nBEGIN\nLOOP\nBEGIN\nFOR zq_i IN 1 .. zq_last LOOP\nzq_k := zq_i;\n"
+                                         "DECLARE\n%2%3BEGIN\n%4END;\nEND LOOP;\nRETURN zq_last;\n"
+                                         "EXCEPTION WHEN OTHERS THEN\nIF zq_k <= 1 THEN\nRETURN 0;\nEND IF;\nEND;\n"
+                                         "zq_last := zq_k - 1;\nEND LOOP;\nEND\n")
+                              .arg(variableName(0), arguments, parts.declarations, parts.body));
 }
+
+} // namespace
 
 QString pgFunctionText(Database &db, const Procedure &procedure, const QString &name)
 {
     PgConnection connection(db);
-    if (!connection.isValid() || alwaysHandsBack(procedure.body))
+    if (!connection.isValid())
         return {};
-    Writer writer(connection, procedure);
-    QString body;
-    if (!writer.block(procedure.body, body))
-        return {};
-    QStringList parameters;
-    for (int i = 0; i < procedure.parameterCount; ++i)
-        parameters << QStringLiteral("%1 %2").arg(variableName(i), procedure.variables[size_t(i)].type.castType());
-    QString declarations;
-    for (size_t i = size_t(procedure.parameterCount); i < procedure.variables.size(); ++i)
-        declarations += QStringLiteral("%1 %2;\n").arg(variableName(int(i)), procedure.variables[i].type.castType());
-    for (const QString &record : writer.records())
-        declarations += record + QStringLiteral(" RECORD;\n");
-    declarations += QStringLiteral("zq_columns TEXT := '';\n");
-    // Any fault takes back what the function wrote and hands the call to the statement language.
-    const QString function = QStringLiteral("DECLARE\n%1BEGIN\n%2RETURN zq_columns;\nEXCEPTION WHEN OTHERS THEN\nRETURN NULL;\nEND\n")
-                                 .arg(declarations, body);
-    QString tag = QStringLiteral("$zq$");
-    for (int n = 1; function.contains(tag); ++n)
-        tag = QStringLiteral("$zq%1$").arg(n);
-    return QStringLiteral("CREATE OR REPLACE FUNCTION %1(%2) RETURNS TEXT LANGUAGE plpgsql AS %3\n%4%3")
-        .arg(name, parameters.join(QStringLiteral(", ")), tag, function);
+    const auto parts = functionParts(connection, procedure);
+    return parts ? functionText(procedure, name, *parts) : QString();
 }
 
 void installPgFunction(Database &db, const Procedure &procedure, qint64 version)
@@ -301,10 +423,10 @@ void installPgFunction(Database &db, const Procedure &procedure, qint64 version)
     Guard guard(connection);
     if (!guard.usable())
         return;
-    const QString text = pgFunctionText(db, procedure, pgFunctionName(version));
-    if (text.isEmpty() || !connection.command(text))
+    const auto parts = functionParts(connection, procedure);
+    if (!parts || !connection.command(functionText(procedure, pgFunctionName(version), *parts)))
         return;
-    const QString series = pgSeriesFunctionText(procedure, pgSeriesFunctionName(version), pgFunctionName(version));
+    const QString series = seriesText(procedure, pgSeriesFunctionName(version), *parts);
     if (series.isEmpty() || connection.command(series))
         guard.keep();
 }

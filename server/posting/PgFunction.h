@@ -19,7 +19,7 @@ namespace server::posting {
 
 // The function's name for a version of a stored text.
 QString pgFunctionName(qint64 version);
-// Its companion that calls it for a series of argument lists (one array per
+// Its companion that runs it for a series of argument lists (one array per
 // parameter) and stops at the first call it hands back.
 QString pgSeriesFunctionName(qint64 version);
 
@@ -34,8 +34,6 @@ bool pgSeriesFunctionExists(platform::sql::Database &db, qint64 version);
 // The PL/pgSQL text of the function (the statement texts described on the
 // connection for their result columns); empty when the procedure has no such form.
 QString pgFunctionText(platform::sql::Database &db, const Procedure &procedure, const QString &name);
-// The series companion's text; empty for a procedure without parameters.
-QString pgSeriesFunctionText(const Procedure &procedure, const QString &name, const QString &function);
 
 // One connection's call of the function, prepared once.
 class PgFunctionCall {

@@ -10,6 +10,7 @@
 #include "lusor1/import/PostingSchemaChoice.h"
 #include "lusor1/import/QuickPosting.h"
 #include "product/vessa/Vessa.h"
+#include "server/demo/PostingRunDemo.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -212,6 +213,32 @@ TEST_F(PostingRunTest, RefusedDocumentsAmidASeriesAreTakenBackAloneAndTheOthersP
     EXPECT_EQ(staged, posted);
     for (qsizetype i : refused)
         EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM IMP_NAG_DOK WHERE ID_DOKUMENTU = ?"), {documents[i].id}).toInt(), 1);
+    expectConsistent();
+}
+
+// After a transfer into the ledger the staging tables are empty, also to the
+// planner once vacuumed; a run that fills them brings the planner up to date,
+// so that the checks of each new row do not read the tables whole.
+TEST_F(PostingRunTest, ARunIntoStagingThePlannerTakesForEmptyRefreshesItsStatistics)
+{
+    if (!db().isPostgres())
+        GTEST_SKIP() << "the planner's statistics are PostgreSQL's";
+    db().refreshStatistics({QStringLiteral("QJ_NAG_DOK"), QStringLiteral("QJ_POZ_DOK"), QStringLiteral("QJ_VAT")});
+    const auto counted = [this] {
+        return scalar(QStringLiteral("SELECT RELTUPLES FROM PG_CLASS WHERE OID = CAST('QJ_VAT' AS REGCLASS)")).toDouble();
+    };
+    ASSERT_LE(counted(), 0);
+    server::demo::bufferSalesInvoices(db(), m_source, PostingRun::kStagingCheckAt);
+    m_buffered = bufferedCount();
+    const auto documents = bufferedDocuments();
+    ASSERT_GT(documents.size(), PostingRun::kStagingCheckAt);
+    PostingRun run(db(), setup(newTransaction()));
+    run.addBatch(1, documents);
+    while (run.step()) {
+    }
+    run.finish();
+    EXPECT_EQ(run.postedCount(), documents.size());
+    EXPECT_GE(counted(), PostingRun::kStagingCheckAt);
     expectConsistent();
 }
 

@@ -451,6 +451,33 @@ TEST_F(StoredProcedureTest, AProcedureRunsWholeOrNotAtAllInOneRoundTripAndAssign
     }
 }
 
+// In the PostgreSQL function a one-row insert's returned row is read straight;
+// an insert that may return more rows is read through a table expression,
+// which takes the first (read straight, more rows would be an error).
+TEST_F(StoredProcedureTest, OnlyAOneRowInsertIsReadStraightInTheFunction)
+{
+    if (!db().isPostgres())
+        GTEST_SKIP() << "the function is PostgreSQL's";
+    const struct {
+        const char *statement;
+        bool straight;
+    } cases[] = {
+        {"INSERT INTO ZQ_TEST_POZ (DOK, OPIS) VALUES (@d, 'a) RETURNING (') RETURNING ID AS I;", true},
+        {"INSERT INTO ZQ_TEST_POZ (DOK, OPIS) VALUES (@d, 'a'), (@d, 'b') RETURNING ID AS I;", false},
+        {"INSERT INTO ZQ_TEST_POZ (DOK, OPIS) SELECT DOK, OPIS FROM ZQ_TEST_POZ WHERE DOK = @d RETURNING ID AS I;", false},
+        {"INSERT INTO ZQ_TEST_POZ (DOK, OPIS) SELECT V.A, 'x' FROM (VALUES (1)) V (A) RETURNING ID AS I;", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.statement);
+        const auto procedure = server::posting::parseProcedure(
+            QStringLiteral("CREATE PROCEDURE ZQ_TEST_WIERSZ (@d INTEGER) AS\nDECLARE @i INTEGER;\n%1\nUPDATE ZQ_TEST_POZ SET KWOTA = 1 WHERE ID = @i;")
+                .arg(QLatin1String(c.statement)));
+        const QString text = server::posting::pgFunctionText(db(), *procedure, QStringLiteral("zq_test_wiersz"));
+        ASSERT_FALSE(text.isEmpty());
+        EXPECT_EQ(text.contains(QLatin1String("zq_changed")), !c.straight);
+    }
+}
+
 // On PostgreSQL a series of calls goes in one round trip and stops at the
 // first call the function hands back: the calls before it keep their rows,
 // it and those after it are untouched and left to the caller. SQLite has no
@@ -489,6 +516,15 @@ TEST_F(StoredProcedureTest, ASeriesOfCallsStopsAtTheFirstHandedBackAndKeepsTheCa
                       c.rows);
         else
             EXPECT_EQ(count(QStringLiteral("ZQ_TEST_POZ")), 0);
+    }
+    // A row that assigns only a variable nothing reads is no result row: the function does the call.
+    create(QStringLiteral("CREATE PROCEDURE ZQ_TEST_NIECZYTANA (@dok INTEGER) AS\nDECLARE @x VARCHAR(50);\n"
+                          "SELECT OPIS AS X FROM ZQ_TEST_POZ WHERE DOK = @dok;\n"
+                          "INSERT INTO ZQ_TEST_POZ (DOK, OPIS) VALUES (@dok, 'n');"));
+    db().exec(QStringLiteral("DELETE FROM ZQ_TEST_POZ"));
+    {
+        platform::sql::Transaction work(db());
+        EXPECT_EQ(db().callSeries(QStringLiteral("ZQ_TEST_NIECZYTANA"), {{5}, {5}, {5}}), db().isPostgres() ? 3 : -1);
     }
     // The server's own procedures are called one by one.
     EXPECT_EQ(db().callSeries(QStringLiteral("ZQ_ProceduraIstnieje"), {{name}}), -1);
