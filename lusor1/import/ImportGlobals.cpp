@@ -20,4 +20,21 @@ void refreshStagingStatistics(platform::sql::Database &db, const QStringList &mo
     }
 }
 
+void refreshUndercountedStatistics(platform::sql::Database &db, const QString &probe, qint64 written, const QStringList &tables)
+{
+    if (!db.isPostgres())
+        return;
+    try {
+        const double counted =
+            db.scalar(QStringLiteral("SELECT RELTUPLES FROM PG_CLASS WHERE OID = CAST(? AS REGCLASS)"), {probe}).toDouble();
+        if (counted >= double(written))
+            return;
+        // In a transaction the refresh reads samples only, without a vacuum.
+        platform::sql::Transaction refresh(db);
+        db.refreshStatistics(tables);
+        refresh.commit();
+    } catch (const platform::sql::SqlError &) {
+    }
+}
+
 } // namespace lusor1

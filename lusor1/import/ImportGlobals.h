@@ -36,4 +36,13 @@ enum BatchContext : int {
 // A failure here costs only speed and is not reported.
 void refreshStagingStatistics(platform::sql::Database &db, const QStringList &moreTables = {});
 
+// Tables new to a firm, or emptied and vacuumed, are empty to PostgreSQL's
+// planner. A long run filling them then keeps plans that read them whole,
+// also where the server checks each new row's key, so that every document
+// costs more than the one before. Once the run has written more rows into
+// `probe` than the planner counts there, the statistics of `tables` are
+// refreshed, and the session's plans with them. Call between units of work;
+// nothing on SQLite, and a failure costs only speed.
+void refreshUndercountedStatistics(platform::sql::Database &db, const QString &probe, qint64 written, const QStringList &tables);
+
 } // namespace lusor1

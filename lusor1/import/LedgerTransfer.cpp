@@ -46,6 +46,13 @@ using platform::ui::MessageRequest;
 
 constexpr int kOpeningBalanceMode = ContextOpeningBalance;
 
+// The tables a transfer writes into.
+QStringList ledgerTables()
+{
+    return {QStringLiteral("NAG_DOK"),     QStringLiteral("POZ_DOK"),        QStringLiteral("VAT"),
+            QStringLiteral("ROZRACHUNEK"), QStringLiteral("OBROTY_I_SALDA"), QStringLiteral("KONTRAHENT")};
+}
+
 const QString kNotFirstYear = QStringLiteral("Bieżący rok obrotowy nie jest pierwszym rokiem obrotowym dla bieżącej firmy.");
 
 // Order list texts and their clauses, as the list offers them.
@@ -290,6 +297,11 @@ void LedgerTransfer::commitWork()
     m_work.reset();
     m_callsInWork = 0;
     m_refusedInWork = 0;
+    // A firm's first large transfer fills ledger tables the planner takes for empty.
+    if (!m_ledgerChecked && m_transferred >= kLedgerCheckAt) {
+        m_ledgerChecked = true;
+        refreshUndercountedStatistics(m_db, QStringLiteral("NAG_DOK"), m_transferred, ledgerTables());
+    }
 }
 
 void LedgerTransfer::recomputeOpeningBalance()
@@ -341,8 +353,7 @@ void LedgerTransfer::finish()
         },
         platform::ui::warning);
     if (m_done >= kLargeTransfer)
-        refreshStagingStatistics(m_db, {QStringLiteral("NAG_DOK"), QStringLiteral("POZ_DOK"), QStringLiteral("VAT"),
-                                        QStringLiteral("ROZRACHUNEK"), QStringLiteral("OBROTY_I_SALDA"), QStringLiteral("KONTRAHENT")});
+        refreshStagingStatistics(m_db, ledgerTables());
     m_longRun.reset();
 }
 

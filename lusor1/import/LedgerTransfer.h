@@ -94,6 +94,8 @@ public:
 
     static int commitEvery(const platform::sql::Database &db);
     static constexpr int kLargeTransfer = 2000;
+    // Transferred documents after which PostgreSQL's statistics of the ledger are checked once.
+    static constexpr int kLedgerCheckAt = 500;
     // Documents sent to the server in one call (fewer when a commit comes first).
     static constexpr int kGroup = 50;
 
@@ -130,6 +132,7 @@ private:
     int m_refused = 0;
     int m_transferred = 0;   // committed
     int m_refusedInWork = 0; // of the calls in the open transaction
+    bool m_ledgerChecked = false;
     bool m_aborted = false;
     bool m_finished = false;
     QString m_current;

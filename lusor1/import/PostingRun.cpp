@@ -255,29 +255,15 @@ void PostingRun::commitWork()
     refreshStagingPlans();
 }
 
-// Staging tables that a transfer into the ledger emptied are, once vacuumed,
-// empty to the planner too. The session's plans then read them whole, also
-// where the server checks that a line's header exists, so that every document
-// costs more than the one before. Once the run has put more rows there than
-// the planner counts, their statistics are refreshed, and the plans with them.
+// Staging that a transfer into the ledger emptied is empty to the planner
+// once vacuumed (see refreshUndercountedStatistics).
 void PostingRun::refreshStagingPlans()
 {
     if (m_stagingChecked || !m_db.isPostgres() || m_postedCount < kStagingCheckAt)
         return;
     m_stagingChecked = true;
-    try {
-        const double counted = m_db.scalar(QStringLiteral("SELECT RELTUPLES FROM PG_CLASS WHERE OID = CAST(? AS REGCLASS)"),
-                                           {QStringLiteral("QJ_NAG_DOK")})
-                                   .toDouble();
-        if (counted >= m_postedCount)
-            return;
-        // In a transaction the refresh reads samples only, without a vacuum.
-        platform::sql::Transaction refresh(m_db);
-        refreshStagingStatistics(m_db);
-        refresh.commit();
-    } catch (const SqlError &) {
-        // Only the speed of the rest of the run depends on it.
-    }
+    refreshUndercountedStatistics(m_db, QStringLiteral("QJ_NAG_DOK"), m_postedCount,
+                                  {QStringLiteral("QJ_NAG_DOK"), QStringLiteral("QJ_POZ_DOK"), QStringLiteral("QJ_VAT")});
 }
 
 void PostingRun::finish()

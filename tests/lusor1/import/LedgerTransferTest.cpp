@@ -6,6 +6,7 @@
 #include "lusor1/import/LedgerTransfer.h"
 #include "lusor1/source_docs/FilterControls.h"
 #include "product/vessa/Vessa.h"
+#include "server/demo/PostingRunDemo.h"
 
 #include "platform/runtime/ExportTable.h"
 #include "platform/text/Date.h"
@@ -766,4 +767,26 @@ TEST_F(LedgerTransferTest, AGroupKeepsTheOrderAndTheChecksOfDocumentByDocument)
     for (int side = 0; side < 2; ++side)
         EXPECT_EQ(Decimal::fromVariant(turnovers.value(0, side)) - Decimal::fromVariant(turnoversBefore.value(0, side)),
                   Decimal::fromVariant(written.value(0, side)));
+}
+
+// A firm's first large transfer fills ledger tables the planner takes for
+// empty; the transfer brings the planner up to date on the way, so that the
+// key checks of new rows stop reading those tables whole.
+TEST_F(LedgerTransferTest, AFirstLargeTransferRefreshesThePlannersCountOfTheLedger)
+{
+    if (!onPostgres())
+        GTEST_SKIP() << "the planner's statistics are PostgreSQL's";
+    server::demo::bufferSalesInvoices(db(), m_source, LedgerTransfer::kLedgerCheckAt);
+    const qint64 batch = stage(LedgerTransfer::kLedgerCheckAt, 8);
+    ASSERT_EQ(staged(batch), LedgerTransfer::kLedgerCheckAt);
+    // Source documents of their own: the buffered invoices repeat the numbers of the demonstration's.
+    db().exec(QStringLiteral("UPDATE QJ_NAG_DOK SET ID_DOKUMENTU_NOX = ID_NAG_DOK + 1000000 WHERE ID_TRANSAKCJI = ?"), {batch});
+    db().refreshStatistics({QStringLiteral("NAG_DOK")});
+    const auto counted = [this] {
+        return scalar(QStringLiteral("SELECT RELTUPLES FROM PG_CLASS WHERE OID = CAST('NAG_DOK' AS REGCLASS)")).toDouble();
+    };
+    ASSERT_LT(counted(), LedgerTransfer::kLedgerCheckAt);
+    transferAll(batch);
+    EXPECT_EQ(staged(batch), 0) << logRows().value(0).toStdString();
+    EXPECT_GE(counted(), LedgerTransfer::kLedgerCheckAt);
 }
