@@ -66,7 +66,7 @@ std::optional<int> optionalInt(const QVariant &v)
     return v.toInt();
 }
 
-QString placeholders(qsizetype count) { return QStringList(count, QStringLiteral("?")).join(QLatin1Char(',')); }
+using platform::sql::placeholders;
 
 // One statement per source and month: the sums in whole grosze, so that
 // neither engine adds binary fractions. A month apiece keeps the grouping in

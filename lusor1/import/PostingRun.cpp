@@ -58,15 +58,7 @@ const ModuleTable *moduleOf(const QString &kind)
     return nullptr;
 }
 
-// "?, ?, …" for n values.
-QString placeholders(qsizetype n)
-{
-    QStringList marks;
-    marks.reserve(n);
-    for (qsizetype i = 0; i < n; ++i)
-        marks << QStringLiteral("?");
-    return marks.join(QStringLiteral(", "));
-}
+using platform::sql::placeholders;
 
 // Runs "… IN (%1)" over the ids, a chunk at a time.
 void execForIds(Database &db, const QString &sql, const QList<qint64> &ids)

@@ -811,6 +811,8 @@ QString ReadOnlyScope::faultText(const SqlError &error)
     return QCoreApplication::translate("sql", "Baza danych odrzuciła warunek: %1").arg(error.text());
 }
 
+QString placeholders(qsizetype count) { return QStringList(count, QStringLiteral("?")).join(QStringLiteral(", ")); }
+
 QString sqlLiteral(const QString &text)
 {
     QString doubled = text;

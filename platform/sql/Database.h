@@ -169,4 +169,7 @@ void execPrepared(QSqlQuery &query);
 // Quotes a text as an SQL literal, apostrophes doubled.
 QString sqlLiteral(const QString &text);
 
+// "?, ?, …": places for count bound values, as in an IN list or a VALUES row.
+QString placeholders(qsizetype count);
+
 } // namespace platform::sql

@@ -28,6 +28,7 @@ namespace {
 
 using platform::sql::Database;
 using platform::sql::SqlError;
+using platform::sql::placeholders;
 using platform::text::Date;
 using platform::text::Decimal;
 
@@ -88,47 +89,38 @@ void logImport(Database &db, qint64 firm, const QString &number, const QString &
         {number.left(49), text.left(254), firm});
 }
 
+// Turnover rows (firm, year, period, account, debit, credit) added to the
+// rows they meet: "%1" is the SELECT that gives them.
+const QString kAddTurnovers = QStringLiteral(
+    "INSERT INTO OBROTY_I_SALDA (ID_FIRMY, ID_LATA_OBROT, DATA_OKRESU, NR_KONTA, OBROTY_WN, OBROTY_MA) %1 "
+    "ON CONFLICT (ID_FIRMY, ID_LATA_OBROT, DATA_OKRESU, NR_KONTA) DO UPDATE SET "
+    "OBROTY_WN = ROUND(OBROTY_I_SALDA.OBROTY_WN + EXCLUDED.OBROTY_WN, 2), "
+    "OBROTY_MA = ROUND(OBROTY_I_SALDA.OBROTY_MA + EXCLUDED.OBROTY_MA, 2)");
+
 // The turnovers of ledger lines (KONTO_WN, KONTO_MA, KWOTA_WN, KWOTA_MA from
 // the row source) added to their period's rows.
 QString turnoversSql(const QString &lines)
 {
-    return QStringLiteral("INSERT INTO OBROTY_I_SALDA (ID_FIRMY, ID_LATA_OBROT, DATA_OKRESU, NR_KONTA, OBROTY_WN, OBROTY_MA) "
-                          "SELECT ?, ?, ?, X.KONTO, SUM(X.WN), SUM(X.MA) FROM ("
-                          "SELECT KONTO_WN AS KONTO, KWOTA_WN AS WN, 0 AS MA FROM %1 WHERE COALESCE(KONTO_WN, '') <> '' "
-                          "UNION ALL "
-                          "SELECT KONTO_MA, 0, KWOTA_MA FROM %1 WHERE COALESCE(KONTO_MA, '') <> '') X "
-                          "WHERE 1 = 1 GROUP BY X.KONTO "
-                          "ON CONFLICT (ID_FIRMY, ID_LATA_OBROT, DATA_OKRESU, NR_KONTA) DO UPDATE SET "
-                          "OBROTY_WN = ROUND(OBROTY_I_SALDA.OBROTY_WN + EXCLUDED.OBROTY_WN, 2), "
-                          "OBROTY_MA = ROUND(OBROTY_I_SALDA.OBROTY_MA + EXCLUDED.OBROTY_MA, 2)")
-        .arg(lines);
-}
-
-// Places for n bound values of an IN list.
-QString inList(qsizetype n)
-{
-    QString marks = QStringLiteral("?");
-    for (qsizetype i = 1; i < n; ++i)
-        marks += QStringLiteral(", ?");
-    return marks;
+    return kAddTurnovers.arg(QStringLiteral("SELECT ?, ?, ?, X.KONTO, SUM(X.WN), SUM(X.MA) FROM ("
+                                            "SELECT KONTO_WN AS KONTO, KWOTA_WN AS WN, 0 AS MA FROM %1 WHERE COALESCE(KONTO_WN, '') <> '' "
+                                            "UNION ALL "
+                                            "SELECT KONTO_MA, 0, KWOTA_MA FROM %1 WHERE COALESCE(KONTO_MA, '') <> '') X "
+                                            "WHERE 1 = 1 GROUP BY X.KONTO")
+                                 .arg(lines));
 }
 
 // The turnovers of the ledger lines of the given ledger documents (n of
 // them) added to their periods' rows, summed per period and account.
 QString documentsTurnoversSql(qsizetype n)
 {
-    const QString marks = inList(n);
+    const QString marks = placeholders(n);
     const QString side = QStringLiteral("SELECT N.ID_FIRMY AS FIRMA, N.ID_LATA_OBROT AS ROK, N.DATA_OKRESU AS OKRES, P.KONTO_%1 AS KONTO, %2 AS WN, "
                                         "%3 AS MA FROM POZ_DOK P JOIN NAG_DOK N ON N.ID_NAG_DOK = P.ID_NAG_DOK "
                                         "WHERE P.ID_NAG_DOK IN (%4) AND COALESCE(P.KONTO_%1, '') <> ''");
-    return QStringLiteral("INSERT INTO OBROTY_I_SALDA (ID_FIRMY, ID_LATA_OBROT, DATA_OKRESU, NR_KONTA, OBROTY_WN, OBROTY_MA) "
-                          "SELECT X.FIRMA, X.ROK, X.OKRES, X.KONTO, ROUND(SUM(X.WN), 2), ROUND(SUM(X.MA), 2) FROM (%1 UNION ALL %2) X "
-                          "WHERE 1 = 1 GROUP BY X.FIRMA, X.ROK, X.OKRES, X.KONTO "
-                          "ON CONFLICT (ID_FIRMY, ID_LATA_OBROT, DATA_OKRESU, NR_KONTA) DO UPDATE SET "
-                          "OBROTY_WN = ROUND(OBROTY_I_SALDA.OBROTY_WN + EXCLUDED.OBROTY_WN, 2), "
-                          "OBROTY_MA = ROUND(OBROTY_I_SALDA.OBROTY_MA + EXCLUDED.OBROTY_MA, 2)")
-        .arg(side.arg(QStringLiteral("WN"), QStringLiteral("P.KWOTA_WN"), QStringLiteral("0"), marks),
-             side.arg(QStringLiteral("MA"), QStringLiteral("0"), QStringLiteral("P.KWOTA_MA"), marks));
+    return kAddTurnovers.arg(QStringLiteral("SELECT X.FIRMA, X.ROK, X.OKRES, X.KONTO, ROUND(SUM(X.WN), 2), ROUND(SUM(X.MA), 2) FROM (%1 UNION ALL %2) X "
+                                            "WHERE 1 = 1 GROUP BY X.FIRMA, X.ROK, X.OKRES, X.KONTO")
+                                 .arg(side.arg(QStringLiteral("WN"), QStringLiteral("P.KWOTA_WN"), QStringLiteral("0"), marks),
+                                      side.arg(QStringLiteral("MA"), QStringLiteral("0"), QStringLiteral("P.KWOTA_MA"), marks)));
 }
 
 // The turnovers of one ledger document added to its period's rows.
@@ -637,11 +629,9 @@ QString forDocuments(const QString &sql, qsizetype documents)
     }
     text += sql.mid(copied);
     QString columns = QStringLiteral("POZ");
-    QString row = QStringLiteral("?");
-    for (int p = 1; p <= parameters; ++p) {
+    for (int p = 1; p <= parameters; ++p)
         columns += QStringLiteral(", P%1").arg(p);
-        row += QStringLiteral(", ?");
-    }
+    const QString row = placeholders(parameters + 1);
     QString rows = QStringLiteral("(%1)").arg(row);
     for (qsizetype d = 1; d < documents; ++d)
         rows += QStringLiteral(", (%1)").arg(row);
@@ -722,7 +712,7 @@ void finishCall(Database &db, CallWork &work)
     if (!work.ledger.isEmpty())
         run(db, documentsTurnoversSql(work.ledger.size()), work.ledger + work.ledger);
     if (!work.staged.isEmpty())
-        run(db, QStringLiteral("DELETE FROM QJ_NAG_DOK WHERE ID_NAG_DOK IN (%1)").arg(inList(work.staged.size())), work.staged);
+        run(db, QStringLiteral("DELETE FROM QJ_NAG_DOK WHERE ID_NAG_DOK IN (%1)").arg(placeholders(work.staged.size())), work.staged);
 }
 
 void writeLedgerDocument(Database &db, const Arguments &a, const StagedFacts &f, const Dates &d, CallWork &work)
@@ -851,8 +841,6 @@ void transferOne(Database &db, const Arguments &a, StagedFacts facts, CallWork &
                   QStringLiteral("Zapis rejestru VAT bez okresu: przyjęto okres %1.").arg(monthText(dates.vatPeriod)));
 }
 
-// QJ_IMPORTUJ_DOKUMENTY with its 30 arguments: one staged document into the
-// ledger, or its reasons in the import log and the document left staged.
 // The documents of one call, in their order.
 void transferAll(Database &db, const QList<Arguments> &documents)
 {
@@ -863,6 +851,8 @@ void transferAll(Database &db, const QList<Arguments> &documents)
     finishCall(db, work);
 }
 
+// QJ_IMPORTUJ_DOKUMENTY with its 30 arguments: one staged document into the
+// ledger, or its reasons in the import log and the document left staged.
 Rows transferDocument(ProcedureCall &call)
 {
     transferAll(call.db(), {Arguments(call)});

@@ -36,13 +36,7 @@ QVariantList periodsOf(int period, bool quarterly)
     return {shiftedPeriod(period, -2), shiftedPeriod(period, -1), period};
 }
 
-QString placeholders(qsizetype count)
-{
-    QStringList marks;
-    for (qsizetype i = 0; i < count; ++i)
-        marks << QStringLiteral("?");
-    return marks.join(QLatin1Char(','));
-}
+using platform::sql::placeholders;
 
 Decimal amountOf(const QVariant &value) { return Decimal::fromVariant(value).rounded(2); }
 
