@@ -3,8 +3,11 @@
 // NIP; settlements on), document by document through the server's transfer
 // procedure, beside inserting the same ledger rows (header, five lines, two
 // VAT rows, a settlement entry, the turnovers of its four accounts) directly
-// through prepared statements, with the same commits. On SQLite, and on
-// PostgreSQL when ZQ_TEST_PG names a server.
+// through prepared statements, with the same commits. Twice: the invoices
+// staged in date order, as a register is exported, and with their dates
+// interleaved, so that the transfer (by date and number) takes them from all
+// over the staged rows. On SQLite, and on PostgreSQL when ZQ_TEST_PG names a
+// server.
 //
 //   bench_transfer [documents]
 #include "bench/BenchSupport.h"
@@ -21,6 +24,7 @@
 #include <QSqlQuery>
 
 #include <cstdio>
+#include <iterator>
 
 namespace {
 
@@ -37,8 +41,14 @@ QString vat1() { return QStringLiteral("%1 * 23 / 100").arg(QLatin1String(kNet1)
 QString vat2() { return QStringLiteral("%1 * 8 / 100").arg(QLatin1String(kNet2)); }
 QString gross() { return QStringLiteral("(%1 + %2 + %3 + %4)").arg(QLatin1String(kNet1), QLatin1String(kNet2), vat1(), vat2()); }
 
+// Invoice K of count is dated in date order, or each a day after the one before, round the month.
+QString dayOf(int count, bool inDateOrder)
+{
+    return inDateOrder ? QStringLiteral("((K - 1) * 28 / %1)").arg(count) : QStringLiteral("(K % 28)");
+}
+
 // One staged transaction of count invoices, written set-based.
-qint64 stageInvoices(Database &db, qint64 source, int count)
+qint64 stageInvoices(Database &db, qint64 source, int count, bool inDateOrder)
 {
     platform::sql::Transaction work(db);
     const qint64 transaction = db.insertReturningId(QStringLiteral("INSERT INTO TRANSAKCJA (NAZWA, DATA, CZAS, KONTEKST, ID_FIRMY, ID_QJ_ZRDANYCH) "
@@ -50,9 +60,9 @@ qint64 stageInvoices(Database &db, qint64 source, int count)
                            "INSERT INTO QJ_NAG_DOK (ID_TRANSAKCJI, ID_FIRMY, ID_LATA_OBROT, KOD_TYPU_DOK, ID_PACZKA, KOD_PACZKI, KOD_KONTRAHENTA, "
                            "NR_DOK_ORG, DATA_DOK_ORG, DATA_OPER_GOSP, DATA_WPLYWU, DATA_OKRESU, DATA_BIEZACA, TERMIN_PLATNOSCI, OPIS, "
                            "TYP_DOKUMENTU, ID_DOKUMENTU_NOX, SYM_WALUTY, KWOTA_DOKUMENTU) "
-                           "SELECT ?, 1, 1, 'FS', ?, 'SPR', 1 + K % 6, 'FB/' || CAST(K AS VARCHAR(10)), ? + K % 28, ? + K % 28, ? + K % 28, ?, "
-                           "? + K % 28, ? + K % 28 + 14, 'Sprzedaż FB/' || CAST(K AS VARCHAR(10)), 'H', K, 'PLN', %1 FROM S")
-                .arg(money(gross())),
+                           "SELECT ?, 1, 1, 'FS', ?, 'SPR', 1 + K % 6, 'FB/' || CAST(K AS VARCHAR(10)), ? + %2, ? + %2, ? + %2, ?, "
+                           "? + %2, ? + %2 + 14, 'Sprzedaż FB/' || CAST(K AS VARCHAR(10)), 'H', K, 'PLN', %1 FROM S")
+                .arg(money(gross()), dayOf(count, inDateOrder)),
             {count, transaction, journal, kJuly, kJuly, kJuly, kJuly + 1, kJuly, kJuly});
     struct Line {
         QString debit, credit, amount, text;
@@ -64,26 +74,40 @@ qint64 stageInvoices(Database &db, qint64 source, int count)
         {QStringLiteral("NULL"), QStringLiteral("'221-1'"), vat1(), QStringLiteral("VAT należny 23%")},
         {QStringLiteral("NULL"), QStringLiteral("'221-1'"), vat2(), QStringLiteral("VAT należny 8%")},
     };
-    for (const Line &l : lines) {
+    // A reader stages a document's lines and VAT rows together, after its header.
+    QStringList lineRows;
+    for (int nr = 0; nr < int(std::size(lines)); ++nr) {
+        const Line &l = lines[nr];
         const QString amount = money(QString(l.amount).replace(QLatin1String("K"), QLatin1String("N.ID_DOKUMENTU_NOX")));
-        db.exec(QStringLiteral("INSERT INTO QJ_POZ_DOK (ID_NAG_DOK, KONTO_WN, KONTO_MA, KWOTA_WN, KWOTA_MA, TRESC_POZ_DOK) "
-                               "SELECT N.ID_NAG_DOK, %1, %2, %3, %4, ? FROM QJ_NAG_DOK N WHERE N.ID_TRANSAKCJI = ? ORDER BY N.ID_NAG_DOK")
-                    .arg(l.debit, l.credit, l.debit == QLatin1String("NULL") ? QStringLiteral("0") : amount,
-                         l.debit == QLatin1String("NULL") ? amount : QStringLiteral("0")),
-                {l.text, transaction});
+        const bool debit = l.debit != QLatin1String("NULL");
+        lineRows << QStringLiteral("SELECT N.ID_NAG_DOK AS DOK, %1 AS NR, %2 AS WN, %3 AS MA, %4 AS KW, %5 AS KM, '%6' AS TRESC "
+                                   "FROM QJ_NAG_DOK N WHERE N.ID_TRANSAKCJI = ?")
+                        .arg(nr)
+                        .arg(l.debit, l.credit, debit ? amount : QStringLiteral("0"), debit ? QStringLiteral("0") : amount, l.text);
     }
+    db.exec(QStringLiteral("INSERT INTO QJ_POZ_DOK (ID_NAG_DOK, KONTO_WN, KONTO_MA, KWOTA_WN, KWOTA_MA, TRESC_POZ_DOK) "
+                           "SELECT DOK, WN, MA, KW, KM, TRESC FROM (%1) L ORDER BY DOK, NR")
+                .arg(lineRows.join(QLatin1String(" UNION ALL "))),
+            QVariantList(std::size(lines), transaction));
     const struct {
         int rate;
         QString net, vat;
     } rates[] = {{11, QLatin1String(kNet1), vat1()}, {12, QLatin1String(kNet2), vat2()}};
+    auto perDocument = [](QString expression) { return expression.replace(QLatin1String("K"), QLatin1String("N.ID_DOKUMENTU_NOX")); };
+    QStringList vatRows;
+    QVariantList vatValues;
     for (const auto &r : rates) {
-        auto perDocument = [](QString expression) { return expression.replace(QLatin1String("K"), QLatin1String("N.ID_DOKUMENTU_NOX")); };
-        db.exec(QStringLiteral("INSERT INTO QJ_VAT (ID_FIRMY, ID_LATA_OBROT, ID_STAWKI, ID_NAG_DOK, DATA_OKRESU, TYP_REJESTRU, KOD_KONTRAHENTA, "
-                               "KW_NETTO, KW_PODATKU, KW_BRUTTO) SELECT 1, 1, ?, N.ID_NAG_DOK, ?, 'S', N.KOD_KONTRAHENTA, %1, %2, %3 "
-                               "FROM QJ_NAG_DOK N WHERE N.ID_TRANSAKCJI = ? ORDER BY N.ID_NAG_DOK")
-                    .arg(money(perDocument(r.net)), money(perDocument(r.vat)), money(perDocument(r.net + QStringLiteral(" + ") + r.vat))),
-                {r.rate, kJuly + 1, transaction});
+        vatRows << QStringLiteral("SELECT N.ID_NAG_DOK AS DOK, CAST(? AS INTEGER) AS STAWKA, N.KOD_KONTRAHENTA AS KOD, %1 AS NETTO, %2 AS PODATEK, %3 AS BRUTTO "
+                                  "FROM QJ_NAG_DOK N WHERE N.ID_TRANSAKCJI = ?")
+                       .arg(money(perDocument(r.net)), money(perDocument(r.vat)), money(perDocument(r.net + QStringLiteral(" + ") + r.vat)));
+        vatValues << r.rate << transaction;
     }
+    db.exec(QStringLiteral("INSERT INTO QJ_VAT (ID_FIRMY, ID_LATA_OBROT, ID_STAWKI, ID_NAG_DOK, DATA_OKRESU, TYP_REJESTRU, KOD_KONTRAHENTA, "
+                           "KW_NETTO, KW_PODATKU, KW_BRUTTO) SELECT 1, 1, STAWKA, DOK, %1, 'S', KOD, NETTO, PODATEK, BRUTTO FROM (%2) V "
+                           "ORDER BY DOK, STAWKA")
+                .arg(kJuly + 1)
+                .arg(vatRows.join(QLatin1String(" UNION ALL "))),
+            vatValues);
     db.exec(QStringLiteral("INSERT INTO QJ_KONTRAHENT (ID_TRANSAKCJI, KOD_KONTRAHENTA, NAZWA, NAZWA_PELNA, NIP, ODBIORCA) "
                            "SELECT ?, KOD_KONTRAHENTA, NAZWA, NAZWA_PELNA, NIP, 1 FROM KONTRAHENT WHERE ID_FIRMY = 1 AND KOD_KONTRAHENTA <= 6"),
             {transaction});
@@ -181,7 +205,7 @@ double directInserts(Database &db, int count)
     return timer.nsecsElapsed() / 1e9;
 }
 
-void runOn(const QString &location, int count)
+void runOn(const QString &location, int count, bool inDateOrder)
 {
     auto db = server::openDatabase(location);
     Database::setCurrent(db.get());
@@ -189,7 +213,7 @@ void runOn(const QString &location, int count)
     const qint64 source = db->scalar(QStringLiteral("SELECT ID_QJ_ZRDANYCH FROM QJ_ZRDANYCH WHERE NAZWA = 'Sprzedaż z pliku'")).toLongLong();
     QElapsedTimer timer;
     timer.start();
-    const qint64 transaction = stageInvoices(*db, source, count);
+    const qint64 transaction = stageInvoices(*db, source, count, inDateOrder);
     const double stageSeconds = timer.nsecsElapsed() / 1e9;
     int done = 0, left = 0;
     const double transferSeconds = transfer(*db, transaction, &done, &left);
@@ -197,8 +221,8 @@ void runOn(const QString &location, int count)
     const double direct = directInserts(*db, count);
 
     const double n = count;
-    std::printf("%s: %d staged invoices (staged in %.1f s), a commit every %d documents\n", db->isSqlite() ? "SQLite" : "PostgreSQL", count,
-                stageSeconds, lusor1::LedgerTransfer::commitEvery(*db));
+    std::printf("%s: %d staged invoices, %s (staged in %.1f s), a commit every %d documents\n", db->isSqlite() ? "SQLite" : "PostgreSQL",
+                count, inDateOrder ? "in date order" : "dates interleaved", stageSeconds, lusor1::LedgerTransfer::commitEvery(*db));
     std::printf("  transfer into the ledger:    %8.2f s, %8.0f documents/s  (%d transferred, %d left staged, %d log rows)\n", transferSeconds,
                 n / transferSeconds, done, left, logged);
     std::printf("  ledger rows inserted directly: %6.2f s, %8.0f documents/s\n", direct, n / direct);
@@ -214,6 +238,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const int count = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 100000;
-    bench::onBothEngines(QStringLiteral("transfer"), [count](const QString &location) { runOn(location, count); });
+    for (const bool inDateOrder : {true, false})
+        bench::onBothEngines(QStringLiteral("transfer"), [count, inDateOrder](const QString &location) { runOn(location, count, inDateOrder); });
     return 0;
 }
