@@ -121,7 +121,7 @@ DirectInsert reinsertStaged(platform::sql::Database &db, qint64 afterBatch, cons
         const platform::sql::Rows &rows = staged[i];
         if (rows.isEmpty())
             continue;
-        const QString marks = QStringList(rows.columns.size(), QStringLiteral("?")).join(QLatin1Char(','));
+        const QString marks = platform::sql::placeholders(rows.columns.size());
         QSqlQuery &insert = db.prepared(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                             .arg(tables[i].table, rows.columns.join(QLatin1Char(',')), marks));
         for (const QVariantList &row : rows.rows) {

@@ -170,7 +170,7 @@ private:
             }
             insert = prepare(db, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)%4")
                                      .arg(name, columns.join(QStringLiteral(", ")),
-                                          QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")),
+                                          platform::sql::placeholders(columns.size()),
                                           returning ? QStringLiteral(" RETURNING ") + key : QString()));
         }
         QVariant value(int row, const QString &column) const

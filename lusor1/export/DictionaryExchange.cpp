@@ -404,7 +404,7 @@ bool DictionaryExchange::importReportSets(const QString &path)
         headerColumns << nag.field(i).name;
     const QString insertHeader = QStringLiteral("INSERT INTO ZESTAW_NAG (%1) VALUES (%2) RETURNING ID_ZESTAW_NAG")
                                      .arg(headerColumns.join(QStringLiteral(", ")),
-                                          QStringList(headerColumns.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
+                                          platform::sql::placeholders(headerColumns.size()));
     const int kindField = nag.index(QStringLiteral("TYP"));
     return importing(m_db, QString(), [&]() -> bool {
         try {

@@ -111,7 +111,7 @@ public:
                 m_fields << i;
             }
         m_sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                    .arg(table, columns.join(QStringLiteral(", ")), QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
+                    .arg(table, columns.join(QStringLiteral(", ")), platform::sql::placeholders(columns.size()));
         if (!returning.isEmpty())
             m_sql += QStringLiteral(" RETURNING ") + returning;
     }

@@ -142,7 +142,7 @@ public:
                         : layout.field(i).type == ExchangeType::Real ? WholeNumber
                                                                       : Plain);
         }
-        const QString row = QLatin1Char('(') + QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")) + QLatin1Char(')');
+        const QString row = QLatin1Char('(') + platform::sql::placeholders(columns.size()) + QLatin1Char(')');
         const QString head = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(copy.target, columns.join(QStringLiteral(", ")));
         m_sql = head + row;
         if (!copy.returning.isEmpty())
