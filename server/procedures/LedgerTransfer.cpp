@@ -242,9 +242,7 @@ QString factsSql(qsizetype documents)
 {
     const QString row = QStringLiteral("(CAST(? AS BIGINT), CAST(? AS BIGINT), CAST(? AS BIGINT), CAST(? AS BIGINT), CAST(? AS VARCHAR(254)), "
                                        "CAST(? AS BIGINT), CAST(? AS BIGINT), CAST(? AS VARCHAR(254)), CAST(? AS VARCHAR(254)))");
-    QString rows = row;
-    for (qsizetype i = 1; i < documents; ++i)
-        rows += QStringLiteral(", ") + row;
+    const QString rows = QStringList(documents, row).join(QStringLiteral(", "));
     return QStringLiteral(
                "WITH G (DOK, TRANS, FIRMA, ROK, TYP, ZRODLO, DOK_ZR, RODZAJ, RODZAJ_L) AS (VALUES %1) "
                "SELECT N.ID_NAG_DOK, N.NR_DOK_ORG, N.ID_PACZKA, COALESCE(N.KOD_KONTRAHENTA, 0), COALESCE(N.DATA_OPER_GOSP, 0), "
@@ -631,10 +629,7 @@ QString forDocuments(const QString &sql, qsizetype documents)
     QString columns = QStringLiteral("POZ");
     for (int p = 1; p <= parameters; ++p)
         columns += QStringLiteral(", P%1").arg(p);
-    const QString row = placeholders(parameters + 1);
-    QString rows = QStringLiteral("(%1)").arg(row);
-    for (qsizetype d = 1; d < documents; ++d)
-        rows += QStringLiteral(", (%1)").arg(row);
+    const QString rows = QStringList(documents, QStringLiteral("(%1)").arg(placeholders(parameters + 1))).join(QStringLiteral(", "));
     return QStringLiteral("WITH M (%1) AS (VALUES %2) %3").arg(columns, rows, text);
 }
 
