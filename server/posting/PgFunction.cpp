@@ -1,6 +1,7 @@
 #include "PgFunction.h"
 
 #include "platform/sql/PgConnection.h"
+#include "platform/sql/SqlLexer.h"
 
 #include <QSet>
 #include <QSqlError>
@@ -93,47 +94,35 @@ bool cannotFail(unsigned source, const VariableType &type)
 // straight, without a common table expression around it.
 bool isSingleRowInsert(const QString &sql)
 {
-    if (!startsWithWord(sql, QLatin1String("INSERT")))
+    const platform::sql::SqlScan scan = platform::sql::scanSql(sql);
+    if (!scan.ok())
         return false;
-    // Where the word starts at the top level, outside quotes and parentheses; -1 when nowhere.
-    const auto topLevelWord = [&sql](qsizetype from, QLatin1String word, qsizetype *afterGroup) {
-        int depth = 0;
-        for (qsizetype i = from; i < sql.size(); ++i) {
-            const QChar c = sql[i];
-            if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-                const qsizetype end = sql.indexOf(c, i + 1);
-                if (end < 0)
-                    return qsizetype(-1);
-                i = end;
-            } else if (c == QLatin1Char('(')) {
-                ++depth;
-            } else if (c == QLatin1Char(')')) {
-                if (--depth == 0 && afterGroup) {
-                    *afterGroup = i + 1;
-                    return qsizetype(-1);
-                }
-            } else if (depth == 0 && c.toUpper() == QLatin1Char(word[0]) && (i == 0 || !(sql[i - 1].isLetterOrNumber() || sql[i - 1] == QLatin1Char('_')))
-                       && startsWithWord(sql.mid(i), word)) {
-                return i;
+    std::vector<QString> words; // the significant tokens, key words upper-cased
+    for (const platform::sql::SqlToken &t : scan.tokens)
+        if (!t.is(platform::sql::SqlToken::Comment))
+            words.push_back(t.is(platform::sql::SqlToken::Word) ? platform::sql::tokenText(sql, t).toUpper() : platform::sql::tokenText(sql, t));
+    if (words.empty() || words.front() != QLatin1String("INSERT"))
+        return false;
+    // VALUES at the top level, one parenthesised row after it, RETURNING straight after that.
+    int depth = 0;
+    for (size_t i = 1; i < words.size(); ++i) {
+        if (words[i] == QLatin1String("("))
+            ++depth;
+        else if (words[i] == QLatin1String(")"))
+            --depth;
+        else if (depth == 0 && words[i] == QLatin1String("VALUES")) {
+            if (i + 1 >= words.size() || words[i + 1] != QLatin1String("("))
+                return false;
+            for (size_t j = i + 1; j < words.size(); ++j) {
+                if (words[j] == QLatin1String("("))
+                    ++depth;
+                else if (words[j] == QLatin1String(")") && --depth == 0)
+                    return j + 1 < words.size() && words[j + 1] == QLatin1String("RETURNING");
             }
+            return false;
         }
-        return qsizetype(-1);
-    };
-    const qsizetype values = topLevelWord(0, QLatin1String("VALUES"), nullptr);
-    if (values < 0)
-        return false;
-    qsizetype at = values + 6;
-    while (at < sql.size() && sql[at].isSpace())
-        ++at;
-    if (at >= sql.size() || sql[at] != QLatin1Char('('))
-        return false;
-    qsizetype afterGroup = -1;
-    topLevelWord(at, QLatin1String("RETURNING"), &afterGroup);
-    if (afterGroup < 0)
-        return false;
-    while (afterGroup < sql.size() && sql[afterGroup].isSpace())
-        ++afterGroup;
-    return startsWithWord(sql.mid(afterGroup), QLatin1String("RETURNING"));
+    }
+    return false;
 }
 
 class Writer {
