@@ -11,11 +11,12 @@ int GLO_TRYB_UPROSZCZONY = 0;
 int GLO_ID_DEFINICJI_PRZELEWOW = 0;
 QString GLO_HASLO_PLIKU_WYMIANY = platform::files::defaultExchangePassword();
 
+QStringList stagedDocumentTables() { return {QStringLiteral("QJ_NAG_DOK"), QStringLiteral("QJ_POZ_DOK"), QStringLiteral("QJ_VAT")}; }
+
 void refreshStagingStatistics(platform::sql::Database &db, const QStringList &moreTables)
 {
     try {
-        db.refreshStatistics(QStringList{QStringLiteral("QJ_NAG_DOK"), QStringLiteral("QJ_POZ_DOK"), QStringLiteral("QJ_VAT")}
-                             + moreTables);
+        db.refreshStatistics(stagedDocumentTables() + moreTables);
     } catch (const platform::sql::SqlError &) {
     }
 }

@@ -31,6 +31,9 @@ enum BatchContext : int {
     ContextExportedToFile = 101 // the same, also written to an exchange file
 };
 
+// The staging tables of documents: headers, lines, VAT rows.
+QStringList stagedDocumentTables();
+
 // After a batch was staged: fresh planner statistics of the staging tables
 // (and of any further tables named), so the lists opened next stay fast.
 // A failure here costs only speed and is not reported.

@@ -254,8 +254,7 @@ void PostingRun::refreshStagingPlans()
     if (m_stagingChecked || !m_db.isPostgres() || m_postedCount < kStagingCheckAt)
         return;
     m_stagingChecked = true;
-    refreshUndercountedStatistics(m_db, QStringLiteral("QJ_NAG_DOK"), m_postedCount,
-                                  {QStringLiteral("QJ_NAG_DOK"), QStringLiteral("QJ_POZ_DOK"), QStringLiteral("QJ_VAT")});
+    refreshUndercountedStatistics(m_db, QStringLiteral("QJ_NAG_DOK"), m_postedCount, stagedDocumentTables());
 }
 
 void PostingRun::finish()
