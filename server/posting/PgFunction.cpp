@@ -3,6 +3,7 @@
 #include "platform/sql/PgConnection.h"
 #include "platform/sql/SqlLexer.h"
 
+#include <QHash>
 #include <QSet>
 #include <QSqlError>
 
@@ -17,6 +18,8 @@ using platform::sql::SqlError;
 namespace {
 
 QString variableName(int index) { return QStringLiteral("zq_v%1").arg(index); }
+// A variable's column in the table of a series' calls.
+QString bulkColumn(int index) { return QStringLiteral("zq_b%1").arg(index); }
 
 // The statement's text with each "?" replaced by what the function gives it.
 QString substituted(const BoundSql &sql, const std::function<QString(int)> &placeholder)
@@ -125,6 +128,31 @@ bool isSingleRowInsert(const QString &sql)
     return false;
 }
 
+// "@v = literal" and kin as the statement language decides them, the variable
+// read as name; empty when only the statement language can (a text compared with a number).
+QString quickCondition(const Procedure &procedure, const Statement::QuickTest &test, const QString &name)
+{
+    switch (test.op) {
+    case Statement::QuickTest::IsNull:
+        return name + QStringLiteral(" IS NULL");
+    case Statement::QuickTest::IsNotNull:
+        return name + QStringLiteral(" IS NOT NULL");
+    case Statement::QuickTest::Equal:
+    case Statement::QuickTest::NotEqual:
+        break;
+    }
+    const QString op = test.op == Statement::QuickTest::Equal ? QStringLiteral("=") : QStringLiteral("<>");
+    const VariableType &type = procedure.variables[size_t(test.variable)].type;
+    const QString literal = test.literal.toString();
+    if (test.numeric) {
+        const bool number = type.kind == VariableType::Integer || type.kind == VariableType::BigInt || type.kind == VariableType::Numeric;
+        if (!number || literal.contains(QLatin1Char('e'), Qt::CaseInsensitive))
+            return {};
+        return QStringLiteral("(%1 IS NOT NULL AND %1 %2 %3)").arg(name, op, literal);
+    }
+    return QStringLiteral("(%1 IS NOT NULL AND CAST(%1 AS TEXT) %2 %3)").arg(name, op, platform::sql::sqlLiteral(literal));
+}
+
 class Writer {
 public:
     Writer(PgConnection &connection, const Procedure &procedure) : m_connection(connection), m_procedure(procedure)
@@ -159,7 +187,7 @@ private:
         case Statement::Kind::If: {
             QString condition;
             if (s.quick) {
-                condition = quickCondition(*s.quick);
+                condition = quickCondition(m_procedure, *s.quick, variableName(s.quick->variable));
                 if (condition.isEmpty()) {
                     out += handBack();
                     return true;
@@ -184,32 +212,6 @@ private:
             return true;
         }
         return false;
-    }
-
-    // "@v = literal" and kin as the statement language decides them; empty when
-    // only the statement language can (a text compared with a number).
-    QString quickCondition(const Statement::QuickTest &test) const
-    {
-        const QString v = variableName(test.variable);
-        switch (test.op) {
-        case Statement::QuickTest::IsNull:
-            return v + QStringLiteral(" IS NULL");
-        case Statement::QuickTest::IsNotNull:
-            return v + QStringLiteral(" IS NOT NULL");
-        case Statement::QuickTest::Equal:
-        case Statement::QuickTest::NotEqual:
-            break;
-        }
-        const QString op = test.op == Statement::QuickTest::Equal ? QStringLiteral("=") : QStringLiteral("<>");
-        const VariableType &type = m_procedure.variables[size_t(test.variable)].type;
-        const QString literal = test.literal.toString();
-        if (test.numeric) {
-            const bool number = type.kind == VariableType::Integer || type.kind == VariableType::BigInt || type.kind == VariableType::Numeric;
-            if (!number || literal.contains(QLatin1Char('e'), Qt::CaseInsensitive))
-                return {};
-            return QStringLiteral("(%1 IS NOT NULL AND %1 %2 %3)").arg(v, op, literal);
-        }
-        return QStringLiteral("(%1 IS NOT NULL AND CAST(%1 AS TEXT) %2 %3)").arg(v, op, platform::sql::sqlLiteral(literal));
     }
 
     bool sqlStatement(const Statement &s, QString &out)
@@ -293,6 +295,355 @@ bool alwaysHandsBack(const std::vector<Statement> &body)
     });
 }
 
+// The whole series at once: each statement runs one time over all the
+// series' calls, held as the rows of a temporary table with a column per
+// variable, instead of once per call. Only where the calls cannot see each
+// other: no statement (nor a view or function it reads) reads a table the
+// procedure writes or draws from a sequence, and the tables written have no
+// triggers. Each call's rows keep their order, and a key returned into a
+// variable is drawn for all calls in their order before its INSERT, so only
+// where that INSERT is the one writing its table. Whatever a call would hand
+// back or fail at makes the whole attempt step aside for the calls one by
+// one, which then find the same rows and errors as before.
+class BulkWriter {
+public:
+    BulkWriter(Database &db, PgConnection &connection, const Procedure &procedure, QString table)
+        : m_db(db), m_connection(connection), m_procedure(procedure), m_table(std::move(table))
+    {
+    }
+
+    // False when a statement has no set-based form here.
+    bool block(const std::vector<Statement> &statements, const QString &active, QString &out)
+    {
+        // A block that always hands back leaves its calls to the statement language.
+        if (alwaysHandsBack(statements)) {
+            out += handBackAny(active);
+            return true;
+        }
+        for (const Statement &s : statements)
+            if (!statement(s, active, out))
+                return false;
+        return true;
+    }
+
+    int conditions() const { return m_conditions; }
+    // Keys drawn by one INSERT alone follow the calls' order; two statements
+    // drawing from one table's keys would draw them statement by statement.
+    bool keysInCallOrder() const
+    {
+        return std::all_of(m_keyed.begin(), m_keyed.end(), [this](const QString &table) { return m_inserts.value(table) == 1; });
+    }
+    const QSet<QString> &words() const { return m_words; }
+    const QSet<QString> &written() const { return m_written; }
+
+private:
+    QString from() const { return m_table + QStringLiteral(" AS zq_d"); }
+    static QString where(const QString &active) { return active.isEmpty() ? QString() : QStringLiteral(" WHERE ") + active; }
+    static QString also(const QString &active) { return active.isEmpty() ? QString() : QStringLiteral(" AND ") + active; }
+
+    QString handBackAny(const QString &active) const
+    {
+        return QStringLiteral("IF EXISTS (SELECT 1 FROM %1%2) THEN\nRAISE EXCEPTION 'zq: one call at a time';\nEND IF;\n")
+            .arg(from(), where(active));
+    }
+
+    QString sqlOf(const BoundSql &sql) const
+    {
+        return substituted(sql, [&sql](int i) { return QStringLiteral("zq_d.") + bulkColumn(sql.binds[i]); });
+    }
+
+    // The names a statement's text reads, upper-cased; skip: the index among
+    // its tokens (comments aside) of one to leave out, an INSERT's target.
+    void collectWords(const QString &sql, int skip = -1)
+    {
+        const platform::sql::SqlScan scan = platform::sql::scanSql(sql);
+        if (!scan.ok())
+            m_words.insert(QStringLiteral("?")); // unread text: no table is known not to be named
+        int index = -1;
+        for (const platform::sql::SqlToken &t : scan.tokens) {
+            if (t.is(platform::sql::SqlToken::Comment) || ++index == skip)
+                continue;
+            if (t.is(platform::sql::SqlToken::Word))
+                m_words.insert(platform::sql::tokenText(sql, t).toUpper());
+            else if (t.is(platform::sql::SqlToken::QuotedName))
+                m_words.insert(platform::sql::unquoted(sql, t).toUpper());
+        }
+    }
+
+    bool statement(const Statement &s, const QString &active, QString &out)
+    {
+        switch (s.kind) {
+        case Statement::Kind::Sql:
+            return sqlStatement(s, active, out);
+        case Statement::Kind::If: {
+            QString condition;
+            if (s.quick) {
+                condition = quickCondition(m_procedure, *s.quick, QStringLiteral("zq_d.") + bulkColumn(s.quick->variable));
+                if (condition.isEmpty()) {
+                    out += handBackAny(active);
+                    return true;
+                }
+            } else {
+                condition = QStringLiteral("(%1\n) = 1").arg(sqlOf(s.sql));
+                collectWords(s.sql.sql);
+            }
+            // Decided once where the IF is reached, as a call decides it; NULL where it is not.
+            const int n = ++m_conditions;
+            out += QStringLiteral("UPDATE %1 SET zq_c%2 = COALESCE(%3, FALSE)%4;\n").arg(from(), QString::number(n), condition, where(active));
+            return block(s.thenBranch, QStringLiteral("zq_d.zq_c%1").arg(n), out)
+                   && block(s.elseBranch, QStringLiteral("zq_d.zq_c%1 IS FALSE").arg(n), out);
+        }
+        case Statement::Kind::Call:
+        case Statement::Kind::Discard:
+            out += handBackAny(active);
+            return true;
+        }
+        return false;
+    }
+
+    bool sqlStatement(const Statement &s, const QString &active, QString &out)
+    {
+        if (startsWithWord(s.sql.sql, QLatin1String("SELECT")))
+            return query(s, active, out);
+        if (startsWithWord(s.sql.sql, QLatin1String("INSERT")))
+            return insert(s, active, out);
+        return false; // an UPDATE or DELETE may meet rows of other calls
+    }
+
+    // A SELECT's first row assigns the variables of its columns' names; one
+    // that assigns none and returns a row is handed back.
+    bool query(const Statement &s, const QString &active, QString &out)
+    {
+        const auto columns = m_connection.describe(substituted(s.sql, [](int i) { return QStringLiteral("$%1").arg(i + 1); }));
+        if (!columns)
+            return false;
+        collectWords(s.sql.sql);
+        QStringList aliases, assignments;
+        QSet<QString> names;
+        for (int i = 0; i < columns->size(); ++i) {
+            const PgColumn &c = columns->at(i);
+            aliases << QStringLiteral("zq_x%1").arg(i);
+            const int index = m_procedure.variableIndex(c.name);
+            if (index < m_procedure.parameterCount)
+                continue;
+            if (names.contains(c.name))
+                return false;
+            names.insert(c.name);
+            assignments << QStringLiteral("%1 = %2").arg(bulkColumn(index), assigned(QStringLiteral("zq_x.zq_x%1").arg(i), c.type,
+                                                                                       m_procedure.variables[size_t(index)].type));
+        }
+        // The whole row is read, so that every column is computed as a call computes it.
+        if (!assignments.isEmpty()) {
+            out += QStringLiteral("UPDATE %1 AS zq_t SET %2 FROM %3 CROSS JOIN LATERAL (SELECT * FROM (\n%4\n) AS zq_q LIMIT 1) AS zq_x(%5)\n"
+                                  "WHERE zq_t.zq_i = zq_d.zq_i AND NUM_NONNULLS(zq_x) >= 0%6;\n")
+                       .arg(m_table, assignments.join(QStringLiteral(", ")), from(), sqlOf(s.sql), aliases.join(QStringLiteral(", ")),
+                            also(active));
+        } else if (s.isQuery) {
+            out += QStringLiteral("IF EXISTS (SELECT 1 FROM %1 CROSS JOIN LATERAL (\n%2\n) AS zq_x WHERE NUM_NONNULLS(zq_x) >= 0%3) THEN\n"
+                                  "RAISE EXCEPTION 'zq: one call at a time';\nEND IF;\n")
+                       .arg(from(), sqlOf(s.sql), also(active));
+        }
+        return true;
+    }
+
+    // "INSERT INTO t (columns) VALUES (…) [RETURNING key]" or "INSERT INTO t (columns) SELECT …".
+    bool insert(const Statement &s, const QString &active, QString &out)
+    {
+        const QString sql = sqlOf(s.sql);
+        const platform::sql::SqlScan scan = platform::sql::scanSql(sql);
+        if (!scan.ok())
+            return false;
+        std::vector<platform::sql::SqlToken> t;
+        for (const platform::sql::SqlToken &token : scan.tokens)
+            if (!token.is(platform::sql::SqlToken::Comment))
+                t.push_back(token);
+        while (!t.empty() && platform::sql::tokenText(sql, t.back()) == QLatin1String(";"))
+            t.pop_back();
+        auto text = [&](size_t i) { return i < t.size() ? platform::sql::tokenText(sql, t[i]).toUpper() : QString(); };
+        auto closing = [&](size_t open) -> size_t { // the ")" that closes t[open]
+            int depth = 0;
+            for (size_t i = open; i < t.size(); ++i) {
+                if (text(i) == QLatin1String("("))
+                    ++depth;
+                else if (text(i) == QLatin1String(")") && --depth == 0)
+                    return i;
+            }
+            return t.size();
+        };
+        if (text(1) != QLatin1String("INTO") || !(t.size() > 3 && t[2].is(platform::sql::SqlToken::Word)) || text(3) != QLatin1String("("))
+            return false;
+        const QString target = platform::sql::tokenText(sql, t[2]);
+        const size_t columnsEnd = closing(3);
+        if (columnsEnd + 1 >= t.size())
+            return false;
+        const QString head = sql.left(t[2].start) + target;
+        const QString columns = sql.mid(t[4].start, t[columnsEnd].start - t[4].start);
+        QStringList columnNames; // upper-cased
+        for (size_t i = 4; i < columnsEnd; ++i) {
+            if (t[i].is(platform::sql::SqlToken::Word))
+                columnNames << text(i);
+            else if (text(i) != QLatin1String(","))
+                return false;
+        }
+        collectWords(s.sql.sql, 2);
+        m_written.insert(target.toUpper());
+        ++m_inserts[target.toUpper()];
+
+        if (text(columnsEnd + 1) == QLatin1String("VALUES")) {
+            const size_t open = columnsEnd + 2;
+            if (text(open) != QLatin1String("("))
+                return false;
+            const size_t close = closing(open);
+            if (close >= t.size())
+                return false;
+            const QString values = sql.mid(t[open].end, t[close].start - t[open].end);
+            const size_t rest = close + 1;
+            if (rest == t.size()) {
+                if (s.returnsRows)
+                    return false;
+                out += QStringLiteral("%1 (%2)\nSELECT %3\nFROM %4%5 ORDER BY zq_d.zq_i;\n").arg(head, columns, values, from(), where(active));
+                return true;
+            }
+            // RETURNING the table's key into a variable: the keys are drawn first, in the calls' order.
+            const bool named = rest + 4 == t.size() && text(rest + 2) == QLatin1String("AS"); // RETURNING key AS variable
+            if (text(rest) != QLatin1String("RETURNING") || !s.returnsRows || (rest + 2 != t.size() && !named)
+                || !t[rest + 1].is(platform::sql::SqlToken::Word))
+                return false;
+            const QString key = platform::sql::tokenText(sql, t[rest + 1]);
+            const auto described = m_connection.describe(substituted(s.sql, [](int i) { return QStringLiteral("$%1").arg(i + 1); }));
+            if (!described || described->size() != 1)
+                return false;
+            const int index = m_procedure.variableIndex(described->first().name);
+            if (index < m_procedure.parameterCount)
+                return false;
+            if (columnNames.contains(key.toUpper()))
+                return false;
+            // The statement described, so the table and its column exist.
+            const QString sequence = m_db.scalar(QStringLiteral("SELECT PG_GET_SERIAL_SEQUENCE(?, ?)"), {target, key.toLower()}).toString();
+            if (sequence.isEmpty())
+                return false;
+            m_keyed.insert(target.toUpper());
+            out += QStringLiteral("UPDATE %1 AS zq_t SET %2 = %3 FROM (SELECT zq_o.zq_i, NEXTVAL(%4) AS zq_key FROM "
+                                  "(SELECT zq_d.zq_i FROM %5%6 ORDER BY zq_d.zq_i) AS zq_o) AS zq_n WHERE zq_t.zq_i = zq_n.zq_i;\n")
+                       .arg(m_table, bulkColumn(index),
+                            assigned(QStringLiteral("zq_n.zq_key"), 20, m_procedure.variables[size_t(index)].type),
+                            platform::sql::sqlLiteral(sequence), from(), where(active));
+            out += QStringLiteral("%1 (%2, %3)\nSELECT zq_d.%4, %5\nFROM %6%7 ORDER BY zq_d.zq_i;\n")
+                       .arg(head, key, columns, bulkColumn(index), values, from(), where(active));
+            return true;
+        }
+        // INSERT … SELECT: each call's rows in the order its own SELECT gives them.
+        if (s.returnsRows || text(columnsEnd + 1) != QLatin1String("SELECT"))
+            return false;
+        const QString select = sql.mid(t[columnsEnd + 1].start);
+        QStringList outputs, aliases;
+        for (qsizetype i = 0; i < columnNames.size(); ++i) {
+            aliases << QStringLiteral("zq_x%1").arg(i);
+            outputs << QStringLiteral("zq_x.zq_x%1").arg(i);
+        }
+        out += QStringLiteral("%1 (%2)\nSELECT %3 FROM (SELECT * FROM %4%5) AS zq_d CROSS JOIN LATERAL "
+                              "(SELECT zq_q.*, ROW_NUMBER() OVER () FROM (\n%6\n) AS zq_q) AS zq_x(%7, zq_o)\nORDER BY zq_d.zq_i, zq_x.zq_o;\n")
+                   .arg(head, columns, outputs.join(QStringLiteral(", ")), from(), where(active), select, aliases.join(QStringLiteral(", ")));
+        return true;
+    }
+
+    Database &m_db;
+    PgConnection &m_connection;
+    const Procedure &m_procedure;
+    QString m_table;
+    int m_conditions = 0;
+    QSet<QString> m_words, m_written, m_keyed;
+    QHash<QString, int> m_inserts; // per table written
+};
+
+QString arrayLiteral(const QVariantList &values);
+
+// Whether the calls of a series cannot see each other: nothing the statements
+// read, themselves or through the schema's views and functions, names a table
+// they write or draws from a sequence, no function they reach writes, and the
+// tables written have no triggers or rules.
+bool callsApart(Database &db, const QSet<QString> &words, const QSet<QString> &written)
+{
+    static const QSet<QString> drawing{QStringLiteral("NEXTVAL"), QStringLiteral("SETVAL"), QStringLiteral("CURRVAL"),
+                                       QStringLiteral("LASTVAL"), QStringLiteral("RANDOM"), QStringLiteral("CLOCK_TIMESTAMP"),
+                                       QStringLiteral("TIMEOFDAY"), QStringLiteral("?")};
+    static const QSet<QString> writing{QStringLiteral("INSERT"), QStringLiteral("UPDATE"), QStringLiteral("DELETE"), QStringLiteral("MERGE"),
+                                       QStringLiteral("TRUNCATE"), QStringLiteral("EXECUTE"), QStringLiteral("COPY")};
+    QSet<QString> reached = words, looked;
+    QVariantList frontier;
+    for (const QString &w : words)
+        frontier << w;
+    while (!frontier.isEmpty()) {
+        for (const QVariant &w : frontier)
+            looked.insert(w.toString());
+        const Rows definitions = db.select(
+            QStringLiteral("SELECT DEFINITION FROM PG_VIEWS WHERE SCHEMANAME = CURRENT_SCHEMA() AND UPPER(VIEWNAME) = ANY(CAST(? AS TEXT[])) "
+                           "UNION ALL SELECT PROSRC FROM PG_PROC WHERE PRONAMESPACE = CAST(CURRENT_SCHEMA() AS REGNAMESPACE) "
+                           "AND UPPER(PRONAME) = ANY(CAST(? AS TEXT[]))"),
+            {arrayLiteral(frontier), arrayLiteral(frontier)});
+        frontier.clear();
+        for (const QVariantList &row : definitions.rows) {
+            const QString text = row.value(0).toString();
+            const platform::sql::SqlScan scan = platform::sql::scanSql(text);
+            if (!scan.ok())
+                return false;
+            for (const platform::sql::SqlToken &t : scan.tokens) {
+                if (!t.is(platform::sql::SqlToken::Word) && !t.is(platform::sql::SqlToken::QuotedName))
+                    continue;
+                const QString word = (t.is(platform::sql::SqlToken::Word) ? platform::sql::tokenText(text, t)
+                                                                          : platform::sql::unquoted(text, t)).toUpper();
+                if (writing.contains(word))
+                    return false;
+                reached.insert(word);
+                if (!looked.contains(word)) {
+                    looked.insert(word);
+                    frontier << word;
+                }
+            }
+        }
+    }
+    if (reached.intersects(written) || reached.intersects(drawing))
+        return false;
+    QVariantList tables;
+    for (const QString &table : written)
+        tables << table;
+    return db.scalar(QStringLiteral("SELECT (SELECT COUNT(*) FROM PG_TRIGGER G JOIN PG_CLASS C ON C.OID = G.TGRELID WHERE NOT G.TGISINTERNAL "
+                                    "AND C.RELNAMESPACE = CAST(CURRENT_SCHEMA() AS REGNAMESPACE) AND UPPER(C.RELNAME) = ANY(CAST(? AS TEXT[]))) "
+                                    "+ (SELECT COUNT(*) FROM PG_RULES WHERE SCHEMANAME = CURRENT_SCHEMA() AND UPPER(TABLENAME) = ANY(CAST(? AS TEXT[])))"),
+                     {arrayLiteral(tables), arrayLiteral(tables)})
+               .toInt()
+           == 0;
+}
+
+// The series' set-based attempt, to run before its calls one by one; empty
+// where the procedure has no set-based form. Throws SqlError.
+QString bulkBlock(Database &db, PgConnection &connection, const Procedure &procedure, qint64 version)
+{
+    if (procedure.parameterCount == 0)
+        return {};
+    const QString table = QStringLiteral("zq_b_%1").arg(version);
+    BulkWriter writer(db, connection, procedure, table);
+    QString body;
+    if (!writer.block(procedure.body, QString(), body) || !writer.keysInCallOrder() || !callsApart(db, writer.words(), writer.written()))
+        return {};
+    QStringList columns{QStringLiteral("zq_i INTEGER")}, parameters, filled;
+    for (size_t i = 0; i < procedure.variables.size(); ++i) {
+        const QString type = procedure.variables[i].type.castType();
+        const bool parameter = int(i) < procedure.parameterCount;
+        columns << QStringLiteral("%1 %2").arg(bulkColumn(int(i)), parameter ? type.section(QLatin1Char('('), 0, 0) : type);
+        if (parameter) {
+            parameters << variableName(int(i));
+            filled << bulkColumn(int(i));
+        }
+    }
+    for (int n = 1; n <= writer.conditions(); ++n)
+        columns << QStringLiteral("zq_c%1 BOOLEAN").arg(n);
+    return QStringLiteral("IF zq_n > 1 THEN\nBEGIN\nIF TO_REGCLASS('pg_temp.%1') IS NULL THEN\nCREATE TEMPORARY TABLE %1 (%2) ON COMMIT DELETE ROWS;\nEND IF;\n"
+                          "DELETE FROM %1;\nINSERT INTO %1 (%3, zq_i) SELECT * FROM UNNEST(%4) WITH ORDINALITY;\n%5RETURN zq_n;\n"
+                          "EXCEPTION WHEN OTHERS THEN\nNULL; -- the calls one by one below\nEND;\nEND IF;\n")
+        .arg(table, columns.join(QStringLiteral(", ")), filled.join(QStringLiteral(", ")), parameters.join(QStringLiteral(", ")), body);
+}
+
 // The open transaction is never spoiled: what may fail runs under a savepoint of its own.
 class Guard {
 public:
@@ -372,7 +723,7 @@ QString functionText(const Procedure &procedure, const QString &name, const Func
 // The series runs every call's statements in one block of its own, so the
 // calls share one subtransaction. When a call fails, all are taken back and
 // the calls before it run again without it; the caller goes on from it.
-QString seriesText(const Procedure &procedure, const QString &name, const FunctionParts &parts)
+QString seriesText(const Procedure &procedure, const QString &name, const FunctionParts &parts, const QString &bulk = {})
 {
     if (procedure.parameterCount == 0)
         return {};
@@ -386,11 +737,11 @@ QString seriesText(const Procedure &procedure, const QString &name, const Functi
     }
     return createFunction(name, parameters, QStringLiteral("INTEGER"),
                           QStringLiteral("DECLARE\nzq_n INTEGER := COALESCE(ARRAY_LENGTH(%1, 1), 0);\nzq_last INTEGER := zq_n;\n"
-                                         "zq_k INTEGER := 0;\nBEGIN\nLOOP\nBEGIN\nFOR zq_i IN 1 .. zq_last LOOP\nzq_k := zq_i;\n"
+                                         "zq_k INTEGER := 0;\nBEGIN\n%5LOOP\nBEGIN\nFOR zq_i IN 1 .. zq_last LOOP\nzq_k := zq_i;\n"
                                          "DECLARE\n%2%3BEGIN\n%4END;\nEND LOOP;\nRETURN zq_last;\n"
                                          "EXCEPTION WHEN OTHERS THEN\nIF zq_k <= 1 THEN\nRETURN 0;\nEND IF;\nEND;\n"
                                          "zq_last := zq_k - 1;\nEND LOOP;\nEND\n")
-                              .arg(variableName(0), arguments, parts.declarations, parts.body));
+                              .arg(variableName(0), arguments, parts.declarations, parts.body, bulk));
 }
 
 } // namespace
@@ -415,7 +766,23 @@ void installPgFunction(Database &db, const Procedure &procedure, qint64 version)
     const auto parts = functionParts(connection, procedure);
     if (!parts || !connection.command(functionText(procedure, pgFunctionName(version), *parts)))
         return;
-    const QString series = seriesText(procedure, pgSeriesFunctionName(version), *parts);
+    const QString name = pgSeriesFunctionName(version);
+    {
+        // The series with its set-based attempt where there is one; what fails here only leaves it out.
+        Guard attempt(connection);
+        QString bulk;
+        try {
+            bulk = attempt.usable() ? bulkBlock(db, connection, procedure, version) : QString();
+        } catch (const SqlError &) {
+            bulk.clear();
+        }
+        if (!bulk.isEmpty() && connection.command(seriesText(procedure, name, *parts, bulk))) {
+            attempt.keep();
+            guard.keep();
+            return;
+        }
+    }
+    const QString series = seriesText(procedure, name, *parts);
     if (series.isEmpty() || connection.command(series))
         guard.keep();
 }

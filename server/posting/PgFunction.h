@@ -20,7 +20,9 @@ namespace server::posting {
 // The function's name for a version of a stored text.
 QString pgFunctionName(qint64 version);
 // Its companion that runs it for a series of argument lists (one array per
-// parameter) and stops at the first call it hands back.
+// parameter) and stops at the first call it hands back. Where the calls cannot
+// see each other's rows it first tries the whole series set-based, each
+// statement once for all the calls.
 QString pgSeriesFunctionName(qint64 version);
 
 // Creates the function for the procedure in the current transaction, so that

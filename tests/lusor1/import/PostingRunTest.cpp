@@ -216,6 +216,75 @@ TEST_F(PostingRunTest, RefusedDocumentsAmidASeriesAreTakenBackAloneAndTheOthersP
     expectConsistent();
 }
 
+// On PostgreSQL a series of documents is posted set-based, each statement
+// once for the whole series: every document must come out as its call alone
+// writes it, rows in the same order, and the headers' keys drawn in the
+// documents' order.
+TEST_F(PostingRunTest, ASeriesPostedSetBasedWritesEachDocumentAsItsCallAloneDoes)
+{
+    if (!db().isPostgres())
+        GTEST_SKIP() << "the set-based series is PostgreSQL's";
+    const auto documents = bufferedDocuments().mid(0, 40);
+    const PostingRunSetup s = setup(0);
+    const auto argumentsOf = [&s](const BufferedDocument &d, qint64 transaction) {
+        return QVariantList{d.id, s.firm, s.source, s.schema, transaction, s.today, s.year, s.period, s.workDate, 0};
+    };
+    // Every staged row of the documents, keys and the transaction left out, in key order.
+    const auto staged = [this] {
+        QStringList rows;
+        const auto cells = [](const platform::sql::Rows &r, int row, const QStringList &skipped) {
+            QStringList out;
+            for (int c = 0; c < r.columns.size(); ++c)
+                if (!skipped.contains(r.columns[c].toUpper()))
+                    out << r.columns[c] + QLatin1Char('=') + r.rows[row][c].toString();
+            return out.join(QLatin1Char('|'));
+        };
+        const auto headers = db().select(QStringLiteral("SELECT * FROM QJ_NAG_DOK ORDER BY ID_NAG_DOK"));
+        for (int h = 0; h < headers.size(); ++h) {
+            const QVariant key = headers.rows[h][headers.columnIndex(QStringLiteral("ID_NAG_DOK"))];
+            rows << cells(headers, h, {QStringLiteral("ID_NAG_DOK"), QStringLiteral("ID_TRANSAKCJI")});
+            for (const char *table : {"QJ_POZ_DOK", "QJ_VAT"}) {
+                const QString name = QLatin1String(table);
+                const auto lines = db().select(QStringLiteral("SELECT * FROM %1 WHERE ID_NAG_DOK = ? ORDER BY %2")
+                                                   .arg(name, name == QLatin1String("QJ_VAT") ? QStringLiteral("ID_VAT") : QStringLiteral("ID_POZ_DOK")),
+                                               {key});
+                for (int l = 0; l < lines.size(); ++l)
+                    rows << QStringLiteral("  ") + cells(lines, l, {QStringLiteral("ID_NAG_DOK"), QStringLiteral("ID_POZ_DOK"), QStringLiteral("ID_VAT")});
+            }
+        }
+        return rows;
+    };
+    QStringList alone;
+    {
+        platform::sql::Transaction work(db());
+        const qint64 transaction = newTransaction();
+        for (const auto &d : documents)
+            db().call(s.procedure, argumentsOf(d, transaction));
+        alone = staged();
+    } // rolled back
+    ASSERT_EQ(stagedCount(), 0);
+    ASSERT_GT(alone.size(), documents.size());
+    QStringList inSeries;
+    {
+        platform::sql::Transaction work(db());
+        const qint64 transaction = newTransaction();
+        QList<QVariantList> calls;
+        for (const auto &d : documents)
+            calls << argumentsOf(d, transaction);
+        ASSERT_EQ(db().callSeries(s.procedure, calls), documents.size());
+        inSeries = staged();
+        work.commit();
+    }
+    EXPECT_EQ(stagedCount(), documents.size());
+    EXPECT_EQ(inSeries, alone);
+    // The series went set-based: its table of calls was made and kept.
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM ZQ_PROCEDURA WHERE UPPER(NAZWA) = UPPER(?) "
+                                    "AND TO_REGCLASS('pg_temp.zq_b_' || CAST(WERSJA AS TEXT)) IS NOT NULL"),
+                     {s.procedure})
+                  .toInt(),
+              1);
+}
+
 // After a transfer into the ledger the staging tables are empty, also to the
 // planner once vacuumed; a run that fills them brings the planner up to date,
 // so that the checks of each new row do not read the tables whole.

@@ -529,3 +529,69 @@ TEST_F(StoredProcedureTest, ASeriesOfCallsStopsAtTheFirstHandedBackAndKeepsTheCa
     // The server's own procedures are called one by one.
     EXPECT_EQ(db().callSeries(QStringLiteral("ZQ_ProceduraIstnieje"), {{name}}), -1);
 }
+
+// A series may run each statement once for all its calls (set-based); it must
+// still give each call what it would get alone: IF and ELSE decided per call,
+// a key returned to the call that wrote it, and a call that reads what the
+// calls before it wrote (directly or through a function) sees it, so such a
+// procedure never goes set-based.
+TEST_F(StoredProcedureTest, ASeriesGivesEachCallWhatItWouldGetAlone)
+{
+    if (!db().isPostgres())
+        GTEST_SKIP() << "the series road is PostgreSQL's";
+    db().exec(QStringLiteral("CREATE FUNCTION ZQ_TEST_ILE(D INTEGER) RETURNS BIGINT LANGUAGE sql STABLE AS "
+                             "'SELECT COUNT(*) FROM ZQ_TEST_POZ WHERE DOK = D'"));
+    const server::schema::Table headers{"ZQ_TEST_NAG", {server::schema::id("ID"), server::schema::integer("DOK")}};
+    for (const QString &sql : headers.createSql(db().engine()))
+        db().exec(sql);
+    const QString plain = QStringLiteral("SELECT DOK, OPIS, KWOTA FROM ZQ_TEST_POZ ORDER BY ID");
+    // Each header with its line, the keys counted from the series' first.
+    const QString keys = QStringLiteral("SELECT N.DOK, P.OPIS, N.ID - (SELECT MIN(ID) FROM ZQ_TEST_NAG) FROM ZQ_TEST_NAG N "
+                                        "JOIN ZQ_TEST_POZ P ON CAST(P.KWOTA AS INTEGER) = N.ID AND P.DOK = N.DOK - N.DOK / 10 * 10 ORDER BY N.ID");
+    const struct {
+        const char *name;
+        const char *body; // of ZQ_TEST_S (@dok INTEGER, @kwota NUMERIC(15,2)) with DECLARE @ile INTEGER, @id INTEGER
+        bool setBased;
+        QString query;     // DOK|OPIS|KWOTA after the calls (1, 2.00), (1, 20.00), (2, 7.00)
+        QStringList rows;
+    } cases[] = {
+        {"IF and ELSE, the condition through the server",
+         "IF @kwota * 2 > 10 THEN\nINSERT INTO ZQ_TEST_POZ (DOK, OPIS, KWOTA) VALUES (@dok, 'duża', @kwota);\nELSE\n"
+         "INSERT INTO ZQ_TEST_POZ (DOK, OPIS, KWOTA) SELECT @dok, 'mała', @kwota;\nEND IF;",
+         true, QStringLiteral("SELECT DOK, OPIS, KWOTA FROM ZQ_TEST_POZ ORDER BY DOK, KWOTA"),
+         {QStringLiteral("1|mała|2.00"), QStringLiteral("1|duża|20.00"), QStringLiteral("2|duża|7.00")}},
+        {"a key returned into a variable, keys in the calls' order",
+         "INSERT INTO ZQ_TEST_NAG (DOK) VALUES (@dok) RETURNING ID;\n"
+         "INSERT INTO ZQ_TEST_POZ (DOK, OPIS, KWOTA) VALUES (@dok, 'po', @id);",
+         true, keys, {QStringLiteral("1|po|0.00"), QStringLiteral("1|po|1.00"), QStringLiteral("2|po|2.00")}},
+        {"keys of one table drawn in two places stay in the calls' order",
+         "IF @kwota > 5 THEN\nINSERT INTO ZQ_TEST_NAG (DOK) VALUES (@dok) RETURNING ID;\nELSE\n"
+         "INSERT INTO ZQ_TEST_NAG (DOK) VALUES (@dok + 10) RETURNING ID;\nEND IF;\n"
+         "INSERT INTO ZQ_TEST_POZ (DOK, OPIS, KWOTA) VALUES (@dok, 'po', @id);",
+         false, keys, {QStringLiteral("11|po|0.00"), QStringLiteral("1|po|1.00"), QStringLiteral("2|po|2.00")}},
+        {"the calls before read straight",
+         "SELECT COUNT(*) AS ILE FROM ZQ_TEST_POZ WHERE DOK = @dok;\n"
+         "INSERT INTO ZQ_TEST_POZ (DOK, OPIS, KWOTA) VALUES (@dok, CAST(@ile AS TEXT), @kwota);",
+         false, plain, {QStringLiteral("1|0|2.00"), QStringLiteral("1|1|20.00"), QStringLiteral("2|0|7.00")}},
+        {"the calls before read through a function",
+         "INSERT INTO ZQ_TEST_POZ (DOK, OPIS, KWOTA) SELECT @dok, CAST(ZQ_TEST_ILE(@dok) AS TEXT), @kwota;",
+         false, plain, {QStringLiteral("1|0|2.00"), QStringLiteral("1|1|20.00"), QStringLiteral("2|0|7.00")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        create(QStringLiteral("CREATE PROCEDURE ZQ_TEST_S (@dok INTEGER, @kwota NUMERIC(15,2)) AS\nDECLARE @ile INTEGER, @id INTEGER;\n%1")
+                   .arg(QString::fromUtf8(c.body)));
+        db().exec(QStringLiteral("DELETE FROM ZQ_TEST_POZ"));
+        db().exec(QStringLiteral("DELETE FROM ZQ_TEST_NAG"));
+        platform::sql::Transaction work(db());
+        EXPECT_EQ(db().callSeries(QStringLiteral("ZQ_TEST_S"), {{1, QStringLiteral("2.00")}, {1, QStringLiteral("20.00")}, {2, 7}}), 3);
+        EXPECT_EQ(lines(db().select(c.query)), c.rows);
+        // The set-based attempt keeps its table of calls only where it did the series.
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM ZQ_PROCEDURA WHERE NAZWA = 'ZQ_TEST_S' "
+                                             "AND TO_REGCLASS('pg_temp.zq_b_' || CAST(WERSJA AS TEXT)) IS NOT NULL"))
+                      .toInt(),
+                  c.setBased ? 1 : 0);
+        work.commit();
+        server::posting::ProcedureStore::drop(db(), QStringLiteral("ZQ_TEST_S"));
+    }
+}
