@@ -153,11 +153,26 @@ QString quickCondition(const Procedure &procedure, const Statement::QuickTest &t
     return QStringLiteral("(%1 IS NOT NULL AND CAST(%1 AS TEXT) %2 %3)").arg(name, op, platform::sql::sqlLiteral(literal));
 }
 
+// The variables some statement reads (or hands to a call).
+void readVariables(const std::vector<Statement> &statements, QSet<int> &read)
+{
+    for (const Statement &s : statements) {
+        for (int index : s.sql.binds)
+            read.insert(index);
+        if (s.quick)
+            read.insert(s.quick->variable);
+        for (const Statement::Argument &a : s.arguments)
+            read.insert(a.variable);
+        readVariables(s.thenBranch, read);
+        readVariables(s.elseBranch, read);
+    }
+}
+
 class Writer {
 public:
     Writer(PgConnection &connection, const Procedure &procedure) : m_connection(connection), m_procedure(procedure)
     {
-        readVariables(procedure.body);
+        readVariables(procedure.body, m_read);
     }
 
     // False when a statement has no faithful PL/pgSQL form.
@@ -266,21 +281,6 @@ private:
         return name;
     }
 
-    // The variables some statement reads (or hands to a call).
-    void readVariables(const std::vector<Statement> &statements)
-    {
-        for (const Statement &s : statements) {
-            for (int index : s.sql.binds)
-                m_read.insert(index);
-            if (s.quick)
-                m_read.insert(s.quick->variable);
-            for (const Statement::Argument &a : s.arguments)
-                m_read.insert(a.variable);
-            readVariables(s.thenBranch);
-            readVariables(s.elseBranch);
-        }
-    }
-
     PgConnection &m_connection;
     const Procedure &m_procedure;
     QStringList m_records;
@@ -310,6 +310,7 @@ public:
     BulkWriter(Database &db, PgConnection &connection, const Procedure &procedure, QString table)
         : m_db(db), m_connection(connection), m_procedure(procedure), m_table(std::move(table))
     {
+        readVariables(procedure.body, m_read);
     }
 
     // False when a statement has no set-based form here.
@@ -429,6 +430,8 @@ private:
             if (names.contains(c.name))
                 return false;
             names.insert(c.name);
+            if (!m_read.contains(index) && cannotFail(c.type, m_procedure.variables[size_t(index)].type))
+                continue; // a value nothing reads, and its assignment cannot fail
             assignments << QStringLiteral("%1 = %2").arg(bulkColumn(index), assigned(QStringLiteral("zq_x.zq_x%1").arg(i), c.type,
                                                                                        m_procedure.variables[size_t(index)].type));
         }
@@ -438,6 +441,10 @@ private:
                                   "WHERE zq_t.zq_i = zq_d.zq_i AND NUM_NONNULLS(zq_x) >= 0%6;\n")
                        .arg(m_table, assignments.join(QStringLiteral(", ")), from(), sqlOf(s.sql), aliases.join(QStringLiteral(", ")),
                             also(active));
+        } else if (!names.isEmpty()) { // only values nothing reads: computed all the same, for their faults
+            out += QStringLiteral("PERFORM 1 FROM %1 CROSS JOIN LATERAL (SELECT * FROM (\n%2\n) AS zq_q LIMIT 1) AS zq_x "
+                                  "WHERE NUM_NONNULLS(zq_x) >= 0%3;\n")
+                       .arg(from(), sqlOf(s.sql), also(active));
         } else if (s.isQuery) {
             out += QStringLiteral("IF EXISTS (SELECT 1 FROM %1 CROSS JOIN LATERAL (\n%2\n) AS zq_x WHERE NUM_NONNULLS(zq_x) >= 0%3) THEN\n"
                                   "RAISE EXCEPTION 'zq: one call at a time';\nEND IF;\n")
@@ -551,6 +558,7 @@ private:
     PgConnection &m_connection;
     const Procedure &m_procedure;
     QString m_table;
+    QSet<int> m_read;
     int m_conditions = 0;
     QSet<QString> m_words, m_written, m_keyed;
     QHash<QString, int> m_inserts; // per table written

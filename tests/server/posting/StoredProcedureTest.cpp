@@ -532,7 +532,8 @@ TEST_F(StoredProcedureTest, ASeriesOfCallsStopsAtTheFirstHandedBackAndKeepsTheCa
 
 // A series may run each statement once for all its calls (set-based); it must
 // still give each call what it would get alone: IF and ELSE decided per call,
-// a key returned to the call that wrote it, and a call that reads what the
+// a key returned to the call that wrote it, a fault where the call alone
+// meets it (the series stops there), and a call that reads what the
 // calls before it wrote (directly or through a function) sees it, so such a
 // procedure never goes set-based.
 TEST_F(StoredProcedureTest, ASeriesGivesEachCallWhatItWouldGetAlone)
@@ -554,6 +555,7 @@ TEST_F(StoredProcedureTest, ASeriesGivesEachCallWhatItWouldGetAlone)
         bool setBased;
         QString query;     // DOK|OPIS|KWOTA after the calls (1, 2.00), (1, 20.00), (2, 7.00)
         QStringList rows;
+        int done = 3;      // the calls the series did
     } cases[] = {
         {"IF and ELSE, the condition through the server",
          "IF @kwota * 2 > 10 THEN\nINSERT INTO ZQ_TEST_POZ (DOK, OPIS, KWOTA) VALUES (@dok, 'duża', @kwota);\nELSE\n"
@@ -569,6 +571,9 @@ TEST_F(StoredProcedureTest, ASeriesGivesEachCallWhatItWouldGetAlone)
          "INSERT INTO ZQ_TEST_NAG (DOK) VALUES (@dok + 10) RETURNING ID;\nEND IF;\n"
          "INSERT INTO ZQ_TEST_POZ (DOK, OPIS, KWOTA) VALUES (@dok, 'po', @id);",
          false, keys, {QStringLiteral("11|po|0.00"), QStringLiteral("1|po|1.00"), QStringLiteral("2|po|2.00")}},
+        {"a fault in a value nothing reads stops the call as it would alone",
+         "SELECT ZQ_BLAD('za duża') AS ILE WHERE @kwota > 10;\nINSERT INTO ZQ_TEST_POZ (DOK, OPIS, KWOTA) VALUES (@dok, 'a', @kwota);",
+         false, plain, {QStringLiteral("1|a|2.00")}, 1},
         {"the calls before read straight",
          "SELECT COUNT(*) AS ILE FROM ZQ_TEST_POZ WHERE DOK = @dok;\n"
          "INSERT INTO ZQ_TEST_POZ (DOK, OPIS, KWOTA) VALUES (@dok, CAST(@ile AS TEXT), @kwota);",
@@ -584,7 +589,7 @@ TEST_F(StoredProcedureTest, ASeriesGivesEachCallWhatItWouldGetAlone)
         db().exec(QStringLiteral("DELETE FROM ZQ_TEST_POZ"));
         db().exec(QStringLiteral("DELETE FROM ZQ_TEST_NAG"));
         platform::sql::Transaction work(db());
-        EXPECT_EQ(db().callSeries(QStringLiteral("ZQ_TEST_S"), {{1, QStringLiteral("2.00")}, {1, QStringLiteral("20.00")}, {2, 7}}), 3);
+        EXPECT_EQ(db().callSeries(QStringLiteral("ZQ_TEST_S"), {{1, QStringLiteral("2.00")}, {1, QStringLiteral("20.00")}, {2, 7}}), c.done);
         EXPECT_EQ(lines(db().select(c.query)), c.rows);
         // The set-based attempt keeps its table of calls only where it did the series.
         EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM ZQ_PROCEDURA WHERE NAZWA = 'ZQ_TEST_S' "
