@@ -93,17 +93,39 @@ bool cannotFail(unsigned source, const VariableType &type)
     return false;
 }
 
+// The text's tokens, comments left out; nullopt when it does not read to its end.
+std::optional<std::vector<platform::sql::SqlToken>> significantTokens(const QString &sql)
+{
+    const platform::sql::SqlScan scan = platform::sql::scanSql(sql);
+    if (!scan.ok())
+        return std::nullopt;
+    std::vector<platform::sql::SqlToken> tokens;
+    for (const platform::sql::SqlToken &t : scan.tokens)
+        if (!t.is(platform::sql::SqlToken::Comment))
+            tokens.push_back(t);
+    return tokens;
+}
+
+// A name token's name upper-cased (a quoted one without its quotes); empty for any other token.
+QString upperName(const QString &sql, const platform::sql::SqlToken &t)
+{
+    if (t.is(platform::sql::SqlToken::Word))
+        return platform::sql::tokenText(sql, t).toUpper();
+    if (t.is(platform::sql::SqlToken::QuotedName))
+        return platform::sql::unquoted(sql, t).toUpper();
+    return {};
+}
+
 // "INSERT … VALUES (…) RETURNING …" of one row: PL/pgSQL reads its row
 // straight, without a common table expression around it.
 bool isSingleRowInsert(const QString &sql)
 {
-    const platform::sql::SqlScan scan = platform::sql::scanSql(sql);
-    if (!scan.ok())
+    const auto tokens = significantTokens(sql);
+    if (!tokens)
         return false;
-    std::vector<QString> words; // the significant tokens, key words upper-cased
-    for (const platform::sql::SqlToken &t : scan.tokens)
-        if (!t.is(platform::sql::SqlToken::Comment))
-            words.push_back(t.is(platform::sql::SqlToken::Word) ? platform::sql::tokenText(sql, t).toUpper() : platform::sql::tokenText(sql, t));
+    std::vector<QString> words; // key words upper-cased
+    for (const platform::sql::SqlToken &t : *tokens)
+        words.push_back(t.is(platform::sql::SqlToken::Word) ? platform::sql::tokenText(sql, t).toUpper() : platform::sql::tokenText(sql, t));
     if (words.empty() || words.front() != QLatin1String("INSERT"))
         return false;
     // VALUES at the top level, one parenthesised row after it, RETURNING straight after that.
@@ -168,9 +190,28 @@ void readVariables(const std::vector<Statement> &statements, QSet<int> &read)
     }
 }
 
+// The statements' result columns as the server plans them, each asked once
+// for both forms of a procedure's function.
+class Descriptions {
+public:
+    explicit Descriptions(PgConnection &connection) : m_connection(connection) {}
+    // nullopt when the statement does not prepare (which spoils an open transaction).
+    std::optional<QList<PgColumn>> of(const Statement &s)
+    {
+        auto it = m_columns.find(s.index);
+        if (it == m_columns.end())
+            it = m_columns.insert(s.index, m_connection.describe(substituted(s.sql, [](int i) { return QStringLiteral("$%1").arg(i + 1); })));
+        return *it;
+    }
+
+private:
+    PgConnection &m_connection;
+    QHash<int, std::optional<QList<PgColumn>>> m_columns;
+};
+
 class Writer {
 public:
-    Writer(PgConnection &connection, const Procedure &procedure) : m_connection(connection), m_procedure(procedure)
+    Writer(Descriptions &descriptions, const Procedure &procedure) : m_descriptions(descriptions), m_procedure(procedure)
     {
         readVariables(procedure.body, m_read);
     }
@@ -236,7 +277,7 @@ private:
             out += sql + QStringLiteral("\n;\n");
             return true;
         }
-        const auto columns = m_connection.describe(substituted(s.sql, [](int i) { return QStringLiteral("$%1").arg(i + 1); }));
+        const auto columns = m_descriptions.of(s);
         if (!columns)
             return false;
         // The first row's columns go to the declared variables of their names.
@@ -281,7 +322,7 @@ private:
         return name;
     }
 
-    PgConnection &m_connection;
+    Descriptions &m_descriptions;
     const Procedure &m_procedure;
     QStringList m_records;
     QSet<int> m_read;
@@ -307,8 +348,8 @@ bool alwaysHandsBack(const std::vector<Statement> &body)
 // one, which then find the same rows and errors as before.
 class BulkWriter {
 public:
-    BulkWriter(Database &db, PgConnection &connection, const Procedure &procedure, QString table)
-        : m_db(db), m_connection(connection), m_procedure(procedure), m_table(std::move(table))
+    BulkWriter(Database &db, Descriptions &descriptions, const Procedure &procedure, QString table)
+        : m_db(db), m_descriptions(descriptions), m_procedure(procedure), m_table(std::move(table))
     {
         readVariables(procedure.body, m_read);
     }
@@ -335,7 +376,7 @@ public:
         return std::all_of(m_keyed.begin(), m_keyed.end(), [this](const QString &table) { return m_inserts.value(table) == 1; });
     }
     const QSet<QString> &words() const { return m_words; }
-    const QSet<QString> &written() const { return m_written; }
+    QSet<QString> written() const { return QSet<QString>(m_inserts.keyBegin(), m_inserts.keyEnd()); }
 
 private:
     QString from() const { return m_table + QStringLiteral(" AS zq_d"); }
@@ -355,20 +396,16 @@ private:
 
     // The names a statement's text reads, upper-cased; skip: the index among
     // its tokens (comments aside) of one to leave out, an INSERT's target.
-    void collectWords(const QString &sql, int skip = -1)
+    // False when the text does not read to its end: no table is known not to be named.
+    bool collectWords(const QString &sql, int skip = -1)
     {
-        const platform::sql::SqlScan scan = platform::sql::scanSql(sql);
-        if (!scan.ok())
-            m_words.insert(QStringLiteral("?")); // unread text: no table is known not to be named
-        int index = -1;
-        for (const platform::sql::SqlToken &t : scan.tokens) {
-            if (t.is(platform::sql::SqlToken::Comment) || ++index == skip)
-                continue;
-            if (t.is(platform::sql::SqlToken::Word))
-                m_words.insert(platform::sql::tokenText(sql, t).toUpper());
-            else if (t.is(platform::sql::SqlToken::QuotedName))
-                m_words.insert(platform::sql::unquoted(sql, t).toUpper());
-        }
+        const auto tokens = significantTokens(sql);
+        if (!tokens)
+            return false;
+        for (size_t i = 0; i < tokens->size(); ++i)
+            if (const QString name = upperName(sql, (*tokens)[i]); int(i) != skip && !name.isEmpty())
+                m_words.insert(name);
+        return true;
     }
 
     bool statement(const Statement &s, const QString &active, QString &out)
@@ -386,7 +423,8 @@ private:
                 }
             } else {
                 condition = QStringLiteral("(%1\n) = 1").arg(sqlOf(s.sql));
-                collectWords(s.sql.sql);
+                if (!collectWords(s.sql.sql))
+                    return false;
             }
             // Decided once where the IF is reached, as a call decides it; NULL where it is not.
             const int n = ++m_conditions;
@@ -415,10 +453,9 @@ private:
     // that assigns none and returns a row is handed back.
     bool query(const Statement &s, const QString &active, QString &out)
     {
-        const auto columns = m_connection.describe(substituted(s.sql, [](int i) { return QStringLiteral("$%1").arg(i + 1); }));
-        if (!columns)
+        const auto columns = m_descriptions.of(s);
+        if (!columns || !collectWords(s.sql.sql))
             return false;
-        collectWords(s.sql.sql);
         QStringList aliases, assignments;
         QSet<QString> names;
         for (int i = 0; i < columns->size(); ++i) {
@@ -457,13 +494,10 @@ private:
     bool insert(const Statement &s, const QString &active, QString &out)
     {
         const QString sql = sqlOf(s.sql);
-        const platform::sql::SqlScan scan = platform::sql::scanSql(sql);
-        if (!scan.ok())
+        auto tokens = significantTokens(sql);
+        if (!tokens || !collectWords(s.sql.sql, 2))
             return false;
-        std::vector<platform::sql::SqlToken> t;
-        for (const platform::sql::SqlToken &token : scan.tokens)
-            if (!token.is(platform::sql::SqlToken::Comment))
-                t.push_back(token);
+        std::vector<platform::sql::SqlToken> &t = *tokens;
         while (!t.empty() && platform::sql::tokenText(sql, t.back()) == QLatin1String(";"))
             t.pop_back();
         auto text = [&](size_t i) { return i < t.size() ? platform::sql::tokenText(sql, t[i]).toUpper() : QString(); };
@@ -492,8 +526,6 @@ private:
             else if (text(i) != QLatin1String(","))
                 return false;
         }
-        collectWords(s.sql.sql, 2);
-        m_written.insert(target.toUpper());
         ++m_inserts[target.toUpper()];
 
         if (text(columnsEnd + 1) == QLatin1String("VALUES")) {
@@ -517,7 +549,7 @@ private:
                 || !t[rest + 1].is(platform::sql::SqlToken::Word))
                 return false;
             const QString key = platform::sql::tokenText(sql, t[rest + 1]);
-            const auto described = m_connection.describe(substituted(s.sql, [](int i) { return QStringLiteral("$%1").arg(i + 1); }));
+            const auto described = m_descriptions.of(s);
             if (!described || described->size() != 1)
                 return false;
             const int index = m_procedure.variableIndex(described->first().name);
@@ -555,13 +587,13 @@ private:
     }
 
     Database &m_db;
-    PgConnection &m_connection;
+    Descriptions &m_descriptions;
     const Procedure &m_procedure;
     QString m_table;
     QSet<int> m_read;
     int m_conditions = 0;
-    QSet<QString> m_words, m_written, m_keyed;
-    QHash<QString, int> m_inserts; // per table written
+    QSet<QString> m_words, m_keyed;
+    QHash<QString, int> m_inserts; // the INSERTs per table written
 };
 
 QString arrayLiteral(const QVariantList &values);
@@ -574,7 +606,7 @@ bool callsApart(Database &db, const QSet<QString> &words, const QSet<QString> &w
 {
     static const QSet<QString> drawing{QStringLiteral("NEXTVAL"), QStringLiteral("SETVAL"), QStringLiteral("CURRVAL"),
                                        QStringLiteral("LASTVAL"), QStringLiteral("RANDOM"), QStringLiteral("CLOCK_TIMESTAMP"),
-                                       QStringLiteral("TIMEOFDAY"), QStringLiteral("?")};
+                                       QStringLiteral("TIMEOFDAY")};
     static const QSet<QString> writing{QStringLiteral("INSERT"), QStringLiteral("UPDATE"), QStringLiteral("DELETE"), QStringLiteral("MERGE"),
                                        QStringLiteral("TRUNCATE"), QStringLiteral("EXECUTE"), QStringLiteral("COPY")};
     QSet<QString> reached = words, looked;
@@ -592,14 +624,13 @@ bool callsApart(Database &db, const QSet<QString> &words, const QSet<QString> &w
         frontier.clear();
         for (const QVariantList &row : definitions.rows) {
             const QString text = row.value(0).toString();
-            const platform::sql::SqlScan scan = platform::sql::scanSql(text);
-            if (!scan.ok())
+            const auto tokens = significantTokens(text);
+            if (!tokens)
                 return false;
-            for (const platform::sql::SqlToken &t : scan.tokens) {
-                if (!t.is(platform::sql::SqlToken::Word) && !t.is(platform::sql::SqlToken::QuotedName))
+            for (const platform::sql::SqlToken &t : *tokens) {
+                const QString word = upperName(text, t);
+                if (word.isEmpty())
                     continue;
-                const QString word = (t.is(platform::sql::SqlToken::Word) ? platform::sql::tokenText(text, t)
-                                                                          : platform::sql::unquoted(text, t)).toUpper();
                 if (writing.contains(word))
                     return false;
                 reached.insert(word);
@@ -625,12 +656,12 @@ bool callsApart(Database &db, const QSet<QString> &words, const QSet<QString> &w
 
 // The series' set-based attempt, to run before its calls one by one; empty
 // where the procedure has no set-based form. Throws SqlError.
-QString bulkBlock(Database &db, PgConnection &connection, const Procedure &procedure, qint64 version)
+QString bulkBlock(Database &db, Descriptions &descriptions, const Procedure &procedure, qint64 version)
 {
     if (procedure.parameterCount == 0)
         return {};
     const QString table = QStringLiteral("zq_b_%1").arg(version);
-    BulkWriter writer(db, connection, procedure, table);
+    BulkWriter writer(db, descriptions, procedure, table);
     QString body;
     if (!writer.block(procedure.body, QString(), body) || !writer.keysInCallOrder() || !callsApart(db, writer.words(), writer.written()))
         return {};
@@ -691,11 +722,11 @@ struct FunctionParts {
     QString body;
 };
 
-std::optional<FunctionParts> functionParts(PgConnection &connection, const Procedure &procedure)
+std::optional<FunctionParts> functionParts(Descriptions &descriptions, const Procedure &procedure)
 {
     if (alwaysHandsBack(procedure.body))
         return std::nullopt;
-    Writer writer(connection, procedure);
+    Writer writer(descriptions, procedure);
     FunctionParts parts;
     if (!writer.block(procedure.body, parts.body))
         return std::nullopt;
@@ -730,7 +761,8 @@ QString functionText(const Procedure &procedure, const QString &name, const Func
 
 // The series runs every call's statements in one block of its own, so the
 // calls share one subtransaction. When a call fails, all are taken back and
-// the calls before it run again without it; the caller goes on from it.
+// the calls before it run again without it; the caller goes on from it. The
+// set-based attempt (bulk), where there is one, comes first.
 QString seriesText(const Procedure &procedure, const QString &name, const FunctionParts &parts, const QString &bulk = {})
 {
     if (procedure.parameterCount == 0)
@@ -759,7 +791,8 @@ QString pgFunctionText(Database &db, const Procedure &procedure, const QString &
     PgConnection connection(db);
     if (!connection.isValid())
         return {};
-    const auto parts = functionParts(connection, procedure);
+    Descriptions descriptions(connection);
+    const auto parts = functionParts(descriptions, procedure);
     return parts ? functionText(procedure, name, *parts) : QString();
 }
 
@@ -771,7 +804,8 @@ void installPgFunction(Database &db, const Procedure &procedure, qint64 version)
     Guard guard(connection);
     if (!guard.usable())
         return;
-    const auto parts = functionParts(connection, procedure);
+    Descriptions descriptions(connection);
+    const auto parts = functionParts(descriptions, procedure);
     if (!parts || !connection.command(functionText(procedure, pgFunctionName(version), *parts)))
         return;
     const QString name = pgSeriesFunctionName(version);
@@ -780,7 +814,7 @@ void installPgFunction(Database &db, const Procedure &procedure, qint64 version)
         Guard attempt(connection);
         QString bulk;
         try {
-            bulk = attempt.usable() ? bulkBlock(db, connection, procedure, version) : QString();
+            bulk = attempt.usable() ? bulkBlock(db, descriptions, procedure, version) : QString();
         } catch (const SqlError &) {
             bulk.clear();
         }
