@@ -1,8 +1,10 @@
 #include "PasswordHash.h"
 
-#include <QCryptographicHash>
-#include <QPasswordDigestor>
 #include <QRandomGenerator>
+
+#include <openssl/evp.h>
+
+#include <stdexcept>
 
 namespace platform::settings {
 
@@ -10,10 +12,18 @@ namespace {
 constexpr int kIterations = 120000;
 constexpr int kKeyLength = 32;
 
+// libcrypto's PBKDF2 is several times faster than a loop of Qt's HMAC, and
+// every opening of an exchange file pays for one.
 QByteArray derive(const QString &password, const QByteArray &salt, int iterations)
 {
-    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, iterations,
-                                              kKeyLength);
+    const QByteArray secret = password.toUtf8();
+    QByteArray key(kKeyLength, Qt::Uninitialized);
+    if (PKCS5_PBKDF2_HMAC(secret.constData(), int(secret.size()), reinterpret_cast<const unsigned char *>(salt.constData()),
+                          int(salt.size()), iterations, EVP_sha256(), kKeyLength,
+                          reinterpret_cast<unsigned char *>(key.data()))
+        != 1)
+        throw std::runtime_error("PBKDF2 failed");
+    return key;
 }
 } // namespace
 

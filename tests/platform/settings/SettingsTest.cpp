@@ -48,3 +48,20 @@ TEST(SettingsTest, PasswordsAreKeptOnlyAsSaltedHashes)
     EXPECT_FALSE(verifyPassword(QString(), stored));
     EXPECT_FALSE(verifyPassword(QStringLiteral("x"), QStringLiteral("x")));
 }
+
+// Hashes already kept in settings and exchange files must go on verifying.
+TEST(SettingsTest, HashesStoredEarlierStillVerify)
+{
+    const struct {
+        const char *password;
+        const char *stored;
+    } cases[] = {
+        // PBKDF2-HMAC-SHA256 of "passwd" salted "salt", one round (RFC 7914, first 32 bytes)
+        {"passwd", "pbkdf2-sha256$1$c2FsdA==$VawEblbjCJ/sFpHCJUS2BflBhSFt3gRl5oudV8INrLw="},
+        {"Tajne hasło", "pbkdf2-sha256$120000$MDEyMzQ1Njc4OWFiY2RlZg==$LBXIct2FXVRiJwngiXp6ghP2QwlgWWnp7ejp0tL5Mqc="},
+    };
+    for (const auto &c : cases) {
+        EXPECT_TRUE(verifyPassword(QString::fromUtf8(c.password), QString::fromLatin1(c.stored))) << c.password;
+        EXPECT_FALSE(verifyPassword(QString::fromUtf8(c.password) + QLatin1Char('!'), QString::fromLatin1(c.stored)));
+    }
+}
