@@ -6,7 +6,9 @@
 #include "lusor1/common/Exports.h"
 #include "lusor1/common/LibraryFrame.h"
 #include "platform/files/ExchangeFile.h"
+#include "platform/sql/BatchInsert.h"
 #include "platform/sql/Database.h"
+#include "platform/sql/RowStatement.h"
 #include "platform/sql/SqlError.h"
 #include "platform/text/Date.h"
 #include "platform/ui/Dialogs.h"
@@ -125,74 +127,41 @@ class RowInsert {
 public:
     static constexpr int kBatch = 50;
 
-    explicit RowInsert(const TableCopy &copy) : m_copy(copy)
+    RowInsert(Database &db, const TableCopy &copy)
+        : m_copy(copy), m_one(db, insertOne(copy)), m_batch(db, copy.target, columnsOf(copy), kBatch)
     {
         const ExchangeLayout &layout = copy.layout;
-        QStringList columns;
-        for (const auto &[column, parent] : copy.parents)
-            columns << column;
         for (int i = 0; i < layout.fieldCount(); ++i) {
             const QString &name = layout.field(i).name;
             if (copy.skipped.contains(name))
                 continue;
-            columns << copy.renamed.value(name, name);
             m_fields << i;
             m_kinds << (copy.quoteFree.contains(name) ? QuoteFree
                         : copy.clipped.contains(name) ? Clipped
                         : layout.field(i).type == ExchangeType::Real ? WholeNumber
                                                                       : Plain);
         }
-        const QString row = QLatin1Char('(') + platform::sql::placeholders(columns.size()) + QLatin1Char(')');
-        const QString head = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(copy.target, columns.join(QStringLiteral(", ")));
-        m_sql = head + row;
-        if (!copy.returning.isEmpty())
-            m_sql += QStringLiteral(" RETURNING ") + copy.returning;
-        m_batchSql = head + QStringList(kBatch, row).join(QStringLiteral(", "));
+        m_row.reserve(columnsOf(copy).size());
     }
 
     // The new row's id; the row goes in at once. Throws SqlError.
-    qint64 insert(Database &db, const ExchangeRecord &record, const qint64 (&ids)[ParentCount])
+    qint64 insert(const ExchangeRecord &record, const qint64 (&ids)[ParentCount])
     {
-        QSqlQuery &query = db.prepared(m_sql);
-        QVariantList values;
-        collect(record, ids, values);
-        for (int i = 0; i < values.size(); ++i)
-            query.bindValue(i, values[i]);
-        platform::sql::execPrepared(query);
-        qint64 id = 0;
-        if (!m_copy.returning.isEmpty()) {
-            if (!query.next())
-                throw SqlError(QStringLiteral("Wstawienie do %1 nie zwróciło identyfikatora wiersza.").arg(m_copy.target));
-            id = query.value(0).toLongLong();
-        }
-        query.finish();
-        return id;
+        collect(record, ids);
+        const QVariant id = m_one.run(m_row);
+        if (!m_copy.returning.isEmpty() && id.isNull())
+            throw SqlError(QStringLiteral("Wstawienie do %1 nie zwróciło identyfikatora wiersza.").arg(m_copy.target));
+        return id.toLongLong();
     }
 
     // The row waits for a full batch or flush(). Throws SqlError.
-    void add(Database &db, const ExchangeRecord &record, const qint64 (&ids)[ParentCount])
+    void add(const ExchangeRecord &record, const qint64 (&ids)[ParentCount])
     {
-        collect(record, ids, m_pending);
-        if (++m_pendingRows == kBatch)
-            flush(db);
+        collect(record, ids);
+        m_batch.add(m_row);
     }
 
-    void flush(Database &db)
-    {
-        if (m_pendingRows == 0)
-            return;
-        const int width = int(m_pending.size()) / m_pendingRows;
-        const bool full = m_pendingRows == kBatch;
-        for (int start = 0; start < m_pending.size(); start += full ? int(m_pending.size()) : width) {
-            QSqlQuery &query = db.prepared(full ? m_batchSql : m_sql);
-            for (int i = 0; i < (full ? m_pending.size() : width); ++i)
-                query.bindValue(i, m_pending[start + i]);
-            platform::sql::execPrepared(query);
-            query.finish();
-        }
-        m_pending.clear();
-        m_pendingRows = 0;
-    }
+    void flush() { m_batch.flush(); }
 
     static QString clippedText(const QString &text)
     {
@@ -204,8 +173,10 @@ public:
 
 private:
     enum Kind { Plain, QuoteFree, Clipped, WholeNumber };
-    void collect(const ExchangeRecord &record, const qint64 (&ids)[ParentCount], QVariantList &values) const
+    void collect(const ExchangeRecord &record, const qint64 (&ids)[ParentCount])
     {
+        QVariantList &values = m_row;
+        values.clear();
         for (const auto &[column, parent] : m_copy.parents)
             values << ids[parent];
         for (int i = 0; i < m_fields.size(); ++i) {
@@ -227,13 +198,33 @@ private:
         }
     }
 
+    static QStringList columnsOf(const TableCopy &copy)
+    {
+        QStringList columns;
+        for (const auto &[column, parent] : copy.parents)
+            columns << column;
+        for (const auto &field : copy.layout.fields())
+            if (!copy.skipped.contains(field.name))
+                columns << copy.renamed.value(field.name, field.name);
+        return columns;
+    }
+
+    static QString insertOne(const TableCopy &copy)
+    {
+        const QStringList columns = columnsOf(copy);
+        QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                          .arg(copy.target, columns.join(QStringLiteral(", ")), platform::sql::placeholders(columns.size()));
+        if (!copy.returning.isEmpty())
+            sql += QStringLiteral(" RETURNING ") + copy.returning;
+        return sql;
+    }
+
     const TableCopy &m_copy;
-    QString m_sql;
-    QString m_batchSql;
     QList<int> m_fields;
     QList<Kind> m_kinds;
-    QVariantList m_pending;
-    int m_pendingRows = 0;
+    QVariantList m_row;
+    platform::sql::RowStatement m_one;
+    platform::sql::BatchInsert m_batch;
 };
 
 // Checks every record of the file before anything is written: ids in range,
@@ -367,10 +358,10 @@ public:
                 if (!isNew(copy, record, ids[Batch]))
                     continue;
                 if (copy.makes != ParentCount) {
-                    ids[copy.makes] = insertOf(copy).insert(m_db, record, ids);
+                    ids[copy.makes] = insertOf(copy).insert(record, ids);
                     copyChildren(step, record, ids);
                 } else {
-                    insertOf(copy).add(m_db, record, ids);
+                    insertOf(copy).add(record, ids);
                 }
                 if (isDocuments)
                     report(int(12 + 58 * ++done / documents));
@@ -406,7 +397,7 @@ private:
             reader.start({parentId});
             ExchangeRecord record(*child);
             while (reader.next(record))
-                insertOf(copy).add(m_db, record, ids);
+                insertOf(copy).add(record, ids);
         }
     }
 
@@ -441,15 +432,12 @@ private:
     void flushAll()
     {
         for (auto &[copy, insert] : m_inserts)
-            insert.flush(m_db);
+            insert.flush();
     }
 
     RowInsert &insertOf(const TableCopy &copy)
     {
-        auto it = m_inserts.find(&copy);
-        if (it == m_inserts.end())
-            it = m_inserts.emplace(&copy, RowInsert(copy)).first;
-        return it->second;
+        return m_inserts.try_emplace(&copy, m_db, copy).first->second;
     }
 
     const ExchangeFile &m_file;

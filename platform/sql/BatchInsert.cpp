@@ -1,7 +1,5 @@
 #include "BatchInsert.h"
 
-#include <QSqlError>
-
 #include <utility>
 
 namespace platform::sql {
@@ -56,16 +54,9 @@ void BatchInsert::write(int rows)
         m_db.exec(statement(rows), values); // the last, shorter group runs once
         return;
     }
-    if (!m_full) {
-        // Prepared once for the whole run of full groups.
-        m_full = std::make_unique<QSqlQuery>(m_db.connection());
-        m_full->setForwardOnly(true);
-        if (!m_full->prepare(statement(rows)))
-            throw SqlError(m_full->lastError().text());
-    }
-    for (qsizetype i = 0; i < values.size(); ++i)
-        m_full->bindValue(int(i), values[i]);
-    execPrepared(*m_full);
+    if (!m_full)
+        m_full = std::make_unique<RowStatement>(m_db, statement(rows));
+    m_full->run(values);
 }
 
 } // namespace platform::sql

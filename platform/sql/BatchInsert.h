@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Database.h"
+#include "RowStatement.h"
 
-#include <QSqlQuery>
 #include <QStringList>
 #include <QVariantList>
 
@@ -12,7 +12,7 @@ namespace platform::sql {
 
 // Inserts many rows of one table with bound values, several rows per
 // statement: one round trip for a group of rows instead of one per row. The
-// statements are prepared once per thread and reused. Throws SqlError.
+// statement of a full group is prepared once per inserter. Throws SqlError.
 class BatchInsert {
 public:
     BatchInsert(Database &db, QString table, QStringList columns, int rowsPerStatement = 100);
@@ -36,7 +36,7 @@ private:
     int m_rowsPerStatement;
     QVariantList m_values;
     int m_rows = 0;
-    std::unique_ptr<QSqlQuery> m_full;
+    std::unique_ptr<RowStatement> m_full;
 };
 
 } // namespace platform::sql

@@ -1,0 +1,146 @@
+#include "RowStatement.h"
+
+#include "TypedSql.h"
+
+#include <QDateTime>
+#include <QTime>
+
+#include <sqlite3.h>
+
+#include <utility>
+
+namespace platform::sql {
+
+namespace {
+
+[[noreturn]] void fail(sqlite3 *handle, int code)
+{
+    throw EngineError(QString::fromUtf8(sqlite3_errmsg(handle)), QString::number(code));
+}
+
+// As Qt's SQLite driver binds a value: null texts, byte arrays and dates as
+// NULL, int, bool, unsigned int and long long as integers, double as a real,
+// date-times and times in its ISO form, everything else as its text. The
+// values outlive the step, and the bindings are cleared after it.
+int bindValue(sqlite3_stmt *statement, int index, const QVariant &value)
+{
+    const auto text = [&](const QString &t) {
+        return sqlite3_bind_text16(statement, index, t.constData(), int(t.size() * sizeof(QChar)), SQLITE_STATIC);
+    };
+    if (value.isNull())
+        return sqlite3_bind_null(statement, index);
+    switch (value.typeId()) {
+    case QMetaType::QString: {
+        const QString &string = *static_cast<const QString *>(value.constData());
+        return string.isNull() ? sqlite3_bind_null(statement, index) : text(string);
+    }
+    case QMetaType::QByteArray: {
+        const QByteArray &bytes = *static_cast<const QByteArray *>(value.constData());
+        if (bytes.isNull())
+            return sqlite3_bind_null(statement, index);
+        return sqlite3_bind_blob(statement, index, bytes.constData(), int(bytes.size()), SQLITE_STATIC);
+    }
+    case QMetaType::Int:
+    case QMetaType::Bool:
+        return sqlite3_bind_int(statement, index, value.toInt());
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+        return sqlite3_bind_int64(statement, index, value.toLongLong());
+    case QMetaType::Double:
+        return sqlite3_bind_double(statement, index, value.toDouble());
+    case QMetaType::QDate:
+    case QMetaType::QTime:
+    case QMetaType::QDateTime: {
+        const bool null = value.typeId() == QMetaType::QDate ? value.toDate().isNull()
+                          : value.typeId() == QMetaType::QTime ? value.toTime().isNull()
+                                                                : value.toDateTime().isNull();
+        if (null)
+            return sqlite3_bind_null(statement, index);
+        const QString written = value.typeId() == QMetaType::QDateTime ? value.toDateTime().toString(Qt::ISODateWithMs)
+                                : value.typeId() == QMetaType::QTime   ? value.toTime().toString(u"hh:mm:ss.zzz")
+                                                                       : value.toString();
+        return sqlite3_bind_text16(statement, index, written.constData(), int(written.size() * sizeof(QChar)),
+                                   SQLITE_TRANSIENT);
+    }
+    default: {
+        const QString written = value.toString();
+        return sqlite3_bind_text16(statement, index, written.constData(), int(written.size() * sizeof(QChar)),
+                                   SQLITE_TRANSIENT);
+    }
+    }
+}
+
+QVariant columnValue(sqlite3_stmt *statement)
+{
+    switch (sqlite3_column_type(statement, 0)) {
+    case SQLITE_NULL:
+        return {};
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(statement, 0)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(statement, 0));
+    default:
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)),
+                                 sqlite3_column_bytes(statement, 0));
+    }
+}
+
+} // namespace
+
+RowStatement::RowStatement(Database &db, QString sql) : m_db(db), m_sql(std::move(sql)), m_sqlite(db.sqliteHandle()) {}
+
+RowStatement::RowStatement(RowStatement &&other) noexcept
+    : m_db(other.m_db), m_sql(std::move(other.m_sql)), m_sqlite(other.m_sqlite),
+      m_statement(std::exchange(other.m_statement, nullptr))
+{
+}
+
+RowStatement::~RowStatement() { sqlite3_finalize(static_cast<sqlite3_stmt *>(m_statement)); }
+
+void RowStatement::prepare()
+{
+    auto *handle = static_cast<sqlite3 *>(m_sqlite);
+    const QByteArray text = m_sql.toUtf8();
+    sqlite3_stmt *statement = nullptr;
+    const int code = sqlite3_prepare_v3(handle, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &statement,
+                                        nullptr);
+    if (code != SQLITE_OK)
+        fail(handle, code);
+    m_statement = statement;
+}
+
+QVariant RowStatement::run(const QVariant *values, qsizetype count)
+{
+    if (!m_sqlite) {
+        QSqlQuery &query = m_db.prepared(m_sql);
+        for (qsizetype i = 0; i < count; ++i)
+            query.bindValue(int(i), values[i]);
+        execPrepared(query);
+        QVariant first;
+        if (query.isSelect() && query.next())
+            first = query.value(0);
+        query.finish();
+        return first;
+    }
+    if (!m_statement)
+        prepare();
+    auto *handle = static_cast<sqlite3 *>(m_sqlite);
+    auto *statement = static_cast<sqlite3_stmt *>(m_statement);
+    for (qsizetype i = 0; i < count; ++i)
+        if (const int code = bindValue(statement, int(i) + 1, values[i]); code != SQLITE_OK) {
+            sqlite3_clear_bindings(statement);
+            fail(handle, code);
+        }
+    // An INSERT makes all its changes at the first step, RETURNING or not.
+    const int code = sqlite3_step(statement);
+    QVariant first;
+    if (code == SQLITE_ROW)
+        first = columnValue(statement);
+    const int reset = sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    if (code != SQLITE_ROW && code != SQLITE_DONE)
+        fail(handle, reset != SQLITE_OK ? reset : code);
+    return first;
+}
+
+} // namespace platform::sql
