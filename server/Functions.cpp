@@ -1,6 +1,7 @@
 #include "Functions.h"
 
 #include "platform/sql/SqlError.h"
+#include "platform/sql/SqliteFunctions.h"
 
 #include <sqlite3.h>
 
@@ -61,16 +62,7 @@ QVariant sqliteScalar(void *connection, const char *sql, const QVariantList &val
         return {};
     if (step != SQLITE_ROW)
         throw platform::sql::SqlError(QString::fromUtf8(sqlite3_errmsg(handle)));
-    switch (sqlite3_column_type(raw, 0)) {
-    case SQLITE_NULL:
-        return {};
-    case SQLITE_INTEGER:
-        return QVariant(qlonglong(sqlite3_column_int64(raw, 0)));
-    case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(raw, 0));
-    default:
-        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(raw, 0)));
-    }
+    return platform::sql::sqliteValue(sqlite3_column_value(raw, 0));
 }
 
 void createPostgresFunctions(platform::sql::Database &db)

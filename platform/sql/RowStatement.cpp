@@ -1,5 +1,6 @@
 #include "RowStatement.h"
 
+#include "SqliteFunctions.h"
 #include "TypedSql.h"
 
 #include <QDateTime>
@@ -70,21 +71,6 @@ int bindValue(sqlite3_stmt *statement, int index, const QVariant &value)
     }
 }
 
-QVariant columnValue(sqlite3_stmt *statement)
-{
-    switch (sqlite3_column_type(statement, 0)) {
-    case SQLITE_NULL:
-        return {};
-    case SQLITE_INTEGER:
-        return QVariant(qlonglong(sqlite3_column_int64(statement, 0)));
-    case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(statement, 0));
-    default:
-        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)),
-                                 sqlite3_column_bytes(statement, 0));
-    }
-}
-
 } // namespace
 
 RowStatement::RowStatement(Database &db, QString sql) : m_db(db), m_sql(std::move(sql)), m_sqlite(db.sqliteHandle()) {}
@@ -135,7 +121,7 @@ QVariant RowStatement::run(const QVariant *values, qsizetype count)
     const int code = sqlite3_step(statement);
     QVariant first;
     if (code == SQLITE_ROW)
-        first = columnValue(statement);
+        first = sqliteValue(sqlite3_column_value(statement, 0));
     const int reset = sqlite3_reset(statement);
     sqlite3_clear_bindings(statement);
     if (code != SQLITE_ROW && code != SQLITE_DONE)

@@ -284,23 +284,6 @@ void check(sqlite3 *handle, int rc, const char *name)
                            .arg(QLatin1String(name), QString::fromUtf8(sqlite3_errmsg(handle))));
 }
 
-QVariant toVariant(sqlite3_value *value)
-{
-    switch (sqlite3_value_type(value)) {
-    case SQLITE_INTEGER:
-        return QVariant(qlonglong(sqlite3_value_int64(value)));
-    case SQLITE_FLOAT:
-        return QVariant(sqlite3_value_double(value));
-    case SQLITE_TEXT:
-        return QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(value)),
-                                          sqlite3_value_bytes(value)));
-    case SQLITE_BLOB:
-        return QVariant(QByteArray(static_cast<const char *>(sqlite3_value_blob(value)), sqlite3_value_bytes(value)));
-    default:
-        return QVariant();
-    }
-}
-
 void setResult(sqlite3_context *context, const QVariant &value)
 {
     if (value.isNull() || !value.isValid()) {
@@ -338,7 +321,7 @@ void callScalar(sqlite3_context *context, int argc, sqlite3_value **argv)
     QVariantList args;
     args.reserve(argc);
     for (int i = 0; i < argc; ++i)
-        args << toVariant(argv[i]);
+        args << sqliteValue(argv[i]);
     try {
         setResult(context, (*function)(args));
     } catch (const SqlError &e) {
@@ -352,6 +335,24 @@ void callScalar(sqlite3_context *context, int argc, sqlite3_value **argv)
 void destroyScalar(void *data) { delete static_cast<ScalarFunction *>(data); }
 
 } // namespace
+
+QVariant sqliteValue(void *handle)
+{
+    auto *value = static_cast<sqlite3_value *>(handle);
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_value_int64(value)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_value_double(value));
+    case SQLITE_TEXT:
+        return QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(value)),
+                                          sqlite3_value_bytes(value)));
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char *>(sqlite3_value_blob(value)), sqlite3_value_bytes(value)));
+    default:
+        return QVariant();
+    }
+}
 
 void *sqliteHandleOf(const QSqlDatabase &db)
 {

@@ -10,6 +10,10 @@ namespace platform::sql {
 // The sqlite3 handle behind a Qt connection (null when it is no SQLite connection).
 void *sqliteHandleOf(const QSqlDatabase &db);
 
+// A value SQLite gives (sqlite3_value *: an argument, a column of a row) as
+// NULL, qlonglong, double, QString or QByteArray.
+QVariant sqliteValue(void *value);
+
 // SUM, TOTAL and ROUND of the connection replaced by exact decimal versions, so
 // that amounts add up as they do on a server with NUMERIC columns; UPPER and
 // LOWER replaced by Unicode-aware ones ("ą" = "Ą").
