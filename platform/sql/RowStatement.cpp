@@ -75,12 +75,6 @@ int bindValue(sqlite3_stmt *statement, int index, const QVariant &value)
 
 RowStatement::RowStatement(Database &db, QString sql) : m_db(db), m_sql(std::move(sql)), m_sqlite(db.sqliteHandle()) {}
 
-RowStatement::RowStatement(RowStatement &&other) noexcept
-    : m_db(other.m_db), m_sql(std::move(other.m_sql)), m_sqlite(other.m_sqlite),
-      m_statement(std::exchange(other.m_statement, nullptr))
-{
-}
-
 RowStatement::~RowStatement() { sqlite3_finalize(static_cast<sqlite3_stmt *>(m_statement)); }
 
 void RowStatement::prepare()

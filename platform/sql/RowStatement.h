@@ -19,8 +19,6 @@ public:
     ~RowStatement();
     RowStatement(const RowStatement &) = delete;
     RowStatement &operator=(const RowStatement &) = delete;
-    RowStatement(RowStatement &&other) noexcept;
-    RowStatement &operator=(RowStatement &&) = delete;
 
     // Binds the count values in order and runs the statement; answers the
     // first column of its first row (an INSERT's RETURNING), null when none.
