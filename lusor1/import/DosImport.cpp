@@ -11,12 +11,12 @@
 #include "product/vessa/Vessa.h"
 
 #include "platform/sql/Database.h"
+#include "platform/sql/RowStatement.h"
 #include "platform/text/Date.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QHash>
 #include <QSet>
-#include <QSqlQuery>
 
 #include <algorithm>
 #include <memory>
@@ -91,19 +91,11 @@ QString registerLetterOf(const QString &systemSymbol)
 
 QString amountText(const Decimal &value) { return value.toString(2); }
 
-// Runs a statement of Database::prepared with the values; the first column of
-// its first row when it returns rows.
+// Runs a statement kept for the connection with the values; the first column
+// of its first row when it returns rows.
 QVariant runPrepared(Database &db, const QString &sql, const QVariantList &values)
 {
-    QSqlQuery &query = db.prepared(sql);
-    for (int i = 0; i < values.size(); ++i)
-        query.bindValue(i, values[i]);
-    platform::sql::execPrepared(query);
-    QVariant first;
-    if (query.next())
-        first = query.value(0);
-    query.finish();
-    return first;
+    return db.rowStatement(sql).run(values);
 }
 
 // The rows of one insert sent a hundred at a time: on a server one round trip

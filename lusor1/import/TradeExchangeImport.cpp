@@ -128,7 +128,7 @@ public:
     static constexpr int kBatch = 50;
 
     RowInsert(Database &db, const TableCopy &copy)
-        : m_copy(copy), m_one(db, insertOne(copy)), m_batch(db, copy.target, columnsOf(copy), kBatch)
+        : m_copy(copy), m_one(db.rowStatement(insertOne(copy))), m_batch(db, copy.target, columnsOf(copy), kBatch)
     {
         const ExchangeLayout &layout = copy.layout;
         for (int i = 0; i < layout.fieldCount(); ++i) {
@@ -223,7 +223,7 @@ private:
     QList<int> m_fields;
     QList<Kind> m_kinds;
     QVariantList m_row;
-    platform::sql::RowStatement m_one;
+    platform::sql::RowStatement &m_one;
     platform::sql::BatchInsert m_batch;
 };
 

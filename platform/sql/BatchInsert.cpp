@@ -1,5 +1,7 @@
 #include "BatchInsert.h"
 
+#include "RowStatement.h"
+
 #include <utility>
 
 namespace platform::sql {
@@ -54,9 +56,9 @@ void BatchInsert::write(int rows)
         m_db.exec(statement(rows), values); // the last, shorter group runs once
         return;
     }
-    if (!m_full)
-        m_full = std::make_unique<RowStatement>(m_db, statement(rows));
-    m_full->run(values);
+    if (m_full.isEmpty())
+        m_full = statement(rows);
+    m_db.rowStatement(m_full).run(values);
 }
 
 } // namespace platform::sql

@@ -1,18 +1,15 @@
 #pragma once
 
 #include "Database.h"
-#include "RowStatement.h"
 
 #include <QStringList>
 #include <QVariantList>
-
-#include <memory>
 
 namespace platform::sql {
 
 // Inserts many rows of one table with bound values, several rows per
 // statement: one round trip for a group of rows instead of one per row. The
-// statement of a full group is prepared once per inserter. Throws SqlError.
+// statement of a full group is kept for the connection. Throws SqlError.
 class BatchInsert {
 public:
     BatchInsert(Database &db, QString table, QStringList columns, int rowsPerStatement = 100);
@@ -36,7 +33,7 @@ private:
     int m_rowsPerStatement;
     QVariantList m_values;
     int m_rows = 0;
-    std::unique_ptr<RowStatement> m_full;
+    QString m_full; // the statement of a full group, once built
 };
 
 } // namespace platform::sql

@@ -1,5 +1,6 @@
 #include "Database.h"
 
+#include "RowStatement.h"
 #include "SqlLexer.h"
 #include "TypedSql.h"
 #include "SqliteFunctions.h"
@@ -51,6 +52,7 @@ struct Database::ThreadConnection {
     QString name;
     int depth = 0;
     QHash<QString, QSqlQuery> prepared;
+    std::unordered_map<QString, std::unique_ptr<RowStatement>> rowStatements;
     // Extra PostgreSQL connections that stream one result each (openForward).
     QStringList readers;
     QStringList freeReaders;
@@ -68,6 +70,7 @@ struct ThreadConnections {
         t_connectionsGone = true;
         for (auto &[name, tc] : byName) {
             tc->prepared.clear();
+            tc->rowStatements.clear();
             const QStringList names = QStringList{tc->name} + tc->readers;
             delete tc;
             for (const QString &connectionName : names)
@@ -95,6 +98,7 @@ Database::~Database()
     auto it = t_connections.byName.find(name.toStdString());
     if (it != t_connections.byName.end()) {
         it->second->prepared.clear();
+        it->second->rowStatements.clear();
         const QStringList readers = it->second->readers;
         delete it->second;
         t_connections.byName.erase(it);
@@ -503,6 +507,14 @@ QSqlQuery &Database::prepared(const QString &sql)
         it = tc.prepared.insert(sql, query);
     }
     return it.value();
+}
+
+RowStatement &Database::rowStatement(const QString &sql)
+{
+    auto &kept = threadConnection().rowStatements[sql];
+    if (!kept)
+        kept = std::make_unique<RowStatement>(*this, sql);
+    return *kept;
 }
 
 void prepareOnly(Database &db, const QString &sql)

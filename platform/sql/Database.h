@@ -14,6 +14,7 @@
 namespace platform::sql {
 
 class Database;
+class RowStatement;
 
 // A statement "call NAME(args)" or "exec NAME args" taken apart.
 struct CallStatement {
@@ -94,6 +95,8 @@ public:
     qint64 insertReturningId(const QString &sql, const QVariantList &values = {});
     // A prepared statement kept for this thread's connection, for statements run per row.
     QSqlQuery &prepared(const QString &sql);
+    // The same as a RowStatement (RowStatement.h): faster per row on SQLite.
+    RowStatement &rowStatement(const QString &sql);
 
     static std::optional<CallStatement> parseCall(const QString &sql);
 
