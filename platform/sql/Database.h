@@ -95,7 +95,8 @@ public:
     qint64 insertReturningId(const QString &sql, const QVariantList &values = {});
     // A prepared statement kept for this thread's connection, for statements run per row.
     QSqlQuery &prepared(const QString &sql);
-    // The same as a RowStatement (RowStatement.h): faster per row on SQLite.
+    // A RowStatement (RowStatement.h) kept for this thread's connection: the
+    // same use, faster per row on SQLite.
     RowStatement &rowStatement(const QString &sql);
 
     static std::optional<CallStatement> parseCall(const QString &sql);
