@@ -141,7 +141,6 @@ public:
                         : layout.field(i).type == ExchangeType::Real ? WholeNumber
                                                                       : Plain);
         }
-        m_row.reserve(columnsOf(copy).size());
     }
 
     // The new row's id; the row goes in at once. Throws SqlError.

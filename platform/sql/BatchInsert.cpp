@@ -22,15 +22,9 @@ BatchInsert::~BatchInsert() = default;
 
 QString BatchInsert::statement(int rows) const
 {
-    QString one = QStringLiteral("(?");
-    for (qsizetype i = 1; i < m_columns.size(); ++i)
-        one += QStringLiteral(",?");
-    one += QLatin1Char(')');
-    QStringList groups;
-    groups.reserve(rows);
-    for (int i = 0; i < rows; ++i)
-        groups << one;
-    return QStringLiteral("INSERT INTO %1 (%2) VALUES %3").arg(m_table, m_columns.join(QLatin1Char(',')), groups.join(QLatin1Char(',')));
+    const QString one = QLatin1Char('(') + placeholders(m_columns.size()) + QLatin1Char(')');
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+        .arg(m_table, m_columns.join(QLatin1Char(',')), QStringList(rows, one).join(QLatin1Char(',')));
 }
 
 void BatchInsert::add(const QVariantList &row)

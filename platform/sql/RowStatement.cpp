@@ -25,21 +25,21 @@ namespace {
 // values outlive the step, and the bindings are cleared after it.
 int bindValue(sqlite3_stmt *statement, int index, const QVariant &value)
 {
-    const auto text = [&](const QString &t) {
-        return sqlite3_bind_text16(statement, index, t.constData(), int(t.size() * sizeof(QChar)), SQLITE_STATIC);
+    const auto null = [&] { return sqlite3_bind_null(statement, index); };
+    const auto text = [&](const QString &t, sqlite3_destructor_type lifetime) {
+        return sqlite3_bind_text16(statement, index, t.constData(), int(t.size() * sizeof(QChar)), lifetime);
     };
     if (value.isNull())
-        return sqlite3_bind_null(statement, index);
+        return null();
     switch (value.typeId()) {
     case QMetaType::QString: {
         const QString &string = *static_cast<const QString *>(value.constData());
-        return string.isNull() ? sqlite3_bind_null(statement, index) : text(string);
+        return string.isNull() ? null() : text(string, SQLITE_STATIC);
     }
     case QMetaType::QByteArray: {
         const QByteArray &bytes = *static_cast<const QByteArray *>(value.constData());
-        if (bytes.isNull())
-            return sqlite3_bind_null(statement, index);
-        return sqlite3_bind_blob(statement, index, bytes.constData(), int(bytes.size()), SQLITE_STATIC);
+        return bytes.isNull() ? null()
+                              : sqlite3_bind_blob(statement, index, bytes.constData(), int(bytes.size()), SQLITE_STATIC);
     }
     case QMetaType::Int:
     case QMetaType::Bool:
@@ -50,24 +50,17 @@ int bindValue(sqlite3_stmt *statement, int index, const QVariant &value)
     case QMetaType::Double:
         return sqlite3_bind_double(statement, index, value.toDouble());
     case QMetaType::QDate:
-    case QMetaType::QTime:
+        return value.toDate().isNull() ? null() : text(value.toString(), SQLITE_TRANSIENT);
+    case QMetaType::QTime: {
+        const QTime time = value.toTime();
+        return time.isNull() ? null() : text(time.toString(u"hh:mm:ss.zzz"), SQLITE_TRANSIENT);
+    }
     case QMetaType::QDateTime: {
-        const bool null = value.typeId() == QMetaType::QDate ? value.toDate().isNull()
-                          : value.typeId() == QMetaType::QTime ? value.toTime().isNull()
-                                                                : value.toDateTime().isNull();
-        if (null)
-            return sqlite3_bind_null(statement, index);
-        const QString written = value.typeId() == QMetaType::QDateTime ? value.toDateTime().toString(Qt::ISODateWithMs)
-                                : value.typeId() == QMetaType::QTime   ? value.toTime().toString(u"hh:mm:ss.zzz")
-                                                                       : value.toString();
-        return sqlite3_bind_text16(statement, index, written.constData(), int(written.size() * sizeof(QChar)),
-                                   SQLITE_TRANSIENT);
+        const QDateTime moment = value.toDateTime();
+        return moment.isNull() ? null() : text(moment.toString(Qt::ISODateWithMs), SQLITE_TRANSIENT);
     }
-    default: {
-        const QString written = value.toString();
-        return sqlite3_bind_text16(statement, index, written.constData(), int(written.size() * sizeof(QChar)),
-                                   SQLITE_TRANSIENT);
-    }
+    default:
+        return text(value.toString(), SQLITE_TRANSIENT);
     }
 }
 

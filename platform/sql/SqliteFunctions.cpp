@@ -336,9 +336,9 @@ void destroyScalar(void *data) { delete static_cast<ScalarFunction *>(data); }
 
 } // namespace
 
-QVariant sqliteValue(void *handle)
+QVariant sqliteValue(void *raw)
 {
-    auto *value = static_cast<sqlite3_value *>(handle);
+    auto *value = static_cast<sqlite3_value *>(raw);
     switch (sqlite3_value_type(value)) {
     case SQLITE_INTEGER:
         return QVariant(qlonglong(sqlite3_value_int64(value)));
