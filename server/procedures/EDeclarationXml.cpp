@@ -6,15 +6,17 @@
 #include "platform/text/Decimal.h"
 
 #include <QRegularExpression>
-#include <QSet>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 // The e-declarations of the stored returns as rows of the XML row protocol
 // (kind, name, value): the official document of the form version of the
 // return's own paper form (its kind and template), its positions P_n taken
-// from the stored boxes, and the annexes asked for. A form version whose
+// from the stored boxes, and the annexes asked for. Each version is a table
+// of its positions and their schema types; a value that does not fit its
+// type is refused naming its box, never changed. A form version whose
 // e-declaration is not known is refused; nothing is ever written under
 // another version's schema.
 namespace server {
@@ -25,89 +27,267 @@ using platform::sql::SqlError;
 using platform::text::Date;
 using platform::text::Decimal;
 
-// A position of a form: its number, how its value is written ('A' whole
-// złoty, 'N' whole złoty not below 0, '1' a mark written as 1, 'C' 1 or 2),
-// when (-1 always, 0 when it has a value, n > 0 with the other positions of
-// group n, all or none) and the stored box it is read from (0: its number).
+// The value types of the forms' schemas. Each value is judged against its
+// type before anything of the document leaves: a value that does not fit is
+// refused naming its box, never changed to fit.
+enum class Type {
+    Amount,             // TKwotaC: whole złoty, at most 14 digits
+    AmountNotNegative,  // TKwotaCNieujemna: the same, not below 0
+    Amount2NotNegative, // TKwota2Nieujemna: złoty and grosze, at most 14 digits before the point, not below 0
+    Mark,               // TWybor1: only 1
+    YesNo,              // TWybor1_2: 1 (tak) or 2 (nie)
+    Purpose,            // TCelZlozenia: 1 (złożenie) or 2 (korekta)
+    Line,               // TZnakowy: one line of 1 to 240 characters
+    Text,               // TTekstowy: 1 to 3500 characters
+    FirstName,          // TImie: 1 to 30 characters
+    Surname,            // TNazwisko: 1 to 81 characters
+    Nip,                // TNrNIP: ten digits, the second and third not both 0
+    Regon,              // TNrREGON: 9 or 14 digits
+    Date,               // a day, within the field's bounds
+    OfficeCode,         // TKodUS: a tax office's four-digit code
+    RefundReason,       // TPowodZwrotu: 1 to 4, stored as the chosen line of the list
+};
+
+bool isAmount(Type type) { return type == Type::Amount || type == Type::AmountNotNegative || type == Type::Amount2NotNegative; }
+
+// A field of a document: the name its refusal gives, its type, its caption
+// and, for a day, its bounds.
+struct Field {
+    const char *name;
+    Type type;
+    const char *caption;
+    const char *from = nullptr; // the first day allowed, ISO
+    const char *to = nullptr;   // the last day allowed, ISO
+};
+
+struct Judgement {
+    QString text;  // as written
+    QString fault; // what the value must be; empty when it fits
+};
+
+int textLength(const QString &text) { return int(text.toUcs4().size()); }
+
+QString digits(const QString &text)
+{
+    QString d;
+    for (const QChar c : text)
+        if (c.isDigit())
+            d += c;
+    return d;
+}
+
+// The text a value is written as, or what it must be.
+Judgement judge(const Field &field, const QString &raw)
+{
+    const QString value = raw.trimmed();
+    const auto fault = [](const char *text) { return Judgement{{}, QString::fromUtf8(text)}; };
+    const auto lengthFault = [&](const QString &text, int most) -> Judgement {
+        if (text.isEmpty())
+            return fault("musi być wypełnione");
+        if (textLength(text) > most)
+            return {{}, QStringLiteral("może mieć najwyżej %1 znaków").arg(most)};
+        return {text, {}};
+    };
+    switch (field.type) {
+    case Type::Amount:
+    case Type::AmountNotNegative:
+    case Type::Amount2NotNegative: {
+        const int places = field.type == Type::Amount2NotNegative ? 2 : 0;
+        const std::optional<Decimal> amount = value.isEmpty() ? std::optional<Decimal>(Decimal()) : Decimal::parse(value);
+        if (!amount)
+            return fault(places ? "musi być kwotą w złotych i groszach" : "musi być kwotą w pełnych złotych");
+        const Decimal written = amount->rounded(places);
+        if (field.type != Type::Amount && written.sign() < 0)
+            return fault("nie może być ujemne");
+        const QString text = written.toString();
+        if (QString(text).remove(QLatin1Char('-')).section(QLatin1Char('.'), 0, 0).size() > 14)
+            return fault(places ? "może mieć najwyżej 14 cyfr przed przecinkiem" : "może mieć najwyżej 14 cyfr");
+        return {text, {}};
+    }
+    case Type::Mark:
+        return value == QLatin1String("1") ? Judgement{value, {}} : fault("może mieć tylko wartość 1");
+    case Type::YesNo:
+        return value == QLatin1String("1") || value == QLatin1String("2") ? Judgement{value, {}}
+                                                                            : fault("może mieć tylko wartość 1 (tak) albo 2 (nie)");
+    case Type::Purpose:
+        if (value.isEmpty())
+            return {QStringLiteral("1"), {}};
+        return value == QLatin1String("1") || value == QLatin1String("2") ? Judgement{value, {}}
+                                                                            : fault("może mieć tylko wartość 1 (złożenie) albo 2 (korekta)");
+    case Type::Line:
+        return lengthFault(value.simplified(), 240);
+    case Type::Text:
+        return lengthFault(value, 3500);
+    case Type::FirstName:
+        return lengthFault(value.simplified(), 30);
+    case Type::Surname:
+        return lengthFault(value.simplified(), 81);
+    case Type::Nip: {
+        static const QRegularExpression nip(QStringLiteral("^[1-9]((\\d[1-9])|([1-9]\\d))\\d{7}$"));
+        if (value.isEmpty())
+            return fault("musi być wypełnione");
+        const QString d = digits(value);
+        return nip.match(d).hasMatch() ? Judgement{d, {}} : fault("musi być dziesięciocyfrowym numerem NIP");
+    }
+    case Type::Regon: {
+        const QString d = digits(value);
+        return (d.size() == 9 || d.size() == 14) && d.size() == QString(value).remove(QLatin1Char('-')).remove(QLatin1Char(' ')).size()
+                   ? Judgement{d, {}}
+                   : fault("musi mieć 9 albo 14 cyfr");
+    }
+    case Type::Date: {
+        const int day = value.toInt();
+        const QString iso = day > 0 ? Date::toIso(day) : QString();
+        if (iso.isEmpty())
+            return fault("musi być wypełnione");
+        if ((field.from && iso < QLatin1String(field.from)) || (field.to && iso > QLatin1String(field.to)))
+            return {{}, field.to ? QStringLiteral("musi być datą od %1 do %2").arg(QLatin1String(field.from), QLatin1String(field.to))
+                                 : QStringLiteral("musi być datą nie wcześniejszą niż %1").arg(QLatin1String(field.from))};
+        return {iso, {}};
+    }
+    case Type::OfficeCode: {
+        static const QRegularExpression code(QStringLiteral("^\\d{4}$"));
+        return code.match(value).hasMatch() ? Judgement{value, {}} : fault("musi być czterocyfrowym kodem urzędu skarbowego");
+    }
+    case Type::RefundReason: {
+        static const QRegularExpression numbered(QStringLiteral("^\\s*([1-4])(?:\\.|\\s|$)"));
+        const QRegularExpressionMatch m = numbered.match(value);
+        return m.hasMatch() ? Judgement{m.captured(1), {}} : fault("musi wskazywać powód zwrotu o numerze od 1 do 4");
+    }
+    }
+    return {value, {}};
+}
+
+// Whether a stored value says anything: an amount that is not 0 in the
+// written precision, a mark or answer that is not 0, any other text.
+bool hasValue(Type type, const QString &raw)
+{
+    const QString value = raw.trimmed();
+    if (value.isEmpty())
+        return false;
+    if (isAmount(type)) {
+        const std::optional<Decimal> amount = Decimal::parse(value);
+        return !amount || !amount->rounded(type == Type::Amount2NotNegative ? 2 : 0).isZero();
+    }
+    if (type == Type::Mark || type == Type::YesNo)
+        return value != QLatin1String("0");
+    return true;
+}
+
+[[noreturn]] void refuse(const QString &subject, const QString &fault, const QString &systemCode, const QString &when = {})
+{
+    throw SqlError(QStringLiteral("%1 %2 w e-deklaracji %3%4.").arg(subject, fault, systemCode, when));
+}
+
+// The value as written, or the refusal naming the field.
+QString checked(const QString &subject, const Field &field, const QString &value, const QString &systemCode)
+{
+    const Judgement j = judge(field, value);
+    if (!j.fault.isEmpty())
+        refuse(subject, j.fault, systemCode);
+    return j.text;
+}
+
+QString boxSubject(int box, const char *caption) { return QStringLiteral("Pole %1 (%2)").arg(box).arg(QString::fromUtf8(caption)); }
+
+// A position of a form version: P_n is box n of the paper form. Required
+// means in the document, or inside its group when it has one; a group is
+// written when one of its positions has a value, its amounts then all of
+// them (0 when empty).
 struct Position {
     int number;
-    char kind;
+    Type type;
+    bool required;
     int group;
-    int field = 0;
+    const char *caption;
+    int field = 0;                   // the template's field, when not the box's number
+    const char *whenEmpty = nullptr; // what a required answer says when its box is empty; none: refused
     int box() const { return field ? field : number; }
 };
 
-// The positions of a form version in the official order.
 using Positions = std::vector<Position>;
 
 // Boxes 20 to 65 of VAT-7 (12) and (13): the amounts of parts C, D and E.
-// The pairs of base and tax go together; the totals, the tax payable and
-// the settlement of the excess are always written.
-Positions amountsOf2012And2013()
-{
-    Positions p;
-    for (int n = 20; n <= 24; ++n)
-        p.push_back({n, 'A', 0});
-    int group = 1;
-    for (int n : {25, 27, 29}) {
-        p.push_back({n, 'A', group});
-        p.push_back({n + 1, 'A', group++});
-    }
-    p.push_back({31, 'A', 0});
-    p.push_back({32, 'A', 0});
-    for (int n : {33, 35, 37, 39, 41}) {
-        p.push_back({n, 'A', group});
-        p.push_back({n + 1, 'A', group++});
-    }
-    p.push_back({43, 'N', 0});
-    p.push_back({44, 'N', 0});
-    p.push_back({45, 'A', -1});
-    p.push_back({46, 'A', -1});
-    p.push_back({47, 'N', 0});
-    p.push_back({48, 'N', 0});
-    for (int n : {49, 51}) {
-        p.push_back({n, 'A', group});
-        p.push_back({n + 1, 'A', group++});
-    }
-    p.push_back({53, 'A', 0});
-    p.push_back({54, 'A', 0});
-    p.push_back({55, 'A', -1});
-    p.push_back({56, 'N', 0});
-    p.push_back({57, 'N', 0});
-    p.push_back({58, 'N', -1});
-    p.push_back({59, 'N', 0});
-    p.push_back({60, 'N', -1});
-    p.push_back({61, 'N', -1});
-    for (int n = 62; n <= 64; ++n)
-        p.push_back({n, 'N', 0});
-    p.push_back({65, 'N', -1});
-    return p;
-}
+const Position kAmounts2012And2013[] = {
+    {20, Type::Amount, false, 0, "Dostawa towarów oraz świadczenie usług na terytorium kraju, zwolnione od podatku"},
+    {21, Type::Amount, false, 0, "Dostawa towarów oraz świadczenie usług poza terytorium kraju"},
+    {22, Type::Amount, false, 0, "w tym świadczenie usług, o których mowa w art. 100 ust. 1 pkt 4 ustawy"},
+    {23, Type::Amount, false, 0, "Dostawa towarów oraz świadczenie usług na terytorium kraju, opodatkowane stawką 0%"},
+    {24, Type::Amount, false, 0, "w tym dostawa towarów, o której mowa w art. 129 ustawy"},
+    {25, Type::Amount, true, 1, "Dostawa towarów i świadczenie usług, stawka 3% albo 5% – podstawa opodatkowania"},
+    {26, Type::Amount, true, 1, "Dostawa towarów i świadczenie usług, stawka 3% albo 5% – podatek należny"},
+    {27, Type::Amount, true, 2, "Dostawa towarów i świadczenie usług, stawka 7% albo 8% – podstawa opodatkowania"},
+    {28, Type::Amount, true, 2, "Dostawa towarów i świadczenie usług, stawka 7% albo 8% – podatek należny"},
+    {29, Type::Amount, true, 3, "Dostawa towarów i świadczenie usług, stawka 22% albo 23% – podstawa opodatkowania"},
+    {30, Type::Amount, true, 3, "Dostawa towarów i świadczenie usług, stawka 22% albo 23% – podatek należny"},
+    {31, Type::Amount, false, 0, "Wewnątrzwspólnotowa dostawa towarów"},
+    {32, Type::Amount, false, 0, "Eksport towarów"},
+    {33, Type::Amount, true, 4, "Wewnątrzwspólnotowe nabycie towarów – podstawa opodatkowania"},
+    {34, Type::Amount, true, 4, "Wewnątrzwspólnotowe nabycie towarów – podatek należny"},
+    {35, Type::Amount, true, 5, "Import towarów rozliczany zgodnie z art. 33a ustawy – podstawa opodatkowania"},
+    {36, Type::Amount, true, 5, "Import towarów rozliczany zgodnie z art. 33a ustawy – podatek należny"},
+    {37, Type::Amount, true, 6, "Import usług – podstawa opodatkowania"},
+    {38, Type::Amount, true, 6, "Import usług – podatek należny"},
+    {39, Type::Amount, true, 7, "w tym nabycie usług, do których stosuje się art. 28b ustawy – podstawa opodatkowania"},
+    {40, Type::Amount, true, 7, "w tym nabycie usług, do których stosuje się art. 28b ustawy – podatek należny"},
+    {41, Type::Amount, true, 8, "Dostawa towarów, dla której podatnikiem jest nabywca – podstawa opodatkowania"},
+    {42, Type::Amount, false, 8, "Dostawa towarów, dla której podatnikiem jest nabywca – podatek należny"},
+    {43, Type::AmountNotNegative, false, 0, "Podatek należny od towarów objętych spisem z natury"},
+    {44, Type::AmountNotNegative, false, 0, "Podatek od wewnątrzwspólnotowego nabycia środków transportu"},
+    {45, Type::Amount, true, 0, "Razem – podstawa opodatkowania"},
+    {46, Type::Amount, true, 0, "Razem – podatek należny"},
+    {47, Type::AmountNotNegative, false, 0, "Kwota nadwyżki z poprzedniej deklaracji"},
+    {48, Type::AmountNotNegative, false, 0, "Podatek naliczony od towarów i usług objętych spisem z natury"},
+    {49, Type::Amount, true, 9, "Nabycie środków trwałych – wartość netto"},
+    {50, Type::Amount, true, 9, "Nabycie środków trwałych – podatek naliczony"},
+    {51, Type::Amount, true, 10, "Nabycie pozostałych towarów i usług – wartość netto"},
+    {52, Type::Amount, true, 10, "Nabycie pozostałych towarów i usług – podatek naliczony"},
+    {53, Type::Amount, false, 0, "Korekta podatku naliczonego od nabycia środków trwałych"},
+    {54, Type::Amount, false, 0, "Korekta podatku naliczonego od pozostałych nabyć"},
+    {55, Type::Amount, true, 0, "Razem kwota podatku naliczonego do odliczenia"},
+    {56, Type::AmountNotNegative, false, 0, "Kwota wydana na zakup kas rejestrujących, do odliczenia"},
+    {57, Type::AmountNotNegative, false, 0, "Kwota podatku objęta zaniechaniem poboru"},
+    {58, Type::AmountNotNegative, true, 0, "Kwota podatku podlegająca wpłacie"},
+    {59, Type::AmountNotNegative, false, 0, "Kwota wydana na zakup kas rejestrujących, przysługująca do zwrotu"},
+    {60, Type::AmountNotNegative, true, 0, "Nadwyżka podatku naliczonego nad należnym"},
+    {61, Type::AmountNotNegative, true, 0, "Kwota do zwrotu na rachunek bankowy"},
+    {62, Type::AmountNotNegative, false, 0, "Zwrot w terminie 25 dni"},
+    {63, Type::AmountNotNegative, false, 0, "Zwrot w terminie 60 dni"},
+    {64, Type::AmountNotNegative, false, 0, "Zwrot w terminie 180 dni"},
+    {65, Type::AmountNotNegative, true, 0, "Kwota do przeniesienia na następny okres rozliczeniowy"},
+};
 
 // VAT-7 (13), template 17: box n is P_n; after the marks of art. 119 to 136
 // come art. 89b(4), the refund request, the request to speed it up and the
-// VAT-ZD notice with its count.
-Positions positionsOfVat7_13()
-{
-    Positions p = amountsOf2012And2013();
-    for (int n = 66; n <= 69; ++n)
-        p.push_back({n, '1', 0});
-    for (int n = 70; n <= 72; ++n)
-        p.push_back({n, 'C', 0});
-    p.push_back({73, 'C', 0});
-    p.push_back({74, '1', 0});
-    return p;
-}
+// VAT-ZD notice, which the schema types as a single mark.
+const Position kTail13[] = {
+    {66, Type::Mark, false, 0, "Czynności, o których mowa w art. 119 ustawy"},
+    {67, Type::Mark, false, 0, "Czynności, o których mowa w art. 120 ust. 4 lub 5 ustawy"},
+    {68, Type::Mark, false, 0, "Czynności, o których mowa w art. 122 ustawy"},
+    {69, Type::Mark, false, 0, "Czynności, o których mowa w art. 136 ustawy"},
+    {70, Type::YesNo, false, 0, "Zwiększenie podatku naliczonego zgodnie z art. 89b ust. 4 ustawy"},
+    {71, Type::YesNo, false, 0, "Wniosek o zwrot podatku (VAT-ZZ)"},
+    {72, Type::YesNo, false, 0, "Wniosek o przyspieszenie terminu zwrotu podatku (VAT-ZT)"},
+    {73, Type::YesNo, true, 11, "Zawiadomienie o skorygowaniu podstawy opodatkowania (VAT-ZD)"},
+    {74, Type::Mark, false, 11, "Liczba dołączonych zawiadomień VAT-ZD"},
+};
 
 // VAT-7 (12), template 16: the template keeps box n of the form from 66 on
-// in field n + 1; the two requests are always answered.
-Positions positionsOfVat7_12()
+// in field n + 1; the two requests are always answered, "nie" unless asked.
+const Position kTail12[] = {
+    {66, Type::Mark, false, 0, "Czynności, o których mowa w art. 119 ustawy", 67},
+    {67, Type::Mark, false, 0, "Czynności, o których mowa w art. 120 ust. 4 lub 5 ustawy", 68},
+    {68, Type::Mark, false, 0, "Czynności, o których mowa w art. 122 ustawy", 69},
+    {69, Type::Mark, false, 0, "Czynności, o których mowa w art. 136 ustawy", 70},
+    {70, Type::YesNo, true, 0, "Wniosek o zwrot podatku (VAT-ZZ)", 71, "2"},
+    {71, Type::YesNo, true, 0, "Wniosek o przyspieszenie terminu zwrotu podatku (VAT-ZT)", 72, "2"},
+};
+
+template <size_t N>
+Positions positionsWith(const Position (&tail)[N])
 {
-    Positions p = amountsOf2012And2013();
-    for (int n = 66; n <= 69; ++n)
-        p.push_back({n, '1', 0, n + 1});
-    p.push_back({70, 'C', -1, 71});
-    p.push_back({71, 'C', -1, 72});
+    Positions p(std::begin(kAmounts2012And2013), std::end(kAmounts2012And2013));
+    p.insert(p.end(), std::begin(tail), std::end(tail));
     return p;
 }
 
@@ -143,12 +323,12 @@ const std::vector<Vat7Version> &vat7Versions()
          "W przypadku niewpłacenia w obowiązującym terminie kwoty z poz.58 lub wpłacenia jej w niepełnej wysokości, niniejsza "
          "deklaracja stanowi podstawę do wystawienia tytułu wykonawczego, zgodnie z przepisami ustawy z dnia 17 czerwca 1966 r. o "
          "postępowaniu egzekucyjnym w administracji (Dz.U. z 2012 r. poz. 1015, z późn. zm.).",
-         Annexes::Generation2013, positionsOfVat7_13()},
+         Annexes::Generation2013, positionsWith(kTail13)},
         {"VAT-7", 16, 12, "http://crd.gov.pl/wzor/2012/09/03/984/", "2-0E", 0,
          "W przypadku niewpłacenia w obowiązującym terminie kwoty z poz.58 lub wpłacenia jej w niepełnej wysokości, niniejsza "
          "deklaracja stanowi podstawę do wystawienia tytułu wykonawczego, zgodnie z przepisami ustawy z dnia 17 czerwca 1966 r. o "
          "postępowaniu egzekucyjnym w administracji (Dz.U. z 2005 r. Nr 229, poz.1954, z późn. zm.).",
-         Annexes::None, positionsOfVat7_12()},
+         Annexes::None, positionsWith(kTail12)},
     };
     return versions;
 }
@@ -207,28 +387,33 @@ StoredReturn readReturn(platform::sql::Database &db, qint64 id)
     return r;
 }
 
-QString digits(const QString &text)
+// The taxpayer's identification and address in the shared types of 2011,
+// which both versions import.
+const Field kNipOfBox{"1", Type::Nip, "Identyfikator podatkowy NIP"};
+const Field kNipOfFirm{"NIP", Type::Nip, "Identyfikator podatkowy NIP w danych firmy"};
+const Field kFirstName{"ImiePierwsze", Type::FirstName, "Pierwsze imię właściciela"};
+const Field kSurname{"Nazwisko", Type::Surname, "Nazwisko właściciela"};
+const Field kBirthDate{"DataUrodzenia", Type::Date, "Data urodzenia właściciela", "1900-01-01", "2030-12-31"};
+const Field kFullName{"PelnaNazwa", Type::Line, "Pełna nazwa firmy"};
+const Field kRegon{"REGON", Type::Regon, "Numer REGON firmy"};
+
+QString fieldSubject(const Field &f) { return QStringLiteral("Pole %1 (%2)").arg(QLatin1String(f.name), QString::fromUtf8(f.caption)); }
+
+void writeField(Document &doc, const QString &element, const Field &f, const QString &value, const QString &systemCode)
 {
-    QString d;
-    for (const QChar c : text)
-        if (c.isDigit())
-            d += c;
-    return d;
+    doc.element(element, checked(fieldSubject(f), f, value, systemCode));
 }
 
-QString isoDay(const QVariant &day) { return Date::toIso(day.toInt()); }
-
-// The taxpayer's identification in the shared-types namespace: a natural
-// person by the owner's name and birth date, anyone else by the full name.
-void writeIdentification(Document &doc, platform::sql::Database &db, const StoredReturn &r)
+// A natural person by the owner's name and birth date, anyone else by the full name.
+void writeIdentification(Document &doc, platform::sql::Database &db, const StoredReturn &r, const QString &systemCode)
 {
     const Rows firm = db.select(QStringLiteral("SELECT NIP, RODZAJ_PLATNIKA, NAZWA_PELNA, REGON FROM FIRMA WHERE ID_FIRMY = ?"), {r.firm});
     if (firm.rows.isEmpty())
         throw SqlError(QStringLiteral("Nie znaleziono danych firmy %1.").arg(r.firm));
     const QVariantList &f = firm.rows[0];
-    QString nip = digits(r.box(1));
-    if (nip.isEmpty())
-        nip = digits(f[0].toString());
+    const bool ofBox = !r.box(1).isEmpty();
+    const Field &nipField = ofBox ? kNipOfBox : kNipOfFirm;
+    const QString nipValue = ofBox ? r.box(1) : f[0].toString();
     if (f[1].toString().trimmed().toLower() == QLatin1String("osoba fizyczna")) {
         const Rows owner = db.select(QStringLiteral("SELECT IMIE_1, NAZWISKO, DATA_UR FROM WLASCICIELE WHERE ID_FIRMY = ? "
                                                     "ORDER BY ID_WLASC DESC LIMIT 1"),
@@ -236,17 +421,17 @@ void writeIdentification(Document &doc, platform::sql::Database &db, const Store
         if (owner.rows.isEmpty())
             throw SqlError(QStringLiteral("Firma %1 jest osobą fizyczną, ale nie ma danych właściciela.").arg(r.firm));
         doc.open(QStringLiteral("etd:OsobaFizyczna"));
-        doc.element(QStringLiteral("etd:NIP"), nip);
-        doc.element(QStringLiteral("etd:ImiePierwsze"), owner.rows[0][0].toString().trimmed());
-        doc.element(QStringLiteral("etd:Nazwisko"), owner.rows[0][1].toString().trimmed());
-        doc.element(QStringLiteral("etd:DataUrodzenia"), isoDay(owner.rows[0][2]));
+        writeField(doc, QStringLiteral("etd:NIP"), nipField, nipValue, systemCode);
+        writeField(doc, QStringLiteral("etd:ImiePierwsze"), kFirstName, owner.rows[0][0].toString(), systemCode);
+        writeField(doc, QStringLiteral("etd:Nazwisko"), kSurname, owner.rows[0][1].toString(), systemCode);
+        writeField(doc, QStringLiteral("etd:DataUrodzenia"), kBirthDate, owner.rows[0][2].toString(), systemCode);
         doc.close(QStringLiteral("etd:OsobaFizyczna"));
     } else {
         doc.open(QStringLiteral("etd:OsobaNiefizyczna"));
-        doc.element(QStringLiteral("etd:NIP"), nip);
-        doc.element(QStringLiteral("etd:PelnaNazwa"), f[2].toString().trimmed());
-        if (const QString regon = digits(f[3].toString()); !regon.isEmpty())
-            doc.element(QStringLiteral("etd:REGON"), regon);
+        writeField(doc, QStringLiteral("etd:NIP"), nipField, nipValue, systemCode);
+        writeField(doc, QStringLiteral("etd:PelnaNazwa"), kFullName, f[2].toString(), systemCode);
+        if (const QString regon = f[3].toString().trimmed(); !regon.isEmpty())
+            writeField(doc, QStringLiteral("etd:REGON"), kRegon, regon, systemCode);
         doc.close(QStringLiteral("etd:OsobaNiefizyczna"));
     }
 }
@@ -269,73 +454,45 @@ void writeAddress(Document &doc, const StoredReturn &r, const QString &systemCod
 {
     const QString country = r.box(10).toUpper();
     if (!country.isEmpty() && country != QLatin1String("POLSKA") && country != QLatin1String("PL"))
-        throw SqlError(QStringLiteral("E-deklaracja %1 przyjmuje tylko adres w Polsce, a w polu 10 deklaracji jest \"%2\".")
-                           .arg(systemCode, r.box(10)));
-    for (const AddressBox &a : kAddressBoxes)
-        if (a.required && r.box(a.box).isEmpty())
-            throw SqlError(QStringLiteral("Deklaracja nie ma wypełnionego pola %1 (%2), którego wymaga e-deklaracja %3.")
-                               .arg(a.box)
-                               .arg(QString::fromUtf8(a.caption), systemCode));
+        refuse(boxSubject(10, "Kraj"), QStringLiteral("może wskazywać tylko Polskę (jest \"%1\")").arg(r.box(10)), systemCode);
     doc.open(QStringLiteral("etd:AdresZamieszkaniaSiedziby"), {{QStringLiteral("rodzajAdresu"), QStringLiteral("RAD")}});
     doc.open(QStringLiteral("etd:AdresPol"));
     doc.element(QStringLiteral("etd:KodKraju"), QStringLiteral("PL"));
-    for (const AddressBox &a : kAddressBoxes)
-        if (const QString value = r.box(a.box); !value.isEmpty())
-            doc.element(QStringLiteral("etd:") + QLatin1String(a.element), value);
+    for (const AddressBox &a : kAddressBoxes) {
+        const QString value = r.box(a.box);
+        if (value.isEmpty() && !a.required)
+            continue;
+        const Field line{a.element, Type::Line, a.caption};
+        doc.element(QStringLiteral("etd:") + QLatin1String(a.element), checked(boxSubject(a.box, a.caption), line, value, systemCode));
+    }
     doc.close(QStringLiteral("etd:AdresPol"));
     doc.close(QStringLiteral("etd:AdresZamieszkaniaSiedziby"));
 }
 
-Decimal amountOf(const QString &text) { return Decimal::fromText(text.trimmed()); }
-QString wholeZloty(const Decimal &amount) { return amount.rounded(0).toString(); }
-QString zlotyAndGrosze(const Decimal &amount) { return amount.rounded(2).toString(); }
-
-bool hasValue(const Position &p, const QString &value)
+void writePositions(Document &doc, const StoredReturn &r, const Positions &positions, const QString &systemCode)
 {
-    switch (p.kind) {
-    case 'A':
-    case 'N':
-        return !value.isEmpty() && !amountOf(value).rounded(0).isZero();
-    case '1':
-        // A mark, or a count whose box the schema types as a mark.
-        return !value.isEmpty() && amountOf(value).sign() > 0;
-    case 'C':
-        return value == QLatin1String("1") || value == QLatin1String("2");
-    default:
-        return !value.isEmpty();
-    }
-}
-
-QString positionText(const Position &p, const QString &value)
-{
-    switch (p.kind) {
-    case 'A':
-        return wholeZloty(amountOf(value));
-    case 'N': {
-        const Decimal amount = amountOf(value);
-        return wholeZloty(amount.sign() < 0 ? Decimal() : amount);
-    }
-    case '1':
-        return QStringLiteral("1");
-    case 'C':
-        return value == QLatin1String("1") ? value : QStringLiteral("2");
-    default:
-        return value;
-    }
-}
-
-void writePositions(Document &doc, const StoredReturn &r, const Positions &positions)
-{
-    QSet<int> groupsWithValue;
+    // The first position with a value names why its group is written.
+    QHash<int, int> groupsWithValue;
     for (const Position &p : positions)
-        if (p.group > 0 && hasValue(p, r.box(p.box())))
-            groupsWithValue.insert(p.group);
+        if (p.group > 0 && !groupsWithValue.contains(p.group) && hasValue(p.type, r.box(p.box())))
+            groupsWithValue.insert(p.group, p.number);
     doc.open(QStringLiteral("PozycjeSzczegolowe"));
     for (const Position &p : positions) {
-        const QString value = r.box(p.box());
-        const bool written = p.group > 0 ? groupsWithValue.contains(p.group) : p.group < 0 || hasValue(p, value);
-        if (written)
-            doc.element(QStringLiteral("P_%1").arg(p.number), positionText(p, value));
+        QString value = r.box(p.box());
+        const bool has = hasValue(p.type, value);
+        const bool written = p.group > 0 ? groupsWithValue.contains(p.group) && (has || p.required || isAmount(p.type))
+                                         : has || p.required;
+        if (!written)
+            continue;
+        const QString subject = boxSubject(p.number, p.caption);
+        if (!has && !isAmount(p.type)) {
+            if (!p.whenEmpty)
+                refuse(subject, QStringLiteral("musi być wypełnione"), systemCode,
+                       p.group > 0 ? QStringLiteral(", gdy wypełnione jest pole %1").arg(groupsWithValue.value(p.group)) : QString());
+            value = QString::fromLatin1(p.whenEmpty);
+        }
+        const Field f{"", p.type, p.caption};
+        doc.element(QStringLiteral("P_%1").arg(p.number), checked(subject, f, value, systemCode));
     }
     doc.close(QStringLiteral("PozycjeSzczegolowe"));
 }
@@ -354,15 +511,24 @@ int monthOf(int period)
     return month;
 }
 
-QString officeCode(ProcedureCall &call)
+const Field kOfficeCode{"KodUrzedu", Type::OfficeCode, "Kod urzędu skarbowego"};
+
+QString officeCode(ProcedureCall &call, const QString &systemCode)
 {
     const QString code = call.text(1).trimmed();
     if (code.isEmpty())
         throw SqlError(QStringLiteral("Brak kodu urzędu skarbowego."));
-    return code;
+    return checked(fieldSubject(kOfficeCode), kOfficeCode, code, systemCode);
 }
 
-// The annexes of the VAT-7 (13) schema, imported from their own namespaces.
+// A field of an annex: the annex's field it is stored in, and its element.
+struct AnnexField {
+    int stored;
+    Field field;
+};
+
+// The annexes of the VAT-7 (13) schema, imported from their own namespaces:
+// their fields, or for VAT-ZD the columns of its invoice rows and the totals.
 struct AnnexForm {
     const char *annex;
     const char *root;
@@ -371,90 +537,103 @@ struct AnnexForm {
     const char *systemCode;
     const char *schemaVersion;
     int variant;
+    std::vector<AnnexField> fields;
+    std::vector<Field> rowColumns = {};
+    std::vector<Field> totals = {};
 };
 const AnnexForm kZz2013{"VAT-ZZ", "Wniosek_VAT-ZZ", "vzz", "http://crd.gov.pl/xml/schematy/dziedzinowe/mf/2012/08/28/eD/VATZZ/",
-                        "VAT-ZZ (5)", "1-0E", 5};
+                        "VAT-ZZ (5)", "1-0E", 5,
+                        {{8, {"P_8", Type::RefundReason, "Powód zwrotu"}},
+                         {9, {"P_9", Type::Amount2NotNegative, "Wnioskowana kwota podatku do zwrotu"}},
+                         {10, {"P_10", Type::Text, "Uzasadnienie złożenia wniosku"}}}};
 const AnnexForm kZt2013{"VAT-ZT", "Wniosek_VAT-ZT", "vzt", "http://crd.gov.pl/xml/schematy/dziedzinowe/mf/2012/08/28/eD/VATZT/",
-                        "VAT-ZT (5)", "1-0E", 5};
+                        "VAT-ZT (5)", "1-0E", 5,
+                        {{10, {"P_10", Type::Amount2NotNegative, "Kwota do zwrotu w terminie 25 dni, o której przyspieszenie wnioskuje podatnik"}},
+                         {11, {"P_11", Type::Text, "Uzasadnienie wniosku"}}}};
 const AnnexForm kZd2013{"VAT-ZD", "Wniosek_VAT-ZD", "vzd", "http://crd.gov.pl/xml/schematy/dziedzinowe/mf/2013/01/10/eD/VATZD/",
-                        "VAT-ZD (1)", "1-0E", 1};
+                        "VAT-ZD (1)", "1-0E", 1, {},
+                        {{"P_BB", Type::Line, "Nazwa dłużnika"},
+                         {"P_BC", Type::Nip, "Identyfikator podatkowy NIP dłużnika"},
+                         {"P_BD1", Type::Line, "Numer faktury"},
+                         {"P_BD2", Type::Date, "Data wystawienia faktury", "2011-09-01"},
+                         {"P_BE", Type::Date, "Data upływu terminu płatności", "2012-08-04"},
+                         {"P_BF", Type::Amount2NotNegative, "Kwota korekty podstawy opodatkowania"},
+                         {"P_BG", Type::Amount2NotNegative, "Kwota korekty podatku należnego"}},
+                        {{"P_10", Type::AmountNotNegative, "Ogółem kwota korekty podstawy opodatkowania"},
+                         {"P_11", Type::AmountNotNegative, "Ogółem kwota korekty podatku należnego"}}};
 const AnnexForm kZu2{"ORD-ZU", "Zalacznik_ORD-ZU", "zzu", "http://crd.gov.pl/xml/schematy/dziedzinowe/mf/2011/10/07/eD/ORDZU/",
-                     "ORD-ZU (2)", "2-0E", 2};
+                     "ORD-ZU (2)", "2-0E", 2, {{13, {"P_13", Type::Text, "Treść uzasadnienia"}}}};
 
-// The reason of a refund request is stored as the chosen line of the form's
-// list ("2. Zwrot w formie zaliczki ..."): its number is the code P_8 takes.
-std::pair<QString, QString> refundReason(const QString &stored)
+// The words of a refund reason stored as the chosen line of the form's list
+// ("2. Zwrot w formie zaliczki ..."); they stand in for a justification not typed.
+QString reasonWords(const QString &stored)
 {
-    static const QRegularExpression numbered(QStringLiteral("^\\s*([1-4])(?:\\.|\\s|$)\\s*(.*)$"),
-                                             QRegularExpression::DotMatchesEverythingOption);
-    const QRegularExpressionMatch m = numbered.match(stored);
-    if (!m.hasMatch())
-        throw SqlError(QStringLiteral("Załącznik VAT-ZZ nie ma w polu 8 powodu zwrotu o numerze od 1 do 4 (jest \"%1\").").arg(stored));
-    return {m.captured(1), m.captured(2).trimmed()};
+    static const QRegularExpression numbered(QStringLiteral("^\\s*[1-4](?:\\.|\\s|$)\\s*(.*)$"), QRegularExpression::DotMatchesEverythingOption);
+    return numbered.match(stored).captured(1).trimmed();
 }
 
-void writeAnnex(Document &doc, const AnnexForm &form, const StoredReturn &r)
+void writeAnnex(Document &doc, const AnnexForm &form, const StoredReturn &r, const QString &systemCode)
 {
-    const QHash<QString, QString> fields = r.annexes.value(QString::fromLatin1(form.annex));
+    const QString annex = QString::fromLatin1(form.annex);
+    const QHash<QString, QString> fields = r.annexes.value(annex);
     const QString p = QString::fromLatin1(form.prefix) + QLatin1Char(':');
-    const auto field = [&](int n) { return fields.value(QString::number(n)).trimmed(); };
-    const auto required = [&](int n) {
-        const QString value = field(n);
-        if (value.isEmpty())
-            throw SqlError(QStringLiteral("Załącznik %1 nie ma wypełnionego pola %2.").arg(QString::fromLatin1(form.annex)).arg(n));
-        return value;
-    };
     const QString root = p + QString::fromLatin1(form.root);
     doc.open(root, {{QStringLiteral("xmlns:") + QString::fromLatin1(form.prefix), QString::fromLatin1(form.ns)}});
     doc.open(p + QStringLiteral("Naglowek"));
     doc.element(p + QStringLiteral("KodFormularza"),
                 {{QStringLiteral("kodSystemowy"), QString::fromLatin1(form.systemCode)},
                  {QStringLiteral("wersjaSchemy"), QString::fromLatin1(form.schemaVersion)}},
-                QString::fromLatin1(form.annex));
+                annex);
     doc.element(p + QStringLiteral("WariantFormularza"), QString::number(form.variant));
     doc.close(p + QStringLiteral("Naglowek"));
     doc.open(p + QStringLiteral("PozycjeSzczegolowe"));
-    const QString annex = QString::fromLatin1(form.annex);
-    if (annex == QLatin1String("VAT-ZZ")) {
-        // The code of the reason; its words stand in for a justification not typed.
-        const auto [code, reason] = refundReason(required(8));
-        const QString justification = field(10).isEmpty() ? reason : field(10);
-        if (justification.isEmpty())
-            required(10);
-        doc.element(p + QStringLiteral("P_8"), code);
-        doc.element(p + QStringLiteral("P_9"), zlotyAndGrosze(amountOf(required(9))));
-        doc.element(p + QStringLiteral("P_10"), justification);
-    } else if (annex == QLatin1String("VAT-ZT")) {
-        doc.element(p + QStringLiteral("P_10"), zlotyAndGrosze(amountOf(required(10))));
-        doc.element(p + QStringLiteral("P_11"), required(11));
-    } else if (annex == QLatin1String("ORD-ZU")) {
-        doc.element(p + QStringLiteral("P_13"), required(13));
-    } else {
-        // VAT-ZD: one P_B per invoice, stored from field 10001 on as texts parted by "!.:!".
+    QString reason;
+    for (const AnnexField &a : form.fields) {
+        QString value = fields.value(QString::number(a.stored)).trimmed();
+        if (a.field.type == Type::RefundReason)
+            reason = reasonWords(value);
+        else if (a.field.type == Type::Text && value.isEmpty())
+            value = reason;
+        const QString subject = QStringLiteral("Pole %1 załącznika %2 (%3)").arg(a.stored).arg(annex, QString::fromUtf8(a.field.caption));
+        if (value.isEmpty())
+            refuse(subject, QStringLiteral("musi być wypełnione"), systemCode);
+        doc.element(p + QLatin1String(a.field.name), checked(subject, a.field, value, systemCode));
+    }
+    if (!form.rowColumns.empty()) {
+        // One P_B per invoice, stored from field 10001 on as texts parted by "!.:!".
         QList<int> numbers;
         for (auto it = fields.cbegin(); it != fields.cend(); ++it)
             if (it.key().toInt() > 10000)
                 numbers << it.key().toInt();
         std::sort(numbers.begin(), numbers.end());
-        Decimal base, tax;
+        std::vector<Decimal> sums(form.totals.size());
         for (int n : numbers) {
             const QStringList parts = fields.value(QString::number(n)).split(QStringLiteral("!.:!"));
-            if (parts.size() < 7)
-                throw SqlError(QStringLiteral("Pozycja %1 załącznika VAT-ZD ma zły format.").arg(n - 10000));
+            if (parts.size() < qsizetype(form.rowColumns.size()))
+                throw SqlError(QStringLiteral("Pozycja %1 załącznika %2 ma zły format.").arg(n - 10000).arg(annex));
             doc.open(p + QStringLiteral("P_B"), {{QStringLiteral("typ"), QStringLiteral("G")}});
-            doc.element(p + QStringLiteral("P_BB"), parts[0].trimmed());
-            doc.element(p + QStringLiteral("P_BC"), digits(parts[1]));
-            doc.element(p + QStringLiteral("P_BD1"), parts[2].trimmed());
-            doc.element(p + QStringLiteral("P_BD2"), Date::toIso(parts[3].toInt()));
-            doc.element(p + QStringLiteral("P_BE"), Date::toIso(parts[4].toInt()));
-            doc.element(p + QStringLiteral("P_BF"), zlotyAndGrosze(amountOf(parts[5])));
-            doc.element(p + QStringLiteral("P_BG"), zlotyAndGrosze(amountOf(parts[6])));
+            size_t amount = 0;
+            for (size_t i = 0; i < form.rowColumns.size(); ++i) {
+                const Field &c = form.rowColumns[i];
+                const QString subject = QStringLiteral("Pole %1 w pozycji %2 załącznika %3 (%4)")
+                                            .arg(QLatin1String(c.name))
+                                            .arg(n - 10000)
+                                            .arg(annex, QString::fromUtf8(c.caption));
+                if (parts[qsizetype(i)].trimmed().isEmpty())
+                    refuse(subject, QStringLiteral("musi być wypełnione"), systemCode);
+                const QString text = checked(subject, c, parts[qsizetype(i)], systemCode);
+                doc.element(p + QLatin1String(c.name), text);
+                // The totals add up the row amounts in their order.
+                if (isAmount(c.type) && amount < sums.size())
+                    sums[amount++] += Decimal::fromText(text);
+            }
             doc.close(p + QStringLiteral("P_B"));
-            base += amountOf(parts[5]);
-            tax += amountOf(parts[6]);
         }
-        doc.element(p + QStringLiteral("P_10"), wholeZloty(base));
-        doc.element(p + QStringLiteral("P_11"), wholeZloty(tax));
+        for (size_t i = 0; i < form.totals.size(); ++i) {
+            const Field &t = form.totals[i];
+            const QString subject = QStringLiteral("Pole %1 załącznika %2 (%3)").arg(QLatin1String(t.name), annex, QString::fromUtf8(t.caption));
+            doc.element(p + QLatin1String(t.name), checked(subject, t, sums[i].toString(), systemCode));
+        }
     }
     doc.close(p + QStringLiteral("PozycjeSzczegolowe"));
     doc.close(root);
@@ -481,23 +660,33 @@ const Vat7Version *versionOf(const StoredReturn &r, const QString &kind)
                        .arg(yearOf(r.period)));
 }
 
+// The version the return is written under, or the reason it cannot be,
+// before anything else is looked at.
+const Vat7Version &writableVersion(const StoredReturn &r, const QString &kind)
+{
+    const Vat7Version &v = *versionOf(r, kind);
+    const int year = yearOf(r.period);
+    if (year < v.firstYear)
+        throw SqlError(QStringLiteral("E-deklarację %1 składa się za okresy od %2 roku, a deklaracja jest za rok %3.")
+                           .arg(v.systemCode())
+                           .arg(v.firstYear)
+                           .arg(year));
+    return v;
+}
+
 Rows vat7Document(ProcedureCall &call, const QString &kind)
 {
     platform::sql::Database &db = call.db();
     const StoredReturn r = readReturn(db, call.integer(0));
-    const Vat7Version &v = *versionOf(r, kind);
+    const Vat7Version &v = writableVersion(r, kind);
     const QString systemCode = v.systemCode();
-    const QString office = officeCode(call);
+    const QString office = officeCode(call, systemCode);
     const bool zz = call.integer(2) == 1, zt = call.integer(3) == 1, zu = call.integer(4) == 1, zd = call.integer(5) == 1;
     if (v.annexes == Annexes::None && (zz || zt || zu || zd))
         throw SqlError(QStringLiteral("Do e-deklaracji %1 program nie dołącza załączników: nie zna ich wzorów tej wersji.").arg(systemCode));
-    const int year = yearOf(r.period);
-    if (year < v.firstYear)
-        throw SqlError(QStringLiteral("E-deklarację %1 składa się za okresy od %2 roku, a deklaracja jest za rok %3.")
-                           .arg(systemCode)
-                           .arg(v.firstYear)
-                           .arg(year));
 
+    // Every value is checked as it is put into the rows; a refusal drops
+    // them all, so nothing reaches a file or the document store.
     Document doc;
     doc.open(QStringLiteral("Deklaracja"), {{QStringLiteral("xmlns"), QString::fromLatin1(v.ns)},
                                             {QStringLiteral("xmlns:etd"), QString::fromLatin1(kTypes2011)}});
@@ -509,34 +698,40 @@ Rows vat7Document(ProcedureCall &call, const QString &kind)
                  {QStringLiteral("wersjaSchemy"), QString::fromLatin1(v.schemaVersion)}},
                 kind);
     doc.element(QStringLiteral("WariantFormularza"), QString::number(v.variant));
+    static const Field purpose{"7", Type::Purpose, "Cel złożenia deklaracji"};
     doc.element(QStringLiteral("CelZlozenia"), {{QStringLiteral("poz"), QStringLiteral("P_7")}},
-                r.box(7) == QLatin1String("2") ? QStringLiteral("2") : QStringLiteral("1"));
-    doc.element(QStringLiteral("Rok"), QString::number(year));
+                checked(boxSubject(7, purpose.caption), purpose, r.box(7), systemCode));
+    doc.element(QStringLiteral("Rok"), QString::number(yearOf(r.period)));
     doc.element(QStringLiteral("Miesiac"), QString::number(monthOf(r.period)));
     doc.element(QStringLiteral("KodUrzedu"), office);
     doc.close(QStringLiteral("Naglowek"));
     doc.open(QStringLiteral("Podmiot1"), {{QStringLiteral("rola"), QStringLiteral("Podatnik")}});
-    writeIdentification(doc, db, r);
+    writeIdentification(doc, db, r, systemCode);
     writeAddress(doc, r, systemCode);
     doc.close(QStringLiteral("Podmiot1"));
-    writePositions(doc, r, v.positions);
+    writePositions(doc, r, v.positions, systemCode);
     doc.element(QStringLiteral("Pouczenie"), QString::fromUtf8(v.notice));
     doc.element(QStringLiteral("Oswiadczenie"), kStatement);
     if (zz || zt || zu || zd) {
         doc.open(QStringLiteral("Zalaczniki"));
         // The schema's order: VAT-ZZ, VAT-ZT, VAT-ZD, ORD-ZU.
-        if (zz)
-            writeAnnex(doc, kZz2013, r);
-        if (zt)
-            writeAnnex(doc, kZt2013, r);
-        if (zd)
-            writeAnnex(doc, kZd2013, r);
-        if (zu)
-            writeAnnex(doc, kZu2, r);
+        for (const auto &[asked, form] : {std::pair{zz, &kZz2013}, std::pair{zt, &kZt2013}, std::pair{zd, &kZd2013}, std::pair{zu, &kZu2}})
+            if (asked)
+                writeAnnex(doc, *form, r, systemCode);
         doc.close(QStringLiteral("Zalaczniki"));
     }
     doc.close(QStringLiteral("Deklaracja"));
     return doc.take();
+}
+
+// The version a stored return's e-declaration is written under, asked before
+// the user is: one row with its system code, or the refusal.
+Rows eDeclarationVersion(ProcedureCall &call)
+{
+    const StoredReturn r = readReturn(call.db(), call.integer(0));
+    Rows rows;
+    rows.rows << QVariantList{writableVersion(r, r.kind).systemCode()};
+    return rows;
 }
 
 // VAT-UE and VAT-UEK: no template's form version has a known e-declaration,
@@ -554,6 +749,7 @@ Rows euDocument(ProcedureCall &call, bool correction)
 const QStringList kVat7Parameters{QStringLiteral("id_deklaracje_nag"), QStringLiteral("kod_urzedu"), QStringLiteral("vat_zz"),
                                   QStringLiteral("vat_zt"), QStringLiteral("ord_zu"), QStringLiteral("vat_zd")};
 const QStringList kEuParameters{QStringLiteral("id_deklaracje_nag"), QStringLiteral("kod_urzedu")};
+const QStringList kVersionParameters{QStringLiteral("id_deklaracje_nag")};
 
 const ProcedureRegistrar registrars[] = {
     ProcedureRegistrar({QStringLiteral("pr_xml_VAT7"), kVat7Parameters, [](ProcedureCall &c) { return vat7Document(c, QStringLiteral("VAT-7")); }}),
@@ -561,6 +757,7 @@ const ProcedureRegistrar registrars[] = {
     ProcedureRegistrar({QStringLiteral("pr_xml_VAT7D"), kVat7Parameters, [](ProcedureCall &c) { return vat7Document(c, QStringLiteral("VAT-7D")); }}),
     ProcedureRegistrar({QStringLiteral("pr_xml_VATUE"), kEuParameters, [](ProcedureCall &c) { return euDocument(c, false); }}),
     ProcedureRegistrar({QStringLiteral("pr_xml_VATUEK"), kEuParameters, [](ProcedureCall &c) { return euDocument(c, true); }}),
+    ProcedureRegistrar({QStringLiteral("pr_xml_wzor_edeklaracji"), kVersionParameters, eDeclarationVersion}),
 };
 
 } // namespace

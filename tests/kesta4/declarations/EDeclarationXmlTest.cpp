@@ -323,6 +323,10 @@ TEST_F(EDeclarationXmlTest, TemplateSixteenIsVat7Twelve)
     EXPECT_EQ(textOf(xml, QStringLiteral("P_70")), QStringLiteral("1")); // field 71: the refund request
     EXPECT_EQ(textOf(xml, QStringLiteral("P_71")), QStringLiteral("2"));
     EXPECT_TRUE(textOf(xml, QStringLiteral("Pouczenie")).endsWith(QStringLiteral("(Dz.U. z 2005 r. Nr 229, poz.1954, z późn. zm.).")));
+    if (!haveXmllint())
+        GTEST_SKIP() << "xmllint is not installed";
+    EXPECT_EQ(invalidity("pr_xml_VAT7", {id, QStringLiteral("1471"), 0, 0, 0, 0}, QStringLiteral("VAT-7_12_schemat.reconstructed.xsd")),
+              QString());
 }
 
 // A form version without a known e-declaration, and every other refusal:
@@ -361,8 +365,8 @@ TEST_F(EDeclarationXmlTest, RefusedReturnsWriteNothing)
         {"pr_xml_VAT7", "VAT-7", 17, 2012, march, QStringLiteral("E-deklarację VAT-7 (13) składa się za okresy od 2013 roku, a deklaracja jest za rok 2012.")},
         {"pr_xml_VAT7", "VAT-7", 16, 2012, march, QStringLiteral("Do e-deklaracji VAT-7 (12) program nie dołącza załączników"), 0, 1},
         {"pr_xml_VAT7", "VAT-7", 17, 2013, {{"10", QStringLiteral("POLSKA")}},
-         QStringLiteral("Deklaracja nie ma wypełnionego pola 11 (Województwo), którego wymaga e-deklaracja VAT-7 (13).")},
-        {"pr_xml_VAT7", "VAT-7", 17, 2013, march, QStringLiteral("Załącznik VAT-ZZ nie ma w polu 8 powodu zwrotu o numerze od 1 do 4"), 1, 0,
+         QStringLiteral("Pole 11 (Województwo) musi być wypełnione w e-deklaracji VAT-7 (13).")},
+        {"pr_xml_VAT7", "VAT-7", 17, 2013, march, QStringLiteral("Pole 8 załącznika VAT-ZZ (Powód zwrotu) musi wskazywać powód zwrotu o numerze od 1 do 4 w e-deklaracji VAT-7 (13)."), 1, 0,
          "zwrot w formie zaliczki"},
     };
     for (const auto &c : cases) {
@@ -390,6 +394,280 @@ TEST_F(EDeclarationXmlTest, RefusedReturnsWriteNothing)
         EXPECT_EQ(document(message.contains(QStringLiteral("VAT-7K")) ? "pr_xml_VAT7K" : "pr_xml_VAT7", arguments), QString());
     }
     EXPECT_EQ(dialogs().pendingCount(), 0);
+}
+
+// One row of an invoice of VAT-ZD as the annex window stores it.
+QString debtRow(const QString &name, const QString &nip, const QString &number, int issued, int due, const QString &base,
+                const QString &tax)
+{
+    return QStringList{name, nip, number, QString::number(issued), QString::number(due), base, tax, QString()}.join(QStringLiteral("!.:!"));
+}
+
+// A return of each version filled as the schema wants it, then for every
+// restriction of the version one value that breaks it: the refusal names the
+// box and nothing is written.
+class EDeclarationRestrictionsTest : public EDeclarationXmlTest {
+protected:
+    void SetUp() override
+    {
+        EDeclarationXmlTest::SetUp();
+        naturalPerson();
+    }
+    void naturalPerson()
+    {
+        db().exec(QStringLiteral("UPDATE FIRMA SET RODZAJ_PLATNIKA = 'osoba fizyczna', NIP = '123-456-32-18', REGON = '' WHERE ID_FIRMY = ?"),
+                  {server::demo::kDemoFirm});
+        db().exec(QStringLiteral("UPDATE WLASCICIELE SET IMIE_1 = 'JAN', NAZWISKO = 'KOWALSKI', DATA_UR = ? WHERE ID_FIRMY = ?"),
+                  {Date::fromYmd(1970, 5, 7), server::demo::kDemoFirm});
+    }
+    void owner(const char *column, const QVariant &value)
+    {
+        db().exec(QStringLiteral("UPDATE WLASCICIELE SET %1 = ? WHERE ID_FIRMY = ?").arg(QLatin1String(column)), {value, server::demo::kDemoFirm});
+    }
+    void company(const QString &name, const QString &regon)
+    {
+        db().exec(QStringLiteral("UPDATE FIRMA SET RODZAJ_PLATNIKA = 'spółka', NAZWA_PELNA = ?, REGON = ? WHERE ID_FIRMY = ?"),
+                  {name, regon, server::demo::kDemoFirm});
+    }
+
+    // VAT-7 (13) with every annex: half pairs, the optional group of 41 by its tax alone, marks and answers.
+    static QMap<QString, QString> boxes13()
+    {
+        QMap<QString, QString> m;
+        for (const Box &b : identified({{"7", QStringLiteral("2")},   {"20", QStringLiteral("100")}, {"26", QStringLiteral("5")},
+                                        {"42", QStringLiteral("7")},  {"43", QStringLiteral("0")},   {"45", QStringLiteral("88")},
+                                        {"46", QStringLiteral("12")}, {"47", QStringLiteral("3")},   {"53", QStringLiteral("-4")},
+                                        {"55", QStringLiteral("0")},  {"58", QStringLiteral("9")},   {"60", QStringLiteral("0")},
+                                        {"61", QStringLiteral("0")},  {"65", QStringLiteral("0")},   {"66", QStringLiteral("1")},
+                                        {"69", QStringLiteral("0")},  {"70", QStringLiteral("2")},   {"71", QStringLiteral("1")},
+                                        {"72", QStringLiteral("1")},  {"73", QStringLiteral("1")},   {"74", QStringLiteral("1")}}))
+            m.insert(b.field, b.value);
+        return m;
+    }
+    static QMap<QString, QMap<QString, QString>> annexes13()
+    {
+        return {{QStringLiteral("VAT-ZZ"), {{QStringLiteral("8"), QStringLiteral("2. Zwrot w formie zaliczki")}, {QStringLiteral("9"), QStringLiteral("500.5")}}},
+                {QStringLiteral("VAT-ZT"), {{QStringLiteral("10"), QStringLiteral("99")}, {QStringLiteral("11"), QStringLiteral("Pilne")}}},
+                {QStringLiteral("ORD-ZU"), {{QStringLiteral("13"), QStringLiteral("Korekta błędu")}}},
+                {QStringLiteral("VAT-ZD"),
+                 {{QStringLiteral("10001"), debtRow(QStringLiteral("Dłużnik"), QStringLiteral("526-000-12-46"), QStringLiteral("FV/1"),
+                                                    Date::fromYmd(2011, 9, 1), Date::fromYmd(2012, 8, 4), QStringLiteral("100.25"),
+                                                    QStringLiteral("23.06"))},
+                  {QStringLiteral("10002"), debtRow(QStringLiteral("Drugi"), QStringLiteral("5260001246"), QStringLiteral("FV/2"),
+                                                    Date::fromYmd(2012, 10, 1), Date::fromYmd(2012, 11, 1), QStringLiteral("0"),
+                                                    QStringLiteral("0.94"))}}}};
+    }
+    // VAT-7 (12): the template's fields 67 to 72 hold the form's boxes 66 to 71.
+    static QMap<QString, QString> boxes12()
+    {
+        QMap<QString, QString> m;
+        for (const Box &b : identified({{"7", QStringLiteral("1")}, {"20", QStringLiteral("15")}, {"58", QStringLiteral("42")},
+                                        {"67", QStringLiteral("1")}, {"71", QStringLiteral("1")}}))
+            m.insert(b.field, b.value);
+        return m;
+    }
+
+    qint64 storeFilled(int templateId, const QMap<QString, QString> &boxes, const QMap<QString, QMap<QString, QString>> &annexes)
+    {
+        QList<Box> list;
+        for (auto it = boxes.cbegin(); it != boxes.cend(); ++it)
+            if (!it.value().isEmpty())
+                list << Box{it.key(), it.value()};
+        const qint64 id = store("VAT-7", templateId, templateId == 17 ? Date::fromYmd(2013, 4, 2) : Date::fromYmd(2012, 6, 2), list);
+        for (auto a = annexes.cbegin(); a != annexes.cend(); ++a)
+            for (auto f = a.value().cbegin(); f != a.value().cend(); ++f)
+                if (!f.value().isEmpty())
+                    db().exec(QStringLiteral("INSERT INTO DEKLARACJE_ZALACZNIK (ID_DEKLARACJE_NAG, TYP, NR_POLA, WARTOSC_POLA) VALUES (?, ?, ?, ?)"),
+                              {id, a.key(), f.key(), f.value()});
+        return id;
+    }
+    static QVariantList arguments(qint64 id, int templateId, const QString &office = QStringLiteral("1471"))
+    {
+        const int annexes = templateId == 17 ? 1 : 0;
+        return {id, office, annexes, annexes, annexes, annexes};
+    }
+};
+
+TEST_F(EDeclarationRestrictionsTest, WellFilledReturnsOfEveryVersionValidate)
+{
+    if (!haveXmllint())
+        GTEST_SKIP() << "xmllint is not installed";
+    const qint64 v13 = storeFilled(17, boxes13(), annexes13());
+    const QString xml = document("pr_xml_VAT7", arguments(v13, 17));
+    EXPECT_EQ(textOf(xml, QStringLiteral("P_41")), QStringLiteral("0")); // required inside its group
+    EXPECT_EQ(textOf(xml, QStringLiteral("P_25")), QStringLiteral("0")); // the other half of its pair
+    EXPECT_EQ(textOf(xml, QStringLiteral("P_53")), QStringLiteral("-4"));
+    EXPECT_EQ(textOf(xml, QStringLiteral("P_10")), QStringLiteral("Zwrot w formie zaliczki"));
+    EXPECT_TRUE(xml.contains(QStringLiteral("<vzd:P_10>100</vzd:P_10><vzd:P_11>24</vzd:P_11>")));
+    EXPECT_EQ(invalidity("pr_xml_VAT7", arguments(v13, 17), QStringLiteral("VAT-7_13_schemat.reconstructed.xsd")), QString());
+    company(QStringLiteral("Alfa Sp. z o.o."), QStringLiteral("012345678"));
+    EXPECT_EQ(invalidity("pr_xml_VAT7", arguments(v13, 17), QStringLiteral("VAT-7_13_schemat.reconstructed.xsd")), QString());
+    naturalPerson();
+    const qint64 v12 = storeFilled(16, boxes12(), {});
+    EXPECT_EQ(invalidity("pr_xml_VAT7", arguments(v12, 16), QStringLiteral("VAT-7_12_schemat.reconstructed.xsd")), QString());
+}
+
+TEST_F(EDeclarationRestrictionsTest, EveryRestrictionRefusesNamingTheBox)
+{
+    const QString long241 = QString(241, QLatin1Char('x')), long3501 = QString(3501, QLatin1Char('y'));
+    struct Case {
+        int templateId;
+        QList<Box> boxes;          // boxes replaced (empty: cleared)
+        QList<Box> annexFields;    // annex fields replaced, as "annex/field"
+        std::function<void()> firm;
+        QString office;
+        QString subject;           // the box the refusal names
+        QString fault;             // and what it must be
+        bool longerThanItsColumn = false; // a text PostgreSQL would not store: the check is there for SQLite's
+    };
+    const auto box = [](const char *n, const QString &v) { return QList<Box>{{QString::fromLatin1(n), v}}; };
+    const auto field = [](const char *f, const QString &v) { return QList<Box>{{QString::fromLatin1(f), v}}; };
+    const auto zd = [](const QString &name, const QString &nip, const QString &number, int issued, int due, const QString &base,
+                       const QString &tax) {
+        return QList<Box>{{QStringLiteral("VAT-ZD/10001"), debtRow(name, nip, number, issued, due, base, tax)}};
+    };
+    const int d1 = Date::fromYmd(2012, 1, 2), d2 = Date::fromYmd(2013, 1, 2);
+    const QString kDash = QStringLiteral("–");
+    std::vector<Case> cases{
+        // The header.
+        {17, {}, {}, {}, QStringLiteral("147"), QStringLiteral("Pole KodUrzedu (Kod urzędu skarbowego)"),
+         QStringLiteral("musi być czterocyfrowym kodem urzędu skarbowego")},
+        {17, box("7", QStringLiteral("3")), {}, {}, {}, QStringLiteral("Pole 7 (Cel złożenia deklaracji)"),
+         QStringLiteral("może mieć tylko wartość 1 (złożenie) albo 2 (korekta)")},
+        // The taxpayer.
+        {17, box("1", QStringLiteral("023-456-32-18")), {}, {}, {}, QStringLiteral("Pole 1 (Identyfikator podatkowy NIP)"),
+         QStringLiteral("musi być dziesięciocyfrowym numerem NIP")},
+        {17, box("1", QStringLiteral("1004563218")), {}, {}, {}, QStringLiteral("Pole 1 ("), QStringLiteral("musi być dziesięciocyfrowym numerem NIP")},
+        {17, box("1", QStringLiteral("12345632189")), {}, {}, {}, QStringLiteral("Pole 1 ("), QStringLiteral("musi być dziesięciocyfrowym numerem NIP")},
+        {17, {}, {}, [&] { owner("IMIE_1", QString(31, QLatin1Char('J'))); }, {}, QStringLiteral("Pole ImiePierwsze (Pierwsze imię właściciela)"),
+         QStringLiteral("może mieć najwyżej 30 znaków")},
+        {17, {}, {}, [&] { owner("IMIE_1", QString()); }, {}, QStringLiteral("Pole ImiePierwsze ("), QStringLiteral("musi być wypełnione")},
+        {17, {}, {}, [&] { owner("NAZWISKO", QString(82, QLatin1Char('K'))); }, {}, QStringLiteral("Pole Nazwisko (Nazwisko właściciela)"),
+         QStringLiteral("może mieć najwyżej 81 znaków"), true},
+        {17, {}, {}, [&] { owner("DATA_UR", QVariant()); }, {}, QStringLiteral("Pole DataUrodzenia (Data urodzenia właściciela)"),
+         QStringLiteral("musi być wypełnione")},
+        {16, {}, {}, [&] { owner("DATA_UR", 0); }, {}, QStringLiteral("Pole DataUrodzenia ("), QStringLiteral("musi być wypełnione")},
+        {17, {}, {}, [&] { owner("DATA_UR", Date::fromYmd(1899, 12, 31)); }, {}, QStringLiteral("Pole DataUrodzenia ("),
+         QStringLiteral("musi być datą od 1900-01-01 do 2030-12-31")},
+        {17, {}, {}, [&] { company(long241, QString()); }, {}, QStringLiteral("Pole PelnaNazwa (Pełna nazwa firmy)"),
+         QStringLiteral("może mieć najwyżej 240 znaków"), true},
+        {17, {}, {}, [&] { company(QStringLiteral(" "), QString()); }, {}, QStringLiteral("Pole PelnaNazwa ("), QStringLiteral("musi być wypełnione")},
+        {17, {}, {}, [&] { company(QStringLiteral("Alfa"), QStringLiteral("12345")); }, {}, QStringLiteral("Pole REGON (Numer REGON firmy)"),
+         QStringLiteral("musi mieć 9 albo 14 cyfr")},
+        {17, box("10", QStringLiteral("NIEMCY")), {}, {}, {}, QStringLiteral("Pole 10 (Kraj)"), QStringLiteral("może wskazywać tylko Polskę (jest \"NIEMCY\")")},
+        {17, box("11", QString()), {}, {}, {}, QStringLiteral("Pole 11 (Województwo)"), QStringLiteral("musi być wypełnione")},
+        {16, box("19", QString()), {}, {}, {}, QStringLiteral("Pole 19 (Poczta)"), QStringLiteral("musi być wypełnione")},
+        {17, box("14", long241), {}, {}, {}, QStringLiteral("Pole 14 (Ulica)"), QStringLiteral("może mieć najwyżej 240 znaków")},
+        // The positions: amounts, their signs and sizes, marks, answers and the group of 73 and 74.
+        {17, box("58", QStringLiteral("-5")), {}, {}, {}, QStringLiteral("Pole 58 (Kwota podatku podlegająca wpłacie)"),
+         QStringLiteral("nie może być ujemne")},
+        {16, box("58", QStringLiteral("-5")), {}, {}, {}, QStringLiteral("Pole 58 (Kwota podatku podlegająca wpłacie)"),
+         QStringLiteral("nie może być ujemne")},
+        {17, box("20", QStringLiteral("sto")), {}, {}, {}, QStringLiteral("Pole 20 ("), QStringLiteral("musi być kwotą w pełnych złotych")},
+        {17, box("45", QStringLiteral("123456789012345")), {}, {}, {}, QStringLiteral("Pole 45 (Razem ") + kDash + QStringLiteral(" podstawa opodatkowania)"),
+         QStringLiteral("może mieć najwyżej 14 cyfr")},
+        {17, box("41", QStringLiteral("-99999999999999.5")), {}, {}, {}, QStringLiteral("Pole 41 ("), QStringLiteral("może mieć najwyżej 14 cyfr")},
+        {17, box("66", QStringLiteral("2")), {}, {}, {}, QStringLiteral("Pole 66 (Czynności, o których mowa w art. 119 ustawy)"),
+         QStringLiteral("może mieć tylko wartość 1")},
+        {17, box("69", QStringLiteral("X")), {}, {}, {}, QStringLiteral("Pole 69 ("), QStringLiteral("może mieć tylko wartość 1")},
+        {17, box("74", QStringLiteral("2")), {}, {}, {}, QStringLiteral("Pole 74 (Liczba dołączonych zawiadomień VAT-ZD)"),
+         QStringLiteral("może mieć tylko wartość 1")},
+        {17, box("70", QStringLiteral("3")), {}, {}, {}, QStringLiteral("Pole 70 ("), QStringLiteral("może mieć tylko wartość 1 (tak) albo 2 (nie)")},
+        {17, box("71", QStringLiteral("tak")), {}, {}, {}, QStringLiteral("Pole 71 (Wniosek o zwrot podatku (VAT-ZZ))"),
+         QStringLiteral("może mieć tylko wartość 1 (tak) albo 2 (nie)")},
+        {17, box("72", QStringLiteral("3")), {}, {}, {}, QStringLiteral("Pole 72 ("), QStringLiteral("może mieć tylko wartość 1 (tak) albo 2 (nie)")},
+        {17, box("73", QStringLiteral("5")), {}, {}, {}, QStringLiteral("Pole 73 ("), QStringLiteral("może mieć tylko wartość 1 (tak) albo 2 (nie)")},
+        {17, box("73", QString()) + box("74", QStringLiteral("2")), {}, {}, {},
+         QStringLiteral("Pole 73 (Zawiadomienie o skorygowaniu podstawy opodatkowania (VAT-ZD))"),
+         QStringLiteral("musi być wypełnione w e-deklaracji VAT-7 (13), gdy wypełnione jest pole 74")},
+        {16, box("68", QStringLiteral("2")), {}, {}, {}, QStringLiteral("Pole 67 (Czynności, o których mowa w art. 120 ust. 4 lub 5 ustawy)"),
+         QStringLiteral("może mieć tylko wartość 1")},
+        {16, box("71", QStringLiteral("3")), {}, {}, {}, QStringLiteral("Pole 70 (Wniosek o zwrot podatku (VAT-ZZ))"),
+         QStringLiteral("może mieć tylko wartość 1 (tak) albo 2 (nie)")},
+        {16, box("72", QStringLiteral("0,5")), {}, {}, {}, QStringLiteral("Pole 71 ("), QStringLiteral("może mieć tylko wartość 1 (tak) albo 2 (nie)")},
+        // VAT-ZZ, VAT-ZT and ORD-ZU.
+        {17, {}, field("VAT-ZZ/8", QStringLiteral("zwrot")), {}, {}, QStringLiteral("Pole 8 załącznika VAT-ZZ (Powód zwrotu)"),
+         QStringLiteral("musi wskazywać powód zwrotu o numerze od 1 do 4")},
+        {17, {}, field("VAT-ZZ/8", QString()), {}, {}, QStringLiteral("Pole 8 załącznika VAT-ZZ ("), QStringLiteral("musi być wypełnione")},
+        {17, {}, field("VAT-ZZ/9", QStringLiteral("-0.01")), {}, {}, QStringLiteral("Pole 9 załącznika VAT-ZZ (Wnioskowana kwota podatku do zwrotu)"),
+         QStringLiteral("nie może być ujemne")},
+        {17, {}, field("VAT-ZZ/9", QString()), {}, {}, QStringLiteral("Pole 9 załącznika VAT-ZZ ("), QStringLiteral("musi być wypełnione")},
+        {17, {}, field("VAT-ZZ/9", QStringLiteral("123456789012345.5")), {}, {}, QStringLiteral("Pole 9 załącznika VAT-ZZ ("),
+         QStringLiteral("może mieć najwyżej 14 cyfr przed przecinkiem")},
+        {17, {}, field("VAT-ZZ/9", QStringLiteral("5 zł")), {}, {}, QStringLiteral("Pole 9 załącznika VAT-ZZ ("),
+         QStringLiteral("musi być kwotą w złotych i groszach")},
+        {17, {}, field("VAT-ZZ/10", long3501), {}, {}, QStringLiteral("Pole 10 załącznika VAT-ZZ (Uzasadnienie złożenia wniosku)"),
+         QStringLiteral("może mieć najwyżej 3500 znaków"), true},
+        {17, {}, field("VAT-ZZ/8", QStringLiteral("4.")), {}, {}, QStringLiteral("Pole 10 załącznika VAT-ZZ ("), QStringLiteral("musi być wypełnione")},
+        {17, {}, field("VAT-ZT/10", QStringLiteral("-1")), {}, {}, QStringLiteral("Pole 10 załącznika VAT-ZT ("), QStringLiteral("nie może być ujemne")},
+        {17, {}, field("VAT-ZT/11", long3501), {}, {}, QStringLiteral("Pole 11 załącznika VAT-ZT (Uzasadnienie wniosku)"),
+         QStringLiteral("może mieć najwyżej 3500 znaków"), true},
+        {17, {}, field("VAT-ZT/11", QString()), {}, {}, QStringLiteral("Pole 11 załącznika VAT-ZT ("), QStringLiteral("musi być wypełnione")},
+        {17, {}, field("ORD-ZU/13", long3501), {}, {}, QStringLiteral("Pole 13 załącznika ORD-ZU (Treść uzasadnienia)"),
+         QStringLiteral("może mieć najwyżej 3500 znaków"), true},
+        {17, {}, field("ORD-ZU/13", QString()), {}, {}, QStringLiteral("Pole 13 załącznika ORD-ZU ("), QStringLiteral("musi być wypełnione")},
+        // A row of VAT-ZD: each column, the day floors of the 2013 schema.
+        {17, {}, zd(long241, QStringLiteral("5260001246"), QStringLiteral("F"), d1, d2, QStringLiteral("1"), QStringLiteral("1")), {}, {},
+         QStringLiteral("Pole P_BB w pozycji 1 załącznika VAT-ZD (Nazwa dłużnika)"), QStringLiteral("może mieć najwyżej 240 znaków")},
+        {17, {}, zd(QStringLiteral("A"), QStringLiteral("526-000-12"), QStringLiteral("F"), d1, d2, QStringLiteral("1"), QStringLiteral("1")), {}, {},
+         QStringLiteral("Pole P_BC w pozycji 1 załącznika VAT-ZD (Identyfikator podatkowy NIP dłużnika)"),
+         QStringLiteral("musi być dziesięciocyfrowym numerem NIP")},
+        {17, {}, zd(QStringLiteral("A"), QStringLiteral("5260001246"), QStringLiteral(" "), d1, d2, QStringLiteral("1"), QStringLiteral("1")), {}, {},
+         QStringLiteral("Pole P_BD1 w pozycji 1 załącznika VAT-ZD (Numer faktury)"), QStringLiteral("musi być wypełnione")},
+        {17, {}, zd(QStringLiteral("A"), QStringLiteral("5260001246"), QStringLiteral("F"), Date::fromYmd(2011, 8, 31), d2, QStringLiteral("1"),
+                    QStringLiteral("1")),
+         {}, {}, QStringLiteral("Pole P_BD2 w pozycji 1 załącznika VAT-ZD (Data wystawienia faktury)"),
+         QStringLiteral("musi być datą nie wcześniejszą niż 2011-09-01")},
+        {17, {}, zd(QStringLiteral("A"), QStringLiteral("5260001246"), QStringLiteral("F"), d1, Date::fromYmd(2012, 8, 3), QStringLiteral("1"),
+                    QStringLiteral("1")),
+         {}, {}, QStringLiteral("Pole P_BE w pozycji 1 załącznika VAT-ZD (Data upływu terminu płatności)"),
+         QStringLiteral("musi być datą nie wcześniejszą niż 2012-08-04")},
+        {17, {}, zd(QStringLiteral("A"), QStringLiteral("5260001246"), QStringLiteral("F"), 0, d2, QStringLiteral("1"), QStringLiteral("1")), {}, {},
+         QStringLiteral("Pole P_BD2 w pozycji 1 załącznika VAT-ZD ("), QStringLiteral("musi być wypełnione")},
+        {17, {}, zd(QStringLiteral("A"), QStringLiteral("5260001246"), QStringLiteral("F"), d1, d2, QStringLiteral("-1"), QStringLiteral("1")), {}, {},
+         QStringLiteral("Pole P_BF w pozycji 1 załącznika VAT-ZD (Kwota korekty podstawy opodatkowania)"), QStringLiteral("nie może być ujemne")},
+        {17, {}, zd(QStringLiteral("A"), QStringLiteral("5260001246"), QStringLiteral("F"), d1, d2, QStringLiteral("1"), QStringLiteral("-0.01")), {}, {},
+         QStringLiteral("Pole P_BG w pozycji 1 załącznika VAT-ZD (Kwota korekty podatku należnego)"), QStringLiteral("nie może być ujemne")},
+    };
+    // Every amount the schema types as not negative, in both versions.
+    for (int templateId : {17, 16})
+        for (int n : {43, 44, 47, 48, 56, 57, 59, 60, 61, 62, 63, 64, 65})
+            cases.push_back({templateId, box(QByteArray::number(n).constData(), QStringLiteral("-1")), {}, {}, {},
+                             QStringLiteral("Pole %1 (").arg(n), QStringLiteral("nie może być ujemne")});
+
+    for (const Case &c : cases) {
+        if (c.longerThanItsColumn && onPostgres())
+            continue;
+        const QString version = c.templateId == 17 ? QStringLiteral("VAT-7 (13)") : QStringLiteral("VAT-7 (12)");
+        const QString tail = c.fault.contains(QStringLiteral(" w e-deklaracji "))
+                                 ? c.fault + QLatin1Char('.')
+                                 : c.fault + QStringLiteral(" w e-deklaracji ") + version + QLatin1Char('.');
+        // A subject ending in "(" names the box only; the message is then checked from its fault on.
+        const QString message = c.subject.endsWith(QLatin1Char('(')) ? tail : c.subject + QLatin1Char(' ') + tail;
+        SCOPED_TRACE(message.toStdString());
+        naturalPerson();
+        if (c.firm)
+            c.firm();
+        QMap<QString, QString> boxes = c.templateId == 17 ? boxes13() : boxes12();
+        for (const Box &b : c.boxes)
+            boxes.insert(b.field, b.value);
+        QMap<QString, QMap<QString, QString>> annexes = c.templateId == 17 ? annexes13() : QMap<QString, QMap<QString, QString>>{};
+        for (const Box &b : c.annexFields)
+            annexes[b.field.section(QLatin1Char('/'), 0, 0)].insert(b.field.section(QLatin1Char('/'), 1), b.value);
+        const qint64 id = storeFilled(c.templateId, boxes, annexes);
+        const QVariantList call = arguments(id, c.templateId, c.office.isEmpty() ? QStringLiteral("1471") : c.office);
+
+        const QString file = path(QStringLiteral("refused.xml"));
+        dialogs().expectMessage(message);
+        EXPECT_EQ(lusor1::SQL2XMLWRITER(QStringLiteral("pr_xml_VAT7"), call, file), lusor1::XmlCallFailed);
+        EXPECT_FALSE(QFile::exists(file));
+        ASSERT_FALSE(dialogs().shown().isEmpty());
+        const QString shown = dialogs().shown().last().text();
+        EXPECT_TRUE(shown.startsWith(c.subject) && shown.endsWith(tail)) << shown.toStdString();
+        dialogs().expectMessage(message);
+        EXPECT_EQ(document("pr_xml_VAT7", call), QString());
+        EXPECT_EQ(dialogs().pendingCount(), 0);
+    }
 }
 
 } // namespace
