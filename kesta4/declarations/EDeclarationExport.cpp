@@ -9,6 +9,7 @@
 #include "product/ormit/Ormit.h"
 #include "product/vessa/Vessa.h"
 
+#include "platform/sql/SqlError.h"
 #include "platform/text/Date.h"
 #include "platform/ui/Dialogs.h"
 
@@ -307,6 +308,13 @@ bool exportEDeclaration(platform::sql::Database &db, DeclarationRegister &declar
     const DeclarationRow &row = request.row;
     const QString kind = lusor1::clipped(row.kind);
     EDeclarationExport &e = edeclarationExport();
+    // A return whose version has no e-declaration is refused before anything is asked.
+    try {
+        db.call(QStringLiteral("pr_xml_wzor_edeklaracji"), {row.id});
+    } catch (const platform::sql::SqlError &error) {
+        ormit::MSG_OST(error.text());
+        return false;
+    }
     const bool toFile = request.storageMode == QLatin1String("do pliku");
     const QString name = defaultExportName(kind, Date::today(), platform::text::Time::now());
     if (toFile) {

@@ -149,14 +149,13 @@ TEST_F(EDeclarationExportTest, AFileGoesToTheFirmsFolderUnderTheDocuments)
 TEST_F(EDeclarationExportTest, TheStoreTakesTheDocumentThenChangesItOnlyWhenAskedAndUnlocked)
 {
     const ExportRequest r = request("VAT-UEK", "do bazy");
-    executeDialog([](ExportXmlDialog *dialog) { EXPECT_FALSE(dialog->nameEntry()->isReadOnly()); });
-    // No VAT-UEK (2) e-declaration is known: the server says so, nothing is stored.
+    // No VAT-UEK (2) e-declaration is known: the server says so before anything is asked, nothing is stored.
     dialogs().expectMessage(QStringLiteral("Deklaracji VAT-UEK (2) nie można złożyć elektronicznie: program nie zna wzoru e-deklaracji tej wersji."));
     EXPECT_FALSE(exportEDeclaration(db(), declarations(), r));
     EXPECT_EQ(declarations().row(r.row.id)->documentId, 0);
 
     const ExportRequest statement = requestOf(february({}), "do bazy");
-    executeDialog();
+    executeDialog([](ExportXmlDialog *dialog) { EXPECT_FALSE(dialog->nameEntry()->isReadOnly()); });
     dialogs().expectMessage(QStringLiteral("Wykonano eksport wybranej deklaracji: VAT-7_"));
     ASSERT_TRUE(exportEDeclaration(db(), declarations(), statement));
     const qint64 document = declarations().row(statement.row.id)->documentId;
@@ -180,7 +179,7 @@ TEST_F(EDeclarationExportTest, TheStoreTakesTheDocumentThenChangesItOnlyWhenAske
 
 TEST_F(EDeclarationExportTest, TheDialogNeedsTheOfficeItsCodeAndAName)
 {
-    const ExportRequest r = request("VAT-UE", "do bazy");
+    const ExportRequest r = requestOf(february({}), "do bazy");
     db().exec(QStringLiteral("UPDATE URZEDY SET KOD_URZEDU = '' WHERE ID_URZEDU IN (SELECT ID_URZEDU FROM URZEDY_FIRMY WHERE ID_FIRMY = ?)"),
               {server::demo::kDemoFirm});
     dialogs().expectMessage(QStringLiteral("Proszę określić kod urzędu skarbowego w kartotece urzędów."));
@@ -314,6 +313,48 @@ TEST_F(EDeclarationExportTest, ACorrectionWithoutOrdZuAndARequestWithoutRefundAr
     EXPECT_TRUE(exportEDeclaration(db(), declarations(), requestOf(id, "do pliku")));
     EXPECT_EQ(files(), before + 1);
     EXPECT_EQ(dialogs().pendingCount(), 0);
+}
+
+// A return whose form version has no e-declaration is refused before the
+// dialog opens or any question is asked, in both storage modes.
+TEST_F(EDeclarationExportTest, AVersionWithoutAnEDeclarationIsRefusedBeforeAnythingIsAsked)
+{
+    const qint64 older = db().insertReturningId(
+        QStringLiteral("INSERT INTO DEKLARACJE_NAG (ID_DEKLARACJE_WZORZEC, ID_FIRMY, DATA_OKRESU, LP, INFO_2) VALUES (15, ?, ?, "
+                       "(SELECT COALESCE(MAX(LP), 0) + 1 FROM DEKLARACJE_NAG), 'VAT-7') RETURNING ID_DEKLARACJE_NAG"),
+        {server::demo::kDemoFirm, Date::fromYmd(2010, 3, 2)});
+    const qint64 early = db().insertReturningId(
+        QStringLiteral("INSERT INTO DEKLARACJE_NAG (ID_DEKLARACJE_WZORZEC, ID_FIRMY, DATA_OKRESU, LP, INFO_2) VALUES (17, ?, ?, "
+                       "(SELECT COALESCE(MAX(LP), 0) + 1 FROM DEKLARACJE_NAG), 'VAT-7') RETURNING ID_DEKLARACJE_NAG"),
+        {server::demo::kDemoFirm, Date::fromYmd(2012, 12, 2)});
+    const struct {
+        qint64 id;
+        const char *mode;
+        QString message;
+    } cases[] = {
+        {older, "do pliku", QStringLiteral("Deklaracji VAT-7 (11) nie można złożyć elektronicznie: program nie zna wzoru e-deklaracji tej wersji.")},
+        {older, "do bazy", QStringLiteral("Deklaracji VAT-7 (11) nie można złożyć elektronicznie")},
+        {early, "do bazy", QStringLiteral("E-deklarację VAT-7 (13) składa się za okresy od 2013 roku, a deklaracja jest za rok 2012.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        bool asked = false;
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [&asked] {
+            if (QWidget *dialog = QApplication::activeModalWidget()) {
+                asked = true;
+                dialog->close();
+            }
+        });
+        guard.start(0);
+        dialogs().expectMessage(c.message);
+        EXPECT_FALSE(exportEDeclaration(db(), declarations(), requestOf(c.id, c.mode)));
+        EXPECT_FALSE(asked);
+        EXPECT_EQ(dialogs().pendingCount(), 0);
+    }
+    QDirIterator written(vessa::GGG_CUDOCUMENTS, {QStringLiteral("*.xml")}, QDir::Files, QDirIterator::Subdirectories);
+    EXPECT_FALSE(written.hasNext());
 }
 
 } // namespace
