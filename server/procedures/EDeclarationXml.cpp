@@ -291,11 +291,48 @@ Positions positionsWith(const Position (&tail)[N])
     return p;
 }
 
-// The annexes a form version takes electronically.
-enum class Annexes {
-    None,
-    Generation2013, // VAT-ZZ (5), VAT-ZT (5), VAT-ZD (1) of 2012-2013, ORD-ZU (2)
+// A field of an annex: the annex's field it is stored in, and its element.
+struct AnnexField {
+    int stored;
+    Field field;
 };
+
+// An annex a form version takes, imported from its own namespace: its
+// fields, or for VAT-ZD the columns of its invoice rows and the totals.
+struct AnnexForm {
+    const char *annex;
+    const char *root;
+    const char *prefix;
+    const char *ns;
+    const char *systemCode;
+    const char *schemaVersion;
+    int variant;
+    std::vector<AnnexField> fields;
+    std::vector<Field> rowColumns = {};
+    std::vector<Field> totals = {};
+};
+const AnnexForm kZz2013{"VAT-ZZ", "Wniosek_VAT-ZZ", "vzz", "http://crd.gov.pl/xml/schematy/dziedzinowe/mf/2012/08/28/eD/VATZZ/",
+                        "VAT-ZZ (5)", "1-0E", 5,
+                        {{8, {"P_8", Type::RefundReason, "Powód zwrotu"}},
+                         {9, {"P_9", Type::Amount2NotNegative, "Wnioskowana kwota podatku do zwrotu"}},
+                         {10, {"P_10", Type::Text, "Uzasadnienie złożenia wniosku"}}}};
+const AnnexForm kZt2013{"VAT-ZT", "Wniosek_VAT-ZT", "vzt", "http://crd.gov.pl/xml/schematy/dziedzinowe/mf/2012/08/28/eD/VATZT/",
+                        "VAT-ZT (5)", "1-0E", 5,
+                        {{10, {"P_10", Type::Amount2NotNegative, "Kwota do zwrotu w terminie 25 dni, o której przyspieszenie wnioskuje podatnik"}},
+                         {11, {"P_11", Type::Text, "Uzasadnienie wniosku"}}}};
+const AnnexForm kZd2013{"VAT-ZD", "Wniosek_VAT-ZD", "vzd", "http://crd.gov.pl/xml/schematy/dziedzinowe/mf/2013/01/10/eD/VATZD/",
+                        "VAT-ZD (1)", "1-0E", 1, {},
+                        {{"P_BB", Type::Line, "Nazwa dłużnika"},
+                         {"P_BC", Type::Nip, "Identyfikator podatkowy NIP dłużnika"},
+                         {"P_BD1", Type::Line, "Numer faktury"},
+                         {"P_BD2", Type::Date, "Data wystawienia faktury", "2011-09-01"},
+                         {"P_BE", Type::Date, "Data upływu terminu płatności", "2012-08-04"},
+                         {"P_BF", Type::Amount2NotNegative, "Kwota korekty podstawy opodatkowania"},
+                         {"P_BG", Type::Amount2NotNegative, "Kwota korekty podatku należnego"}},
+                        {{"P_10", Type::AmountNotNegative, "Ogółem kwota korekty podstawy opodatkowania"},
+                         {"P_11", Type::AmountNotNegative, "Ogółem kwota korekty podatku należnego"}}};
+const AnnexForm kZu2{"ORD-ZU", "Zalacznik_ORD-ZU", "zzu", "http://crd.gov.pl/xml/schematy/dziedzinowe/mf/2011/10/07/eD/ORDZU/",
+                     "ORD-ZU (2)", "2-0E", 2, {{13, {"P_13", Type::Text, "Treść uzasadnienia"}}}};
 
 constexpr const char *kTypes2011 = "http://crd.gov.pl/xml/schematy/dziedzinowe/mf/2011/06/21/eD/DefinicjeTypy/";
 
@@ -311,7 +348,7 @@ struct Vat7Version {
     const char *schemaVersion;
     int firstYear;       // the schema's lowest year, 0 none
     const char *notice;  // Pouczenie, word for word
-    Annexes annexes;
+    std::vector<const AnnexForm *> annexes; // in the schema's order
     Positions positions;
     QString systemCode() const { return QStringLiteral("%1 (%2)").arg(QLatin1String(kind)).arg(variant); }
 };
@@ -323,12 +360,12 @@ const std::vector<Vat7Version> &vat7Versions()
          "W przypadku niewpłacenia w obowiązującym terminie kwoty z poz.58 lub wpłacenia jej w niepełnej wysokości, niniejsza "
          "deklaracja stanowi podstawę do wystawienia tytułu wykonawczego, zgodnie z przepisami ustawy z dnia 17 czerwca 1966 r. o "
          "postępowaniu egzekucyjnym w administracji (Dz.U. z 2012 r. poz. 1015, z późn. zm.).",
-         Annexes::Generation2013, positionsWith(kTail13)},
+         {&kZz2013, &kZt2013, &kZd2013, &kZu2}, positionsWith(kTail13)},
         {"VAT-7", 16, 12, "http://crd.gov.pl/wzor/2012/09/03/984/", "2-0E", 0,
          "W przypadku niewpłacenia w obowiązującym terminie kwoty z poz.58 lub wpłacenia jej w niepełnej wysokości, niniejsza "
          "deklaracja stanowi podstawę do wystawienia tytułu wykonawczego, zgodnie z przepisami ustawy z dnia 17 czerwca 1966 r. o "
          "postępowaniu egzekucyjnym w administracji (Dz.U. z 2005 r. Nr 229, poz.1954, z późn. zm.).",
-         Annexes::None, positionsWith(kTail12)},
+         {}, positionsWith(kTail12)},
     };
     return versions;
 }
@@ -521,49 +558,6 @@ QString officeCode(ProcedureCall &call, const QString &systemCode)
     return checked(fieldSubject(kOfficeCode), kOfficeCode, code, systemCode);
 }
 
-// A field of an annex: the annex's field it is stored in, and its element.
-struct AnnexField {
-    int stored;
-    Field field;
-};
-
-// The annexes of the VAT-7 (13) schema, imported from their own namespaces:
-// their fields, or for VAT-ZD the columns of its invoice rows and the totals.
-struct AnnexForm {
-    const char *annex;
-    const char *root;
-    const char *prefix;
-    const char *ns;
-    const char *systemCode;
-    const char *schemaVersion;
-    int variant;
-    std::vector<AnnexField> fields;
-    std::vector<Field> rowColumns = {};
-    std::vector<Field> totals = {};
-};
-const AnnexForm kZz2013{"VAT-ZZ", "Wniosek_VAT-ZZ", "vzz", "http://crd.gov.pl/xml/schematy/dziedzinowe/mf/2012/08/28/eD/VATZZ/",
-                        "VAT-ZZ (5)", "1-0E", 5,
-                        {{8, {"P_8", Type::RefundReason, "Powód zwrotu"}},
-                         {9, {"P_9", Type::Amount2NotNegative, "Wnioskowana kwota podatku do zwrotu"}},
-                         {10, {"P_10", Type::Text, "Uzasadnienie złożenia wniosku"}}}};
-const AnnexForm kZt2013{"VAT-ZT", "Wniosek_VAT-ZT", "vzt", "http://crd.gov.pl/xml/schematy/dziedzinowe/mf/2012/08/28/eD/VATZT/",
-                        "VAT-ZT (5)", "1-0E", 5,
-                        {{10, {"P_10", Type::Amount2NotNegative, "Kwota do zwrotu w terminie 25 dni, o której przyspieszenie wnioskuje podatnik"}},
-                         {11, {"P_11", Type::Text, "Uzasadnienie wniosku"}}}};
-const AnnexForm kZd2013{"VAT-ZD", "Wniosek_VAT-ZD", "vzd", "http://crd.gov.pl/xml/schematy/dziedzinowe/mf/2013/01/10/eD/VATZD/",
-                        "VAT-ZD (1)", "1-0E", 1, {},
-                        {{"P_BB", Type::Line, "Nazwa dłużnika"},
-                         {"P_BC", Type::Nip, "Identyfikator podatkowy NIP dłużnika"},
-                         {"P_BD1", Type::Line, "Numer faktury"},
-                         {"P_BD2", Type::Date, "Data wystawienia faktury", "2011-09-01"},
-                         {"P_BE", Type::Date, "Data upływu terminu płatności", "2012-08-04"},
-                         {"P_BF", Type::Amount2NotNegative, "Kwota korekty podstawy opodatkowania"},
-                         {"P_BG", Type::Amount2NotNegative, "Kwota korekty podatku należnego"}},
-                        {{"P_10", Type::AmountNotNegative, "Ogółem kwota korekty podstawy opodatkowania"},
-                         {"P_11", Type::AmountNotNegative, "Ogółem kwota korekty podatku należnego"}}};
-const AnnexForm kZu2{"ORD-ZU", "Zalacznik_ORD-ZU", "zzu", "http://crd.gov.pl/xml/schematy/dziedzinowe/mf/2011/10/07/eD/ORDZU/",
-                     "ORD-ZU (2)", "2-0E", 2, {{13, {"P_13", Type::Text, "Treść uzasadnienia"}}}};
-
 // The words of a refund reason stored as the chosen line of the form's list
 // ("2. Zwrot w formie zaliczki ..."); they stand in for a justification not typed.
 QString reasonWords(const QString &stored)
@@ -681,9 +675,16 @@ Rows vat7Document(ProcedureCall &call, const QString &kind)
     const Vat7Version &v = writableVersion(r, kind);
     const QString systemCode = v.systemCode();
     const QString office = officeCode(call, systemCode);
-    const bool zz = call.integer(2) == 1, zt = call.integer(3) == 1, zu = call.integer(4) == 1, zd = call.integer(5) == 1;
-    if (v.annexes == Annexes::None && (zz || zt || zu || zd))
+    const QHash<QString, bool> asked{{QStringLiteral("VAT-ZZ"), call.integer(2) == 1},
+                                     {QStringLiteral("VAT-ZT"), call.integer(3) == 1},
+                                     {QStringLiteral("ORD-ZU"), call.integer(4) == 1},
+                                     {QStringLiteral("VAT-ZD"), call.integer(5) == 1}};
+    const bool anyAsked = std::any_of(asked.cbegin(), asked.cend(), [](bool a) { return a; });
+    if (v.annexes.empty() && anyAsked)
         throw SqlError(QStringLiteral("Do e-deklaracji %1 program nie dołącza załączników: nie zna ich wzorów tej wersji.").arg(systemCode));
+    for (auto it = asked.cbegin(); it != asked.cend(); ++it)
+        if (it.value() && std::none_of(v.annexes.cbegin(), v.annexes.cend(), [&](const AnnexForm *f) { return it.key() == QLatin1String(f->annex); }))
+            throw SqlError(QStringLiteral("Do e-deklaracji %1 program nie dołącza załącznika %2: nie zna jego wzoru tej wersji.").arg(systemCode, it.key()));
 
     // Every value is checked as it is put into the rows; a refusal drops
     // them all, so nothing reaches a file or the document store.
@@ -712,11 +713,10 @@ Rows vat7Document(ProcedureCall &call, const QString &kind)
     writePositions(doc, r, v.positions, systemCode);
     doc.element(QStringLiteral("Pouczenie"), QString::fromUtf8(v.notice));
     doc.element(QStringLiteral("Oswiadczenie"), kStatement);
-    if (zz || zt || zu || zd) {
+    if (anyAsked) {
         doc.open(QStringLiteral("Zalaczniki"));
-        // The schema's order: VAT-ZZ, VAT-ZT, VAT-ZD, ORD-ZU.
-        for (const auto &[asked, form] : {std::pair{zz, &kZz2013}, std::pair{zt, &kZt2013}, std::pair{zd, &kZd2013}, std::pair{zu, &kZu2}})
-            if (asked)
+        for (const AnnexForm *form : v.annexes)
+            if (asked.value(QLatin1String(form->annex)))
                 writeAnnex(doc, *form, r, systemCode);
         doc.close(QStringLiteral("Zalaczniki"));
     }
