@@ -789,7 +789,7 @@ public:
     const QHash<QString, StagedKey> &staged() const { return m_staged; }
 
 private:
-    enum class Function { Builtin, Own, Nextval, Unknown };
+    enum class Function { Builtin, Own, Unknown };
 
     // Each INSERT's table as the server resolves it.
     bool writtenTables()
@@ -809,7 +809,7 @@ private:
     // Plain tables, neither inherited nor partitioned, with no trigger, rule or
     // policy, no constraint other than keys, foreign keys and checks, columns of
     // built-in types, and defaults, checks and indexes that call only built-in
-    // functions (and a default's NEXTVAL).
+    // functions that read no rows, a default that is NEXTVAL and nothing else aside.
     bool tablesTakeInsertsAlone()
     {
         if (m_written.isEmpty())
@@ -832,15 +832,14 @@ private:
             if (!row.value(0).toBool())
                 return false;
         const Rows dependencies = m_db.select(
-            QStringLiteral("SELECT CAST(CAST(D.REFCLASSID AS REGCLASS) AS TEXT), CAST(D.REFOBJID AS BIGINT), "
-                           "D.CLASSID = CAST('pg_attrdef' AS REGCLASS) FROM PG_DEPEND D WHERE "
+            QStringLiteral("SELECT CAST(CAST(D.REFCLASSID AS REGCLASS) AS TEXT), CAST(D.REFOBJID AS BIGINT) FROM PG_DEPEND D WHERE "
                            "(D.CLASSID = CAST('pg_attrdef' AS REGCLASS) AND D.OBJID IN (SELECT F.OID FROM PG_ATTRDEF F WHERE F.ADRELID = ANY(CAST(? AS OID[])))) "
                            "OR (D.CLASSID = CAST('pg_constraint' AS REGCLASS) AND D.OBJID IN (SELECT K.OID FROM PG_CONSTRAINT K "
                            "WHERE K.CONRELID = ANY(CAST(? AS OID[])) AND K.CONTYPE = 'c')) "
                            "OR (D.CLASSID = CAST('pg_class' AS REGCLASS) AND D.OBJID IN (SELECT X.INDEXRELID FROM PG_INDEX X "
                            "WHERE X.INDRELID = ANY(CAST(? AS OID[]))))"),
             {tables, tables, tables});
-        QSet<qint64> relations, functions, defaultFunctions;
+        QSet<qint64> relations, functions;
         Others others;
         for (const QVariantList &row : dependencies.rows) {
             const QString kind = row.value(0).toString();
@@ -848,7 +847,7 @@ private:
             if (kind == QLatin1String("pg_class"))
                 relations.insert(oid);
             else if (kind == QLatin1String("pg_proc"))
-                (row.value(2).toBool() ? defaultFunctions : functions).insert(oid);
+                functions.insert(oid);
             else if (!others.add(kind, oid))
                 return false;
         }
@@ -872,13 +871,9 @@ private:
             texts << row.value(0).toString();
         if (callsUnsafeBuiltin(texts))
             return false;
-        const auto kinds = functionKinds(functions + defaultFunctions);
-        for (qint64 oid : functions + defaultFunctions) {
-            const Function kind = kinds.value(oid, Function::Unknown);
-            if (!(kind == Function::Builtin || (kind == Function::Nextval && defaultFunctions.contains(oid) && !functions.contains(oid))))
-                return false;
-        }
-        return true;
+        const auto kinds = functionKinds(functions);
+        return std::all_of(functions.begin(), functions.end(),
+                           [&kinds](qint64 oid) { return kinds.value(oid, Function::Unknown) == Function::Builtin; });
     }
 
     // Keys drawn from a sequence (a column's identity, or a default that is
@@ -984,6 +979,7 @@ private:
         for (qsizetype i = 0; i < m_writer.probes().size(); ++i)
             parts << QStringLiteral("SELECT 1 FROM (\n%1\n) AS zq_p%2").arg(m_writer.probes()[i], QString::number(i));
         const QString view = QStringLiteral("zq_probe_%1").arg(m_version);
+        m_db.exec(QStringLiteral("DROP VIEW IF EXISTS pg_temp.%1").arg(view));
         m_db.exec(QStringLiteral("CREATE TEMPORARY VIEW %1 AS WITH zq_vars AS (SELECT %2)\n%3")
                       .arg(view, columns.join(QStringLiteral(", ")), parts.join(QStringLiteral("\nUNION ALL\n"))));
         const Rows dependencies = m_db.select(
@@ -1027,7 +1023,7 @@ private:
             QStringList names;
             for (qint64 oid : functions) {
                 const Function kind = kinds.value(oid, Function::Unknown);
-                if (kind == Function::Unknown || kind == Function::Nextval)
+                if (kind == Function::Unknown)
                     return false;
                 if (kind == Function::Own) {
                     const QString body = m_bodies.value(oid);
@@ -1111,9 +1107,10 @@ private:
         return true;
     }
 
-    // Functions as the proof knows them: built-in ones that are immutable or
-    // stable and run no query of their own, NEXTVAL, and the system's own
-    // functions in the current schema whose text is the system's.
+    // Functions the server records a dependency on (not those built in at its
+    // making: see callsUnsafeBuiltin) as the proof knows them: catalogue ones
+    // that are immutable or stable and run no query of their own, and the
+    // system's own functions in the current schema whose text is the system's.
     QHash<qint64, Function> functionKinds(const QSet<qint64> &oids)
     {
         static const QHash<QString, QStringList> own = [] {
@@ -1139,10 +1136,7 @@ private:
             const QString name = row.value(2).toString();
             Function kind = Function::Unknown;
             if (row.value(1).toBool()) {
-                if (name == QLatin1String("NEXTVAL"))
-                    kind = Function::Nextval;
-                else if (row.value(3).toBool() && !name.endsWith(QLatin1String("_TO_XML")) && !name.endsWith(QLatin1String("_TO_XMLSCHEMA"))
-                         && !name.endsWith(QLatin1String("_TO_XML_AND_XMLSCHEMA")))
+                if (row.value(3).toBool() && !name.contains(QLatin1String("_TO_XML")))
                     kind = Function::Builtin; // the *_to_xml family reads a table, schema or database it is named
             } else if (row.value(4).toBool() && own.value(name).contains(row.value(5).toString())) {
                 kind = Function::Own;

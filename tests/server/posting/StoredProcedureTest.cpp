@@ -675,6 +675,13 @@ TEST_F(StoredProcedureTest, ASeriesGivesWhatTheCallsOneByOneGiveWhateverTheyRead
           QStringLiteral("ALTER TABLE ZQ_T_DOMYSLNA ALTER COLUMN ILE SET DEFAULT ZQ_T_ILE_D()")},
          QStringLiteral("INSERT INTO ZQ_T_DOMYSLNA (DOK) VALUES (@dok);"), sameDocument,
          QStringLiteral("SELECT DOK, ILE FROM ZQ_T_DOMYSLNA ORDER BY ILE"), countedRows, 3, false},
+        {"a check that calls a function refuses the third line of a document",
+         {QStringLiteral("CREATE TABLE ZQ_T_SPRAWDZ (DOK INTEGER)"),
+          QStringLiteral("CREATE FUNCTION ZQ_T_PONIZEJ_2(D INTEGER) RETURNS BOOLEAN LANGUAGE sql STABLE "
+                         "AS 'SELECT COUNT(*) < 2 FROM ZQ_T_SPRAWDZ WHERE DOK = D'"),
+          QStringLiteral("ALTER TABLE ZQ_T_SPRAWDZ ADD CHECK (ZQ_T_PONIZEJ_2(DOK))")},
+         QStringLiteral("INSERT INTO ZQ_T_SPRAWDZ (DOK) VALUES (@dok);"), sameDocument, QStringLiteral("SELECT DOK FROM ZQ_T_SPRAWDZ"),
+         {QStringLiteral("1"), QStringLiteral("1")}, 2, false},
         {"two inserts into one table draw its keys in the calls' order, set-based",
          {},
          QStringLiteral("INSERT INTO ZQ_TEST_POZ (DOK, OPIS, KWOTA) VALUES (@n, 'a', 0);\n"
