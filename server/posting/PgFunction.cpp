@@ -505,7 +505,7 @@ public:
     }
 
     int conditions() const { return m_conditions; }
-    // What the proof of the calls' independence reads (see provablyApart).
+    // What IndependenceProof reads.
     const QStringList &probes() const { return m_probes; }
     const std::vector<InsertShape> &inserts() const { return m_shapes; }
     // The variables a SELECT assigns (by its columns' names).
@@ -904,18 +904,21 @@ private:
             if (sequences.contains(sequence))
                 return false;
             sequences.insert(sequence);
+            const bool plain = row.value(4).toBool();
             int draws = 0;
             bool returned = false;
             for (const InsertShape &shape : m_writer.inserts()) {
                 if (m_oids.value(shape.target) != table)
                     continue;
                 returned = returned || !shape.returnedKey.isEmpty();
+                if (shape.returnedKey == column && !plain)
+                    return false; // the series draws a returned key itself, as the default would only if it is NEXTVAL alone
                 if (shape.returnedKey == column || !shape.columns.contains(column))
                     ++draws;
             }
             if (draws <= 1)
                 continue;
-            if (returned || !row.value(4).toBool() || staged.contains(table))
+            if (returned || !plain || staged.contains(table))
                 return false;
             staged.insert(table);
             for (auto it = m_oids.cbegin(); it != m_oids.cend(); ++it)
