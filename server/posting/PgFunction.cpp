@@ -444,45 +444,57 @@ public:
         readVariables(procedure.body, m_read);
     }
 
-    // The tables holding staged rows, made and emptied before the statements.
+    // The tables holding staged rows (one per table written and list of
+    // columns), made and emptied before the statements.
     QString stagingTables() const
     {
         QString out;
         for (const Stage &stage : m_stages)
             out += QStringLiteral("IF TO_REGCLASS('pg_temp.%1') IS NULL THEN\nCREATE TEMPORARY TABLE %1 ON COMMIT DELETE ROWS AS "
-                                  "SELECT CAST(0 AS INTEGER) AS zq_i, CAST(0 AS BIGINT) AS zq_o, %2 FROM %3 WITH NO DATA;\nEND IF;\n"
-                                  "DELETE FROM %1;\n")
+                                  "SELECT CAST(0 AS INTEGER) AS zq_i, CAST(0 AS INTEGER) AS zq_st, CAST(0 AS BIGINT) AS zq_o, %2 "
+                                  "FROM %3 WITH NO DATA;\nEND IF;\nDELETE FROM %1;\n")
                        .arg(stage.table, stage.columns.join(QStringLiteral(", ")), stage.target);
         return out;
     }
 
-    // After the statements: each staged table's keys drawn in the calls' order, its rows written.
+    // After the statements: each staged table's keys drawn in the order of the
+    // calls, then of the statements, then of each statement's rows; its rows written.
     QString stagedInserts() const
     {
         QString out;
         QStringList done;
         for (const Stage &first : m_stages) {
-            if (done.contains(first.target.toUpper()))
+            const QString target = first.target.toUpper();
+            if (done.contains(target))
                 continue;
-            done << first.target.toUpper();
-            const StagedKey key = m_staged.value(first.target.toUpper());
-            QStringList order, writes;
-            for (size_t n = 0; n < m_stages.size(); ++n) {
-                const Stage &stage = m_stages[n];
-                if (stage.target.toUpper() != first.target.toUpper())
-                    continue;
-                order << QStringLiteral("SELECT %1 AS zq_st, zq_i, zq_o FROM %2").arg(QString::number(n), stage.table);
-                QStringList values;
+            done << target;
+            const StagedKey key = m_staged.value(target);
+            const QString sequence = platform::sql::sqlLiteral(key.sequence);
+            std::vector<const Stage *> stages;
+            for (const Stage &stage : m_stages)
+                if (stage.target.toUpper() == target)
+                    stages.push_back(&stage);
+            auto values = [](const Stage &stage) {
+                QStringList list;
                 for (const QString &column : stage.columns)
-                    values << QStringLiteral("zq_s.") + column;
-                writes << QStringLiteral("INSERT INTO %1 (%2, %3) SELECT zq_k.zq_key, %4 FROM %5 AS zq_s JOIN zq_k ON zq_k.zq_st = %6 "
-                                         "AND zq_k.zq_i = zq_s.zq_i AND zq_k.zq_o = zq_s.zq_o ORDER BY zq_k.zq_key")
-                              .arg(stage.target, key.column, stage.columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")),
-                                   stage.table, QString::number(n));
+                    list << QStringLiteral("zq_s.") + column;
+                return list.join(QStringLiteral(", "));
+            };
+            if (stages.size() == 1) { // one list of columns: the rows in order draw their keys
+                out += QStringLiteral("INSERT INTO %1 (%2, %3) SELECT NEXTVAL(%4), %5 FROM (SELECT * FROM %6 ORDER BY zq_i, zq_st, zq_o) AS zq_s;\n")
+                           .arg(first.target, key.column, first.columns.join(QStringLiteral(", ")), sequence, values(first), first.table);
+                continue;
+            }
+            QStringList order, writes;
+            for (const Stage *stage : stages) {
+                order << QStringLiteral("SELECT zq_st, zq_i, zq_o FROM %1").arg(stage->table);
+                writes << QStringLiteral("INSERT INTO %1 (%2, %3) SELECT zq_k.zq_key, %4 FROM %5 AS zq_s JOIN zq_k ON zq_k.zq_st = zq_s.zq_st "
+                                         "AND zq_k.zq_i = zq_s.zq_i AND zq_k.zq_o = zq_s.zq_o")
+                              .arg(stage->target, key.column, stage->columns.join(QStringLiteral(", ")), values(*stage), stage->table);
             }
             QString statement = QStringLiteral("WITH zq_k AS MATERIALIZED (SELECT zq_u.zq_st, zq_u.zq_i, zq_u.zq_o, NEXTVAL(%1) AS zq_key FROM (\n%2\n"
                                                "ORDER BY 2, 1, 3) AS zq_u)")
-                                    .arg(platform::sql::sqlLiteral(key.sequence), order.join(QStringLiteral("\nUNION ALL\n")));
+                                    .arg(sequence, order.join(QStringLiteral("\nUNION ALL\n")));
             for (qsizetype i = 0; i + 1 < writes.size(); ++i)
                 statement += QStringLiteral(",\nzq_w%1 AS (%2)").arg(QString::number(i), writes[i]);
             out += statement + QLatin1Char('\n') + writes.last() + QStringLiteral(";\n");
@@ -667,9 +679,9 @@ private:
                 if (s.returnsRows)
                     return false;
                 m_shapes.push_back(shape);
-                if (const QString staging = stage(target, columnNames); !staging.isEmpty()) {
-                    out += QStringLiteral("INSERT INTO %1 (zq_i, zq_o, %2)\nSELECT zq_d.zq_i, 1, %3\nFROM %4%5;\n")
-                               .arg(staging, columns, values, from(), where(active));
+                if (const auto [staging, place] = stage(target, columnNames); !staging.isEmpty()) {
+                    out += QStringLiteral("INSERT INTO %1 (zq_i, zq_st, zq_o, %2)\nSELECT zq_d.zq_i, %3, 1, %4\nFROM %5%6;\n")
+                               .arg(staging, columns, QString::number(place), values, from(), where(active));
                     return true;
                 }
                 out += QStringLiteral("%1 (%2)\nSELECT %3\nFROM %4%5 ORDER BY zq_d.zq_i;\n").arg(head, columns, values, from(), where(active));
@@ -717,10 +729,11 @@ private:
             aliases << QStringLiteral("zq_x%1").arg(i);
             outputs << QStringLiteral("zq_x.zq_x%1").arg(i);
         }
-        if (const QString staging = stage(target, columnNames); !staging.isEmpty()) {
-            out += QStringLiteral("INSERT INTO %1 (zq_i, zq_o, %2)\nSELECT zq_d.zq_i, zq_x.zq_o, %3 FROM (SELECT * FROM %4%5) AS zq_d CROSS JOIN LATERAL "
-                                  "(SELECT zq_q.*, ROW_NUMBER() OVER () FROM (\n%6\n) AS zq_q) AS zq_x(%7, zq_o);\n")
-                       .arg(staging, columns, outputs.join(QStringLiteral(", ")), from(), where(active), select, aliases.join(QStringLiteral(", ")));
+        if (const auto [staging, place] = stage(target, columnNames); !staging.isEmpty()) {
+            out += QStringLiteral("INSERT INTO %1 (zq_i, zq_st, zq_o, %2)\nSELECT zq_d.zq_i, %3, zq_x.zq_o, %4 FROM (SELECT * FROM %5%6) AS zq_d "
+                                  "CROSS JOIN LATERAL (SELECT zq_q.*, ROW_NUMBER() OVER () FROM (\n%7\n) AS zq_q) AS zq_x(%8, zq_o);\n")
+                       .arg(staging, columns, QString::number(place), outputs.join(QStringLiteral(", ")), from(), where(active), select,
+                            aliases.join(QStringLiteral(", ")));
             return true;
         }
         out += QStringLiteral("%1 (%2)\nSELECT %3 FROM (SELECT * FROM %4%5) AS zq_d CROSS JOIN LATERAL "
@@ -729,15 +742,20 @@ private:
         return true;
     }
 
-    // The staging table for an INSERT that draws a staged table's key; empty for any other.
-    QString stage(const QString &target, const QStringList &columns)
+    // Where an INSERT that draws a staged table's key holds its rows: the
+    // staging table and the statement's place among the staged; empty for any other.
+    std::pair<QString, int> stage(const QString &target, const QStringList &columns)
     {
         const auto key = m_staged.constFind(target.toUpper());
         if (key == m_staged.constEnd() || columns.contains(key->column))
             return {};
+        const int place = ++m_stagedStatements;
+        for (const Stage &stage : m_stages)
+            if (stage.target.toUpper() == target.toUpper() && stage.columns == columns)
+                return {stage.table, place};
         const QString table = QStringLiteral("%1_s%2").arg(m_table, QString::number(m_stages.size()));
         m_stages.push_back({table, target, columns});
-        return table;
+        return {table, place};
     }
 
     struct Stage {
@@ -751,6 +769,7 @@ private:
     QString m_table;
     QHash<QString, StagedKey> m_staged;
     std::vector<Stage> m_stages;
+    int m_stagedStatements = 0;
     QSet<int> m_read;
     int m_conditions = 0;
     QStringList m_probes;
