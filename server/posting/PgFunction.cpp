@@ -1,5 +1,7 @@
 #include "PgFunction.h"
 
+#include "server/Functions.h"
+
 #include "platform/sql/PgConnection.h"
 #include "platform/sql/SqlLexer.h"
 
@@ -336,22 +338,168 @@ bool alwaysHandsBack(const std::vector<Statement> &body)
     });
 }
 
+// An INSERT of the series as the proof reads it.
+struct InsertShape {
+    QString target;          // upper-cased, as the statement names it
+    QStringList columns;     // upper-cased
+    std::vector<int> values; // per column, the variable given as the value itself; -1 for anything else
+    QString returnedKey;     // upper-cased; the key RETURNING gives into returnedVariable
+    int returnedVariable = -1;
+};
+
+// The variable a list element [from, to) of bulk text is, bare ("zq_d.zq_bN")
+// or cast as a statement binds it ("CAST(zq_d.zq_bN AS type)"); -1 for any other element.
+int bareVariable(const QString &sql, const std::vector<platform::sql::SqlToken> &t, size_t from, size_t to)
+{
+    static const QString prefix = QStringLiteral("zq_b");
+    auto text = [&](size_t i) { return platform::sql::tokenText(sql, t[i]); };
+    if (to >= from + 8 && text(from).toUpper() == QLatin1String("CAST") && text(from + 1) == QLatin1String("(")
+        && text(from + 5).toUpper() == QLatin1String("AS") && text(to - 1) == QLatin1String(")")) {
+        int depth = 0; // the CAST's own bracket closes the element
+        for (size_t i = from + 1; i < to; ++i) {
+            if (text(i) == QLatin1String("("))
+                ++depth;
+            else if (text(i) == QLatin1String(")") && --depth == 0 && i + 1 != to)
+                return -1;
+        }
+        return bareVariable(sql, t, from + 2, from + 5);
+    }
+    if (to != from + 3 || text(from) != QLatin1String("zq_d") || text(from + 1) != QLatin1String("."))
+        return -1;
+    const QString column = text(from + 2);
+    bool ok = false;
+    const int index = column.startsWith(prefix) ? column.mid(prefix.size()).toInt(&ok) : -1;
+    return ok ? index : -1;
+}
+
+// Per element of the comma list from t[from] up to a stop word or ")" at its own depth, or the end.
+std::vector<int> listVariables(const QString &sql, const std::vector<platform::sql::SqlToken> &t, size_t from, size_t end,
+                               const QSet<QString> &stops = {})
+{
+    std::vector<int> result;
+    int depth = 0;
+    size_t start = from;
+    for (size_t i = from; i <= end; ++i) {
+        const QString word = i < end ? platform::sql::tokenText(sql, t[i]).toUpper() : QString();
+        const bool last = i == end || (depth == 0 && (word == QLatin1String(")") || stops.contains(word)));
+        if (last || (depth == 0 && word == QLatin1String(","))) {
+            result.push_back(bareVariable(sql, t, start, i));
+            start = i + 1;
+            if (last)
+                break;
+        } else if (word == QLatin1String("(")) {
+            ++depth;
+        } else if (word == QLatin1String(")")) {
+            --depth;
+        }
+    }
+    return result;
+}
+
+std::vector<int> bareVariables(const QString &sql, const std::vector<platform::sql::SqlToken> &t, size_t from, size_t to)
+{
+    return listVariables(sql, t, from, to);
+}
+
+// The select list's elements after "SELECT" at t[from]; none known after DISTINCT or ALL.
+std::vector<int> selectedVariables(const QString &sql, const std::vector<platform::sql::SqlToken> &t, size_t from)
+{
+    static const QSet<QString> stops{QStringLiteral("FROM"),   QStringLiteral("WHERE"),  QStringLiteral("GROUP"),
+                                     QStringLiteral("HAVING"), QStringLiteral("ORDER"),  QStringLiteral("LIMIT"),
+                                     QStringLiteral("OFFSET"), QStringLiteral("UNION"),  QStringLiteral("INTERSECT"),
+                                     QStringLiteral("EXCEPT"), QStringLiteral("WINDOW"), QStringLiteral("FETCH"),
+                                     QStringLiteral("FOR"),    QStringLiteral("INTO")};
+    if (from >= t.size())
+        return {};
+    const QString first = platform::sql::tokenText(sql, t[from]).toUpper();
+    if (first == QLatin1String("DISTINCT") || first == QLatin1String("ALL"))
+        return {};
+    return listVariables(sql, t, from, t.size(), stops);
+}
+
+// A table whose key several INSERTs draw from a sequence: the series holds
+// their rows aside and draws the keys at its end, in the order of the calls,
+// then of the statements, then of each statement's rows, as the calls one by
+// one draw them.
+struct StagedKey {
+    QString column;   // upper-cased
+    QString sequence; // its name as the server prints it
+};
+
 // The whole series at once: each statement runs one time over all the
 // series' calls, held as the rows of a temporary table with a column per
-// variable, instead of once per call. Only where the calls cannot see each
-// other: no statement (nor a view or function it reads) reads a table the
-// procedure writes or draws from a sequence, and the tables written have no
-// triggers. Each call's rows keep their order, and a key returned into a
-// variable is drawn for all calls in their order before its INSERT, so only
-// where that INSERT is the one writing its table. Whatever a call would hand
-// back or fail at makes the whole attempt step aside for the calls one by
-// one, which then find the same rows and errors as before.
+// variable, instead of once per call. Only where IndependenceProof shows that
+// the calls cannot see each other. Each call's rows keep their order, and a key
+// returned into a variable is drawn for all calls in their order before its
+// INSERT. Whatever a call would hand back or fail at makes the whole attempt
+// step aside for the calls one by one, which then find the same rows and
+// errors as before.
 class BulkWriter {
 public:
-    BulkWriter(Database &db, Descriptions &descriptions, const Procedure &procedure, QString table)
-        : m_db(db), m_descriptions(descriptions), m_procedure(procedure), m_table(std::move(table))
+    // staged: the tables, by the upper-cased name INSERT gives them, whose drawn keys wait for the end.
+    BulkWriter(Database &db, Descriptions &descriptions, const Procedure &procedure, QString table,
+               QHash<QString, StagedKey> staged = {})
+        : m_db(db), m_descriptions(descriptions), m_procedure(procedure), m_table(std::move(table)), m_staged(std::move(staged))
     {
         readVariables(procedure.body, m_read);
+    }
+
+    // The tables holding staged rows (one per table written and list of
+    // columns), made and emptied before the statements.
+    QString stagingTables() const
+    {
+        QString out;
+        for (const Stage &stage : m_stages)
+            out += QStringLiteral("IF TO_REGCLASS('pg_temp.%1') IS NULL THEN\nCREATE TEMPORARY TABLE %1 ON COMMIT DELETE ROWS AS "
+                                  "SELECT CAST(0 AS INTEGER) AS zq_i, CAST(0 AS INTEGER) AS zq_st, CAST(0 AS BIGINT) AS zq_o, %2 "
+                                  "FROM %3 WITH NO DATA;\nEND IF;\nDELETE FROM %1;\n")
+                       .arg(stage.table, stage.columns.join(QStringLiteral(", ")), stage.target);
+        return out;
+    }
+
+    // After the statements: each staged table's keys drawn in the order of the
+    // calls, then of the statements, then of each statement's rows; its rows written.
+    QString stagedInserts() const
+    {
+        QString out;
+        QStringList done;
+        for (const Stage &first : m_stages) {
+            const QString target = first.target.toUpper();
+            if (done.contains(target))
+                continue;
+            done << target;
+            const StagedKey key = m_staged.value(target);
+            const QString sequence = platform::sql::sqlLiteral(key.sequence);
+            std::vector<const Stage *> stages;
+            for (const Stage &stage : m_stages)
+                if (stage.target.toUpper() == target)
+                    stages.push_back(&stage);
+            auto values = [](const Stage &stage) {
+                QStringList list;
+                for (const QString &column : stage.columns)
+                    list << QStringLiteral("zq_s.") + column;
+                return list.join(QStringLiteral(", "));
+            };
+            if (stages.size() == 1) { // one list of columns: the rows in order draw their keys
+                out += QStringLiteral("INSERT INTO %1 (%2, %3) SELECT NEXTVAL(%4), %5 FROM (SELECT * FROM %6 ORDER BY zq_i, zq_st, zq_o) AS zq_s;\n")
+                           .arg(first.target, key.column, first.columns.join(QStringLiteral(", ")), sequence, values(first), first.table);
+                continue;
+            }
+            QStringList order, writes;
+            for (const Stage *stage : stages) {
+                order << QStringLiteral("SELECT zq_st, zq_i, zq_o FROM %1").arg(stage->table);
+                writes << QStringLiteral("INSERT INTO %1 (%2, %3) SELECT zq_k.zq_key, %4 FROM %5 AS zq_s JOIN zq_k ON zq_k.zq_st = zq_s.zq_st "
+                                         "AND zq_k.zq_i = zq_s.zq_i AND zq_k.zq_o = zq_s.zq_o")
+                              .arg(stage->target, key.column, stage->columns.join(QStringLiteral(", ")), values(*stage), stage->table);
+            }
+            QString statement = QStringLiteral("WITH zq_k AS MATERIALIZED (SELECT zq_u.zq_st, zq_u.zq_i, zq_u.zq_o, NEXTVAL(%1) AS zq_key FROM (\n%2\n"
+                                               "ORDER BY 2, 1, 3) AS zq_u)")
+                                    .arg(sequence, order.join(QStringLiteral("\nUNION ALL\n")));
+            for (qsizetype i = 0; i + 1 < writes.size(); ++i)
+                statement += QStringLiteral(",\nzq_w%1 AS (%2)").arg(QString::number(i), writes[i]);
+            out += statement + QLatin1Char('\n') + writes.last() + QStringLiteral(";\n");
+        }
+        return out;
     }
 
     // False when a statement has no set-based form here.
@@ -369,14 +517,11 @@ public:
     }
 
     int conditions() const { return m_conditions; }
-    // Keys drawn by one INSERT alone follow the calls' order; two statements
-    // drawing from one table's keys would draw them statement by statement.
-    bool keysInCallOrder() const
-    {
-        return std::all_of(m_keyed.begin(), m_keyed.end(), [this](const QString &table) { return m_inserts.value(table) == 1; });
-    }
-    const QSet<QString> &words() const { return m_words; }
-    QSet<QString> written() const { return QSet<QString>(m_inserts.keyBegin(), m_inserts.keyEnd()); }
+    // What IndependenceProof reads.
+    const QStringList &probes() const { return m_probes; }
+    const std::vector<InsertShape> &inserts() const { return m_shapes; }
+    // The variables a SELECT assigns (by its columns' names).
+    const QSet<int> &selected() const { return m_selected; }
 
 private:
     QString from() const { return m_table + QStringLiteral(" AS zq_d"); }
@@ -394,19 +539,9 @@ private:
         return substituted(sql, [&sql](int i) { return QStringLiteral("zq_d.") + bulkColumn(sql.binds[i]); });
     }
 
-    // The names a statement's text reads, upper-cased; skip: the index among
-    // its tokens (comments aside) of one to leave out, an INSERT's target.
-    // False when the text does not read to its end: no table is known not to be named.
-    bool collectWords(const QString &sql, int skip = -1)
-    {
-        const auto tokens = significantTokens(sql);
-        if (!tokens)
-            return false;
-        for (size_t i = 0; i < tokens->size(); ++i)
-            if (const QString name = upperName(sql, (*tokens)[i]); int(i) != skip && !name.isEmpty())
-                m_words.insert(name);
-        return true;
-    }
+    // A SELECT with the same reads as a statement, over the variables' row.
+    void probe(const QString &select) { m_probes << select; }
+    static QString probeFrom() { return QStringLiteral("zq_vars AS zq_d"); }
 
     bool statement(const Statement &s, const QString &active, QString &out)
     {
@@ -423,8 +558,7 @@ private:
                 }
             } else {
                 condition = QStringLiteral("(%1\n) = 1").arg(sqlOf(s.sql));
-                if (!collectWords(s.sql.sql))
-                    return false;
+                probe(QStringLiteral("SELECT %1 FROM %2").arg(condition, probeFrom()));
             }
             // Decided once where the IF is reached, as a call decides it; NULL where it is not.
             const int n = ++m_conditions;
@@ -454,8 +588,9 @@ private:
     bool query(const Statement &s, const QString &active, QString &out)
     {
         const auto columns = m_descriptions.of(s);
-        if (!columns || !collectWords(s.sql.sql))
+        if (!columns)
             return false;
+        probe(QStringLiteral("SELECT 1 FROM %1 CROSS JOIN LATERAL (\n%2\n) AS zq_x").arg(probeFrom(), sqlOf(s.sql)));
         QStringList aliases, assignments;
         QSet<QString> names;
         for (int i = 0; i < columns->size(); ++i) {
@@ -467,6 +602,7 @@ private:
             if (names.contains(c.name))
                 return false;
             names.insert(c.name);
+            m_selected.insert(index);
             if (!m_read.contains(index) && cannotFail(c.type, m_procedure.variables[size_t(index)].type))
                 continue; // a value nothing reads, and its assignment cannot fail
             assignments << QStringLiteral("%1 = %2").arg(bulkColumn(index), assigned(QStringLiteral("zq_x.zq_x%1").arg(i), c.type,
@@ -495,7 +631,7 @@ private:
     {
         const QString sql = sqlOf(s.sql);
         auto tokens = significantTokens(sql);
-        if (!tokens || !collectWords(s.sql.sql, 2))
+        if (!tokens)
             return false;
         std::vector<platform::sql::SqlToken> &t = *tokens;
         while (!t.empty() && platform::sql::tokenText(sql, t.back()) == QLatin1String(";"))
@@ -526,7 +662,7 @@ private:
             else if (text(i) != QLatin1String(","))
                 return false;
         }
-        ++m_inserts[target.toUpper()];
+        InsertShape shape{target.toUpper(), columnNames, {}, {}, -1};
 
         if (text(columnsEnd + 1) == QLatin1String("VALUES")) {
             const size_t open = columnsEnd + 2;
@@ -536,10 +672,18 @@ private:
             if (close >= t.size())
                 return false;
             const QString values = sql.mid(t[open].end, t[close].start - t[open].end);
+            shape.values = bareVariables(sql, t, open + 1, close);
+            probe(QStringLiteral("SELECT %1 FROM %2").arg(values, probeFrom()));
             const size_t rest = close + 1;
             if (rest == t.size()) {
                 if (s.returnsRows)
                     return false;
+                m_shapes.push_back(shape);
+                if (const auto [staging, place] = stage(target, columnNames); !staging.isEmpty()) {
+                    out += QStringLiteral("INSERT INTO %1 (zq_i, zq_st, zq_o, %2)\nSELECT zq_d.zq_i, %3, 1, %4\nFROM %5%6;\n")
+                               .arg(staging, columns, QString::number(place), values, from(), where(active));
+                    return true;
+                }
                 out += QStringLiteral("%1 (%2)\nSELECT %3\nFROM %4%5 ORDER BY zq_d.zq_i;\n").arg(head, columns, values, from(), where(active));
                 return true;
             }
@@ -561,7 +705,9 @@ private:
             const QString sequence = m_db.scalar(QStringLiteral("SELECT PG_GET_SERIAL_SEQUENCE(?, ?)"), {target, key.toLower()}).toString();
             if (sequence.isEmpty())
                 return false;
-            m_keyed.insert(target.toUpper());
+            shape.returnedKey = key.toUpper();
+            shape.returnedVariable = index;
+            m_shapes.push_back(shape);
             out += QStringLiteral("UPDATE %1 AS zq_t SET %2 = %3 FROM (SELECT zq_o.zq_i, NEXTVAL(%4) AS zq_key FROM "
                                   "(SELECT zq_d.zq_i FROM %5%6 ORDER BY zq_d.zq_i) AS zq_o) AS zq_n WHERE zq_t.zq_i = zq_n.zq_i;\n")
                        .arg(m_table, bulkColumn(index),
@@ -575,10 +721,20 @@ private:
         if (s.returnsRows || text(columnsEnd + 1) != QLatin1String("SELECT"))
             return false;
         const QString select = sql.mid(t[columnsEnd + 1].start);
+        shape.values = selectedVariables(sql, t, columnsEnd + 2);
+        m_shapes.push_back(shape);
+        probe(QStringLiteral("SELECT 1 FROM %1 CROSS JOIN LATERAL (\n%2\n) AS zq_x").arg(probeFrom(), select));
         QStringList outputs, aliases;
         for (qsizetype i = 0; i < columnNames.size(); ++i) {
             aliases << QStringLiteral("zq_x%1").arg(i);
             outputs << QStringLiteral("zq_x.zq_x%1").arg(i);
+        }
+        if (const auto [staging, place] = stage(target, columnNames); !staging.isEmpty()) {
+            out += QStringLiteral("INSERT INTO %1 (zq_i, zq_st, zq_o, %2)\nSELECT zq_d.zq_i, %3, zq_x.zq_o, %4 FROM (SELECT * FROM %5%6) AS zq_d "
+                                  "CROSS JOIN LATERAL (SELECT zq_q.*, ROW_NUMBER() OVER () FROM (\n%7\n) AS zq_q) AS zq_x(%8, zq_o);\n")
+                       .arg(staging, columns, QString::number(place), outputs.join(QStringLiteral(", ")), from(), where(active), select,
+                            aliases.join(QStringLiteral(", ")));
+            return true;
         }
         out += QStringLiteral("%1 (%2)\nSELECT %3 FROM (SELECT * FROM %4%5) AS zq_d CROSS JOIN LATERAL "
                               "(SELECT zq_q.*, ROW_NUMBER() OVER () FROM (\n%6\n) AS zq_q) AS zq_x(%7, zq_o)\nORDER BY zq_d.zq_i, zq_x.zq_o;\n")
@@ -586,73 +742,475 @@ private:
         return true;
     }
 
+    // Where an INSERT that draws a staged table's key holds its rows: the
+    // staging table and the statement's place among the staged; empty for any other.
+    std::pair<QString, int> stage(const QString &target, const QStringList &columns)
+    {
+        const auto key = m_staged.constFind(target.toUpper());
+        if (key == m_staged.constEnd() || columns.contains(key->column))
+            return {};
+        const int place = ++m_stagedStatements;
+        for (const Stage &stage : m_stages)
+            if (stage.target.toUpper() == target.toUpper() && stage.columns == columns)
+                return {stage.table, place};
+        const QString table = QStringLiteral("%1_s%2").arg(m_table, QString::number(m_stages.size()));
+        m_stages.push_back({table, target, columns});
+        return {table, place};
+    }
+
+    struct Stage {
+        QString table, target;
+        QStringList columns; // upper-cased
+    };
+
     Database &m_db;
     Descriptions &m_descriptions;
     const Procedure &m_procedure;
     QString m_table;
+    QHash<QString, StagedKey> m_staged;
+    std::vector<Stage> m_stages;
+    int m_stagedStatements = 0;
     QSet<int> m_read;
     int m_conditions = 0;
-    QSet<QString> m_words, m_keyed;
-    QHash<QString, int> m_inserts; // the INSERTs per table written
+    QStringList m_probes;
+    std::vector<InsertShape> m_shapes;
+    QSet<int> m_selected;
 };
 
 QString arrayLiteral(const QVariantList &values);
 
-// Whether the calls of a series cannot see each other: nothing the statements
-// read, themselves or through the schema's views and functions, names a table
-// they write or draws from a sequence, no function they reach writes, and the
-// tables written have no triggers or rules.
-bool callsApart(Database &db, const QSet<QString> &words, const QSet<QString> &written)
+// An OID[] literal.
+QString oidArray(const QSet<qint64> &oids)
 {
-    static const QSet<QString> drawing{QStringLiteral("NEXTVAL"), QStringLiteral("SETVAL"), QStringLiteral("CURRVAL"),
-                                       QStringLiteral("LASTVAL"), QStringLiteral("RANDOM"), QStringLiteral("CLOCK_TIMESTAMP"),
-                                       QStringLiteral("TIMEOFDAY")};
-    static const QSet<QString> writing{QStringLiteral("INSERT"), QStringLiteral("UPDATE"), QStringLiteral("DELETE"), QStringLiteral("MERGE"),
-                                       QStringLiteral("TRUNCATE"), QStringLiteral("EXECUTE"), QStringLiteral("COPY")};
-    QSet<QString> reached = words, looked;
-    QVariantList frontier;
-    for (const QString &w : words)
-        frontier << w;
-    while (!frontier.isEmpty()) {
-        for (const QVariant &w : frontier)
-            looked.insert(w.toString());
-        const Rows definitions = db.select(
-            QStringLiteral("SELECT DEFINITION FROM PG_VIEWS WHERE SCHEMANAME = CURRENT_SCHEMA() AND UPPER(VIEWNAME) = ANY(CAST(? AS TEXT[])) "
-                           "UNION ALL SELECT PROSRC FROM PG_PROC WHERE PRONAMESPACE = CAST(CURRENT_SCHEMA() AS REGNAMESPACE) "
-                           "AND UPPER(PRONAME) = ANY(CAST(? AS TEXT[]))"),
-            {arrayLiteral(frontier), arrayLiteral(frontier)});
-        frontier.clear();
-        for (const QVariantList &row : definitions.rows) {
-            const QString text = row.value(0).toString();
-            const auto tokens = significantTokens(text);
-            if (!tokens)
+    QStringList texts;
+    for (qint64 oid : oids)
+        texts << QString::number(oid);
+    return QLatin1Char('{') + texts.join(QLatin1Char(',')) + QLatin1Char('}');
+}
+
+// Whether the series set-based gives each call exactly what the calls one by
+// one give. It holds only for what the server shows whole, from its own
+// catalogue: the objects each statement reads as the server resolved them
+// (through views, search_path and schema names alike), built-in functions that
+// read no rows, the system's own functions with their own unchanged texts,
+// and written tables that are plain tables with nothing that runs on an INSERT
+// beyond built-in checks and key defaults. Anything else, or anything that
+// does not answer, goes one call at a time.
+class IndependenceProof {
+public:
+    IndependenceProof(Database &db, const Procedure &procedure, const BulkWriter &writer, qint64 version)
+        : m_db(db), m_procedure(procedure), m_writer(writer), m_version(version)
+    {
+    }
+
+    bool holds() { return writtenTables() && tablesTakeInsertsAlone() && keysInCallOrder() && foreignKeysOwnKeys() && readsApart(); }
+    // The tables whose keys wait for the end of the series, by the name INSERT gives them.
+    const QHash<QString, StagedKey> &staged() const { return m_staged; }
+
+private:
+    enum class Function { Builtin, Own, Unknown };
+
+    // Each INSERT's table as the server resolves it.
+    bool writtenTables()
+    {
+        for (const InsertShape &shape : m_writer.inserts()) {
+            if (m_oids.contains(shape.target))
+                continue;
+            const QVariant oid = m_db.scalar(QStringLiteral("SELECT CAST(TO_REGCLASS(?) AS BIGINT)"), {shape.target});
+            if (oid.isNull())
                 return false;
-            for (const platform::sql::SqlToken &t : *tokens) {
-                const QString word = upperName(text, t);
-                if (word.isEmpty())
+            m_oids.insert(shape.target, oid.toLongLong());
+            m_written.insert(oid.toLongLong());
+        }
+        return true;
+    }
+
+    // Plain tables, neither inherited nor partitioned, with no trigger, rule or
+    // policy, no constraint other than keys, foreign keys and checks, columns of
+    // built-in types, and defaults, checks and indexes that call only built-in
+    // functions that read no rows, a default that is NEXTVAL and nothing else aside.
+    bool tablesTakeInsertsAlone()
+    {
+        if (m_written.isEmpty())
+            return true;
+        const QString tables = oidArray(m_written);
+        const Rows facts = m_db.select(
+            QStringLiteral("SELECT C.RELKIND = 'r' AND NOT C.RELISPARTITION AND NOT C.RELROWSECURITY "
+                           "AND NOT EXISTS (SELECT 1 FROM PG_INHERITS I WHERE I.INHRELID = C.OID OR I.INHPARENT = C.OID) "
+                           "AND NOT EXISTS (SELECT 1 FROM PG_TRIGGER G WHERE G.TGRELID = C.OID AND NOT G.TGISINTERNAL) "
+                           "AND NOT EXISTS (SELECT 1 FROM PG_REWRITE R WHERE R.EV_CLASS = C.OID) "
+                           "AND NOT EXISTS (SELECT 1 FROM PG_POLICY P WHERE P.POLRELID = C.OID) "
+                           "AND NOT EXISTS (SELECT 1 FROM PG_CONSTRAINT K WHERE K.CONRELID = C.OID AND K.CONTYPE NOT IN ('p', 'u', 'f', 'c', 'n')) "
+                           "AND NOT EXISTS (SELECT 1 FROM PG_ATTRIBUTE A JOIN PG_TYPE T ON T.OID = A.ATTTYPID WHERE A.ATTRELID = C.OID "
+                           "AND A.ATTNUM > 0 AND NOT A.ATTISDROPPED AND (T.TYPTYPE = 'd' OR T.TYPNAMESPACE <> CAST('pg_catalog' AS REGNAMESPACE) "
+                           "OR A.ATTIDENTITY = 'a')) FROM PG_CLASS C WHERE C.OID = ANY(CAST(? AS OID[]))"),
+            {tables});
+        if (facts.rows.size() != m_written.size())
+            return false;
+        for (const QVariantList &row : facts.rows)
+            if (!row.value(0).toBool())
+                return false;
+        const Rows dependencies = m_db.select(
+            QStringLiteral("SELECT CAST(CAST(D.REFCLASSID AS REGCLASS) AS TEXT), CAST(D.REFOBJID AS BIGINT) FROM PG_DEPEND D WHERE "
+                           "(D.CLASSID = CAST('pg_attrdef' AS REGCLASS) AND D.OBJID IN (SELECT F.OID FROM PG_ATTRDEF F WHERE F.ADRELID = ANY(CAST(? AS OID[])))) "
+                           "OR (D.CLASSID = CAST('pg_constraint' AS REGCLASS) AND D.OBJID IN (SELECT K.OID FROM PG_CONSTRAINT K "
+                           "WHERE K.CONRELID = ANY(CAST(? AS OID[])) AND K.CONTYPE = 'c')) "
+                           "OR (D.CLASSID = CAST('pg_class' AS REGCLASS) AND D.OBJID IN (SELECT X.INDEXRELID FROM PG_INDEX X "
+                           "WHERE X.INDRELID = ANY(CAST(? AS OID[]))))"),
+            {tables, tables, tables});
+        QSet<qint64> relations, functions;
+        Others others;
+        for (const QVariantList &row : dependencies.rows) {
+            const QString kind = row.value(0).toString();
+            const qint64 oid = row.value(1).toLongLong();
+            if (kind == QLatin1String("pg_class"))
+                relations.insert(oid);
+            else if (kind == QLatin1String("pg_proc"))
+                functions.insert(oid);
+            else if (!others.add(kind, oid))
+                return false;
+        }
+        if (!others.clear(m_db))
+            return false;
+        relations -= m_written;
+        if (!relations.isEmpty()
+            && m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM PG_CLASS WHERE OID = ANY(CAST(? AS OID[])) AND RELKIND = 'S'"),
+                           {oidArray(relations)})
+                       .toInt()
+                   != relations.size())
+            return false; // a default drawing from a sequence is the only other object
+        QStringList texts;
+        for (const QVariantList &row :
+             m_db.select(QStringLiteral("SELECT PG_GET_EXPR(F.ADBIN, F.ADRELID) FROM PG_ATTRDEF F WHERE F.ADRELID = ANY(CAST(? AS OID[])) "
+                                        "AND PG_GET_EXPR(F.ADBIN, F.ADRELID) !~* '^nextval\\(''[^'']*''::regclass\\)$' "
+                                        "UNION ALL SELECT PG_GET_CONSTRAINTDEF(K.OID) FROM PG_CONSTRAINT K WHERE K.CONRELID = ANY(CAST(? AS OID[])) AND K.CONTYPE = 'c' "
+                                        "UNION ALL SELECT PG_GET_INDEXDEF(X.INDEXRELID) FROM PG_INDEX X WHERE X.INDRELID = ANY(CAST(? AS OID[]))"),
+                         {tables, tables, tables})
+                 .rows)
+            texts << row.value(0).toString();
+        if (callsUnsafeBuiltin(texts))
+            return false;
+        const auto kinds = functionKinds(functions);
+        return std::all_of(functions.begin(), functions.end(),
+                           [&kinds](qint64 oid) { return kinds.value(oid, Function::Unknown) == Function::Builtin; });
+    }
+
+    // Keys drawn from a sequence (a column's identity, or a default that is
+    // NEXTVAL and nothing else) keep the order of the calls one by one: drawn
+    // by one statement, in the calls' order; drawn by several, where none
+    // returns the key, staged and drawn at the end (StagedKey). Two columns
+    // drawing from one sequence would interleave.
+    bool keysInCallOrder()
+    {
+        if (m_written.isEmpty())
+            return true;
+        const QString tables = oidArray(m_written);
+        const Rows drawn = m_db.select(
+            QStringLiteral("SELECT CAST(F.ADRELID AS BIGINT), UPPER(A.ATTNAME), CAST(D.REFOBJID AS BIGINT), (SELECT QUOTE_IDENT(N.NSPNAME) || '.' || QUOTE_IDENT(S.RELNAME) FROM PG_NAMESPACE N WHERE N.OID = S.RELNAMESPACE), "
+                           "PG_GET_EXPR(F.ADBIN, F.ADRELID) ~* '^nextval\\(''[^'']*''::regclass\\)$' FROM PG_ATTRDEF F "
+                           "JOIN PG_ATTRIBUTE A ON A.ATTRELID = F.ADRELID AND A.ATTNUM = F.ADNUM "
+                           "JOIN PG_DEPEND D ON D.CLASSID = CAST('pg_attrdef' AS REGCLASS) AND D.OBJID = F.OID AND D.REFCLASSID = CAST('pg_class' AS REGCLASS) "
+                           "JOIN PG_CLASS S ON S.OID = D.REFOBJID AND S.RELKIND = 'S' WHERE F.ADRELID = ANY(CAST(? AS OID[])) "
+                           "UNION SELECT CAST(A.ATTRELID AS BIGINT), UPPER(A.ATTNAME), CAST(D.OBJID AS BIGINT), (SELECT QUOTE_IDENT(N.NSPNAME) || '.' || QUOTE_IDENT(S.RELNAME) FROM PG_NAMESPACE N WHERE N.OID = S.RELNAMESPACE), TRUE "
+                           "FROM PG_ATTRIBUTE A JOIN PG_DEPEND D ON D.CLASSID = CAST('pg_class' AS REGCLASS) AND D.REFCLASSID = CAST('pg_class' AS REGCLASS) "
+                           "AND D.REFOBJID = A.ATTRELID AND D.REFOBJSUBID = A.ATTNUM AND D.DEPTYPE = 'i' "
+                           "JOIN PG_CLASS S ON S.OID = D.OBJID AND S.RELKIND = 'S' WHERE A.ATTRELID = ANY(CAST(? AS OID[])) AND A.ATTIDENTITY <> ''"),
+            {tables, tables});
+        QSet<qint64> sequences, staged;
+        for (const QVariantList &row : drawn.rows) {
+            const qint64 table = row.value(0).toLongLong(), sequence = row.value(2).toLongLong();
+            const QString column = row.value(1).toString();
+            if (sequences.contains(sequence))
+                return false;
+            sequences.insert(sequence);
+            const bool plain = row.value(4).toBool();
+            int draws = 0;
+            bool returned = false;
+            for (const InsertShape &shape : m_writer.inserts()) {
+                if (m_oids.value(shape.target) != table)
                     continue;
-                if (writing.contains(word))
+                returned = returned || !shape.returnedKey.isEmpty();
+                if (shape.returnedKey == column && !plain)
+                    return false; // the series draws a returned key itself, as the default would only if it is NEXTVAL alone
+                if (shape.returnedKey == column || !shape.columns.contains(column))
+                    ++draws;
+            }
+            if (draws <= 1)
+                continue;
+            if (returned || !plain || staged.contains(table))
+                return false;
+            staged.insert(table);
+            for (auto it = m_oids.cbegin(); it != m_oids.cend(); ++it)
+                if (it.value() == table)
+                    m_staged.insert(it.key(), StagedKey{column, row.value(3).toString()});
+        }
+        return true;
+    }
+
+    // A foreign key from one written table to another holds alike only where
+    // each row refers to a key its own call drew: the value is a variable that
+    // only RETURNING of that key ever sets, so it is the call's own row or NULL.
+    bool foreignKeysOwnKeys()
+    {
+        if (m_written.isEmpty())
+            return true;
+        const QString tables = oidArray(m_written);
+        const Rows keys = m_db.select(
+            QStringLiteral("SELECT CAST(K.CONRELID AS BIGINT), CAST(K.CONFRELID AS BIGINT), ARRAY_LENGTH(K.CONKEY, 1), "
+                           "(SELECT UPPER(A.ATTNAME) FROM PG_ATTRIBUTE A WHERE A.ATTRELID = K.CONRELID AND A.ATTNUM = K.CONKEY[1]), "
+                           "(SELECT UPPER(A.ATTNAME) FROM PG_ATTRIBUTE A WHERE A.ATTRELID = K.CONFRELID AND A.ATTNUM = K.CONFKEY[1]) "
+                           "FROM PG_CONSTRAINT K WHERE K.CONTYPE = 'f' AND K.CONRELID = ANY(CAST(? AS OID[])) AND K.CONFRELID = ANY(CAST(? AS OID[]))"),
+            {tables, tables});
+        for (const QVariantList &key : keys.rows) {
+            const qint64 referring = key.value(0).toLongLong(), referred = key.value(1).toLongLong();
+            const QString column = key.value(3).toString(), referredColumn = key.value(4).toString();
+            if (key.value(2).toInt() != 1)
+                return false;
+            for (const InsertShape &shape : m_writer.inserts()) {
+                if (m_oids.value(shape.target) != referring)
+                    continue;
+                const qsizetype at = shape.columns.indexOf(column);
+                const int variable = at >= 0 && size_t(at) < shape.values.size() ? shape.values[size_t(at)] : -1;
+
+                if (variable < m_procedure.parameterCount || m_writer.selected().contains(variable))
                     return false;
-                reached.insert(word);
-                if (!looked.contains(word)) {
-                    looked.insert(word);
-                    frontier << word;
+                bool set = false;
+                for (const InsertShape &setter : m_writer.inserts()) {
+                    if (setter.returnedVariable != variable)
+                        continue;
+                    if (m_oids.value(setter.target) != referred || setter.returnedKey != referredColumn)
+                        return false;
+                    set = true;
                 }
+                if (!set)
+                    return false;
             }
         }
+        return true;
     }
-    if (reached.intersects(written) || reached.intersects(drawing))
-        return false;
-    QVariantList tables;
-    for (const QString &table : written)
-        tables << table;
-    return db.scalar(QStringLiteral("SELECT (SELECT COUNT(*) FROM PG_TRIGGER G JOIN PG_CLASS C ON C.OID = G.TGRELID WHERE NOT G.TGISINTERNAL "
-                                    "AND C.RELNAMESPACE = CAST(CURRENT_SCHEMA() AS REGNAMESPACE) AND UPPER(C.RELNAME) = ANY(CAST(? AS TEXT[]))) "
-                                    "+ (SELECT COUNT(*) FROM PG_RULES WHERE SCHEMANAME = CURRENT_SCHEMA() AND UPPER(TABLENAME) = ANY(CAST(? AS TEXT[])))"),
-                     {arrayLiteral(tables), arrayLiteral(tables)})
-               .toInt()
-           == 0;
-}
+
+    // What the statements read, as the server resolves it in a view of them:
+    // no written table, through views alike; only built-in functions that read
+    // no rows and the system's own; objects of built-in kinds.
+    bool readsApart()
+    {
+        QStringList columns{QStringLiteral("CAST(NULL AS INTEGER) AS zq_i")};
+        for (size_t i = 0; i < m_procedure.variables.size(); ++i)
+            columns << QStringLiteral("CAST(NULL AS %1) AS %2").arg(m_procedure.variables[i].type.castType(), bulkColumn(int(i)));
+        QStringList parts{QStringLiteral("SELECT 1 AS zq_p")};
+        for (qsizetype i = 0; i < m_writer.probes().size(); ++i)
+            parts << QStringLiteral("SELECT 1 FROM (\n%1\n) AS zq_p%2").arg(m_writer.probes()[i], QString::number(i));
+        const QString view = QStringLiteral("zq_probe_%1").arg(m_version);
+        m_db.exec(QStringLiteral("DROP VIEW IF EXISTS pg_temp.%1").arg(view));
+        m_db.exec(QStringLiteral("CREATE TEMPORARY VIEW %1 AS WITH zq_vars AS (SELECT %2)\n%3")
+                      .arg(view, columns.join(QStringLiteral(", ")), parts.join(QStringLiteral("\nUNION ALL\n"))));
+        const Rows dependencies = m_db.select(
+            QStringLiteral("WITH RECURSIVE zq_r(RULE) AS (SELECT R.OID FROM PG_REWRITE R WHERE R.EV_CLASS = CAST(? AS REGCLASS) "
+                           "AND R.RULENAME = '_RETURN' UNION SELECT W.OID FROM zq_r JOIN PG_DEPEND D ON D.CLASSID = CAST('pg_rewrite' AS REGCLASS) "
+                           "AND D.OBJID = zq_r.RULE JOIN PG_CLASS C ON D.REFCLASSID = CAST('pg_class' AS REGCLASS) AND C.OID = D.REFOBJID "
+                           "AND C.RELKIND = 'v' JOIN PG_REWRITE W ON W.EV_CLASS = C.OID AND W.RULENAME = '_RETURN') "
+                           "SELECT DISTINCT CAST(CAST(D.REFCLASSID AS REGCLASS) AS TEXT), CAST(D.REFOBJID AS BIGINT) FROM zq_r "
+                           "JOIN PG_DEPEND D ON D.CLASSID = CAST('pg_rewrite' AS REGCLASS) AND D.OBJID = zq_r.RULE "
+                           "WHERE NOT (D.REFCLASSID = CAST('pg_class' AS REGCLASS) AND D.REFOBJID = CAST(? AS REGCLASS))"),
+            {view, view});
+        m_db.exec(QStringLiteral("DROP VIEW %1").arg(view));
+        QSet<qint64> relations, functions;
+        Others others;
+        for (const QVariantList &row : dependencies.rows) {
+            const QString kind = row.value(0).toString();
+            const qint64 oid = row.value(1).toLongLong();
+            if (kind == QLatin1String("pg_class"))
+                relations.insert(oid);
+            else if (kind == QLatin1String("pg_proc"))
+                functions.insert(oid);
+            else if (!others.add(kind, oid))
+                return false;
+        }
+        if (!others.clear(m_db) || !relationsRead(relations, true))
+            return false;
+        QStringList texts = m_writer.probes();
+        if (!relations.isEmpty())
+            for (const QVariantList &row : m_db.select(QStringLiteral("SELECT PG_GET_VIEWDEF(C.OID) FROM PG_CLASS C WHERE C.OID = ANY(CAST(? AS OID[])) "
+                                                                      "AND C.RELKIND = 'v'"),
+                                                       {oidArray(relations)})
+                                         .rows)
+                texts << row.value(0).toString();
+        if (callsUnsafeBuiltin(texts))
+            return false;
+        // The system's own functions, and what their texts name, to the end.
+        QSet<qint64> looked;
+        while (!functions.isEmpty()) {
+            const auto kinds = functionKinds(functions);
+            looked += functions;
+            QStringList names;
+            for (qint64 oid : functions) {
+                const Function kind = kinds.value(oid, Function::Unknown);
+                if (kind == Function::Unknown)
+                    return false;
+                if (kind == Function::Own) {
+                    const QString body = m_bodies.value(oid);
+                    const auto tokens = significantTokens(body);
+                    if (!tokens)
+                        return false;
+                    for (const platform::sql::SqlToken &t : *tokens)
+                        if (const QString name = upperName(body, t); !name.isEmpty())
+                            names << name;
+                }
+            }
+            functions.clear();
+            if (names.isEmpty())
+                break;
+            names.removeDuplicates();
+            const QString array = arrayLiteral(QVariantList(names.begin(), names.end()));
+            // Any relation or function outside the catalogue such a name may reach through search_path.
+            QSet<qint64> named;
+            for (const QVariantList &row : m_db.select(QStringLiteral("SELECT CAST(C.OID AS BIGINT) FROM PG_CLASS C JOIN PG_NAMESPACE N ON N.OID = C.RELNAMESPACE "
+                                                                      "WHERE UPPER(C.RELNAME) = ANY(CAST(? AS TEXT[])) AND N.NSPNAME = ANY(CURRENT_SCHEMAS(TRUE)) "
+                                                                      "AND N.NSPNAME <> 'pg_catalog' AND C.RELKIND IN ('r', 'p', 'v', 'm', 'f', 'S')"),
+                                                       {array})
+                                         .rows)
+                named.insert(row.value(0).toLongLong());
+            if (!relationsRead(named, false))
+                return false;
+            for (const QVariantList &row : m_db.select(QStringLiteral("SELECT CAST(P.OID AS BIGINT) FROM PG_PROC P JOIN PG_NAMESPACE N ON N.OID = P.PRONAMESPACE "
+                                                                      "WHERE UPPER(P.PRONAME) = ANY(CAST(? AS TEXT[])) AND N.NSPNAME = ANY(CURRENT_SCHEMAS(TRUE)) "
+                                                                      "AND N.NSPNAME <> 'pg_catalog'"),
+                                                       {array})
+                                         .rows)
+                if (const qint64 oid = row.value(0).toLongLong(); !looked.contains(oid))
+                    functions.insert(oid);
+        }
+        return true;
+    }
+
+    // Whether a text calls a built-in function that is volatile or reads what
+    // it is named (the *_to_xml family): the server records no dependency on
+    // built-in objects, so their calls are read from the text, any overload counting.
+    bool callsUnsafeBuiltin(const QStringList &texts)
+    {
+        QVariantList names;
+        for (const QString &text : texts) {
+            const auto tokens = significantTokens(text);
+            if (!tokens)
+                return true;
+            for (size_t i = 0; i + 1 < tokens->size(); ++i)
+                if (platform::sql::tokenText(text, (*tokens)[i + 1]) == QLatin1String("("))
+                    if (const QString name = upperName(text, (*tokens)[i]); !name.isEmpty() && !names.contains(name))
+                        names << name;
+        }
+        return !names.isEmpty()
+               && m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM PG_PROC WHERE PRONAMESPACE = CAST('pg_catalog' AS REGNAMESPACE) "
+                                             "AND UPPER(PRONAME) = ANY(CAST(? AS TEXT[])) AND (PROVOLATILE = 'v' OR POSITION('_to_xml' IN PRONAME) > 0)"),
+                              {arrayLiteral(names)})
+                          .toInt()
+                      > 0;
+    }
+
+    // Tables read must be plain (no inherited rows, no policy) and not written;
+    // views only where the server has shown what they read (viewsShown).
+    bool relationsRead(const QSet<qint64> &relations, bool viewsShown)
+    {
+        if (relations.isEmpty())
+            return true;
+        if (relations.intersects(m_written))
+            return false;
+        const Rows facts = m_db.select(
+            QStringLiteral("SELECT C.RELKIND, C.RELROWSECURITY, EXISTS (SELECT 1 FROM PG_INHERITS I WHERE I.INHPARENT = C.OID) "
+                           "FROM PG_CLASS C WHERE C.OID = ANY(CAST(? AS OID[]))"),
+            {oidArray(relations)});
+        if (facts.rows.size() != relations.size())
+            return false;
+        for (const QVariantList &row : facts.rows) {
+            const QString kind = row.value(0).toString();
+            const bool plain = (kind == QLatin1String("r") || kind == QLatin1String("m")) && !row.value(1).toBool() && !row.value(2).toBool();
+            if (!plain && !(kind == QLatin1String("c") || (viewsShown && kind == QLatin1String("v"))))
+                return false;
+        }
+        return true;
+    }
+
+    // Functions the server records a dependency on (not those built in at its
+    // making: see callsUnsafeBuiltin) as the proof knows them: catalogue ones
+    // that are immutable or stable and run no query of their own, and the
+    // system's own functions in the current schema whose text is the system's.
+    QHash<qint64, Function> functionKinds(const QSet<qint64> &oids)
+    {
+        static const QHash<QString, QStringList> own = [] {
+            QHash<QString, QStringList> bodies;
+            for (const server::SqlFunction &f : server::sqlFunctions()) {
+                const qsizetype open = f.postgres.indexOf(QLatin1String("$$")), close = f.postgres.lastIndexOf(QLatin1String("$$"));
+                if (open >= 0 && close > open)
+                    bodies[f.name.toUpper()] << f.postgres.mid(open + 2, close - open - 2);
+            }
+            return bodies;
+        }();
+        QHash<qint64, Function> kinds;
+        if (oids.isEmpty())
+            return kinds;
+        const Rows rows = m_db.select(
+            QStringLiteral("SELECT CAST(P.OID AS BIGINT), N.NSPNAME = 'pg_catalog', UPPER(P.PRONAME), P.PROVOLATILE IN ('i', 's'), "
+                           "L.LANNAME = 'plpgsql' AND NOT P.PROSECDEF AND P.PROCONFIG IS NULL AND P.PRONAMESPACE = CAST(CURRENT_SCHEMA() AS REGNAMESPACE), "
+                           "P.PROSRC FROM PG_PROC P JOIN PG_NAMESPACE N ON N.OID = P.PRONAMESPACE JOIN PG_LANGUAGE L ON L.OID = P.PROLANG "
+                           "WHERE P.OID = ANY(CAST(? AS OID[]))"),
+            {oidArray(oids)});
+        for (const QVariantList &row : rows.rows) {
+            const qint64 oid = row.value(0).toLongLong();
+            const QString name = row.value(2).toString();
+            Function kind = Function::Unknown;
+            if (row.value(1).toBool()) {
+                if (row.value(3).toBool() && !name.contains(QLatin1String("_TO_XML")))
+                    kind = Function::Builtin; // the *_to_xml family reads a table, schema or database it is named
+            } else if (row.value(4).toBool() && own.value(name).contains(row.value(5).toString())) {
+                kind = Function::Own;
+                m_bodies.insert(oid, row.value(5).toString());
+            }
+            kinds.insert(oid, kind);
+        }
+        return kinds;
+    }
+
+    // The other objects an expression depends on: built-in operators, types,
+    // operator classes; collations and constraints say nothing of rows.
+    class Others {
+    public:
+        bool add(const QString &kind, qint64 oid)
+        {
+            if (kind == QLatin1String("pg_operator"))
+                m_operators.insert(oid);
+            else if (kind == QLatin1String("pg_type"))
+                m_types.insert(oid);
+            else if (kind == QLatin1String("pg_opclass"))
+                m_classes.insert(oid);
+            else if (kind != QLatin1String("pg_collation") && kind != QLatin1String("pg_constraint"))
+                return false;
+            return true;
+        }
+        bool clear(Database &db) const
+        {
+            const QString catalogue = QStringLiteral("CAST('pg_catalog' AS REGNAMESPACE)");
+            return outside(db, QStringLiteral("PG_OPERATOR WHERE OPRNAMESPACE <> %1").arg(catalogue), m_operators)
+                   && outside(db, QStringLiteral("PG_TYPE WHERE (TYPTYPE = 'd' OR (TYPNAMESPACE <> %1 AND TYPRELID = 0))").arg(catalogue), m_types)
+                   && outside(db, QStringLiteral("PG_OPCLASS WHERE OPCNAMESPACE <> %1").arg(catalogue), m_classes);
+        }
+
+    private:
+        static bool outside(Database &db, const QString &where, const QSet<qint64> &oids)
+        {
+            return oids.isEmpty()
+                   || db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 AND OID = ANY(CAST(? AS OID[]))").arg(where), {oidArray(oids)}).toInt() == 0;
+        }
+        QSet<qint64> m_operators, m_types, m_classes;
+    };
+
+    Database &m_db;
+    const Procedure &m_procedure;
+    const BulkWriter &m_writer;
+    qint64 m_version;
+    QHash<QString, qint64> m_oids; // written tables by the name INSERT gives them
+    QSet<qint64> m_written;
+    QHash<qint64, QString> m_bodies; // the system's own functions' texts
+    QHash<QString, StagedKey> m_staged;
+};
 
 // The series' set-based attempt, to run before its calls one by one; empty
 // where the procedure has no set-based form. Throws SqlError.
@@ -663,8 +1221,18 @@ QString bulkBlock(Database &db, Descriptions &descriptions, const Procedure &pro
     const QString table = QStringLiteral("zq_b_%1").arg(version);
     BulkWriter writer(db, descriptions, procedure, table);
     QString body;
-    if (!writer.block(procedure.body, QString(), body) || !writer.keysInCallOrder() || !callsApart(db, writer.words(), writer.written()))
+    if (!writer.block(procedure.body, QString(), body))
         return {};
+    IndependenceProof proof(db, procedure, writer, version);
+    if (!proof.holds())
+        return {};
+    if (!proof.staged().isEmpty()) {
+        BulkWriter staging(db, descriptions, procedure, table, proof.staged());
+        body.clear();
+        if (!staging.block(procedure.body, QString(), body))
+            return {};
+        body = staging.stagingTables() + body + staging.stagedInserts();
+    }
     QStringList columns{QStringLiteral("zq_i INTEGER")}, parameters, filled;
     for (size_t i = 0; i < procedure.variables.size(); ++i) {
         const QString type = procedure.variables[i].type.castType();

@@ -20,8 +20,9 @@ namespace server::posting {
 // The function's name for a version of a stored text.
 QString pgFunctionName(qint64 version);
 // Its companion that runs it for a series of argument lists (one array per
-// parameter) and stops at the first call it hands back. Where the calls cannot
-// see each other's rows it first tries the whole series set-based, each
+// parameter) and stops at the first call it hands back. Where the server's
+// catalogue proves that the calls cannot see each other's rows, nor their keys
+// or refusals differ, it first tries the whole series set-based, each
 // statement once for all the calls.
 QString pgSeriesFunctionName(qint64 version);
 

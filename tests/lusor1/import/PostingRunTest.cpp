@@ -273,6 +273,11 @@ TEST_F(PostingRunTest, ASeriesPostedSetBasedWritesEachDocumentAsItsCallAloneDoes
             calls << argumentsOf(d, transaction);
         ASSERT_EQ(db().callSeries(s.procedure, calls), documents.size());
         inSeries = staged();
+        // The postings' keys follow the documents' order, as the calls one by one draw them.
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_POZ_DOK A JOIN QJ_POZ_DOK B ON A.ID_POZ_DOK < B.ID_POZ_DOK "
+                                        "AND A.ID_NAG_DOK > B.ID_NAG_DOK"))
+                      .toInt(),
+                  0);
         work.commit();
     }
     EXPECT_EQ(stagedCount(), documents.size());
