@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QSet>
 #include <QTemporaryFile>
 
@@ -469,7 +470,15 @@ ExchangeFile::ExchangeFile(const QString &path, const QString &family, const QSt
         refuse(QStringLiteral("jest plikiem wymiany innego rodzaju („%1”), a nie „%2”.").arg(m_family, family));
     if (version > kFormatVersion)
         refuse(QStringLiteral("zapisano w nowszej wersji formatu (%1); ten program czyta wersje do %2.").arg(version).arg(kFormatVersion));
-    if (!platform::settings::verifyPassword(password, values.value(QStringLiteral("OWNER_PASSWORD"))))
+    // The file sets how long its password is checked: no more than this program would ask for.
+    const QString ownerHash = values.value(QStringLiteral("OWNER_PASSWORD"));
+    if (const qint64 iterations = platform::settings::hashIterations(ownerHash); iterations > platform::settings::kMaxHashIterations) {
+        const QLocale polish(QLocale::Polish);
+        refuse(QStringLiteral("żąda %1 powtórzeń skrótu hasła właściciela; ten program zapisuje %2 i sprawdza najwyżej %3.")
+                   .arg(polish.toString(iterations), polish.toString(platform::settings::kHashIterations),
+                        polish.toString(platform::settings::kMaxHashIterations)));
+    }
+    if (!platform::settings::verifyPassword(password, ownerHash))
         refuse(QStringLiteral("jest chroniony innym hasłem właściciela."));
     for (const QStringList &row : *layouts) {
         m_layouts.insert(row.value(0).toUpper(), row.value(1));

@@ -9,7 +9,6 @@
 namespace platform::settings {
 
 namespace {
-constexpr int kIterations = 120000;
 constexpr int kKeyLength = 32;
 
 // libcrypto's PBKDF2 is several times faster than a loop of Qt's HMAC, and
@@ -32,22 +31,29 @@ QString hashPassword(const QString &password)
     QByteArray salt(16, Qt::Uninitialized);
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(salt.data()), salt.size() / 4);
     return QStringLiteral("pbkdf2-sha256$%1$%2$%3")
-        .arg(kIterations)
-        .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(derive(password, salt, kIterations).toBase64()));
+        .arg(kHashIterations)
+        .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(derive(password, salt, kHashIterations).toBase64()));
+}
+
+qint64 hashIterations(const QString &stored)
+{
+    const QStringList parts = stored.split(QLatin1Char('$'));
+    if (parts.size() != 4 || parts[0] != QLatin1String("pbkdf2-sha256"))
+        return 0;
+    bool ok = false;
+    const qint64 iterations = parts[1].toLongLong(&ok);
+    return ok && iterations > 0 ? iterations : 0;
 }
 
 bool verifyPassword(const QString &password, const QString &stored)
 {
+    const qint64 iterations = hashIterations(stored);
+    if (iterations <= 0 || iterations > kMaxHashIterations)
+        return false;
     const QStringList parts = stored.split(QLatin1Char('$'));
-    if (parts.size() != 4 || parts[0] != QLatin1String("pbkdf2-sha256"))
-        return false;
-    bool ok = false;
-    const int iterations = parts[1].toInt(&ok);
-    if (!ok || iterations <= 0)
-        return false;
     const QByteArray salt = QByteArray::fromBase64(parts[2].toLatin1());
     const QByteArray expected = QByteArray::fromBase64(parts[3].toLatin1());
-    const QByteArray actual = derive(password, salt, iterations);
+    const QByteArray actual = derive(password, salt, int(iterations));
     if (actual.size() != expected.size())
         return false;
     unsigned char diff = 0; // compare in constant time

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 
 namespace platform::sql {
@@ -11,8 +12,17 @@ namespace platform::sql {
 // marker that cuts off the rest of the text, quotes and brackets closed, and
 // none of the engines' other quoting forms ($$ … $$, E'…', […], `…`), so that
 // both engines see the quotes where this check sees them.
+// It may call only the functions on conditionFunctions() and read no system
+// catalog (pg_…, sqlite_…, information_schema): a read-only transaction still
+// lets a function signal other sessions, take session locks or read server files.
 // Returns why the condition cannot be used, as a Polish sentence for the
 // user; empty when it can. Nothing is sent to the database either way.
 QString conditionFault(const QString &condition);
+
+// The functions a typed condition may call, upper-case, on both engines: the
+// ordinary text, number, date and null functions of SQL, the aggregates of a
+// subquery, type names with a size (CAST(x AS NUMERIC(15,2))) and the
+// program's own SQL functions.
+const QSet<QString> &conditionFunctions();
 
 } // namespace platform::sql

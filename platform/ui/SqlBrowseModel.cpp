@@ -3,6 +3,7 @@
 #include "ListRoles.h"
 #include "Picture.h"
 
+#include "platform/sql/ConditionCheck.h"
 #include "platform/sql/Database.h"
 #include "platform/sql/TypedSql.h"
 
@@ -101,6 +102,7 @@ void SqlBrowseModel::setSource(const QString &from, const QString &idField, cons
     m_from = from.trimmed();
     m_idField = idField.trimmed();
     m_condition = condition.trimmed();
+    checkWhere();
     m_columns = columns;
     for (BrowseColumn &column : m_columns)
         column.name = defaultName(column);
@@ -145,7 +147,15 @@ bool SqlBrowseModel::setFilter(const QString &filter, const QVariantList &values
         text = text.mid(1).trimmed();
     m_filter = text;
     m_filterValues = text.isEmpty() ? QVariantList() : values;
+    checkWhere();
     return refresh();
+}
+
+void SqlBrowseModel::checkWhere()
+{
+    m_whereFault = sql::conditionFault(m_condition);
+    if (m_whereFault.isEmpty())
+        m_whereFault = sql::conditionFault(m_filter);
 }
 
 void SqlBrowseModel::setAlternateRows(bool on)
@@ -300,6 +310,9 @@ void SqlBrowseModel::settleCount(int count)
 
 QString SqlBrowseModel::whereText() const
 {
+    // A condition that is not one expression, or reaches past the data, is never sent.
+    if (!m_whereFault.isEmpty())
+        throw SqlError(m_whereFault);
     QStringList parts;
     if (!m_condition.isEmpty())
         parts << QLatin1Char('(') + m_condition + QLatin1Char(')');

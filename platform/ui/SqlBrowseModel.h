@@ -147,7 +147,9 @@ private:
     };
 
     sql::Database &database() const;
+    // Throws SqlError when the list's condition or filter fails the condition check.
     QString whereText() const;
+    void checkWhere();
     QString selectList() const;
     QList<OrderTerm> parseOrder(const QString &order) const;
     QString mapTerm(const QString &term) const;
@@ -205,6 +207,7 @@ private:
     QList<OrderTerm> m_terms;
     QString m_filter;
     QVariantList m_filterValues;
+    QString m_whereFault; // why the condition or filter may not be sent; empty when it may
     bool m_alternateRows = false;
     std::optional<BrowseMarks> m_marks;
 

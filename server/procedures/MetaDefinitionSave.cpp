@@ -3,6 +3,9 @@
 // list of an "FBL" definition from its query. Each call is one transaction.
 #include "server/Procedures.h"
 
+#include "platform/sql/ConditionCheck.h"
+#include "platform/sql/TypedSql.h"
+
 #include <QRegularExpression>
 
 namespace server::procedures {
@@ -127,8 +130,9 @@ Rows saveMetaDefinition(ProcedureCall &call)
 }
 
 // The user's query as one read-only SELECT: a trailing ";" is dropped; any
-// other statement, or a second one, is refused. The query is run as a
-// subquery, which neither engine lets write.
+// other statement, or a second one, is refused, and so is what a typed
+// condition may not hold (a function off the shared list, a system catalog).
+// The query is run as a subquery, in a read-only scope.
 QString checkedListQuery(const QString &text)
 {
     QString sql = text.trimmed();
@@ -137,36 +141,9 @@ QString checkedListQuery(const QString &text)
     static const QRegularExpression select(QStringLiteral("^SELECT\\b"), QRegularExpression::CaseInsensitiveOption);
     if (!select.match(sql).hasMatch() || sql.contains(QLatin1Char(';')))
         throw SqlError(QStringLiteral("Formuła listy wartości musi być jednym zapytaniem SELECT."));
+    if (const QString fault = platform::sql::conditionFault(sql); !fault.isEmpty())
+        throw SqlError(fault);
     return sql;
-}
-
-// The query's rows with the connection unable to write while it runs: a
-// SELECT that calls a function which writes fails instead.
-Rows selectReadOnly(Database &db, const QString &sql, const QVariantList &bound)
-{
-    platform::sql::Transaction scope(db);
-    if (db.isPostgres()) {
-        // Undone with the savepoint below.
-        db.exec(QStringLiteral("SET LOCAL transaction_read_only = on"));
-        Rows rows = db.select(sql, bound);
-        scope.rollback();
-        return rows;
-    }
-    db.exec(QStringLiteral("PRAGMA query_only = 1"));
-    struct Writable {
-        Database &db;
-        ~Writable()
-        {
-            try {
-                db.exec(QStringLiteral("PRAGMA query_only = 0"));
-            } catch (const SqlError &) {
-                // The connection reports it on its next statement.
-            }
-        }
-    } writable{db};
-    Rows rows = db.select(sql, bound);
-    scope.rollback();
-    return rows;
 }
 
 // KB_LusorBudujListeWartosciDodatkowych(user, function, context, firm, fiscal year, SQL): the
@@ -186,7 +163,11 @@ Rows buildValueList(ProcedureCall &call)
     sql.replace(parameter, QStringLiteral("?"));
 
     db.exec(QStringLiteral("DELETE FROM KOMUNIKAT WHERE ID_UZYTKOWNIKA = ? AND KONTEKST = ?"), {user, context});
-    const Rows rows = selectReadOnly(db, QStringLiteral("SELECT * FROM (%1) LISTA").arg(sql), bound);
+    Rows rows;
+    {
+        platform::sql::ReadOnlyScope readOnly(db);
+        rows = db.select(QStringLiteral("SELECT * FROM (%1) LISTA").arg(sql), bound);
+    }
     if (rows.columns.size() < 2)
         throw SqlError(QStringLiteral("Zapytanie musi zwracać dwie kolumny: wartość i jej opis."));
     for (const QVariantList &row : rows.rows)

@@ -9,6 +9,7 @@
 #include "platform/runtime/Runtime.h"
 #include "platform/sql/TypedSql.h"
 #include "platform/ui/BrowseList.h"
+#include "platform/ui/Dialogs.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -185,10 +186,11 @@ TEST_F(RowMarksTest, ACountConditionThatIsNotOneExpressionRunsNothing)
     EXPECT_TRUE(db().tableExists(QStringLiteral("ZAZNACZENIE")));
 }
 
-// A count condition only reads: on PostgreSQL a function with side effects
-// fails or leaves nothing, a slow one stops at the time limit, and each
-// failure is a Polish warning after which counting goes on as before, also
-// inside an open unit of work, which keeps what it wrote.
+// A count condition only reads. Functions off the shared list never reach the
+// server; the read-only scope it is counted in is the second wall: there a
+// function with side effects fails or leaves nothing, a slow read stops at the
+// time limit, and each failure is a Polish warning after which counting goes on
+// as before, also inside an open unit of work, which keeps what it wrote.
 TEST_F(RowMarksTest, ACountConditionOnlyReads)
 {
     const QString plain = QStringLiteral("A.ID_QJ_ZRDANYCH=5");
@@ -212,14 +214,27 @@ TEST_F(RowMarksTest, ACountConditionOnlyReads)
     const int limitBefore = platform::sql::ReadOnlyScope::timeLimit();
     platform::sql::ReadOnlyScope::setTimeLimit(300);
 
+    // The scope on its own, as the count reads in it once the check let the condition through.
+    const auto countInScope = [&](const QString &where) {
+        try {
+            platform::sql::ReadOnlyScope readOnly(db());
+            return db().scalar(QStringLiteral("SELECT COUNT(*) FROM IMP_NAG_DOK WHERE ") + where).toInt();
+        } catch (const platform::sql::SqlError &e) {
+            platform::ui::warning(QStringLiteral("Nie policzono dokumentów. %1").arg(platform::sql::ReadOnlyScope::faultText(e)));
+            return 0;
+        }
+    };
     const struct {
         const char *where;
         const char *warning; // empty: counted
+        bool checked;        // through the count with its check; else in the scope alone
     } cases[] = {
-        {"nextval('zq_test_sekwencja') > 0", "Warunek próbuje zmieniać dane w bazie, a wolno mu je tylko odczytywać."},
-        {"lo_from_bytea(0, 'x') > 0", ""},
-        {"set_config('search_path', 'pg_catalog', false) IS NOT NULL", ""},
-        {"pg_sleep(3) IS NOT NULL", "Odczyt trwał dłużej niż 0,3 s i został przerwany."},
+        {"nextval('zq_test_sekwencja') > 0", "Warunek próbuje zmieniać dane w bazie, a wolno mu je tylko odczytywać.", false},
+        {"lo_from_bytea(0, 'x') > 0", "", false},
+        {"set_config('search_path', 'pg_catalog', false) IS NOT NULL", "", false},
+        {"pg_sleep(3) IS NOT NULL", "Odczyt trwał dłużej niż 0,3 s i został przerwany.", false},
+        {"(WITH RECURSIVE R AS (SELECT 1 AS N UNION ALL SELECT N + 1 FROM R WHERE N < 100000000) SELECT COUNT(*) FROM R) > 0",
+         "Odczyt trwał dłużej niż 0,3 s i został przerwany.", true},
     };
     for (int inUnit = 0; inUnit < 2; ++inUnit) {
         std::optional<platform::sql::Transaction> unit;
@@ -234,12 +249,14 @@ TEST_F(RowMarksTest, ACountConditionOnlyReads)
             SCOPED_TRACE(std::string(c.where) + (inUnit ? " (in a unit of work)" : ""));
             QElapsedTimer clock;
             clock.start();
+            const QString where = QString::fromLatin1(c.where);
+            const auto count = [&] { return c.checked ? LICZBAREKORDOWBROWSERA(1, where) : countInScope(where); };
             if (*c.warning) {
                 dialogs().expectMessage(QStringLiteral("Nie policzono dokumentów. ") + QString::fromUtf8(c.warning));
-                EXPECT_EQ(LICZBAREKORDOWBROWSERA(1, QString::fromLatin1(c.where)), 0);
+                EXPECT_EQ(count(), 0);
                 EXPECT_EQ(dialogs().shown().last().message.kind, platform::ui::MessageKind::Warning);
             } else {
-                EXPECT_EQ(LICZBAREKORDOWBROWSERA(1, QString::fromLatin1(c.where)), 5 + inUnit);
+                EXPECT_EQ(count(), 5 + inUnit);
             }
             EXPECT_LT(clock.elapsed(), 2500);
             EXPECT_EQ(db().scalar(QStringLiteral("SELECT last_value FROM ZQ_TEST_SEKWENCJA")).toLongLong(), 1);
@@ -256,6 +273,60 @@ TEST_F(RowMarksTest, ACountConditionOnlyReads)
     }
     platform::sql::ReadOnlyScope::setTimeLimit(limitBefore);
     countsAsBefore(5); // with the document the unit of work committed
+}
+
+// A count condition calls only the functions on the shared list: on
+// PostgreSQL one ending other sessions, taking a session lock or reading a
+// server file is refused before it is sent, and ordinary conditions count
+// alike on both engines.
+TEST_F(RowMarksTest, ACountConditionCallsOnlyTheFunctionsAConditionNeeds)
+{
+    const struct {
+        const char *where;
+        int count;
+    } ordinary[] = {
+        {"UPPER(A.NUMER_DOKUMENTU) LIKE 'FA%'", 3},
+        {"A.DATA_WYSTAWIENIA - 30 < 41300 AND A.DATA_WYSTAWIENIA + 1 > 41300", 5},
+        {"COALESCE(A.TYP_DOKUMENTU, '') = 'FV' AND NULLIF(A.ID_QJ_ZRDANYCH, 6) IS NOT NULL", 3},
+        {"CAST(A.ID_QJ_ZRDANYCH AS VARCHAR(10)) = '5' AND CAST(A.DATA_WYSTAWIENIA AS NUMERIC(15,2)) = 41300", 4},
+        {"SUBSTR(A.NUMER_DOKUMENTU, 1, 2) = 'RK' OR LOWER(A.TYP_DOKUMENTU) = 'pz'", 2},
+    };
+    for (const auto &c : ordinary) {
+        SCOPED_TRACE(c.where);
+        EXPECT_EQ(LICZBAREKORDOWBROWSERA(1, QString::fromLatin1(c.where)), c.count);
+    }
+
+    std::unique_ptr<platform::sql::Database> other;
+    if (onPostgres()) {
+        other = platform::sql::Database::connect(db().info());
+        ASSERT_EQ(other->scalar(QStringLiteral("SELECT 1")).toInt(), 1);
+    }
+    // The count reads the condition upper-cased outside apostrophes.
+    const struct {
+        const char *where;
+        const char *function;
+    } reaching[] = {
+        {"(SELECT COUNT(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE datname = current_database() AND "
+         "pid <> pg_backend_pid()) >= 0",
+         "PG_TERMINATE_BACKEND"},
+        {"pg_advisory_lock(4242) IS NOT NULL", "PG_ADVISORY_LOCK"},
+        {"\"pg_advisory_lock\"(4242) IS NOT NULL", "\"PG_ADVISORY_LOCK\""},
+        {"pg_catalog.pg_advisory_lock(4242) IS NOT NULL", "PG_CATALOG.PG_ADVISORY_LOCK"},
+        {"LENGTH(pg_read_file('postgresql.conf')) > 0", "PG_READ_FILE"},
+    };
+    for (const auto &c : reaching) {
+        SCOPED_TRACE(c.where);
+        dialogs().expectMessage(QStringLiteral("Warunek nie został użyty, bo wywołuje funkcję „%1”, której warunek nie może używać.")
+                                    .arg(QString::fromLatin1(c.function)));
+        EXPECT_EQ(LICZBAREKORDOWBROWSERA(1, QString::fromLatin1(c.where)), 0);
+        EXPECT_EQ(dialogs().shown().last().message.kind, platform::ui::MessageKind::Warning);
+    }
+    if (other) {
+        EXPECT_NO_THROW(EXPECT_EQ(other->scalar(QStringLiteral("SELECT 1")).toInt(), 1)) << "the other session was ended";
+        EXPECT_TRUE(other->scalar(QStringLiteral("SELECT pg_try_advisory_lock(4242)")).toBool()) << "the lock is held";
+        other->scalar(QStringLiteral("SELECT pg_advisory_unlock(4242)"));
+    }
+    EXPECT_EQ(LICZBAREKORDOWBROWSERA(1, QStringLiteral("A.ID_QJ_ZRDANYCH=5")), 4);
 }
 
 TEST_F(RowMarksTest, TheCounterShowsItsTooltipAndBoxIcon)

@@ -4,6 +4,7 @@
 #include "support/ScratchFiles.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -142,6 +143,10 @@ TEST_F(ExchangeFileTest, OpeningRefusesWhatIsNoFileOfTheFamilyOrOwner)
     put(truncated, contents(good).left(int(contents(good).size() / 2)));
     const QString empty = path(QStringLiteral("pusty.exv"));
     put(empty, {});
+    // Its owner's hash asks for 20 million rounds: about ten seconds of work, were it computed.
+    const QString heavy = path(QStringLiteral("ciężki.exv"));
+    QFile::copy(good, heavy);
+    tamper(heavy, {QStringLiteral("UPDATE ZQ_EXCHANGE SET VALUE = replace(VALUE, '$120000$', '$20000000$') WHERE NAME = 'OWNER_PASSWORD'")});
 
     const struct {
         QString file;
@@ -157,15 +162,19 @@ TEST_F(ExchangeFileTest, OpeningRefusesWhatIsNoFileOfTheFamilyOrOwner)
         {newer, kFamily, kPassword, "nowszej wersji formatu (2)"},
         {good, kFamily, QStringLiteral("abcd13"), "innym hasłem właściciela"},
         {truncated, kFamily, kPassword, "uszkodzony"},
+        {heavy, kFamily, kPassword, "ciężki.exv” żąda 20\u00a0000\u00a0000 powtórzeń skrótu hasła właściciela"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.message);
+        QElapsedTimer clock;
+        clock.start();
         try {
             ExchangeFile f(c.file, c.family, c.password);
             ADD_FAILURE() << "opened";
         } catch (const ExchangeFileError &e) {
             EXPECT_TRUE(e.text().contains(QString::fromUtf8(c.message))) << e.text().toStdString();
         }
+        EXPECT_LT(clock.elapsed(), 2000);
     }
 }
 

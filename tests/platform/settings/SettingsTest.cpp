@@ -1,6 +1,7 @@
 #include "platform/settings/INIClass.h"
 #include "platform/settings/PasswordHash.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -47,6 +48,13 @@ TEST(SettingsTest, PasswordsAreKeptOnlyAsSaltedHashes)
     EXPECT_FALSE(verifyPassword(QStringLiteral("tajne hasło"), stored));
     EXPECT_FALSE(verifyPassword(QString(), stored));
     EXPECT_FALSE(verifyPassword(QStringLiteral("x"), QStringLiteral("x")));
+    // A stored count above the bound is refused unread, not worked through for minutes.
+    QString heavy = stored;
+    heavy.replace(QStringLiteral("$120000$"), QStringLiteral("$20000000$"));
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(verifyPassword(QStringLiteral("Tajne hasło"), heavy));
+    EXPECT_LT(clock.elapsed(), 1000);
 }
 
 // Hashes already kept in settings and exchange files must go on verifying.

@@ -270,6 +270,31 @@ TEST_F(BrowseModelTest, MarksShowWhatTheServerHoldsForTheUserAndBrowser)
     EXPECT_EQ(model.markedCount(), 2);
 }
 
+// A filter is a condition: one that calls a function off the shared list is
+// refused with its reason and never sent, for counting, reading or marking.
+TEST_F(BrowseModelTest, AFilterReachingPastTheDataIsNeverSent)
+{
+    SqlBrowseModel model(&db());
+    open(model);
+    model.setMarks(marks());
+    QSignalSpy failed(&model, &SqlBrowseModel::failed);
+    const QString refusal =
+        QStringLiteral("Warunek nie został użyty, bo wywołuje funkcję „pg_advisory_lock”, której warunek nie może używać.");
+    EXPECT_FALSE(model.setFilter(QStringLiteral("R.GRUPA = 'A' AND pg_advisory_lock(4242) IS NOT NULL")));
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_EQ(model.lastError(), refusal);
+    model.markAll();
+    EXPECT_EQ(model.lastError(), refusal);
+    EXPECT_EQ(storedMarks(), 0);
+    if (onPostgres()) {
+        const auto other = platform::sql::Database::connect(db().info());
+        EXPECT_TRUE(other->scalar(QStringLiteral("SELECT pg_try_advisory_lock(4242)")).toBool()) << "the lock is held";
+        other->scalar(QStringLiteral("SELECT pg_advisory_unlock(4242)"));
+    }
+    ASSERT_TRUE(model.setFilter(QStringLiteral("UPPER(COALESCE(R.GRUPA, '')) = 'A'"))) << model.lastError().toStdString();
+    EXPECT_EQ(model.rowCount(), db().scalar(QStringLiteral("SELECT COUNT(*) FROM BROWSE_ROWS WHERE GRUPA = 'A'")).toInt());
+}
+
 TEST_F(BrowseModelTest, MarkAllMarksWhatTheFilterShowsAndUnmarkAllClearsTheBrowser)
 {
     SqlBrowseModel model(&db());

@@ -130,6 +130,19 @@ TEST_F(MetaDefinitionSaveTest, ValueListIsBuiltFromOneSelect)
                             "UPDATE QJ_ZRDANYCH SET NAZWA = 'x'"}) {
         EXPECT_THROW(build(QString::fromLatin1(bad)), SqlError) << bad;
     }
+    // A function off the conditions' list is refused before the query is sent:
+    // a session lock taken here would outlive the read-only scope.
+    try {
+        build(QStringLiteral("SELECT CAST(pg_try_advisory_lock(4242) AS VARCHAR(20)), 'x' FROM QJ_ZRDANYCH"));
+        ADD_FAILURE() << "built";
+    } catch (const SqlError &e) {
+        EXPECT_EQ(e.text(), QStringLiteral("Warunek nie został użyty, bo wywołuje funkcję „pg_try_advisory_lock”, której warunek nie może używać."));
+    }
+    if (onPostgres()) {
+        const auto other = platform::sql::Database::connect(db().info());
+        EXPECT_TRUE(other->scalar(QStringLiteral("SELECT pg_try_advisory_lock(4242)")).toBool()) << "the lock is held";
+        other->scalar(QStringLiteral("SELECT pg_advisory_unlock(4242)"));
+    }
     EXPECT_EQ(count(QStringLiteral("QJ_ZRDANYCH")), firms);
     EXPECT_EQ(count(QStringLiteral("QJ_ZRDANYCH"), QStringLiteral("NAZWA = 'x'")), 0);
     // A refused query leaves the former list of the context as it was.
