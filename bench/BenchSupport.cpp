@@ -11,6 +11,12 @@
 
 namespace bench {
 
+void headless()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
 PrintedDialogs::PrintedDialogs(int answer) : m_answer(answer) { platform::ui::Dialogs::setInstance(this); }
 
 PrintedDialogs::~PrintedDialogs() { platform::ui::Dialogs::setInstance(nullptr); }

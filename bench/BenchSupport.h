@@ -40,6 +40,10 @@ public:
 
 inline double seconds(const QElapsedTimer &timer) { return timer.nsecsElapsed() / 1e9; }
 
+// Before the QApplication of a benchmark that has widgets: Qt's offscreen
+// platform unless QT_QPA_PLATFORM names another, so it runs without a display.
+void headless();
+
 // On the PostgreSQL server that ZQ_BENCH_PG, else ZQ_TEST_PG, names: creates
 // a database named prefix and the process id, hands its location to run and
 // drops it afterwards, also when run fails with an SQL error (printed as

@@ -214,8 +214,7 @@ void report(const char *what, double engine, double bare, qint64 engineBytes, qi
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::headless();
     QApplication app(argc, argv);
     vessa::DANE_NAZWA_FIRMY = QStringLiteral("Kowalski Handel");
     vessa::DANE_ADRES1_FIRMY = QStringLiteral("Marszałkowska 10/5");

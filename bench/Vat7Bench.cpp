@@ -122,6 +122,7 @@ void report(const char *engine, int rows, const Figures &f)
 
 int main(int argc, char **argv)
 {
+    bench::headless();
     QApplication app(argc, argv); // the computation's busy cursor
     SilentDialogs dialogs;
     platform::ui::Dialogs::setInstance(&dialogs);

@@ -124,8 +124,7 @@ double bare(const QList<Page> &pages, const QString &file)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::headless();
     QApplication app(argc, argv);
     QList<ReturnInHand> returns;
     for (int n = 0; n < kReturns; ++n)

@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -139,6 +140,14 @@ QString foreignDatabaseFault(const QString &path)
     return fault;
 }
 
+// Whether the file may not be written: its mode allows nobody to write (also
+// for a user whom the system would let write anyway), or this user may not.
+bool readOnlyFile(const QFileInfo &file)
+{
+    constexpr QFile::Permissions anyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+    return !(file.permissions() & anyWrite) || !file.isWritable();
+}
+
 // A mistyped path is no new database: only the default location makes its
 // folder, a file is created only in a folder that exists, and an existing
 // file is used only when it holds the program's database. Empty when the
@@ -162,6 +171,14 @@ std::optional<int> sqliteLocationFault(const QString &location, bool isDefault)
                                     .arg(folder, QDir::toNativeSeparators(file.absoluteFilePath())));
     if (!file.exists())
         return std::nullopt;
+    // Asked before SQLite opens the file: it would open it read-only without a
+    // word, write its -wal and -shm beside it, and the first save would fail.
+    if (readOnlyFile(file)) {
+        platform::ui::warning(QStringLiteral("Plik bazy danych %1 jest tylko do odczytu, a program zapisuje w bazie każdą pracę. "
+                                             "Nadaj plikowi prawo zapisu albo podaj inny plik bazy danych.")
+                                  .arg(QDir::toNativeSeparators(file.absoluteFilePath())));
+        return kExitFailed;
+    }
     if (const QString fault = foreignDatabaseFault(file.absoluteFilePath()); !fault.isEmpty()) {
         platform::ui::warning(QStringLiteral("Plik %1 nie jest bazą danych programu ZQ-Telvo (%2). Program go nie zmienił; "
                                              "podaj plik bazy danych programu albo nazwę nowego pliku.")
@@ -205,9 +222,20 @@ int runHost(int argc, char **argv)
                                         QStringLiteral("procedura"));
     const QCommandLineOption quitOption(QStringLiteral("quit-after-start"),
                                         QStringLiteral("Kończy pracę zaraz po otwarciu okna głównego."));
-    parser.addOptions({helpOption, dbOption, userOption, firmOption, yearOption, callOption, quitOption});
+    const QList<QCommandLineOption> options{helpOption, dbOption, userOption, firmOption, yearOption, callOption, quitOption};
+    parser.addOptions(options);
     if (!parser.parse(QCoreApplication::arguments()))
         return commandLineFault(parser.errorText());
+    // The parser takes whatever follows an option as its value, even the next
+    // option: "--db --quit-after-start" would name a new database "--quit-after-start".
+    for (const QCommandLineOption &option : options) {
+        if (option.valueName().isEmpty())
+            continue;
+        for (const QString &value : parser.values(option))
+            if (value.startsWith(QLatin1String("--")))
+                return commandLineFault(QStringLiteral("Po opcji --%1 brak wartości (podano zamiast niej „%2”).")
+                                            .arg(option.names().constLast(), value));
+    }
     if (parser.isSet(helpOption))
         parser.showHelp(0);
 

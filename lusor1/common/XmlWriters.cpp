@@ -1,5 +1,6 @@
 #include "XmlWriters.h"
 
+#include "CountTexts.h"
 #include "Exports.h"
 #include "TextUtilities.h"
 #include "WindowServices.h"
@@ -13,6 +14,7 @@
 #include "platform/sql/SqlError.h"
 #include "platform/text/Codepage.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <functional>
@@ -109,13 +111,14 @@ PieceSource callSource(const QString &procedure, const QVariantList &arguments)
 // One line of the line file: its text without trailing blanks, then CR LF.
 QByteArray fileLine(const QString &text) { return platform::text::toWindows1250(clipped(text)) + "\r\n"; }
 
-int writeXmlFile(const PieceSource &source, const QString &fileName)
+int writeXmlFile(const PieceSource &source, const QString &fileName, int *elements)
 {
     // The document goes to a temporary file that replaces the named one only
-    // when it is complete; until then an earlier file stays as it was.
+    // when it is complete; until then an earlier file stays as it was. A
+    // failure is a warning: the user's file was not written.
     platform::files::SavedFile file(fileName);
     if (!file.open()) {
-        ormit::MSG_INF(QStringLiteral("Wystąpił błąd otwarcia pliku.|") + file.error());
+        ormit::MSG_OST(QStringLiteral("Wystąpił błąd otwarcia pliku.|") + file.error());
         return XmlOpenFailed;
     }
     const std::optional<Pieces> pieces = source();
@@ -124,6 +127,7 @@ int writeXmlFile(const PieceSource &source, const QString &fileName)
         return XmlCallFailed;
     }
     bool written = file.write(fileLine(kXmlDeclaration));
+    int opened = 0;
     for (const Piece &piece : pieces->list) {
         if (!written)
             break;
@@ -132,13 +136,19 @@ int writeXmlFile(const PieceSource &source, const QString &fileName)
             ormit::MSG_OST(fault + QStringLiteral(" Plik nie został zapisany."));
             return XmlTooLong;
         }
-        if (const std::optional<QString> fragment = fragmentOf(piece))
+        if (const std::optional<QString> fragment = fragmentOf(piece)) {
             written = file.write(fileLine(*fragment));
+            const QString kind = clipped(piece.kind).toLower();
+            if (kind == QLatin1String("start-tag") || kind == QLatin1String("element"))
+                ++opened;
+        }
     }
     if (!written || !file.commit()) {
-        ormit::MSG_INF(QStringLiteral("Wystąpił błąd zapisu do pliku.|") + file.error());
+        ormit::MSG_OST(QStringLiteral("Wystąpił błąd zapisu do pliku.|") + file.error());
         return XmlWriteFailed;
     }
+    if (elements)
+        *elements = opened;
     return XmlWritten;
 }
 
@@ -174,13 +184,20 @@ void EXECXML(const QString &statement)
     view.exec(clipped(statement));
 }
 
-int SQL2XMLWRITER(const QString &procedure, const QString &fileName) { return writeXmlFile(viewSource(procedure), fileName); }
+int SQL2XMLWRITER(const QString &procedure, const QString &fileName) { return writeXmlFile(viewSource(procedure), fileName, nullptr); }
 
 QString SQLXMLWRITERSTRING(const QString &procedure) { return xmlText(viewSource(procedure)); }
 
-int SQL2XMLWRITER(const QString &procedure, const QVariantList &arguments, const QString &fileName)
+int SQL2XMLWRITER(const QString &procedure, const QVariantList &arguments, const QString &fileName, int *elements)
 {
-    return writeXmlFile(callSource(procedure, arguments), fileName);
+    return writeXmlFile(callSource(procedure, arguments), fileName, elements);
+}
+
+QString xmlFileWritten(int elements, const QString &fileName)
+{
+    return QStringLiteral("Zapisano %1 do pliku „%2”.")
+        .arg(countedNoun(elements, QStringLiteral("element XML"), QStringLiteral("elementy XML"), QStringLiteral("elementów XML")),
+             QDir::toNativeSeparators(fileName));
 }
 
 QString SQLXMLWRITERSTRING(const QString &procedure, const QVariantList &arguments)

@@ -13,8 +13,8 @@ inline constexpr int kXmlTextLimit = 100000;
 
 enum XmlWriteResult : int {
     XmlWritten = 0,
-    XmlOpenFailed = 1,  // "Wystąpił błąd otwarcia pliku."
-    XmlWriteFailed = 2, // "Wystąpił błąd zapisu do pliku."
+    XmlOpenFailed = 1,  // "Wystąpił błąd otwarcia pliku." and why
+    XmlWriteFailed = 2, // "Wystąpił błąd zapisu do pliku." and why
     XmlCallFailed = 3,  // the server's error text
     XmlTooLong = 4,     // a name over 100 or a value over 3,000 characters
 };
@@ -24,7 +24,8 @@ enum XmlWriteResult : int {
 void EXECXML(const QString &statement);
 
 // "call " + procedure, written to the file one fragment per line after the XML
-// declaration. The writer has told the user of every failure; on a failure an
+// declaration. The writer has told the user of every failure (a warning, with
+// the system's reason where a file could not be written); on a failure an
 // existing file of that name is left as it was and no new file is made. A row
 // whose name or value does not fit the protocol fails the whole document:
 // nothing is cut.
@@ -36,8 +37,12 @@ int SQL2XMLWRITER(const QString &procedure, const QString &fileName);
 QString SQLXMLWRITERSTRING(const QString &procedure);
 
 // The same writers over a server procedure called by name with bound
-// arguments, so that no value is pasted into the call's text.
-int SQL2XMLWRITER(const QString &procedure, const QVariantList &arguments, const QString &fileName);
+// arguments, so that no value is pasted into the call's text. A written file's
+// elements (start tags and whole elements) are counted into *elements.
+int SQL2XMLWRITER(const QString &procedure, const QVariantList &arguments, const QString &fileName, int *elements = nullptr);
 QString SQLXMLWRITERSTRING(const QString &procedure, const QVariantList &arguments);
+
+// The closing sentence of an XML export: "Zapisano 45 elementów XML do pliku „…”."
+QString xmlFileWritten(int elements, const QString &fileName);
 
 } // namespace lusor1

@@ -78,7 +78,7 @@ bool DocumentFileExport::write(const QString &path, qint64 batch)
     }
     m_progress.close();
     if (!failure.isEmpty()) {
-        platform::ui::information(failure);
+        platform::ui::warning(failure);
         return false;
     }
     return true;

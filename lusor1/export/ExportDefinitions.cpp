@@ -108,7 +108,11 @@ bool exportFile(const ExportDefinition &d, QString &fileName)
             return false;
         }
         fileName = chooseXmlFile(fileName);
-        return !fileName.isEmpty() && SQL2XMLWRITER(procedure, {vessa::DANE_ID_FIRMY}, fileName) == XmlWritten;
+        int elements = 0;
+        if (fileName.isEmpty() || SQL2XMLWRITER(procedure, {vessa::DANE_ID_FIRMY}, fileName, &elements) != XmlWritten)
+            return false;
+        ui::information(xmlFileWritten(elements, fileName));
+        return true;
     }
     ui::information(QStringLiteral("Eksport „%1” nie jest wykonywany przez program.").arg(d.name));
     return false;

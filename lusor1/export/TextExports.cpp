@@ -1,5 +1,6 @@
 #include "TextExports.h"
 
+#include "lusor1/common/CountTexts.h"
 #include "lusor1/common/LibraryFrame.h"
 #include "lusor1/common/QueueFiles.h"
 #include "lusor1/common/TextUtilities.h"
@@ -55,6 +56,34 @@ QVariantList employeeValues(QVariantList row)
 // The marked documents of the user in the documents browser, of the firm.
 const QString kMarked = QStringLiteral(
     " INNER JOIN ZAZNACZENIE Z ON Z.ID_ELEMENTU = N.ID_NAG_DOK AND Z.ID_UZYTKOWNIKA = ? AND Z.ID_BROWSERA = ? WHERE N.ID_FIRMY = ?");
+
+// The closing sentence of a one-file export: what its lines are and how many.
+struct FileExport {
+    const QString &code;
+    bool (TextExports::*write)(const QString &fileName);
+    RecordQueue &(*queue)();
+    const char *one, *few, *many; // "Zapisano 1 kontrahenta / 3 kontrahentów / 5 kontrahentów"
+};
+
+QString fileSummary(const FileExport &e, const QString &file)
+{
+    return QStringLiteral("Zapisano %1 do pliku „%2”.")
+        .arg(countedNoun(e.queue().recordCount(), QString::fromUtf8(e.one), QString::fromUtf8(e.few), QString::fromUtf8(e.many)),
+             QDir::toNativeSeparators(file));
+}
+
+QString documentsSummary(const QString &folder)
+{
+    QString text = QStringLiteral("Zapisano %1 do folderu „%2”.")
+                       .arg(documentCount(QND().recordCount()), QDir::toNativeSeparators(folder));
+    const std::pair<const char *, RecordQueue &(*)()> parts[] = {
+        {"Pozycje dokumentów", QPD}, {"Klasyfikacja budżetowa", QBT}, {"Rejestr VAT", QV},
+        {"Kontrahenci", QKH},        {"Pracownicy", QPRAC},          {"Środki trwałe", QST},
+    };
+    for (const auto &[label, queue] : parts)
+        text += QStringLiteral("|%1: %2").arg(QString::fromUtf8(label)).arg(queue().recordCount());
+    return text;
+}
 
 
 } // namespace
@@ -318,22 +347,39 @@ bool runBuiltInTextExport(const QString &code, QString &fileName)
         if (folder.isEmpty())
             return false;
         fileName = folder;
-        BusyNote busy(QStringLiteral("Proszę czekać..."));
-        return exports.documents(folder);
+        bool written = false;
+        {
+            BusyNote busy(QStringLiteral("Proszę czekać..."));
+            written = exports.documents(folder);
+        }
+        if (written)
+            platform::ui::information(documentsSummary(folder));
+        return written;
     }
 
     const QString file = platform::ui::saveFileName(QStringLiteral("Zapisz plik"), fileName, QString::fromUtf8(kTextFileFilter));
     if (file.isEmpty())
         return false;
     fileName = file;
-    BusyNote busy(QStringLiteral("Proszę czekać..."));
-    if (code == kContractors)
-        return exports.contractors(file);
-    if (code == kEmployees)
-        return exports.employees(file);
-    if (code == kFixedAssets)
-        return exports.fixedAssets(file);
-    return exports.chartOfAccounts(file);
+    const FileExport exportsOfFiles[] = {
+        {kContractors, &TextExports::contractors, QKH, "kontrahenta", "kontrahentów", "kontrahentów"},
+        {kEmployees, &TextExports::employees, QPRAC, "pracownika", "pracowników", "pracowników"},
+        {kFixedAssets, &TextExports::fixedAssets, QST, "środek trwały", "środki trwałe", "środków trwałych"},
+        {kChartOfAccounts, &TextExports::chartOfAccounts, QPK, "konto", "konta", "kont"},
+    };
+    for (const FileExport &e : exportsOfFiles) {
+        if (code != e.code)
+            continue;
+        bool written = false;
+        {
+            BusyNote busy(QStringLiteral("Proszę czekać..."));
+            written = (exports.*e.write)(file);
+        }
+        if (written)
+            platform::ui::information(fileSummary(e, file));
+        return written;
+    }
+    return false;
 }
 
 } // namespace lusor1

@@ -1,9 +1,11 @@
 #include "ZirmExport.h"
 
+#include "lusor1/common/CountTexts.h"
 #include "lusor1/common/Exports.h"
 #include "lusor1/common/WindowServices.h"
 
 #include "platform/files/DatabaseFiles.h"
+#include "platform/files/SystemReason.h"
 #include "platform/sql/Database.h"
 #include "platform/text/Codepage.h"
 #include "platform/text/Date.h"
@@ -26,8 +28,10 @@
 
 #include <shapefil.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 namespace lusor1 {
 
@@ -80,10 +84,79 @@ QVariant transactionKind(const QVariant &value)
     return number && !number->isZero() ? QVariant(text.left(1)) : QVariant(QString());
 }
 
-// The last error shapelib reported through its hooks, for the message.
-thread_local QString t_dbfError;
+// Why shapelib's last file operation failed, in Polish: its own messages are
+// English and give no reason ("Failure writing DBF record 0."), so the file
+// hooks keep the system's error number and the message hook only notes that
+// something failed.
+thread_local bool t_dbfFailed = false;
+thread_local int t_dbfErrno = 0;
+thread_local SAHooks t_plainHooks;
 
-void recordDbfError(const char *message) { t_dbfError = QString::fromLocal8Bit(message); }
+void recordDbfError(const char *) { t_dbfFailed = true; }
+
+void recordErrno()
+{
+    t_dbfFailed = true;
+    if (t_dbfErrno == 0)
+        t_dbfErrno = errno;
+}
+
+SAOffset writeChecked(void *p, SAOffset size, SAOffset count, SAFile file)
+{
+    errno = 0;
+    const SAOffset written = t_plainHooks.FWrite(p, size, count, file);
+    if (written != count)
+        recordErrno();
+    return written;
+}
+
+SAOffset seekChecked(SAFile file, SAOffset offset, int whence)
+{
+    errno = 0;
+    const SAOffset result = t_plainHooks.FSeek(file, offset, whence);
+    if (result != 0)
+        recordErrno();
+    return result;
+}
+
+int flushChecked(SAFile file)
+{
+    errno = 0;
+    const int result = t_plainHooks.FFlush(file);
+    if (result != 0)
+        recordErrno();
+    return result;
+}
+
+int closeChecked(SAFile file)
+{
+    errno = 0;
+    const int result = t_plainHooks.FClose(file);
+    if (result != 0)
+        recordErrno();
+    return result;
+}
+
+// Hooks that keep why a write failed; the failure state starts empty.
+SAHooks checkedHooks()
+{
+    SASetupDefaultHooks(&t_plainHooks);
+    SAHooks hooks = t_plainHooks;
+    hooks.FWrite = writeChecked;
+    hooks.FSeek = seekChecked;
+    hooks.FFlush = flushChecked;
+    hooks.FClose = closeChecked;
+    hooks.Error = recordDbfError;
+    t_dbfFailed = false;
+    t_dbfErrno = 0;
+    return hooks;
+}
+
+// The reason of the last failure, for the line under the message.
+QString dbfReason()
+{
+    return t_dbfErrno != 0 ? platform::files::systemReason(t_dbfErrno) : QStringLiteral("nieznany błąd zapisu");
+}
 
 struct DbfClose {
     void operator()(DBFInfo *handle) const { DBFClose(handle); }
@@ -101,6 +174,8 @@ public:
         reserve.setAutoRemove(false);
         if (reserve.open())
             m_path = reserve.fileName();
+        else
+            m_reason = platform::files::deviceFailureReason(reserve);
     }
     ~TemporaryDbf()
     {
@@ -112,14 +187,19 @@ public:
     bool renameTo(const QString &target)
     {
         QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-        if (std::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(target).constData()) != 0)
+        if (std::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(target).constData()) != 0) {
+            m_reason = platform::files::systemReason(errno);
             return false;
+        }
         m_path.clear();
         return true;
     }
+    // Why the file could not be made or renamed.
+    const QString &reason() const { return m_reason; }
 
 private:
     QString m_path;
+    QString m_reason;
 };
 
 class ProgressWindow : public QDialog, public ZirmProgress {
@@ -167,26 +247,23 @@ private:
     QLabel *m_counter = nullptr;
 };
 
-// Runs the generation; an error text when it failed.
-QString generate(Database &db, qint64 transaction, qint64 source, const QString &target, ZirmProgress &progress)
+// Runs the generation; an error text when it failed. *written counts the records.
+QString generate(Database &db, qint64 transaction, qint64 source, const QString &target, ZirmProgress &progress, int *writtenRecords)
 {
     const QList<ZirmField> &fields = zirmFields();
     if (const QString fault = platform::files::databaseFileFault(target); !fault.isEmpty())
         return QStringLiteral("Nie można zapisać pliku %1: %2.").arg(QDir::toNativeSeparators(target), fault);
     TemporaryDbf temporary(target);
     if (temporary.path().isEmpty())
-        return failure(QStringLiteral("Nie można utworzyć pliku %1.").arg(QDir::toNativeSeparators(target)), QString());
+        return failure(QStringLiteral("Nie można utworzyć pliku %1.").arg(QDir::toNativeSeparators(target)), temporary.reason());
 
-    SAHooks hooks;
-    SASetupDefaultHooks(&hooks);
-    hooks.Error = recordDbfError;
-    t_dbfError.clear();
+    SAHooks hooks = checkedHooks();
     DbfFile file(DBFCreateLL(QFile::encodeName(temporary.path()).constData(), kCodePage, &hooks));
     if (!file)
-        return failure(QStringLiteral("Nie można utworzyć pliku %1.").arg(QDir::toNativeSeparators(target)), t_dbfError);
+        return failure(QStringLiteral("Nie można utworzyć pliku %1.").arg(QDir::toNativeSeparators(target)), dbfReason());
     for (const ZirmField &field : fields)
         if (DBFAddNativeFieldType(file.get(), field.name, field.type, field.width, field.decimals) < 0)
-            return failure(QStringLiteral("Nie można utworzyć pliku %1.").arg(QDir::toNativeSeparators(target)), t_dbfError);
+            return failure(QStringLiteral("Nie można utworzyć pliku %1.").arg(QDir::toNativeSeparators(target)), dbfReason());
 
     db.call(QStringLiteral("pr_qj_GenWidokEksportZirm"), {source});
     progress.setPrompt(QStringLiteral("Ilość pozycji ..."));
@@ -214,7 +291,7 @@ QString generate(Database &db, qint64 transaction, qint64 source, const QString 
             if (!error.isEmpty())
                 return failure(QStringLiteral("Błąd w pozycji %1 pliku wymiany.").arg(written + 1), error);
             if (!DBFWriteAttributeDirectly(file.get(), written, i, const_cast<char *>(bytes.constData())))
-                return failure(QStringLiteral("Błąd zapisu pliku %1.").arg(QDir::toNativeSeparators(target)), t_dbfError);
+                return failure(QStringLiteral("Błąd zapisu pliku %1.").arg(QDir::toNativeSeparators(target)), dbfReason());
         }
         ++written;
         progress.setWritten(written, total);
@@ -223,17 +300,19 @@ QString generate(Database &db, qint64 transaction, qint64 source, const QString 
 
     // shapelib reports a failed write only through its hooks: read the file
     // back before it takes the target's place.
+    const bool writeFailed = t_dbfFailed;
     DbfFile check(DBFOpenLL(QFile::encodeName(temporary.path()).constData(), "rb", &hooks));
     qint64 recordLength = 1;
     for (const ZirmField &field : fields)
         recordLength += field.width;
     const qint64 expectedSize = 32 + 32 * qint64(fields.size()) + 1 + written * recordLength;
-    if (!t_dbfError.isEmpty() || !check || DBFGetRecordCount(check.get()) != written || DBFGetFieldCount(check.get()) != fields.size()
+    if (writeFailed || !check || DBFGetRecordCount(check.get()) != written || DBFGetFieldCount(check.get()) != fields.size()
         || QFileInfo(temporary.path()).size() < expectedSize)
-        return failure(QStringLiteral("Błąd zapisu pliku %1.").arg(QDir::toNativeSeparators(target)), t_dbfError);
+        return failure(QStringLiteral("Błąd zapisu pliku %1.").arg(QDir::toNativeSeparators(target)), dbfReason());
     check.reset();
     if (!temporary.renameTo(target))
-        return failure(QStringLiteral("Nie można zapisać pliku %1.").arg(QDir::toNativeSeparators(target)), QString());
+        return failure(QStringLiteral("Nie można zapisać pliku %1.").arg(QDir::toNativeSeparators(target)), temporary.reason());
+    *writtenRecords = written;
     return {};
 }
 
@@ -289,8 +368,9 @@ bool GenerujPlikWymianyDbf(Database &db, qint64 transaction, qint64 source, Zirm
         progress = window.get();
     }
     QString error;
+    int written = 0;
     try {
-        error = generate(db, transaction, source, zirmLastFileName(), *progress);
+        error = generate(db, transaction, source, zirmLastFileName(), *progress, &written);
     } catch (const SqlError &e) {
         error = failure(QStringLiteral("Błąd generacji pliku wymiany."), e.text());
     }
@@ -299,7 +379,9 @@ bool GenerujPlikWymianyDbf(Database &db, qint64 transaction, qint64 source, Zirm
         platform::ui::warning(error);
         return false;
     }
-    platform::ui::information(QStringLiteral("Zakończono generację pliku wymiany."));
+    platform::ui::information(QStringLiteral("Zakończono generację pliku wymiany.|Zapisano %1 do pliku „%2”.")
+                                  .arg(countedNoun(written, QStringLiteral("pozycję"), QStringLiteral("pozycje"), QStringLiteral("pozycji")),
+                                       QDir::toNativeSeparators(zirmLastFileName())));
     return true;
 }
 
@@ -341,6 +423,8 @@ void ZirmExportWindow::chooseFile()
 {
     QString name = platform::ui::saveFileName(QStringLiteral("Zapisz jako ..."), m_file->text(), QStringLiteral("Pliki wymiany|*.dbf"));
     if (!name.isEmpty()) {
+        // The save dialog has asked about an existing file of the name it answered.
+        m_replaceAgreed = name;
         if (!name.toUpper().contains(QLatin1String(".DBF"))) {
             while (name.endsWith(QLatin1Char(' ')))
                 name.chop(1);
@@ -357,6 +441,13 @@ bool ZirmExportWindow::confirm()
         platform::ui::warning(QStringLiteral("Proszę wskazać plik!"));
         return false;
     }
+    const QString agreed = std::exchange(m_replaceAgreed, QString());
+    const QFileInfo target(zirmLastFileName());
+    if (target.exists() && !target.isDir() && zirmLastFileName() != agreed
+        && !platform::ui::askYes(QStringLiteral("Plik %1 już istnieje.|Czy zastąpić go nowym plikiem wymiany?")
+                                     .arg(QDir::toNativeSeparators(target.absoluteFilePath())),
+                                 2))
+        return false;
     return GenerujPlikWymianyDbf(m_db, m_transaction, m_source);
 }
 

@@ -41,8 +41,9 @@ public:
 
 // Writes the rows of an import transaction into the DBF file under the last
 // file name: a temporary file beside it, renamed over it once whole. A failure
-// is shown in a warning and leaves no file of this run behind; true when the
-// file was written, and then the completion message was shown.
+// is shown in a warning with the system's reason and leaves no file of this
+// run behind; true when the file was written, and then the completion message
+// with the number of records was shown.
 bool GenerujPlikWymianyDbf(platform::sql::Database &db, qint64 transaction, qint64 source, ZirmProgress *progress = nullptr);
 
 // The window "Eksport do Zirm": the file name and "Zatwierdź"; it stays open
@@ -55,7 +56,8 @@ public:
 
     QLineEdit *fileEntry() const { return m_file; }
     void chooseFile();
-    // True when a file was written.
+    // True when a file was written; an existing file is replaced only when
+    // the user agreed (here, or in the save dialog that chose it).
     bool confirm();
 
 private:
@@ -63,6 +65,7 @@ private:
     qint64 m_transaction;
     qint64 m_source;
     QLineEdit *m_file = nullptr;
+    QString m_replaceAgreed; // the name whose replacement the save dialog confirmed
 };
 
 // The exported window procedure: transaction id, data-source id.

@@ -563,6 +563,7 @@ void ImportHubWindow::updateButtons()
         m_deleteButtons[int(list)]->setEnabled(m_hub.rowCount(list) > 0 || m_pendingList == tableOf(list));
     button(QStringLiteral("Diagnostyka"))->setEnabled(m_documents->rowCount() > 0);
     button(QStringLiteral("Schemat VAT"))->setEnabled(t && ImportHub::vatSchemaEnabled(t->context));
+    button(QStringLiteral("Eksport do ZIRM"))->setEnabled(t);
 }
 
 void ImportHubWindow::addTransaction(bool simplified)

@@ -21,6 +21,24 @@ namespace {
 
 thread_local QString t_lastMarkError;
 
+// The element description of each browser's marks, which the quick posting
+// selects them by (the server's mark procedure writes the same).
+const char *markDescription(int browser)
+{
+    switch (browser) {
+    case TradeBrowser:
+        return "DH";
+    case WarehouseBrowser:
+        return "DM";
+    case FinancialBrowser:
+        return "DF";
+    case CashBankBrowser:
+        return "RKWB";
+    default:
+        return nullptr;
+    }
+}
+
 QString likePattern(const QString &text)
 {
     QString escaped = text;
@@ -142,6 +160,16 @@ platform::ui::BrowseMarks SourceMarks::browseMarks()
     };
     marks.mark = [this, refusedUnless](qint64 element) { refusedUnless(VQ_ZAZNACZDOKSQL(m_browser, element)); };
     marks.unmark = [this, refusedUnless](qint64 element) { refusedUnless(VQ_ODZNACZDOKSQL(m_browser, element)); };
+    // A whole list in one statement: the list's own select of its documents
+    // (conditions the window builds, values bound), existing marks kept.
+    if (const char *description = markDescription(m_browser))
+        marks.markSelected = [this, description](const QString &idSelect, const QVariantList &values) {
+            db().exec(QStringLiteral("INSERT INTO ZAZNACZENIE (ID_UZYTKOWNIKA, ID_BROWSERA, ID_ELEMENTU, OPIS_ELEMENTU) "
+                                     "SELECT ?, ?, ZQ_LIST.ZQ_ID, ? FROM (%1) ZQ_LIST WHERE ZQ_LIST.ZQ_ID IS NOT NULL "
+                                     "ON CONFLICT DO NOTHING")
+                          .arg(idSelect),
+                      QVariantList{vessa::DANE_ID_UZYTKOWNIKA_NR, m_browser, QString::fromLatin1(description)} + values);
+        };
     marks.unmarkAll = [this] {
         try {
             db().call(QStringLiteral("KB_TlvOdznaczAll"), {vessa::DANE_ID_UZYTKOWNIKA_NR, m_browser});

@@ -1,6 +1,7 @@
 #include "SavedFile.h"
 
 #include "DatabaseFiles.h"
+#include "SystemReason.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -39,7 +40,7 @@ bool SavedFile::open()
     if (const QString fault = databaseFileFault(m_path); !fault.isEmpty())
         return fail(fault);
     if (!m_file.open(QIODevice::WriteOnly))
-        return fail(m_file.errorString());
+        return fail(deviceFailureReason(m_file));
     return true;
 }
 
@@ -48,7 +49,7 @@ bool SavedFile::write(const QByteArray &bytes)
     if (m_failed || !m_file.isOpen())
         return false;
     if (m_file.write(bytes) != bytes.size())
-        return fail(m_file.errorString());
+        return fail(deviceFailureReason(m_file));
     return true;
 }
 
@@ -76,13 +77,12 @@ bool SavedFile::commit()
     // The buffered rest reaches the disk here, where a full disk shows; commit()
     // would report success whatever this flush answered.
     if (!m_file.flush() || m_file.error() != QFileDevice::NoError) {
-        const QString reason = m_file.errorString();
-        fail(reason);
+        fail(deviceFailureReason(m_file));
         m_file.commit();
         return false;
     }
     if (!m_file.commit())
-        return fail(m_file.errorString());
+        return fail(deviceFailureReason(m_file));
     return true;
 }
 

@@ -1043,9 +1043,17 @@ void SqlBrowseModel::toggleMark(int row)
 
 void SqlBrowseModel::markAll()
 {
-    if (!hasMarks() || !m_marks->mark)
+    if (!hasMarks() || (!m_marks->mark && !m_marks->markSelected))
         return;
     try {
+        if (m_marks->markSelected) {
+            sql::Transaction transaction(database());
+            m_marks->markSelected(QStringLiteral("SELECT ") + m_idField + QStringLiteral(" AS ZQ_ID FROM ") + m_from + whereText(),
+                                  m_filterValues);
+            transaction.commit();
+            refreshMarks();
+            return;
+        }
         std::optional<sql::ReadOnlyScope> readOnly(std::in_place, database());
         const auto rows = database().select(
             QStringLiteral("SELECT ") + m_idField + QStringLiteral(" FROM ") + m_from

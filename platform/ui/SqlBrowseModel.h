@@ -36,6 +36,11 @@ struct BrowseMarks {
     std::function<void(qint64 element)> mark;
     std::function<void(qint64 element)> unmark;
     std::function<void()> unmarkAll;
+    // Marks in one statement every element that a select names (its one
+    // column is ZQ_ID; values bound in order); throws SqlError. Only for lists
+    // whose conditions the program builds: without it "mark all" reads the
+    // ids in the read-only scope and marks them one by one.
+    std::function<void(const QString &idSelect, const QVariantList &values)> markSelected;
 };
 
 // Rows of an SQL text read page by page: only the row count and the rows in

@@ -161,6 +161,37 @@ TEST_F(HostTest, OnlyANewFileInAnExistingFolderBecomesANewDatabase)
     EXPECT_EQ(QDir(data).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1) << "the default location's folders are made";
 }
 
+// A database file that may not be written is refused at the start, before
+// SQLite opens it: nothing is written in it or beside it (no -wal, -shm or
+// demonstration exchange file).
+TEST_F(HostTest, AReadOnlyDatabaseIsRefusedBeforeAnythingIsWrittenBesideIt)
+{
+    QTemporaryDir made;
+    const QString original = QDir(made.path()).filePath(QStringLiteral("firma.sqlite"));
+    const HostRun first = runHost({QStringLiteral("--db"), original, QStringLiteral("--user"), QStringLiteral("ADM"),
+                                   QStringLiteral("--quit-after-start")});
+    ASSERT_EQ(first.exitCode, 0) << first.errors.toStdString();
+
+    QTemporaryDir folder;
+    const QString path = QDir(folder.path()).filePath(QStringLiteral("firma.sqlite"));
+    ASSERT_TRUE(QFile::copy(original, path));
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    const QByteArray before = [&] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+
+    const HostRun run = runHost({QStringLiteral("--db"), path, QStringLiteral("--user"), QStringLiteral("ADM"),
+                                 QStringLiteral("--quit-after-start")});
+    EXPECT_EQ(run.exitCode, 1) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("Plik bazy danych %1 jest tylko do odczytu").arg(path))) << run.errors.toStdString();
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{QStringLiteral("firma.sqlite")});
+    QFile after(path);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), before);
+}
+
 TEST_F(HostTest, AUsersPasswordIsCheckedAgainstItsSaltedHash)
 {
     useDemoFirm();
@@ -233,6 +264,11 @@ TEST_F(HostTest, TheCommandLineNamesOnlyWhatExists)
         {signIn({"--user", "ADM", "--firm", "pierwsza"}), 2, "Numer firmy musi być liczbą, a podano „pierwsza”."},
         {signIn({"--user", "ADM", "--call", "NIE_MA_TAKIEJ"}), 2, "Nie ma procedury „NIE_MA_TAKIEJ”"},
         {signIn({"--nieznana"}), 2, "nieznana"},
+        // An option where a value belongs is no value: no database "--quit-after-start" is made.
+        {{"--db", "--quit-after-start", "--user", "ADM", "--quit-after-start"}, 2,
+         "Po opcji --db brak wartości (podano zamiast niej „--quit-after-start”)."},
+        {signIn({"--user", "--firm", "1"}), 2, "Po opcji --user brak wartości (podano zamiast niej „--firm”)."},
+        {signIn({"--user", "ADM", "--call", "--quit-after-start"}), 2, "Po opcji --call brak wartości"},
         {{"--db", "mysql://localhost/ksiegi", "--user", "ADM", "--quit-after-start"}, 2,
          "Nieznany rodzaj bazy danych „mysql://”"},
     };

@@ -22,7 +22,8 @@ namespace testsupport {
 // small tmpfs filled to the last byte (writes fail with "No space left on
 // device"); elsewhere the process may not grow any file while full() is on
 // (RLIMIT_FSIZE: writes fail with "File too large"). Either way a write that
-// Qt buffers fails only at the final flush.
+// Qt buffers fails only at the final flush, unless the file outgrows the room
+// left (fillLeaving).
 class FullDisk {
 public:
     FullDisk()
@@ -54,7 +55,10 @@ public:
     QStringList files() const { return QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden); }
 
     // No room from here on, until empty().
-    void fill()
+    void fill() { fillLeaving(0); }
+    // Room for about `room` bytes more (whole pages of the small file system),
+    // so that a larger file meets the full disk part way through a write.
+    void fillLeaving(qint64 room)
     {
         if (m_mounted) {
             const int fd = ::open(QFile::encodeName(path(QStringLiteral(".filler"))).constData(), O_WRONLY | O_CREAT, 0600);
@@ -62,15 +66,25 @@ public:
             const QByteArray chunk(512, 'x');
             while (::write(fd, chunk.constData(), size_t(chunk.size())) > 0) {
             }
+            if (room > 0) {
+                const off_t size = ::lseek(fd, 0, SEEK_END);
+                ASSERT_GE(size, room);
+                ASSERT_EQ(::ftruncate(fd, size - room), 0);
+            }
             ::close(fd);
         } else {
             ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &m_saved), 0);
             m_previous = std::signal(SIGXFSZ, SIG_IGN);
             rlimit none = m_saved;
-            none.rlim_cur = 0;
+            none.rlim_cur = rlim_t(room);
             ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &none), 0);
             m_limited = true;
         }
+    }
+    // The reason the program gives for this full disk.
+    QString reason() const
+    {
+        return m_mounted ? QStringLiteral("brak miejsca na urządzeniu") : QStringLiteral("plik przekroczył dozwolony rozmiar");
     }
     void empty()
     {

@@ -32,8 +32,8 @@ struct Line {
 class FullDiskTest : public testsupport::DbTest {};
 
 // A small file is buffered whole and meets the full disk only at the last
-// flush: every writer of the library says so, names the file, and the old
-// file stays as it was.
+// flush: every writer of the library says so in a warning, names the file and
+// the system's reason, and the old file stays as it was.
 TEST_F(FullDiskTest, EveryWriterKeepsTheOldFileAndSaysWhy)
 {
     useDemoFirm();
@@ -72,7 +72,10 @@ TEST_F(FullDiskTest, EveryWriterKeepsTheOldFileAndSaysWhy)
         disk.empty();
         EXPECT_FALSE(written) << c.name;
         ASSERT_FALSE(dialogs().shown().isEmpty()) << c.name;
-        EXPECT_TRUE(dialogs().shown().last().message.text.contains(QDir::toNativeSeparators(file))) << c.name;
+        const platform::ui::MessageRequest &told = dialogs().shown().last().message;
+        EXPECT_TRUE(told.text.contains(QDir::toNativeSeparators(file))) << c.name;
+        EXPECT_TRUE(told.text.contains(disk.reason())) << c.name << ": " << told.text.toStdString();
+        EXPECT_EQ(told.kind, platform::ui::MessageKind::Warning) << c.name;
         EXPECT_EQ(disk.contents(QStringLiteral("plik.txt")), QByteArray("stara treść\r\n")) << c.name;
         EXPECT_EQ(disk.written(), QStringList{QStringLiteral("plik.txt")}) << c.name;
         dialogs().reset();

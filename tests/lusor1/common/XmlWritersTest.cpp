@@ -1,4 +1,5 @@
 #include "support/Fixtures.h"
+#include "support/FullDisk.h"
 #include "support/ScratchFiles.h"
 #include "support/ScriptedDialogs.h"
 
@@ -13,8 +14,6 @@
 #include <QDir>
 #include <QFile>
 
-#include <csignal>
-#include <sys/resource.h>
 
 using namespace lusor1;
 using platform::ui::MessageKind;
@@ -110,7 +109,7 @@ TEST_F(XmlWritersTest, AFileThatCannotBeCreatedIsReportedBeforeTheCall)
     for (const QString &file : {path(u("nie_ma/plik.xml")), QString(), dir.path()}) {
         dialogs().expectMessage(u("Wystąpił błąd otwarcia pliku."));
         EXPECT_EQ(SQL2XMLWRITER(u("pr_xml_Przyklad (9)"), file), XmlOpenFailed) << file.toStdString();
-        EXPECT_EQ(lastMessageKind(), MessageKind::Information);
+        EXPECT_EQ(lastMessageKind(), MessageKind::Warning);
     }
 }
 
@@ -183,27 +182,22 @@ TEST_F(XmlWritersTest, WhatDoesNotFitIsRefusedNotCut)
     }
 }
 
+// A document that outgrows the room left on the disk fails part way through a
+// write: a warning gives the system's reason, and the earlier file stays.
 TEST_F(XmlWritersTest, AFailedWriteKeepsTheEarlierFile)
 {
-    const QString file = path(u("pelny_dysk.xml"));
-    put(file, "<stary/>\r\n");
-
-    // A disk that fills up: files of this process may not grow past 64 KB.
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 64 * 1024;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    dialogs().expectMessage(u("Wystąpił błąd zapisu do pliku."));
+    testsupport::FullDisk disk;
+    const QString file = disk.path(u("pelny_dysk.xml"));
+    disk.put(u("pelny_dysk.xml"), "<stary/>\r\n");
+    disk.fillLeaving(16384);
+    dialogs().expectMessage(u("Wystąpił błąd zapisu do pliku.|Nie można zapisać pliku „%1”: %2.").arg(file, disk.reason()));
     const int result = SQL2XMLWRITER(u("pr_xml_Przyklad (3, 40)"), file);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
+    disk.empty();
 
     EXPECT_EQ(result, XmlWriteFailed);
-    EXPECT_EQ(lastMessageKind(), MessageKind::Information);
-    EXPECT_EQ(contents(file), QByteArray("<stary/>\r\n"));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{u("pelny_dysk.xml")}); // no temporary file left
+    EXPECT_EQ(lastMessageKind(), MessageKind::Warning);
+    EXPECT_EQ(disk.contents(u("pelny_dysk.xml")), QByteArray("<stary/>\r\n"));
+    EXPECT_EQ(disk.written(), QStringList{u("pelny_dysk.xml")}); // no temporary file left
 }
 
 TEST_F(XmlWritersTest, TheMenuCallsTheWritersWithTexts)

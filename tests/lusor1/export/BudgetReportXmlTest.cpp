@@ -11,6 +11,7 @@
 #include "platform/text/Date.h"
 
 #include <QCheckBox>
+#include <QRegularExpression>
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
@@ -104,6 +105,13 @@ protected:
     {
         return lusor1::EXPORTXMLSPRBUDZET(file, year, period, form, correction, number, sub, preparedBy);
     }
+    // A report that is written ends with the count of its elements.
+    bool writtenReport(const QString &file, qint64 period, const QString &form, int correction = 0, qint64 number = 0, int sub = 1,
+                       const QString &preparedBy = QStringLiteral("Jan Nowak"))
+    {
+        dialogs().expectMessage(QStringLiteral(" XML do pliku „%1”.").arg(file));
+        return exportReport(file, period, form, correction, number, sub, preparedBy);
+    }
 
     int m_goOn = 1;
     int m_viewerOpened = 0;
@@ -122,7 +130,9 @@ QString position(const char *classification, const QStringList &amounts)
 TEST_F(BudgetReportXmlTest, OneReportIsTheFormsAmountsByClassificationUpToThePeriod)
 {
     const QString file = path(QStringLiteral("rb28s.xml"));
-    ASSERT_TRUE(exportReport(file, 6, QStringLiteral("Rb-28S"), 1, 2, 1, QStringLiteral("Jan O'Brien")));
+    ASSERT_TRUE(writtenReport(file, 6, QStringLiteral("Rb-28S"), 1, 2, 1, QStringLiteral("Jan O'Brien")));
+    EXPECT_EQ(dialogs().shown().last().message.text, QStringLiteral("Zapisano 46 elementów XML do pliku „%1”.").arg(file));
+    EXPECT_EQ(document(file).count(QRegularExpression(QStringLiteral("<[A-Za-z]"))), 46);
     EXPECT_EQ(document(file),
               QStringLiteral("<Sprawozdanie><Naglowek><Formularz>Rb-28S</Formularz><Rok>2026</Rok><Okres>6</Okres>"
                              "<DataOd>2026-01-01</DataOd><DataDo>2026-06-30</DataDo><Korekta>1</Korekta><NrKorekty>2</NrKorekty>"
@@ -159,7 +169,7 @@ TEST_F(BudgetReportXmlTest, OneReportIsTheFormsAmountsByClassificationUpToThePer
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.form);
-        ASSERT_TRUE(exportReport(file, c.period, QString::fromLatin1(c.form), 0, 0, c.sub));
+        ASSERT_TRUE(writtenReport(file, c.period, QString::fromLatin1(c.form), 0, 0, c.sub));
         const QString xml = document(file);
         EXPECT_TRUE(xml.contains(c.expected)) << xml.toStdString();
         EXPECT_TRUE(xml.contains(QStringLiteral("<Korekta>0</Korekta></Naglowek>")));
@@ -185,7 +195,7 @@ TEST_F(BudgetReportXmlTest, TheFileIsWrittenOnlyWhenTheViewerSaysToGoOn)
 
     // The next validation replaces the messages; the user goes on in spite of the errors.
     m_goOn = 1;
-    EXPECT_TRUE(exportReport(file, 6, QStringLiteral("Rb-28S")));
+    EXPECT_TRUE(writtenReport(file, 6, QStringLiteral("Rb-28S")));
     EXPECT_EQ(m_shownMessages.size(), 3);
     EXPECT_TRUE(document(file).contains(QStringLiteral("<Dzial>75</Dzial><Rozdzial>123</Rozdzial><Paragraf>1</Paragraf>")));
     EXPECT_EQ(m_viewerOpened, 2);
@@ -253,6 +263,7 @@ TEST_F(BudgetReportXmlTest, ThePackageWindowSendsTheTickedReports)
     window.reportBox(2)->setChecked(true);
     window.reportBox(6)->setChecked(true);
     EXPECT_EQ(window.packageArguments(), (QVariantList{kFirm, 0, 0, 1, 0, 0, 0, 1}));
+    dialogs().expectMessage(QStringLiteral(" XML do pliku „%1”.").arg(file));
     window.confirmButton()->click();
     EXPECT_EQ(window.result(), 1);
     const QString xml = document(file);
@@ -279,6 +290,8 @@ TEST_F(BudgetReportXmlTest, ThePackageWindowSendsTheTickedReports)
         lusor1::setBudgetPackageDriver([&](lusor1::BudgetPackageWindow &w) { (c.confirm ? w.confirmButton() : w.cancelButton())->click(); });
         if (c.result == 0 && c.confirm)
             dialogs().expectMessage(QStringLiteral("nie może być nazwą procedury eksportu"));
+        if (c.result == 1)
+            dialogs().expectMessage(QStringLiteral("Zapisano 2 elementy XML do pliku „%1”.").arg(file));
         EXPECT_EQ(lusor1::SPRBUDZETPARAMS(QString::fromLatin1(c.code), file), c.result);
         QByteArray written = contents(file);
         written.replace(QByteArray(R"(<?xml version="1.0" encoding="windows-1250"?>)") + "\r\n", QByteArray());

@@ -183,6 +183,7 @@ TEST_F(DocumentFileExportTest, AFailedExportLeavesNoFileAndTheOldOneAlone)
         SCOPED_TRACE(c.message);
         dialogs().expectMessage(QString::fromUtf8(c.message));
         EXPECT_FALSE(DocumentFileExport(db(), progress, kPassword).write(c.file, c.batch < 0 ? batch : c.batch));
+        EXPECT_EQ(dialogs().shown().last().message.kind, platform::ui::MessageKind::Warning) << "a failure is no information";
     }
     EXPECT_EQ(contents(existing), QByteArray("poprzedni plik"));
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("brak/katalogu/plik.exv"))));

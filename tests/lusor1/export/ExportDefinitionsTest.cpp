@@ -163,8 +163,11 @@ TEST_F(ExportDefinitionsTest, AServerXmlExportWritesTheProceduresRowsAndAHistory
     const ExportDefinition contractors = definition(QStringLiteral("xml_Kontrahenci_1_0"));
     const QString chosen = path(QStringLiteral("wybrany.xml"));
 
+    const QString written = QStringLiteral("Zapisano 19 elementów XML do pliku „%1”.").arg(chosen);
     dialogs().expectFile(chosen);
+    dialogs().expectMessage(written);
     EXPECT_TRUE(lusor1::runExportDefinition(contractors));
+    EXPECT_EQ(dialogs().shown().last().message.text, written);
     const QString xml = text(chosen);
     EXPECT_TRUE(xml.startsWith(QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1250\"?>\r\n<Kontrahenci>\r\n<Kontrahent>\r\n<Kod>1</Kod>")))
         << xml.toStdString();
@@ -174,9 +177,12 @@ TEST_F(ExportDefinitionsTest, AServerXmlExportWritesTheProceduresRowsAndAHistory
     dialogs().expectFile(QString());
     EXPECT_FALSE(lusor1::runExportDefinition(contractors));
     dialogs().expectFile(chosen);
+    dialogs().expectMessage(written);
     EXPECT_TRUE(lusor1::runExportDefinition(contractors));
-    ASSERT_EQ(dialogs().shown().size(), 3);
+    ASSERT_EQ(dialogs().shown().size(), 5);
     for (const auto &shown : dialogs().shown()) {
+        if (!shown.isFile)
+            continue;
         EXPECT_EQ(shown.file.caption, QStringLiteral("Zapisz plik"));
         EXPECT_EQ(shown.file.path, path(QStringLiteral("kontrahenci.xml"))) << "the default name every time";
     }
@@ -186,6 +192,7 @@ TEST_F(ExportDefinitionsTest, AServerXmlExportWritesTheProceduresRowsAndAHistory
     // A code too long for a procedure name calls the name cut to 30 characters, with the firm.
     define(QStringLiteral("xml_Eksport_Bardzo_Dlugiej_Nazwy_1_0"), QStringLiteral("XML"), 1, false);
     dialogs().expectFile(path(QStringLiteral("dlugi.xml")));
+    dialogs().expectMessage(QStringLiteral(" XML do pliku „%1”.").arg(path(QStringLiteral("dlugi.xml"))));
     EXPECT_TRUE(lusor1::runExportDefinition(definition(QStringLiteral("xml_Eksport_Bardzo_Dlugiej_Nazwy_1_0"))));
     EXPECT_TRUE(text(path(QStringLiteral("dlugi.xml"))).contains(QStringLiteral("<Firma>77</Firma>")));
 
@@ -215,6 +222,7 @@ TEST_F(ExportDefinitionsTest, TextAndUnknownDefinitionsRunTheBuiltInExportOrNoth
 {
     const QString file = path(QStringLiteral("kontrahenci.txt"));
     dialogs().expectFile(file);
+    dialogs().expectMessage(QStringLiteral("Zapisano 2 kontrahentów do pliku „%1”.").arg(file));
     EXPECT_TRUE(lusor1::runExportDefinition(definition(QStringLiteral("txt_ExpKontrah_1_0"))));
     EXPECT_EQ(dialogs().shown().at(0).file.path, QStringLiteral("kontrahenci.txt"));
     EXPECT_TRUE(text(file).contains(QStringLiteral("Beta")));
@@ -237,6 +245,7 @@ TEST_F(ExportDefinitionsTest, AFailedHistoryRowWarnsAndKeepsTheFile)
     db().exec(QStringLiteral("DROP TABLE XV_LOG_EKSPORTU"));
     const QString file = path(QStringLiteral("kontrahenci.txt"));
     dialogs().expectFile(file);
+    dialogs().expectMessage(QStringLiteral("Zapisano 2 kontrahentów"));
     dialogs().expectMessage(onPostgres() ? QStringLiteral("xv_log_eksportu") : QStringLiteral("XV_LOG_EKSPORTU"));
     EXPECT_TRUE(lusor1::runExportDefinition(definition(QStringLiteral("txt_ExpKontrah_1_0"))));
     EXPECT_TRUE(QFile::exists(file));
@@ -269,6 +278,7 @@ TEST_F(ExportDefinitionsTest, ThePackageDefinitionRecordsOnlyAWrittenPackage)
     EXPECT_FALSE(QFile::exists(file));
     confirm = true;
     dialogs().expectFile(file);
+    dialogs().expectMessage(QStringLiteral(" XML do pliku „%1”.").arg(file));
     EXPECT_TRUE(lusor1::runExportDefinition(package));
     EXPECT_EQ(opened, 2);
     EXPECT_TRUE(text(file).contains(QStringLiteral("<PaczkaSprawozdan>")));

@@ -273,10 +273,12 @@ TEST_F(TextExportsTest, TheDefinitionCodePicksTheExportAndItsDialog)
     dialogs().expectFile(QString()); // cancelled: nothing written
     EXPECT_FALSE(lusor1::runBuiltInTextExport(QStringLiteral("txt_ExpKontrah_1_0"), name));
     dialogs().expectFile(path(QStringLiteral("kontrahenci.txt")));
+    dialogs().expectMessage(QStringLiteral("Zapisano 3 kontrahentów do pliku „%1”.").arg(path(QStringLiteral("kontrahenci.txt"))));
     EXPECT_TRUE(lusor1::runBuiltInTextExport(QStringLiteral("txt_ExpKontrah_1_0"), name));
     EXPECT_EQ(name, path(QStringLiteral("kontrahenci.txt")));
-    ASSERT_EQ(dialogs().shown().size(), 2);
-    EXPECT_EQ(dialogs().shown().last().file.caption, QStringLiteral("Zapisz plik"));
+    ASSERT_EQ(dialogs().shown().size(), 3);
+    EXPECT_EQ(dialogs().shown().at(1).file.caption, QStringLiteral("Zapisz plik"));
+    EXPECT_EQ(dialogs().shown().last().message.kind, platform::ui::MessageKind::Information);
     EXPECT_EQ(folderEntries(), QStringList{"kontrahenci.txt"});
 
     // Documents: the browser left without confirming asks nothing more.
@@ -290,7 +292,12 @@ TEST_F(TextExportsTest, TheDefinitionCodePicksTheExportAndItsDialog)
 
     dialogs().expectFile(dir.path());
     dialogs().expectMessage(QStringLiteral("999-9"));
+    dialogs().expectMessage(QStringLiteral("Zapisano "));
     EXPECT_TRUE(lusor1::runBuiltInTextExport(QStringLiteral("txt_ExpDokumentyXV_1_0"), name));
+    EXPECT_EQ(dialogs().shown().last().message.text,
+              QStringLiteral("Zapisano 2 dokumenty do folderu „%1”.|Pozycje dokumentów: 4|Klasyfikacja budżetowa: 1|Rejestr VAT: 1|"
+                             "Kontrahenci: 2|Pracownicy: 1|Środki trwałe: 1")
+                  .arg(dir.path()));
     EXPECT_EQ(name, dir.path());
     EXPECT_EQ(folderEntries().size(), 8);
 }

@@ -1,4 +1,5 @@
 #include "support/Fixtures.h"
+#include "support/FullDisk.h"
 #include "support/ScratchFiles.h"
 #include "support/ScriptedDialogs.h"
 
@@ -154,6 +155,7 @@ protected:
     }
 
     static int recordCount(const QByteArray &bytes) { return bytes.size() < 8 ? -1 : qFromLittleEndian<qint32>(bytes.constData() + 4); }
+    static const platform::ui::MessageRequest &lastMessage() { return dialogs().shown().last().message; }
 
     qint64 source = 0;
     qint64 transaction = 0;
@@ -166,6 +168,7 @@ TEST_F(ZirmExportTest, IndependentReaderFindsTheFieldsAndValuesOfTheBatch)
     const QString file = path(QStringLiteral("zirm.dbf"));
     dialogs().expectMessage(kDone);
     ASSERT_TRUE(confirm(file, transaction));
+    EXPECT_EQ(lastMessage().text, kDone + QStringLiteral("|Zapisano 3 pozycje do pliku „%1”.").arg(file));
     EXPECT_EQ(lusor1::zirmLastFileName(), file);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("zirm.dbf")});
     const QByteArray bytes = contents(file);
@@ -274,14 +277,15 @@ TEST_F(ZirmExportTest, CounterRunsOverTheRowsOfTheBatchOnly)
     const struct {
         bool otherBatch;
         QStringList counters;
+        const char *told;
     } cases[] = {
-        {false, {"0/3", "1/3", "2/3", "3/3"}},
-        {true, {"0/1", "1/1"}},
+        {false, {"0/3", "1/3", "2/3", "3/3"}, "Zapisano 3 pozycje do pliku"},
+        {true, {"0/1", "1/1"}, "Zapisano 1 pozycję do pliku"},
     };
     for (const auto &c : cases) {
         lusor1::zirmLastFileName() = path(QStringLiteral("licznik.dbf"));
         RecordedProgress progress;
-        dialogs().expectMessage(kDone);
+        dialogs().expectMessage(QString::fromUtf8(c.told));
         EXPECT_TRUE(lusor1::GenerujPlikWymianyDbf(db(), c.otherBatch ? other : transaction, source, &progress));
         EXPECT_EQ(progress.counters, c.counters);
         EXPECT_EQ(recordCount(contents(lusor1::zirmLastFileName())), c.counters.size() - 1);
@@ -297,7 +301,7 @@ TEST_F(ZirmExportTest, BatchWithoutRowsGivesAnEmptyFile)
 {
     RecordedProgress progress;
     lusor1::zirmLastFileName() = path(QStringLiteral("pusty.dbf"));
-    dialogs().expectMessage(kDone);
+    dialogs().expectMessage(QStringLiteral("Zapisano 0 pozycji do pliku"));
     EXPECT_TRUE(lusor1::GenerujPlikWymianyDbf(db(), transaction, source, &progress));
     EXPECT_EQ(progress.counters, QStringList{QStringLiteral("0/0")});
     const QByteArray file = contents(lusor1::zirmLastFileName());
@@ -331,6 +335,61 @@ TEST_F(ZirmExportTest, FailureIsReportedAndLeavesTheOldFileAlone)
         EXPECT_EQ(contents(path(QStringLiteral("stary.dbf"))), QByteArray("poprzedni plik"));
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("stary.dbf")});
     }
+}
+
+// A disk that fills up is a warning with the system's reason in Polish, not
+// the DBF library's English message; the old file stays.
+TEST_F(ZirmExportTest, AFullDiskIsAWarningWithTheSystemsReason)
+{
+    fillBatches();
+    for (const qint64 room : {qint64(0), qint64(4096)}) {
+        SCOPED_TRACE(room);
+        testsupport::FullDisk disk;
+        disk.put(QStringLiteral("zirm.dbf"), "poprzedni plik");
+        lusor1::zirmLastFileName() = disk.path(QStringLiteral("zirm.dbf"));
+        disk.fillLeaving(room);
+        dialogs().expectMessage(disk.path(QStringLiteral("zirm.dbf")));
+        const bool written = lusor1::GenerujPlikWymianyDbf(db(), transaction, source);
+        disk.empty();
+        EXPECT_FALSE(written);
+        ASSERT_FALSE(dialogs().shown().isEmpty());
+        EXPECT_EQ(lastMessage().kind, platform::ui::MessageKind::Warning);
+        EXPECT_TRUE(lastMessage().text.endsWith(QLatin1Char('|') + disk.reason())) << lastMessage().text.toStdString();
+        EXPECT_FALSE(lastMessage().text.contains(QStringLiteral("Failure"))) << lastMessage().text.toStdString();
+        EXPECT_EQ(disk.contents(QStringLiteral("zirm.dbf")), QByteArray("poprzedni plik"));
+        EXPECT_EQ(disk.written(), QStringList{QStringLiteral("zirm.dbf")});
+        dialogs().reset();
+    }
+}
+
+// An existing file is replaced only when the user agrees ("Nie" first), or
+// when the save dialog that chose it has asked already.
+TEST_F(ZirmExportTest, AnExistingFileIsReplacedOnlyWhenTheUserAgrees)
+{
+    fillBatches();
+    const QString file = path(QStringLiteral("zirm.dbf"));
+    put(file, "poprzedni plik");
+    ZirmExportWindow window(db(), transaction, source, lusor1::windowServices());
+    window.fileEntry()->setText(file);
+
+    dialogs().expectMessage(QStringLiteral("Plik %1 już istnieje.|Czy zastąpić go nowym plikiem wymiany?").arg(file), 2);
+    EXPECT_FALSE(window.confirm());
+    EXPECT_EQ(lastMessage().defaultButton, 2) << "\"Nie\" is the default";
+    EXPECT_EQ(contents(file), QByteArray("poprzedni plik"));
+
+    dialogs().expectMessage(QStringLiteral("już istnieje"), 1);
+    dialogs().expectMessage(kDone);
+    EXPECT_TRUE(window.confirm());
+    EXPECT_EQ(recordCount(contents(file)), 3);
+
+    // Chosen in the save dialog (which asks itself): no second question.
+    put(file, "poprzedni plik");
+    dialogs().expectFile(file);
+    window.chooseFile();
+    dialogs().expectMessage(kDone);
+    EXPECT_TRUE(window.confirm());
+    EXPECT_EQ(recordCount(contents(file)), 3);
+    EXPECT_EQ(dialogs().pendingCount(), 0);
 }
 
 TEST_F(ZirmExportTest, WindowAsksForANameAndTheFolderButtonAddsTheExtension)

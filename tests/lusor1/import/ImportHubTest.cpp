@@ -248,6 +248,16 @@ TEST_F(ImportHubTest, TheWindowShowsDeletesAndHandsOver)
     for (const char *table : {"QJ_NAG_DOK", "QJ_KONTRAHENT"})
         EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ID_TRANSAKCJI = ?").arg(QLatin1String(table)), {staged}).toInt(), 0) << table;
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_POZ_DOK WHERE ID_NAG_DOK IN (?, ?)"), {documents[0], documents[1]}).toInt(), 0);
+
+    // The DBF export hands over the transaction and its source, and is greyed out without one.
+    QPushButton *zirm = window.button(QStringLiteral("Eksport do ZIRM"));
+    ASSERT_TRUE(zirm->isEnabled());
+    zirm->click();
+    EXPECT_EQ(m_opened.last(), QStringLiteral("EKSPORTDOZIRMDOS:%1,%2").arg(assets).arg(window.currentTransaction()->source));
+    dialogs().expectMessage(QStringLiteral("Czy chcesz usunąć transakcję: |"), 1);
+    window.deleteTransactionClicked();
+    ASSERT_EQ(window.transactionList()->topLevelItemCount(), 0);
+    EXPECT_FALSE(zirm->isEnabled());
 }
 
 // The hub without its window: what its lists show is what it keeps, a new

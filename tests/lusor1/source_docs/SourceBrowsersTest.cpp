@@ -15,6 +15,10 @@
 #include <QComboBox>
 #include <QPushButton>
 
+#include <algorithm>
+#include <functional>
+#include <memory>
+
 using namespace lusor1;
 using testsupport::dialogs;
 
@@ -113,6 +117,103 @@ TEST_F(SourceBrowsersTest, BulkOperationsWalkTheWholeFilteredView)
     window.OdznaczWszystko();
     EXPECT_EQ(marks(TradeBrowser), 0);
     EXPECT_EQ(marks(WarehouseBrowser), 1);
+}
+
+namespace {
+// The server's procedures as they are, with the calls counted by name.
+class CountedProcedures : public platform::sql::ProcedureResolver {
+public:
+    explicit CountedProcedures(platform::sql::Database &db) : m_db(db), m_inner(db.procedureResolver())
+    {
+        db.setProcedureResolver(this);
+    }
+    ~CountedProcedures() override { m_db.setProcedureResolver(m_inner); }
+    bool hasProcedure(platform::sql::Database &db, const QString &name) override { return m_inner->hasProcedure(db, name); }
+    platform::sql::Rows call(platform::sql::Database &db, const platform::sql::CallStatement &call) override
+    {
+        ++calls[call.name.toUpper()];
+        return m_inner->call(db, call);
+    }
+    int callSeries(platform::sql::Database &db, const QString &name, const QList<QVariantList> &lists) override
+    {
+        return m_inner->callSeries(db, name, lists);
+    }
+    QHash<QString, int> calls;
+
+private:
+    platform::sql::Database &m_db;
+    platform::sql::ProcedureResolver *m_inner;
+};
+} // namespace
+
+// "Zaznacz wszystko" marks the whole list the window shows, under its own
+// browser and description, in one statement: no call per document, however
+// long the list.
+TEST_F(SourceBrowsersTest, MarkingAllIsOneStatementOverTheWindowsOwnList)
+{
+    const struct {
+        const char *name;
+        std::function<std::unique_ptr<SourceDocumentBrowser>()> open;
+        int browser;
+        const char *description;
+    } cases[] = {
+        {"trade",
+         [] {
+             auto window = std::make_unique<TradeDocumentBrowser>(windowServices());
+             window->open();
+             window->chooseNode(nodeNamed(*window, QStringLiteral("Zakup")));
+             return std::unique_ptr<SourceDocumentBrowser>(std::move(window));
+         },
+         TradeBrowser, "DH"},
+        {"warehouse",
+         [] {
+             auto window = std::make_unique<WarehouseDocumentBrowser>(windowServices());
+             window->open();
+             return std::unique_ptr<SourceDocumentBrowser>(std::move(window));
+         },
+         WarehouseBrowser, "DM"},
+        {"financial",
+         [] {
+             auto window = std::make_unique<FinancialDocumentBrowser>(windowServices());
+             window->open();
+             return std::unique_ptr<SourceDocumentBrowser>(std::move(window));
+         },
+         FinancialBrowser, "DF"},
+        {"cash/bank",
+         [] {
+             auto window = std::make_unique<CashBankReportBrowser>(windowServices());
+             window->open();
+             return std::unique_ptr<SourceDocumentBrowser>(std::move(window));
+         },
+         CashBankBrowser, "RKWB"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<SourceDocumentBrowser> window = c.open();
+        auto *model = window->documentList()->browseModel();
+        ASSERT_GT(model->rowCount(), 1);
+        QList<qint64> listed;
+        for (int row = 0; row < model->rowCount(); ++row)
+            listed << model->idAt(row);
+        model->toggleMark(0); // one mark already there stays one
+
+        CountedProcedures procedures(db());
+        window->ZaznaczWszystko();
+        EXPECT_EQ(procedures.calls.value(QStringLiteral("VQ_TLVZAZNACZ")), 0);
+        const auto stored = db().select(QStringLiteral("SELECT ID_ELEMENTU, OPIS_ELEMENTU FROM ZAZNACZENIE WHERE ID_UZYTKOWNIKA=? AND "
+                                                       "ID_BROWSERA=? ORDER BY ID_ELEMENTU"),
+                                        {vessa::DANE_ID_UZYTKOWNIKA_NR, c.browser});
+        QList<qint64> marked;
+        for (const QVariantList &row : stored.rows) {
+            marked << row.value(0).toLongLong();
+            EXPECT_EQ(row.value(1).toString(), QString::fromLatin1(c.description));
+        }
+        std::sort(listed.begin(), listed.end());
+        EXPECT_EQ(marked, listed);
+        for (int row = 0; row < model->rowCount(); ++row)
+            EXPECT_TRUE(model->isMarked(row)) << row;
+        window->OdznaczWszystko();
+    }
 }
 
 TEST_F(SourceBrowsersTest, MarkedOnlyNeedsMarksAndShowsThoseOfEarlierOpenings)

@@ -12,13 +12,16 @@ using platform::files::SavedFile;
 
 class SavedFileTest : public testsupport::ZqTest, protected testsupport::ScratchFiles {};
 
-// The final flush is where a small file meets a full disk: the old file stays,
-// nothing is reported as saved, and the sentence names the file and the reason.
+// The final flush is where a small file meets a full disk, a write part way
+// where a large one outgrows the room left: the old file stays, nothing is
+// reported as saved, and the sentence names the file and the system's reason.
 TEST_F(SavedFileTest, AFullDiskKeepsTheOldFileAndSaysWhy)
 {
+    const QByteArray line = QByteArray(99, 'x') + '\n';
     const struct {
         const char *name;
         std::function<bool(const QString &path, QString *error)> save;
+        qint64 room = 0;
     } cases[] = {
         {"one step", [](const QString &path, QString *error) { return platform::files::saveFile(path, "nowy plik\r\n", error); }},
         {"line by line",
@@ -35,11 +38,22 @@ TEST_F(SavedFileTest, AFullDiskKeepsTheOldFileAndSaysWhy)
              *error = file.error();
              return saved;
          }},
+        {"outgrowing the room left",
+         [&line](const QString &path, QString *error) {
+             SavedFile file(path);
+             bool saved = file.open();
+             for (int i = 0; saved && i < 2000; ++i)
+                 saved = file.write(line);
+             saved = saved && file.commit();
+             *error = file.error();
+             return saved;
+         },
+         16384},
     };
     for (const auto &c : cases) {
         testsupport::FullDisk disk;
         disk.put(QStringLiteral("stary.txt"), "stara treść\r\n");
-        disk.fill();
+        disk.fillLeaving(c.room);
         QString error;
         const bool saved = c.save(disk.path(QStringLiteral("stary.txt")), &error);
         disk.empty();
@@ -47,6 +61,7 @@ TEST_F(SavedFileTest, AFullDiskKeepsTheOldFileAndSaysWhy)
         EXPECT_TRUE(error.startsWith(QStringLiteral("Nie można zapisać pliku „%1”: ")
                                          .arg(QDir::toNativeSeparators(disk.path(QStringLiteral("stary.txt"))))))
             << c.name << ": " << error.toStdString();
+        EXPECT_TRUE(error.endsWith(QStringLiteral(": %1.").arg(disk.reason()))) << c.name << ": " << error.toStdString();
         EXPECT_EQ(disk.contents(QStringLiteral("stary.txt")), QByteArray("stara treść\r\n")) << c.name;
         EXPECT_EQ(disk.written(), QStringList{QStringLiteral("stary.txt")}) << c.name << ": nothing else is left behind";
     }
