@@ -421,8 +421,9 @@ TEST_F(ImportRoadTest, TheChecksSayWhyAVatRowWouldMissTheReturn)
 
 // A match the bookkeeper confirmed in the reconciliation is what the transfer
 // takes: the file's "Müller GmbH" (no NIP) is the firm's contractor 5, and
-// its "Fabryka Mebli Dąb" the firm's "Dąb Serwis" (code 4), although contractor
-// 3 shares its NIP and would come first.
+// its "Fabryka Mebli Dąb" the firm's "Dąb Serwis" (code 4), chosen in place of
+// the proposed "Fabryka Mebli Dąb" (code 3), which shares its NIP and equals
+// it in every field.
 TEST_F(ImportRoadTest, AConfirmedReconciliationIsWhatTheTransferTakes)
 {
     const qint64 batch = importExchangeFile();
@@ -435,11 +436,18 @@ TEST_F(ImportRoadTest, AConfirmedReconciliationIsWhatTheTransferTakes)
     for (int i = 0; i < reconciliation.rows().size(); ++i) {
         const lusor1::ReconciliationRow &r = reconciliation.rows()[i];
         proposed << r.importedName.trimmed() + QStringLiteral(" → ") + r.ledgerName.trimmed();
+        if (r.importedName.startsWith(QStringLiteral("Fabryka"))) {
+            const auto candidates = reconciliation.candidates(i);
+            const auto branch = std::find_if(candidates.begin(), candidates.end(),
+                                             [](const auto &c) { return c.name.trimmed() == QStringLiteral("Dąb Serwis"); });
+            ASSERT_NE(branch, candidates.end());
+            ASSERT_TRUE(reconciliation.choose(i, branch->id));
+        }
         if (r.importedName.startsWith(QStringLiteral("Müller")) || r.importedName.startsWith(QStringLiteral("Fabryka")))
             reconciliation.toggle(i);
     }
     proposed.sort();
-    EXPECT_EQ(proposed.join(QLatin1Char('\n')).toStdString(), "Fabryka Mebli Dąb → Dąb Serwis\nMüller GmbH → Müller GmbH\n"
+    EXPECT_EQ(proposed.join(QLatin1Char('\n')).toStdString(), "Fabryka Mebli Dąb → Fabryka Mebli Dąb\nMüller GmbH → Müller GmbH\n"
                                                                 "Sklep Pod Lipą → Sklep Pod Lipą");
     dialogs().expectMessage(QStringLiteral("Zapisano uzgodnienie kontrahentów.|Zapamiętane skojarzenia (import do księgi użyje wskazanych "
                                            "kontrahentów): 2|"));
