@@ -319,6 +319,42 @@ QString earlierImport(Database &db, const ExchangeFile &file, qint64 source, int
     return earlier;
 }
 
+// The numbers of the file's documents that a transfer of the source already
+// put into the firm's ledger, as the transfer knows them: by the source
+// document's id and kind.
+QStringList documentsInLedger(Database &db, const ExchangeFile &file, qint64 firm, qint64 source)
+{
+    const auto posted = db.select(QStringLiteral("SELECT NOX_ID_DOKUMENTU, UPPER(NOX_TYP_DOKUMENTU) FROM NAG_DOK WHERE ID_FIRMY = ? "
+                                                 "AND ID_ZRODLA_DANYCH = ? AND COALESCE(NOX_ID_DOKUMENTU, 0) <> 0"),
+                                  {firm, source});
+    QSet<QPair<qint64, QString>> inLedger;
+    for (const auto &row : posted.rows)
+        inLedger.insert({row[0].toLongLong(), row[1].toString().trimmed()});
+    QStringList numbers;
+    if (inLedger.isEmpty())
+        return numbers;
+    const ExchangeLayout &layout = tradefile::nagDok();
+    const int idField = layout.index(QStringLiteral("ID_DOKUMENTU_NOX"));
+    const int kindField = layout.index(QStringLiteral("TYP_DOKUMENTU"));
+    const int numberField = layout.index(QStringLiteral("NR_DOK_ORG"));
+    ExchangeReader reader = file.reader(layout);
+    ExchangeRecord record(layout);
+    while (reader.next(record))
+        if (inLedger.contains({record.integer(idField), record.text(kindField).trimmed().toUpper()}))
+            numbers << record.text(numberField).trimmed();
+    return numbers;
+}
+
+// The first numbers of a list, short enough for a question.
+QString listed(const QStringList &numbers)
+{
+    constexpr int kListed = 10;
+    QString text = numbers.mid(0, kListed).join(QStringLiteral(", "));
+    if (numbers.size() > kListed)
+        text += QStringLiteral(", …");
+    return text;
+}
+
 } // namespace
 
 class TradeExchangeImport::Copier {
@@ -473,6 +509,13 @@ bool TradeExchangeImport::run(const QString &path)
     }
     // A file read twice would stage its documents twice: the user decides.
     try {
+        const QStringList posted = documentsInLedger(m_db, *file, m_target.firm, m_target.source);
+        if (!posted.isEmpty()
+            && !platform::ui::askYes(QStringLiteral("Dokumenty z tego pliku (%1) zostały już zaksięgowane: %2.|"
+                                                    "Czy zaimportować je ponownie?")
+                                         .arg(lusor1::documentCount(posted.size()), listed(posted)),
+                                     2))
+            return false;
         int repeated = 0;
         const QString earlier = earlierImport(m_db, *file, m_target.source, &repeated);
         if (!earlier.isEmpty()

@@ -469,3 +469,36 @@ TEST_F(ImportRoadTest, AConfirmedReconciliationIsWhatTheTransferTakes)
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM KONTRAHENT WHERE ID_FIRMY = 1 AND NAZWA LIKE 'M%ller%'")).toInt(), 1) << "no second Müller";
     EXPECT_EQ(m_log.join(QLatin1Char('\n')).toStdString(), kNewContractorLog);
 }
+
+// The demonstration file read again after its transfer: the import names the
+// documents the ledger holds and asks, "Nie" first; "Nie" stages nothing, and
+// "Tak" stages them for the transfer to refuse.
+TEST_F(ImportRoadTest, AFileAlreadyInTheLedgerIsNamedAtTheImport)
+{
+    const qint64 batch = importExchangeFile();
+    ASSERT_GT(batch, 0);
+    transfer(batch);
+    const Counts transferred = counts();
+    const qint64 exchange = sourceNamed(QStringLiteral("Plik wymiany"));
+    const QString file = QDir(m_dir.path()).filePath(lusor1::demoExchangeFileName());
+    const QString question = QStringLiteral("Dokumenty z tego pliku (5 dokumentów) zostały już zaksięgowane: FS/D1/03/2013, FS/D2/03/2013, "
+                                            "FS/D3/03/2013, FS/D4/03/2013, FS/D5/03/2013.|Czy zaimportować je ponownie?");
+    {
+        ImportWizard wizard = wizardOn(exchange);
+        dialogs().expectMessage(question, 2);
+        wizard.execute(input(file));
+        ASSERT_FALSE(dialogs().shown().isEmpty());
+        EXPECT_EQ(dialogs().shown().last().message.defaultButton, 2);
+        const Counts now = counts();
+        EXPECT_EQ(now.staged, transferred.staged);
+        EXPECT_EQ(now.batches, transferred.batches);
+    }
+    {
+        ImportWizard wizard = wizardOn(exchange);
+        dialogs().expectMessage(question, 1);
+        dialogs().expectMessage(QStringLiteral("Zaimportowano 5 dokumentów, odrzucono 0."));
+        EXPECT_EQ(wizard.execute(input(file)), ImportWizard::Imported);
+        EXPECT_EQ(counts().staged, transferred.staged + 5);
+    }
+    EXPECT_EQ(dialogs().pendingCount(), 0);
+}
