@@ -233,6 +233,20 @@ QHash<qint64, qint64> checkFile(const ExchangeFile &file)
 {
     QSet<qint64> transactions;
     QHash<qint64, qint64> documents; // file transaction → documents
+    // A record hangs on its parent record (a line on its document, an
+    // address on its employee); one whose parent the file lacks would be
+    // left out of the batch without a word, so the file is refused.
+    QHash<const ExchangeLayout *, const ExchangeLayout *> parentOf;
+    for (const Step &step : steps())
+        for (const ExchangeLayout *child : step.children)
+            parentOf.insert(child, &step.layout);
+    QHash<const ExchangeLayout *, QSet<qint64>> parentIds;
+    struct Link {
+        const ExchangeLayout *child;
+        qint64 row;
+        qint64 parent;
+    };
+    QList<Link> links;
     for (const ExchangeLayout *layout : tradefile::allTables()) {
         if (layout != &tradefile::nagDok() && !file.hasTable(layout->table()))
             continue;
@@ -279,7 +293,21 @@ QHash<qint64, qint64> checkFile(const ExchangeFile &file)
                 refuse(QStringLiteral("transakcji %1 nie ma w tabeli „Transakcja” pliku").arg(record.integer(transactionField)));
             if (layout == &tradefile::nagDok())
                 ++documents[record.integer(transactionField)];
+            if (copy && copy->makes != ParentCount)
+                parentIds[layout].insert(record.integer(0));
+            if (copy && parentOf.contains(layout))
+                links.append({layout, row, record.integer(layout->index(copy->linkField))});
         }
+    }
+    for (const Link &link : std::as_const(links)) {
+        const ExchangeLayout *parent = parentOf.value(link.child);
+        if (!parentIds.value(parent).contains(link.parent))
+            throw ExchangeFileError(QStringLiteral("%1, tabela „%2”, rekord %3: rekordu %4 = %5 nie ma w tabeli „%6” pliku.")
+                                        .arg(file.describe(), link.child->table())
+                                        .arg(link.row)
+                                        .arg(copyOf(*link.child).linkField)
+                                        .arg(link.parent)
+                                        .arg(parent->table()));
     }
     if (transactions.isEmpty())
         throw ExchangeFileError(QStringLiteral("%1 nie zawiera żadnej transakcji.").arg(file.describe()));
