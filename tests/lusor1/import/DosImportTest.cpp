@@ -500,6 +500,33 @@ TEST_F(DosImportTest, RowsLeftOutAreNamedInTheImportLog)
     EXPECT_EQ(count(QStringLiteral("QJ_VAT")), 3) << "the rows of known contractors are staged";
 }
 
+// The batch is tied to the DOS program's source, so that the transfer has
+// one to take: the one given when it is of that kind, else the firm's own
+// (its default first), whatever source was current before.
+TEST_F(DosImportTest, TheBatchTakesTheSourceOfTheDosProgram)
+{
+    const auto source = [&](const char *kind, int isDefault) {
+        return db().insertReturningId(QStringLiteral("INSERT INTO QJ_ZRDANYCH (ID_TYPU_QJ_ZRDANYCH, ID_FIRMY, NAZWA, CZY_ZADEKRETOWANE, "
+                                                     "CZY_WSPOLNA_BAZA, DOMYSLNE) SELECT ID_TYPU_QJ_ZRDANYCH, ?, ?, 1, 0, ? "
+                                                     "FROM QJ_TYP_ZRDANYCH WHERE SKROT = ? RETURNING ID_QJ_ZRDANYCH"),
+                                      {kFirm, QLatin1String(kind), isDefault, QLatin1String(kind)});
+    };
+    const qint64 other = source("ND", 0);
+    const qint64 preferred = source("ND", 1);
+    const qint64 exchange = source("NW", 1);
+    const struct {
+        qint64 given, taken;
+    } cases[] = {{0, preferred}, {exchange, preferred}, {other, other}, {preferred, preferred}};
+    tradeFolder().write(dir.path());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.given);
+        RecordingProgress progress;
+        DosImport run(db(), progress, {kFirm, kYear, kUser, int(c.given)});
+        ASSERT_TRUE(run.run(dir.path()));
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT ID_QJ_ZRDANYCH FROM TRANSAKCJA WHERE ID_TRANSAKCJI = ?"), {run.batch()}).toLongLong(), c.taken);
+    }
+}
+
 TEST_F(DosImportTest, CountSentencesTakeThePolishFormOfTheirNumber)
 {
     const struct {
