@@ -6,6 +6,7 @@
 #include "product/vessa/Vessa.h"
 
 #include "platform/sql/Database.h"
+#include "platform/text/Nip.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/SqlGuard.h"
 
@@ -152,11 +153,12 @@ void ContractorReconciliation::invert()
 QList<ContractorReconciliation::Candidate> ContractorReconciliation::candidates(int row) const
 {
     QList<Candidate> result;
-    if (row < 0 || row >= m_rows.size() || m_rows[row].nipl.isEmpty())
+    if (row < 0 || row >= m_rows.size() || platform::text::normalisedNip(m_rows[row].nipl).isEmpty())
         return result;
     const auto rows = db().select(QStringLiteral("SELECT ID_KONTRAHENTA, NAZWA, MIEJSCOWOSC, ULICA_LOKAL FROM KONTRAHENT WHERE ID_FIRMY = ? "
-                                                 "AND NIPL = ? ORDER BY NAZWA, KOD_KONTRAHENTA"),
-                                  {m_firm, m_rows[row].nipl});
+                                                 "AND %1 = ? ORDER BY NAZWA, KOD_KONTRAHENTA")
+                                      .arg(platform::text::contractorNipSql()),
+                                  {m_firm, platform::text::normalisedNip(m_rows[row].nipl)});
     for (const QVariantList &r : rows.rows) {
         QStringList parts{r[1].toString().trimmed()};
         for (int i : {2, 3})
@@ -174,8 +176,12 @@ bool ContractorReconciliation::choose(int row, qint64 ledger)
     QString name;
     bool known = false;
     if (!ui::sqlGuard([&] {
-            const auto rows = db().select(QStringLiteral("SELECT NAZWA FROM KONTRAHENT WHERE ID_KONTRAHENTA = ? AND ID_FIRMY = ? AND NIPL = ?"),
-                                          {ledger, m_firm, m_rows[row].nipl});
+            // No NIP, no contractor of the same NIP.
+            if (platform::text::normalisedNip(m_rows[row].nipl).isEmpty())
+                return;
+            const auto rows = db().select(QStringLiteral("SELECT NAZWA FROM KONTRAHENT WHERE ID_KONTRAHENTA = ? AND ID_FIRMY = ? AND %1 = ?")
+                                              .arg(platform::text::contractorNipSql()),
+                                          {ledger, m_firm, platform::text::normalisedNip(m_rows[row].nipl)});
             known = !rows.isEmpty();
             name = rows.value(0, 0).toString();
         }))
@@ -568,8 +574,9 @@ public:
         platform::sql::Rows rows;
         ui::sqlGuard([&] {
             rows = db().select(QStringLiteral("SELECT ID_KONTRAHENTA, NAZWA, KOD_POCZTOWY, MIEJSCOWOSC, ULICA_LOKAL FROM KONTRAHENT "
-                                              "WHERE ID_FIRMY = ? AND NIPL = ? ORDER BY NAZWA, KOD_KONTRAHENTA"),
-                               {vessa::DANE_ID_FIRMY, nipl});
+                                              "WHERE ID_FIRMY = ? AND %1 = ? ORDER BY NAZWA, KOD_KONTRAHENTA")
+                                   .arg(platform::text::contractorNipSql()),
+                               {vessa::DANE_ID_FIRMY, platform::text::normalisedNip(nipl)});
         });
         m_list->setRowCount(int(rows.size()));
         int current = 0;

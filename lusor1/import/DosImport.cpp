@@ -195,12 +195,30 @@ public:
         return {};
     }
 
+    // The DOS program's source of the firm stands in for none given or one of another kind.
+    qint64 dosSource() const
+    {
+        const QVariant kind = m_db.scalar(QStringLiteral("SELECT T.SKROT FROM QJ_ZRDANYCH S JOIN QJ_TYP_ZRDANYCH T "
+                                                         "ON T.ID_TYPU_QJ_ZRDANYCH = S.ID_TYPU_QJ_ZRDANYCH WHERE S.ID_QJ_ZRDANYCH = ?"),
+                                          {m_target.source});
+        if (m_target.source != 0 && (kind.isNull() || kind.toString().trimmed() == QLatin1String("ND")))
+            return m_target.source;
+        return m_db
+            .scalar(QStringLiteral("SELECT S.ID_QJ_ZRDANYCH FROM QJ_ZRDANYCH S JOIN QJ_TYP_ZRDANYCH T "
+                                   "ON T.ID_TYPU_QJ_ZRDANYCH = S.ID_TYPU_QJ_ZRDANYCH WHERE S.ID_FIRMY = ? AND T.SKROT = 'ND' "
+                                   "ORDER BY S.DOMYSLNE DESC, S.ID_QJ_ZRDANYCH LIMIT 1"),
+                    {m_target.firm})
+            .toLongLong();
+    }
+
     qint64 createBatch()
     {
+        // The log tells of this import only.
+        m_db.exec(QStringLiteral("DELETE FROM QJ_LOG_IMPORTU WHERE ID_FIRMY = ?"), {m_target.firm});
         return m_db.insertReturningId(QStringLiteral("INSERT INTO TRANSAKCJA (NAZWA, DATA, CZAS, KONTEKST, ID_FIRMY, ID_QJ_ZRDANYCH) "
                                                      "VALUES (?, ?, ?, ?, ?, ?) RETURNING ID_TRANSAKCJI"),
                                       {QStringLiteral("ZQ-NOX DOS"), m_today, platform::text::Time::now(), int(ContextDosFiles),
-                                       m_target.firm, m_target.source});
+                                       m_target.firm, dosSource()});
     }
 
     void stage(qint64 batch)
@@ -215,7 +233,9 @@ public:
         show(26);
         readLines();
         show(36);
+        readPeriods();
         readHeaders();
+        countRowsWithoutHeader();
     }
 
     void show(int percent)
@@ -389,35 +409,44 @@ private:
             const QList<WorkLine> &lines = *found;
             const QString symbol = squeezed(t.mazovia(NagType)).left(6);
             const qint64 contractor = codeNumber(OPUSC_SKOBKI(t.text(NagContractor)));
+            const Journal journal = journalOf(symbol);
+            const QString number = squeezed(t.mazovia(NagNumber));
             const QVariant document = runPrepared(
                 m_db,
                 QStringLiteral("INSERT INTO QJ_NAG_DOK (ID_TRANSAKCJI, ID_FIRMY, ID_LATA_OBROT, KOD_TYPU_DOK, ID_PACZKA, "
                                "KOD_KONTRAHENTA, NR_DOK_ORG, DATA_DOK_ORG, DATA_OPER_GOSP, DATA_WPLYWU, DATA_OKRESU, DATA_BIEZACA, "
                                "TERMIN_PLATNOSCI, OPIS, SYM_WALUTY, MNOZNIK, KURS_WALUTY, SYMBOL_KARTOTEKI, NR_DOK_KORYG, "
                                "CZY_KOREKTA, KOD_PACZKI, TYP_DOKUMENTU, ID_DOKUMENTU_NOX, MP) "
-                               "VALUES (?, ?, ?, ?, 0, ?, ?, ?, ?, ?, 0, 0, ?, ?, 'PLN', 1, 0, ?, '', ?, ?, '', 0, 0) "
+                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, 'PLN', 1, 0, ?, '', ?, ?, '', 0, 0) "
                                "RETURNING ID_NAG_DOK"),
-                {m_batch, m_target.firm, m_target.year, symbol, contractor > 0 ? contractor : 0, squeezed(t.mazovia(NagNumber)),
-                 t.date(NagDate), t.date(NagDate), t.date(NagReceived), t.date(NagDue), lines.first().text.left(50),
-                 OPUSC_SKOBKI(t.text(NagCard)).left(10), int(t.number(NagAmount).sign() < 0), journalCode(symbol)});
+                {m_batch, m_target.firm, m_target.year, symbol, journal.id, contractor > 0 ? contractor : 0, number,
+                 t.date(NagDate), t.date(NagDate), t.date(NagReceived), periodOf(t.date(NagDate)), t.date(NagDue),
+                 lines.first().text.left(50), OPUSC_SKOBKI(t.text(NagCard)).left(10), int(t.number(NagAmount).sign() < 0),
+                 journal.code});
             for (const WorkLine &line : lines) {
                 m_stagedLines.add({document, line.debitAccount, line.creditAccount, amountText(line.debit), amountText(line.credit),
                                    line.debit.isZero() ? QString() : QStringLiteral("PLN"),
                                    line.credit.isZero() ? QString() : QStringLiteral("PLN"), line.text.left(50)});
                 show(36 + int(64 * qint64(++staged) / m_lineCount));
             }
-            stageVatRows(r + 1, document, registerLetter(symbol));
+            stageVatRows(r + 1, document, registerLetter(symbol), number);
         }
         m_stagedLines.flush();
         m_stagedVat.flush();
     }
 
-    void stageVatRows(int header, const QVariant &document, const QString &letter)
+    void stageVatRows(int header, const QVariant &document, const QString &letter, const QString &number)
     {
         for (const WorkVatRow &row : m_vatRows.value(header)) {
             const auto contractor = m_staged.constFind(row.contractor);
-            if (contractor == m_staged.cend())
+            if (contractor == m_staged.cend()) {
+                // Only a contractor of the batch can stand on a register row: the row stays out, said.
+                ++m_counts.unknownContractorVat;
+                log(number, QStringLiteral("Pominięto zapis rejestru VAT (netto %1, VAT %2): kontrahenta o kodzie „%3” nie ma w pliku "
+                                           "K_KONTR.DBF.")
+                                .arg(row.net.format(2), row.tax.format(2), row.contractor));
                 continue;
+            }
             const QString key = dosVatKey(letter, row.rate, row.features);
             if (!m_keys.contains(key)) {
                 runPrepared(m_db,
@@ -434,22 +463,78 @@ private:
         }
     }
 
-    // The code of the journal the document type is booked in this fiscal year; empty without one.
-    QString journalCode(const QString &symbol)
+    struct Journal {
+        QVariant id = 0; // PACZKA.ID_PACZKA; 0 without one
+        QString code;
+    };
+
+    // The journal the document type is booked in this fiscal year; none (0, empty) without one.
+    Journal journalOf(const QString &symbol)
     {
         const auto known = m_journals.constFind(symbol);
         if (known != m_journals.cend())
             return *known;
-        const QString code = clipped(runPrepared(m_db,
-                                                 QStringLiteral("SELECT P.KOD_PACZKI FROM PACZKA_TYPDOK I "
-                                                                "JOIN TYP_DOK T ON T.ID_TYP_DOK = I.ID_TYP_DOK "
-                                                                "JOIN PACZKA P ON P.ID_PACZKA = I.ID_PACZKA "
-                                                                "WHERE P.ID_LATA_OBROT = ? AND T.ID_FIRMY = ? "
-                                                                "AND UPPER(T.SYM_TYP_DOK_UZ) = UPPER(?) ORDER BY P.ID_PACZKA LIMIT 1"),
-                                                 {m_target.year, m_target.firm, symbol})
-                                         .toString());
-        m_journals.insert(symbol, code);
-        return code;
+        const auto row = m_db.select(QStringLiteral("SELECT P.ID_PACZKA, P.KOD_PACZKI FROM PACZKA_TYPDOK I "
+                                                    "JOIN TYP_DOK T ON T.ID_TYP_DOK = I.ID_TYP_DOK "
+                                                    "JOIN PACZKA P ON P.ID_PACZKA = I.ID_PACZKA "
+                                                    "WHERE P.ID_LATA_OBROT = ? AND T.ID_FIRMY = ? "
+                                                    "AND UPPER(T.SYM_TYP_DOK_UZ) = UPPER(?) ORDER BY P.ID_PACZKA LIMIT 1"),
+                                     {m_target.year, m_target.firm, symbol});
+        Journal journal;
+        if (!row.isEmpty()) {
+            journal.id = row.value(0, 0);
+            journal.code = clipped(row.value(0, 1).toString());
+        }
+        m_journals.insert(symbol, journal);
+        return journal;
+    }
+
+    // The ledger periods of the fiscal year, by their first day.
+    void readPeriods()
+    {
+        for (const auto &row : m_db.select(QStringLiteral("SELECT DATA_OKRESU FROM OKRESY_OBROTOWE WHERE ID_LATA_OBROT = ? "
+                                                          "AND DATA_OKRESU > 0 ORDER BY DATA_OKRESU"),
+                                           {m_target.year})
+                                   .rows) {
+            // A month's period starts on its first day; the closing balance's (the year's last day) holds no document.
+            int year = 0, month = 0, day = 0;
+            if (platform::text::Date::split(row[0].toInt(), &year, &month, &day) && day == 1)
+                m_periods << row[0].toInt();
+        }
+    }
+
+    // The ledger period that holds the day, as the other readers place a document; 0 before the first.
+    int periodOf(int day) const
+    {
+        const auto after = std::upper_bound(m_periods.cbegin(), m_periods.cend(), day);
+        return after == m_periods.cbegin() ? 0 : *(after - 1);
+    }
+
+    // Lines and register rows whose header link names no record of NAG_XV.DBF.
+    void countRowsWithoutHeader()
+    {
+        const int headers = m_headers->recordCount();
+        const auto count = [&](const auto &byHeader, const char *one, const char *few, const char *many, const QString &file) {
+            QList<int> links = byHeader.keys();
+            std::sort(links.begin(), links.end());
+            for (int link : links) {
+                if (link >= 1 && link <= headers)
+                    continue;
+                const qsizetype rows = byHeader.value(link).size();
+                m_counts.withoutHeader += int(rows);
+                log(QString(), QStringLiteral("Pominięto %1 pliku %2: dokumentu (rekordu nr %3) nie ma w pliku NAG_XV.DBF.")
+                                   .arg(countedNoun(rows, one, few, many), file)
+                                   .arg(link));
+            }
+        };
+        count(m_workLines, "pozycję dekretu", "pozycje dekretu", "pozycji dekretu", QStringLiteral("POZ_XV.DBF"));
+        count(m_vatRows, "zapis rejestru VAT", "zapisy rejestru VAT", "zapisów rejestru VAT", QStringLiteral("REJ_XV.DBF"));
+    }
+
+    void log(const QString &number, const QString &text)
+    {
+        runPrepared(m_db, QStringLiteral("INSERT INTO QJ_LOG_IMPORTU (NUMER_DOKUMENTU, KOMUNIKAT, ID_FIRMY) VALUES (?, ?, ?)"),
+                    {number.isEmpty() ? QStringLiteral("") : number.left(49), text.left(254), m_target.firm});
     }
 
     QString registerLetter(const QString &symbol)
@@ -479,7 +564,9 @@ private:
     QHash<int, QList<WorkLine>> m_workLines;   // by header record number
     QHash<int, QList<WorkVatRow>> m_vatRows;
     qint64 m_lineCount = 0;
-    QHash<QString, QString> m_journals, m_letters;
+    QHash<QString, Journal> m_journals;
+    QHash<QString, QString> m_letters;
+    QList<int> m_periods;
     QSet<QString> m_keys;
     static QPair<QString, QString> zero(const char *column) { return {QLatin1String(column), QStringLiteral("0")}; }
     BatchedInsert m_stagedLines{m_db,
@@ -563,10 +650,19 @@ bool DosImport::run(const QString &folder)
 
 QString DosImport::Counts::summary() const
 {
-    return QStringLiteral("Zaimportowano %1, odrzucono %2 (bez dekretów), pominięto %3 (usunięte w pliku NAG_XV.DBF).")
-        .arg(countedNoun(imported, "dokument", "dokumenty", "dokumentów"))
-        .arg(withoutLines)
-        .arg(deleted);
+    QString text = QStringLiteral("Zaimportowano %1, odrzucono %2 (bez dekretów), pominięto %3 (usunięte w pliku NAG_XV.DBF).")
+                       .arg(countedNoun(imported, "dokument", "dokumenty", "dokumentów"))
+                       .arg(withoutLines)
+                       .arg(deleted);
+    if (unknownContractorVat > 0)
+        text += QStringLiteral("|Pominięto %1 rejestru VAT z kontrahentem spoza pliku K_KONTR.DBF.")
+                    .arg(countedNoun(unknownContractorVat, "zapis", "zapisy", "zapisów"));
+    if (withoutHeader > 0)
+        text += QStringLiteral("|Pominięto %1 plików POZ_XV.DBF i REJ_XV.DBF bez dokumentu w pliku NAG_XV.DBF.")
+                    .arg(countedNoun(withoutHeader, "wiersz", "wiersze", "wierszy"));
+    if (unknownContractorVat > 0 || withoutHeader > 0)
+        text += QStringLiteral("|Szczegóły w oknie „Informacje z procesu importu”.");
+    return text;
 }
 
 void IMPORT_LUSOR_DOS(const QString &folder)

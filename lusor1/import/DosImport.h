@@ -17,6 +17,8 @@ class ImportProgress;
 // LUSORDOS_SCHEMAT_VAT, where the VAT schema window gives it a group. The
 // whole import is one database transaction: a file that cannot be opened, a
 // record that cannot be read or a refused statement leaves nothing staged.
+// The headers take the journal of their type and the ledger period of their
+// date, and the batch the source of the DOS program when it is given none.
 class DosImport {
 public:
     struct Target {
@@ -26,12 +28,17 @@ public:
         int source = 0; // TRANSAKCJA.ID_QJ_ZRDANYCH, the current data source
     };
 
-    // The header records of NAG_XV.DBF by what became of them.
+    // The header records of NAG_XV.DBF by what became of them, and the rows
+    // of the other files left out with them; each row left out is named in
+    // the import log (QJ_LOG_IMPORTU).
     struct Counts {
         int imported = 0;     // staged with their posting lines
         int withoutLines = 0; // refused: no posting line names them
         int deleted = 0;      // left: marked deleted in the file
-        // "Zaimportowano 5 dokumentów, odrzucono 0 (bez dekretów), pominięto 1 (…)."
+        int unknownContractorVat = 0; // register rows of a staged document whose contractor K_KONTR.DBF lacks
+        int withoutHeader = 0;        // lines and register rows naming no record of NAG_XV.DBF
+        // "Zaimportowano 5 dokumentów, odrzucono 0 (bez dekretów), pominięto 1 (…)." and, when
+        // rows were left out, a line for each kind.
         QString summary() const;
     };
 

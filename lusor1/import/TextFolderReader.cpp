@@ -4,6 +4,7 @@
 
 #include "LineFields.h"
 
+#include "lusor1/common/CountTexts.h"
 #include "lusor1/common/LibraryFrame.h"
 #include "lusor1/common/TextUtilities.h"
 #include "product/ormit/Ormit.h"
@@ -11,6 +12,7 @@
 
 #include "platform/sql/BatchInsert.h"
 #include "platform/sql/Database.h"
+#include "platform/sql/RowStatement.h"
 #include "platform/text/Codepage.h"
 #include "platform/text/Date.h"
 #include "platform/ui/Dialogs.h"
@@ -381,6 +383,8 @@ TextFolderResult TextFolderReader::ReadTextFolder(const QString &folder, TextFol
         // All of the user's rows go, also of files absent this time.
         for (const QString &table : workTables())
             m_db.exec(QStringLiteral("DELETE FROM %1 WHERE ID_UZYTKOWNIKA = ?").arg(table), {vessa::DANE_ID_UZYTKOWNIKA_NR});
+        // The log tells of this import only.
+        m_db.exec(QStringLiteral("DELETE FROM QJ_LOG_IMPORTU WHERE ID_FIRMY = ?"), {vessa::DANE_ID_FIRMY});
 
         QList<int> files;
         if (kind == TextFolderKind::OpeningBalance) {
@@ -417,8 +421,26 @@ TextFolderResult TextFolderReader::ReadTextFolder(const QString &folder, TextFol
         showWarning(platform::ui::kCaptionInformation, error.text());
         result.failed = true;
         result.batch = 0;
+        return result;
     }
+    if (result.batch != 0 && (result.skippedVatLines > 0 || result.withoutHeader > 0))
+        showWarning(platform::ui::kCaptionWarning, result.droppedSummary());
     return result;
+}
+
+QString TextFolderResult::droppedSummary() const
+{
+    QStringList lines;
+    if (skippedVatLines > 0)
+        lines << QStringLiteral("Pominięto %1 pliku vat.txt bez typu rejestru S, Z, U, N lub D.")
+                     .arg(countedNoun(skippedVatLines, "wiersz", "wiersze", "wierszy"));
+    if (withoutHeader > 0)
+        lines << QStringLiteral("Pominięto %1 plików tekstowych bez dokumentu lub pracownika, którego dotyczą.")
+                     .arg(countedNoun(withoutHeader, "wiersz", "wiersze", "wierszy"));
+    if (lines.isEmpty())
+        return {};
+    lines << QStringLiteral("Szczegóły w oknie „Informacje z procesu importu”.");
+    return lines.join(QLatin1Char('|'));
 }
 
 void TextFolderReader::callServer(const QString &procedure, const QVariantList &arguments, TextFolderResult &result,
@@ -426,8 +448,10 @@ void TextFolderReader::callServer(const QString &procedure, const QVariantList &
 {
     try {
         const auto rows = m_db.call(procedure, arguments);
-        if (!headerStep && !rows.isEmpty())
+        if (!headerStep && !rows.isEmpty()) {
             result.batch = rows.value(0, 0).toLongLong();
+            result.withoutHeader = rows.value(0, 1).toInt();
+        }
     } catch (const SqlError &error) {
         // The procedure ran under its own savepoint: the work rows are untouched.
         showWarning(platform::ui::kCaptionInformation, error.text());
@@ -470,6 +494,16 @@ bool TextFolderReader::readFile(const QString &folder, int index, TextFolderResu
                 row.values[i + 2] = valueOf(f, layout.fields[i]);
             if (layout.finish)
                 keep = layout.finish(f, row);
+            if (!keep && index == Vat) {
+                ++result.skippedVatLines;
+                m_db.rowStatement(QStringLiteral("INSERT INTO QJ_LOG_IMPORTU (NUMER_DOKUMENTU, KOMUNIKAT, ID_FIRMY) VALUES ('', ?, ?)"))
+                    .run({QStringLiteral("vat.txt, linia %1: pominięto zapis rejestru VAT dokumentu o identyfikatorze %2 – typ rejestru "
+                                         "„%3” nie jest żadnym z S, Z, U, N, D.")
+                              .arg(reader.lineNumber())
+                              .arg(f.raw(2).trimmed(), f.raw(3).trimmed())
+                              .left(254),
+                          vessa::DANE_ID_FIRMY});
+            }
             if (!f.ok())
                 fault = f.error();
             if (index == Ver)

@@ -23,6 +23,10 @@ struct TextFolderResult {
     bool headerStepFailed = false; // VX: the opening-balance headers could not be built: no batch
     bool failed = false;           // a statement was refused: nothing of the import stays
     qint64 batch = 0;              // the batch the server made, 0 when none
+    int skippedVatLines = 0;       // vat.txt lines of no register type, left out
+    int withoutHeader = 0;         // lines of poz_dok.txt, vat.txt, prac_adresy.txt naming no document or employee
+    // The end message when rows were left out (each is named in the import log); empty otherwise.
+    QString droppedSummary() const;
 };
 
 // Reads a folder of ";"-separated Windows-1250 text files into the signed-in
@@ -31,7 +35,10 @@ struct TextFolderResult {
 // the user is emptied first, also of files absent this time, so rows of an
 // earlier import never come back. A line whose value does not fit its field
 // asks "&Kontynuuj|&Przerwij" naming the file and line; "Przerwij" ends the
-// import with nothing of it kept. The whole import is one transaction.
+// import with nothing of it kept. Rows left out for what they name (a
+// register type, a document or an employee the set lacks) are each named in
+// the import log (QJ_LOG_IMPORTU) and counted at the end. The whole import is
+// one transaction.
 class TextFolderReader {
 public:
     explicit TextFolderReader(platform::sql::Database &db);

@@ -233,6 +233,20 @@ QHash<qint64, qint64> checkFile(const ExchangeFile &file)
 {
     QSet<qint64> transactions;
     QHash<qint64, qint64> documents; // file transaction → documents
+    // A record hangs on its parent record (a line on its document, an
+    // address on its employee); one whose parent the file lacks would be
+    // left out of the batch without a word, so the file is refused.
+    QHash<const ExchangeLayout *, const ExchangeLayout *> parentOf;
+    for (const Step &step : steps())
+        for (const ExchangeLayout *child : step.children)
+            parentOf.insert(child, &step.layout);
+    QHash<const ExchangeLayout *, QSet<qint64>> parentIds;
+    struct Link {
+        const ExchangeLayout *child;
+        qint64 row;
+        qint64 parent;
+    };
+    QList<Link> links;
     for (const ExchangeLayout *layout : tradefile::allTables()) {
         if (layout != &tradefile::nagDok() && !file.hasTable(layout->table()))
             continue;
@@ -279,7 +293,21 @@ QHash<qint64, qint64> checkFile(const ExchangeFile &file)
                 refuse(QStringLiteral("transakcji %1 nie ma w tabeli „Transakcja” pliku").arg(record.integer(transactionField)));
             if (layout == &tradefile::nagDok())
                 ++documents[record.integer(transactionField)];
+            if (copy && copy->makes != ParentCount)
+                parentIds[layout].insert(record.integer(0));
+            if (copy && parentOf.contains(layout))
+                links.append({layout, row, record.integer(layout->index(copy->linkField))});
         }
+    }
+    for (const Link &link : std::as_const(links)) {
+        const ExchangeLayout *parent = parentOf.value(link.child);
+        if (!parentIds.value(parent).contains(link.parent))
+            throw ExchangeFileError(QStringLiteral("%1, tabela „%2”, rekord %3: rekordu %4 = %5 nie ma w tabeli „%6” pliku.")
+                                        .arg(file.describe(), link.child->table())
+                                        .arg(link.row)
+                                        .arg(copyOf(*link.child).linkField)
+                                        .arg(link.parent)
+                                        .arg(parent->table()));
     }
     if (transactions.isEmpty())
         throw ExchangeFileError(QStringLiteral("%1 nie zawiera żadnej transakcji.").arg(file.describe()));
@@ -317,6 +345,42 @@ QString earlierImport(Database &db, const ExchangeFile &file, qint64 source, int
         ++*repeated;
     }
     return earlier;
+}
+
+// The numbers of the file's documents that a transfer of the source already
+// put into the firm's ledger, as the transfer knows them: by the source
+// document's id and kind.
+QStringList documentsInLedger(Database &db, const ExchangeFile &file, qint64 firm, qint64 source)
+{
+    const auto posted = db.select(QStringLiteral("SELECT NOX_ID_DOKUMENTU, UPPER(NOX_TYP_DOKUMENTU) FROM NAG_DOK WHERE ID_FIRMY = ? "
+                                                 "AND ID_ZRODLA_DANYCH = ? AND COALESCE(NOX_ID_DOKUMENTU, 0) <> 0"),
+                                  {firm, source});
+    QSet<QPair<qint64, QString>> inLedger;
+    for (const auto &row : posted.rows)
+        inLedger.insert({row[0].toLongLong(), row[1].toString().trimmed()});
+    QStringList numbers;
+    if (inLedger.isEmpty())
+        return numbers;
+    const ExchangeLayout &layout = tradefile::nagDok();
+    const int idField = layout.index(QStringLiteral("ID_DOKUMENTU_NOX"));
+    const int kindField = layout.index(QStringLiteral("TYP_DOKUMENTU"));
+    const int numberField = layout.index(QStringLiteral("NR_DOK_ORG"));
+    ExchangeReader reader = file.reader(layout);
+    ExchangeRecord record(layout);
+    while (reader.next(record))
+        if (inLedger.contains({record.integer(idField), record.text(kindField).trimmed().toUpper()}))
+            numbers << record.text(numberField).trimmed();
+    return numbers;
+}
+
+// The first numbers of a list, short enough for a question.
+QString listed(const QStringList &numbers)
+{
+    constexpr int kListed = 10;
+    QString text = numbers.mid(0, kListed).join(QStringLiteral(", "));
+    if (numbers.size() > kListed)
+        text += QStringLiteral(", …");
+    return text;
 }
 
 } // namespace
@@ -473,6 +537,13 @@ bool TradeExchangeImport::run(const QString &path)
     }
     // A file read twice would stage its documents twice: the user decides.
     try {
+        const QStringList posted = documentsInLedger(m_db, *file, m_target.firm, m_target.source);
+        if (!posted.isEmpty()
+            && !platform::ui::askYes(QStringLiteral("Dokumenty z tego pliku (%1) zostały już zaksięgowane: %2.|"
+                                                    "Czy zaimportować je ponownie?")
+                                         .arg(lusor1::documentCount(posted.size()), listed(posted)),
+                                     2))
+            return false;
         int repeated = 0;
         const QString earlier = earlierImport(m_db, *file, m_target.source, &repeated);
         if (!earlier.isEmpty()

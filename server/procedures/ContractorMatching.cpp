@@ -1,12 +1,16 @@
 #include "ContractorMatching.h"
 
+#include "server/Functions.h"
+
+#include "platform/text/Nip.h"
+
+#include <algorithm>
+
 namespace server {
 
 namespace {
 
-// The SQL form of normalisedNip for the usual separators.
-const QString kLedgerNip =
-    QStringLiteral("UPPER(REPLACE(REPLACE(REPLACE(COALESCE(NULLIF(K.NIPL, ''), K.NIP, ''), '-', ''), ' ', ''), '.', ''))");
+using platform::text::normalisedNip;
 
 LedgerContractorMatch firstMatch(const platform::sql::Rows &rows, bool confirmed)
 {
@@ -19,19 +23,52 @@ LedgerContractorMatch firstMatch(const platform::sql::Rows &rows, bool confirmed
     return match;
 }
 
+QString same(const QVariant &value) { return value.toString().trimmed().toUpper(); }
+QString same(const QString &value) { return value.trimmed().toUpper(); }
+
+// ZQ_NIP_KLUCZ(text): the key of a NIP, as normalisedNip reads it.
+const SqlFunctionRegistrar nipKey({QStringLiteral("ZQ_NIP_KLUCZ"), 1,
+                                   [](const QVariantList &args) -> QVariant {
+                                       if (args.value(0).isNull())
+                                           return {};
+                                       return normalisedNip(args.value(0).toString());
+                                   },
+                                   QStringLiteral("CREATE OR REPLACE FUNCTION ZQ_NIP_KLUCZ(t TEXT) RETURNS TEXT LANGUAGE plpgsql IMMUTABLE AS "
+                                                  "$$ BEGIN RETURN translate(regexp_replace(t, "
+                                                  "'[^0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz]', '', 'g'), "
+                                                  "'abcdefghijklmnopqrstuvwxyz', 'ABCDEFGHIJKLMNOPQRSTUVWXYZ'); END $$")});
+
 } // namespace
 
-QString normalisedNip(const QString &nip)
+QList<NipCandidate> contractorsWithNip(platform::sql::Database &db, qint64 firm, const ContractorFacts &facts)
 {
-    QString key;
-    for (const QChar c : nip)
-        if (c.isLetterOrNumber())
-            key += c.toUpper();
-    return key;
+    const QString key = normalisedNip(facts.nip);
+    if (key.isEmpty())
+        return {};
+    const auto rows = db.select(QStringLiteral("SELECT K.ID_KONTRAHENTA, K.KOD_KONTRAHENTA, K.NAZWA, K.NAZWA_PELNA, K.KOD_POCZTOWY, "
+                                               "K.MIEJSCOWOSC, K.ULICA_LOKAL FROM KONTRAHENT K WHERE K.ID_FIRMY = ? AND %1 = ? "
+                                               "ORDER BY K.NAZWA, K.KOD_KONTRAHENTA")
+                                    .arg(platform::text::contractorNipSql(QStringLiteral("K."))),
+                                {firm, key});
+    QList<NipCandidate> candidates;
+    for (const QVariantList &r : rows.rows) {
+        const bool name = same(r[2]) == same(facts.name);
+        const bool fullName = same(r[3]) == same(facts.fullName);
+        const bool address = same(r[4]) == same(facts.postalCode) && same(r[5]) == same(facts.town) && same(r[6]) == same(facts.street);
+        NipCandidate c{r[0].toLongLong(), r[1].toLongLong(), NipMatch::NipOnly, name && address};
+        c.match = name && fullName && address ? NipMatch::Everything
+                  : name                      ? NipMatch::NipAndName
+                  : address                   ? NipMatch::NipAndAddress
+                                              : NipMatch::NipOnly;
+        candidates << c;
+    }
+    // Stable: of equal fit the order of the query stands.
+    std::stable_sort(candidates.begin(), candidates.end(), [](const NipCandidate &a, const NipCandidate &b) { return a.match < b.match; });
+    return candidates;
 }
 
 LedgerContractorMatch matchLedgerContractor(platform::sql::Database &db, qint64 firm, qint64 source, const QVariant &sourceCode,
-                                            const QString &nip, const QString &name, const QString &fullName)
+                                            const ContractorFacts &facts)
 {
     if (!sourceCode.isNull()) {
         const LedgerContractorMatch confirmed =
@@ -43,15 +80,14 @@ LedgerContractorMatch matchLedgerContractor(platform::sql::Database &db, qint64 
         if (confirmed.found())
             return confirmed;
     }
-    const QString key = normalisedNip(nip);
-    if (!key.isEmpty())
-        return firstMatch(db.select(QStringLiteral("SELECT K.ID_KONTRAHENTA, K.KOD_KONTRAHENTA FROM KONTRAHENT K WHERE K.ID_FIRMY = ? "
-                                                   "AND (K.NIPL = ? OR %1 = ?) ORDER BY K.KOD_KONTRAHENTA LIMIT 1")
-                                        .arg(kLedgerNip),
-                                    {firm, key, key}),
-                          false);
-    const QString shortName = name.trimmed();
-    const QString longName = fullName.trimmed();
+    if (!normalisedNip(facts.nip).isEmpty()) {
+        const QList<NipCandidate> candidates = contractorsWithNip(db, firm, facts);
+        if (candidates.isEmpty())
+            return {};
+        return {candidates.first().id, candidates.first().code, false};
+    }
+    const QString shortName = facts.name.trimmed();
+    const QString longName = facts.fullName.trimmed();
     if (shortName.isEmpty() && longName.isEmpty())
         return {};
     return firstMatch(db.select(QStringLiteral("SELECT K.ID_KONTRAHENTA, K.KOD_KONTRAHENTA FROM KONTRAHENT K WHERE K.ID_FIRMY = ? "

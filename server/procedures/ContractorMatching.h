@@ -2,12 +2,14 @@
 
 #include "platform/sql/Database.h"
 
+#include <QList>
 #include <QString>
 #include <QVariant>
 
 // Which of the firm's contractors a contractor of an import source stands
-// for. Every road that stages or transfers a source's contractors asks this
-// one function, so a match the bookkeeper confirmed is honoured everywhere.
+// for. Every road that stages or transfers a source's contractors asks these
+// functions, so a match the bookkeeper confirmed is honoured everywhere and
+// one contractor is proposed by the reconciliation and taken by the transfer.
 namespace server {
 
 struct LedgerContractorMatch {
@@ -17,13 +19,36 @@ struct LedgerContractorMatch {
     bool found() const { return id != 0; }
 };
 
-// Digits and letters of a NIP, upper case: "526-000-12-46" is 5260001246.
-QString normalisedNip(const QString &nip);
+// What an imported contractor says of itself.
+struct ContractorFacts {
+    QString nip; // as written; compared by its key (platform::text::normalisedNip)
+    QString name, fullName;
+    QString postalCode, town, street;
+};
+
+// How well a ledger contractor with the same NIP fits, best first.
+enum class NipMatch {
+    Everything,  // name, full name and address equal too
+    NipAndName,
+    NipAndAddress,
+    NipOnly,
+};
+
+struct NipCandidate {
+    qint64 id = 0;
+    qint64 code = 0;
+    NipMatch match = NipMatch::NipOnly;
+    bool consistent = false; // name and the three address fields equal
+};
+
+// The firm's contractors with the NIP of the facts, best fitting first; of
+// equal fit by name, then by code. Empty when the facts give no NIP.
+QList<NipCandidate> contractorsWithNip(platform::sql::Database &db, qint64 firm, const ContractorFacts &facts);
 
 // The match confirmed for the source's contractor code (QJ_MAP_KH), else the
-// firm's contractor with the NIP (the lowest code of several), else, when the
-// source gives no NIP, the one whose short or full name is the same.
+// best fitting of the firm's contractors with the NIP, else, when the source
+// gives no NIP, the one whose short or full name is the same.
 LedgerContractorMatch matchLedgerContractor(platform::sql::Database &db, qint64 firm, qint64 source, const QVariant &sourceCode,
-                                            const QString &nip, const QString &name, const QString &fullName);
+                                            const ContractorFacts &facts);
 
 } // namespace server

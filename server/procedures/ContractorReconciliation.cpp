@@ -8,15 +8,19 @@
 //   3  the only ledger contractor with the NIP differs in name or address;
 //   4  no ledger contractor has the NIP (or the staged one has none), but
 //      exactly one has the same name and locality;
-//   5  several ledger contractors share the NIP: the first by name is proposed
-//      and the user may swap it for another of them;
+//   5  several ledger contractors share the NIP: the best fitting is proposed
+//      (every field equal, then the name, then the address, then the NIP
+//      alone; of equal fit the first by name) and the user may swap it;
 //   6, 8, 10  a match of 3, 4, 5 the user accepted, remembered for the source
 //      in QJ_MAP_KH and taken again while its ledger contractor exists.
-// NIPs compare by their digits and letters only, so "526-000-00-00" and
-// "5260000000" are one number.
+// NIPs compare by their key (platform::text::normalisedNip), so
+// "526-000-00-00", "526/000/00/00" and "5260000000" are one number.
+#include "ContractorMatching.h"
+
 #include "server/Procedures.h"
 
 #include "platform/sql/SqlError.h"
+#include "platform/text/Nip.h"
 
 namespace server {
 
@@ -25,19 +29,7 @@ namespace {
 using platform::sql::Database;
 using platform::sql::SqlError;
 
-QString normalisedNip(const QString &nip)
-{
-    QString key;
-    for (const QChar c : nip)
-        if (c.isLetterOrNumber())
-            key += c.toUpper();
-    return key;
-}
-
 QString same(const QVariant &value) { return value.toString().trimmed().toUpper(); }
-
-// The SQL form of normalisedNip for the common separators.
-const char *const kLedgerNip = "UPPER(REPLACE(REPLACE(REPLACE(COALESCE(NULLIF(K.NIPL, ''), K.NIP, ''), '-', ''), ' ', ''), '.', ''))";
 
 Rows reconcile(ProcedureCall &call)
 {
@@ -49,11 +41,8 @@ Rows reconcile(ProcedureCall &call)
         throw SqlError(QStringLiteral("Transakcja o identyfikatorze %1 nie istnieje.").arg(transaction));
     db.exec(QStringLiteral("DELETE FROM QJ_UZG_KH WHERE ID_TRANSAKCJI = ?"), {transaction});
     const auto staged = db.select(QStringLiteral("SELECT ID_KONTRAHENTA, NAZWA, COALESCE(NULLIF(NIPL, ''), NIP, ''), KOD_KONTRAHENTA, MIEJSCOWOSC, ULICA_LOKAL, "
-                                                 "KOD_POCZTOWY FROM QJ_KONTRAHENT WHERE ID_TRANSAKCJI = ? ORDER BY ID_KONTRAHENTA"),
+                                                 "KOD_POCZTOWY, NAZWA_PELNA FROM QJ_KONTRAHENT WHERE ID_TRANSAKCJI = ? ORDER BY ID_KONTRAHENTA"),
                                   {transaction});
-    const QString byNip = QStringLiteral("SELECT K.ID_KONTRAHENTA, K.NAZWA, K.MIEJSCOWOSC, K.ULICA_LOKAL, K.KOD_POCZTOWY FROM KONTRAHENT K "
-                                         "WHERE K.ID_FIRMY = ? AND %1 = ? ORDER BY K.NAZWA, K.KOD_KONTRAHENTA")
-                              .arg(QLatin1String(kLedgerNip));
     for (const QVariantList &row : staged.rows) {
         int status = 1;
         QVariant ledger;
@@ -61,20 +50,19 @@ Rows reconcile(ProcedureCall &call)
                                                          "ON K.ID_KONTRAHENTA = M.ID_KHTELVO WHERE M.ID_QJ_ZRDANYCH = ? AND M.KOD_KH = ? "
                                                          "AND K.ID_FIRMY = ?"),
                                           {source, row[3], firm});
-        const QString nip = normalisedNip(row[2].toString());
         if (!remembered.isEmpty() && !row[3].isNull()) {
             ledger = remembered.value(0, 0);
             status = remembered.value(0, 1).toInt();
         } else {
-            const auto candidates = nip.isEmpty() ? platform::sql::Rows() : db.select(byNip, {firm, nip});
+            const ContractorFacts facts{row[2].toString(), row[1].toString(), row[7].toString(),
+                                        row[6].toString(), row[4].toString(), row[5].toString()};
+            const QList<NipCandidate> candidates = contractorsWithNip(db, firm, facts);
             if (candidates.size() > 1) {
                 status = 5;
-                ledger = candidates.value(0, 0);
+                ledger = candidates.first().id;
             } else if (candidates.size() == 1) {
-                ledger = candidates.value(0, 0);
-                const bool consistent = same(candidates.value(0, 1)) == same(row[1]) && same(candidates.value(0, 2)) == same(row[4])
-                                        && same(candidates.value(0, 3)) == same(row[5]) && same(candidates.value(0, 4)) == same(row[6]);
-                status = consistent ? 2 : 3;
+                ledger = candidates.first().id;
+                status = candidates.first().consistent ? 2 : 3;
             } else {
                 const auto byName = db.select(QStringLiteral("SELECT ID_KONTRAHENTA FROM KONTRAHENT WHERE ID_FIRMY = ? "
                                                              "AND UPPER(TRIM(NAZWA)) = ? AND UPPER(TRIM(COALESCE(MIEJSCOWOSC, ''))) = ?"),

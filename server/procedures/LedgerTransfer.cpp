@@ -15,6 +15,7 @@
 #include "platform/sql/SqlLexer.h"
 #include "platform/text/Date.h"
 #include "platform/text/Decimal.h"
+#include "platform/text/Nip.h"
 
 #include <QHash>
 #include <QSet>
@@ -454,9 +455,10 @@ qint64 matchOrAddContractor(Database &db, const Arguments &a, qint64 staged, con
                                 {a.transaction, staged});
     if (batch.isEmpty())
         return staged;
-    const QString nip = normalisedNip(batch[3].toString().trimmed().isEmpty() ? batch[2].toString() : batch[3].toString());
+    const QString nip = platform::text::normalisedNip(batch[3].toString().trimmed().isEmpty() ? batch[2].toString() : batch[3].toString());
     const QString name = batch[0].toString().trimmed();
-    const LedgerContractorMatch matched = matchLedgerContractor(db, a.firm, a.source, staged, nip, name, batch[1].toString());
+    const LedgerContractorMatch matched = matchLedgerContractor(
+        db, a.firm, a.source, staged, {nip, name, batch[1].toString(), batch[6].toString(), batch[7].toString(), batch[8].toString()});
     if (matched.found()) {
         t_matched.codes.insert(staged, matched.code);
         return matched.code;

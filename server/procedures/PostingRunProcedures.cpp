@@ -156,7 +156,7 @@ Rows stageContractors(ProcedureCall &call)
                                   {transaction, before});
     for (const auto &row : staged.rows) {
         const LedgerContractorMatch match =
-            matchLedgerContractor(db, firm, source.toLongLong(), row[1], row[4].toString(), row[2].toString(), row[3].toString());
+            matchLedgerContractor(db, firm, source.toLongLong(), row[1], {row[4].toString(), row[2].toString(), row[3].toString()});
         if (match.found())
             completeFromLedger(db, row[0].toLongLong(), match);
     }

@@ -89,6 +89,35 @@ void stageDocuments(Database &db, qint64 batch, qint64 firm, qint64 user, qint64
             {batch, user});
 }
 
+// Lines that name a document (or employee) the set does not hold cannot be
+// staged: each is named in the import log, and their number returned.
+qint64 logRowsWithoutParent(Database &db, qint64 firm, qint64 user)
+{
+    const struct {
+        const char *file, *table, *missing;
+        const char *parentExists;
+    } orphans[] = {
+        {"poz_dok.txt", "QJ_TXT_POZDOK", "dokumentu o identyfikatorze ' || CAST(T.ID_NAG_DOK AS VARCHAR(20)) || ' nie ma w pliku nag_dok.txt",
+         "SELECT 1 FROM QJ_TXT_NAGDOK H WHERE H.ID_UZYTKOWNIKA = T.ID_UZYTKOWNIKA AND H.ID_NAG_DOK = T.ID_NAG_DOK"},
+        {"vat.txt", "QJ_TXT_VAT", "dokumentu o identyfikatorze ' || CAST(T.ID_NAG_DOK AS VARCHAR(20)) || ' nie ma w pliku nag_dok.txt",
+         "SELECT 1 FROM QJ_TXT_NAGDOK H WHERE H.ID_UZYTKOWNIKA = T.ID_UZYTKOWNIKA AND H.ID_NAG_DOK = T.ID_NAG_DOK"},
+        {"prac_adresy.txt", "QJ_TXT_ADRESY_PRACOWNIKA",
+         "pracownika o kodzie ' || CAST(T.KOD_PRACOWNIKA AS VARCHAR(20)) || ' nie ma w pliku prac.txt",
+         "SELECT 1 FROM QJ_TXT_PRACOWNIK P WHERE P.ID_UZYTKOWNIKA = T.ID_UZYTKOWNIKA AND P.KOD_PRACOWNIKA = T.KOD_PRACOWNIKA"},
+    };
+    qint64 count = 0;
+    for (const auto &o : orphans) {
+        const QString where = QStringLiteral("FROM %1 T WHERE T.ID_UZYTKOWNIKA = ? AND NOT EXISTS (%2)")
+                                  .arg(QLatin1String(o.table), QLatin1String(o.parentExists));
+        db.exec(QStringLiteral("INSERT INTO QJ_LOG_IMPORTU (NUMER_DOKUMENTU, KOMUNIKAT, ID_FIRMY) SELECT '', "
+                               "'%1, linia ' || CAST(T.NR_LINII AS VARCHAR(20)) || ': pominięto wiersz – %2.', ? %3 ORDER BY T.NR_LINII")
+                    .arg(QLatin1String(o.file), QString::fromUtf8(o.missing), where),
+                {firm, user});
+        count += db.scalar(QStringLiteral("SELECT COUNT(*) ") + where, {user}).toLongLong();
+    }
+    return count;
+}
+
 void stageMasterData(Database &db, qint64 batch, qint64 firm, qint64 user)
 {
     db.exec(QStringLiteral("INSERT INTO QJ_KONTRAHENT (ID_TRANSAKCJI, ID_FIRMY, SYM_KRAJU, NAZWA, NAZWA_PELNA, ODBIORCA, "
@@ -147,9 +176,10 @@ Rows textToStaging(ProcedureCall &call)
                        "VALUES (?, ?, ?, ?, ?, ?) RETURNING ID_TRANSAKCJI"),
         {call.text(2).left(50), today, call.integer(4), openingBalance ? kOpeningBalanceContext : kTextBatchContext, firm,
          call.integer(5)});
+    const qint64 withoutParent = logRowsWithoutParent(db, firm, user);
     stageDocuments(db, batch, firm, user, year, fallbackDay);
     stageMasterData(db, batch, firm, user);
-    return singleRow({QStringLiteral("ID_TRANSAKCJI")}, {batch});
+    return singleRow({QStringLiteral("ID_TRANSAKCJI"), QStringLiteral("POMINIETE")}, {batch, withoutParent});
 }
 
 // One opening-balance header per document id of the user's posting lines.

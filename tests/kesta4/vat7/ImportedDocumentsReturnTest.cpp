@@ -1,4 +1,5 @@
 #include "lusor1/support/ImportRoadFixture.h"
+#include "lusor1/import/DosFolderFixture.h"
 
 #include "kesta4/vat7/FormTemplates.h"
 #include "kesta4/vat7/Vat7Computation.h"
@@ -176,4 +177,77 @@ TEST_F(ImportedDocumentsReturnTest, ImportedAndPostedInvoicesReachTheirBoxes)
     }
     EXPECT_EQ(july["25"], julyBefore["25"]);
     EXPECT_EQ(july["26"], julyBefore["26"]);
+}
+
+// The DOS program's interface files take the same road: read by the wizard
+// from a source of their kind, they stage with the journal of their type and
+// the period of their date, pass the checks, go into the ledger tied to their
+// source, and the VAT-7 of their month counts them.
+TEST_F(ImportedDocumentsReturnTest, DosInterfaceFilesReachTheLedgerAndTheReturn)
+{
+    const QMap<QString, Decimal> marchBefore = vat7(3);
+    const qint64 dosKind = scalar(QStringLiteral("SELECT ID_TYPU_QJ_ZRDANYCH FROM QJ_TYP_ZRDANYCH WHERE SKROT = 'ND'")).toLongLong();
+    const qint64 dos = db().insertReturningId(QStringLiteral("INSERT INTO QJ_ZRDANYCH (ID_TYPU_QJ_ZRDANYCH, ID_FIRMY, NAZWA, OPIS, CZY_ZADEKRETOWANE, "
+                                                             "CZY_WSPOLNA_BAZA, CZY_UPROSZCZONY_IMPORT, DOMYSLNE, AKTYWNY_VIEWS) "
+                                                             "VALUES (?, 1, 'Program DOS', '', 1, 0, 0, 0, 0) RETURNING ID_QJ_ZRDANYCH"),
+                                              {dosKind});
+
+    testsupport::DosFolder files;
+    files.contractor({.code = QStringLiteral("21"),
+                      .shortName = QStringLiteral("Hurtownia Mazur"),
+                      .fullName = QStringLiteral("Hurtownia Mazur Sp. z o.o."),
+                      .place = QStringLiteral("00-950 Warszawa"),
+                      .street = QStringLiteral("ul. Długa 1"),
+                      .nip = QStringLiteral("951-000-11-22")});
+    const struct {
+        const char *number;
+        QByteArray date, net, tax, gross;
+    } invoices[] = {{"FV 1/DOS", "20130310", "1000.00", "230.00", "1230.00"}, {"FV 2/DOS", "20130320", "2000.00", "460.00", "2460.00"}};
+    for (const auto &invoice : invoices) {
+        const int header = files.header(QStringLiteral("FS"), QString::fromLatin1(invoice.number), invoice.date, QStringLiteral("21"),
+                                        invoice.gross, invoice.date, invoice.date);
+        files.line(header, 1, QStringLiteral("201"), invoice.gross, QString(), "0", QStringLiteral("Należność"), invoice.date);
+        files.line(header, 2, QString(), "0", QStringLiteral("700"), invoice.net, QStringLiteral("Sprzedaż 23%"), invoice.date);
+        files.line(header, 3, QString(), "0", QStringLiteral("221-1"), invoice.tax, QStringLiteral("VAT należny 23%"), invoice.date);
+        files.vat(header, QStringLiteral("21"), {}, invoice.net, QStringLiteral("23%"), "23", invoice.tax, invoice.gross);
+    }
+    const QString folder = QDir(m_dir.path()).filePath(QStringLiteral("dos"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    files.write(folder);
+
+    {
+        lusor1::GLO_ID_ZRODLA = int(dos);
+        lusor1::ImportWizard wizard;
+        wizard.fillSources();
+        wizard.fillSchemas();
+        wizard.fillDefinitions();
+        ASSERT_EQ(wizard.current().id, dos);
+        dialogs().expectMessage(QStringLiteral("Zaimportowano 2 dokumenty, odrzucono 0 (bez dekretów), pominięto 0 (usunięte w pliku NAG_XV.DBF)."));
+        ASSERT_EQ(wizard.execute(input(folder)), lusor1::ImportWizard::Imported);
+    }
+    const qint64 batch = scalar(QStringLiteral("SELECT MAX(ID_TRANSAKCJI) FROM TRANSAKCJA WHERE KONTEKST = 20")).toLongLong();
+    ASSERT_GT(batch, 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ID_QJ_ZRDANYCH FROM TRANSAKCJA WHERE ID_TRANSAKCJI = ?"), {batch}).toLongLong(), dos);
+    // The journal by its id and the period of the document's month, as the hub and the checks read them.
+    const auto staged = db().select(QStringLiteral("SELECT P.KOD_PACZKI, N.DATA_OKRESU FROM QJ_NAG_DOK N JOIN PACZKA P ON P.ID_PACZKA = N.ID_PACZKA "
+                                                   "WHERE N.ID_TRANSAKCJI = ? ORDER BY N.ID_NAG_DOK"),
+                                    {batch});
+    ASSERT_EQ(staged.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(staged.value(i, 0).toString().trimmed(), QStringLiteral("SPR"));
+        EXPECT_EQ(staged.value(i, 1).toInt(), Date::fromYmd(2013, 3, 1));
+    }
+
+    EXPECT_EQ(lusor1::checkTransactionDocuments(batch), 1);
+    EXPECT_EQ(messages().join(QLatin1Char('\n')).toStdString(), "Informacja: Wszystkie dokumenty wybranej transakcji są poprawne.");
+    const qint64 lastHistory = scalar(QStringLiteral("SELECT COALESCE(MAX(ID_TRANSAKCJA_INFO), 0) FROM TRANSAKCJA_INFO")).toLongLong();
+    transferByDocumentDates(batch);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM NAG_DOK WHERE ID_TRANSAKCJA_INFO > ? AND ID_ZRODLA_DANYCH = ?"), {lastHistory, dos}).toInt(), 2);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_NAG_DOK WHERE ID_TRANSAKCJI = ?"), {batch}).toInt(), 0) << "nothing refused";
+
+    const QMap<QString, Decimal> march = vat7(3);
+    EXPECT_EQ(march["29"] - marchBefore["29"], Decimal(3000));
+    EXPECT_EQ(march["30"] - marchBefore["30"], Decimal(690));
+    for (const char *box : {"25", "26", "27", "28"})
+        EXPECT_EQ(march[QLatin1String(box)], marchBefore[QLatin1String(box)]) << box;
 }

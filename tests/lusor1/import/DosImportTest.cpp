@@ -415,26 +415,39 @@ TEST_F(DosImportTest, DeletedRecordsAreLeftOut)
 }
 
 // A run tells what became of the header records: staged, refused for want
-// of a posting line, or left because the file marks them deleted. The
+// of a posting line, or left because the file marks them deleted; and of the
+// rows left out with no header to carry them: register rows of a contractor
+// K_KONTR.DBF lacks, lines and register rows of no header record. The
 // exported procedure ends with that sentence.
 TEST_F(DosImportTest, EachRunEndsWithItsCounts)
 {
+    const QString leftOut = QStringLiteral("|Szczegóły w oknie „Informacje z procesu importu”.");
+    const QString unknownContractor = QStringLiteral("|Pominięto 1 zapis rejestru VAT z kontrahentem spoza pliku K_KONTR.DBF.");
+    const QString noHeader = QStringLiteral("|Pominięto 1 wiersz plików POZ_XV.DBF i REJ_XV.DBF bez dokumentu w pliku NAG_XV.DBF.");
     const struct {
         const char *name;
         std::function<void()> change;
-        int imported, withoutLines, deleted;
-        const char *sentence;
+        int imported, withoutLines, deleted, unknownContractorVat, withoutHeader;
+        QString sentence;
     } cases[] = {
-        {"the trade folder", [] {}, 2, 1, 0,
-         "Zaimportowano 2 dokumenty, odrzucono 1 (bez dekretów), pominięto 0 (usunięte w pliku NAG_XV.DBF)."},
-        {"the sale deleted", [&] { markDeleted("NAG_XV.DBF", 0); }, 1, 1, 1,
-         "Zaimportowano 1 dokument, odrzucono 1 (bez dekretów), pominięto 1 (usunięte w pliku NAG_XV.DBF)."},
+        {"the trade folder", [] {}, 2, 1, 0, 1, 1,
+         QStringLiteral("Zaimportowano 2 dokumenty, odrzucono 1 (bez dekretów), pominięto 0 (usunięte w pliku NAG_XV.DBF).") + unknownContractor
+             + noHeader + leftOut},
+        {"the sale deleted", [&] { markDeleted("NAG_XV.DBF", 0); }, 1, 1, 1, 0, 1,
+         QStringLiteral("Zaimportowano 1 dokument, odrzucono 1 (bez dekretów), pominięto 1 (usunięte w pliku NAG_XV.DBF).") + noHeader + leftOut},
         {"no posting lines", [&] {
              DosFolder f = tradeFolder();
              f.poz.clear();
              f.write(dir.path());
          },
-         0, 3, 0, "Zaimportowano 0 dokumentów, odrzucono 3 (bez dekretów), pominięto 0 (usunięte w pliku NAG_XV.DBF)."},
+         0, 3, 0, 0, 0, QStringLiteral("Zaimportowano 0 dokumentów, odrzucono 3 (bez dekretów), pominięto 0 (usunięte w pliku NAG_XV.DBF).")},
+        {"every contractor known, every row of a header", [&] {
+             DosFolder f = tradeFolder();
+             f.rej.removeAt(2);
+             f.poz.removeLast();
+             f.write(dir.path());
+         },
+         2, 1, 0, 0, 0, QStringLiteral("Zaimportowano 2 dokumenty, odrzucono 1 (bez dekretów), pominięto 0 (usunięte w pliku NAG_XV.DBF).")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -446,7 +459,9 @@ TEST_F(DosImportTest, EachRunEndsWithItsCounts)
         EXPECT_EQ(run.counts().imported, c.imported);
         EXPECT_EQ(run.counts().withoutLines, c.withoutLines);
         EXPECT_EQ(run.counts().deleted, c.deleted);
-        EXPECT_EQ(run.counts().summary(), QString::fromUtf8(c.sentence));
+        EXPECT_EQ(run.counts().unknownContractorVat, c.unknownContractorVat);
+        EXPECT_EQ(run.counts().withoutHeader, c.withoutHeader);
+        EXPECT_EQ(run.counts().summary().toStdString(), c.sentence.toStdString());
         EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_NAG_DOK WHERE ID_TRANSAKCJI = ?"), {run.batch()}).toInt(), c.imported);
     }
 
@@ -457,6 +472,59 @@ TEST_F(DosImportTest, EachRunEndsWithItsCounts)
     dialogs().expectMessage(QStringLiteral("Zaimportowano 2 dokumenty, odrzucono 1 (bez dekretów), pominięto 0"));
     procedure->call({dir.path()});
     EXPECT_EQ(dialogs().pendingCount(), 0);
+}
+
+// Each row left out is named in the import log of the firm: the document and
+// the contractor code of a register row, the record a headerless row names.
+// The log holds this import only; another firm's log stays.
+TEST_F(DosImportTest, RowsLeftOutAreNamedInTheImportLog)
+{
+    const QString insertLog = QStringLiteral("INSERT INTO QJ_LOG_IMPORTU (NUMER_DOKUMENTU, KOMUNIKAT, ID_FIRMY) VALUES ('X', 'dawny wpis', ?)");
+    db().exec(insertLog, {kFirm});
+    db().exec(insertLog, {kFirm + 1});
+    DosFolder f = tradeFolder();
+    f.vat(3, QStringLiteral("55"), {QStringLiteral("TOW")}, "1000.00", QStringLiteral("7%"), "7", "70.00", "1070.00");
+    f.vat(9, QStringLiteral("12"), {QStringLiteral("TOW")}, "1.00", QStringLiteral("7%"), "7", "0.07", "1.07");
+    f.write(dir.path());
+    ASSERT_TRUE(import());
+    EXPECT_EQ(rows(QStringLiteral("SELECT ID_FIRMY, NUMER_DOKUMENTU, KOMUNIKAT FROM QJ_LOG_IMPORTU ORDER BY ID_LOG_IMPORTU")),
+              (QStringList{QStringLiteral("78|X|dawny wpis"),
+                           QStringLiteral("77|FV1/ął|Pominięto zapis rejestru VAT (netto 5,00, VAT 1,10): kontrahenta o kodzie „99” "
+                                          "nie ma w pliku K_KONTR.DBF."),
+                           QStringLiteral("77|Z/5|Pominięto zapis rejestru VAT (netto 1 000,00, VAT 70,00): kontrahenta o kodzie „55” "
+                                          "nie ma w pliku K_KONTR.DBF."),
+                           QStringLiteral("77||Pominięto 1 pozycję dekretu pliku POZ_XV.DBF: dokumentu (rekordu nr 42) nie ma w pliku "
+                                          "NAG_XV.DBF."),
+                           QStringLiteral("77||Pominięto 1 zapis rejestru VAT pliku REJ_XV.DBF: dokumentu (rekordu nr 9) nie ma w pliku "
+                                          "NAG_XV.DBF.")}));
+    EXPECT_EQ(count(QStringLiteral("QJ_VAT")), 3) << "the rows of known contractors are staged";
+}
+
+// The batch is tied to the DOS program's source, so that the transfer has
+// one to take: the one given when it is of that kind, else the firm's own
+// (its default first), whatever source was current before.
+TEST_F(DosImportTest, TheBatchTakesTheSourceOfTheDosProgram)
+{
+    const auto source = [&](const char *kind, int isDefault) {
+        return db().insertReturningId(QStringLiteral("INSERT INTO QJ_ZRDANYCH (ID_TYPU_QJ_ZRDANYCH, ID_FIRMY, NAZWA, CZY_ZADEKRETOWANE, "
+                                                     "CZY_WSPOLNA_BAZA, DOMYSLNE) SELECT ID_TYPU_QJ_ZRDANYCH, ?, ?, 1, 0, ? "
+                                                     "FROM QJ_TYP_ZRDANYCH WHERE SKROT = ? RETURNING ID_QJ_ZRDANYCH"),
+                                      {kFirm, QLatin1String(kind), isDefault, QLatin1String(kind)});
+    };
+    const qint64 other = source("ND", 0);
+    const qint64 preferred = source("ND", 1);
+    const qint64 exchange = source("NW", 1);
+    const struct {
+        qint64 given, taken;
+    } cases[] = {{0, preferred}, {exchange, preferred}, {other, other}, {preferred, preferred}};
+    tradeFolder().write(dir.path());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.given);
+        RecordingProgress progress;
+        DosImport run(db(), progress, {kFirm, kYear, kUser, int(c.given)});
+        ASSERT_TRUE(run.run(dir.path()));
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT ID_QJ_ZRDANYCH FROM TRANSAKCJA WHERE ID_TRANSAKCJI = ?"), {run.batch()}).toLongLong(), c.taken);
+    }
 }
 
 TEST_F(DosImportTest, CountSentencesTakeThePolishFormOfTheirNumber)

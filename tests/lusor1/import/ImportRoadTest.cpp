@@ -421,8 +421,9 @@ TEST_F(ImportRoadTest, TheChecksSayWhyAVatRowWouldMissTheReturn)
 
 // A match the bookkeeper confirmed in the reconciliation is what the transfer
 // takes: the file's "Müller GmbH" (no NIP) is the firm's contractor 5, and
-// its "Fabryka Mebli Dąb" the firm's "Dąb Serwis" (code 4), although contractor
-// 3 shares its NIP and would come first.
+// its "Fabryka Mebli Dąb" the firm's "Dąb Serwis" (code 4), chosen in place of
+// the proposed "Fabryka Mebli Dąb" (code 3), which shares its NIP and equals
+// it in every field.
 TEST_F(ImportRoadTest, AConfirmedReconciliationIsWhatTheTransferTakes)
 {
     const qint64 batch = importExchangeFile();
@@ -435,11 +436,18 @@ TEST_F(ImportRoadTest, AConfirmedReconciliationIsWhatTheTransferTakes)
     for (int i = 0; i < reconciliation.rows().size(); ++i) {
         const lusor1::ReconciliationRow &r = reconciliation.rows()[i];
         proposed << r.importedName.trimmed() + QStringLiteral(" → ") + r.ledgerName.trimmed();
+        if (r.importedName.startsWith(QStringLiteral("Fabryka"))) {
+            const auto candidates = reconciliation.candidates(i);
+            const auto branch = std::find_if(candidates.begin(), candidates.end(),
+                                             [](const auto &c) { return c.name.trimmed() == QStringLiteral("Dąb Serwis"); });
+            ASSERT_NE(branch, candidates.end());
+            ASSERT_TRUE(reconciliation.choose(i, branch->id));
+        }
         if (r.importedName.startsWith(QStringLiteral("Müller")) || r.importedName.startsWith(QStringLiteral("Fabryka")))
             reconciliation.toggle(i);
     }
     proposed.sort();
-    EXPECT_EQ(proposed.join(QLatin1Char('\n')).toStdString(), "Fabryka Mebli Dąb → Dąb Serwis\nMüller GmbH → Müller GmbH\n"
+    EXPECT_EQ(proposed.join(QLatin1Char('\n')).toStdString(), "Fabryka Mebli Dąb → Fabryka Mebli Dąb\nMüller GmbH → Müller GmbH\n"
                                                                 "Sklep Pod Lipą → Sklep Pod Lipą");
     dialogs().expectMessage(QStringLiteral("Zapisano uzgodnienie kontrahentów.|Zapamiętane skojarzenia (import do księgi użyje wskazanych "
                                            "kontrahentów): 2|"));
@@ -460,4 +468,37 @@ TEST_F(ImportRoadTest, AConfirmedReconciliationIsWhatTheTransferTakes)
               4);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM KONTRAHENT WHERE ID_FIRMY = 1 AND NAZWA LIKE 'M%ller%'")).toInt(), 1) << "no second Müller";
     EXPECT_EQ(m_log.join(QLatin1Char('\n')).toStdString(), kNewContractorLog);
+}
+
+// The demonstration file read again after its transfer: the import names the
+// documents the ledger holds and asks, "Nie" first; "Nie" stages nothing, and
+// "Tak" stages them for the transfer to refuse.
+TEST_F(ImportRoadTest, AFileAlreadyInTheLedgerIsNamedAtTheImport)
+{
+    const qint64 batch = importExchangeFile();
+    ASSERT_GT(batch, 0);
+    transfer(batch);
+    const Counts transferred = counts();
+    const qint64 exchange = sourceNamed(QStringLiteral("Plik wymiany"));
+    const QString file = QDir(m_dir.path()).filePath(lusor1::demoExchangeFileName());
+    const QString question = QStringLiteral("Dokumenty z tego pliku (5 dokumentów) zostały już zaksięgowane: FS/D1/03/2013, FS/D2/03/2013, "
+                                            "FS/D3/03/2013, FS/D4/03/2013, FS/D5/03/2013.|Czy zaimportować je ponownie?");
+    {
+        ImportWizard wizard = wizardOn(exchange);
+        dialogs().expectMessage(question, 2);
+        wizard.execute(input(file));
+        ASSERT_FALSE(dialogs().shown().isEmpty());
+        EXPECT_EQ(dialogs().shown().last().message.defaultButton, 2);
+        const Counts now = counts();
+        EXPECT_EQ(now.staged, transferred.staged);
+        EXPECT_EQ(now.batches, transferred.batches);
+    }
+    {
+        ImportWizard wizard = wizardOn(exchange);
+        dialogs().expectMessage(question, 1);
+        dialogs().expectMessage(QStringLiteral("Zaimportowano 5 dokumentów, odrzucono 0."));
+        EXPECT_EQ(wizard.execute(input(file)), ImportWizard::Imported);
+        EXPECT_EQ(counts().staged, transferred.staged + 5);
+    }
+    EXPECT_EQ(dialogs().pendingCount(), 0);
 }

@@ -119,6 +119,7 @@ TEST_F(TextFolderReaderTest, VatLinesFindTheirRateAndGroup)
                           QLatin1String(c.exportSale), QLatin1String(c.art21d));
     minimalSet();
     writeLines(QStringLiteral("vat.txt"), lines);
+    dialogs().expectMessage(QStringLiteral("Pominięto 1 wiersz pliku vat.txt bez typu rejestru S, Z, U, N lub D."));
     ASSERT_NE(read().batch, 0);
     const auto rows = db().select(QStringLiteral("SELECT NR_LINII, ID_STAWKI, ID_GRUPY, CZY_SPRZEDAZ_ART21D, DATA_OKRESU FROM "
                                                  "QJ_TXT_VAT ORDER BY NR_LINII"));
@@ -138,6 +139,42 @@ TEST_F(TextFolderReaderTest, VatLinesFindTheirRateAndGroup)
         ++row;
     }
     EXPECT_EQ(row, rows.size());
+}
+
+// Lines that cannot be staged for what they name are counted at the end, and
+// each is named in the import log by its file and line; the rest is staged.
+TEST_F(TextFolderReaderTest, RowsLeftOutAreCountedAndNamedInTheImportLog)
+{
+    minimalSet();
+    writeLines(QStringLiteral("poz_dok.txt"), {QStringLiteral("1;700;201-1;100.00;100.00;0;0;PLN;PLN;Sprzedaż;1;"),
+                                               QStringLiteral("8;700;201-1;5.00;5.00;0;0;PLN;PLN;Bez nagłówka;1;")});
+    writeLines(QStringLiteral("vat.txt"), {QStringLiteral("22%;1;X;;1;Nazwa;Adres;NIP;100.00;122.00;22.00;3;2013;0;0;0;;;;;;;;;;;;"),
+                                           QStringLiteral("22%;7;S;;1;Nazwa;Adres;NIP;100.00;122.00;22.00;3;2013;0;0;0;;;;;;;;;;;;"),
+                                           QStringLiteral("22%;1;S;;1;Nazwa;Adres;NIP;100.00;122.00;22.00;3;2013;0;0;0;;;;;;;;;;;;")});
+    writeLines(QStringLiteral("prac_adresy.txt"), {QStringLiteral("01-01-2013;;;;Warszawa;00-001;;Polna;1;;;;;;1;PL;M;55")});
+    db().exec(QStringLiteral("INSERT INTO QJ_LOG_IMPORTU (NUMER_DOKUMENTU, KOMUNIKAT, ID_FIRMY) VALUES ('X', 'dawny wpis', ?)"),
+              {vessa::DANE_ID_FIRMY});
+    dialogs().expectMessage(QStringLiteral("Pominięto 1 wiersz pliku vat.txt bez typu rejestru S, Z, U, N lub D.|"
+                                           "Pominięto 3 wiersze plików tekstowych bez dokumentu lub pracownika, którego dotyczą.|"
+                                           "Szczegóły w oknie „Informacje z procesu importu”."));
+    const TextFolderResult result = read();
+    ASSERT_NE(result.batch, 0);
+    EXPECT_EQ(result.skippedVatLines, 1);
+    EXPECT_EQ(result.withoutHeader, 3);
+    EXPECT_EQ(count(QStringLiteral("QJ_POZ_DOK")), 1);
+    EXPECT_EQ(count(QStringLiteral("QJ_VAT")), 1);
+    QStringList log;
+    for (const auto &row : db().select(QStringLiteral("SELECT NUMER_DOKUMENTU, KOMUNIKAT FROM QJ_LOG_IMPORTU WHERE ID_FIRMY = ? "
+                                                      "ORDER BY ID_LOG_IMPORTU"),
+                                       {vessa::DANE_ID_FIRMY})
+                           .rows)
+        log << row[0].toString() + QLatin1Char('|') + row[1].toString();
+    EXPECT_EQ(log.join(QLatin1Char('\n')).toStdString(),
+              "|vat.txt, linia 1: pominięto zapis rejestru VAT dokumentu o identyfikatorze 1 – typ rejestru „X” nie jest żadnym z "
+              "S, Z, U, N, D.\n"
+              "|poz_dok.txt, linia 2: pominięto wiersz – dokumentu o identyfikatorze 8 nie ma w pliku nag_dok.txt.\n"
+              "|vat.txt, linia 2: pominięto wiersz – dokumentu o identyfikatorze 7 nie ma w pliku nag_dok.txt.\n"
+              "|prac_adresy.txt, linia 1: pominięto wiersz – pracownika o kodzie 55 nie ma w pliku prac.txt.");
 }
 
 TEST_F(TextFolderReaderTest, OldVatLayoutLeavesTheNewFieldsEmpty)

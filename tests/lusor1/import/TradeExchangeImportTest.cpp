@@ -362,16 +362,11 @@ TEST_F(TradeExchangeImportTest, FileWithoutDocumentsStagesItsMasterDataAndJumpsT
     ExchangeRecord &k = f.add(tf::kontrahent());
     k.set("ID_KONTRAHENTA", 1);
     k.set("ID_TRANSAKCJI", 1);
-    // A line of no document of the file is never read.
-    ExchangeRecord &orphan = f.add(tf::pozDok());
-    orphan.set("ID_POZ_DOK", 1);
-    orphan.set("ID_NAG_DOK", 999);
     const QString file = path(QStringLiteral("bez.exv"));
     f.write(file);
     ASSERT_TRUE(import(file));
     EXPECT_EQ(progress.values, (QList<int>{0, 2, 12, 80, 85, 90, 98, 100}));
     EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM QJ_KONTRAHENT WHERE ID_TRANSAKCJI = ?"), {batches.value(0)}), 1);
-    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM QJ_POZ_DOK")), 0);
 }
 
 TEST_F(TradeExchangeImportTest, BadFilesAreRefusedBeforeTheProgressWithNothingStaged)
@@ -443,6 +438,22 @@ TEST_F(TradeExchangeImportTest, BadFilesAreRefusedBeforeTheProgressWithNothingSt
          kPassword, "transakcji 6 nie ma w tabeli „Transakcja”"},
         {variant(QStringLiteral("pesel.exv"), [](SmallFile &f) { f.add(tf::kontrahent()).set("PESEL", 1.5); }), kPassword,
          "nie jest numerem PESEL"},
+        // A record whose parent the file lacks would be left out of the batch: the file is refused.
+        {variant(QStringLiteral("sierota.exv"),
+                 [](SmallFile &f) {
+                     ExchangeRecord &p = f.add(tf::pozDok());
+                     p.set("ID_POZ_DOK", 99999);
+                     p.set("ID_NAG_DOK", 9999);
+                 }),
+         kPassword, "tabela „Poz_Dok”, rekord 3: rekordu ID_NAG_DOK = 9999 nie ma w tabeli „Nag_Dok” pliku."},
+        {variant(QStringLiteral("adres.exv"),
+                 [](SmallFile &f) {
+                     ExchangeRecord &a = f.add(tf::adresyPracownika());
+                     a.set("ID_ADRESY_PRAC", 2);
+                     a.set("ID_PRACOWNIKA", 12);
+                 }),
+         kPassword,
+         "tabela „Adresy_pracownika”, rekord 2: rekordu ID_PRACOWNIKA = 12 nie ma w tabeli „Pracownik” pliku."},
         {truncated, kPassword, "uszkodzony"},
     };
     for (const auto &c : cases) {

@@ -1,6 +1,9 @@
 #include "support/Fixtures.h"
 
+#include "server/procedures/ContractorMatching.h"
+
 #include "platform/sql/Database.h"
+#include "platform/text/Nip.h"
 
 using platform::sql::SqlError;
 
@@ -34,6 +37,17 @@ protected:
                                                      "ULICA_LOKAL, KOD_POCZTOWY) VALUES (?, ?, ?, ?, ?, ?, 'Polna 1', '00-001') "
                                                      "RETURNING ID_KONTRAHENTA"),
                                       {m_transaction, code, name, nip, key, town});
+    }
+    struct ContractorFactsRow {
+        const char *name, *fullName, *street, *nip;
+    };
+    qint64 stagedFacts(int code, const ContractorFactsRow &f)
+    {
+        return db().insertReturningId(QStringLiteral("INSERT INTO QJ_KONTRAHENT (ID_TRANSAKCJI, KOD_KONTRAHENTA, NAZWA, NAZWA_PELNA, NIP, NIPL, "
+                                                     "KOD_POCZTOWY, MIEJSCOWOSC, ULICA_LOKAL) VALUES (?, ?, ?, ?, ?, '', '62-200', 'Gniezno', ?) "
+                                                     "RETURNING ID_KONTRAHENTA"),
+                                      {m_transaction, code, QString::fromUtf8(f.name), QString::fromUtf8(f.fullName), QString::fromUtf8(f.nip),
+                                       QString::fromUtf8(f.street)});
     }
     qint64 m_source = 0;
     qint64 m_transaction = 0;
@@ -73,4 +87,102 @@ TEST_F(ContractorMatchTest, StatusesOfTheStagedContractors)
         EXPECT_EQ(row.value(0, 1).toLongLong(), c.ledger);
     }
     EXPECT_THROW(db().call(QStringLiteral("QJ_UZG"), {999999, 1, m_source}), SqlError);
+}
+
+// One key for a NIP however it is written, the same in C++ and in SQL on
+// either engine: the reconciliation, its picker and the transfer compare by it.
+TEST_F(ContractorMatchTest, ANipReadsTheSameInCodeAndInSql)
+{
+    const struct {
+        const char *written;
+        const char *key;
+    } cases[] = {
+        {"526/025/02/74", "5260250274"},     {"526 025 02 74", "5260250274"},  {"526-025-02-74", "5260250274"},
+        {"526.025.02.74", "5260250274"},     {"526_025_02_74", "5260250274"},  {"(526) 025\t02,74;", "5260250274"},
+        {"526–025–02–74", "5260250274"},     {"pl 526-025-02-74", "PL5260250274"}, {"DE123 456 789", "DE123456789"},
+        {"Ö-12", "12"},                      {" - / ", ""},                   {"", ""},
+    };
+    for (const auto &c : cases) {
+        const QString written = QString::fromUtf8(c.written);
+        SCOPED_TRACE(c.written);
+        EXPECT_EQ(platform::text::normalisedNip(written).toStdString(), c.key);
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT %1").arg(platform::text::normalisedNipSql(QStringLiteral("?"))), {written})
+                      .toString()
+                      .toStdString(),
+                  c.key);
+    }
+    EXPECT_TRUE(db().scalar(QStringLiteral("SELECT %1").arg(platform::text::normalisedNipSql(QStringLiteral("NULL")))).isNull());
+
+    // A ledger contractor written with slashes is the staged one written with blanks.
+    const qint64 firmOwn = db().insertReturningId(QStringLiteral("INSERT INTO KONTRAHENT (ID_FIRMY, KOD_KONTRAHENTA, NAZWA, NIP, NIPL, "
+                                                                 "MIEJSCOWOSC) VALUES (1, 9101, 'Ukośnik', '526/025/02/74', '', "
+                                                                 "'Warszawa') RETURNING ID_KONTRAHENTA"));
+    const qint64 imported = db().insertReturningId(QStringLiteral("INSERT INTO QJ_KONTRAHENT (ID_TRANSAKCJI, KOD_KONTRAHENTA, NAZWA, NIP, NIPL, "
+                                                                  "MIEJSCOWOSC) VALUES (?, 41, 'Ukośnik', '526 025 02 74', '526 025 02 74', "
+                                                                  "'Warszawa') RETURNING ID_KONTRAHENTA"),
+                                                   {m_transaction});
+    db().call(QStringLiteral("QJ_UZG"), {m_transaction, 1, m_source});
+    const auto row = db().select(QStringLiteral("SELECT STATUS, ID_TLV FROM QJ_UZG_KH WHERE ID_NOX = ?"), {imported});
+    EXPECT_EQ(row.value(0, 1).toLongLong(), firmOwn);
+    EXPECT_EQ(row.value(0, 0).toInt(), 2);
+    const server::LedgerContractorMatch match =
+        server::matchLedgerContractor(db(), 1, m_source, QVariant(), {QStringLiteral("526 025 02 74"), QStringLiteral("Inna nazwa")});
+    EXPECT_EQ(match.id, firmOwn);
+    EXPECT_EQ(match.code, 9101);
+}
+
+// Of several contractors sharing a NIP the one that fits best is proposed by
+// the reconciliation and taken by the transfer: every field equal, then the
+// name, then the address, then the NIP alone; of equal fit the first by name.
+TEST_F(ContractorMatchTest, TheBestFittingOfContractorsSharingANipIsProposed)
+{
+    const auto ledgerRow = [&](int code, const char *name, const char *fullName, const char *street, const char *nip) {
+        return db().insertReturningId(QStringLiteral("INSERT INTO KONTRAHENT (ID_FIRMY, KOD_KONTRAHENTA, NAZWA, NAZWA_PELNA, NIP, NIPL, "
+                                                     "KOD_POCZTOWY, MIEJSCOWOSC, ULICA_LOKAL) VALUES (1, ?, ?, ?, ?, '', '62-200', 'Gniezno', ?) "
+                                                     "RETURNING ID_KONTRAHENTA"),
+                                      {code, QString::fromUtf8(name), QString::fromUtf8(fullName), QString::fromUtf8(nip),
+                                       QString::fromUtf8(street)});
+    };
+    // Codes run against the names, so that neither order alone picks the best.
+    const qint64 branch = ledgerRow(9201, "Jodła Serwis", "Tartak Jodła S.A. Oddział Serwis", "ul. Sosnowa 5", "891-000-21-10");
+    const qint64 fullMatch = ledgerRow(9205, "Tartak Jodła", "Tartak Jodła S.A.", "ul. Sosnowa 3", "8910002110");
+    const qint64 nameOnly = ledgerRow(9204, "Tartak Jodła", "Tartak", "ul. Polna 1", "891 000 21 10");
+    const qint64 addressOnly = ledgerRow(9203, "Jodła Magazyn", "Jodła Magazyn", "ul. Sosnowa 3", "891/000/21/10");
+    ledgerRow(9206, "Tartak Jodła", "Tartak Jodła S.A.", "ul. Sosnowa 3", "1112223344");
+    const ContractorFactsRow facts{"Tartak Jodła", "Tartak Jodła S.A.", "ul. Sosnowa 3", "891-000-21-10"};
+    const struct {
+        QList<qint64> removed; // ledger contractors taken away before the case
+        qint64 proposed;
+        server::NipMatch match;
+        int status; // several share the NIP: 5; one alone: 3
+    } cases[] = {
+        {{}, fullMatch, server::NipMatch::Everything, 5},
+        {{fullMatch}, nameOnly, server::NipMatch::NipAndName, 5},
+        {{fullMatch, nameOnly}, addressOnly, server::NipMatch::NipAndAddress, 5},
+        {{fullMatch, nameOnly, addressOnly}, branch, server::NipMatch::NipOnly, 3},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.proposed);
+        platform::sql::Transaction undone(db());
+        for (qint64 id : c.removed)
+            db().exec(QStringLiteral("DELETE FROM KONTRAHENT WHERE ID_KONTRAHENTA = ?"), {id});
+        const qint64 imported = stagedFacts(51, facts);
+        db().call(QStringLiteral("QJ_UZG"), {m_transaction, 1, m_source});
+        const auto row = db().select(QStringLiteral("SELECT STATUS, ID_TLV FROM QJ_UZG_KH WHERE ID_NOX = ?"), {imported});
+        EXPECT_EQ(row.value(0, 1).toLongLong(), c.proposed);
+        EXPECT_EQ(row.value(0, 0).toInt(), c.status);
+        const server::ContractorFacts asked{QString::fromUtf8(facts.nip), QString::fromUtf8(facts.name), QString::fromUtf8(facts.fullName),
+                                            QStringLiteral("62-200"), QStringLiteral("Gniezno"), QString::fromUtf8(facts.street)};
+        const auto candidates = server::contractorsWithNip(db(), 1, asked);
+        ASSERT_FALSE(candidates.isEmpty());
+        EXPECT_EQ(candidates.first().id, c.proposed);
+        EXPECT_EQ(candidates.first().match, c.match);
+        EXPECT_EQ(server::matchLedgerContractor(db(), 1, m_source, QVariant(), asked).id, c.proposed) << "the transfer takes the same";
+    }
+    // No contractor with the NIP: the one of the same name and town, alone of its name.
+    db().exec(QStringLiteral("DELETE FROM KONTRAHENT WHERE ID_KONTRAHENTA IN (?, ?, ?, ?)"), {branch, fullMatch, nameOnly, addressOnly});
+    const qint64 imported = stagedFacts(52, facts);
+    db().call(QStringLiteral("QJ_UZG"), {m_transaction, 1, m_source});
+    const auto row = db().select(QStringLiteral("SELECT STATUS FROM QJ_UZG_KH WHERE ID_NOX = ?"), {imported});
+    EXPECT_EQ(row.value(0, 0).toInt(), 4);
 }
