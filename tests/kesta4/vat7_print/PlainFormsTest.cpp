@@ -19,6 +19,9 @@
 #include "platform/report/ReportOutput.h"
 #include "platform/text/Date.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
 #include <QSet>
 
 // The plain-paper forms as a bookkeeper files them: every row captioned, every
@@ -471,4 +474,148 @@ TEST_F(PlainFormsTest, EveryOtherPlainFormKeepsItsTextsInTheirCells)
         EXPECT_GT(expectEveryTextInItsCell(render(withLongestValues(f.print))), 100);
     }
     hand.clearValues();
+}
+
+namespace {
+
+// A plain form as a bookkeeper files it, filled with the longest values its boxes take.
+struct PlainForm {
+    QString name;
+    DeclarationPrint print;
+    QString kind;
+    const kesta4::vat7::EntryTemplate *entry = nullptr; // the window that captions its boxes
+};
+
+// Every plain form: VAT-7 and VAT-7K of every template, VAT-7D of every
+// template, VAT-UE and VAT-UEK with their annexes, and the annexes of the return.
+QList<PlainForm> everyPlainForm()
+{
+    using namespace kesta4::vatue;
+    using namespace kesta4::declarations;
+    QList<PlainForm> forms;
+    for (const Vat7Form &form : kVat7Forms) {
+        for (const QString &kind : {QStringLiteral("VAT-7"), QStringLiteral("VAT-7K")}) {
+            if (form.vat7d && kind != QLatin1String("VAT-7"))
+                continue;
+            forms.append({QStringLiteral("%1 of template %2").arg(form.vat7d ? QStringLiteral("VAT-7D") : kind).arg(form.templateNumber),
+                          withLongestValues(plainPrint(form)), kind, &entryOf(form)});
+        }
+    }
+    // A debtor whose name takes both lines of the VAT-ZD row.
+    auto &hand = kesta4::vat7::returnInHand();
+    hand.clearValues();
+    hand.setAnnex(kesta4::vat7::kAnnexZD, 9, longText(200));
+    kesta4::vat7::VatZdEntry debtor{1, longText(200), QStringLiteral("WWWWWWWWWWWWWWWWWWWW"), longText(50), 77820, 77820,
+                                    Decimal::fromText(QStringLiteral("-99999999999999.99")),
+                                    Decimal::fromText(QStringLiteral("-99999999999999.99"))};
+    hand.GVZDQ = QList<kesta4::vat7::VatZdEntry>(8, debtor);
+    const VatUeDeclaration ue41 = widestStatement(kTemplate41), ue42 = widestStatement(kTemplate42);
+    const auto add = [&forms](const QString &name, const DeclarationPrint &print) {
+        forms.append({name, withLongestValues(print), {}, nullptr});
+    };
+    add(QStringLiteral("VAT-UE (1)"), vatUeFormPrint(ue41, kTemplate41, false));
+    add(QStringLiteral("VAT-UE (2)"), vatUeFormPrint(ue42, kTemplate42, false));
+    add(QStringLiteral("VAT-UE/A (1)"), *vatUeAnnexPrint(ue41, kTemplate41, QStringLiteral("A"), 1, false));
+    add(QStringLiteral("VAT-UE/B (1)"), *vatUeAnnexPrint(ue41, kTemplate41, QStringLiteral("B"), 1, false));
+    add(QStringLiteral("VAT-UE/A (2)"), *vatUeAnnexPrint(ue42, kTemplate42, QStringLiteral("A"), 1, false));
+    add(QStringLiteral("VAT-UE/B (2)"), *vatUeAnnexPrint(ue42, kTemplate42, QStringLiteral("B"), 1, false));
+    add(QStringLiteral("VAT-UE/C (2)"), *vatUeAnnexPrint(ue42, kTemplate42, QStringLiteral("C"), 1, false));
+    add(QStringLiteral("VAT-UEK (1)"), vatUekPrint(ue41, kTemplate41, 1, 1, false));
+    add(QStringLiteral("VAT-UEK (2)"), vatUekPrint(ue42, kTemplate42, 1, 1, false));
+    add(QStringLiteral("VAT-ZZ"), kesta4::annexFrame(vatZzPrint()));
+    add(QStringLiteral("VAT-ZT"), kesta4::annexFrame(vatZtPrint()));
+    add(QStringLiteral("ORD-ZU"), kesta4::annexFrame(ordZuPrint()));
+    add(QStringLiteral("VAT-ZD"), kesta4::annexFrame(vatZdPrint(1, 1)));
+    return forms;
+}
+
+} // namespace
+
+// The second process of the test below: every plain form as a PDF in the folder
+// that ZQ_PLAIN_FORMS_OUT names, under the fonts that process sees.
+TEST_F(PlainFormsTest, WritesEveryPlainFormForAnotherProcess)
+{
+    const QString out = qEnvironmentVariable("ZQ_PLAIN_FORMS_OUT");
+    if (out.isEmpty())
+        GTEST_SKIP() << "run by EveryPlainFormPrintsAlikeWhicheverFontsTheMachinePrefers";
+    int written = 0;
+    for (const PlainForm &form : everyPlainForm()) {
+        QString error;
+        const QString file = QDir(out).filePath(QStringLiteral("%1.pdf").arg(++written, 2, 10, QLatin1Char('0')));
+        ASSERT_TRUE(writePdf(kesta4::declarationPages(form.print, form.kind), file, form.name, &error)) << error.toStdString();
+    }
+    kesta4::vat7::returnInHand().clearValues();
+}
+
+// A print does not change with what else a machine has installed: under a font
+// configuration that sends the forms' families, and the program's own faces, to
+// other installed faces and hints them in full, every plain form prints its
+// words in the same places as under the machine's own.
+TEST_F(PlainFormsTest, EveryPlainFormPrintsAlikeWhicheverFontsTheMachinePrefers)
+{
+    QString rules;
+    const struct {
+        const char *to;
+        QStringList from;
+    } aliases[] = {
+        {"DejaVu Sans", {"Arial", "Helvetica", "Liberation Sans", "sans-serif"}},
+        {"DejaVu Sans Mono", {"Courier", "Courier New", "Liberation Mono", "monospace"}},
+        {"DejaVu Serif", {"Times New Roman", "Liberation Serif", "serif"}},
+    };
+    for (const auto &alias : aliases)
+        for (const QString &family : alias.from)
+            rules += QStringLiteral("  <match target=\"pattern\"><test name=\"family\"><string>%1</string></test>"
+                                    "<edit name=\"family\" mode=\"assign\" binding=\"strong\"><string>%2</string></edit></match>\n")
+                         .arg(family, QLatin1String(alias.to));
+    const QString config = path(QStringLiteral("fonts.conf"));
+    put(config, QStringLiteral("<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n<fontconfig>\n"
+                               "  <include ignore_missing=\"yes\">/etc/fonts/fonts.conf</include>\n%1"
+                               "  <match target=\"font\"><edit name=\"hinting\" mode=\"assign\"><bool>true</bool></edit>"
+                               "<edit name=\"hintstyle\" mode=\"assign\"><const>hintfull</const></edit></match>\n"
+                               "</fontconfig>\n")
+                    .arg(rules)
+                    .toUtf8());
+
+    const auto writeForms = [&](const QString &folder, const QString &fontConfig) {
+        QDir().mkpath(folder);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "GTEST_FILTER", "GTEST_OUTPUT", "FONTCONFIG_FILE"})
+            env.remove(QLatin1String(name));
+        if (!fontConfig.isEmpty())
+            env.insert(QStringLiteral("FONTCONFIG_FILE"), fontConfig);
+        env.insert(QStringLiteral("ZQ_PLAIN_FORMS_OUT"), folder);
+        QProcess child;
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=PlainFormsTest.WritesEveryPlainFormForAnotherProcess")});
+        const bool finished = child.waitForFinished(300000);
+        const QByteArray output = child.readAll();
+        EXPECT_TRUE(finished && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0) << output.toStdString();
+        return QDir(folder).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
+    };
+    const QString own = path(QStringLiteral("own")), other = path(QStringLiteral("other"));
+    const QStringList files = writeForms(own, {});
+    ASSERT_GT(files.size(), 20);
+    ASSERT_EQ(writeForms(other, config), files);
+
+    for (const QString &file : files) {
+        SCOPED_TRACE(file.toStdString());
+        const QList<PdfPage> a = testsupport::readPdf(QDir(own).filePath(file));
+        const QList<PdfPage> b = testsupport::readPdf(QDir(other).filePath(file));
+        ASSERT_EQ(a.size(), b.size());
+        int differences = 0;
+        for (qsizetype p = 0; p < a.size(); ++p) {
+            ASSERT_EQ(a[p].words.size(), b[p].words.size()) << "page " << p + 1;
+            for (qsizetype i = 0; i < a[p].words.size() && differences < 5; ++i) {
+                const PdfWord &x = a[p].words[i], &y = b[p].words[i];
+                const bool same = x.text == y.text && qAbs(x.xMin - y.xMin) < 0.01 && qAbs(x.xMax - y.xMax) < 0.01 &&
+                                  qAbs(x.yMin - y.yMin) < 0.01 && qAbs(x.yMax - y.yMax) < 0.01;
+                if (!same)
+                    ++differences;
+                EXPECT_TRUE(same) << "page " << p + 1 << ": \"" << x.text.toStdString() << "\" " << x.xMin << "," << x.yMin << "-"
+                                  << x.xMax << " against \"" << y.text.toStdString() << "\" " << y.xMin << "," << y.yMin << "-" << y.xMax;
+            }
+        }
+    }
 }
