@@ -64,6 +64,12 @@ std::function<QVariant(const QString &name)> boxValues(const VatUeDeclaration &d
     };
 }
 
+QString vatUeTitle(const QString &form, bool second, bool overprint)
+{
+    return QStringLiteral("%1 (%2)%3").arg(form, second ? QStringLiteral("2") : QStringLiteral("1"),
+                                           overprint ? QStringLiteral(" – nadruk") : QString());
+}
+
 DeclarationPrint vatUePrint(const QString &jobName, const QList<FormBand> &bands, bool overprint,
                             const VatUeDeclaration &declaration, std::function<void(Report &report)> body)
 {
