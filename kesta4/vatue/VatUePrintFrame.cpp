@@ -255,7 +255,7 @@ void addStatement(FormBand &band, double y, const StatementBoxes &s)
     };
     band.texts << PrintText{83, y + 20, kept(QStringLiteral("%1. OŚWIADCZENIE PODATNIKA LUB OSOBY REPREZENTUJĄCEJ PODATNIKA").arg(letter)),
                             11, true}
-               << PrintText{83, y + 160,
+               << PrintText{83, y + 175,
                             "Oświadczam, że są mi znane przepisy Kodeksu karnego skarbowego o odpowiedzialności za podanie "
                             "danych niezgodnych z rzeczywistością.",
                             6}
