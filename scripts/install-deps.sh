@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libgl-dev qt6-translations-l10n
   libsqlite3-dev libpq-dev libssl-dev libgtest-dev libqscintilla2-qt6-dev libshp-dev
   postgresql
-  xvfb xauth poppler-utils fonts-liberation2 python3-dbf libxml2-utils
+  xvfb xauth poppler-utils fonts-liberation2 fonts-dejavu-core python3-dbf libxml2-utils
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -71,10 +71,12 @@ QList<PrintText> refundRequestTexts()
     };
 }
 
-AnnexPrint onePageAnnexPrint(const QString &jobName, const Band &page, const QString &annex, const QString &prefix)
+AnnexPrint onePageAnnexPrint(const QString &jobName, const QString &title, const Band &page, const QString &annex,
+                              const QString &prefix)
 {
     AnnexPrint print;
     print.jobName = jobName;
+    print.layout.title = title;
     print.layout.unit = Unit::Mil;
     print.layout.detail = QRectF(396, 396, 7438, 10875);
     print.layout.font = FontSpec{QStringLiteral("Arial"), 8};

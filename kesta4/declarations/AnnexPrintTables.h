@@ -42,7 +42,7 @@ QList<PrintText> refundRequestTexts();
 
 // A one-page annex on the frame whose fields ("ZT4") read a copy of the return
 // in hand taken now: "ZT" + field number gives that annex's field.
-AnnexPrint onePageAnnexPrint(const QString &jobName, const platform::report::Band &page, const QString &annex,
+AnnexPrint onePageAnnexPrint(const QString &jobName, const QString &title, const platform::report::Band &page, const QString &annex,
                              const QString &prefix);
 
 } // namespace kesta4::declarations

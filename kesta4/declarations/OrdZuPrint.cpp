@@ -63,7 +63,7 @@ AnnexPrint ordZuPrint()
         {"ZU12", 3896, 3198, 3500, 167, 8, true, "@s200"},
         {"ZU13", 365, 4115, 6927, 5938, 8},
     };
-    return onePageAnnexPrint(QStringLiteral("Prn_ORD_ZU"), printBand(QStringLiteral("STRONA1"), 10875, boxes, texts, fields),
+    return onePageAnnexPrint(QStringLiteral("Prn_ORD_ZU"), QStringLiteral("Uzasadnienie przyczyn korekty ORD-ZU (2)"), printBand(QStringLiteral("STRONA1"), 10875, boxes, texts, fields),
                              vat7::kAnnexZU, QStringLiteral("ZU"));
 }
 

@@ -12,6 +12,7 @@ AnnexPrint sampleAnnexPrint()
 {
     AnnexPrint print;
     print.jobName = QStringLiteral("Prn_Probny_Zalacznika");
+    print.layout.title = QStringLiteral("Wydruk próbny załącznika");
     print.layout.unit = Unit::Mil;
     print.layout.detail = QRectF(396, 396, 7438, 10875);
     const FontSpec caption{QStringLiteral("Arial"), 6, true};

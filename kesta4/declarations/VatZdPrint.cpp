@@ -181,6 +181,7 @@ AnnexPrint vatZdPrint(int attachment, int attachments)
     const QString name = copy.annex(vat7::kAnnexZD, 9);
     AnnexPrint print;
     print.jobName = QStringLiteral("Prn_VAT_ZD");
+    print.layout.title = QStringLiteral("Zawiadomienie VAT-ZD (1)");
     print.layout.unit = Unit::Mil;
     print.layout.detail = QRectF(396, 396, 10875, 10875);
     print.layout.font = FontSpec{QStringLiteral("Arial"), 8};

@@ -40,7 +40,7 @@ AnnexPrint vatZtPrint()
         {"ZT10", 6063, 3229, 0, 0, 10, true, "@n-14", Qt::AlignRight},
         {"ZT11", 365, 3646, 6927, 6406, 8},
     };
-    return onePageAnnexPrint(QStringLiteral("Prn_VAT_ZT"), printBand(QStringLiteral("STRONA1"), 10875, boxes, texts, fields),
+    return onePageAnnexPrint(QStringLiteral("Prn_VAT_ZT"), QStringLiteral("Wniosek VAT-ZT (4)"), printBand(QStringLiteral("STRONA1"), 10875, boxes, texts, fields),
                              vat7::kAnnexZT, QStringLiteral("ZT"));
 }
 

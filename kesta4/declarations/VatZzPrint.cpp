@@ -35,7 +35,7 @@ AnnexPrint vatZzPrint()
         {"ZZ9", 6094, 3229, 0, 0, 10, true, "@n-14", Qt::AlignRight},
         {"ZZ10", 365, 3646, 6927, 6406, 8},
     };
-    return onePageAnnexPrint(QStringLiteral("Prn_VAT_ZZ"), printBand(QStringLiteral("STRONA1"), 10875, boxes, texts, fields),
+    return onePageAnnexPrint(QStringLiteral("Prn_VAT_ZZ"), QStringLiteral("Wniosek VAT-ZZ (5)"), printBand(QStringLiteral("STRONA1"), 10875, boxes, texts, fields),
                              vat7::kAnnexZZ, QStringLiteral("ZZ"));
 }
 

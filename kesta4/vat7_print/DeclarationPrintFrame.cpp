@@ -91,6 +91,8 @@ int printDeclaration(const DeclarationPrint &print, const QString &kind)
 
     platform::report::RunSettings settings = lusor1::reportSettings(print.jobName);
     settings.pdf = settings.pdf && print.pdfStep;
+    const bool vat7k = lusor1::clipped(kind) == QLatin1String("VAT-7K");
+    settings.title = vat7k && !print.vat7kTitle.isEmpty() ? print.vat7kTitle : print.layout.title;
     settings.askPartialPreview = print.askPartialPreview;
     if (print.keepWorkingFolder)
         settings.workingFolder = QDir::currentPath();

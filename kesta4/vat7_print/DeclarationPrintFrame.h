@@ -39,6 +39,7 @@ struct DeclarationPrint {
     QStringList pageBands;                 // printed in order, one page each
     bool pdfStep = true;                   // GGG_EMAILPDFSAVEAS 1 or 2 sends the pages to the PDF maker
     QHash<QString, QString> vat7kTexts;    // control → text of the VAT-7K form, put in for that kind
+    QString vat7kTitle;                    // the preview's title for that kind; the layout's title otherwise
     std::function<QVariant(const QString &name)> values; // the box fields by name
     // Prints that decide their own band order (rows of a part, page breaks inside
     // a form) print it here, in place of pageBands.

@@ -268,6 +268,7 @@ void Prn_Raport_Lista_zaplat(const QString &title)
     RunSettings settings = lusor1::reportSettings(name);
     settings.askPartialPreview = true;
     settings.pageOfPages = true;
+    settings.title = title.trimmed().isEmpty() ? QStringLiteral("Lista zapłat") : title.trimmed();
 
     ReportRun run(report, settings);
     run.entries = [&entries] { return entries.size(); };

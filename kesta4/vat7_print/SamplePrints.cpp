@@ -17,6 +17,7 @@ DeclarationPrint sampleDeclarationPrint()
     // It shows where the offsets put the fields of an overprint.
     print.overprint = true;
     ReportLayout &layout = print.layout;
+    layout.title = QStringLiteral("Wydruk próbny deklaracji");
     layout.unit = Unit::Mil;
     layout.detail = QRectF(396, 396, 7438, 10875);
     const FontSpec caption{QStringLiteral("Arial"), 6, true};

@@ -98,6 +98,7 @@ std::optional<DeclarationPrint> formPrint(const QString &layout, const ReturnInH
     print.jobName = file->layout.jobName;
     print.pageBands = file->bandOrder();
     print.vat7kTexts = file->variantTexts;
+    print.vat7kTitle = file->variantTitle;
     print.layout = std::move(file->layout);
     print.values = [copy = declaration](const QString &name) { return boxValue(copy, name); };
     return print;

@@ -64,6 +64,12 @@ std::function<QVariant(const QString &name)> boxValues(const VatUeDeclaration &d
     };
 }
 
+QString vatUeTitle(const QString &form, bool second, bool overprint)
+{
+    return QStringLiteral("%1 (%2)%3").arg(form, second ? QStringLiteral("2") : QStringLiteral("1"),
+                                           overprint ? QStringLiteral(" – nadruk") : QString());
+}
+
 DeclarationPrint vatUePrint(const QString &jobName, const QList<FormBand> &bands, bool overprint,
                             const VatUeDeclaration &declaration, std::function<void(Report &report)> body)
 {
@@ -249,7 +255,7 @@ void addStatement(FormBand &band, double y, const StatementBoxes &s)
     };
     band.texts << PrintText{83, y + 20, kept(QStringLiteral("%1. OŚWIADCZENIE PODATNIKA LUB OSOBY REPREZENTUJĄCEJ PODATNIKA").arg(letter)),
                             11, true}
-               << PrintText{83, y + 160,
+               << PrintText{83, y + 175,
                             "Oświadczam, że są mi znane przepisy Kodeksu karnego skarbowego o odpowiedzialności za podanie "
                             "danych niezgodnych z rzeczywistością.",
                             6}

@@ -42,6 +42,9 @@ platform::report::ReportLayout formLayout(const QString &jobName, const QList<Fo
 std::function<QVariant(const QString &name)> boxValues(const VatUeDeclaration &declaration);
 
 // A print on the frame; the declaration it shows is the copy its body holds.
+// The preview's title of a form: its name and version ("Informacja podsumowująca VAT-UE (2)"), an overprint marked.
+QString vatUeTitle(const QString &form, bool second, bool overprint);
+
 DeclarationPrint vatUePrint(const QString &jobName, const QList<FormBand> &bands, bool overprint,
                             const VatUeDeclaration &declaration,
                             std::function<void(platform::report::Report &report)> body);

@@ -293,7 +293,7 @@ DeclarationPrint vatUeFormPrint(const VatUeDeclaration &declaration, int templat
 {
     const bool second = templateId == kTemplate42;
     const QString job = jobName("VATUE", overprint, second ? kTemplate42 : kTemplate41);
-    return vatUePrint(job, formBands(templateId), overprint, declaration, [declaration, second](Report &r) {
+    DeclarationPrint print = vatUePrint(job, formBands(templateId), overprint, declaration, [declaration, second](Report &r) {
         const auto &rows = declaration.rows;
         r.print(band("D1"));
         const int deliveries = second ? 6 : 12;
@@ -318,6 +318,8 @@ DeclarationPrint vatUeFormPrint(const VatUeDeclaration &declaration, int templat
         }
         r.print(band("D4"));
     });
+    print.layout.title = vatUeTitle(QStringLiteral("Informacja podsumowująca VAT-UE"), second, overprint);
+    return print;
 }
 
 std::optional<DeclarationPrint> vatUeAnnexPrint(const VatUeDeclaration &declaration, int templateId, const QString &part,
@@ -353,6 +355,7 @@ std::optional<DeclarationPrint> vatUeAnnexPrint(const VatUeDeclaration &declarat
     });
     if (letter && !overprint)
         print.openTexts = annexTexts(templateId, *letter);
+    print.layout.title = vatUeTitle(QStringLiteral("Załącznik VAT-UE/%1").arg(letter.value_or(part).trimmed().toUpper()), second, overprint);
     return print;
 }
 

@@ -173,6 +173,7 @@ DeclarationPrint vatUekPrint(const VatUeDeclaration &declaration, int templateId
     });
     print.openTexts = {{QStringLiteral("TXT_NR_DEKLARACJI"), QString::number(form)},
                        {QStringLiteral("TXT_ILOSC_DEKLARACJI"), QString::number(forms)}};
+    print.layout.title = vatUeTitle(QStringLiteral("Korekta informacji podsumowującej VAT-UEK"), second, overprint);
     return print;
 }
 

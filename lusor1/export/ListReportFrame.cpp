@@ -206,6 +206,7 @@ int runListReport(const ListReport &list)
     ListPrinter printer(list, report);
 
     RunSettings settings = reportSettings(list.jobName);
+    settings.title = clipped(list.title);
     settings.copies = qMax(1, list.copies);
     settings.askPartialPreview = true;
     settings.pageOfPages = true;

@@ -224,6 +224,10 @@ private:
         } else if (key == QLatin1String("job")) {
             d.need(1, 1);
             layout.jobName = d.word(0);
+        } else if (key == QLatin1String("title")) {
+            d.need(1, 2);
+            layout.title = d.word(0);
+            result.variantTitle = d.count() == 2 ? d.word(1) : QString();
         } else if (key == QLatin1String("band")) {
             d.need(2, 3);
             m_band = d.word(0);

@@ -14,6 +14,7 @@
 //   # a comment
 //   unit mil | mm                      detail X Y W H          font FONT
 //   job NAME                           include LAYOUT
+//   title "text" ["variant's text"]    the preview's title (the form's name), and the variant's
 //   band NAME HEIGHT [FONT]            the band the next controls go to (made, or picked when it exists)
 //   text X Y W "caption" [name=N] [font=FONT] [align=l|c|r]
 //   field NAME X Y W PICTURE [align=..] [font=FONT] [small=CHARS:FONT] [h=H] [box=NUMBER]
@@ -40,6 +41,7 @@ QString rowCaptionName(const QString &field);
 struct LayoutFile {
     ReportLayout layout;
     QHash<QString, QString> variantTexts; // control name → text of the variant
+    QString variantTitle;                 // the preview's title in the variant; the layout's when empty
     QStringList bandOrder() const;
 };
 

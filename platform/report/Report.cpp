@@ -1,5 +1,7 @@
 #include "Report.h"
 
+#include "ReportFonts.h"
+
 #include "platform/text/Decimal.h"
 #include "platform/ui/Picture.h"
 
@@ -53,7 +55,11 @@ const QFont &qtFont(const FontSpec &wanted)
     for (const auto &entry : cache)
         if (entry.first == wanted)
             return entry.second;
-    QFont font(wanted.family);
+    // The face the program installs, by its own name: the machine's preferences
+    // (aliases, other families, hinting) never change what a page looks like.
+    QFont font;
+    font.setFamilies({reportFamily(wanted.family)});
+    font.setHintingPreference(QFont::PreferNoHinting);
     font.setPointSizeF(wanted.points);
     font.setBold(wanted.bold);
     font.setItalic(wanted.italic);
@@ -340,7 +346,11 @@ void Report::lay(const Band &band, const QPointF &at, int pageNumber)
         item.fill = control.fill;
         item.frame = control.frame;
         item.pen = control.pen;
+        item.name = control.name;
         const QVariant bound = control.name.isEmpty() ? QVariant() : value(control.name);
+        item.value = !control.name.isEmpty() && (control.kind == ControlKind::Text ? control.text.isEmpty()
+                                                                                  : control.kind != ControlKind::Line &&
+                                                                                        control.kind != ControlKind::Box);
         switch (control.kind) {
         case ControlKind::Text: {
             item.text = bound.isValid() ? formatValue(bound, control.picture) : control.text;

@@ -26,6 +26,8 @@ struct PageItem {
     bool frame = true;
     double pen = 0;
     bool checked = false;
+    QString name;       // the control's, for the checks of a laid page
+    bool value = false; // it shows a value (a field, a mark), not a caption of the form
 };
 
 } // namespace platform::report

@@ -76,6 +76,7 @@ struct ReportLayout {
     Band pageFooter;
     QList<Band> bands;
     QString jobName;
+    QString title; // what the preview shows: the form's name ("Deklaracja VAT-7 (13)"); the job name when empty
 
     Band *band(const QString &name);
     const Band *band(const QString &name) const;

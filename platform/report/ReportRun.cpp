@@ -164,7 +164,10 @@ int ReportRun::output()
             pdf(pages);
             return cancelled;
         }
-        if (!previewPages(pages, job, m_settings.zoomPercent, m_settings.settings))
+        const QString title = !m_settings.title.isEmpty()           ? m_settings.title
+                              : !m_report.layout().title.isEmpty() ? m_report.layout().title
+                                                                   : job;
+        if (!previewPages(pages, title, m_settings.zoomPercent, m_settings.settings))
             return cancelled;
     }
     return printPages(pages, job, m_settings.copies, m_settings.collate) ? completed : cancelled;

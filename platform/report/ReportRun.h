@@ -20,6 +20,7 @@ namespace platform::report {
 // How a run ends its output, as the print's settings say.
 struct RunSettings {
     QString jobName;
+    QString title;                 // the preview's; the layout's title, else the job name, when empty
     bool preview = true;           // the pages go to the preview (else straight to the printer)
     bool pdf = false;              // in preview mode the pages go to the PDF handler instead
     int copies = 1;

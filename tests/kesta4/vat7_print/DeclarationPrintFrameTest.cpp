@@ -4,7 +4,14 @@
 #include "support/ScratchFiles.h"
 #include "support/ScriptedDialogs.h"
 
+#include "kesta4/declarations/AnnexPrintFrame.h"
+#include "kesta4/declarations/VatZdPrint.h"
+#include "kesta4/declarations/VatZtPrint.h"
 #include "kesta4/vat7_print/DeclarationPrintFrame.h"
+#include "kesta4/vat7_print/Vat7Prints.h"
+#include "kesta4/vat7_print/Vat7dPrints.h"
+#include "kesta4/vatue/VatUePrintFrame.h"
+#include "kesta4/vatue/VatUePrints.h"
 
 #include <QDir>
 
@@ -168,4 +175,55 @@ TEST_F(DeclarationPrintFrameTest, ACancelledPrintPrintsNothingAndTheFolderIsRest
         EXPECT_EQ(QDir::current().canonicalPath(), QDir(vessa::GLO_CUTEMP).canonicalPath());
     }
     EXPECT_EQ(printer.jobs, 0);
+}
+
+// A preview is titled with the form's name and version, of the kind printed;
+// the spooler still gets the print's job name.
+TEST_F(DeclarationPrintFrameTest, APreviewIsTitledWithTheFormsName)
+{
+    using namespace kesta4::vatue;
+    const auto handOf = [](int templateNumber) {
+        kesta4::vat7::ReturnInHand hand;
+        hand.startNew(templateNumber);
+        return hand;
+    };
+    const auto statementOf = [](int templateId) {
+        VatUeDeclaration d;
+        d.form.startNew(templateId);
+        return d;
+    };
+    const struct {
+        std::function<void()> print;
+        const char *title;
+    } cases[] = {
+        {[&] { kesta4::PRN_VAT7_17(handOf(17), QStringLiteral("VAT-7")); }, "Deklaracja VAT-7 (13)"},
+        {[&] { kesta4::PRN_VAT7_17(handOf(17), QStringLiteral("VAT-7K ")); }, "Deklaracja VAT-7K (7)"},
+        {[&] { kesta4::PRN_VAT7_12(handOf(12), QStringLiteral("VAT-7K")); }, "Deklaracja VAT-7K (2)"},
+        {[&] { kesta4::PRN_VAT7(handOf(1)); }, "Deklaracja VAT-7 (6)"},
+        {[&] { kesta4::PRN_VAT7_NADRUK_13(handOf(13)); }, "Deklaracja VAT-7 (9) / VAT-7K (3) – nadruk"},
+        {[&] { kesta4::PRN_VAT7D_17(handOf(17)); }, "Deklaracja VAT-7D (4)"},
+        {[&] { kesta4::PRN_VAT7D_NADRUK_15(handOf(15)); }, "Deklaracja VAT-7D (2) – nadruk"},
+        {[&] { printVatUe(vatUeFormPrint(statementOf(kTemplate42), kTemplate42, false)); }, "Informacja podsumowująca VAT-UE (2)"},
+        {[&] { printVatUe(*vatUeAnnexPrint(statementOf(kTemplate42), kTemplate42, QStringLiteral("C"), 1, false)); },
+         "Załącznik VAT-UE/C (2)"},
+        {[&] { printVatUe(vatUekPrint(statementOf(kTemplate41), kTemplate41, 1, 1, true)); },
+         "Korekta informacji podsumowującej VAT-UEK (1) – nadruk"},
+        {[&] { kesta4::printAnnex(kesta4::declarations::vatZtPrint()); }, "Wniosek VAT-ZT (4)"},
+        {[&] { kesta4::printAnnex(kesta4::declarations::vatZdPrint(1, 1)); }, "Zawiadomienie VAT-ZD (1)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.title);
+        dialogs().expectPreview(false);
+        c.print();
+        ASSERT_FALSE(dialogs().shown().isEmpty());
+        EXPECT_TRUE(dialogs().shown().last().isPreview);
+        EXPECT_EQ(dialogs().shown().last().preview.title, QString::fromUtf8(c.title));
+        EXPECT_EQ(dialogs().pendingCount(), 0);
+    }
+
+    // The printer's job keeps the print's own name.
+    PdfPrinter printer(path(QStringLiteral("printer.pdf")));
+    vessa::DANE_DRUKARKA_EKRAN = 0;
+    kesta4::PRN_VAT7_17(handOf(17), QStringLiteral("VAT-7"));
+    EXPECT_EQ(printer.lastJob, QStringLiteral("Prn_VAT7_17"));
 }

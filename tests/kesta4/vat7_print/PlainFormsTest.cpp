@@ -19,7 +19,13 @@
 #include "platform/report/ReportOutput.h"
 #include "platform/text/Date.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QLineF>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
+#include <functional>
 
 // The plain-paper forms as a bookkeeper files them: every row captioned, every
 // text inside its cell and inside what a printer prints of an A4 sheet, and the
@@ -471,4 +477,379 @@ TEST_F(PlainFormsTest, EveryOtherPlainFormKeepsItsTextsInTheirCells)
         EXPECT_GT(expectEveryTextInItsCell(render(withLongestValues(f.print))), 100);
     }
     hand.clearValues();
+}
+
+namespace {
+
+// A plain form as a bookkeeper files it, filled with the longest values its boxes take.
+struct PlainForm {
+    QString name;
+    DeclarationPrint print;
+    QString kind;
+    const kesta4::vat7::EntryTemplate *entry = nullptr; // the window that captions its boxes
+};
+
+// Every plain form: VAT-7 and VAT-7K of every template, VAT-7D of every
+// template, VAT-UE and VAT-UEK with their annexes, and the annexes of the return.
+QList<PlainForm> everyPlainForm()
+{
+    using namespace kesta4::vatue;
+    using namespace kesta4::declarations;
+    QList<PlainForm> forms;
+    for (const Vat7Form &form : kVat7Forms) {
+        for (const QString &kind : {QStringLiteral("VAT-7"), QStringLiteral("VAT-7K")}) {
+            if (form.vat7d && kind != QLatin1String("VAT-7"))
+                continue;
+            forms.append({QStringLiteral("%1 of template %2").arg(form.vat7d ? QStringLiteral("VAT-7D") : kind).arg(form.templateNumber),
+                          withLongestValues(plainPrint(form)), kind, &entryOf(form)});
+        }
+    }
+    // A debtor whose name takes both lines of the VAT-ZD row.
+    auto &hand = kesta4::vat7::returnInHand();
+    hand.clearValues();
+    hand.setAnnex(kesta4::vat7::kAnnexZD, 9, longText(200));
+    kesta4::vat7::VatZdEntry debtor{1, longText(200), QStringLiteral("WWWWWWWWWWWWWWWWWWWW"), longText(50), 77820, 77820,
+                                    Decimal::fromText(QStringLiteral("-99999999999999.99")),
+                                    Decimal::fromText(QStringLiteral("-99999999999999.99"))};
+    hand.GVZDQ = QList<kesta4::vat7::VatZdEntry>(8, debtor);
+    const VatUeDeclaration ue41 = widestStatement(kTemplate41), ue42 = widestStatement(kTemplate42);
+    const auto add = [&forms](const QString &name, const DeclarationPrint &print) {
+        forms.append({name, withLongestValues(print), {}, nullptr});
+    };
+    add(QStringLiteral("VAT-UE (1)"), vatUeFormPrint(ue41, kTemplate41, false));
+    add(QStringLiteral("VAT-UE (2)"), vatUeFormPrint(ue42, kTemplate42, false));
+    add(QStringLiteral("VAT-UE/A (1)"), *vatUeAnnexPrint(ue41, kTemplate41, QStringLiteral("A"), 1, false));
+    add(QStringLiteral("VAT-UE/B (1)"), *vatUeAnnexPrint(ue41, kTemplate41, QStringLiteral("B"), 1, false));
+    add(QStringLiteral("VAT-UE/A (2)"), *vatUeAnnexPrint(ue42, kTemplate42, QStringLiteral("A"), 1, false));
+    add(QStringLiteral("VAT-UE/B (2)"), *vatUeAnnexPrint(ue42, kTemplate42, QStringLiteral("B"), 1, false));
+    add(QStringLiteral("VAT-UE/C (2)"), *vatUeAnnexPrint(ue42, kTemplate42, QStringLiteral("C"), 1, false));
+    add(QStringLiteral("VAT-UEK (1)"), vatUekPrint(ue41, kTemplate41, 1, 1, false));
+    add(QStringLiteral("VAT-UEK (2)"), vatUekPrint(ue42, kTemplate42, 1, 1, false));
+    add(QStringLiteral("VAT-ZZ"), kesta4::annexFrame(vatZzPrint()));
+    add(QStringLiteral("VAT-ZT"), kesta4::annexFrame(vatZtPrint()));
+    add(QStringLiteral("ORD-ZU"), kesta4::annexFrame(ordZuPrint()));
+    add(QStringLiteral("VAT-ZD"), kesta4::annexFrame(vatZdPrint(1, 1)));
+    return forms;
+}
+
+QRectF inPoints(const QRectF &r, Unit unit)
+{
+    const double k = unit == Unit::Mil ? 0.072 : 72.0 / 25.4;
+    return QRectF(r.x() * k, r.y() * k, r.width() * k, r.height() * k);
+}
+
+// Where a word's letters stand, in points: pdftotext's box reaches from the
+// font's ascent to its descent, the letters from about the capitals' height to
+// a little under the baseline, inside the side bearings.
+QRectF ink(const PdfWord &w)
+{
+    const double size = (w.yMax - w.yMin) / 1.117;
+    const double baseline = w.yMax - 0.212 * size;
+    return QRectF(QPointF(w.xMin + 0.25, baseline - 0.7 * size), QPointF(w.xMax - 0.25, baseline + 0.1 * size));
+}
+
+// The straight strokes a page draws, in points: its lines and the edges of its framed boxes.
+QList<QLineF> rules(const Page &page)
+{
+    QList<QLineF> strokes;
+    for (const PageItem &item : page.items) {
+        const QRectF r = inPoints(item.rect, page.unit);
+        if (item.kind == ControlKind::Line)
+            strokes << QLineF(r.topLeft(), r.bottomRight());
+        else if (item.kind == ControlKind::Box && item.frame)
+            strokes << QLineF(r.topLeft(), r.topRight()) << QLineF(r.bottomLeft(), r.bottomRight())
+                    << QLineF(r.topLeft(), r.bottomLeft()) << QLineF(r.topRight(), r.bottomRight());
+    }
+    return strokes;
+}
+
+bool crosses(const QLineF &stroke, const QRectF &letters)
+{
+    constexpr double margin = 0.15;
+    const QRectF inner = letters.adjusted(margin, margin, -margin, -margin);
+    if (inner.isEmpty())
+        return false;
+    for (int i = 0; i <= 64; ++i)
+        if (inner.contains(stroke.pointAt(i / 64.0)))
+            return true;
+    return false;
+}
+
+// What overprints what on a sheet: two words from different places, a word
+// and a rule, a word and an option mark.
+QStringList overprints(const Sheet &sheet)
+{
+    QStringList found;
+    const QList<PdfWord> &words = sheet.pdf.words;
+    QList<QRectF> letters;
+    for (const PdfWord &w : words)
+        letters << ink(w);
+    const auto where = [](const PdfWord &w) { return QStringLiteral("\"%1\" at %2,%3").arg(w.text).arg(w.xMin, 0, 'f', 1).arg(w.yMin, 0, 'f', 1); };
+    for (qsizetype i = 0; i < words.size(); ++i)
+        for (qsizetype j = i + 1; j < words.size(); ++j) {
+            const QRectF both = letters[i].intersected(letters[j]);
+            if (both.width() > 0.3 && both.height() > 0.3)
+                found << QStringLiteral("%1 overprints %2").arg(where(words[i]), where(words[j]));
+        }
+    for (const QLineF &stroke : rules(sheet.laid))
+        for (qsizetype i = 0; i < words.size(); ++i)
+            if (crosses(stroke, letters[i]))
+                found << QStringLiteral("a rule from %1,%2 to %3,%4 strikes %5")
+                             .arg(stroke.x1(), 0, 'f', 1).arg(stroke.y1(), 0, 'f', 1).arg(stroke.x2(), 0, 'f', 1)
+                             .arg(stroke.y2(), 0, 'f', 1).arg(where(words[i]));
+    for (const PageItem &item : sheet.laid.items) {
+        if (item.kind != ControlKind::Radio && item.kind != ControlKind::CheckBox)
+            continue;
+        const QRectF mark = inPoints(item.rect, sheet.laid.unit);
+        for (qsizetype i = 0; i < words.size(); ++i) {
+            const QRectF both = mark.intersected(letters[i]);
+            if (both.width() > 0.2 && both.height() > 0.2)
+                found << QStringLiteral("the mark of %1 sits on %2").arg(item.name, where(words[i]));
+        }
+    }
+    return found;
+}
+
+// A box number as the forms print it: "20.", "3a.", "62. w terminie 25 dni".
+const QRegularExpression kBoxNumber(QStringLiteral("^\\s*(\\d+)\\.(?:\\s|$)|^\\s*(\\d+)\\.(\\S)"));
+
+QString boxNumberOf(const QString &text)
+{
+    const auto m = kBoxNumber.match(text);
+    return m.hasMatch() ? (m.captured(1).isEmpty() ? m.captured(2) : m.captured(1)) : QString();
+}
+
+// Each value of a sheet (a field, a group of option marks) in its cell: the
+// smallest framed box it stands in, cut by the rules drawn across that box. A
+// cell that holds a value carries its box's number and a caption: in the cell,
+// or, for an amount of a row, in the row's label left of it.
+QStringList boxesWithoutNumberOrCaption(const Page &page)
+{
+    QList<const PageItem *> boxes, lines, texts, marks;
+    for (const PageItem &item : page.items) {
+        if (item.kind == ControlKind::Box && item.frame)
+            boxes << &item;
+        else if (item.kind == ControlKind::Line)
+            lines << &item;
+        else if (item.kind == ControlKind::Text && !item.text.trimmed().isEmpty() && (!item.value || item.name.startsWith(QLatin1String("ROW_"))))
+            texts << &item;
+        else if (item.kind == ControlKind::Radio || item.kind == ControlKind::CheckBox)
+            marks << &item;
+    }
+    const auto smallestBox = [&](const QPointF &p) -> const PageItem * {
+        const PageItem *best = nullptr;
+        for (const PageItem *b : std::as_const(boxes))
+            if (b->rect.contains(p) && (!best || b->rect.width() * b->rect.height() < best->rect.width() * best->rect.height()))
+                best = b;
+        return best;
+    };
+    const auto cellOf = [&](const QPointF &p, const PageItem *box) {
+        double left = box->rect.left(), right = box->rect.right(), top = box->rect.top(), bottom = box->rect.bottom();
+        for (const PageItem *l : std::as_const(lines)) {
+            const QRectF r = l->rect.normalized();
+            if (r.width() < 1 && r.top() <= p.y() && r.bottom() >= p.y() && r.left() > left && r.left() < right)
+                (r.left() <= p.x() ? left : right) = r.left();
+            else if (r.height() < 1 && r.left() <= p.x() && r.right() >= p.x() && r.top() > top && r.top() < bottom)
+                (r.top() <= p.y() ? top : bottom) = r.top();
+        }
+        return QRectF(QPointF(left, top), QPointF(right, bottom));
+    };
+    // Texts of the option marks ("1. tak") stand just right of their marks: they are no box numbers.
+    const auto isChoiceText = [&](const PageItem *t) {
+        return std::any_of(marks.cbegin(), marks.cend(), [&](const PageItem *m) {
+            return t->rect.left() >= m->rect.left() && t->rect.left() - m->rect.right() < 250 &&
+                   qAbs(t->rect.center().y() - m->rect.center().y()) < 90;
+        });
+    };
+    const auto fixedTextsIn = [&](const QRectF &cell) {
+        QList<const PageItem *> in;
+        for (const PageItem *t : std::as_const(texts))
+            if (cell.adjusted(-5, -5, 5, 5).contains(t->rect.topLeft() + QPointF(1, 1)) && !isChoiceText(t))
+                in << t;
+        return in;
+    };
+    // A row's label: the boxes left of the cell, adjacent one after another, until one holds a text.
+    const std::function<bool(const QRectF &, int)> labelLeftOf = [&](const QRectF &cell, int depth) {
+        if (depth > 4)
+            return false;
+        for (const PageItem *b : std::as_const(boxes)) {
+            if (qAbs(b->rect.right() - cell.left()) > 8 || qAbs(b->rect.top() - cell.top()) > 15)
+                continue;
+            if (!fixedTextsIn(b->rect).isEmpty())
+                return true;
+            if (labelLeftOf(b->rect, depth + 1))
+                return true;
+        }
+        return false;
+    };
+    QStringList found;
+    QList<QRectF> checked;
+    for (const PageItem &item : page.items) {
+        if (!item.value || item.name.startsWith(QLatin1String("ROW_")) || item.kind == ControlKind::Line || item.kind == ControlKind::Box)
+            continue;
+        const QPointF at = item.rect.topLeft() + QPointF(1, 1);
+        const PageItem *box = smallestBox(at);
+        if (!box)
+            continue;
+        const QRectF cell = cellOf(at, box);
+        if (checked.contains(cell))
+            continue;
+        checked << cell;
+        const QList<const PageItem *> in = fixedTextsIn(cell);
+        QString number;
+        bool captioned = false;
+        for (const PageItem *t : in) {
+            const QString n = boxNumberOf(t->text);
+            if (!n.isEmpty() && number.isEmpty()) {
+                number = n;
+                captioned = captioned || t->text.trimmed().size() > n.size() + 1;
+            } else {
+                captioned = true;
+            }
+        }
+        captioned = captioned || labelLeftOf(cell, 0);
+        if (number.isEmpty() || !captioned)
+            found << QStringLiteral("the box of %1 at %2,%3 has %4")
+                         .arg(item.name)
+                         .arg(item.rect.x(), 0, 'f', 0)
+                         .arg(item.rect.y(), 0, 'f', 0)
+                         .arg(number.isEmpty() ? (captioned ? QStringLiteral("no number") : QStringLiteral("neither number nor caption"))
+                                               : QStringLiteral("no caption"));
+    }
+    return found;
+}
+
+} // namespace
+
+// A plain form, filled with the longest values its boxes take, prints
+// clean: no text on another, no rule or option mark across a text, and every
+// box that holds a value shows its number and caption; the forms that have an
+// entry window print the number of every box the window numbers.
+TEST_F(PlainFormsTest, TheVat7FormsOfTemplate17PrintCleanWithEveryBoxNumberedAndCaptioned)
+{
+    const QList<PlainForm> forms = everyPlainForm();
+    for (const PlainForm &form : forms) {
+        if (!form.name.endsWith(QLatin1String("of template 17")) || form.name.startsWith(QLatin1String("VAT-7D")))
+            continue;
+        SCOPED_TRACE(form.name.toStdString());
+        const QList<Sheet> sheets = render(form.print, form.kind);
+        ASSERT_FALSE(sheets.isEmpty());
+        QStringList problems;
+        QStringList printedTexts;
+        for (qsizetype p = 0; p < sheets.size(); ++p) {
+            for (const QString &problem : overprints(sheets[p]))
+                problems << QStringLiteral("page %1: %2").arg(p + 1).arg(problem);
+            for (const QString &problem : boxesWithoutNumberOrCaption(sheets[p].laid))
+                problems << QStringLiteral("page %1: %2").arg(p + 1).arg(problem);
+            for (const PageItem &item : sheets[p].laid.items)
+                if (item.kind == ControlKind::Text && !item.value)
+                    printedTexts << item.text.trimmed();
+        }
+        if (form.entry) {
+            for (const auto &page : form.entry->pages)
+                for (const auto &row : page)
+                    for (const auto &box : row.boxes) {
+                        QString number = boxNumberOf(box.caption);
+                        if (number.isEmpty() && box.control == kesta4::vat7::BoxControl::Check)
+                            number = boxNumberOf(box.choices.value(0));
+                        if (number.isEmpty())
+                            continue;
+                        const bool numbered = std::any_of(printedTexts.cbegin(), printedTexts.cend(),
+                                                          [&](const QString &t) { return boxNumberOf(t) == number; });
+                        if (!numbered)
+                            problems << QStringLiteral("box %1 (\"%2\") is not numbered").arg(number, box.caption);
+                    }
+        }
+        EXPECT_TRUE(problems.isEmpty()) << problems.size() << " faults:\n" << problems.mid(0, 80).join(QLatin1Char('\n')).toStdString();
+    }
+    kesta4::vat7::returnInHand().clearValues();
+}
+
+// The second process of the test below: every plain form as a PDF in the folder
+// that ZQ_PLAIN_FORMS_OUT names, under the fonts that process sees.
+TEST_F(PlainFormsTest, WritesEveryPlainFormForAnotherProcess)
+{
+    const QString out = qEnvironmentVariable("ZQ_PLAIN_FORMS_OUT");
+    if (out.isEmpty())
+        GTEST_SKIP() << "run by EveryPlainFormPrintsAlikeWhicheverFontsTheMachinePrefers";
+    int written = 0;
+    for (const PlainForm &form : everyPlainForm()) {
+        QString error;
+        const QString file = QDir(out).filePath(QStringLiteral("%1.pdf").arg(++written, 2, 10, QLatin1Char('0')));
+        ASSERT_TRUE(writePdf(kesta4::declarationPages(form.print, form.kind), file, form.name, &error)) << error.toStdString();
+    }
+    kesta4::vat7::returnInHand().clearValues();
+}
+
+// A print does not change with what else a machine has installed: under a font
+// configuration that sends the forms' families, and the program's own faces, to
+// other installed faces and hints them in full, every plain form prints its
+// words in the same places as under the machine's own.
+TEST_F(PlainFormsTest, EveryPlainFormPrintsAlikeWhicheverFontsTheMachinePrefers)
+{
+    QString rules;
+    const struct {
+        const char *to;
+        QStringList from;
+    } aliases[] = {
+        {"DejaVu Sans", {"Arial", "Helvetica", "Liberation Sans", "sans-serif"}},
+        {"DejaVu Sans Mono", {"Courier", "Courier New", "Liberation Mono", "monospace"}},
+        {"DejaVu Serif", {"Times New Roman", "Liberation Serif", "serif"}},
+    };
+    for (const auto &alias : aliases)
+        for (const QString &family : alias.from)
+            rules += QStringLiteral("  <match target=\"pattern\"><test name=\"family\"><string>%1</string></test>"
+                                    "<edit name=\"family\" mode=\"assign\" binding=\"strong\"><string>%2</string></edit></match>\n")
+                         .arg(family, QLatin1String(alias.to));
+    const QString config = path(QStringLiteral("fonts.conf"));
+    put(config, QStringLiteral("<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n<fontconfig>\n"
+                               "  <include ignore_missing=\"yes\">/etc/fonts/fonts.conf</include>\n%1"
+                               "  <match target=\"font\"><edit name=\"hinting\" mode=\"assign\"><bool>true</bool></edit>"
+                               "<edit name=\"hintstyle\" mode=\"assign\"><const>hintfull</const></edit></match>\n"
+                               "</fontconfig>\n")
+                    .arg(rules)
+                    .toUtf8());
+
+    const auto writeForms = [&](const QString &folder, const QString &fontConfig) {
+        QDir().mkpath(folder);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "GTEST_FILTER", "GTEST_OUTPUT", "FONTCONFIG_FILE"})
+            env.remove(QLatin1String(name));
+        if (!fontConfig.isEmpty())
+            env.insert(QStringLiteral("FONTCONFIG_FILE"), fontConfig);
+        env.insert(QStringLiteral("ZQ_PLAIN_FORMS_OUT"), folder);
+        QProcess child;
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=PlainFormsTest.WritesEveryPlainFormForAnotherProcess")});
+        const bool finished = child.waitForFinished(300000);
+        const QByteArray output = child.readAll();
+        EXPECT_TRUE(finished && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0) << output.toStdString();
+        return QDir(folder).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
+    };
+    const QString own = path(QStringLiteral("own")), other = path(QStringLiteral("other"));
+    const QStringList files = writeForms(own, {});
+    ASSERT_GT(files.size(), 20);
+    ASSERT_EQ(writeForms(other, config), files);
+
+    for (const QString &file : files) {
+        SCOPED_TRACE(file.toStdString());
+        const QList<PdfPage> a = testsupport::readPdf(QDir(own).filePath(file));
+        const QList<PdfPage> b = testsupport::readPdf(QDir(other).filePath(file));
+        ASSERT_EQ(a.size(), b.size());
+        int differences = 0;
+        for (qsizetype p = 0; p < a.size(); ++p) {
+            ASSERT_EQ(a[p].words.size(), b[p].words.size()) << "page " << p + 1;
+            for (qsizetype i = 0; i < a[p].words.size() && differences < 5; ++i) {
+                const PdfWord &x = a[p].words[i], &y = b[p].words[i];
+                const bool same = x.text == y.text && qAbs(x.xMin - y.xMin) < 0.01 && qAbs(x.xMax - y.xMax) < 0.01 &&
+                                  qAbs(x.yMin - y.yMin) < 0.01 && qAbs(x.yMax - y.yMax) < 0.01;
+                if (!same)
+                    ++differences;
+                EXPECT_TRUE(same) << "page " << p + 1 << ": \"" << x.text.toStdString() << "\" " << x.xMin << "," << x.yMin << "-"
+                                  << x.xMax << " against \"" << y.text.toStdString() << "\" " << y.xMin << "," << y.yMin << "-" << y.xMax;
+            }
+        }
+    }
 }
