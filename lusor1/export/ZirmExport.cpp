@@ -339,7 +339,7 @@ ZirmExportWindow::ZirmExportWindow(Database &db, qint64 transaction, qint64 sour
 
 void ZirmExportWindow::chooseFile()
 {
-    QString name = platform::ui::saveFileName(QStringLiteral("Zapisz jako ..."), m_file->text(), QStringLiteral("Pliki wymiany|*.dbf"));
+    QString name = platform::ui::saveFileName(QStringLiteral("Zapisz jako ..."), m_file->text(), QStringLiteral("Pliki wymiany (*.dbf)"));
     if (!name.isEmpty()) {
         if (!name.toUpper().contains(QLatin1String(".DBF"))) {
             while (name.endsWith(QLatin1Char(' ')))
