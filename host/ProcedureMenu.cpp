@@ -2,6 +2,7 @@
 
 #include "kesta4/common/Exports.h"
 #include "lusor1/common/Exports.h"
+#include "lusor1/common/LibraryFrame.h"
 #include "lusor1/common/Placeholders.h"
 #include "lusor1/import/ImportHub.h"
 #include "product/vessa/Vessa.h"
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -58,25 +60,6 @@ Entries withArguments(Entries entries, const QStringList &arguments)
     return entries;
 }
 
-// The savers and loaders of the VAT-7 family, one pair per stored layout.
-Entries storageEntries()
-{
-    const struct {
-        const char *suffix;
-        const char *versions;
-    } layouts[] = {{"", "VAT-7(6) i VAT-7(7)"}, {"_12", "VAT-7(8)"}, {"_13", "VAT-7(9)"},
-                   {"_14", "VAT-7(10)"}, {"_15", "VAT-7(11) i VAT-7(12)"}, {"_17", "VAT-7(13)"}};
-    Entries entries;
-    for (const auto &layout : layouts)
-        entries.append({QStringLiteral("ZAPISZ_VAT7") + QLatin1String(layout.suffix),
-                        QStringLiteral("Zapis deklaracji ") + QString::fromUtf8(layout.versions),
-                        {QStringLiteral("%okres"), QStringLiteral("VAT-7")}});
-    for (const auto &layout : layouts)
-        entries.append({QStringLiteral("WCZYTAJ_VAT7") + QLatin1String(layout.suffix),
-                        QStringLiteral("Odczyt deklaracji ") + QString::fromUtf8(layout.versions)});
-    return entries;
-}
-
 QList<MenuGroup> buildGroups()
 {
     Entries placeholders;
@@ -88,7 +71,7 @@ QList<MenuGroup> buildGroups()
          {{"LADUJ_PLIK_TXT", "Import transakcji"},
           {"IMPORT_DOK", "Import dokumentów", {"0"}},
           {"IMPORT_TEKST", "Import pliku wymiany", {"%plik"}},
-          {"BRW_IMPNAGDOK", "Dekretacja dokumentów z bufora importu"},
+          {"BRW_IMPNAGDOK", "Dekretacja dokumentów z bufora importu", {"%bufor"}},
           {"SZYBKI_IMPORT", "Dekretacja dokumentów – generacja dekretów"},
           {"WYKONAJ_IMPORT", "Przeniesienie transakcji do księgi", {"%transakcja", "%data", "%nazwa", "%kontekst"}},
           {"ZRODLADANYCH_BRW", "Źródła danych", {"0"}},
@@ -113,7 +96,6 @@ QList<MenuGroup> buildGroups()
           {"LOGIMPORTUTXT", "Informacje/błędy w procesie importu", {"import_txt_kontrah"}}}},
         {"lusor1", "Schematy księgowań",
          {{"BRW_SCHEMATYKSIEGOWANIA", "Schematy księgowania"},
-          {"UPD_SCHEMATKSIEGOWANIA", "Schemat księgowania"},
           {"WYKONANEAKTUALIZACJE", "Ostatnia aktualizacja struktur importowych", {"0"}},
           {"METALUSOR", "Metadefinicje"},
           {"METAZMIENNE", "Definicje zmiennych"},
@@ -149,8 +131,6 @@ QList<MenuGroup> buildGroups()
           {"PRN_DIAGNOSTYKA", "Raport z diagnostyki poprawności dokumentów"}}},
         {"lusor1", "Ustawienia",
          {{"PARAMGLOFIRMY", "Ustawienia konfiguracyjne firmy"}}},
-        {"lusor1", "Funkcje pomocnicze",
-         {{"CLOSESQL", "Zamknięcie wyniku zapytania"}}},
         {"lusor1", kPlaceholderMenuTitle, placeholders},
         {"kesta4", "Deklaracje",
          {{"DEKLARACJE_BROWSER", "Rejestr deklaracji VAT-7", {"VAT-7", "0"}},
@@ -171,18 +151,12 @@ QList<MenuGroup> buildGroups()
                  {"DANE_POCZ_VAT_7", "Dane początkowe deklaracji VAT-7"},
                  {"OBLICZ_KWOTE_ZWROTU", "Wyliczanie sumy zapłat", {"%okres"}}}
              + withArguments(perTemplate(kVat7Versions, "VAT_7_%1", "Deklaracja VAT-7(%1)", 17, "VAT_7"), {"%okres", "VAT-7", "0"})},
-        {"kesta4", "Obliczenie, zapis i odczyt VAT-7",
-         Entries{{"OBLICZ_VAT7", "Obliczenie deklaracji VAT-7(6) i VAT-7(7)", {"%okres"}}}
-             + withArguments(perTemplate(kVat7Versions, "OBLICZ_VAT7_%1", "Obliczenie deklaracji VAT-7(%1)", 17, QString(), 12), {"%okres"})
-             + withArguments(perTemplate(kVat7Versions, "OBLICZ_VAT7K_%1", "Obliczenie deklaracji kwartalnej do wzoru VAT-7(%1)", 17, QString(), 11), {"%okres"})
-             + storageEntries()},
         {"kesta4", "Wydruki VAT-7",
          Entries{{"PRN_PROBNY_DEKLARACJI", "Wydruk próbny deklaracji", {"VAT-7"}}, {"PRN_PROBNY_ZALACZNIKA", "Wydruk próbny załącznika"}}
              + withArguments(perTemplate(kVat7Versions, "PRN_VAT7_%1", "Wydruk VAT-7(%1)", 17, "PRN_VAT7"), {"VAT-7"})
              + withArguments(perTemplate(kVat7Versions, "PRN_VAT7_NADRUK_%1", "Nadruk VAT-7(%1)", 16, "PRN_VAT7_NADRUK"), {"VAT-7"})},
         {"kesta4", "VAT-7D",
-         withArguments(perTemplate(kVat7dVersions, "VAT_7D_%1", "Deklaracja VAT-7D(%1)"), {"%okres", "0"})
-             + Entries{{"DEKLARACJA_ZALICZKA", "Zaliczki na podatek", {"VAT-7D", "%okres"}}}
+         Entries{{"PARAM_VAT7", "Deklaracja VAT-7D", {"VAT-7D", "0"}}, {"DEKLARACJA_ZALICZKA", "Zaliczki na podatek", {"VAT-7D", "%okres"}}}
              + perTemplate(kVat7dVersions, "PRN_VAT7D_%1", "Wydruk VAT-7D(%1)")
              + perTemplate(kVat7dVersions, "PRN_VAT7D_NADRUK_%1", "Nadruk VAT-7D(%1)", 16)},
         {"kesta4", "VAT-UE i VAT-UEK",
@@ -192,17 +166,6 @@ QList<MenuGroup> buildGroups()
           {"VAT_UE_42", "VAT-UE(2)", {"%okres", "0"}},
           {"VAT_UE_ABC_42", "Załączniki VAT-UE(2)", {"A", "1"}},
           {"VAT_UEK_42", "VAT-UEK(2)", {"%okres", "0"}},
-          {"USTAL_LICZBE_DEKLARACJI_VATUE", "Liczba formularzy VAT-UEK"},
-          {"OBLICZ_VATUE_41", "Obliczenie VAT-UE(1) z rejestru VAT", {"%okres"}},
-          {"OBLICZ_VATUE_42", "Obliczenie VAT-UE(2) z rejestru VAT", {"%okres", "1"}},
-          {"ZAPISZ_VATUE_41", "Zapis deklaracji VAT-UE(1)", {"%okres"}},
-          {"ZAPISZ_VATUEK_41", "Zapis deklaracji VAT-UEK(1)", {"%okres"}},
-          {"ZAPISZ_VATUE_42", "Zapis deklaracji VAT-UE(2)", {"%okres"}},
-          {"ZAPISZ_VATUEK_42", "Zapis deklaracji VAT-UEK(2)", {"%okres"}},
-          {"WCZYTAJ_VATUE_41", "Odczyt deklaracji VAT-UE(1)"},
-          {"WCZYTAJ_VATUEK_41", "Odczyt deklaracji VAT-UEK(1)"},
-          {"WCZYTAJ_VATUE_42", "Odczyt deklaracji VAT-UE(2)"},
-          {"WCZYTAJ_VATUEK_42", "Odczyt deklaracji VAT-UEK(2)"},
           {"PRN_VATUE_41", "Wydruk VAT-UE(1)"},
           {"PRN_VATUE_NADRUK_41", "Nadruk VAT-UE(1)"},
           {"PRN_VATUE_A_B_41", "Wydruk załączników VAT-UE(1)", {"A", "1"}},
@@ -351,7 +314,54 @@ bool pickSchema(QHash<QString, QString> *values)
     return true;
 }
 
+// The data source whose buffered documents the user posts next: among those
+// with documents waiting in the import buffer. It becomes the current source.
+bool pickBufferSource()
+{
+    platform::sql::Database *db = platform::sql::Database::current();
+    if (!db)
+        return false;
+    QList<qint64> ids;
+    QList<QStringList> rows;
+    try {
+        // Counted as the buffer browser's "Wszystkie typy dokumentów" counts them.
+        const auto sources = db->select(QStringLiteral("SELECT Z.ID_QJ_ZRDANYCH, Z.NAZWA, COUNT(*) FROM QJ_ZRDANYCH Z "
+                                                       "JOIN IMP_TRANSAKCJA T ON T.ID_QJ_ZRDANYCH = Z.ID_QJ_ZRDANYCH AND T.ZAIMPORTOWANY = 0 "
+                                                       "JOIN IMP_NAG_DOK A ON A.ID_TRANSAKCJI = T.ID_TRANSAKCJI AND A.TYP_DOKUMENTU <> '' "
+                                                       "WHERE Z.ID_FIRMY = ? GROUP BY Z.ID_QJ_ZRDANYCH, Z.NAZWA ORDER BY Z.NAZWA, Z.ID_QJ_ZRDANYCH"),
+                                        {vessa::DANE_ID_FIRMY});
+        for (const auto &row : sources.rows) {
+            ids << row[0].toLongLong();
+            rows << QStringList{row[1].toString().trimmed(), row[2].toString()};
+        }
+    } catch (const platform::sql::SqlError &e) {
+        platform::ui::warning(e.text());
+        return false;
+    }
+    if (ids.isEmpty()) {
+        platform::ui::information(QStringLiteral("W buforze importu nie ma dokumentów do zadekretowania.|"
+                                                 "Dokumenty trafiają do bufora w oknie „Import dokumentów” (tryb podstawowy)."));
+        return false;
+    }
+    const int index = picker()(QStringLiteral("Wybór źródła danych"), {QStringLiteral("Źródło danych"), QStringLiteral("Dokumenty w buforze")}, rows);
+    if (index < 0 || index >= ids.size())
+        return false;
+    lusor1::GLO_ID_ZRODLA = int(ids[index]);
+    return true;
+}
+
 } // namespace
+
+bool worksOnAWindowsData(const QString &procedure)
+{
+    // The computations, savers and loaders of a return, the count of its forms and
+    // the VAT-7D forms act on the return in hand; the schema's form on the schema
+    // its list passes; CLOSESQL closes a query a window opened.
+    static const QRegularExpression names(QStringLiteral("^((OBLICZ|ZAPISZ|WCZYTAJ)_VAT.*|VAT_7D_1[4-7]|USTAL_LICZBE_DEKLARACJI_VATUE|"
+                                                         "UPD_SCHEMATKSIEGOWANIA|CLOSESQL)$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    return names.match(procedure).hasMatch();
+}
 
 const QList<MenuGroup> &menuGroups()
 {
@@ -395,6 +405,8 @@ bool menuArguments(const MenuEntry &entry, QStringList *values)
         return false;
     if (uses("%procedura") && !pickSchema(&picked))
         return false;
+    if (uses("%bufor") && !pickBufferSource())
+        return false;
     if (uses("%katalog")) {
         const QString folder = platform::ui::directoryName(entry.title);
         if (folder.isEmpty())
@@ -433,7 +445,7 @@ QString openByName(const QString &name, platform::ui::ErrorClass &errors)
 QString openMenuEntry(const MenuEntry &entry, platform::ui::ErrorClass &errors)
 {
     const platform::runtime::ExportedProcedure *procedure = findExport(entry.procedure);
-    if (!procedure || procedure->parameters.isEmpty() || entry.arguments.isEmpty())
+    if (!procedure || entry.arguments.isEmpty())
         return openProcedure(entry.procedure, errors);
     QStringList arguments;
     if (!menuArguments(entry, &arguments))

@@ -18,7 +18,8 @@ namespace host {
 // current period; "%transakcja", "%nazwa", "%data", "%kontekst", "%zrodlo" from the
 // import transaction the user picks; "%procedura", "%schemat", "%tytul" from
 // the posting schema the user picks; "%katalog", "%plik", "%plik_zapisu" from
-// a folder or file dialog.
+// a folder or file dialog; "%bufor" takes no place: it makes the source the
+// user picks among those with buffered documents the current one.
 struct MenuEntry {
     QString procedure;
     QString title;
@@ -36,6 +37,9 @@ struct MenuGroup {
 inline const QString kPlaceholderMenuTitle = QStringLiteral("Procedury nieopracowane (tylko komunikat)");
 
 const QList<MenuGroup> &menuGroups();
+// Procedures that work on what a window holds (the return in hand, the record
+// a list passes to its form): they have no menu entry; "--call" opens them.
+bool worksOnAWindowsData(const QString &procedure);
 QStringList allMenuProcedures();
 // The menu title of a procedure; its name when the menus do not list it.
 QString menuTitle(const QString &procedure);

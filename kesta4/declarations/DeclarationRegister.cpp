@@ -6,6 +6,7 @@
 #include "kesta4/common/QueryService.h"
 #include "kesta4/vat7/DeclarationStorage.h"
 #include "kesta4/vat7/FormTemplates.h"
+#include "kesta4/vat7/ParametersWindow.h"
 #include "kesta4/vat7/ReturnInHand.h"
 #include "kesta4/vatue/VatUeCounts.h"
 #include "product/morlen/DeclarationPrintParameters.h"
@@ -389,14 +390,13 @@ bool DeclarationRegister::lock(qint64 id)
     });
 }
 
-qint64 DeclarationRegister::add(int period)
+qint64 DeclarationRegister::add(int period, bool quarters)
 {
     vat7::ReturnInHand &hand = vat7::returnInHand();
     hand.GLO_ID_DEKLARACJE_NAG = 0;
-    const platform::runtime::ExportedProcedure *parameters = available(QStringLiteral("PARAM_VAT7"));
-    if (!parameters)
+    if (!available(QStringLiteral("PARAM_VAT7")))
         return 0;
-    parameters->call({familyText(m_family), QString::number(period)});
+    vat7::PARAM_VAT7(familyText(m_family), QString::number(period), quarters);
     return hand.GLO_ID_DEKLARACJE_NAG;
 }
 

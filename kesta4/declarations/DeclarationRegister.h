@@ -88,8 +88,9 @@ public:
     bool moveUp(qint64 id);
     bool moveDown(qint64 id);
     bool lock(qint64 id);
-    // "Dodaj": the id of the declaration stored, 0 when none was.
-    qint64 add(int period);
+    // "Dodaj": the id of the declaration stored, 0 when none was; a list in
+    // quarters proposes a quarterly return.
+    qint64 add(int period, bool quarters = false);
     // "Deklaracja": loads the declaration and opens its template's window.
     void open(qint64 id, int period);
     // "Drukuj": loads the declaration, asks for the print settings and prints

@@ -275,7 +275,7 @@ void DeclarationsBrowser::request(int request)
     const qint64 id = currentId();
     switch (request) {
     case ui::InsertRequest:
-        if (const qint64 added = m_logic.add(currentPeriod().id))
+        if (const qint64 added = m_logic.add(currentPeriod().id, quarters()))
             refresh(added);
         break;
     case ui::ChangeRequest:

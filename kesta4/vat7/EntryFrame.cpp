@@ -429,6 +429,15 @@ void DeclarationEntry::refresh()
 SaveResult DeclarationEntry::save()
 {
     SaveResult result;
+    // A return stored without its month or quarter and year belongs to no period.
+    if (m_def.periodBoxes && (m_hand.text(QStringLiteral("4")).trimmed().isEmpty() || m_hand.text(QStringLiteral("5")).trimmed().isEmpty())) {
+        result = {SaveOutcome::Refused, QStringLiteral("Deklaracja nie ma okresu: %1 i rok (pola 4 i 5) są puste.|"
+                                                       "Okres wpisuje „Odśwież”; deklarację za wybrany okres zakłada się w oknie „%2”.")
+                                            .arg(quarterly() ? QStringLiteral("kwartał") : QStringLiteral("miesiąc"),
+                                                 QStringLiteral("Deklaracja VAT-7, VAT-7D, VAT-7K"))};
+        showSaveResult(result);
+        return result;
+    }
     if (m_def.save) {
         lent([&](const EntryCall &call) { result = m_def.save(call); });
     } else {
@@ -1180,7 +1189,13 @@ platform::ui::RecordForm::SaveResult DeclarationEntryWindow::save()
 void DeclarationEntryWindow::done(int result)
 {
     if (m_logic.definition().askOnClose && !m_logic.saved() && !m_closing) {
-        const int answer = ui::question(QStringLiteral("Czy chcesz zapisać deklarację?"), QStringLiteral("&Zapisz|&Anuluj"), 1);
+        ui::MessageRequest question{ui::MessageKind::Question, ui::kCaptionQuestion, QStringLiteral("Czy chcesz zapisać deklarację?"),
+                                    ui::splitButtons(QStringLiteral("&Zapisz|&Anuluj")), 1};
+        // "Anuluj" drops the edits; Esc only goes back to them.
+        question.escapeChoosesNone = true;
+        const int answer = ui::Dialogs::instance().message(question);
+        if (answer == 0)
+            return;
         if (answer == 1) {
             // The window closes through the save, and only when it succeeded.
             saveClicked();

@@ -89,15 +89,15 @@ QString storedVatUePeriodRefusal(const QString &month, const QString &quarter, c
         .arg(month.trimmed(), quarter.trimmed(), y);
 }
 
-DeclarationParameters::DeclarationParameters(Database &db, QString family, int period)
+DeclarationParameters::DeclarationParameters(Database &db, QString family, int period, std::optional<bool> quarterly)
     : m_db(db), m_family(std::move(family).trimmed()), m_passedPeriod(period)
 {
     m_year = yearOfPeriod(period);
     const ReturnInHand &hand = returnInHand();
     if (isVatUe()) {
         m_kind = kVatUeKind;
-        m_monthly = option(193) == QStringLiteral("miesięczna");
-    } else if (hand.GLO_KWARTALNY) {
+        m_monthly = quarterly ? !*quarterly : option(193) == QStringLiteral("miesięczna");
+    } else if (quarterly.value_or(hand.GLO_KWARTALNY)) {
         m_kind = hand.GLO_MALY_PODATNIK ? kKindVat7K : kKindVat7D;
     } else {
         m_kind = kKindVat7;
@@ -634,7 +634,9 @@ platform::ui::RecordForm::SaveResult ParametersWindow::save()
     return SaveResult::saved();
 }
 
-void PARAM_VAT7(const QString &family, const QString &period)
+void PARAM_VAT7(const QString &family, const QString &period) { PARAM_VAT7(family, period, std::nullopt); }
+
+void PARAM_VAT7(const QString &family, const QString &period, std::optional<bool> quarterly)
 {
     vessa::GLOBALRESPONSE = vessa::RequestCancelled;
     ui::SingleInstance instance(g_openWindow);
@@ -645,7 +647,13 @@ void PARAM_VAT7(const QString &family, const QString &period)
         ormit::MSG_OST(QStringLiteral("Brak połączenia z bazą danych."));
         return;
     }
-    DeclarationParameters logic(*db, family.trimmed().isEmpty() ? kFamilyVat7 : family, period.trimmed().toInt());
+    // A kind of the VAT-7 family ("VAT-7D", "VAT-7K") names the family and the kind proposed.
+    const QString named = family.trimmed();
+    const bool kindNamed = named == kKindVat7D || named == kKindVat7K;
+    DeclarationParameters logic(*db, named.isEmpty() || kindNamed ? kFamilyVat7 : named, period.trimmed().toInt(),
+                                kindNamed ? std::optional<bool>(true) : quarterly);
+    if (kindNamed)
+        logic.setKind(named);
     int response = vessa::RequestCancelled;
     {
         platform::ui::Window::Services services = windowServices();

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QLabel;
@@ -39,8 +40,9 @@ QString storedVatUePeriodRefusal(const QString &month, const QString &quarter, c
 // The window's logic without widgets, over the library's return in hand.
 class DeclarationParameters {
 public:
-    // Family "VAT-7" or "VAT-UE"; the period passed in as a day number.
-    DeclarationParameters(platform::sql::Database &db, QString family, int period);
+    // Family "VAT-7" or "VAT-UE"; the period passed in as a day number. A
+    // return for a quarter or a month is proposed as asked, else as the firm settles.
+    DeclarationParameters(platform::sql::Database &db, QString family, int period, std::optional<bool> quarterly = std::nullopt);
 
     const QString &family() const { return m_family; }
     bool isVatUe() const;
@@ -146,6 +148,10 @@ private:
 };
 
 // Family ("VAT-7", "VAT-UE") and the period as the text of its day number.
+// The family "VAT-7" or "VAT-UE"; a kind of the VAT-7 family ("VAT-7D",
+// "VAT-7K") proposes that kind.
 void PARAM_VAT7(const QString &family, const QString &period);
+// The same, proposing a return for a quarter or for a month (a register's view).
+void PARAM_VAT7(const QString &family, const QString &period, std::optional<bool> quarterly);
 
 } // namespace kesta4::vat7

@@ -62,6 +62,9 @@ DefinitionsExchangeWindow::DefinitionsExchangeWindow(Database &db, bool import, 
     : platform::ui::Window(QStringLiteral("Export_Slownikow"), std::move(services), parent), m_db(db), m_import(import)
 {
     setWindowTitle(import ? QStringLiteral("Import definicji") : QStringLiteral("Eksport definicji"));
+    // The import's window is shaped otherwise than the export's.
+    if (import)
+        setGeometryKey(QStringLiteral("Import_Slownikow"));
     setHelpTopic(QStringLiteral("12_02_eksport_definicji.htm"));
     GLO_HASLO_PLIKU_WYMIANY = platform::files::defaultExchangePassword();
     for (int *flag : kFlags)
@@ -190,7 +193,7 @@ void DefinitionsExchangeWindow::chooseFile()
     platform::ui::FileRequest request;
     if (m_import) {
         request = {platform::ui::FileRequest::Open, QStringLiteral("Wybierz plik wymiany"), fileName().isEmpty() ? documentsFolder() : fileName(),
-                   QStringLiteral("Pliki wymiany (*.exv)|Wszystkie pliki (*.*)")};
+                   QStringLiteral("Pliki wymiany (*.exv)|Wszystkie pliki (*)")};
     } else {
         request = {platform::ui::FileRequest::Save, QStringLiteral("Zapisz plik jako"), fileName(), QStringLiteral("Pliki wymiany (*.exv)")};
     }
@@ -265,16 +268,33 @@ void DefinitionsExchangeWindow::runExport()
         {VatAutomata, 10, [&] { return exchange.exportVatAutomata(file); }},
         {ReportSets, 10, [&] { return exchange.exportReportSets(file); }},
     };
+    // One line per chosen dictionary with the rows it wrote, and how many were written and refused.
+    QStringList lines;
+    int exported = 0;
+    int failed = 0;
     {
         BusyCursor busy;
         for (const auto &step : steps) {
-            if (*kFlags[step.dictionary] == 1)
-                markDone(step.dictionary, step.run());
+            if (*kFlags[step.dictionary] == 1) {
+                const bool done = step.run();
+                markDone(step.dictionary, done);
+                const QString name = QString::fromUtf8(kCaptions[step.dictionary]);
+                if (done) {
+                    ++exported;
+                    lines << QStringLiteral("%1: zapisano %2.").arg(name, countedNoun(exchange.written(), "wiersz", "wiersze", "wierszy"));
+                } else {
+                    ++failed;
+                    lines << QStringLiteral("%1: nie wyeksportowano z powodu błędu.").arg(name);
+                }
+            }
             advance(step.share);
         }
     }
     showWorking(false);
-    platform::ui::information(QStringLiteral("Zakończono eksport słowników."));
+    platform::ui::information(QStringLiteral("Zakończono eksport słowników.|Wyeksportowano %1 do pliku %2, odrzucono %3.|")
+                                  .arg(countedNoun(exported, "słownik", "słowniki", "słowników"), file)
+                                  .arg(failed)
+                              + lines.join(QLatin1Char('|')));
 }
 
 void DefinitionsExchangeWindow::runImport()

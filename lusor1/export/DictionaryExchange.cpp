@@ -45,14 +45,17 @@ QString withoutTrailingBlanks(QString path)
 // One export: the member's tables made anew in the file, the others kept.
 class FileExport {
 public:
-    FileExport(Database &db, const QString &path, const QString &password)
-        : m_db(db), m_writer(withoutTrailingBlanks(path), df::family(), password, ExchangeFileWriter::KeepOtherTables)
+    // Rows are counted into *written, from 0.
+    FileExport(Database &db, const QString &path, const QString &password, int *written)
+        : m_db(db), m_writer(withoutTrailingBlanks(path), df::family(), password, ExchangeFileWriter::KeepOtherTables),
+          m_written(written)
     {
+        *m_written = 0;
     }
 
     void write(const ExchangeLayout &layout, const QString &sql, const QVariantList &values = {})
     {
-        writeTable(m_writer, m_db, layout, sql, values);
+        writeTable(m_writer, m_db, layout, sql, values, [this] { ++*m_written; });
     }
 
     void commit() { m_writer.commit(); }
@@ -60,6 +63,7 @@ public:
 private:
     Database &m_db;
     ExchangeFileWriter m_writer;
+    int *m_written;
 };
 
 template<typename Work>
@@ -139,7 +143,7 @@ DictionaryExchange::DictionaryExchange(Database &db, Target target) : m_db(db), 
 bool DictionaryExchange::exportYear(const QString &path)
 {
     return exporting([&] {
-        FileExport file(m_db, path, m_target.password);
+        FileExport file(m_db, path, m_target.password, &m_written);
         file.write(df::lataObrotowe(),
                    QStringLiteral("SELECT DATA_ZAMKNIECIA, ZAMKNIETY_OKRES, ID_LATA_OBROT, 0, KONIEC_ROKU, POCZATEK_ROKU, "
                                   "ROK_OBROTOWY, ZAMKNIETE_BO, STATUS FROM LATA_OBROTOWE WHERE ID_LATA_OBROT = ?"),
@@ -151,7 +155,7 @@ bool DictionaryExchange::exportYear(const QString &path)
 bool DictionaryExchange::exportChart(const QString &path, bool forTrade)
 {
     return exporting([&] {
-        FileExport file(m_db, path, m_target.password);
+        FileExport file(m_db, path, m_target.password, &m_written);
         file.write(forTrade ? df::kontaSyntetyczne() : df::kontaSyntetyczneTelvo(),
                    QStringLiteral("SELECT CZY_BLOKADA, CZY_DWUSALDOWE, CZY_ROZRACH, CZY_WALUTOWE, CZY_WIELOLETNIE, CZY_ZEROWE_SALDO, "
                                   "0, ID_LATA_OBROT, NR_KONTA_SYN, TYP_KONTA%1 FROM KONTA_SYNT "
@@ -170,7 +174,7 @@ bool DictionaryExchange::exportChart(const QString &path, bool forTrade)
 bool DictionaryExchange::exportDocumentTypes(const QString &path)
 {
     return exporting([&] {
-        FileExport file(m_db, path, m_target.password);
+        FileExport file(m_db, path, m_target.password, &m_written);
         file.write(df::typyDokumentow(),
                    QStringLiteral("SELECT CZY_AKTYWNY, CZY_KOREKTA, CZY_ZLOZONY, 0, ID_TYP_DOK, ID_UZYT, NAZ_TYP_DOK_UZ, SYM_TYP_DOK, "
                                   "SYM_TYP_DOK_UZ, ID_RODZAJE_ROZRACH, DOMYSLNY_OPIS, DOMYSLNY_SLOWNIK FROM TYP_DOK "
@@ -183,7 +187,7 @@ bool DictionaryExchange::exportDocumentTypes(const QString &path)
 bool DictionaryExchange::exportJournals(const QString &path)
 {
     return exporting([&] {
-        FileExport file(m_db, path, m_target.password);
+        FileExport file(m_db, path, m_target.password, &m_written);
         file.write(df::paczka(),
                    QStringLiteral("SELECT 0, CZY_AKTYWNA, DATA, ID_LATA_OBROT, ID_PACZKA, ID_UZYT, KOD_PACZKI, OPIS_PACZKI "
                                   "FROM PACZKA WHERE ID_FIRMY = ? AND ID_LATA_OBROT = ? ORDER BY ID_PACZKA"),
@@ -195,7 +199,7 @@ bool DictionaryExchange::exportJournals(const QString &path)
 bool DictionaryExchange::exportVat(const QString &path)
 {
     return exporting([&] {
-        FileExport file(m_db, path, m_target.password);
+        FileExport file(m_db, path, m_target.password, &m_written);
         file.write(df::vatStawki(), QStringLiteral("SELECT CZY_AKTYWNA, DATA_DO, DATA_OD, ID_STAWKI, NAZWA, OPIS, WARTOSC "
                                                    "FROM VAT_STAWKI ORDER BY ID_STAWKI"));
         file.write(df::vatGrupy(), QStringLiteral("SELECT ID_GRUPY, TYP, ID_STAWKI, NR_POZYCJI, SKROT, OPIS, ID_VAT_GRUPY_NAG "
@@ -207,7 +211,7 @@ bool DictionaryExchange::exportVat(const QString &path)
 bool DictionaryExchange::exportVatAutomata(const QString &path)
 {
     return exporting([&] {
-        FileExport file(m_db, path, m_target.password);
+        FileExport file(m_db, path, m_target.password, &m_written);
         file.write(df::automatyVatNag(),
                    QStringLiteral("SELECT CZY_GLOBALNY, CZY_OPTYMAL, ID_AUT_NAG, ID_FIRMY, ID_UZYT, KONTO, KWOTA, NAZWA, OPIS, "
                                   "CZY_AKTYWNY, TYP, ID_LATA_OBROT FROM VAT_AUT_NAG WHERE ID_FIRMY = ? AND ID_LATA_OBROT = ? "
@@ -226,7 +230,7 @@ bool DictionaryExchange::exportVatAutomata(const QString &path)
 bool DictionaryExchange::exportReportSets(const QString &path)
 {
     return exporting([&] {
-        FileExport file(m_db, path, m_target.password);
+        FileExport file(m_db, path, m_target.password, &m_written);
         file.write(df::zestawPozFormula(),
                    QStringLiteral("SELECT f.ID_ZESTAW_POZ_FORMULA, f.ID_ZESTAW_POZ, f.FORMULA, f.NR_KOLUMNY FROM ZESTAW_POZ_FORMULA f "
                                   "INNER JOIN ZESTAW_POZ p ON f.ID_ZESTAW_POZ = p.ID_ZESTAW_POZ "

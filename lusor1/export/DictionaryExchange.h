@@ -60,12 +60,15 @@ public:
     // Rows inserted and skipped (their name or code exists) by the last import.
     int inserted() const { return m_inserted; }
     int skipped() const { return m_skipped; }
+    // Rows the last export wrote to the file, over all of its tables.
+    int written() const { return m_written; }
 
 private:
     platform::sql::Database &m_db;
     Target m_target;
     int m_inserted = 0;
     int m_skipped = 0;
+    int m_written = 0;
 };
 
 // The exported members (direction 0 exports, 1 imports, any other does

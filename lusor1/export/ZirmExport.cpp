@@ -421,7 +421,7 @@ ZirmExportWindow::ZirmExportWindow(Database &db, qint64 transaction, qint64 sour
 
 void ZirmExportWindow::chooseFile()
 {
-    QString name = platform::ui::saveFileName(QStringLiteral("Zapisz jako ..."), m_file->text(), QStringLiteral("Pliki wymiany|*.dbf"));
+    QString name = platform::ui::saveFileName(QStringLiteral("Zapisz jako ..."), m_file->text(), QStringLiteral("Pliki wymiany (*.dbf)"));
     if (!name.isEmpty()) {
         // The save dialog has asked about an existing file of the name it answered.
         m_replaceAgreed = name;

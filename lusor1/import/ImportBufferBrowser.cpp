@@ -110,7 +110,7 @@ ImportBufferBrowser::ImportBufferBrowser(Services services, QWidget *parent)
     m_list->setSource(QStringLiteral("IMP_NAG_DOK A"), QStringLiteral("A.ID_DOKUMENTU"),
                       {{QStringLiteral("Typ"), QStringLiteral("A.TYP_DOKUMENTU"), 5, QStringLiteral("@s5")},
                        {QStringLiteral("Numer dokumentu"), QStringLiteral("A.NUMER_DOKUMENTU"), 30, QStringLiteral("@s30")},
-                       {QStringLiteral("Data wystawienia"), QStringLiteral("A.DATA_WYSTAWIENIA"), 16, QStringLiteral("@d17")},
+                       {QStringLiteral("Data wystawienia"), QStringLiteral("A.DATA_WYSTAWIENIA"), 16, QStringLiteral("@d6-")},
                        {QStringLiteral("Uwagi"), QStringLiteral("A.UWAGI"), 40, QStringLiteral("@s500")}});
     platform::ui::BrowseMarks marks = browseMarks(kImportBufferBrowser);
     marks.mark = [this](qint64 element) { mark(element); };

@@ -122,7 +122,7 @@ void ImportLogWindow::closeClicked()
 {
     if (m_save->isChecked()) {
         const QString chosen =
-            platform::ui::saveFileName(QStringLiteral("Zapisz log"), t_logFileName, QStringLiteral("plik tekstowy (*.log)|*.log"));
+            platform::ui::saveFileName(QStringLiteral("Zapisz log"), t_logFileName, QStringLiteral("Plik tekstowy (*.log)"));
         if (!chosen.isEmpty())
             t_logFileName = chosen;
         saveTo(importLogFileName(t_logFileName));

@@ -195,7 +195,15 @@ bool ImportWizard::settleQuickPosting()
     for (const WizardSchema &s : std::as_const(m_schemas))
         if (s.id != 0 && s.id == schema)
             GLO_ID_SCHEMATU = schema;
-    if (GLO_NAZWA_TRANSAKCJI.trimmed().isEmpty())
+    // A name another source's import proposed does not name this one's transaction.
+    const QString name = GLO_NAZWA_TRANSAKCJI.trimmed();
+    bool proposedForOther = false;
+    for (const char *kind : {"NW", "XML", "TW", "ND", "PW", "PD", "VW", "TX", "EP"}) {
+        WizardSource other;
+        other.kind = QString::fromLatin1(kind);
+        proposedForOther = proposedForOther || name == layoutFor(other).transactionName;
+    }
+    if (name.isEmpty() || proposedForOther)
         GLO_NAZWA_TRANSAKCJI = layoutFor(current()).transactionName;
     return true;
 }
@@ -289,16 +297,16 @@ SourceLayout ImportWizard::layoutFor(const WizardSource &source)
 WizardFileDialog ImportWizard::fileDialogFor(const QString &kind)
 {
     if (kind == QLatin1String("NW"))
-        return {WizardFileDialog::OpenFile, QStringLiteral("Wybierz plik wymiany"), QStringLiteral("Pliki wymiany (ZQ-NOX)|*.exv|Wszystkie pliki|*.*")};
+        return {WizardFileDialog::OpenFile, QStringLiteral("Wybierz plik wymiany"), QStringLiteral("Pliki wymiany (ZQ-NOX) (*.exv)|Wszystkie pliki (*)")};
     if (kind == QLatin1String("ND"))
         return {WizardFileDialog::Folder, QStringLiteral("Wybierz katalog plików ZQ-Lusor"), {}};
     if (kind == QLatin1String("PW") || kind == QLatin1String("PD"))
-        return {WizardFileDialog::OpenFile, QStringLiteral("Wybierz plik wymiany"), QStringLiteral("Pliki listy płac|zqpeltli.trw|Wszystkie pliki|*.*")};
+        return {WizardFileDialog::OpenFile, QStringLiteral("Wybierz plik wymiany"), QStringLiteral("Pliki listy płac (zqpeltli.trw)|Wszystkie pliki (*)")};
     if (kind == QLatin1String("EP"))
         return {WizardFileDialog::OpenFile, QStringLiteral("Wybierz plik importu"),
-                QStringLiteral("Pliki txt|*.txt|Pliki eksportu|*.exp|Wszystkie pliki|*.*")};
+                QStringLiteral("Pliki txt (*.txt)|Pliki eksportu (*.exp)|Wszystkie pliki (*)")};
     if (kind == QLatin1String("VW"))
-        return {WizardFileDialog::OpenFile, QStringLiteral("Wybierz plik wymiany"), QStringLiteral("Pliki wymiany (ZQ-vASP)|*.exv|Wszystkie pliki|*.*")};
+        return {WizardFileDialog::OpenFile, QStringLiteral("Wybierz plik wymiany"), QStringLiteral("Pliki wymiany (ZQ-vASP) (*.exv)|Wszystkie pliki (*)")};
     if (kind == QLatin1String("TX") || kind == QLatin1String("VX"))
         return {WizardFileDialog::Folder, QStringLiteral("Wybierz katalog plików"), {}};
     return {};
@@ -471,6 +479,9 @@ ImportWizardWindow::ImportWizardWindow(Services services, QWidget *parent)
     : platform::ui::Window(QStringLiteral("Laduj_plik_txt"), std::move(services), parent)
 {
     setWindowTitle(QStringLiteral("Import transakcji"));
+    // The simplified mode's window has its own shape.
+    if (GLO_TRYB_UPROSZCZONY == 1)
+        setGeometryKey(QStringLiteral("Laduj_plik_txt_Uproszczony"));
     auto *layout = new QVBoxLayout(this);
     platform::ui::addHeading(layout, QStringLiteral("Import transakcji"), this);
 
@@ -638,6 +649,13 @@ void ImportWizardWindow::applyLayout()
     resize(width(), sizeHint().height());
 }
 
+void ImportWizardWindow::showEvent(QShowEvent *event)
+{
+    platform::ui::Window::showEvent(event);
+    // The remembered place and width stay; the height is what the source shows.
+    resize(width(), sizeHint().height());
+}
+
 void ImportWizardWindow::sourcePicked(int index)
 {
     m_wizard.pickSource(index);
@@ -679,7 +697,7 @@ void ImportWizardWindow::fileButtonClicked()
 void ImportWizardWindow::contractsButtonClicked()
 {
     const QString chosen = platform::ui::openFileName(QStringLiteral("Wybierz plik wymiany"), m_payroll.contractPostings,
-                                                      QStringLiteral("Pliki umów|zqpeltum.trw|Wszystkie pliki|*.*"));
+                                                      QStringLiteral("Pliki umów (zqpeltum.trw)|Wszystkie pliki (*)"));
     if (chosen.isEmpty())
         return;
     m_payroll.contractPostings = chosen;

@@ -176,6 +176,9 @@ public:
     void executeClicked();
     void cancelClicked();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void applyLayout();
     void fillSchemaList();

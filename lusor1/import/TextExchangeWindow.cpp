@@ -336,7 +336,7 @@ void TextExchangeWindow::exportBrowseClicked()
         return;
     }
     const QString file = platform::ui::saveFileName(QStringLiteral("Zapisz plik jako"), m_exportName->text(),
-                                                    QStringLiteral("Pliki tekstowy (*.txt)"));
+                                                    QStringLiteral("Pliki tekstowe (*.txt)"));
     if (!file.isEmpty())
         m_exportName->setText(withTextExtension(file));
 }
@@ -344,7 +344,7 @@ void TextExchangeWindow::exportBrowseClicked()
 void TextExchangeWindow::importBrowseClicked()
 {
     const QString file = platform::ui::openFileName(QStringLiteral("Wybierz plik wymiany"), m_importName->text(),
-                                                    QStringLiteral("Pliki wymiany (*.txt)|Wszystkie pliki (*.*)"));
+                                                    QStringLiteral("Pliki wymiany (*.txt)|Wszystkie pliki (*)"));
     if (!file.isEmpty())
         m_importName->setText(file);
 }

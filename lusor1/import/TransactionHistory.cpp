@@ -8,6 +8,7 @@
 #include "platform/ui/BrowseList.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorClass.h"
+#include "platform/ui/Picture.h"
 #include "platform/ui/SingleInstance.h"
 #include "platform/ui/SqlGuard.h"
 
@@ -173,7 +174,7 @@ void TransactionHistoryWindow::closeClicked() { closeWith(m_selecting ? ui::Canc
 TransactionHistoryForm::TransactionHistoryForm(qint64 id, Services services, QWidget *parent)
     : ui::Window(QStringLiteral("Up_Transakcja_Info"), std::move(services), parent)
 {
-    setWindowTitle(QStringLiteral("View Record"));
+    setWindowTitle(QStringLiteral("Pozycja historii transakcji"));
     setHelpTopic(QStringLiteral("Up_Transakcja_Info"));
     auto *layout = new QVBoxLayout(this);
     auto *tabs = new QTabWidget(this);
@@ -185,13 +186,18 @@ TransactionHistoryForm::TransactionHistoryForm(qint64 id, Services services, QWi
                                           "WHERE ID_TRANSAKCJA_INFO = ?"),
                            {id});
     });
-    static const char *const labels[] = {"ID TRANSAKCJA INFO:", "ID FIRMY:", "UZYTKOWNIK:", "NAZWA:", "DATA:", "CZAS:", "KONTEKST:"};
+    static const char *const labels[] = {"Identyfikator:", "Firma:", "Użytkownik:", "Nazwa:", "Data:", "Czas:", "Kontekst:"};
     for (int i = 0; i < 7; ++i) {
-        auto *value = new QLineEdit(rows.value(0, i).toString(), general);
+        // The day and the time as the history's list shows them.
+        const QVariant stored = rows.value(0, i);
+        const QString text = i == 4 ? ui::formatByPicture(stored, QStringLiteral("@d6-"))
+                             : i == 5 ? ui::formatByPicture(stored, QStringLiteral("@t1"))
+                                      : stored.toString();
+        auto *value = new QLineEdit(text, general);
         value->setReadOnly(true);
-        form->addRow(QString::fromLatin1(labels[i]), value);
+        form->addRow(QString::fromUtf8(labels[i]), value);
     }
-    tabs->addTab(general, QStringLiteral("General"));
+    tabs->addTab(general, QStringLiteral("Ogólne"));
     layout->addWidget(tabs);
     auto *ok = new QPushButton(QStringLiteral("OK"), this);
     connect(ok, &QPushButton::clicked, this, [this] { closeWith(ui::Completed); });

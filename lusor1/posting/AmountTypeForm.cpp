@@ -73,7 +73,7 @@ AmountTypeForm::AmountTypeForm(AmountTypeEditor &editor, int request, Services s
 {
     setWindowTitle(request == vessa::InsertRecord   ? QStringLiteral("Typy kwot/Dodaj")
                    : request == vessa::ChangeRecord ? QStringLiteral("Typy kwot/Popraw")
-                                                    : QStringLiteral("View Record"));
+                                                    : QStringLiteral("Typy kwot/Podgląd"));
     setViewOnly(editor.viewOnly());
     const AmountTypeRecord &r = editor.record();
     auto *layout = new QVBoxLayout(this);

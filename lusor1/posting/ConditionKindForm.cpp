@@ -112,7 +112,7 @@ ConditionKindForm::ConditionKindForm(ConditionKindEditor &editor, Services servi
     const int request = editor.request();
     setWindowTitle(request == vessa::InsertRecord   ? QStringLiteral("Nowa definicja warunku  (New)")
                    : request == vessa::ChangeRecord ? QStringLiteral("Modyfikacja definicji warunku  (%1)").arg(r.name.trimmed())
-                                                    : QStringLiteral("View Record"));
+                                                    : QStringLiteral("Podgląd definicji warunku  (%1)").arg(r.name.trimmed()));
     setHelpTopic(QStringLiteral("DefWar_Update"));
     setViewOnly(editor.viewOnly());
     auto *layout = new QVBoxLayout(this);

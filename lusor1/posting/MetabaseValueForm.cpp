@@ -46,7 +46,7 @@ MetabaseValueForm::MetabaseValueForm(int request, MetabaseValueRecord &record, S
 {
     setWindowTitle(request == vessa::InsertRecord   ? QStringLiteral("Nowa definicja warunku")
                    : request == vessa::ChangeRecord ? QStringLiteral("Modyfikacja definicji warunku")
-                                                    : QStringLiteral("View Record"));
+                                                    : QStringLiteral("Podgląd definicji warunku"));
     setHelpTopic(QStringLiteral("UpdateQJD_WARUNEK_DEKR"));
     setViewOnly(request == vessa::ViewRecord);
     auto *layout = new QVBoxLayout(this);

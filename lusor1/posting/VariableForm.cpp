@@ -155,7 +155,7 @@ VariableForm::VariableForm(VariableEditor &editor, Services services, QWidget *p
     const VariableRecord &r = editor.record();
     setWindowTitle(editor.request() == vessa::InsertRecord   ? QStringLiteral("Nowa definicja zmiennej  (New)")
                    : editor.request() == vessa::ChangeRecord ? QStringLiteral("Poprawianie definicji zmiennej  (%1)").arg(r.name)
-                                                             : QStringLiteral("View Record"));
+                                                             : QStringLiteral("Podgląd definicji zmiennej  (%1)").arg(r.name));
     setViewOnly(false);
     auto *layout = new QVBoxLayout(this);
     auto *tabs = new QTabWidget(this);

@@ -20,7 +20,7 @@ namespace {
 
 SourceBrowserSetup reportSetup()
 {
-    const QString date = QStringLiteral("@d17");
+    const QString date = QStringLiteral("@d6-");
     SourceBrowserSetup s(CashBankBrowser, QStringLiteral("RapKasBank_Brw"), QStringLiteral("Raporty finansowe"), QString(),
                          QStringLiteral("RAPORT_KAS_BANK A"), QStringLiteral("A.ID_RAP"));
     s.columns = {{QStringLiteral("Numer"), QStringLiteral("A.NUMER"), 20, QStringLiteral("@s30")},

@@ -29,7 +29,7 @@ SourceBrowserSetup financialSetup()
          QStringLiteral("RAPORT")},
         {QStringLiteral("Numer"), QStringLiteral("A.NUMER"), 17, QStringLiteral("@s30")},
         {QStringLiteral("Typ"), QStringLiteral("A.SYGNATURA"), 5, QStringLiteral("@s5")},
-        {QStringLiteral("Data"), QStringLiteral("A.DATA"), 11, QStringLiteral("@d17")},
+        {QStringLiteral("Data"), QStringLiteral("A.DATA"), 11, QStringLiteral("@d6-")},
         {QStringLiteral("Nazwa płatnika"), QStringLiteral("A.PLATNIK"), 25, QStringLiteral("@s71")},
         {QStringLiteral("Wpływ"), sideAmount("w", "KWOTA"), 14, amount, {}, QStringLiteral("WPLYW")},
         {QStringLiteral("Wypływ"), sideAmount("y", "KWOTA"), 14, amount, {}, QStringLiteral("WYPLYW")},

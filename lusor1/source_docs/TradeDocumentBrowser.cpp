@@ -17,7 +17,7 @@ namespace {
 using platform::ui::BrowseColumn;
 
 const QString kAmount = QStringLiteral("@n-15.2");
-const QString kDate = QStringLiteral("@d17");
+const QString kDate = QStringLiteral("@d6-");
 
 SourceBrowserSetup tradeSetup()
 {

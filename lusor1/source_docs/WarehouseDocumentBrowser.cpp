@@ -21,12 +21,12 @@ namespace lusor1 {
 namespace {
 
 const QString kAmount = QStringLiteral("@n-15.2");
-const QString kDate = QStringLiteral("@d17");
+const QString kDate = QStringLiteral("@d6-");
 
 SourceBrowserSetup warehouseSetup()
 {
     using W = WarehouseDocumentBrowser;
-    SourceBrowserSetup s(WarehouseBrowser, QStringLiteral("DokumentMagazynowy_Brw"), QStringLiteral("Dokumenty magazynowy"),
+    SourceBrowserSetup s(WarehouseBrowser, QStringLiteral("DokumentMagazynowy_Brw"), QStringLiteral("Dokumenty magazynowe"),
                          QStringLiteral("Dokumenty magazynowe"), QStringLiteral("DOKUMENT_MAGAZYNOWY A"), QStringLiteral("A.ID_DOK_MAGAZYNOWEGO"));
     s.columns = {
         {QStringLiteral("Numer"), QStringLiteral("A.NUMER"), 15, QStringLiteral("@s30")},

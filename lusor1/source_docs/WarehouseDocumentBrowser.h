@@ -4,7 +4,7 @@
 
 namespace lusor1 {
 
-// The window "Dokumenty magazynowy": warehouse documents marked under browser
+// The window "Dokumenty magazynowe": warehouse documents marked under browser
 // 202, kept to the chosen warehouses.
 class WarehouseDocumentBrowser : public SourceDocumentBrowser {
     Q_OBJECT

@@ -23,13 +23,6 @@ QtDialogs &realDialogs()
     return dialogs;
 }
 
-QString qtFilter(const QString &filter)
-{
-    // "Pliki XML (*.xml)|Wszystkie (*.*)" → Qt's ";;" list.
-    QString result = filter;
-    result.replace(QLatin1Char('|'), QLatin1String(";;"));
-    return result;
-}
 // A message box is as wide as its text, and a short text left the window
 // manager too little room for the caption ("Infor…acja"): the box is made at
 // least as wide as the caption with the title bar's buttons beside it.
@@ -87,6 +80,13 @@ QString emptyFolder()
 
 } // namespace
 
+QString qtNameFilter(const QString &filter)
+{
+    QString result = filter;
+    result.replace(QLatin1Char('|'), QLatin1String(";;"));
+    return result;
+}
+
 bool Dialogs::preview(const PreviewRequest &request) { return showPrintPreview(request); }
 
 Dialogs &Dialogs::instance() { return g_instance ? *g_instance : realDialogs(); }
@@ -131,7 +131,14 @@ int QtDialogs::message(const MessageRequest &request)
         buttons << box.addButton(label, QMessageBox::AcceptRole);
     const int def = qBound(1, request.defaultButton, int(buttons.size()));
     box.setDefaultButton(qobject_cast<QPushButton *>(buttons[def - 1]));
-    box.setEscapeButton(buttons.last());
+    if (request.escapeChoosesNone) {
+        // Qt's box ignores Esc without an escape button: a hidden one answers "none".
+        QPushButton *none = box.addButton(QStringLiteral("Wróć"), QMessageBox::RejectRole);
+        none->hide();
+        box.setEscapeButton(none);
+    } else {
+        box.setEscapeButton(buttons.last());
+    }
     keepCaptionWhole(box);
     box.exec();
     const int index = int(buttons.indexOf(box.clickedButton()));
@@ -163,7 +170,7 @@ QString QtDialogs::file(const FileRequest &request)
         break;
     }
     if (!request.filter.isEmpty() && request.mode != FileRequest::Directory)
-        dialog.setNameFilter(qtFilter(request.filter));
+        dialog.setNameFilter(qtNameFilter(request.filter));
 
     // The path is a folder, a proposed file or a bare name ("*.txt").
     const QString path = request.path.trimmed();

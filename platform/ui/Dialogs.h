@@ -25,6 +25,9 @@ struct MessageRequest {
     QString text;        // "|" starts a new line
     QStringList buttons; // "&Tak", "&Nie"; empty = a single OK
     int defaultButton = 1;
+    // Esc and the close box choose no button (answer 0) rather than the last one:
+    // where every button does something, Esc means going back.
+    bool escapeChoosesNone = false;
 };
 
 struct FileRequest {
@@ -32,7 +35,7 @@ struct FileRequest {
     Mode mode = Open;
     QString caption;
     QString path;   // folder or proposed file
-    QString filter; // "Pliki XML (*.xml)|Wszystkie pliki (*.*)"
+    QString filter; // "Pliki XML (*.xml)|Wszystkie pliki (*.*)": each entry a name with its patterns
 };
 
 // The print preview of captured pages: answers whether the user chose to print.
@@ -71,6 +74,7 @@ public:
 bool showPrintPreview(const PreviewRequest &request); // the real preview window
 
 QString displayText(const QString &text); // "|" → line break
+QString qtNameFilter(const QString &filter); // "A (*.a)|B (*.b)" → Qt's "A (*.a);;B (*.b)"
 QStringList splitButtons(const QString &buttons); // "&Tak|&Nie" → {"&Tak", "&Nie"}
 
 void information(const QString &text);

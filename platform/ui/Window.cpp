@@ -109,7 +109,7 @@ void Window::showEvent(QShowEvent *event)
         if (m_services.errors)
             m_services.errors->setProcedureName(m_procedureName);
         if (m_services.settings)
-            m_services.settings->fetchWindow(m_procedureName, this);
+            m_services.settings->fetchWindow(geometryKey(), this);
         if (m_services.tooltips)
             m_services.tooltips->addWindow(this);
         watchKeys();
@@ -157,7 +157,7 @@ void Window::leave()
         return;
     m_entered = false;
     if (m_services.settings)
-        m_services.settings->updateWindow(m_procedureName, this);
+        m_services.settings->updateWindow(geometryKey(), this);
     if (m_services.tooltips)
         m_services.tooltips->removeWindow(this);
     if (m_services.errors)

@@ -56,6 +56,10 @@ public:
     // F1 opens this topic; the procedure name unless set.
     void setHelpTopic(const QString &topic) { m_helpTopic = topic; }
     const QString &helpTopic() const { return m_helpTopic; }
+    // The window's place and size are kept under this name; the procedure name
+    // unless set, for one procedure that opens windows of different shapes.
+    void setGeometryKey(const QString &key) { m_geometryKey = key; }
+    const QString &geometryKey() const { return m_geometryKey.isEmpty() ? m_procedureName : m_geometryKey; }
 
     // A key of the window and what it does. Keys bound here reach the window
     // before a list takes them (it would start a search); an entry field keeps
@@ -87,6 +91,7 @@ private:
 
     QString m_procedureName;
     QString m_helpTopic;
+    QString m_geometryKey;
     Services m_services;
     bool m_entered = false;
     QHash<QKeyCombination, std::function<void()>> m_keys;

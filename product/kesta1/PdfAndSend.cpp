@@ -31,7 +31,7 @@ bool MAKEPDFANDSEND(const QList<platform::report::Page> &pages, const QString &t
         platform::ui::information(QStringLiteral("Wysyłanie wydruku pocztą elektroniczną nie jest dostępne.|"
                                                  "Wydruk zostanie zapisany w pliku PDF."));
     QString path = platform::ui::saveFileName(QStringLiteral("Zapisz wydruk jako PDF"), proposedName(title),
-                                              QStringLiteral("Pliki PDF (*.pdf)|Wszystkie pliki (*.*)"));
+                                              QStringLiteral("Pliki PDF (*.pdf)|Wszystkie pliki (*)"));
     if (path.isEmpty())
         return false;
     if (QFileInfo(path).suffix().isEmpty())

@@ -6,7 +6,11 @@
 #include "host/SignIn.h"
 #include "host/Translations.h"
 #include "kesta4/common/Exports.h"
+#include "kesta4/vat7/ParametersWindow.h"
 #include "lusor1/common/Exports.h"
+#include "lusor1/common/LibraryFrame.h"
+#include "lusor1/import/ImportBufferBrowser.h"
+#include "platform/ui/BrowseList.h"
 #include "lusor1/common/Placeholders.h"
 #include "product/vessa/Vessa.h"
 #include "server/demo/Demo.h"
@@ -26,6 +30,8 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -35,6 +41,8 @@
 #include <QSqlQuery>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QRegularExpression>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTranslator>
@@ -309,7 +317,10 @@ TEST_F(HostTest, TheMenusShowTitlesAndKeepPlaceholdersApart)
         if (name.endsWith(QLatin1String(":INIT")) || name.endsWith(QLatin1String(":KILL")))
             continue; // the host calls these itself
         if (!inMenus.contains(name))
-            EXPECT_FALSE(host::findExport(name)->parameters.isEmpty()) << name.toStdString() << " has no menu entry";
+            EXPECT_TRUE(!host::findExport(name)->parameters.isEmpty() || host::worksOnAWindowsData(name))
+                << name.toStdString() << " has no menu entry";
+        else
+            EXPECT_FALSE(host::worksOnAWindowsData(name)) << name.toStdString() << " needs a window's data";
     }
 
     useDemoFirm();
@@ -352,6 +363,107 @@ TEST_F(HostTest, TheMenusShowTitlesAndKeepPlaceholdersApart)
 }
 
 namespace {
+// Acts on the first modal window of the kind once it is up (its making may
+// run the event loop before it shows); the watch ends with the returned timer.
+template<typename Window>
+std::unique_ptr<QTimer> whenShown(std::function<void(Window *)> act)
+{
+    auto timer = std::make_unique<QTimer>();
+    timer->setInterval(5);
+    QObject::connect(timer.get(), &QTimer::timeout, [timer = timer.get(), act] {
+        if (auto *window = qobject_cast<Window *>(QApplication::activeModalWidget())) {
+            timer->stop();
+            act(window);
+        }
+    });
+    timer->start();
+    return timer;
+}
+
+const host::MenuEntry &menuEntry(const QString &procedure)
+{
+    for (const host::MenuGroup &group : host::menuGroups())
+        for (const host::MenuEntry &entry : group.entries)
+            if (entry.procedure == procedure)
+                return entry;
+    static const host::MenuEntry none;
+    return none;
+}
+} // namespace
+
+// After sign-in no data source is current: the buffer's entry offers the
+// sources with buffered documents and shows those of the one picked.
+TEST_F(HostTest, TheBufferEntryOffersTheSourcesWithBufferedDocuments)
+{
+    useDemoFirm();
+    lusor1::GLO_ID_ZRODLA = 0;
+    platform::ui::ErrorStatusClass status;
+    platform::ui::ErrorClass errors;
+    errors.init(&status);
+    QList<QStringList> offered;
+    host::setMenuPicker([&offered](const QString &, const QStringList &, const QList<QStringList> &rows) {
+        offered = rows;
+        for (int i = 0; i < rows.size(); ++i)
+            if (rows[i].first() == QStringLiteral("Sprzedaż z pliku"))
+                return i;
+        return -1;
+    });
+    QString count;
+    int listed = -1;
+    const auto watch = whenShown<lusor1::ImportBufferBrowser>([&](lusor1::ImportBufferBrowser *window) {
+        count = window->countField()->text();
+        listed = window->documentList()->model()->rowCount();
+        window->closeClicked();
+    });
+    host::openMenuEntry(menuEntry(QStringLiteral("BRW_IMPNAGDOK")), errors);
+    host::setMenuPicker({});
+    EXPECT_TRUE(dialogs().shown().isEmpty()) << dialogs().shownTexts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(offered, (QList<QStringList>{{QStringLiteral("Sprzedaż z pliku"), QStringLiteral("300")},
+                                           {QStringLiteral("ZQ-NOX"), QStringLiteral("90")}}));
+    EXPECT_EQ(count, QStringLiteral("300"));
+    EXPECT_GT(listed, 0);
+    EXPECT_EQ(lusor1::GLO_ID_ZRODLA,
+              db().scalar(QStringLiteral("SELECT ID_QJ_ZRDANYCH FROM QJ_ZRDANYCH WHERE NAZWA = 'Sprzedaż z pliku'")).toInt());
+
+    // With the buffer empty the entry says so and opens nothing.
+    db().exec(QStringLiteral("UPDATE IMP_TRANSAKCJA SET ZAIMPORTOWANY = 1"));
+    dialogs().expectMessage(QStringLiteral("W buforze importu nie ma dokumentów do zadekretowania."));
+    host::openMenuEntry(menuEntry(QStringLiteral("BRW_IMPNAGDOK")), errors);
+    EXPECT_EQ(dialogs().pendingCount(), 0);
+}
+
+// The VAT-7D entry opens the return's parameters for a quarter, as the VAT-7
+// entry does for a month: nothing is computed before a quarter is named.
+TEST_F(HostTest, TheVat7dEntryAsksForTheQuarter)
+{
+    useDemoFirm();
+    platform::ui::ErrorStatusClass status;
+    platform::ui::ErrorClass errors;
+    errors.init(&status);
+    const host::MenuEntry *vat7d = nullptr;
+    for (const host::MenuGroup &group : host::menuGroups())
+        for (const host::MenuEntry &entry : group.entries)
+            if (entry.title == QLatin1String("Deklaracja VAT-7D"))
+                vat7d = &entry;
+    ASSERT_NE(vat7d, nullptr);
+    QString title;
+    bool quarterly = false;
+    QStringList periods;
+    const auto watch = whenShown<kesta4::vat7::ParametersWindow>([&](kesta4::vat7::ParametersWindow *window) {
+        title = window->windowTitle();
+        const QRadioButton *kind = window->kindButton(QStringLiteral("VAT-7D"));
+        quarterly = kind && kind->isChecked();
+        for (int i = 0; i < window->periodList()->count(); ++i)
+            periods << window->periodList()->item(i)->text();
+        window->reject();
+    });
+    host::openMenuEntry(*vat7d, errors);
+    EXPECT_TRUE(dialogs().shown().isEmpty()) << dialogs().shownTexts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(quarterly) << title.toStdString();
+    EXPECT_EQ(periods.size(), 4) << periods.join(QLatin1Char(',')).toStdString();
+}
+
+namespace {
 // A user who closes whatever opens: the last button of a question, no file,
 // no print; what was shown is kept.
 class ClosingDialogs : public platform::ui::Dialogs {
@@ -366,7 +478,11 @@ public:
         texts << request.caption;
         return {};
     }
-    bool preview(const platform::ui::PreviewRequest &) override { return false; }
+    bool preview(const platform::ui::PreviewRequest &request) override
+    {
+        texts << request.title;
+        return false;
+    }
     QStringList texts;
 };
 
@@ -375,6 +491,7 @@ struct OpenedWindow {
     QString title;
     QSize size;
     QSize minimum;
+    QStringList tabs;
 };
 } // namespace
 
@@ -420,7 +537,11 @@ TEST_F(HostTest, EveryMenuEntryOpensWithoutAnArgumentPromptAndItsWindowsFitTheSc
             return;
         if (!seen.contains(window)) {
             seen.insert(window);
-            opened.append({current, window->windowTitle(), window->size(), window->minimumSizeHint().expandedTo(window->minimumSize())});
+            QStringList tabs;
+            for (const QTabWidget *pages : window->findChildren<QTabWidget *>())
+                for (int i = 0; i < pages->count(); ++i)
+                    tabs << pages->tabText(i);
+            opened.append({current, window->windowTitle(), window->size(), window->minimumSizeHint().expandedTo(window->minimumSize()), tabs});
         }
         if (auto *dialog = qobject_cast<QDialog *>(window))
             dialog->done(QDialog::Rejected);
@@ -428,13 +549,19 @@ TEST_F(HostTest, EveryMenuEntryOpensWithoutAnArgumentPromptAndItsWindowsFitTheSc
             window->close();
     });
     closer.start();
+    // An entry that shows nothing at all (no window, message, file dialog,
+    // preview or pick) leaves the user wondering whether it did anything.
+    QStringList silent;
     for (const host::MenuGroup &group : host::menuGroups()) {
         for (const host::MenuEntry &entry : group.entries) {
             current = group.title + QLatin1Char('/') + entry.title;
             seen.clear();
+            const qsizetype before = opened.size() + closing.texts.size() + picks.size();
             host::openMenuEntry(entry, errors);
             for (int i = 0; i < 20; ++i)
                 QCoreApplication::processEvents();
+            if (opened.size() + closing.texts.size() + picks.size() == before)
+                silent << current + QStringLiteral(" (") + entry.procedure + QLatin1Char(')');
         }
     }
     closer.stop();
@@ -444,10 +571,15 @@ TEST_F(HostTest, EveryMenuEntryOpensWithoutAnArgumentPromptAndItsWindowsFitTheSc
     dialogs().reset();
 
     EXPECT_TRUE(prompted.isEmpty()) << prompted.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(silent.isEmpty()) << silent.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(picks.contains(QStringLiteral("Wybór transakcji")));
     EXPECT_GT(opened.size(), 80);
-    // A title bar and the desktop's panel take some 40 pixels of the 800.
+    // A title bar and the desktop's panel take some 40 pixels of the 800;
+    // titles and tabs are Polish.
+    const QRegularExpression english(QStringLiteral("\\b(View|Record|General|Insert|Change|Delete)\\b"));
     for (const OpenedWindow &w : std::as_const(opened)) {
+        EXPECT_FALSE(english.match(w.title + QLatin1Char(' ') + w.tabs.join(QLatin1Char(' '))).hasMatch())
+            << w.entry.toStdString() << " → " << w.title.toStdString() << " [" << w.tabs.join(QLatin1Char(',')).toStdString() << "]";
         EXPECT_LE(w.minimum.width(), 1280) << w.entry.toStdString() << " → " << w.title.toStdString();
         EXPECT_LE(w.minimum.height(), 760) << w.entry.toStdString() << " → " << w.title.toStdString();
         EXPECT_LE(w.size.width(), 1280) << w.entry.toStdString() << " → " << w.title.toStdString();

@@ -1,5 +1,8 @@
 #include "ScriptedDialogs.h"
 
+#include <QFileDialog>
+#include <QFileSystemModel>
+
 #include <gtest/gtest.h>
 
 namespace testsupport {
@@ -41,6 +44,11 @@ QString ScriptedDialogs::file(const platform::ui::FileRequest &request)
     shown.isFile = true;
     shown.file = request;
     m_shown.append(shown);
+    if (request.mode != platform::ui::FileRequest::Directory) {
+        const QStringList faults = filterFaults(request.filter);
+        EXPECT_TRUE(faults.isEmpty()) << "file dialog \"" << request.caption.toStdString() << "\" filters on "
+                                      << faults.join(QStringLiteral("; ")).toStdString();
+    }
     if (m_expected.isEmpty() || !m_expected.first().isFile) {
         ADD_FAILURE() << "Unexpected file dialog: " << request.caption.toStdString();
         return {};
@@ -73,6 +81,37 @@ void ScriptedDialogs::reset()
 {
     m_expected.clear();
     m_shown.clear();
+}
+
+QList<std::pair<QString, QStringList>> qtFilterEntries(const QString &filter)
+{
+    // Qt's own dialog reads the list and applies each entry's patterns to its model.
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setNameFilter(platform::ui::qtNameFilter(filter));
+    auto *model = dialog.findChild<QFileSystemModel *>();
+    QList<std::pair<QString, QStringList>> entries;
+    for (const QString &entry : dialog.nameFilters()) {
+        dialog.selectNameFilter(entry);
+        entries.append({entry, model ? model->nameFilters() : QStringList()});
+    }
+    return entries;
+}
+
+QStringList filterFaults(const QString &filter)
+{
+    if (filter.isEmpty())
+        return {};
+    QStringList faults;
+    for (const auto &[entry, patterns] : qtFilterEntries(filter)) {
+        const bool named = !patterns.isEmpty() && patterns.join(QLatin1Char(' ')) != entry.trimmed();
+        const bool filePatterns = std::all_of(patterns.begin(), patterns.end(), [](const QString &pattern) {
+            return pattern.contains(QLatin1Char('*')) || pattern.contains(QLatin1Char('.'));
+        });
+        if (!named || !filePatterns)
+            faults << QStringLiteral("„%1” → %2").arg(entry, patterns.join(QLatin1Char(' ')));
+    }
+    return faults;
 }
 
 ScriptedDialogs &dialogs()

@@ -48,6 +48,14 @@ private:
     QList<Shown> m_shown;
 };
 
+// A file dialog's filter list as Qt's own dialog reads it: each entry with the
+// patterns it applies.
+QList<std::pair<QString, QStringList>> qtFilterEntries(const QString &filter);
+// The entries of a file dialog's filter list that Qt reads without a name or
+// without a file pattern of their own ("Pliki wymiany (ZQ-NOX)" filters on a
+// file named ZQ-NOX); each entry as Qt shows it, with the patterns it applies.
+QStringList filterFaults(const QString &filter);
+
 // The instance the tests install for the whole run.
 ScriptedDialogs &dialogs();
 

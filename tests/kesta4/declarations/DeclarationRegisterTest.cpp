@@ -3,11 +3,18 @@
 
 #include "kesta4/common/Exports.h"
 #include "kesta4/declarations/DeclarationRegister.h"
+#include "kesta4/vat7/ParametersWindow.h"
 #include "kesta4/vat7/ReturnInHand.h"
 #include "product/vessa/Vessa.h"
 #include "server/demo/Demo.h"
 
 #include "platform/text/Date.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QTimer>
 
 using namespace kesta4::declarations;
 using platform::text::Date;
@@ -287,6 +294,46 @@ TEST_F(DeclarationRegisterTest, OpeningAndAddingSayWhatIsNotAvailable)
         dialogs().expectMessage(QStringLiteral("(PARAM_VAT7)"));
         EXPECT_EQ(registerOf(Family::Vat7).add(period(2013, 5)), 0);
     }
+}
+
+// "Dodaj" proposes a return for what the list shows: a month's in months, a
+// quarter's in quarters, whatever the firm settles.
+TEST_F(DeclarationRegisterTest, AddingProposesTheKindOfTheListsPeriods)
+{
+    auto &hand = kesta4::vat7::returnInHand();
+    const struct {
+        Family family;
+        bool quarters;
+        bool firmQuarterly;
+        const char *kind;
+        bool monthly;
+        int period; // the row the parameters window selects
+    } cases[] = {
+        {Family::Vat7, true, false, "VAT-7D", false, 1},  {Family::Vat7, false, true, "VAT-7", true, 4},
+        {Family::Vat7, false, false, "VAT-7", true, 4},   {Family::VatUe, true, false, "VAT-UE", false, 1},
+        {Family::VatUe, false, false, "VAT-UE", true, 4},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.family) << " " << c.quarters << " " << c.firmQuarterly);
+        hand.GLO_KWARTALNY = c.firmQuarterly;
+        hand.GLO_MALY_PODATNIK = false;
+        bool checked = false;
+        bool monthly = !c.monthly;
+        int row = -1;
+        QTimer::singleShot(0, [&] {
+            auto *window = qobject_cast<kesta4::vat7::ParametersWindow *>(QApplication::activeModalWidget());
+            ASSERT_NE(window, nullptr);
+            checked = window->kindButton(QString::fromLatin1(c.kind)) && window->kindButton(QString::fromLatin1(c.kind))->isChecked();
+            monthly = c.family == Family::VatUe ? window->monthlyBox()->isChecked() : c.kind == QLatin1String("VAT-7");
+            row = window->periodList()->currentRow();
+            window->reject();
+        });
+        EXPECT_EQ(registerOf(c.family).add(period(2013, 5), c.quarters), 0);
+        EXPECT_TRUE(checked) << c.kind;
+        EXPECT_EQ(monthly, c.monthly);
+        EXPECT_EQ(row, c.period);
+    }
+    hand.GLO_KWARTALNY = false;
 }
 
 } // namespace

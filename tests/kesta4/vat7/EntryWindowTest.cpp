@@ -14,6 +14,7 @@
 #include "server/demo/Demo.h"
 
 #include "platform/text/Date.h"
+#include "platform/ui/Dialogs.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -23,6 +24,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -218,6 +221,36 @@ TEST_F(EntryWindowTest, RefreshSetsThePeriodAndTheTaxpayer)
     }
 }
 
+// Esc at the question before closing goes back to the return, its edits kept:
+// only "Anuluj" drops them.
+TEST_F(EntryWindowTest, EscAtTheQuestionBeforeClosingGoesBack)
+{
+    computeNew(17, may2013);
+    const int before = storedCount();
+    auto logic = entry(17, may2013);
+    DeclarationEntryWindow window(*logic, kesta4::windowServices());
+    type(window.control(QStringLiteral("20")), QStringLiteral("777"));
+    platform::ui::QtDialogs real;
+    platform::ui::Dialogs::setInstance(&real);
+    QString asked;
+    QTimer::singleShot(0, [&asked] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        asked = box->text();
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    window.cancelClicked();
+    platform::ui::Dialogs::setInstance(&dialogs());
+    EXPECT_EQ(asked, QStringLiteral("Czy chcesz zapisać deklarację?"));
+    EXPECT_EQ(window.result(), 0) << "the window stays open";
+    EXPECT_EQ(qobject_cast<QLineEdit *>(window.control(QStringLiteral("20")))->text(), QStringLiteral("777"));
+    EXPECT_EQ(storedCount(), before);
+    dialogs().expectMessage(QStringLiteral("Czy chcesz zapisać deklarację?"), 2);
+    window.cancelClicked();
+    EXPECT_EQ(window.result(), QDialog::Rejected);
+    EXPECT_EQ(storedCount(), before);
+}
+
 // The window closes after a save only when the save succeeded, asks before
 // closing an unsaved return, and a lone Alt does nothing.
 TEST_F(EntryWindowTest, ClosingAsksForANewReturnAndKeepsTheWindowWhenTheSaveFails)
@@ -299,6 +332,9 @@ TEST_F(EntryWindowTest, EachTickStoresItsOwnBox)
         SCOPED_TRACE(c.caption);
         const QString box = QString::fromLatin1(c.box);
         returnInHand().startNew(c.templateId);
+        // The month and year as a new return of the period carries them.
+        returnInHand().setText(QStringLiteral("4"), box4Text(c.templateId, kKindVat7, periodOf(c.year, 5)));
+        returnInHand().setText(QStringLiteral("5"), QString::number(c.year));
         auto logic = entry(c.templateId, periodOf(c.year, 5));
         QStringList ticks;
         {

@@ -264,6 +264,30 @@ TEST_F(Vat7dEntryWindowTest, TheExportedWindowComputesAndAsksBeforeClosing)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM DEKLARACJE_NAG WHERE INFO_2 = 'VAT-7D'")).toInt(), 0);
 }
 
+// A form whose quarter or year is empty belongs to no period: "Zapisz" says so
+// and stores nothing; once "Odśwież" has named the period it saves.
+TEST_F(Vat7dEntryWindowTest, AReturnWithoutItsPeriodIsNotSaved)
+{
+    const auto stored = [this] { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM DEKLARACJE_NAG WHERE INFO_2 = 'VAT-7D'")).toInt(); };
+    for (const char *empty : {"4", "5"}) {
+        SCOPED_TRACE(empty);
+        returnInHand().startNew(17);
+        auto logic = entry(17, june2013);
+        logic->refresh();
+        logic->hand().setText(QString::fromLatin1(empty), QString());
+        dialogs().expectMessage(QStringLiteral("Deklaracja nie ma okresu: kwartał i rok (pola 4 i 5) są puste."));
+        EXPECT_FALSE(logic->save().saved());
+        EXPECT_EQ(stored(), 0);
+    }
+    returnInHand().startNew(17);
+    auto logic = entry(17, june2013);
+    logic->refresh();
+    EXPECT_EQ(logic->hand().text(QStringLiteral("4")).trimmed(), QStringLiteral("02"));
+    EXPECT_EQ(logic->hand().text(QStringLiteral("5")).trimmed(), QStringLiteral("2013"));
+    EXPECT_TRUE(logic->save().saved());
+    EXPECT_EQ(stored(), 1);
+}
+
 // The annex buttons follow their boxes by each template's numbers; VAT-ZD
 // of template 17 gets the quarter and sets boxes 80 and 81.
 TEST_F(Vat7dEntryWindowTest, AnnexButtonsFollowTheirBoxesAndVatZdTakesTheQuarter)

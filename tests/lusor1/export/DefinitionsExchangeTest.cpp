@@ -9,6 +9,8 @@
 #include "lusor1/common/CountTexts.h"
 #include "lusor1/import/ImportGlobals.h"
 #include "product/vessa/Vessa.h"
+
+#include "platform/settings/INIClass.h"
 #include "server/demo/Demo.h"
 
 #include <QCheckBox>
@@ -404,6 +406,51 @@ TEST_F(DefinitionsExchangeTest, WindowOffersTheDictionariesOfTheRecipient)
     dialogs().expectFile(QString());
     exporting.chooseFile();
     EXPECT_EQ(exporting.fileName(), path(QStringLiteral("wybrany.exv")));
+}
+
+// The export ends saying what it wrote: the dictionaries and the rows of each.
+TEST_F(DefinitionsExchangeTest, TheExportEndsWithWhatItWrote)
+{
+    const int firm = vessa::DANE_ID_FIRMY, year = vessa::DANE_LATA_OBROTOWE;
+    const auto rows = [&](const char *sql) { return db().scalar(QString::fromLatin1(sql), {firm, year}).toInt(); };
+    const int chart = rows("SELECT COUNT(*) FROM KONTA_SYNT WHERE ID_FIRMY = ? AND ID_LATA_OBROT = ?")
+                      + rows("SELECT COUNT(*) FROM WARTOSCI_KONT WHERE ID_FIRMY = ? AND ID_LATA_OBROT = ?");
+    const int journals = rows("SELECT COUNT(*) FROM PACZKA WHERE ID_FIRMY = ? AND ID_LATA_OBROT = ?");
+    ASSERT_GT(chart, 0);
+    ASSERT_GT(journals, 0);
+    const QString file = path(QStringLiteral("definicje.exv"));
+    exportThroughWindow(file, 1);
+    const QString told = dialogs().shown().last().message.text;
+    EXPECT_TRUE(told.contains(QStringLiteral("|Wyeksportowano 5 słowników do pliku %1, odrzucono 0.|").arg(file))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("|Plan kont: zapisano %1.").arg(lusor1::countedNoun(chart, "wiersz", "wiersze", "wierszy"))))
+        << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("|Dzienniki: zapisano %1.").arg(lusor1::countedNoun(journals, "wiersz", "wiersze", "wierszy"))))
+        << told.toStdString();
+}
+
+// The import's window keeps its size apart from the export's, although one
+// procedure opens both.
+TEST_F(DefinitionsExchangeTest, ImportAndExportWindowsKeepTheirOwnSizes)
+{
+    platform::settings::INIClass ini;
+    ini.init(path(QStringLiteral("okna.ini")));
+    platform::ui::Window::Services services = lusor1::windowServices();
+    services.settings = &ini;
+    QSize exportSize;
+    {
+        W exporting(db(), false, services);
+        exporting.show();
+        exporting.resize(exporting.width() + 40, exporting.height() + 300);
+        exportSize = exporting.size();
+        exporting.reject();
+    }
+    W importing(db(), true, services);
+    importing.show();
+    EXPECT_NE(importing.size(), exportSize);
+    importing.reject();
+    W again(db(), false, services);
+    again.show();
+    EXPECT_EQ(again.size(), exportSize);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "product/vessa/Vessa.h"
 
 #include "platform/runtime/ExportTable.h"
+#include "platform/settings/INIClass.h"
 #include "platform/text/Date.h"
 
 #include <QComboBox>
@@ -461,4 +462,73 @@ TEST_F(ImportWizardTest, OwnDocumentPickersCountTheirMarks)
         window.show();
         window.grab().save(QDir(shots).filePath(QStringLiteral("import_transakcji_tw.png")));
     }
+}
+
+// The "…" buttons open their file dialog on the source's own files: the first
+// filter, as Qt reads it, shows them and nothing else; the last shows every file.
+TEST_F(ImportWizardTest, EachFileButtonShowsTheSourcesFilesFirst)
+{
+    const struct {
+        const char *kind;
+        bool contracts; // the payroll's second button
+        const char *shown;
+        const char *hidden;
+    } cases[] = {
+        {"NW", false, "demo-wymiana.exv", "demo-wymiana.txt"}, {"VW", false, "majatek.exv", "majatek.dbf"},
+        {"EP", false, "wyciag.txt", "wyciag.pdf"},            {"PW", false, "zqpeltli.trw", "zqpeltum.trw"},
+        {"PD", true, "zqpeltum.trw", "zqpeltli.trw"},
+    };
+    QList<qint64> ids;
+    for (const auto &c : cases)
+        ids << source(c.kind, true, false, QString::fromLatin1(c.kind));
+    lusor1::ImportWizardWindow window(lusor1::windowServices());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind);
+        const qint64 id = ids[&c - cases];
+        int index = -1;
+        for (int i = 0; i < window.wizard().sources().size(); ++i)
+            if (window.wizard().sources()[i].id == id)
+                index = i;
+        ASSERT_GE(index, 0);
+        window.sourcePicked(index);
+        dialogs().reset();
+        dialogs().expectFile(QString());
+        if (c.contracts)
+            window.contractsButtonClicked();
+        else
+            window.fileButtonClicked();
+        ASSERT_EQ(dialogs().shown().size(), 1);
+        const auto entries = testsupport::qtFilterEntries(dialogs().shown().first().file.filter);
+        ASSERT_GE(entries.size(), 2);
+        EXPECT_TRUE(QDir::match(entries.first().second, QString::fromLatin1(c.shown))) << entries.first().first.toStdString();
+        EXPECT_FALSE(QDir::match(entries.first().second, QString::fromLatin1(c.hidden))) << entries.first().first.toStdString();
+        EXPECT_TRUE(QDir::match(entries.last().second, QStringLiteral("README"))) << entries.last().first.toStdString();
+    }
+}
+
+// Each mode of the wizard keeps its own place; the height is always what the
+// source shows, whatever was remembered.
+TEST_F(ImportWizardTest, TheWizardIsAsTallAsItsSourceShowsWhateverWasRemembered)
+{
+    platform::settings::INIClass ini;
+    ini.init(path(QStringLiteral("okna.ini")));
+    for (const char *key : {"Laduj_plik_txt", "Laduj_plik_txt_Uproszczony"}) {
+        for (const char *name : {"XPos", "YPos"})
+            ini.update(QString::fromLatin1(key), QString::fromLatin1(name), QStringLiteral("10"));
+        ini.update(QString::fromLatin1(key), QStringLiteral("Width"), QStringLiteral("900"));
+        ini.update(QString::fromLatin1(key), QStringLiteral("Height"), QStringLiteral("740"));
+    }
+    platform::ui::Window::Services services = lusor1::windowServices();
+    services.settings = &ini;
+    for (int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        lusor1::GLO_TRYB_UPROSZCZONY = mode;
+        lusor1::ImportWizardWindow window(services);
+        window.show();
+        EXPECT_EQ(window.width(), 900);
+        EXPECT_EQ(window.height(), window.sizeHint().height());
+        EXPECT_LT(window.height(), 740);
+        window.cancelClicked();
+    }
+    lusor1::GLO_TRYB_UPROSZCZONY = 0;
 }

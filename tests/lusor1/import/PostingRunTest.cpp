@@ -8,6 +8,7 @@
 #include "lusor1/import/ImportGlobals.h"
 #include "lusor1/import/PostingRun.h"
 #include "lusor1/import/PostingSchemaChoice.h"
+#include "lusor1/import/ImportWizard.h"
 #include "lusor1/import/QuickPosting.h"
 #include "product/vessa/Vessa.h"
 #include "server/demo/PostingRunDemo.h"
@@ -489,6 +490,24 @@ TEST_F(PostingRunTest, QuickPostingFromItsMenuEntryPostsTheMarksMadeBefore)
               2);
     EXPECT_EQ(marks(), 0);
     EXPECT_EQ(vessa::GLOBALRESPONSE, vessa::RequestCompleted);
+}
+
+// From its menu entry quick posting names its transaction after its own
+// source: a name another source's import proposed gives way, a typed one stays.
+TEST_F(PostingRunTest, QuickPostingNamesItsTransactionAfterItsSource)
+{
+    const struct {
+        const char *before;
+        const char *after;
+    } cases[] = {{"", "Import z programu ZQ-NOX dla Windows"},
+                 {"Import z programu ZQ-PELT dla Windows", "Import z programu ZQ-NOX dla Windows"},
+                 {"Import z plików tekstowych", "Import z programu ZQ-NOX dla Windows"},
+                 {"Sprzedaż marca", "Sprzedaż marca"}};
+    for (const auto &c : cases) {
+        lusor1::GLO_NAZWA_TRANSAKCJI = QString::fromUtf8(c.before);
+        ASSERT_TRUE(lusor1::ImportWizard().settleQuickPosting());
+        EXPECT_EQ(lusor1::GLO_NAZWA_TRANSAKCJI, QString::fromUtf8(c.after));
+    }
 }
 
 TEST_F(PostingRunTest, TheSchemaChoiceCreatesTheTransactionOnlyForANamedSchema)

@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <functional>
@@ -440,4 +441,28 @@ TEST_F(SourceBrowsersTest, FinancialRowsShowInflowAndOutflowByDirection)
     window.sortList()->setCurrentIndex(1);
     emit window.sortList()->activated(1);
     EXPECT_EQ(window.documentList()->currentRowNumber(), model->rowCount() - 1);
+}
+
+// Every document list shows its dates as the rest of the program does
+// (DD-MM-YYYY), under a title in proper Polish.
+TEST_F(SourceBrowsersTest, DocumentListsShowDatesDayFirst)
+{
+    const auto firstDate = [](SourceDocumentBrowser &window) {
+        window.open();
+        auto *model = window.documentList()->browseModel();
+        for (int column = 0; column < model->columnCount(); ++column)
+            if (model->headerData(column, Qt::Horizontal).toString() == QLatin1String("Data"))
+                return model->rowCount() > 0 ? model->index(0, column).data().toString() : QStringLiteral("(no rows)");
+        return QStringLiteral("(no column Data)");
+    };
+    TradeDocumentBrowser trade(windowServices());
+    WarehouseDocumentBrowser warehouse(windowServices());
+    FinancialDocumentBrowser financial(windowServices());
+    CashBankReportBrowser cashBank(windowServices());
+    const QRegularExpression dayFirst(QStringLiteral("^\\d\\d-\\d\\d-\\d{4}$"));
+    for (SourceDocumentBrowser *window : std::initializer_list<SourceDocumentBrowser *>{&trade, &warehouse, &financial, &cashBank}) {
+        const QString shown = firstDate(*window);
+        EXPECT_TRUE(dayFirst.match(shown).hasMatch()) << window->windowTitle().toStdString() << ": " << shown.toStdString();
+    }
+    EXPECT_EQ(warehouse.windowTitle(), QStringLiteral("Dokumenty magazynowe"));
 }
