@@ -804,6 +804,35 @@ public:
     }
 
     bool holds() { return writtenTables() && tablesTakeInsertsAlone() && keysInCallOrder() && foreignKeysOwnKeys() && readsApart(); }
+
+    // A condition true while the catalogue rows the proof relied on are as it
+    // saw them: a trigger, rule, policy, inheritance, constraint, default,
+    // column or index of a written table added or changed since, a view or
+    // function read replaced or dropped, makes it false. Indexed lookups only,
+    // as it runs before each series. Throws SqlError.
+    QString unchanged()
+    {
+        const QString written = oidArray(m_written), all = oidArray(m_written + m_read), functions = oidArray(m_functions);
+        const QString rows = QStringLiteral(
+            "SELECT 'c' || OID || ':' || CAST(RELKIND AS TEXT) || RELISPARTITION || RELROWSECURITY FROM PG_CLASS WHERE OID = ANY('%2')\n"
+            "UNION ALL SELECT 'g' || OID || ':' || XMIN FROM PG_TRIGGER WHERE TGRELID = ANY('%1')\n"
+            "UNION ALL SELECT 'r' || OID || ':' || XMIN FROM PG_REWRITE WHERE EV_CLASS = ANY('%2')\n"
+            "UNION ALL SELECT 'p' || OID FROM PG_POLICY WHERE POLRELID = ANY('%1')\n"
+            "UNION ALL SELECT 'i' || INHRELID || ':' || INHPARENT FROM PG_INHERITS WHERE INHRELID = ANY('%1')\n"
+            "UNION ALL SELECT 'h' || INHRELID || ':' || INHPARENT FROM PG_INHERITS WHERE INHPARENT = ANY('%2')\n"
+            "UNION ALL SELECT 'k' || OID || ':' || XMIN FROM PG_CONSTRAINT WHERE CONRELID = ANY('%1')\n"
+            "UNION ALL SELECT 'd' || OID || ':' || XMIN FROM PG_ATTRDEF WHERE ADRELID = ANY('%1')\n"
+            "UNION ALL SELECT 'a' || ATTRELID || ':' || ATTNUM || ':' || XMIN FROM PG_ATTRIBUTE WHERE ATTRELID = ANY('%1') AND ATTNUM > 0\n"
+            "UNION ALL SELECT 'x' || INDEXRELID FROM PG_INDEX WHERE INDRELID = ANY('%1')\n"
+            "UNION ALL SELECT 'f' || OID || ':' || XMIN FROM PG_PROC WHERE OID = ANY('%3')")
+                                 .arg(written, all, functions);
+        const QString digest = QStringLiteral("(SELECT MD5(COALESCE(STRING_AGG(zq_g.zq_f, ',' ORDER BY zq_g.zq_f), '')) FROM (\n%1\n) AS zq_g(zq_f))").arg(rows);
+        const QString seen = m_db.scalar(QStringLiteral("SELECT ") + digest).toString();
+        if (seen.isEmpty())
+            throw SqlError(QStringLiteral("zq: catalogue digest"));
+        return QStringLiteral("%1 = '%2'").arg(digest, seen);
+    }
+
     // The tables whose keys wait for the end of the series, by the name INSERT gives them.
     const QHash<QString, StagedKey> &staged() const { return m_staged; }
 
@@ -872,6 +901,7 @@ private:
         }
         if (!others.clear(m_db))
             return false;
+        m_functions += functions;
         relations -= m_written;
         if (!relations.isEmpty()
             && m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM PG_CLASS WHERE OID = ANY(CAST(? AS OID[])) AND RELKIND = 'S'"),
@@ -1028,6 +1058,7 @@ private:
         }
         if (!others.clear(m_db) || !relationsRead(relations, true))
             return false;
+        m_read += relations;
         QStringList texts = m_writer.probes();
         if (!relations.isEmpty())
             for (const QVariantList &row : m_db.select(QStringLiteral("SELECT PG_GET_VIEWDEF(C.OID) FROM PG_CLASS C WHERE C.OID = ANY(CAST(? AS OID[])) "
@@ -1072,6 +1103,7 @@ private:
                 named.insert(row.value(0).toLongLong());
             if (!relationsRead(named, false))
                 return false;
+            m_read += named;
             for (const QVariantList &row : m_db.select(QStringLiteral("SELECT CAST(P.OID AS BIGINT) FROM PG_PROC P JOIN PG_NAMESPACE N ON N.OID = P.PRONAMESPACE "
                                                                       "WHERE UPPER(P.PRONAME) = ANY(CAST(? AS TEXT[])) AND N.NSPNAME = ANY(CURRENT_SCHEMAS(TRUE)) "
                                                                       "AND N.NSPNAME <> 'pg_catalog'"),
@@ -1080,6 +1112,7 @@ private:
                 if (const qint64 oid = row.value(0).toLongLong(); !looked.contains(oid))
                     functions.insert(oid);
         }
+        m_functions += looked;
         return true;
     }
 
@@ -1209,6 +1242,7 @@ private:
     QHash<QString, qint64> m_oids; // written tables by the name INSERT gives them
     QSet<qint64> m_written;
     QHash<qint64, QString> m_bodies; // the system's own functions' texts
+    QSet<qint64> m_read, m_functions;  // relations and functions read, for unchanged()
     QHash<QString, StagedKey> m_staged;
 };
 
@@ -1245,10 +1279,12 @@ QString bulkBlock(Database &db, Descriptions &descriptions, const Procedure &pro
     }
     for (int n = 1; n <= writer.conditions(); ++n)
         columns << QStringLiteral("zq_c%1 BOOLEAN").arg(n);
-    return QStringLiteral("IF zq_n > 1 THEN\nBEGIN\nIF TO_REGCLASS('pg_temp.%1') IS NULL THEN\nCREATE TEMPORARY TABLE %1 (%2) ON COMMIT DELETE ROWS;\nEND IF;\n"
+    // What the firm changed since the proof sends the calls one at a time.
+    return QStringLiteral("IF zq_n > 1 THEN\nIF %6 THEN\nBEGIN\nIF TO_REGCLASS('pg_temp.%1') IS NULL THEN\nCREATE TEMPORARY TABLE %1 (%2) ON COMMIT DELETE ROWS;\nEND IF;\n"
                           "DELETE FROM %1;\nINSERT INTO %1 (%3, zq_i) SELECT * FROM UNNEST(%4) WITH ORDINALITY;\n%5RETURN zq_n;\n"
-                          "EXCEPTION WHEN OTHERS THEN\nNULL; -- the calls one by one below\nEND;\nEND IF;\n")
-        .arg(table, columns.join(QStringLiteral(", ")), filled.join(QStringLiteral(", ")), parameters.join(QStringLiteral(", ")), body);
+                          "EXCEPTION WHEN OTHERS THEN\nNULL; -- the calls one by one below\nEND;\nEND IF;\nEND IF;\n")
+        .arg(table, columns.join(QStringLiteral(", ")), filled.join(QStringLiteral(", ")), parameters.join(QStringLiteral(", ")), body,
+             proof.unchanged());
 }
 
 // The open transaction is never spoiled: what may fail runs under a savepoint of its own.

@@ -609,7 +609,8 @@ TEST_F(StoredProcedureTest, ASeriesGivesEachCallWhatItWouldGetAlone)
 // triggers, defaults calling functions) and a foreign key between written
 // tables send the calls one at a time; keys drawn by two statements, a key the
 // call drew itself for its own lines, a view and the system's own functions
-// keep the set-based road.
+// keep the set-based road. What the firm changes after the procedure is
+// saved (later) counts as if it had been there when it was saved.
 TEST_F(StoredProcedureTest, ASeriesGivesWhatTheCallsOneByOneGiveWhateverTheyReadAndWrite)
 {
     if (!db().isPostgres())
@@ -628,6 +629,7 @@ TEST_F(StoredProcedureTest, ASeriesGivesWhatTheCallsOneByOneGiveWhateverTheyRead
         QStringList rows; // what the calls one by one leave
         int done;         // the calls before the first refusal
         bool setBased;
+        QStringList later = {}; // run after the procedure is saved
     } cases[] = {
         {"a function with an SQL-standard body reads the written table",
          {QStringLiteral("CREATE FUNCTION ZQ_T_ILE_A(D INTEGER) RETURNS BIGINT LANGUAGE sql STABLE "
@@ -713,6 +715,27 @@ TEST_F(StoredProcedureTest, ASeriesGivesWhatTheCallsOneByOneGiveWhateverTheyRead
                         "JOIN ZQ_T_NAG N ON N.ID = L.ID_NAG ORDER BY L.ID"),
          {QStringLiteral("1|JEDEN|1.01|0"), QStringLiteral("2|JEDEN|2.01|1"), QStringLiteral("2|DWA|2.01|1"), QStringLiteral("3|JEDEN|1.01|2")},
          3, true},
+        {"a statement trigger added to a written table after saving runs for each call",
+         {QStringLiteral("CREATE TABLE ZQ_T_PO_WYZW (DOK INTEGER)"), QStringLiteral("CREATE TABLE ZQ_T_DZIENNIK (DOK INTEGER)"),
+          QStringLiteral("CREATE FUNCTION ZQ_T_ZAPISZ() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                         "INSERT INTO ZQ_T_DZIENNIK VALUES (0); RETURN NULL; END $$")},
+         QStringLiteral("INSERT INTO ZQ_T_PO_WYZW (DOK) VALUES (@dok);"), sameDocument,
+         QStringLiteral("SELECT (SELECT COUNT(*) FROM ZQ_T_PO_WYZW), (SELECT COUNT(*) FROM ZQ_T_DZIENNIK)"), {QStringLiteral("3|3")}, 3, false,
+         {QStringLiteral("CREATE TRIGGER ZQ_T_PO_WYZW_I AFTER INSERT ON ZQ_T_PO_WYZW FOR EACH STATEMENT EXECUTE FUNCTION ZQ_T_ZAPISZ()")}},
+        {"a view read, replaced after saving to read the written table",
+         {QStringLiteral("CREATE TABLE ZQ_T_ZAPIS (DOK INTEGER, ILE BIGINT)"),
+          QStringLiteral("CREATE VIEW ZQ_T_V_ZAPIS AS SELECT CAST(D AS INTEGER) AS DOK, CAST(0 AS BIGINT) AS ILE FROM GENERATE_SERIES(1, 5) AS D")},
+         QStringLiteral("INSERT INTO ZQ_T_ZAPIS (DOK, ILE) SELECT V.DOK, V.ILE FROM ZQ_T_V_ZAPIS V WHERE V.DOK = @dok;"), sameDocument,
+         QStringLiteral("SELECT DOK, ILE FROM ZQ_T_ZAPIS ORDER BY ILE"), countedRows, 3, false,
+         {QStringLiteral("CREATE OR REPLACE VIEW ZQ_T_V_ZAPIS AS SELECT CAST(D AS INTEGER) AS DOK, "
+                         "(SELECT COUNT(*) FROM ZQ_T_ZAPIS Z WHERE Z.DOK = D) AS ILE FROM GENERATE_SERIES(1, 5) AS D")}},
+        {"a check calling a function, added after saving, refuses the third line of a document",
+         {QStringLiteral("CREATE TABLE ZQ_T_PO_SPRAWDZ (DOK INTEGER)"),
+          QStringLiteral("CREATE FUNCTION ZQ_T_PO_PONIZEJ_2(D INTEGER) RETURNS BOOLEAN LANGUAGE sql STABLE "
+                         "AS 'SELECT COUNT(*) < 2 FROM ZQ_T_PO_SPRAWDZ WHERE DOK = D'")},
+         QStringLiteral("INSERT INTO ZQ_T_PO_SPRAWDZ (DOK) VALUES (@dok);"), sameDocument, QStringLiteral("SELECT DOK FROM ZQ_T_PO_SPRAWDZ"),
+         {QStringLiteral("1"), QStringLiteral("1")}, 2, false,
+         {QStringLiteral("ALTER TABLE ZQ_T_PO_SPRAWDZ ADD CHECK (ZQ_T_PO_PONIZEJ_2(DOK))")}},
     };
     struct Outcome {
         int done = 0;
@@ -723,6 +746,8 @@ TEST_F(StoredProcedureTest, ASeriesGivesWhatTheCallsOneByOneGiveWhateverTheyRead
         for (const QString &sql : c.setup)
             db().exec(sql);
         create(QStringLiteral("CREATE PROCEDURE ZQ_TEST_R (@dok INTEGER, @n INTEGER) AS\nDECLARE @ile INTEGER, @id INTEGER;\n") + c.body);
+        for (const QString &sql : c.later)
+            db().exec(sql);
         Outcome series, alone;
         bool setBased = false;
         {
