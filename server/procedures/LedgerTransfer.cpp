@@ -420,32 +420,44 @@ Dates resolveDates(const Arguments &a, const StagedFacts &f)
 // none); otherwise it is added to the firm's contractors, and the import log
 // says so.
 // Batch contractors already matched with one the firm had before, per
-// connection and batch: a transfer asks for the same few contractors over
-// and over. Contractors added by the transfer are not kept here, since a
-// failed document takes its addition back.
+// batch and unit of work: a transfer asks for the same few contractors over
+// and over. A rollback at any depth gives a new work mark and drops them,
+// since a contractor matched may be one the rolled-back work added.
+// Contractors added by the transfer are not kept here: a later document
+// matches its own.
 struct MatchedContractors {
-    QString connection; // names one database object of the process
+    qint64 work = 0; // Database::workMark() they were matched under
     qint64 transaction = 0;
     QHash<qint64, qint64> codes;
 };
 thread_local MatchedContractors t_matched;
 
-qint64 matchOrAddContractor(Database &db, const Arguments &a, qint64 staged, const QString &number);
+struct LedgerContractor {
+    qint64 code;
+    bool matched; // one the firm had before, not added now
+};
+
+LedgerContractor matchOrAddContractor(Database &db, const Arguments &a, qint64 staged, const QString &number);
 
 qint64 ledgerContractor(Database &db, const Arguments &a, qint64 staged, const QString &number)
 {
     if (!a.contractorsFromBatch || staged == 0)
         return staged;
-    const QString connection = db.connection().connectionName();
-    if (t_matched.connection != connection || t_matched.transaction != a.transaction)
-        t_matched = {connection, a.transaction, {}};
+    const qint64 work = db.workMark();
+    if (work == 0)
+        return matchOrAddContractor(db, a, staged, number).code;
+    if (t_matched.work != work || t_matched.transaction != a.transaction)
+        t_matched = {work, a.transaction, {}};
     const auto known = t_matched.codes.constFind(staged);
     if (known != t_matched.codes.constEnd())
         return known.value();
-    return matchOrAddContractor(db, a, staged, number);
+    const LedgerContractor found = matchOrAddContractor(db, a, staged, number);
+    if (found.matched)
+        t_matched.codes.insert(staged, found.code);
+    return found.code;
 }
 
-qint64 matchOrAddContractor(Database &db, const Arguments &a, qint64 staged, const QString &number)
+LedgerContractor matchOrAddContractor(Database &db, const Arguments &a, qint64 staged, const QString &number)
 {
     const auto batch = firstRow(db,
                                 QStringLiteral("SELECT NAZWA, NAZWA_PELNA, NIP, NIPL, REGON, SYM_KRAJU, KOD_POCZTOWY, MIEJSCOWOSC, "
@@ -453,14 +465,12 @@ qint64 matchOrAddContractor(Database &db, const Arguments &a, qint64 staged, con
                                                "WHERE ID_TRANSAKCJI = ? AND KOD_KONTRAHENTA = ? ORDER BY ID_KONTRAHENTA LIMIT 1"),
                                 {a.transaction, staged});
     if (batch.isEmpty())
-        return staged;
+        return {staged, false};
     const QString nip = normalisedNip(batch[3].toString().trimmed().isEmpty() ? batch[2].toString() : batch[3].toString());
     const QString name = batch[0].toString().trimmed();
     const LedgerContractorMatch matched = matchLedgerContractor(db, a.firm, a.source, staged, nip, name, batch[1].toString());
-    if (matched.found()) {
-        t_matched.codes.insert(staged, matched.code);
-        return matched.code;
-    }
+    if (matched.found())
+        return {matched.code, true};
     const qint64 code = firstRow(db,
                                  QStringLiteral("SELECT CASE WHEN EXISTS (SELECT 1 FROM KONTRAHENT WHERE ID_FIRMY = ? AND KOD_KONTRAHENTA = ?) "
                                                 "THEN (SELECT COALESCE(MAX(KOD_KONTRAHENTA), 0) + 1 FROM KONTRAHENT WHERE ID_FIRMY = ?) "
@@ -478,7 +488,7 @@ qint64 matchOrAddContractor(Database &db, const Arguments &a, qint64 staged, con
     logImport(db, a.firm, number, QStringLiteral("Dodano kontrahenta „%1” (kod %2): nie znaleziono go wśród kontrahentów firmy.")
                                       .arg(name.isEmpty() ? batch[1].toString().trimmed() : name)
                                       .arg(code));
-    return code;
+    return {code, false};
 }
 
 // Where the ledger rows take their document's id from: a bound value once
@@ -865,17 +875,12 @@ Rows transferDocuments(ProcedureCall &call)
     // The setting ends with the caller's transaction.
     if (call.db().isPostgres())
         firstRow(call.db(), QStringLiteral("SELECT SET_CONFIG('plan_cache_mode', 'force_generic_plan', true)"), {});
-    try {
-        QList<Arguments> documents;
-        for (const QVariant &arguments : call.value(0).toList()) {
-            const ProcedureCall document(call.db(), QStringLiteral("QJ_IMPORTUJ_DOKUMENTY"), arguments.toList());
-            documents << Arguments(document);
-        }
-        transferAll(call.db(), documents);
-    } catch (const SqlError &) {
-        t_matched = {}; // it may hold contractors that the group matched after adding them
-        throw;
+    QList<Arguments> documents;
+    for (const QVariant &arguments : call.value(0).toList()) {
+        const ProcedureCall document(call.db(), QStringLiteral("QJ_IMPORTUJ_DOKUMENTY"), arguments.toList());
+        documents << Arguments(document);
     }
+    transferAll(call.db(), documents);
     return {};
 }
 
