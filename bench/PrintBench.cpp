@@ -216,6 +216,7 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    platform::report::keepPageBuffersInHeap(); // as the program does at its start
     QApplication app(argc, argv);
     vessa::DANE_NAZWA_FIRMY = QStringLiteral("Kowalski Handel");
     vessa::DANE_ADRES1_FIRMY = QStringLiteral("Marszałkowska 10/5");
