@@ -215,6 +215,7 @@ void report(const char *what, double engine, double bare, qint64 engineBytes, qi
 int main(int argc, char **argv)
 {
     bench::headless();
+    platform::report::keepPageBuffersInHeap(); // as the program does at its start
     QApplication app(argc, argv);
     vessa::DANE_NAZWA_FIRMY = QStringLiteral("Kowalski Handel");
     vessa::DANE_ADRES1_FIRMY = QStringLiteral("Marszałkowska 10/5");

@@ -13,6 +13,7 @@
 #include "server/Server.h"
 #include "server/demo/Demo.h"
 
+#include "platform/report/ReportOutput.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/settings/INIClass.h"
 #include "platform/ui/Dialogs.h"
@@ -198,6 +199,8 @@ QString locationText(const QString &location)
 
 int runHost(int argc, char **argv)
 {
+    // Settings of the whole process, made once before anything else runs.
+    platform::report::keepPageBuffersInHeap();
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("ZQ-Telvo"));
     QApplication::setApplicationName(QStringLiteral("zq-telvo"));

@@ -32,25 +32,21 @@ public:
 
 PrinterTarget *g_printer = nullptr;
 
+} // namespace
+
 // The PDF engine (the printer's too) compresses every page through a fresh pair
 // of 16 MB buffers. Under glibc's sliding limits those come off the top of the
 // heap and go back to the system on every page, so each page pays for the calls
 // and for mapping the memory again: on a long list that cost twice the drawing.
 // Fixed limits at the top of the sliding range keep them in the heap from page
 // to page; glibc still hands back a free top larger than 64 MB.
-void keepPageBuffers()
+void keepPageBuffersInHeap()
 {
 #ifdef __GLIBC__
-    static const bool fixed = [] {
-        mallopt(M_MMAP_THRESHOLD, 32 << 20);
-        mallopt(M_TRIM_THRESHOLD, 64 << 20);
-        return true;
-    }();
-    Q_UNUSED(fixed);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
 #endif
 }
-
-} // namespace
 
 PrinterTarget &PrinterTarget::instance()
 {
@@ -87,7 +83,6 @@ bool paintPages(QPagedPaintDevice &device, const QList<Page> &pages, const QList
 {
     if (order.isEmpty())
         return true;
-    keepPageBuffers();
     device.setPageLayout(pages.at(order.first()).pageLayout());
     QPainter painter;
     if (!painter.begin(&device))

@@ -19,6 +19,11 @@ class INIClass;
 // preview, page images.
 namespace platform::report {
 
+// Sets glibc's allocator for the whole process so that the PDF engine's page
+// buffers stay in the heap from page to page; called once where the program
+// starts (and by the print benchmark, which measures what the program does).
+void keepPageBuffersInHeap();
+
 // The printer the prints use. The default is the system's default printer;
 // tests put a PDF printer in its place.
 class PrinterTarget {

@@ -2,6 +2,8 @@
 
 #include "RowStatement.h"
 
+#include <QCoreApplication>
+
 #include <utility>
 
 namespace platform::sql {
@@ -29,7 +31,12 @@ QString BatchInsert::statement(int rows) const
 
 void BatchInsert::add(const QVariantList &row)
 {
-    Q_ASSERT(row.size() == m_columns.size());
+    // A short row would shift every later value of the group by a column.
+    if (row.size() != m_columns.size())
+        throw SqlError(QCoreApplication::translate("sql", "Wiersz dla tabeli %1 ma wartości: %2, a kolumn: %3.")
+                           .arg(m_table)
+                           .arg(row.size())
+                           .arg(m_columns.size()));
     m_values.append(row);
     if (++m_rows == m_rowsPerStatement)
         write(m_rows);

@@ -17,7 +17,7 @@ public:
     BatchInsert(const BatchInsert &) = delete;
     BatchInsert &operator=(const BatchInsert &) = delete;
 
-    // One value per column; rows go to the database when a group is full.
+    // One value per column, or SqlError; rows go to the database when a group is full.
     void add(const QVariantList &row);
     // Writes the rows still held. Call before reading the table back.
     void flush();

@@ -4,7 +4,7 @@
 #include "SqlLexer.h"
 #include "TypedSql.h"
 #include "SqliteFunctions.h"
-#include "TransactionSerial.h"
+#include "PgConnection.h"
 
 #include "platform/files/DatabaseFiles.h"
 
@@ -20,6 +20,7 @@
 #include <QThread>
 
 #include <libpq-fe.h>
+#include <sqlite3.h>
 
 #include <atomic>
 #include <unordered_map>
@@ -29,6 +30,8 @@ namespace platform::sql {
 namespace {
 
 std::atomic<int> g_serial{0};
+// Work marks of every connection, so that no two units of work share one.
+std::atomic<qint64> g_workMarks{0};
 Database *g_current = nullptr;
 
 std::vector<Database::ConnectionSetup> &setups()
@@ -51,6 +54,7 @@ QString errorText(const QSqlError &error)
 struct Database::ThreadConnection {
     QString name;
     int depth = 0;
+    qint64 workMark = 0;
     QHash<QString, QSqlQuery> prepared;
     std::unordered_map<QString, std::unique_ptr<RowStatement>> rowStatements;
     // Extra PostgreSQL connections that stream one result each (openForward).
@@ -226,15 +230,13 @@ void *Database::sqliteHandle()
 
 int Database::transactionDepth() { return threadConnection().depth; }
 
-namespace {
-// Outermost transactions begun, per connection of this thread.
-thread_local QHash<QString, qint64> t_outerTransactions;
-} // namespace
-
-qint64 transactionSerial(Database &db)
+qint64 Database::workMark()
 {
-    return db.transactionDepth() > 0 ? t_outerTransactions.value(db.connection().connectionName()) : 0;
+    const ThreadConnection &tc = threadConnection();
+    return tc.depth > 0 ? tc.workMark : 0;
 }
+
+void Database::noteRollback() { threadConnection().workMark = ++g_workMarks; }
 
 QSqlQuery Database::run(const QString &sql, const QVariantList &values, bool forwardOnly)
 {
@@ -704,7 +706,7 @@ Transaction::Transaction(Database &db) : m_db(db)
     m_level = tc.depth;
     if (m_level == 0) {
         db.run(db.isSqlite() ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"), {}, true);
-        ++t_outerTransactions[db.connection().connectionName()];
+        tc.workMark = ++g_workMarks;
     } else
         db.run(QStringLiteral("SAVEPOINT ZQ_SP_%1").arg(m_level), {}, true);
     tc.depth = m_level + 1;
@@ -726,13 +728,39 @@ void Transaction::commit()
 {
     if (!m_open)
         return;
+    if (m_level > 0) {
+        try {
+            m_db.run(QStringLiteral("RELEASE SAVEPOINT ZQ_SP_%1").arg(m_level), {}, true);
+        } catch (const SqlError &) {
+            rollback();
+            throw;
+        }
+        m_open = false;
+        m_db.threadConnection().depth = m_level;
+        return;
+    }
+    // PostgreSQL answers COMMIT of a transaction that an earlier error spoiled
+    // by rolling it back without an error.
+    if (m_db.isPostgres() && PgConnection(m_db).inFailedTransaction()) {
+        rollback();
+        throw SqlError(QCoreApplication::translate("sql", "Wcześniejszy błąd przerwał transakcję; nic z niej nie zapisano."));
+    }
+    try {
+        m_db.run(QStringLiteral("COMMIT"), {}, true);
+    } catch (const SqlError &) {
+        // SQLite keeps the transaction open after a refused COMMIT (a deferred
+        // constraint, a busy database); PostgreSQL has ended it already.
+        try {
+            rollback();
+        } catch (const SqlError &) {
+            // The commit's own reason is the one to give.
+        }
+        throw;
+    }
     m_open = false;
     Database::ThreadConnection &tc = m_db.threadConnection();
-    tc.depth = m_level;
-    if (m_level == 0)
-        m_db.run(QStringLiteral("COMMIT"), {}, true);
-    else
-        m_db.run(QStringLiteral("RELEASE SAVEPOINT ZQ_SP_%1").arg(m_level), {}, true);
+    tc.depth = 0;
+    tc.workMark = 0;
 }
 
 void Transaction::rollback()
@@ -742,8 +770,11 @@ void Transaction::rollback()
     m_open = false;
     Database::ThreadConnection &tc = m_db.threadConnection();
     tc.depth = m_level;
+    // Whatever was cached under the rolled-back work goes with it.
+    tc.workMark = ++g_workMarks;
     if (m_level == 0) {
-        m_db.run(QStringLiteral("ROLLBACK"), {}, true);
+        if (!m_db.isSqlite() || !sqlite3_get_autocommit(static_cast<sqlite3 *>(m_db.sqliteHandle())))
+            m_db.run(QStringLiteral("ROLLBACK"), {}, true);
     } else {
         m_db.run(QStringLiteral("ROLLBACK TO SAVEPOINT ZQ_SP_%1").arg(m_level), {}, true);
         m_db.run(QStringLiteral("RELEASE SAVEPOINT ZQ_SP_%1").arg(m_level), {}, true);

@@ -111,6 +111,16 @@ public:
     // Nesting depth of transactions on this thread's connection (0 = none).
     int transactionDepth();
 
+    // For facts cached inside a unit of work (a matched contractor, a
+    // procedure text checked as current): the mark of this thread's
+    // connection stays the same only while nothing done under it can have
+    // been taken back. A new mark comes with every outermost transaction and
+    // every rollback at any depth (a savepoint's, a failed commit's); 0
+    // outside a transaction, where nothing may be kept.
+    qint64 workMark();
+    // A savepoint made by SQL text instead of a Transaction was rolled back.
+    void noteRollback();
+
     struct ThreadConnection; // this thread's connection of this database
 
 private:

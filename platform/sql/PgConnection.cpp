@@ -25,6 +25,11 @@ PgConnection::PgConnection(Database &db)
 
 bool PgConnection::inTransaction() const { return m_connection && PQtransactionStatus(pg(m_connection)) == PQTRANS_INTRANS; }
 
+bool PgConnection::inFailedTransaction() const
+{
+    return m_connection && PQtransactionStatus(pg(m_connection)) == PQTRANS_INERROR;
+}
+
 bool PgConnection::isUsable() const
 {
     if (!m_connection)

@@ -24,6 +24,8 @@ public:
     bool isValid() const { return m_connection != nullptr; }
     // Inside an open transaction that is still usable.
     bool inTransaction() const;
+    // Inside a transaction that an error spoiled: it can only be rolled back.
+    bool inFailedTransaction() const;
     // Idle or inside a usable transaction.
     bool isUsable() const;
     // The columns of a statement with "$n" parameters as the server plans it;

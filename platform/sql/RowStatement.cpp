@@ -1,13 +1,16 @@
 #include "RowStatement.h"
 
+#include "SqlLexer.h"
 #include "SqliteFunctions.h"
 #include "TypedSql.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QTime>
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace platform::sql {
@@ -64,6 +67,16 @@ int bindValue(sqlite3_stmt *statement, int index, const QVariant &value)
     }
 }
 
+// A row of another width than the statement's places would leave places
+// unbound (NULL on SQLite, the previous row's value on PostgreSQL).
+void checkWidth(qsizetype places, qsizetype count)
+{
+    if (places != count)
+        throw SqlError(QCoreApplication::translate("sql", "Polecenie ma miejsc na wartości: %1, a podano wartości: %2.")
+                           .arg(places)
+                           .arg(count));
+}
+
 } // namespace
 
 RowStatement::RowStatement(Database &db, QString sql) : m_db(db), m_sql(std::move(sql)), m_sqlite(db.sqliteHandle()) {}
@@ -85,6 +98,14 @@ void RowStatement::prepare()
 QVariant RowStatement::run(const QVariant *values, qsizetype count)
 {
     if (!m_sqlite) {
+        if (m_places < 0) {
+            // Qt's driver keeps a value bound to a place from run to run.
+            const SqlScan scan = scanSql(m_sql);
+            m_places = std::count_if(scan.tokens.begin(), scan.tokens.end(), [&](const SqlToken &t) {
+                return t.kind == SqlToken::Parameter && m_sql[t.start] == QLatin1Char('?');
+            });
+        }
+        checkWidth(m_places, count);
         QSqlQuery &query = m_db.prepared(m_sql);
         for (qsizetype i = 0; i < count; ++i)
             query.bindValue(int(i), values[i]);
@@ -99,6 +120,7 @@ QVariant RowStatement::run(const QVariant *values, qsizetype count)
         prepare();
     auto *handle = static_cast<sqlite3 *>(m_sqlite);
     auto *statement = static_cast<sqlite3_stmt *>(m_statement);
+    checkWidth(sqlite3_bind_parameter_count(statement), count);
     for (qsizetype i = 0; i < count; ++i)
         if (const int code = bindValue(statement, int(i) + 1, values[i]); code != SQLITE_OK) {
             sqlite3_clear_bindings(statement);

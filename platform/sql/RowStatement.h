@@ -22,6 +22,7 @@ public:
 
     // Binds the count values in order and runs the statement; answers the
     // first column of its first row (an INSERT's RETURNING), null when none.
+    // Values that do not fill the statement's places exactly are refused.
     QVariant run(const QVariant *values, qsizetype count);
     QVariant run(const QVariantList &values) { return run(values.constData(), values.size()); }
 
@@ -32,6 +33,7 @@ private:
     QString m_sql;
     void *m_sqlite = nullptr;    // the connection's handle on SQLite
     void *m_statement = nullptr; // sqlite3_stmt, prepared on first run
+    qsizetype m_places = -1;     // its value places on PostgreSQL, counted on first run
 };
 
 } // namespace platform::sql

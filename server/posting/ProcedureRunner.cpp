@@ -302,6 +302,7 @@ public:
         if (m_transaction) {
             m_transaction->rollback();
         } else {
+            m_db.noteRollback();
             run(QStringLiteral("ROLLBACK TO SAVEPOINT ZQ_PROC"));
             run(QStringLiteral("RELEASE SAVEPOINT ZQ_PROC"));
         }

@@ -4,8 +4,6 @@
 
 #include "server/Procedures.h"
 
-#include "platform/sql/TransactionSerial.h"
-
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QRandomGenerator>
@@ -52,7 +50,7 @@ struct CachedProcedure {
     QString text;
     QVariant version; // WERSJA as read with the text; NULL for a row written before stamps
     PreparedProcedure prepared;
-    qint64 checkedIn = 0; // the transaction whose version check found this text current
+    qint64 checkedIn = 0; // the work mark under which the version check found this text current
 };
 thread_local std::unordered_map<std::string, std::shared_ptr<CachedProcedure>> t_cache;
 
@@ -185,12 +183,14 @@ namespace {
 std::shared_ptr<CachedProcedure> currentEntry(Database &db, const QString &name)
 {
     auto &entry = t_cache[cacheKey(db, name)];
-    // Within one transaction the text is read once: a posting run calls the
+    // Within one unit of work the text is read once: a posting run calls the
     // same procedure for every document, and on SQLite no other writer can
     // replace it meanwhile. On PostgreSQL another session's new text drops the
-    // function this one calls; the open transaction then fails whole.
-    const qint64 serial = platform::sql::transactionSerial(db);
-    if (!entry || serial == 0 || entry->checkedIn != serial) {
+    // function this one calls; the open transaction then fails whole. A
+    // rollback at any depth may have taken back a text saved inside it, and
+    // gives a new work mark.
+    const qint64 mark = db.workMark();
+    if (!entry || mark == 0 || entry->checkedIn != mark) {
         const auto version = storedColumn(db, QStringLiteral("SELECT WERSJA FROM ZQ_PROCEDURA WHERE NAZWA = ?"), name);
         if (!version)
             return nullptr;
@@ -210,7 +210,7 @@ std::shared_ptr<CachedProcedure> currentEntry(Database &db, const QString &name)
             }
         }
         // A row without a stamp is read again on every call.
-        entry->checkedIn = version->isNull() ? 0 : serial;
+        entry->checkedIn = version->isNull() ? 0 : mark;
     }
     return entry; // a statement of a call may replace the entry: the caller holds this one
 }

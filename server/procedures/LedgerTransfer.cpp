@@ -12,7 +12,6 @@
 #include "ContractorMatching.h"
 #include "server/Procedures.h"
 
-#include "platform/sql/SqlLexer.h"
 #include "platform/text/Date.h"
 #include "platform/text/Decimal.h"
 #include "platform/text/Nip.h"
@@ -421,32 +420,44 @@ Dates resolveDates(const Arguments &a, const StagedFacts &f)
 // none); otherwise it is added to the firm's contractors, and the import log
 // says so.
 // Batch contractors already matched with one the firm had before, per
-// connection and batch: a transfer asks for the same few contractors over
-// and over. Contractors added by the transfer are not kept here, since a
-// failed document takes its addition back.
+// batch and unit of work: a transfer asks for the same few contractors over
+// and over. A rollback at any depth gives a new work mark and drops them,
+// since a contractor matched may be one the rolled-back work added.
+// Contractors added by the transfer are not kept here: a later document
+// matches its own.
 struct MatchedContractors {
-    QString connection; // names one database object of the process
+    qint64 work = 0; // Database::workMark() they were matched under
     qint64 transaction = 0;
     QHash<qint64, qint64> codes;
 };
 thread_local MatchedContractors t_matched;
 
-qint64 matchOrAddContractor(Database &db, const Arguments &a, qint64 staged, const QString &number);
+struct LedgerContractor {
+    qint64 code;
+    bool matched; // one the firm had before, not added now
+};
+
+LedgerContractor matchOrAddContractor(Database &db, const Arguments &a, qint64 staged, const QString &number);
 
 qint64 ledgerContractor(Database &db, const Arguments &a, qint64 staged, const QString &number)
 {
     if (!a.contractorsFromBatch || staged == 0)
         return staged;
-    const QString connection = db.connection().connectionName();
-    if (t_matched.connection != connection || t_matched.transaction != a.transaction)
-        t_matched = {connection, a.transaction, {}};
+    const qint64 work = db.workMark();
+    if (work == 0)
+        return matchOrAddContractor(db, a, staged, number).code;
+    if (t_matched.work != work || t_matched.transaction != a.transaction)
+        t_matched = {work, a.transaction, {}};
     const auto known = t_matched.codes.constFind(staged);
     if (known != t_matched.codes.constEnd())
         return known.value();
-    return matchOrAddContractor(db, a, staged, number);
+    const LedgerContractor found = matchOrAddContractor(db, a, staged, number);
+    if (found.matched)
+        t_matched.codes.insert(staged, found.code);
+    return found.code;
 }
 
-qint64 matchOrAddContractor(Database &db, const Arguments &a, qint64 staged, const QString &number)
+LedgerContractor matchOrAddContractor(Database &db, const Arguments &a, qint64 staged, const QString &number)
 {
     const auto batch = firstRow(db,
                                 QStringLiteral("SELECT NAZWA, NAZWA_PELNA, NIP, NIPL, REGON, SYM_KRAJU, KOD_POCZTOWY, MIEJSCOWOSC, "
@@ -454,15 +465,13 @@ qint64 matchOrAddContractor(Database &db, const Arguments &a, qint64 staged, con
                                                "WHERE ID_TRANSAKCJI = ? AND KOD_KONTRAHENTA = ? ORDER BY ID_KONTRAHENTA LIMIT 1"),
                                 {a.transaction, staged});
     if (batch.isEmpty())
-        return staged;
+        return {staged, false};
     const QString nip = platform::text::normalisedNip(batch[3].toString().trimmed().isEmpty() ? batch[2].toString() : batch[3].toString());
     const QString name = batch[0].toString().trimmed();
     const LedgerContractorMatch matched = matchLedgerContractor(
         db, a.firm, a.source, staged, {nip, name, batch[1].toString(), batch[6].toString(), batch[7].toString(), batch[8].toString()});
-    if (matched.found()) {
-        t_matched.codes.insert(staged, matched.code);
-        return matched.code;
-    }
+    if (matched.found())
+        return {matched.code, true};
     const qint64 code = firstRow(db,
                                  QStringLiteral("SELECT CASE WHEN EXISTS (SELECT 1 FROM KONTRAHENT WHERE ID_FIRMY = ? AND KOD_KONTRAHENTA = ?) "
                                                 "THEN (SELECT COALESCE(MAX(KOD_KONTRAHENTA), 0) + 1 FROM KONTRAHENT WHERE ID_FIRMY = ?) "
@@ -480,23 +489,46 @@ qint64 matchOrAddContractor(Database &db, const Arguments &a, qint64 staged, con
     logImport(db, a.firm, number, QStringLiteral("Dodano kontrahenta „%1” (kod %2): nie znaleziono go wśród kontrahentów firmy.")
                                       .arg(name.isEmpty() ? batch[1].toString().trimmed() : name)
                                       .arg(code));
-    return code;
+    return {code, false};
 }
 
-// Where the ledger rows take their document's id from: a bound value once
-// the header is written, or, in the one statement that writes the whole
-// document on PostgreSQL, the header row H inserted by that statement.
-struct LedgerId {
-    bool bound;
-    QString column() const { return bound ? QStringLiteral("?") : QStringLiteral("H.ID_NAG_DOK"); }
-    QString join() const { return bound ? QString() : QStringLiteral(" CROSS JOIN H"); }
-    // The values with the ledger id at its place when it is bound.
+// Where a statement of a document's ledger rows takes its values from.
+// Bound: each value bound in the order the statement names them, the ledger
+// id too once the header is written. Header: the same, but the ledger id from
+// the header row H inserted by the same statement (the one statement that
+// writes the whole document on PostgreSQL). Documents: for several documents
+// at once, every value a column of M, which holds one row per document with
+// its place POZ first and then its values in the same order; the rows a
+// statement reads are read for every row of M and written in the documents'
+// order, then in the statement's own.
+struct DocumentValues {
+    enum Kind { Bound, Header, Documents } kind;
+
+    QString value(const char *column) const
+    {
+        return kind == Documents ? QStringLiteral("M.") + QLatin1String(column) : QStringLiteral("?");
+    }
+    QString ledger() const { return kind == Header ? QStringLiteral("H.ID_NAG_DOK") : value("NAG"); }
+    // Before the statement's first table: the documents' rows.
+    QString from() const { return kind == Documents ? QStringLiteral("M CROSS JOIN ") : QString(); }
+    // After its last joined table: the header row.
+    QString join() const { return kind == Header ? QStringLiteral(" CROSS JOIN H") : QString(); }
+    QString order() const { return kind == Documents ? QStringLiteral("M.POZ, ") : QString(); }
+    // The values of one document in the statement's order, with the ledger id
+    // at its place unless it comes from H.
     QVariantList values(QVariantList before, qint64 ledger, const QVariantList &after) const
     {
-        if (bound)
+        if (kind != Header)
             before << ledger;
         return before + after;
     }
+};
+
+// A statement of one document for several documents, and the names of the
+// values of one document in their order (the columns of M after POZ).
+struct DocumentsStatement {
+    QString sql;
+    QStringList columns;
 };
 
 QString ledgerCurrency(const StagedFacts &f) { return f.currency.isEmpty() ? QStringLiteral("PLN") : f.currency; }
@@ -525,47 +557,61 @@ const QString kStagedLine = QStringLiteral("NULLIF(TRIM(Q.KONTO_WN), ''), NULLIF
                                            "Q.KWOTA_WN_W, Q.KWOTA_MA_W, Q.SYM_WALUTY_WN, Q.SYM_WALUTY_MA, Q.TRESC_POZ_DOK");
 
 // The lines of a document without splits, in their staged order.
-QString linesSql(const LedgerId &id)
+QString linesSql(const DocumentValues &v)
 {
-    return QStringLiteral("INSERT INTO POZ_DOK (ID_NAG_DOK, %1) SELECT %2, %3 FROM QJ_POZ_DOK Q%4 WHERE Q.ID_NAG_DOK = ? ORDER BY Q.ID_POZ_DOK")
-        .arg(kLineColumns, id.column(), kStagedLine, id.join());
+    return QStringLiteral("INSERT INTO POZ_DOK (ID_NAG_DOK, %1) SELECT %2, %3 FROM %4QJ_POZ_DOK Q%5 WHERE Q.ID_NAG_DOK = %6 "
+                          "ORDER BY %7Q.ID_POZ_DOK")
+        .arg(kLineColumns, v.ledger(), kStagedLine, v.from(), v.join(), v.value("DOK"), v.order());
 }
+const QStringList kLinesValues = {QStringLiteral("NAG"), QStringLiteral("DOK")};
 
-QString vatSql(const LedgerId &id)
+QString vatSql(const DocumentValues &v)
 {
     return QStringLiteral("INSERT INTO VAT (ID_FIRMY, ID_LATA_OBROT, ID_NAG_DOK, ID_GRUPY, ID_STAWKI, TYP_REJESTRU, DATA_OKRESU, "
                           "KW_NETTO, KW_PODATKU, KW_BRUTTO, SYM_WALUTY, ID_KONTR, NAZWA, ADRES, NIP, MP, CECHA1, CECHA2, CECHA3, CECHA4) "
-                          "SELECT ?, ?, %1, V.ID_GRUPY, V.ID_STAWKI, V.TYP_REJESTRU, "
-                          "CASE WHEN ? = 3 AND V.DATA_OKRESU <> -1 THEN V.DATA_OKRESU ELSE ? END, V.KW_NETTO, V.KW_PODATKU, V.KW_BRUTTO, ?, "
-                          "CASE WHEN COALESCE(V.KOD_KONTRAHENTA, 0) IN (0, ?) THEN ? ELSE V.KOD_KONTRAHENTA END, V.NAZWA, V.ADRES, V.NIP, ?, "
-                          "V.CECHA1, V.CECHA2, V.CECHA3, V.CECHA4 FROM QJ_VAT V%2 WHERE V.ID_NAG_DOK = ? ORDER BY V.ID_VAT")
-        .arg(id.column(), id.join());
+                          "SELECT %1, %2, %3, V.ID_GRUPY, V.ID_STAWKI, V.TYP_REJESTRU, "
+                          "CASE WHEN %4 = 3 AND V.DATA_OKRESU <> -1 THEN V.DATA_OKRESU ELSE %5 END, V.KW_NETTO, V.KW_PODATKU, V.KW_BRUTTO, %6, "
+                          "CASE WHEN COALESCE(V.KOD_KONTRAHENTA, 0) IN (0, %7) THEN %8 ELSE V.KOD_KONTRAHENTA END, V.NAZWA, V.ADRES, V.NIP, %9, "
+                          "V.CECHA1, V.CECHA2, V.CECHA3, V.CECHA4 FROM %10QJ_VAT V%11 WHERE V.ID_NAG_DOK = %12 ORDER BY %13V.ID_VAT")
+        .arg(v.value("FIRMA"), v.value("ROK"), v.ledger(), v.value("OPCJA_OKRESU"), v.value("OKRES"), v.value("WALUTA"),
+             v.value("KONTRAHENT_BUFORA"), v.value("KONTRAHENT"), v.value("MP"))
+        .arg(v.from(), v.join(), v.value("DOK"), v.order());
 }
+const QStringList kVatValues = {QStringLiteral("FIRMA"),         QStringLiteral("ROK"),    QStringLiteral("NAG"),
+                                QStringLiteral("OPCJA_OKRESU"),  QStringLiteral("OKRES"),  QStringLiteral("WALUTA"),
+                                QStringLiteral("KONTRAHENT_BUFORA"), QStringLiteral("KONTRAHENT"), QStringLiteral("MP"),
+                                QStringLiteral("DOK")};
 
-QVariantList vatValues(const LedgerId &id, const Arguments &a, const StagedFacts &f, const Dates &d, qint64 ledger, qint64 contractor)
+QVariantList vatValues(const DocumentValues &v, const Arguments &a, const StagedFacts &f, const Dates &d, qint64 ledger, qint64 contractor)
 {
-    return id.values({a.firm, a.year}, ledger,
-                     {a.vatPeriodOption, d.vatPeriod, ledgerCurrency(f), f.contractor, contractor, a.smallTaxpayer, a.document});
+    return v.values({a.firm, a.year}, ledger,
+                    {a.vatPeriodOption, d.vatPeriod, ledgerCurrency(f), f.contractor, contractor, a.smallTaxpayer, a.document});
 }
 
 // One settlement entry per side of a line that is on a settlement account.
-QString entriesSql(const LedgerId &id)
+QString entriesSql(const DocumentValues &v)
 {
     return QStringLiteral(
                "INSERT INTO ROZRACHUNEK (ID_FIRMY, ID_NAG_DOK_F, ID_KONTRAHENTA, TYP_KARTOTEKI, NR_DOK, DATA_DOK, TERMIN_PLATNOSCI, STRONA, KWOTA) "
-               "SELECT ?, %1, ?, ?, ?, ?, ?, CASE WHEN K.NR_KONTA = P.KONTO_WN THEN 'WN' ELSE 'MA' END, "
-               "CASE WHEN K.NR_KONTA = P.KONTO_WN THEN P.KWOTA_WN ELSE P.KWOTA_MA END FROM QJ_POZ_DOK P "
-               "JOIN WARTOSCI_KONT K ON K.ID_FIRMY = ? AND K.ID_LATA_OBROT = ? AND (K.NR_KONTA = P.KONTO_WN OR K.NR_KONTA = P.KONTO_MA) "
-               "JOIN KONTA_SYNT S ON S.ID_FIRMY = K.ID_FIRMY AND S.ID_LATA_OBROT = K.ID_LATA_OBROT AND S.NR_KONTA_SYN = K.NR_KONTA_SYN%2 "
-               "WHERE P.ID_NAG_DOK = ? AND S.CZY_ROZRACH = 1 "
-               "AND CASE WHEN K.NR_KONTA = P.KONTO_WN THEN P.KWOTA_WN ELSE P.KWOTA_MA END <> 0 ORDER BY P.ID_POZ_DOK")
-        .arg(id.column(), id.join());
+               "SELECT %1, %2, %3, %4, %5, %6, %7, CASE WHEN K.NR_KONTA = P.KONTO_WN THEN 'WN' ELSE 'MA' END, "
+               "CASE WHEN K.NR_KONTA = P.KONTO_WN THEN P.KWOTA_WN ELSE P.KWOTA_MA END FROM %8QJ_POZ_DOK P "
+               "JOIN WARTOSCI_KONT K ON K.ID_FIRMY = %9 AND K.ID_LATA_OBROT = %10 AND (K.NR_KONTA = P.KONTO_WN OR K.NR_KONTA = P.KONTO_MA) "
+               "JOIN KONTA_SYNT S ON S.ID_FIRMY = K.ID_FIRMY AND S.ID_LATA_OBROT = K.ID_LATA_OBROT AND S.NR_KONTA_SYN = K.NR_KONTA_SYN%11 "
+               "WHERE P.ID_NAG_DOK = %12 AND S.CZY_ROZRACH = 1 "
+               "AND CASE WHEN K.NR_KONTA = P.KONTO_WN THEN P.KWOTA_WN ELSE P.KWOTA_MA END <> 0 ORDER BY %13P.ID_POZ_DOK")
+        .arg(v.value("FIRMA"), v.ledger(), v.value("KONTRAHENT"), v.value("KARTOTEKA"), v.value("NUMER"), v.value("DATA_DOK"),
+             v.value("TERMIN"), v.from(), v.value("FIRMA_KONT"))
+        .arg(v.value("ROK"), v.join(), v.value("DOK"), v.order());
 }
+const QStringList kEntriesValues = {QStringLiteral("FIRMA"),    QStringLiteral("NAG"),    QStringLiteral("KONTRAHENT"),
+                                    QStringLiteral("KARTOTEKA"), QStringLiteral("NUMER"), QStringLiteral("DATA_DOK"),
+                                    QStringLiteral("TERMIN"),   QStringLiteral("FIRMA_KONT"), QStringLiteral("ROK"),
+                                    QStringLiteral("DOK")};
 
-QVariantList entriesValues(const LedgerId &id, const Arguments &a, const StagedFacts &f, qint64 ledger, qint64 contractor)
+QVariantList entriesValues(const DocumentValues &v, const Arguments &a, const StagedFacts &f, qint64 ledger, qint64 contractor)
 {
     const QString card = f.cardKind.isEmpty() ? QStringLiteral("K") : f.cardKind.left(1);
-    return id.values({a.firm}, ledger, {contractor, card, f.number, a.issuedDate, f.dueDate, a.firm, a.year, a.document});
+    return v.values({a.firm}, ledger, {contractor, card, f.number, a.issuedDate, f.dueDate, a.firm, a.year, a.document});
 }
 
 bool withVat(const Arguments &a) { return !a.openingBalance(); }
@@ -578,7 +624,7 @@ bool withEntries(const Arguments &a) { return a.settlements && !a.openingBalance
 // as written.
 QString wholeDocumentText(bool vat, bool entries)
 {
-    const LedgerId id{false};
+    const DocumentValues id{DocumentValues::Header};
     QString sql = QStringLiteral("WITH H AS (%1), L AS (%2 RETURNING KONTO_WN, KONTO_MA, KWOTA_WN, KWOTA_MA)")
                       .arg(headerSql(), linesSql(id));
     if (vat)
@@ -599,50 +645,34 @@ const QString &wholeDocumentSql(const Arguments &a)
     return texts[withVat(a)][withEntries(a)];
 }
 
-// The statement of one document for several documents at once. Its bound
-// values become the columns P1, P2, … of a row of M per document, the rows
-// it reads are read for every row of M, and they are written in the order of
-// the documents and then in the statement's own order.
-QString forDocuments(const QString &sql, qsizetype documents)
+// The statements of lines, VAT rows and settlement entries for several
+// documents at once, each document's values in a row of M.
+const DocumentsStatement &linesForDocuments()
 {
-    const platform::sql::SqlScan scan = platform::sql::scanSql(sql);
-    QString text;
-    qsizetype copied = 0;
-    int parameters = 0;
-    bool from = false;
-    for (std::size_t i = 0; i < scan.tokens.size(); ++i) {
-        const platform::sql::SqlToken &t = scan.tokens[i];
-        const QString word = platform::sql::tokenText(sql, t).toUpper();
-        QString replaced;
-        if (t.is(platform::sql::SqlToken::Parameter))
-            replaced = QStringLiteral("M.P%1").arg(++parameters);
-        else if (t.is(platform::sql::SqlToken::Word) && word == QLatin1String("FROM") && !from)
-            replaced = QStringLiteral("FROM M CROSS JOIN");
-        else if (t.is(platform::sql::SqlToken::Word) && word == QLatin1String("BY") && i > 0
-                 && platform::sql::tokenText(sql, scan.tokens[i - 1]).toUpper() == QLatin1String("ORDER"))
-            replaced = QStringLiteral("BY M.POZ,");
-        else
-            continue;
-        from = from || word == QLatin1String("FROM");
-        text += sql.mid(copied, t.start - copied) + replaced;
-        copied = t.end;
-    }
-    text += sql.mid(copied);
-    QString columns = QStringLiteral("POZ");
-    for (int p = 1; p <= parameters; ++p)
-        columns += QStringLiteral(", P%1").arg(p);
-    const QString rows = QStringList(documents, QStringLiteral("(%1)").arg(placeholders(parameters + 1))).join(QStringLiteral(", "));
-    return QStringLiteral("WITH M (%1) AS (VALUES %2) %3").arg(columns, rows, text);
+    static const DocumentsStatement statement{linesSql({DocumentValues::Documents}), kLinesValues};
+    return statement;
+}
+const DocumentsStatement &vatForDocuments()
+{
+    static const DocumentsStatement statement{vatSql({DocumentValues::Documents}), kVatValues};
+    return statement;
+}
+const DocumentsStatement &entriesForDocuments()
+{
+    static const DocumentsStatement statement{entriesSql({DocumentValues::Documents}), kEntriesValues};
+    return statement;
 }
 
 // Rows of one statement for several documents, each with its bound values.
 struct DocumentRows {
-    const QString *sql = nullptr; // the statement of one document
-    QVariantList values;          // per document: its place, then its values
+    const DocumentsStatement &statement;
+    QVariantList values; // per document: its place, then its values
     qsizetype documents = 0;
 
     void add(const QVariantList &documentValues)
     {
+        if (documentValues.size() != statement.columns.size())
+            throw SqlError(QStringLiteral("Dokument ma %1 wartości, a polecenie ich %2.").arg(documentValues.size()).arg(statement.columns.size()));
         values << documents++;
         values << documentValues;
     }
@@ -650,7 +680,11 @@ struct DocumentRows {
     {
         if (documents == 0)
             return;
-        run(db, forDocuments(*sql, documents), values);
+        const QString row = QLatin1Char('(') + placeholders(statement.columns.size() + 1) + QLatin1Char(')');
+        run(db,
+            QStringLiteral("WITH M (POZ, %1) AS (VALUES %2) %3")
+                .arg(statement.columns.join(QStringLiteral(", ")), QStringList(documents, row).join(QStringLiteral(", ")), statement.sql),
+            values);
         values.clear();
         documents = 0;
     }
@@ -665,7 +699,7 @@ struct CallWork {
     // without splits and payments, written together before anything reads
     // them and before a document written alone, so that every table keeps
     // the documents' order.
-    DocumentRows lines, vat, entries;
+    DocumentRows lines{linesForDocuments()}, vat{vatForDocuments()}, entries{entriesForDocuments()};
     QVariantList ledger; // ledger documents without their turnovers yet
     QVariantList staged; // staged documents written into the ledger and still to be removed
     // The staged documents written, and their source documents as their
@@ -716,7 +750,7 @@ void writeLedgerDocument(Database &db, const Arguments &a, const StagedFacts &f,
 {
     const qint64 contractor = ledgerContractor(db, a, f.contractor, f.number);
     if (db.isPostgres() && f.splits == 0 && f.payments == 0) {
-        const LedgerId id{false};
+        const DocumentValues id{DocumentValues::Header};
         QVariantList values = headerValues(a, f, d, contractor);
         values << a.document;
         if (withVat(a))
@@ -730,7 +764,7 @@ void writeLedgerDocument(Database &db, const Arguments &a, const StagedFacts &f,
         return;
     }
 
-    const LedgerId id{true};
+    const DocumentValues id{DocumentValues::Bound};
     static const QString linesText = linesSql(id), vatText = vatSql(id), entriesText = entriesSql(id);
     const bool together = db.isSqlite() && f.splits == 0 && f.payments == 0;
     if (!together)
@@ -745,7 +779,6 @@ void writeLedgerDocument(Database &db, const Arguments &a, const StagedFacts &f,
     header.finish();
 
     if (together) {
-        work.lines.sql = &linesText;
         work.lines.add({ledger, a.document});
     } else if (f.splits == 0) {
         run(db, linesText, {ledger, a.document});
@@ -777,14 +810,12 @@ void writeLedgerDocument(Database &db, const Arguments &a, const StagedFacts &f,
     }
 
     if (withVat(a) && together) {
-        work.vat.sql = &vatText;
         work.vat.add(vatValues(id, a, f, d, ledger, contractor));
     } else if (withVat(a)) {
         run(db, vatText, vatValues(id, a, f, d, ledger, contractor));
     }
 
     if (withEntries(a) && together) {
-        work.entries.sql = &entriesText;
         work.entries.add(entriesValues(id, a, f, ledger, contractor));
     } else if (withEntries(a)) {
         run(db, entriesText, entriesValues(id, a, f, ledger, contractor));
@@ -867,17 +898,12 @@ Rows transferDocuments(ProcedureCall &call)
     // The setting ends with the caller's transaction.
     if (call.db().isPostgres())
         firstRow(call.db(), QStringLiteral("SELECT SET_CONFIG('plan_cache_mode', 'force_generic_plan', true)"), {});
-    try {
-        QList<Arguments> documents;
-        for (const QVariant &arguments : call.value(0).toList()) {
-            const ProcedureCall document(call.db(), QStringLiteral("QJ_IMPORTUJ_DOKUMENTY"), arguments.toList());
-            documents << Arguments(document);
-        }
-        transferAll(call.db(), documents);
-    } catch (const SqlError &) {
-        t_matched = {}; // it may hold contractors that the group matched after adding them
-        throw;
+    QList<Arguments> documents;
+    for (const QVariant &arguments : call.value(0).toList()) {
+        const ProcedureCall document(call.db(), QStringLiteral("QJ_IMPORTUJ_DOKUMENTY"), arguments.toList());
+        documents << Arguments(document);
     }
+    transferAll(call.db(), documents);
     return {};
 }
 

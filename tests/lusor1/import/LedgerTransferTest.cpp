@@ -715,6 +715,83 @@ TEST_F(LedgerTransferTest, AFailedGroupGoesAgainDocumentByDocumentWithItsNewCont
     EXPECT_TRUE(log[1].contains(QStringLiteral("Pozycja odrzucona"))) << log[1].toStdString();
 }
 
+// Contractors matched in a unit of work that is then taken back go with it,
+// whether the caller rolls its unit back or the transfer's own commit fails:
+// the next transfer of the same batch adds the new contractor again, and
+// every ledger document and VAT row names a contractor that exists.
+TEST_F(LedgerTransferTest, ContractorsOfWorkTakenBackAreNotNamedAgain)
+{
+    const QList<qint64> ids = stagedIds(m_transaction);
+    db().exec(QStringLiteral("CREATE TABLE ZQ_TEST_RODZIC (ID INTEGER PRIMARY KEY)"));
+    db().exec(QStringLiteral("CREATE TABLE ZQ_TEST_DZIECKO (ID INTEGER REFERENCES ZQ_TEST_RODZIC (ID) DEFERRABLE INITIALLY DEFERRED)"));
+    // A ledger header leaves a row that only the commit finds without its parent.
+    const auto refuseCommits = [&](bool on) {
+        QStringList sql;
+        if (onPostgres() && on)
+            sql << QStringLiteral("CREATE FUNCTION ZQ_TEST_SIEROTA() RETURNS TRIGGER LANGUAGE plpgsql AS $$ BEGIN "
+                                  "INSERT INTO ZQ_TEST_DZIECKO VALUES (-1); RETURN NEW; END $$")
+                << QStringLiteral("CREATE TRIGGER ZQ_TEST_SIEROTA AFTER INSERT ON NAG_DOK FOR EACH ROW EXECUTE FUNCTION ZQ_TEST_SIEROTA()");
+        else if (onPostgres())
+            sql << QStringLiteral("DROP TRIGGER ZQ_TEST_SIEROTA ON NAG_DOK") << QStringLiteral("DROP FUNCTION ZQ_TEST_SIEROTA()");
+        else if (on)
+            sql << QStringLiteral("CREATE TRIGGER ZQ_TEST_SIEROTA AFTER INSERT ON NAG_DOK BEGIN INSERT INTO ZQ_TEST_DZIECKO VALUES (-1); END");
+        else
+            sql << QStringLiteral("DROP TRIGGER ZQ_TEST_SIEROTA");
+        for (const QString &statement : sql)
+            db().exec(statement);
+    };
+    const struct {
+        const char *what;
+        int code;
+        const char *nip;
+        bool failedCommit;
+    } cases[] = {
+        {"the caller's unit rolled back", 903, "5260250274", false},
+        {"the transfer's commit refused", 904, "1234563218", true},
+    };
+    int next = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const qint64 batch = db().call(QStringLiteral("KB_LusorDodajTransakcje"), {m_source, 1, QStringLiteral("Dwa"), 81600, 1}).value(0, 0).toLongLong();
+        const QList<qint64> mine{ids[next], ids[next + 1]};
+        next += 2;
+        for (const qint64 id : mine) {
+            db().exec(QStringLiteral("UPDATE QJ_NAG_DOK SET ID_TRANSAKCJI = ?, KOD_KONTRAHENTA = ? WHERE ID_NAG_DOK = ?"), {batch, c.code, id});
+            db().exec(QStringLiteral("UPDATE QJ_VAT SET KOD_KONTRAHENTA = ? WHERE ID_NAG_DOK = ?"), {c.code, id});
+        }
+        db().exec(QStringLiteral("INSERT INTO QJ_KONTRAHENT (ID_TRANSAKCJI, KOD_KONTRAHENTA, NAZWA, NIP) VALUES (?, ?, 'Nowy odbiorca', ?)"),
+                  {batch, c.code, QString::fromLatin1(c.nip)});
+        const int contractors = scalar(QStringLiteral("SELECT COUNT(*) FROM KONTRAHENT")).toInt();
+        if (c.failedCommit) {
+            refuseCommits(true);
+            dialogs().expectMessage(QStringLiteral("Czy zakończyć pracę programu?"), 2);
+            transferAll(batch);
+            refuseCommits(false);
+        } else {
+            platform::sql::Transaction callers(db());
+            transferAll(batch);
+            EXPECT_EQ(staged(batch), 0);
+        }
+        ASSERT_EQ(stagedIds(batch), mine);
+        ASSERT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM KONTRAHENT")).toInt(), contractors);
+
+        const qint64 history = transferAll(batch);
+        EXPECT_EQ(staged(batch), 0);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM KONTRAHENT")).toInt(), contractors + 1);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM NAG_DOK N JOIN KONTRAHENT K ON K.ID_FIRMY = N.ID_FIRMY AND K.KOD_KONTRAHENTA = N.KON_ID "
+                                        "WHERE N.ID_TRANSAKCJA_INFO = ? AND K.NAZWA = 'Nowy odbiorca'"),
+                         {history})
+                      .toInt(),
+                  2);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM VAT V JOIN NAG_DOK N ON N.ID_NAG_DOK = V.ID_NAG_DOK "
+                                        "WHERE N.ID_TRANSAKCJA_INFO = ? AND NOT EXISTS (SELECT 1 FROM KONTRAHENT K "
+                                        "WHERE K.ID_FIRMY = N.ID_FIRMY AND K.KOD_KONTRAHENTA = V.ID_KONTR)"),
+                         {history})
+                      .toInt(),
+                  0);
+    }
+}
+
 // The documents of one group go to the server together, yet one of them that
 // names a source document another brought into the ledger before it is
 // refused; a document with cost-centre splits among plain ones keeps every

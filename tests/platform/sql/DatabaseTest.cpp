@@ -1,5 +1,6 @@
 #include "support/Fixtures.h"
 
+#include "platform/sql/BatchInsert.h"
 #include "platform/sql/Database.h"
 #include "platform/sql/RowStatement.h"
 #include "platform/sql/SqliteFunctions.h"
@@ -102,6 +103,99 @@ TEST_F(DatabaseTest, NestedUnitsOfWorkRollBackAlone)
     }
     EXPECT_EQ(read(QStringLiteral("SELECT SUM(GRUPA) FROM T_KWOTY")), Decimal(4));
     EXPECT_EQ(db().transactionDepth(), 0);
+}
+
+// A commit the database refuses takes the whole unit back and leaves the
+// connection outside any transaction, ready for the next unit; so does a
+// savepoint that cannot be released. A unit that an error spoiled on
+// PostgreSQL (which then answers COMMIT by rolling back) is not reported as
+// committed.
+TEST_F(DatabaseTest, ARefusedCommitTakesTheUnitBackAndTheConnectionGoesOn)
+{
+    db().exec(QStringLiteral("CREATE TABLE T_RODZIC (ID INTEGER PRIMARY KEY)"));
+    db().exec(QStringLiteral("CREATE TABLE T_DZIECKO (ID_RODZICA INTEGER REFERENCES T_RODZIC (ID) DEFERRABLE INITIALLY DEFERRED)"));
+    const auto count = [&](const char *table) { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table)).toInt(); };
+    const auto mark = [&] { return db().workMark(); };
+    {
+        Transaction unit(db());
+        const qint64 before = mark();
+        fill(1, {"1"});
+        db().exec(QStringLiteral("INSERT INTO T_DZIECKO (ID_RODZICA) VALUES (7)")); // no such parent: refused at the commit
+        EXPECT_THROW(unit.commit(), SqlError);
+        EXPECT_FALSE(unit.isOpen());
+        EXPECT_EQ(db().transactionDepth(), 0);
+        EXPECT_EQ(mark(), 0);
+        unit.rollback(); // the caller's usual rollback finds nothing left to do
+        EXPECT_NE(before, 0);
+    }
+    EXPECT_EQ(count("T_KWOTY"), 0);
+    EXPECT_EQ(count("T_DZIECKO"), 0);
+    {
+        Transaction next(db());
+        fill(2, {"2"});
+        next.commit();
+    }
+    EXPECT_EQ(read(QStringLiteral("SELECT SUM(GRUPA) FROM T_KWOTY")), Decimal(2));
+
+    {
+        Transaction outer(db());
+        {
+            Transaction inner(db());
+            fill(3, {"3"});
+            EXPECT_THROW(db().exec(QStringLiteral("SELECT * FROM NIE_MA_TAKIEJ_TABELI")), SqlError);
+            if (onPostgres())
+                EXPECT_THROW(inner.commit(), SqlError); // what it did is taken back; the outer unit goes on
+            else
+                inner.commit(); // SQLite refuses the statement alone
+            EXPECT_EQ(db().transactionDepth(), 1);
+        }
+        fill(4, {"4"});
+        outer.commit();
+    }
+    EXPECT_EQ(read(QStringLiteral("SELECT SUM(GRUPA) FROM T_KWOTY")), Decimal(onPostgres() ? 6 : 9));
+
+    {
+        Transaction unit(db());
+        fill(5, {"5"});
+        EXPECT_THROW(db().exec(QStringLiteral("SELECT * FROM NIE_MA_TAKIEJ_TABELI")), SqlError);
+        if (onPostgres())
+            EXPECT_THROW(unit.commit(), SqlError);
+        else
+            unit.commit();
+    }
+    EXPECT_EQ(count("T_KWOTY"), onPostgres() ? 2 : 4);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT 1")).toInt(), 1);
+}
+
+// Facts cached inside a unit of work are kept under its work mark: the mark
+// stays while nothing can have been taken back, and changes with every
+// rollback at any depth and with every new unit.
+TEST_F(DatabaseTest, TheWorkMarkChangesWheneverWorkIsTakenBack)
+{
+    EXPECT_EQ(db().workMark(), 0);
+    Transaction outer(db());
+    const qint64 first = db().workMark();
+    EXPECT_NE(first, 0);
+    {
+        Transaction kept(db());
+        kept.commit();
+    }
+    EXPECT_EQ(db().workMark(), first);
+    {
+        Transaction dropped(db());
+        EXPECT_EQ(db().workMark(), first);
+    }
+    const qint64 second = db().workMark();
+    EXPECT_NE(second, first);
+    db().exec(QStringLiteral("SAVEPOINT T_RECZNY"));
+    db().exec(QStringLiteral("ROLLBACK TO SAVEPOINT T_RECZNY"));
+    db().noteRollback();
+    EXPECT_NE(db().workMark(), second);
+    outer.commit();
+    EXPECT_EQ(db().workMark(), 0);
+    Transaction next(db());
+    EXPECT_NE(db().workMark(), first);
+    EXPECT_NE(db().workMark(), second);
 }
 
 TEST_F(DatabaseTest, FailedStatementGivesTheDriversText)
@@ -236,6 +330,51 @@ TEST_F(DatabaseTest, RowStatementStoresWhatBoundStatementsStore)
     // A statement without a row to give answers null.
     EXPECT_TRUE(platform::sql::RowStatement(db(), QStringLiteral("DELETE FROM T_WART WHERE ID = ?")).run({mine[1]}).isNull());
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM T_WART")).toInt(), 7);
+}
+
+// A row that does not fill a statement's places is refused in every build,
+// before anything is written: a short row would store NULL (or, on
+// PostgreSQL, the previous row's value) and shift a batch's later values.
+TEST_F(DatabaseTest, RowsOfTheWrongWidthAreRefused)
+{
+    db().exec(QStringLiteral("CREATE TABLE T_PARA (A INTEGER, B INTEGER)"));
+    platform::sql::RowStatement statement(db(), QStringLiteral("INSERT INTO T_PARA (A, B) VALUES (?, ?)"));
+    statement.run({1, 2});
+    const struct {
+        const char *what;
+        std::function<void()> run;
+    } cases[] = {
+        {"row statement, short", [&] { statement.run({999}); }},
+        {"row statement, long", [&] { statement.run({3, 4, 5}); }},
+        {"batch, short",
+         [&] {
+             platform::sql::BatchInsert batch(db(), QStringLiteral("T_PARA"), {QStringLiteral("A"), QStringLiteral("B")}, 2);
+             batch.add({6, 7});
+             batch.add({999});
+             batch.add({8, 9});
+             batch.flush();
+         }},
+        {"batch, long",
+         [&] {
+             platform::sql::BatchInsert batch(db(), QStringLiteral("T_PARA"), {QStringLiteral("A"), QStringLiteral("B")}, 2);
+             batch.add({6, 7, 8});
+         }},
+    };
+    for (const auto &c : cases) {
+        try {
+            c.run();
+            ADD_FAILURE() << c.what << ": no error";
+        } catch (const SqlError &e) {
+            EXPECT_TRUE(e.text().contains(QStringLiteral("podano")) || e.text().contains(QStringLiteral("kolumn"))) << c.what << ": "
+                                                                                                                      << e.text().toStdString();
+        }
+    }
+    // The statement goes on with full rows.
+    statement.run({10, 11});
+    QStringList rows;
+    for (const auto &row : db().select(QStringLiteral("SELECT A, B FROM T_PARA ORDER BY A")).rows)
+        rows << row[0].toString() + QLatin1Char('|') + row[1].toString();
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("1|2"), QStringLiteral("10|11")}));
 }
 
 TEST(DatabaseOpenTest, AFileThatIsNoDatabaseIsRefusedAndLeftAlone)

@@ -327,6 +327,37 @@ TEST_F(StoredProcedureTest, ATransactionReadsTheTextOnceAndStillRunsTheTextSaved
     transaction.commit();
 }
 
+// A text saved under a savepoint goes when the savepoint is rolled back,
+// whether the save was its own unit or released into an outer one: the calls
+// after it run the text that stays stored, and the transaction stays usable.
+TEST_F(StoredProcedureTest, ARolledBackSaveTakesItsTextBackFromTheCalls)
+{
+    const auto text = [](const char *word) { return QStringLiteral("CREATE PROCEDURE ZQ_TEST_WERSJA AS SELECT '%1' AS W;").arg(QLatin1String(word)); };
+    const auto run = [&] { return lines(db().call(QStringLiteral("ZQ_TEST_WERSJA")), false).join(QLatin1Char(',')); };
+    create(text("stara"));
+    platform::sql::Transaction transaction(db());
+    EXPECT_EQ(run(), QStringLiteral("stara"));
+    {
+        platform::sql::Transaction save(db());
+        server::posting::ProcedureStore::create(db(), text("nowa"), 3, true);
+        EXPECT_EQ(run(), QStringLiteral("nowa"));
+    }
+    EXPECT_EQ(run(), QStringLiteral("stara"));
+    {
+        platform::sql::Transaction outer(db());
+        {
+            platform::sql::Transaction save(db());
+            server::posting::ProcedureStore::create(db(), text("nowa"), 3, true);
+            save.commit();
+        }
+        EXPECT_EQ(run(), QStringLiteral("nowa"));
+    }
+    EXPECT_EQ(run(), QStringLiteral("stara"));
+    transaction.commit();
+    EXPECT_EQ(server::posting::ProcedureStore::text(db(), QStringLiteral("ZQ_TEST_WERSJA")), text("stara"));
+    EXPECT_EQ(run(), QStringLiteral("stara"));
+}
+
 TEST_F(StoredProcedureTest, TheTextComesBackThroughVazDPiecesByteForByte)
 {
     // Polish letters, a character outside the basic plane across the first cut, lines of both kinds.
