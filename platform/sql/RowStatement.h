@@ -5,7 +5,11 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <memory>
+
 namespace platform::sql {
+
+class SqliteStatement;
 
 // One statement run over and over with new values, such as an INSERT per row
 // of an import. On SQLite it goes through the library's own interface: Qt's
@@ -27,13 +31,11 @@ public:
     QVariant run(const QVariantList &values) { return run(values.constData(), values.size()); }
 
 private:
-    void prepare();
-
     Database &m_db;
     QString m_sql;
-    void *m_sqlite = nullptr;    // the connection's handle on SQLite
-    void *m_statement = nullptr; // sqlite3_stmt, prepared on first run
-    qsizetype m_places = -1;     // its value places on PostgreSQL, counted on first run
+    void *m_sqlite = nullptr; // the connection's handle on SQLite
+    std::unique_ptr<SqliteStatement> m_statement; // prepared on first run
+    qsizetype m_places = -1; // its value places on PostgreSQL, counted on first run
 };
 
 } // namespace platform::sql

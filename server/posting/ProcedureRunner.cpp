@@ -1,5 +1,6 @@
 #include "ProcedureRunner.h"
 
+#include "platform/sql/SqliteStatement.h"
 #include "platform/sql/TypedSql.h"
 #include "platform/text/Decimal.h"
 
@@ -8,6 +9,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <QVarLengthArray>
 
 #include <optional>
 
@@ -67,6 +70,87 @@ bool quickResult(const Statement::QuickTest &test, const QVariant &value)
     return false;
 }
 
+} // namespace
+
+// One statement as the connection keeps it prepared: on SQLite through the
+// library's own interface (Qt names every bound value anew on each run, which
+// costs more than most statements of a posting procedure), elsewhere a
+// forward-only QSqlQuery. Read the same way on both.
+class KeptStatement {
+public:
+    KeptStatement(Database &db, const QString &sql)
+    {
+        if (void *handle = db.sqliteHandle()) {
+            try {
+                m_sqlite = std::make_unique<platform::sql::SqliteStatement>(handle, sql);
+            } catch (const SqlError &e) {
+                throw SqlError(driverMessage(e.text()));
+            }
+            return;
+        }
+        m_query = std::make_unique<QSqlQuery>(db.connection());
+        m_query->setForwardOnly(true);
+        if (!m_query->prepare(sql))
+            throw SqlError(driverMessage(errorText(m_query->lastError())));
+    }
+
+    void run(const QVariant *values, qsizetype count)
+    {
+        try {
+            if (m_sqlite) {
+                m_sqlite->run(values, count);
+                return;
+            }
+            for (qsizetype i = 0; i < count; ++i)
+                m_query->bindValue(int(i), values[i]);
+            platform::sql::execPrepared(*m_query);
+        } catch (const SqlError &e) {
+            throw SqlError(driverMessage(e.text()));
+        }
+    }
+
+    bool next()
+    {
+        if (!m_sqlite)
+            return m_query->next();
+        try {
+            return m_sqlite->next();
+        } catch (const SqlError &e) {
+            throw SqlError(driverMessage(e.text()));
+        }
+    }
+
+    QVariant value(int column) const { return m_sqlite ? m_sqlite->value(column) : m_query->value(column); }
+
+    QStringList columns() const
+    {
+        QStringList names;
+        if (m_sqlite) {
+            for (int i = 0; i < m_sqlite->columnCount(); ++i)
+                names << m_sqlite->columnName(i);
+        } else {
+            const QSqlRecord record = m_query->record();
+            for (int i = 0; i < record.count(); ++i)
+                names << record.fieldName(i);
+        }
+        return names;
+    }
+
+    void finish()
+    {
+        if (m_sqlite)
+            m_sqlite->finish();
+        else
+            m_query->finish();
+    }
+
+private:
+    std::unique_ptr<platform::sql::SqliteStatement> m_sqlite;
+    std::unique_ptr<QSqlQuery> m_query;
+};
+
+namespace {
+
 class Frame {
 public:
     Frame(Database &db, PreparedProcedure &prepared) : m_db(db), m_prepared(prepared), m_procedure(*prepared.procedure)
@@ -109,26 +193,18 @@ private:
         m_values[index] = v.type.coerce(value, v.name);
     }
 
-    QSqlQuery &execute(const Statement &statement)
+    KeptStatement &execute(const Statement &statement)
     {
         const BoundSql &sql = statement.sql;
         auto &kept = m_prepared.queries[size_t(statement.index)];
-        if (!kept) {
-            auto query = std::make_unique<QSqlQuery>(m_db.connection());
-            query->setForwardOnly(true);
-            if (!query->prepare(sql.sql))
-                throw SqlError(driverMessage(errorText(query->lastError())));
-            kept = std::move(query);
-        }
-        QSqlQuery &query = *kept;
-        for (int i = 0; i < sql.binds.size(); ++i)
-            query.bindValue(i, m_values[sql.binds[i]]);
-        try {
-            platform::sql::execPrepared(query);
-        } catch (const SqlError &e) {
-            throw SqlError(driverMessage(e.text()));
-        }
-        return query;
+        if (!kept)
+            kept = std::make_unique<KeptStatement>(m_db, sql.sql);
+        // Copies share the texts with the variables, which stay put while the statement runs.
+        QVarLengthArray<QVariant, 32> values;
+        for (int variable : sql.binds)
+            values.append(m_values[variable]);
+        kept->run(values.constData(), values.size());
+        return *kept;
     }
 
     // The first row's columns into the variables of their names.
@@ -165,7 +241,7 @@ private:
             if (s.quick) {
                 holds = quickResult(*s.quick, m_values[s.quick->variable]);
             } else {
-                QSqlQuery &query = execute(s);
+                KeptStatement &query = execute(s);
                 holds = query.next() && query.value(0).toInt() == 1;
                 query.finish();
             }
@@ -183,17 +259,14 @@ private:
 
     void runSql(const Statement &s)
     {
-        QSqlQuery &query = execute(s);
-        if (!s.returnsRows)
+        KeptStatement &query = execute(s);
+        if (!s.returnsRows) {
+            query.finish();
             return;
-        auto &map = m_prepared.columnVariables[size_t(s.index)];
-        if (!map) {
-            const QSqlRecord record = query.record();
-            QStringList columns;
-            for (int i = 0; i < record.count(); ++i)
-                columns << record.fieldName(i);
-            map = columnVariables(columns);
         }
+        auto &map = m_prepared.columnVariables[size_t(s.index)];
+        if (!map)
+            map = columnVariables(query.columns());
         if (assignsAny(*map)) {
             if (query.next())
                 for (int i = 0; i < map->size(); ++i)
@@ -201,9 +274,7 @@ private:
                         assign((*map)[i], query.value(i));
         } else if (s.isQuery) {
             Rows rows;
-            const QSqlRecord record = query.record();
-            for (int i = 0; i < record.count(); ++i)
-                rows.columns << record.fieldName(i);
+            rows.columns = query.columns();
             while (query.next()) {
                 QVariantList row;
                 for (int i = 0; i < rows.columns.size(); ++i)
@@ -220,9 +291,9 @@ private:
     {
         QVariantList expressions;
         if (!s.sql.sql.isEmpty()) {
-            QSqlQuery &query = execute(s);
+            KeptStatement &query = execute(s);
             if (query.next())
-                for (int i = 0; i < query.record().count(); ++i)
+                for (int i = 0; i < query.columns().size(); ++i)
                     expressions << query.value(i);
             query.finish();
         }
@@ -349,6 +420,10 @@ PreparedProcedure::PreparedProcedure(std::shared_ptr<const Procedure> parsed)
 {
     queries.resize(size_t(procedure->statementCount));
 }
+
+PreparedProcedure::~PreparedProcedure() = default;
+PreparedProcedure::PreparedProcedure(PreparedProcedure &&) noexcept = default;
+PreparedProcedure &PreparedProcedure::operator=(PreparedProcedure &&) noexcept = default;
 
 Rows ProcedureRunner::run(Database &db, PreparedProcedure &procedure, const QVariantList &arguments,
                           const QStringList &argumentNames)

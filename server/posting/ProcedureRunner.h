@@ -9,13 +9,18 @@
 
 namespace server::posting {
 
+class KeptStatement;
+
 // A parsed procedure as one connection runs it: each statement is prepared on
 // its first run and kept, and what its result columns assign is worked out then.
 struct PreparedProcedure {
     explicit PreparedProcedure(std::shared_ptr<const Procedure> parsed);
+    ~PreparedProcedure();
+    PreparedProcedure(PreparedProcedure &&) noexcept;
+    PreparedProcedure &operator=(PreparedProcedure &&) noexcept;
     std::shared_ptr<const Procedure> procedure;
     std::vector<std::optional<QVector<int>>> columnVariables; // per statement index: variable per column, -1 none
-    std::vector<std::unique_ptr<QSqlQuery>> queries;           // per statement index, once prepared
+    std::vector<std::unique_ptr<KeptStatement>> queries;       // per statement index, once prepared
     std::unique_ptr<PgFunctionCall> pgFunction;                // PostgreSQL: the procedure's function, when it has one
 };
 
