@@ -728,7 +728,8 @@ QStringList boxesWithoutNumberOrCaption(const Page &page)
 TEST_F(PlainFormsTest, TheVat7FormsOfTemplate17PrintCleanWithEveryBoxNumberedAndCaptioned)
 {
     // The forms whose layouts have been made to print clean so far.
-    QStringList covered{QStringLiteral("VAT-7 of template 17"), QStringLiteral("VAT-7K of template 17"), QStringLiteral("VAT-7D of template 17")};
+    QStringList covered{QStringLiteral("VAT-7 of template 17"), QStringLiteral("VAT-7K of template 17"), QStringLiteral("VAT-7D of template 14"),
+                         QStringLiteral("VAT-7D of template 15"), QStringLiteral("VAT-7D of template 16"), QStringLiteral("VAT-7D of template 17")};
     if (qEnvironmentVariableIsSet("ZQ_PLAIN_FORMS_CHECK"))
         covered = qEnvironmentVariable("ZQ_PLAIN_FORMS_CHECK").split(QLatin1Char(','));
     const QList<PlainForm> forms = everyPlainForm();
