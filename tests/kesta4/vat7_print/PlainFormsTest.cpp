@@ -768,7 +768,8 @@ TEST_F(PlainFormsTest, TheVat7FormsOfTemplate17PrintCleanWithEveryBoxNumberedAnd
     // The forms whose layouts have been made to print clean so far.
     QStringList covered{QStringLiteral("VAT-7 of template 17"), QStringLiteral("VAT-7K of template 17"), QStringLiteral("VAT-7D of template 14"),
                          QStringLiteral("VAT-7D of template 15"), QStringLiteral("VAT-7D of template 16"), QStringLiteral("VAT-7D of template 17"),
-                         QStringLiteral("VAT-ZZ"), QStringLiteral("VAT-ZT"), QStringLiteral("ORD-ZU"), QStringLiteral("VAT-ZD")};
+                         QStringLiteral("VAT-ZZ"), QStringLiteral("VAT-ZT"), QStringLiteral("ORD-ZU"), QStringLiteral("VAT-ZD"),
+                         QStringLiteral("VAT-7 of template 12"), QStringLiteral("VAT-7K of template 12")};
     if (qEnvironmentVariableIsSet("ZQ_PLAIN_FORMS_CHECK"))
         covered = qEnvironmentVariable("ZQ_PLAIN_FORMS_CHECK").split(QLatin1Char(','));
     const QList<PlainForm> forms = everyPlainForm();
