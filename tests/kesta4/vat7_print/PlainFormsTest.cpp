@@ -744,6 +744,11 @@ QStringList boxesWithoutNumberOrCaption(const Page &page)
             }
         }
         captioned = captioned || labelLeftOf(cell, 0);
+        // A check box is captioned by the text beside its mark ("art.119 ustawy").
+        if (item.kind == ControlKind::CheckBox)
+            captioned = captioned || std::any_of(texts.cbegin(), texts.cend(), [&](const PageItem *t) {
+                            return cell.adjusted(-5, -5, 5, 5).contains(t->rect.topLeft() + QPointF(1, 1)) && isChoiceText(t);
+                        });
         if (in.isEmpty() && headedColumn(cell))
             continue;
         if (number.isEmpty() || !captioned)
@@ -769,7 +774,8 @@ TEST_F(PlainFormsTest, TheVat7FormsOfTemplate17PrintCleanWithEveryBoxNumberedAnd
     QStringList covered{QStringLiteral("VAT-7 of template 17"), QStringLiteral("VAT-7K of template 17"), QStringLiteral("VAT-7D of template 14"),
                          QStringLiteral("VAT-7D of template 15"), QStringLiteral("VAT-7D of template 16"), QStringLiteral("VAT-7D of template 17"),
                          QStringLiteral("VAT-ZZ"), QStringLiteral("VAT-ZT"), QStringLiteral("ORD-ZU"), QStringLiteral("VAT-ZD"),
-                         QStringLiteral("VAT-7 of template 12"), QStringLiteral("VAT-7K of template 12")};
+                         QStringLiteral("VAT-7 of template 12"), QStringLiteral("VAT-7K of template 12"),
+                         QStringLiteral("VAT-7 of template 15"), QStringLiteral("VAT-7K of template 15")};
     if (qEnvironmentVariableIsSet("ZQ_PLAIN_FORMS_CHECK"))
         covered = qEnvironmentVariable("ZQ_PLAIN_FORMS_CHECK").split(QLatin1Char(','));
     const QList<PlainForm> forms = everyPlainForm();
