@@ -65,7 +65,7 @@ Band firstSheet(bool longName)
         {208, 5031, "1) Należy podać kolejny numer załącznika", 7},
         {6323, 10365, "VAT-ZD", 11, true},
         {6875, 10458, "(1)", 6},
-        {7125, 10375, "1", 11},
+        {7083, 10375, "1", 11},
         {7198, 10427, "/2", 7},
     };
     const QList<PrintField> fields{

@@ -389,6 +389,15 @@ public:
                         cell.x = narrow.x + narrow.width;
                     }
             }
+            // A row set a little closer than a full row above the next ends where that one
+            // starts, so that its bottom rule does not strike the next row's caption.
+            const auto rowHeight = [&cells](double rowTop) {
+                double height = kRowHeight;
+                for (const Cell &other : cells)
+                    if (other.y - rowTop >= kShortestRow)
+                        height = qMin(height, other.y - rowTop);
+                return height;
+            };
             // Where rows overlap, a text belongs to the row whose top is the last above it.
             const auto belowNextRow = [&cells](double rowTop, double y) {
                 return std::any_of(cells.cbegin(), cells.cend(),
@@ -406,7 +415,7 @@ public:
                 rowsDone << cell.y;
                 if (first->x <= grid.labelX)
                     continue;
-                const QRectF label(grid.labelX, cell.y, first->x - grid.labelX, kRowHeight);
+                const QRectF label(grid.labelX, cell.y, first->x - grid.labelX, rowHeight(cell.y));
                 drawn << box(label.x(), label.y(), label.width(), label.height(), kLabelFill);
                 // The row's caption, given by the print under the name of the row's first box;
                 // a row whose label the layout writes out itself keeps it. A row with a value of
@@ -448,7 +457,7 @@ public:
                 }
             }
             for (const Cell &cell : cells) {
-                drawn << box(cell.x, cell.y, cell.width, kRowHeight, Qt::white);
+                drawn << box(cell.x, cell.y, cell.width, rowHeight(cell.y), Qt::white);
                 drawn << withFont(text(cell.x + 40, cell.y + 21, 0, cell.number + QLatin1Char('.')), kNumberFont);
             }
             b.controls.removeAt(at);
@@ -462,7 +471,7 @@ private:
     // left of the base column has a narrow cell of its own (the refund terms).
     static constexpr double kRowHeight = 323, kColumnWidth = 2000, kNarrowWidth = 1700, kNarrowInset = 468, kTaxMargin = 500,
                             kRowTolerance = 60, kValueDrop = 115, kCaptionInset = 40,
-                            kWrittenAt = 100, kLabelAbove = 30;
+                            kWrittenAt = 100, kLabelAbove = 30, kShortestRow = 260;
     struct Grid {
         double labelX = 0, baseX = 0, taxX = 0;
     };

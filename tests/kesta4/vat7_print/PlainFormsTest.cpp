@@ -591,9 +591,26 @@ QStringList overprints(const Sheet &sheet)
             if (both.width() > 0.3 && both.height() > 0.3)
                 found << QStringLiteral("%1 overprints %2").arg(where(words[i]), where(words[j]));
         }
+    // A cross marking an option stands in a small box of its own: that box's
+    // frame holds it, it does not strike it.
+    QList<QRectF> markBoxes;
+    for (const PageItem &item : sheet.laid.items) {
+        const QRectF r = inPoints(item.rect, sheet.laid.unit);
+        if (item.kind == ControlKind::Box && item.frame && r.width() < 16 && r.height() < 16)
+            markBoxes << r;
+    }
+    const auto framesItsMark = [&](const QLineF &stroke, const PdfWord &w) {
+        if (w.text.compare(QLatin1String("x"), Qt::CaseInsensitive) != 0)
+            return false;
+        const QPointF centre = ink(w).center();
+        return std::any_of(markBoxes.cbegin(), markBoxes.cend(), [&](const QRectF &box) {
+            return box.contains(centre) && box.adjusted(-0.5, -0.5, 0.5, 0.5).contains(stroke.p1()) &&
+                   box.adjusted(-0.5, -0.5, 0.5, 0.5).contains(stroke.p2());
+        });
+    };
     for (const QLineF &stroke : rules(sheet.laid))
         for (qsizetype i = 0; i < words.size(); ++i)
-            if (crosses(stroke, letters[i]))
+            if (crosses(stroke, letters[i]) && !framesItsMark(stroke, words[i]))
                 found << QStringLiteral("a rule from %1,%2 to %3,%4 strikes %5")
                              .arg(stroke.x1(), 0, 'f', 1).arg(stroke.y1(), 0, 'f', 1).arg(stroke.x2(), 0, 'f', 1)
                              .arg(stroke.y2(), 0, 'f', 1).arg(where(words[i]));
@@ -682,6 +699,25 @@ QStringList boxesWithoutNumberOrCaption(const Page &page)
         }
         return false;
     };
+    // A table's cell: the boxes above it in its column, one on the next, up to the
+    // table's header, which carries the column's caption for every row.
+    const auto headedColumn = [&](const QRectF &cell) {
+        QRectF at = cell;
+        for (int rows = 0; rows < 60; ++rows) {
+            const PageItem *above = nullptr;
+            for (const PageItem *b : std::as_const(boxes))
+                if (qAbs(b->rect.bottom() - at.top()) <= 15 && b->rect.left() <= at.center().x() &&
+                    b->rect.right() >= at.center().x() && qAbs(b->rect.left() - at.left()) <= 15 &&
+                    qAbs(b->rect.right() - at.right()) <= 15)
+                    above = b;
+            if (!above)
+                return false;
+            if (!fixedTextsIn(above->rect).isEmpty())
+                return true;
+            at = above->rect;
+        }
+        return false;
+    };
     QStringList found;
     QList<QRectF> checked;
     for (const PageItem &item : page.items) {
@@ -708,6 +744,13 @@ QStringList boxesWithoutNumberOrCaption(const Page &page)
             }
         }
         captioned = captioned || labelLeftOf(cell, 0);
+        // A check box is captioned by the text beside its mark ("art.119 ustawy").
+        if (item.kind == ControlKind::CheckBox)
+            captioned = captioned || std::any_of(texts.cbegin(), texts.cend(), [&](const PageItem *t) {
+                            return cell.adjusted(-5, -5, 5, 5).contains(t->rect.topLeft() + QPointF(1, 1)) && isChoiceText(t);
+                        });
+        if (in.isEmpty() && headedColumn(cell))
+            continue;
         if (number.isEmpty() || !captioned)
             found << QStringLiteral("the box of %1 at %2,%3 has %4")
                          .arg(item.name)
@@ -727,9 +770,17 @@ QStringList boxesWithoutNumberOrCaption(const Page &page)
 // entry window print the number of every box the window numbers.
 TEST_F(PlainFormsTest, TheVat7FormsOfTemplate17PrintCleanWithEveryBoxNumberedAndCaptioned)
 {
+    // The forms whose layouts have been made to print clean so far.
+    QStringList covered{QStringLiteral("VAT-7 of template 17"), QStringLiteral("VAT-7K of template 17"), QStringLiteral("VAT-7D of template 14"),
+                         QStringLiteral("VAT-7D of template 15"), QStringLiteral("VAT-7D of template 16"), QStringLiteral("VAT-7D of template 17"),
+                         QStringLiteral("VAT-ZZ"), QStringLiteral("VAT-ZT"), QStringLiteral("ORD-ZU"), QStringLiteral("VAT-ZD"),
+                         QStringLiteral("VAT-7 of template 12"), QStringLiteral("VAT-7K of template 12"),
+                         QStringLiteral("VAT-7 of template 15"), QStringLiteral("VAT-7K of template 15")};
+    if (qEnvironmentVariableIsSet("ZQ_PLAIN_FORMS_CHECK"))
+        covered = qEnvironmentVariable("ZQ_PLAIN_FORMS_CHECK").split(QLatin1Char(','));
     const QList<PlainForm> forms = everyPlainForm();
     for (const PlainForm &form : forms) {
-        if (!form.name.endsWith(QLatin1String("of template 17")) || form.name.startsWith(QLatin1String("VAT-7D")))
+        if (!covered.contains(form.name))
             continue;
         SCOPED_TRACE(form.name.toStdString());
         const QList<Sheet> sheets = render(form.print, form.kind);
