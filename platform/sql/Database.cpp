@@ -1,6 +1,7 @@
 #include "Database.h"
 
 #include "RowStatement.h"
+#include "SqliteStatement.h"
 #include "SqlLexer.h"
 #include "TypedSql.h"
 #include "SqliteFunctions.h"
@@ -57,6 +58,7 @@ struct Database::ThreadConnection {
     qint64 workMark = 0;
     QHash<QString, QSqlQuery> prepared;
     std::unordered_map<QString, std::unique_ptr<RowStatement>> rowStatements;
+    std::unordered_map<QString, std::unique_ptr<SqliteStatement>> sqliteStatements;
     // Extra PostgreSQL connections that stream one result each (openForward).
     QStringList readers;
     QStringList freeReaders;
@@ -75,6 +77,7 @@ struct ThreadConnections {
         for (auto &[name, tc] : byName) {
             tc->prepared.clear();
             tc->rowStatements.clear();
+            tc->sqliteStatements.clear();
             const QStringList names = QStringList{tc->name} + tc->readers;
             delete tc;
             for (const QString &connectionName : names)
@@ -103,6 +106,7 @@ Database::~Database()
     if (it != t_connections.byName.end()) {
         it->second->prepared.clear();
         it->second->rowStatements.clear();
+        it->second->sqliteStatements.clear();
         const QStringList readers = it->second->readers;
         delete it->second;
         t_connections.byName.erase(it);
@@ -509,6 +513,14 @@ QSqlQuery &Database::prepared(const QString &sql)
         it = tc.prepared.insert(sql, query);
     }
     return it.value();
+}
+
+SqliteStatement &Database::sqliteStatement(const QString &sql)
+{
+    auto &kept = threadConnection().sqliteStatements[sql];
+    if (!kept)
+        kept = std::make_unique<SqliteStatement>(sqliteHandle(), sql);
+    return *kept;
 }
 
 RowStatement &Database::rowStatement(const QString &sql)

@@ -15,6 +15,7 @@ namespace platform::sql {
 
 class Database;
 class RowStatement;
+class SqliteStatement;
 
 // A statement "call NAME(args)" or "exec NAME args" taken apart.
 struct CallStatement {
@@ -98,6 +99,9 @@ public:
     // A RowStatement (RowStatement.h) kept for this thread's connection: the
     // same use, faster per row on SQLite.
     RowStatement &rowStatement(const QString &sql);
+    // On SQLite: a SqliteStatement (SqliteStatement.h) kept for this thread's
+    // connection and finalized before it closes, which SQLite needs to close it.
+    SqliteStatement &sqliteStatement(const QString &sql);
 
     static std::optional<CallStatement> parseCall(const QString &sql);
 

@@ -80,9 +80,9 @@ class KeptStatement {
 public:
     KeptStatement(Database &db, const QString &sql)
     {
-        if (void *handle = db.sqliteHandle()) {
+        if (db.isSqlite()) {
             try {
-                m_sqlite = std::make_unique<platform::sql::SqliteStatement>(handle, sql);
+                m_sqlite = &db.sqliteStatement(sql);
             } catch (const SqlError &e) {
                 throw SqlError(driverMessage(e.text()));
             }
@@ -145,7 +145,9 @@ public:
     }
 
 private:
-    std::unique_ptr<platform::sql::SqliteStatement> m_sqlite;
+    // Kept by the connection, which finalizes it before it closes; a kept
+    // procedure of a closed connection is never run again.
+    platform::sql::SqliteStatement *m_sqlite = nullptr;
     std::unique_ptr<QSqlQuery> m_query;
 };
 
