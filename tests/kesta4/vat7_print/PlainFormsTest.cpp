@@ -575,8 +575,28 @@ bool crosses(const QLineF &stroke, const QRectF &letters)
     return false;
 }
 
+// A stroke through a mark, not along its outline: a check box's square, a
+// radio's circle, a little inside either.
+bool crossesMark(const QLineF &stroke, const QRectF &mark, bool round)
+{
+    constexpr double margin = 0.5;
+    const QRectF inner = mark.adjusted(margin, margin, -margin, -margin);
+    if (inner.isEmpty())
+        return false;
+    const QPointF centre = inner.center();
+    const double rx = inner.width() / 2, ry = inner.height() / 2;
+    const int steps = qMax(64, int(stroke.length() * 4)); // a quarter of a point apart, finer than any mark
+    for (int i = 0; i <= steps; ++i) {
+        const QPointF p = stroke.pointAt(double(i) / steps);
+        const double dx = (p.x() - centre.x()) / rx, dy = (p.y() - centre.y()) / ry;
+        if (round ? dx * dx + dy * dy < 1 : inner.contains(p))
+            return true;
+    }
+    return false;
+}
+
 // What overprints what on a sheet: two words from different places, a word
-// and a rule, a word and an option mark.
+// and a rule, a word and an option mark, a mark and a rule.
 QStringList overprints(const Sheet &sheet)
 {
     QStringList found;
@@ -623,6 +643,12 @@ QStringList overprints(const Sheet &sheet)
             if (both.width() > 0.2 && both.height() > 0.2)
                 found << QStringLiteral("the mark of %1 sits on %2").arg(item.name, where(words[i]));
         }
+        // A mark drawn across a rule or a box's edge stands on the border of two boxes.
+        for (const QLineF &stroke : rules(sheet.laid))
+            if (crossesMark(stroke, mark, item.kind == ControlKind::Radio))
+                found << QStringLiteral("a rule from %1,%2 to %3,%4 crosses the mark of %5")
+                             .arg(stroke.x1(), 0, 'f', 1).arg(stroke.y1(), 0, 'f', 1).arg(stroke.x2(), 0, 'f', 1)
+                             .arg(stroke.y2(), 0, 'f', 1).arg(item.name);
     }
     return found;
 }
@@ -765,9 +791,10 @@ QStringList boxesWithoutNumberOrCaption(const Page &page)
 } // namespace
 
 // A plain form, filled with the longest values its boxes take, prints
-// clean: no text on another, no rule or option mark across a text, and every
-// box that holds a value shows its number and caption; the forms that have an
-// entry window print the number of every box the window numbers.
+// clean: no text on another, no rule or option mark across a text, no mark on a
+// rule or a box's edge, and every box that holds a value shows its number and
+// caption; the forms that have an entry window print the number of every box
+// the window numbers.
 TEST_F(PlainFormsTest, TheVat7FormsOfTemplate17PrintCleanWithEveryBoxNumberedAndCaptioned)
 {
     // The forms whose layouts have been made to print clean so far.
@@ -775,6 +802,8 @@ TEST_F(PlainFormsTest, TheVat7FormsOfTemplate17PrintCleanWithEveryBoxNumberedAnd
                          QStringLiteral("VAT-7D of template 15"), QStringLiteral("VAT-7D of template 16"), QStringLiteral("VAT-7D of template 17"),
                          QStringLiteral("VAT-ZZ"), QStringLiteral("VAT-ZT"), QStringLiteral("ORD-ZU"), QStringLiteral("VAT-ZD"),
                          QStringLiteral("VAT-7 of template 12"), QStringLiteral("VAT-7K of template 12"),
+                         QStringLiteral("VAT-7 of template 14"),
+                         QStringLiteral("VAT-7K of template 14"),
                          QStringLiteral("VAT-7 of template 15"), QStringLiteral("VAT-7K of template 15")};
     if (qEnvironmentVariableIsSet("ZQ_PLAIN_FORMS_CHECK"))
         covered = qEnvironmentVariable("ZQ_PLAIN_FORMS_CHECK").split(QLatin1Char(','));
