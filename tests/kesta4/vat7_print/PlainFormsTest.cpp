@@ -804,6 +804,8 @@ TEST_F(PlainFormsTest, TheVat7FormsOfTemplate17PrintCleanWithEveryBoxNumberedAnd
                          QStringLiteral("VAT-7 of template 12"), QStringLiteral("VAT-7K of template 12"),
                          QStringLiteral("VAT-7 of template 14"),
                          QStringLiteral("VAT-7K of template 14"),
+                         QStringLiteral("VAT-7 of template 16"),
+                         QStringLiteral("VAT-7K of template 16"),
                          QStringLiteral("VAT-7 of template 15"), QStringLiteral("VAT-7K of template 15")};
     if (qEnvironmentVariableIsSet("ZQ_PLAIN_FORMS_CHECK"))
         covered = qEnvironmentVariable("ZQ_PLAIN_FORMS_CHECK").split(QLatin1Char(','));
