@@ -802,6 +802,8 @@ TEST_F(PlainFormsTest, TheVat7FormsOfTemplate17PrintCleanWithEveryBoxNumberedAnd
                          QStringLiteral("VAT-7D of template 15"), QStringLiteral("VAT-7D of template 16"), QStringLiteral("VAT-7D of template 17"),
                          QStringLiteral("VAT-ZZ"), QStringLiteral("VAT-ZT"), QStringLiteral("ORD-ZU"), QStringLiteral("VAT-ZD"),
                          QStringLiteral("VAT-7 of template 12"), QStringLiteral("VAT-7K of template 12"),
+                         QStringLiteral("VAT-7 of template 13"),
+                         QStringLiteral("VAT-7K of template 13"),
                          QStringLiteral("VAT-7 of template 14"),
                          QStringLiteral("VAT-7K of template 14"),
                          QStringLiteral("VAT-7 of template 16"),
