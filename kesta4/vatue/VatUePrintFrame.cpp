@@ -40,6 +40,10 @@ ReportLayout formLayout(const QString &jobName, const QList<FormBand> &bands, bo
     layout.font = FontSpec{QStringLiteral("Arial"), 10};
     layout.jobName = jobName;
     for (const FormBand &b : bands) {
+        if (overprint && b.plainOnly) {
+            layout.bands << Band{b.name, 0};
+            continue;
+        }
         Band band = overprint ? declarations::printBand(b.name, b.height, {}, {}, b.fields)
                               : declarations::printBand(b.name, b.height, b.boxes, b.texts, b.fields);
         band.controls << (overprint ? b.overprintControls : b.plainControls);
@@ -130,15 +134,25 @@ FormBand partHeading(const QString &name, double height, const QString &heading,
                      bool triangular, bool correction)
 {
     FormBand band{name, height};
-    const double heads = height - 402;
+    // A heading keeps a strip of 213 over the heads, which give up what they must of their 402.
+    const double headsHeight = qMin(402.0, heading.isEmpty() ? height : height - 213);
+    const double heads = height - headsHeight;
     if (!heading.isEmpty()) {
         band.boxes << PrintBox{0, 0, kWidth, heads, Fill::LightGrey};
         band.texts << PrintText{83, qMax(0.0, heads - 200), kept(heading), 11, true};
     }
     if (correction)
-        addColumnHeads(band, heads, 402, amountHead, amountEdge, triangular, false, 833, 1458);
+        addColumnHeads(band, heads, headsHeight, amountHead, amountEdge, triangular, false, 833, 1458);
     else
-        addColumnHeads(band, heads, 402, amountHead, amountEdge, triangular);
+        addColumnHeads(band, heads, headsHeight, amountHead, amountEdge, triangular);
+    return band;
+}
+
+FormBand continuedHeads(const QString &name, double height, const QString &amountHead, double amountEdge, bool triangular,
+                        bool correction)
+{
+    FormBand band = partHeading(name, height, {}, amountHead, amountEdge, triangular, correction);
+    band.plainOnly = true;
     return band;
 }
 
@@ -215,23 +229,31 @@ void addColumnHeads(FormBand &band, double y, double height, const QString &amou
                     bool letters, double codeFrom, double nipFrom)
 {
     const double amountTo = triangular ? 6563 : kWidth;
-    band.boxes << PrintBox{codeFrom, y, nipFrom - codeFrom + 10, height, Fill::LightGrey}
+    band.boxes << PrintBox{0, y, 218, height, Fill::LightGrey}
+               << PrintBox{codeFrom, y, nipFrom - codeFrom + 10, height, Fill::LightGrey}
                << PrintBox{nipFrom, y, amountEdge - nipFrom + 11, height, Fill::LightGrey}
                << PrintBox{amountEdge, y, amountTo - amountEdge, height, Fill::LightGrey};
     if (codeFrom > 208)
-        band.boxes << PrintBox{0, y, codeFrom, height, Fill::LightGrey};
+        band.boxes << PrintBox{208, y, codeFrom - 208 + 15, height, Fill::LightGrey};
     if (triangular)
         band.boxes << PrintBox{6552, y, kWidth - 6552, height, Fill::LightGrey};
+    const bool compact = height < 402;
     const double codeX = (codeFrom + nipFrom) / 2;
-    const double textY = y + (letters ? 40 : 60);
-    band.texts << PrintText{codeX - 110, textY, "Kod", 7, true} << PrintText{codeX - 140, textY + 110, "kraju", 7, true}
-               << PrintText{(nipFrom + amountEdge) / 2 - 1050, textY + 50, "Numer Identyfikacyjny VAT kontrahenta", 7, true}
-               << PrintText{(amountEdge + amountTo) / 2 - 500, textY + 50, kept(amountHead), 7, true};
+    // Without the letters the two lines stand in the middle.
+    const double textY = y + (!letters ? qMax(15.0, (height - 210) / 2) : compact ? 15 : 40);
+    const double nextLine = compact && letters ? 90 : 110;
+    const double middleY = textY + nextLine / 2 - 5;
+    band.texts << PrintText{36, middleY, "Lp.", 7, true} << PrintText{codeX - 110, textY, "Kod", 7, true}
+               << PrintText{codeX - 140, textY + nextLine, "kraju", 7, true}
+               << PrintText{(nipFrom + amountEdge) / 2 - 1050, middleY, "Numer Identyfikacyjny VAT kontrahenta", 7, true}
+               << PrintText{(amountEdge + amountTo) / 2 - 500, middleY, kept(amountHead), 7, true};
+    if (codeFrom > 208)
+        band.texts << PrintText{(208 + codeFrom) / 2 - 115, middleY, "Dane", 7, true};
     if (triangular)
-        band.texts << PrintText{6700, textY, "Transakcje", 7, true} << PrintText{6680, textY + 110, "trójstronne", 7, true};
+        band.texts << PrintText{6700, textY, "Transakcje", 7, true} << PrintText{6680, textY + nextLine, "trójstronne", 7, true};
     if (!letters)
         return;
-    const double lettersY = y + height - 120;
+    const double lettersY = y + height - (compact ? 100 : 120);
     band.texts << PrintText{codeX - 20, lettersY, "a", 7} << PrintText{(nipFrom + amountEdge) / 2, lettersY, "b", 7}
                << PrintText{(amountEdge + amountTo) / 2, lettersY, "c", 7};
     if (triangular)
@@ -248,14 +270,14 @@ void addStatement(FormBand &band, double y, const StatementBoxes &s)
     band.boxes << PrintBox{0, y, kWidth, annotations - y, Fill::LightGrey} << PrintBox{198, name, 3520, 265}
                << PrintBox{3740, name, 3698, 265} << PrintBox{198, phone, 2240, 420} << PrintBox{2460, phone, 1500, 420}
                << PrintBox{3980, phone, 3458, 420} << PrintBox{0, annotations, kWidth, 520, Fill::LightGrey}
-               << PrintBox{198, annotations + 180, 3000, 320, Fill::Grey} << PrintBox{3220, annotations + 180, 2000, 320, Fill::Grey}
-               << PrintBox{5240, annotations + 180, 2198, 320, Fill::Grey};
+               << PrintBox{198, annotations + 195, 3000, 305, Fill::Grey} << PrintBox{3220, annotations + 195, 2000, 305, Fill::Grey}
+               << PrintBox{5240, annotations + 195, 2198, 305, Fill::Grey};
     const auto label = [&](int offset, const char *text) {
         return kept(QStringLiteral("%1. %2").arg(s.firstBox + offset).arg(QString::fromUtf8(text)));
     };
-    band.texts << PrintText{83, y + 20, kept(QStringLiteral("%1. OŚWIADCZENIE PODATNIKA LUB OSOBY REPREZENTUJĄCEJ PODATNIKA").arg(letter)),
+    band.texts << PrintText{83, y + 15, kept(QStringLiteral("%1. OŚWIADCZENIE PODATNIKA LUB OSOBY REPREZENTUJĄCEJ PODATNIKA").arg(letter)),
                             11, true}
-               << PrintText{83, y + 175,
+               << PrintText{83, y + 185,
                             "Oświadczam, że są mi znane przepisy Kodeksu karnego skarbowego o odpowiedzialności za podanie "
                             "danych niezgodnych z rzeczywistością.",
                             6}
@@ -264,10 +286,10 @@ void addStatement(FormBand &band, double y, const StatementBoxes &s)
                << PrintText{2491, phone + 10, label(3, "Data wypełnienia"), 6, true}
                << PrintText{2600, phone + 300, "(dzień - miesiąc - rok)", 6}
                << PrintText{4011, phone + 10, label(4, "Podpis (i pieczątka) podatnika lub osoby reprezentującej podatnika"), 5, true}
-               << PrintText{83, annotations + 20, kept(QStringLiteral("%1. ADNOTACJE URZĘDU SKARBOWEGO").arg(office)), 11, true}
-               << PrintText{229, annotations + 190, label(5, "Uwagi urzędu skarbowego"), 6, true}
-               << PrintText{3251, annotations + 190, label(6, "Identyfikator przyjmującego formularz"), 6, true}
-               << PrintText{5271, annotations + 190, label(7, "Podpis przyjmującego formularz"), 6, true};
+               << PrintText{83, annotations + 12, kept(QStringLiteral("%1. ADNOTACJE URZĘDU SKARBOWEGO").arg(office)), 11, true}
+               << PrintText{229, annotations + 205, label(5, "Uwagi urzędu skarbowego"), 6, true}
+               << PrintText{3251, annotations + 205, label(6, "Identyfikator przyjmującego formularz"), 6, true}
+               << PrintText{5271, annotations + 205, label(7, "Podpis przyjmującego formularz"), 6, true};
     const auto value = [&](int offset) { return kept(QStringLiteral("V%1").arg(s.firstValue + offset)); };
     band.fields << PrintField{value(0), 260, s.nameY, 2708, 0, 10, true, "@s40"}
                 << PrintField{value(1), 3854, s.nameY, 3438, 0, 10, true, "@s40"}

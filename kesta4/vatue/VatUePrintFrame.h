@@ -33,6 +33,7 @@ struct FormBand {
     QList<platform::report::Control> plainControls;     // named controls of the plain print (marks, variable texts)
     QList<platform::report::Control> overprintControls; // what the overprint draws besides the fields
     bool pageBreakAfter = false;
+    bool plainOnly = false; // the overprint lays it empty and with no height: the pre-printed form has none
 };
 
 // The layout of a plain print or of its overprint from the same bands.
@@ -59,9 +60,13 @@ FormBand pageFoot(const QString &name, double height, const QString &formMark, c
 void addFoot(FormBand &band, double y, const QString &formMark, const QString &version, int page, bool right,
              const QString &markField = {}, const QString &versionField = {});
 FormBand pageBreakBand();
-// A part's heading over its column heads (402 high at the band's foot); no heading text for repeated heads.
+// A part's heading over its column heads (at the band's foot, up to 402 high, a heading keeps 213 above them);
+// no heading text for repeated heads.
 FormBand partHeading(const QString &name, double height, const QString &heading, const QString &amountHead, double amountEdge,
                      bool triangular, bool correction = false);
+// The column heads again over the rows a part carries on to the next page, on plain paper only.
+FormBand continuedHeads(const QString &name, double height, const QString &amountHead, double amountEdge, bool triangular,
+                        bool correction = false);
 // Box 1 ("PL" and V1 at the x given), boxes 2 and 3.
 void addIdentifierRow(FormBand &band, double valueX);
 // The taxpayer's kind (two choices, marked by the value) and name boxes.
@@ -70,7 +75,9 @@ void addTaxpayer(FormBand &band, int kindBox, const QString &kindValue, double k
 // The address boxes, numbered from firstBox, values firstValue onwards, value rows at rowY.
 void addAddress(FormBand &band, int firstBox, int firstValue, double rowY, bool correctionForm);
 // Column heads of a part: with the triangular column (edges 208, 990, 4167, 6552)
-// or without (208, 990 and the amount's edge).
+// or without (208, 990 and the amount's edge), over the rows' number column and,
+// for a correction, the column of "Było" and "Jest". Lower than 402, the heads
+// set their lines closer.
 void addColumnHeads(FormBand &band, double y, double height, const QString &amountHead, double amountEdge, bool triangular,
                     bool letters = true, double codeFrom = 208, double nipFrom = 990);
 // The statement of the taxpayer and the office's annotations from y on.

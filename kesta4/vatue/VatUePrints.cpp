@@ -89,23 +89,24 @@ FormBand lastPage(int templateId)
 {
     const bool second = templateId == kTemplate42;
     FormBand page{band("D4"), 6000};
-    page.boxes << PrintBox{0, 0, 7448, 780, Fill::LightGrey};
+    // The counts' section leaves the statement room for its heading and declaration over the name boxes.
+    page.boxes << PrintBox{0, 0, 7448, 730, Fill::LightGrey};
     page.texts << PrintText{83, 20, second ? "F. INFORMACJA O ZAŁĄCZNIKACH" : "E. INFORMACJA O ZAŁĄCZNIKACH", 11, true}
                << PrintText{83, 200, "Należy podać liczbę dołączonych formularzy o podanym symbolu.", 7};
     if (second) {
-        page.boxes << PrintBox{198, 340, 2400, 380} << PrintBox{2620, 340, 2400, 380} << PrintBox{5040, 340, 2398, 380};
-        page.texts << PrintText{229, 350, "20. VAT-UE/A", 6, true} << PrintText{2651, 350, "21. VAT-UE/B", 6, true}
-                   << PrintText{5071, 350, "22. VAT-UE/C", 6, true};
+        page.boxes << PrintBox{198, 330, 2400, 380} << PrintBox{2620, 330, 2400, 380} << PrintBox{5040, 330, 2398, 380};
+        page.texts << PrintText{229, 340, "20. VAT-UE/A", 6, true} << PrintText{2651, 340, "21. VAT-UE/B", 6, true}
+                   << PrintText{5071, 340, "22. VAT-UE/C", 6, true};
         page.fields << PrintField{"V20", 1625, 500, 600, 0, 10, true, "@s6", Qt::AlignRight}
                     << PrintField{"V21", 4135, 469, 600, 0, 10, true, "@s6", Qt::AlignRight}
                     << PrintField{"V22", 6531, 469, 600, 0, 10, true, "@s6", Qt::AlignRight};
-        addStatement(page, 780, {'G', 23, 23, 1135, 1563});
+        addStatement(page, 730, {'G', 23, 23, 1135, 1563});
     } else {
-        page.boxes << PrintBox{198, 340, 3520, 380} << PrintBox{3740, 340, 3698, 380};
-        page.texts << PrintText{229, 350, "19. VAT-UE/A", 6, true} << PrintText{3771, 350, "20. VAT-UE/B", 6, true};
+        page.boxes << PrintBox{198, 330, 3520, 380} << PrintBox{3740, 330, 3698, 380};
+        page.texts << PrintText{229, 340, "19. VAT-UE/A", 6, true} << PrintText{3771, 340, "20. VAT-UE/B", 6, true};
         page.fields << PrintField{"V19", 2823, 469, 600, 0, 10, true, "@s6", Qt::AlignRight}
                     << PrintField{"V20", 6427, 469, 600, 0, 10, true, "@s6", Qt::AlignRight};
-        addStatement(page, 780, {'F', 21, 21, 1135, 1563});
+        addStatement(page, 730, {'F', 21, 21, 1135, 1563});
     }
     page.texts << PrintText{83, 2750, "Objaśnienia:", 8, true}
                << PrintText{83, 2920, "1. Numer Identyfikacji Podatkowej podatnika poprzedza się kodem PL.", 7}
@@ -146,6 +147,7 @@ QList<FormBand> formBands(int templateId)
     services.amountX = 5563;
     QList<FormBand> bands{firstPage(templateId),
                           rowBand(band("TABELKA1"), row),
+                          continuedHeads(band("GLOWKA"), 402, second ? kAmount : QStringLiteral("Kwota dostaw w zł"), 4167, true),
                           pageFoot(band("D5"), 240, kForm, version, 1, true),
                           pageBreakBand(),
                           pageHead(band("D2"), 281, second ? 0 : 1, second),
@@ -171,7 +173,37 @@ std::optional<QString> annexLetter(int templateId, const QString &part)
     return std::nullopt;
 }
 
-QList<FormBand> annexBands(int templateId)
+QHash<QString, QString> annexTexts(int templateId, const QString &letter)
+{
+    const bool deliveries = letter == QLatin1String("A");
+    const bool services = letter == QLatin1String("C");
+    const QString who = deliveries ? QStringLiteral("nabywców") : services ? QStringLiteral("usługobiorców") : QStringLiteral("dostawców");
+    const QString part = deliveries ? QStringLiteral("C") : services ? QStringLiteral("E") : QStringLiteral("D");
+    const QString what = deliveries ? QStringLiteral("DOSTAWACH TOWARÓW")
+                         : services ? QStringLiteral("ŚWIADCZENIU USŁUG")
+                                    : QStringLiteral("NABYCIACH TOWARÓW");
+    const QString adjective = services ? QStringLiteral("WEWNĄTRZWSPÓLNOTOWYM") : QStringLiteral("WEWNĄTRZWSPÓLNOTOWYCH");
+    QHash<QString, QString> texts{
+        {QStringLiteral("TXT_1"), QStringLiteral("VAT-UE/") + letter},
+        {QStringLiteral("TXT_2"), what},
+        {QStringLiteral("TXT_3"), QStringLiteral("B. INFORMACJA O %1 %2").arg(adjective, what)},
+        {QStringLiteral("TXT_INFO7"), QStringLiteral("Wypełnia się tylko w przypadku, gdy liczba kontrahentów (%1) przekracza liczbę "
+                                                     "wierszy przeznaczonych do ich wpisywania w części %2 formularza VAT-UE")
+                                          .arg(who, part)},
+        {QStringLiteral("TXT_STOPKA"), QStringLiteral("VAT-UE/") + letter},
+    };
+    if (templateId == kTemplate42) {
+        // The form's own spelling of the first title line.
+        texts.insert(QStringLiteral("TXT_4"), services ? QStringLiteral("INFORMACJA O WEWNĄTRZWSÓLNOTOWYM")
+                                                       : QStringLiteral("INFORMACJA O WEWNĄTRZWSÓLNOTOWYCH"));
+        if (services)
+            texts.insert(QStringLiteral("TXT_WERSJA"), QStringLiteral("(1)"));
+    }
+    return texts;
+}
+
+// The titles, headings and foot of the annex of a letter are the form's own texts; an unknown letter leaves them blank.
+QList<FormBand> annexBands(int templateId, const QHash<QString, QString> &texts)
 {
     const bool second = templateId == kTemplate42;
     FormBand head{band("STRONA1"), second ? 3083.0 : 3698.0};
@@ -179,7 +211,8 @@ QList<FormBand> annexBands(int templateId)
     addIdentifierRow(head, 2031);
     const platform::report::FontSpec title{QStringLiteral("Arial"), 11, true};
     const auto variable = [&](const char *name, double x, double y, const platform::report::FontSpec &font) {
-        platform::report::Control c = platform::report::withFont(platform::report::text(x, y, 0, {}), font);
+        platform::report::Control c =
+            platform::report::withFont(platform::report::text(x, y, 0, texts.value(QString::fromLatin1(name))), font);
         c.name = QString::fromLatin1(name);
         return c;
     };
@@ -240,40 +273,16 @@ QList<FormBand> annexBands(int templateId)
         services.amountX = 5479;
         bands << withMark << withoutMark << rowBand(band("TABELKA2"), services);
     }
+    // Page 2's rows under their heads again: as high as the page leaves room for.
+    bands << continuedHeads(band("GLOWKA1"), 320, kAmount, 4167, true)
+          << continuedHeads(band("GLOWKA2"), 320, kAmount, 4896, false);
     bands << rowBand(band("TABELKA1"), row) << pageBreakBand()
-          << pageFoot(band("D5"), 271, mark, version, 1, true, QStringLiteral("TXT_STOPKA"), QStringLiteral("TXT_WERSJA"))
+          << pageFoot(band("D5"), 271, texts.value(QStringLiteral("TXT_STOPKA"), mark), texts.value(QStringLiteral("TXT_WERSJA"), version),
+                      1, true, QStringLiteral("TXT_STOPKA"), QStringLiteral("TXT_WERSJA"))
           << pageHead(band("STRONA2"), 260, second ? 0 : 2, second)
-          << pageFoot(band("D6"), 271, mark, version, 2, false, QStringLiteral("TXT_STOPKA"), QStringLiteral("TXT_WERSJA"));
+          << pageFoot(band("D6"), 271, texts.value(QStringLiteral("TXT_STOPKA"), mark), texts.value(QStringLiteral("TXT_WERSJA"), version),
+                      2, false, QStringLiteral("TXT_STOPKA"), QStringLiteral("TXT_WERSJA"));
     return bands;
-}
-
-QHash<QString, QString> annexTexts(int templateId, const QString &letter)
-{
-    const bool deliveries = letter == QLatin1String("A");
-    const bool services = letter == QLatin1String("C");
-    const QString who = deliveries ? QStringLiteral("nabywców") : services ? QStringLiteral("usługobiorców") : QStringLiteral("dostawców");
-    const QString part = deliveries ? QStringLiteral("C") : services ? QStringLiteral("E") : QStringLiteral("D");
-    const QString what = deliveries ? QStringLiteral("DOSTAWACH TOWARÓW")
-                         : services ? QStringLiteral("ŚWIADCZENIU USŁUG")
-                                    : QStringLiteral("NABYCIACH TOWARÓW");
-    const QString adjective = services ? QStringLiteral("WEWNĄTRZWSPÓLNOTOWYM") : QStringLiteral("WEWNĄTRZWSPÓLNOTOWYCH");
-    QHash<QString, QString> texts{
-        {QStringLiteral("TXT_1"), QStringLiteral("VAT-UE/") + letter},
-        {QStringLiteral("TXT_2"), what},
-        {QStringLiteral("TXT_3"), QStringLiteral("B. INFORMACJA O %1 %2").arg(adjective, what)},
-        {QStringLiteral("TXT_INFO7"), QStringLiteral("Wypełnia się tylko w przypadku, gdy liczba kontrahentów (%1) przekracza liczbę "
-                                                     "wierszy przeznaczonych do ich wpisywania w części %2 formularza VAT-UE")
-                                          .arg(who, part)},
-        {QStringLiteral("TXT_STOPKA"), QStringLiteral("VAT-UE/") + letter},
-    };
-    if (templateId == kTemplate42) {
-        // The form's own spelling of the first title line.
-        texts.insert(QStringLiteral("TXT_4"), services ? QStringLiteral("INFORMACJA O WEWNĄTRZWSÓLNOTOWYM")
-                                                       : QStringLiteral("INFORMACJA O WEWNĄTRZWSÓLNOTOWYCH"));
-        if (services)
-            texts.insert(QStringLiteral("TXT_WERSJA"), QStringLiteral("(1)"));
-    }
-    return texts;
 }
 
 QString jobName(const char *base, bool overprint, int templateId)
@@ -299,7 +308,7 @@ DeclarationPrint vatUeFormPrint(const VatUeDeclaration &declaration, int templat
         const int deliveries = second ? 6 : 12;
         for (int i = 1; i <= deliveries; ++i) {
             if (i == 11)
-                for (const char *b : {"D5", "ZMIEN_STRONE", "D2"})
+                for (const char *b : {"D5", "ZMIEN_STRONE", "D2", "GLOWKA"})
                     r.print(band(b));
             printStatementRow(r, band("TABELKA1"), rows.GWDT, i - 1, i, true);
         }
@@ -330,7 +339,8 @@ std::optional<DeclarationPrint> vatUeAnnexPrint(const VatUeDeclaration &declarat
     const bool second = templateId == kTemplate42;
     const std::optional<QString> letter = annexLetter(templateId, part);
     const QString job = jobName(second ? "VATUE_A_B_C" : "VATUE_A_B", overprint, second ? kTemplate42 : kTemplate41);
-    DeclarationPrint print = vatUePrint(job, annexBands(templateId), overprint, declaration,
+    const QHash<QString, QString> texts = letter ? annexTexts(templateId, *letter) : QHash<QString, QString>();
+    DeclarationPrint print = vatUePrint(job, annexBands(templateId, texts), overprint, declaration,
                                         [declaration, second, letter, annexNumber](Report &r) {
         r.print(band("STRONA1"));
         if (!letter) {
@@ -347,14 +357,12 @@ std::optional<DeclarationPrint> vatUeAnnexPrint(const VatUeDeclaration &declarat
         const QList<EuStatementRow> &rows = declaration.statement(part);
         for (int counter = 1; counter <= kAnnexRowsPerPage; ++counter) {
             if (counter == 22)
-                for (const char *b : {"D5", "ZMIEN_STRONE", "STRONA2"})
+                for (const char *b : {"D5", "ZMIEN_STRONE", "STRONA2", triangular ? "GLOWKA1" : "GLOWKA2"})
                     r.print(band(b));
             printStatementRow(r, band(triangular ? "TABELKA1" : "TABELKA2"), rows, first + counter - 1, counter, triangular);
         }
         r.print(band("D6"));
     });
-    if (letter && !overprint)
-        print.openTexts = annexTexts(templateId, *letter);
     print.layout.title = vatUeTitle(QStringLiteral("Załącznik VAT-UE/%1").arg(letter.value_or(part).trimmed().toUpper()), second, overprint);
     return print;
 }

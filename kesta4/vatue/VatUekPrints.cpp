@@ -58,7 +58,7 @@ FormBand firstPage(int templateId)
         page.texts << PrintText{2081, 1440, "4. Miesiąc", 6, true} << PrintText{2950, 1563, "LUB", 8, true}
                    << PrintText{3281, 1440, "5. Kwartał", 6, true} << PrintText{4281, 1440, "6. Rok", 6, true}
                    << PrintText{5531, 1440, "7. Numer załącznika 1)", 6, true}
-                   << PrintText{83, 1750, "Formularz należy złożyć, jeżeli we wcześniej złożonej informacji podsumowującej popełniono błąd.", 7, true};
+                   << PrintText{83, 1785, "Formularz należy złożyć, jeżeli we wcześniej złożonej informacji podsumowującej popełniono błąd.", 7, true};
         page.fields << PrintField{"V4", 2229, 1563, 0, 0, 10, true, "@s2"} << PrintField{"V5", 3427, 1563, 0, 0, 10, true, "@s2"}
                     << PrintField{"V6", 4427, 1563, 0, 0, 10, true, "@s4"};
     } else {
@@ -90,7 +90,7 @@ FormBand lastPage(int templateId)
     FormBand page{band("D4"), second ? 2365.0 : 2260.0};
     if (second) {
         addStatement(page, 0, {'F', 21, 23, 469, 906});
-        page.texts << PrintText{83, 2000, " 1) ", 7} << PrintText{300, 2000, kFootnote, 7};
+        page.texts << PrintText{83, 2025, " 1) ", 7} << PrintText{300, 2025, kFootnote, 7};
     } else {
         addStatement(page, 0, {'E', 20, 21, 479, 906});
     }
@@ -111,6 +111,7 @@ QList<FormBand> correctionBands(int templateId)
         acquisitions.overprintControls << platform::report::line(0, 171, 0, 573) << platform::report::line(7448, 171, 7448, 573);
     QList<FormBand> bands{firstPage(templateId),
                           rowBand(band("TABELKA1"), correctionRow(true)),
+                          continuedHeads(band("GLOWKA"), 402, kAmount, 4167, true, true),
                           stripBand(!second),
                           ruleBand(!second),
                           foot,
@@ -154,7 +155,7 @@ DeclarationPrint vatUekPrint(const VatUeDeclaration &declaration, int templateId
         for (int counter = 1; counter <= perForm; ++counter) {
             // Template 41 breaks the page inside part C, after four pairs.
             if (!second && counter == 9)
-                for (const char *b : {"LINIA", "D5", "ZMIEN_STRONE", "D2", "WYPELNIENIE"})
+                for (const char *b : {"LINIA", "D5", "ZMIEN_STRONE", "D2", "WYPELNIENIE", "GLOWKA"})
                     r.print(band(b));
             printCorrectionRow(r, band("TABELKA1"), rows.GWDTK, first + counter - 1, counter, true);
             if (counter % 2 == 0 && counter != 8 && counter != perForm)

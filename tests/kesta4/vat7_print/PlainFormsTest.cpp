@@ -726,16 +726,27 @@ QStringList boxesWithoutNumberOrCaption(const Page &page)
         return false;
     };
     // A table's cell: the boxes above it in its column, one on the next, up to the
-    // table's header, which carries the column's caption for every row.
+    // table's header, which carries the column's caption for every row. A bare
+    // strip across the table between its rows (the pairs of a correction) leaves
+    // the column under its header.
     const auto headedColumn = [&](const QRectF &cell) {
         QRectF at = cell;
         for (int rows = 0; rows < 60; ++rows) {
-            const PageItem *above = nullptr;
-            for (const PageItem *b : std::as_const(boxes))
-                if (qAbs(b->rect.bottom() - at.top()) <= 15 && b->rect.left() <= at.center().x() &&
-                    b->rect.right() >= at.center().x() && qAbs(b->rect.left() - at.left()) <= 15 &&
+            const PageItem *above = nullptr, *strip = nullptr;
+            for (const PageItem *b : std::as_const(boxes)) {
+                if (qAbs(b->rect.bottom() - at.top()) > 15)
+                    continue;
+                if (b->rect.left() <= at.center().x() && b->rect.right() >= at.center().x() && qAbs(b->rect.left() - at.left()) <= 15 &&
                     qAbs(b->rect.right() - at.right()) <= 15)
                     above = b;
+                else if (b->rect.left() <= at.left() && b->rect.right() >= at.right() && b->rect.height() < at.height() &&
+                         fixedTextsIn(b->rect).isEmpty())
+                    strip = b;
+            }
+            if (!above && strip) {
+                at = QRectF(at.left(), strip->rect.top(), at.width(), strip->rect.height());
+                continue;
+            }
             if (!above)
                 return false;
             if (!fixedTextsIn(above->rect).isEmpty())
@@ -808,7 +819,16 @@ TEST_F(PlainFormsTest, TheVat7FormsOfTemplate17PrintCleanWithEveryBoxNumberedAnd
                          QStringLiteral("VAT-7K of template 14"),
                          QStringLiteral("VAT-7 of template 16"),
                          QStringLiteral("VAT-7K of template 16"),
-                         QStringLiteral("VAT-7 of template 15"), QStringLiteral("VAT-7K of template 15")};
+                         QStringLiteral("VAT-7 of template 15"), QStringLiteral("VAT-7K of template 15"),
+                         QStringLiteral("VAT-UE (1)"),
+                         QStringLiteral("VAT-UE (2)"),
+                         QStringLiteral("VAT-UE/A (1)"),
+                         QStringLiteral("VAT-UE/B (1)"),
+                         QStringLiteral("VAT-UE/A (2)"),
+                         QStringLiteral("VAT-UE/B (2)"),
+                         QStringLiteral("VAT-UE/C (2)"),
+                         QStringLiteral("VAT-UEK (1)"),
+                         QStringLiteral("VAT-UEK (2)")};
     if (qEnvironmentVariableIsSet("ZQ_PLAIN_FORMS_CHECK"))
         covered = qEnvironmentVariable("ZQ_PLAIN_FORMS_CHECK").split(QLatin1Char(','));
     const QList<PlainForm> forms = everyPlainForm();

@@ -103,8 +103,9 @@ protected:
     testsupport::PrintGlobals globals;
 };
 
-// Template 41 holds 12 deliveries (ten on page 1) and 9 acquisitions; template
-// 42 6, 6 (two on page 1) and 5 services. Rows past the form are not printed.
+// Template 41 holds 12 deliveries (ten on page 1, the last two under the column
+// heads again on page 2) and 9 acquisitions; template 42 6, 6 (two on page 1)
+// and 5 services. Rows past the form are not printed.
 TEST_F(VatUePrintsTest, TheFormsPrintTheirRowsAtTheirPlacesOnTwoPages)
 {
     const struct {
@@ -114,7 +115,7 @@ TEST_F(VatUePrintsTest, TheFormsPrintTheirRowsAtTheirPlacesOnTwoPages)
         double nipX, amountRight, markX;
         double lastBandTop; // of the statement's band on page 2
     } cases[] = {
-        {kTemplate41, 12, 10, 9, 0, 0, 281 + 2 * 313 + 625, 1083, 4677 + 1771, 6938, 281 + 2 * 313 + 625 + 9 * 313},
+        {kTemplate41, 12, 10, 9, 0, 0, 281 + 402 + 2 * 313 + 625, 1083, 4677 + 1771, 6938, 281 + 402 + 2 * 313 + 625 + 9 * 313},
         {kTemplate42, 6, 6, 6, 2, 5, 281 + 406, 1083, 4677 + 1771, 6969, 281 + 406 + 4 * 313 + 625 + 5 * 313},
     };
     for (const auto &c : cases) {
@@ -174,8 +175,10 @@ TEST_F(VatUePrintsTest, TheOverprintPrintsTheSameValuesInTheSamePlacesAndNothing
             const auto a = plain[page].find(word), b = over[page].find(word);
             ASSERT_TRUE(a && b) << value;
             // The overprint keeps the offsets of 0; the plain form sits at its designed origin.
+            // Template 41's plain page 2 repeats part C's column heads, which the pre-printed page has not.
+            const double heads = page == 1 && templateId == kTemplate41 ? 402 : 0;
             EXPECT_NEAR(a->xMin, b->xMin + milsToPoints(kOrigin), 0.5) << value;
-            EXPECT_NEAR(a->yMin, b->yMin + milsToPoints(kOrigin), 1) << value;
+            EXPECT_NEAR(a->yMin, b->yMin + milsToPoints(kOrigin + heads), 1) << value;
         }
         for (const char *text : {"PL", "POLA", "VAT-UE", "Objaśnienia:", "Kod"})
             EXPECT_FALSE(over[0].find(QString::fromUtf8(text)) || over[1].find(QString::fromUtf8(text))) << text;
