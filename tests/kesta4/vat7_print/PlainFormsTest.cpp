@@ -627,8 +627,8 @@ QStringList overprints(const Sheet &sheet)
     return found;
 }
 
-// A box number as the forms print it: "20.", "3a.", "62. w terminie 25 dni".
-const QRegularExpression kBoxNumber(QStringLiteral("^\\s*(\\d+)\\.(?:\\s|$)|^\\s*(\\d+)\\.(\\S)"));
+// A box number as the forms print it: "20.", "20a.", "62. w terminie 25 dni".
+const QRegularExpression kBoxNumber(QStringLiteral("^\\s*(\\d+[a-z]?)\\.(?:\\s|$)|^\\s*(\\d+[a-z]?)\\.(\\S)"));
 
 QString boxNumberOf(const QString &text)
 {
@@ -775,6 +775,7 @@ TEST_F(PlainFormsTest, TheVat7FormsOfTemplate17PrintCleanWithEveryBoxNumberedAnd
                          QStringLiteral("VAT-7D of template 15"), QStringLiteral("VAT-7D of template 16"), QStringLiteral("VAT-7D of template 17"),
                          QStringLiteral("VAT-ZZ"), QStringLiteral("VAT-ZT"), QStringLiteral("ORD-ZU"), QStringLiteral("VAT-ZD"),
                          QStringLiteral("VAT-7 of template 12"), QStringLiteral("VAT-7K of template 12"),
+                         QStringLiteral("VAT-7 of template 1"), QStringLiteral("VAT-7K of template 1"), QStringLiteral("VAT-7 of template 11"), QStringLiteral("VAT-7K of template 11"),
                          QStringLiteral("VAT-7 of template 15"), QStringLiteral("VAT-7K of template 15")};
     if (qEnvironmentVariableIsSet("ZQ_PLAIN_FORMS_CHECK"))
         covered = qEnvironmentVariable("ZQ_PLAIN_FORMS_CHECK").split(QLatin1Char(','));
