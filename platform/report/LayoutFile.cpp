@@ -274,6 +274,8 @@ private:
             Control c = box(d.number(0), d.number(1), d.number(2), d.number(3), fill, frame);
             if (const auto pen = d.option(QStringLiteral("pen")))
                 c.pen = numberOf(*pen);
+            if (const auto name = d.option(QStringLiteral("name")))
+                c.name = *name;
             add(c, d);
         } else if (key == QLatin1String("line")) {
             d.need(4, 4);
@@ -328,8 +330,10 @@ private:
                 throw LayoutError{QStringLiteral("brak tekstu \"%1\"").arg(d.word(0))};
         } else if (key == QLatin1String("strip")) {
             d.need(0, 0);
+            // A named rule or box is named only to be hidden or dropped: no value.
             removeWhere([](const Control &c) {
-                const bool value = !c.name.isEmpty() && (c.kind != ControlKind::Text || c.text.isEmpty());
+                const bool value = !c.name.isEmpty() && (c.kind == ControlKind::Text ? c.text.isEmpty()
+                                                                                     : c.kind != ControlKind::Line && c.kind != ControlKind::Box);
                 return !value || c.hidden || c.name == kGridName;
             });
             result.variantTexts.clear();

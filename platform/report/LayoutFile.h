@@ -23,7 +23,7 @@
 //                                      the fields at the end of the reading (so moved fields move their cells);
 //                                      a grey label cell holds the row's caption, the value named by
 //                                      rowCaptionName of the row's first field, unless the layout writes one there
-//   box X Y W H [fill=RRGGBB] [frame=0] [pen=P]      line X1 Y1 X2 Y2 [pen=P] [name=N]
+//   box X Y W H [fill=RRGGBB] [frame=0] [pen=P] [name=N]      line X1 Y1 X2 Y2 [pen=P] [name=N]
 //   radio NAME X Y SIZE CHOICE          check NAME X Y SIZE [CHOICE]      mark NAME X Y [CHOICE] [font=FONT]
 //   variant NAME "text"                what the named caption shows in the layout's variant (a kind of form)
 //   hide NAME…   drop NAME…            hides, or removes, every control of those names

@@ -653,8 +653,8 @@ QStringList overprints(const Sheet &sheet)
     return found;
 }
 
-// A box number as the forms print it: "20.", "3a.", "62. w terminie 25 dni".
-const QRegularExpression kBoxNumber(QStringLiteral("^\\s*(\\d+)\\.(?:\\s|$)|^\\s*(\\d+)\\.(\\S)"));
+// A box number as the forms print it: "20.", "20a.", "62. w terminie 25 dni".
+const QRegularExpression kBoxNumber(QStringLiteral("^\\s*(\\d+[a-z]?)\\.(?:\\s|$)|^\\s*(\\d+[a-z]?)\\.(\\S)"));
 
 QString boxNumberOf(const QString &text)
 {
@@ -806,34 +806,13 @@ QStringList boxesWithoutNumberOrCaption(const Page &page)
 // rule or a box's edge, and every box that holds a value shows its number and
 // caption; the forms that have an entry window print the number of every box
 // the window numbers.
-TEST_F(PlainFormsTest, TheVat7FormsOfTemplate17PrintCleanWithEveryBoxNumberedAndCaptioned)
+TEST_F(PlainFormsTest, EveryPlainFormPrintsCleanWithEveryBoxNumberedAndCaptioned)
 {
-    // The forms whose layouts have been made to print clean so far.
-    QStringList covered{QStringLiteral("VAT-7 of template 17"), QStringLiteral("VAT-7K of template 17"), QStringLiteral("VAT-7D of template 14"),
-                         QStringLiteral("VAT-7D of template 15"), QStringLiteral("VAT-7D of template 16"), QStringLiteral("VAT-7D of template 17"),
-                         QStringLiteral("VAT-ZZ"), QStringLiteral("VAT-ZT"), QStringLiteral("ORD-ZU"), QStringLiteral("VAT-ZD"),
-                         QStringLiteral("VAT-7 of template 12"), QStringLiteral("VAT-7K of template 12"),
-                         QStringLiteral("VAT-7 of template 13"),
-                         QStringLiteral("VAT-7K of template 13"),
-                         QStringLiteral("VAT-7 of template 14"),
-                         QStringLiteral("VAT-7K of template 14"),
-                         QStringLiteral("VAT-7 of template 16"),
-                         QStringLiteral("VAT-7K of template 16"),
-                         QStringLiteral("VAT-7 of template 15"), QStringLiteral("VAT-7K of template 15"),
-                         QStringLiteral("VAT-UE (1)"),
-                         QStringLiteral("VAT-UE (2)"),
-                         QStringLiteral("VAT-UE/A (1)"),
-                         QStringLiteral("VAT-UE/B (1)"),
-                         QStringLiteral("VAT-UE/A (2)"),
-                         QStringLiteral("VAT-UE/B (2)"),
-                         QStringLiteral("VAT-UE/C (2)"),
-                         QStringLiteral("VAT-UEK (1)"),
-                         QStringLiteral("VAT-UEK (2)")};
-    if (qEnvironmentVariableIsSet("ZQ_PLAIN_FORMS_CHECK"))
-        covered = qEnvironmentVariable("ZQ_PLAIN_FORMS_CHECK").split(QLatin1Char(','));
+    // Every form, or those ZQ_PLAIN_FORMS_CHECK names (comma-separated) while a layout is worked on.
+    const QStringList only = qEnvironmentVariable("ZQ_PLAIN_FORMS_CHECK").split(QLatin1Char(','), Qt::SkipEmptyParts);
     const QList<PlainForm> forms = everyPlainForm();
     for (const PlainForm &form : forms) {
-        if (!covered.contains(form.name))
+        if (!only.isEmpty() && !only.contains(form.name))
             continue;
         SCOPED_TRACE(form.name.toStdString());
         const QList<Sheet> sheets = render(form.print, form.kind);

@@ -34,6 +34,8 @@ field V21 6198 1615 0 @n-14 align=r box=21
 field V22 2510 1938 0 @n-14 align=r box=22
 radio V7 5027 1900 100 1
 band STRONA2 10604 Arial/6/b
+box 198 8000 7240 400 fill=C0C0C0 name=OFFICE
+line 198 8200 7438 8200 name=OFFICE
 check V66 400 7000 110
 field V79 3906 9125 0 @d6- align=r font=Arial/10/b
 variant SYMBOL "VAT-7K"
@@ -105,7 +107,7 @@ TEST(LayoutFileTest, ADerivedLayoutSaysOnlyHowItDiffers)
     Shelf shelf{{{QStringLiteral("base"), kBase},
                  {QStringLiteral("moved"), QStringLiteral("include base\njob Prn_Moved\nband STRONA1 10917\n"
                                                           "field V20 4115 1715 0 @n-14 align=r box=19\n"
-                                                          "retext \"20.\" \"19.\"\ndrop V21\nhide SYMBOL\n")},
+                                                          "retext \"20.\" \"19.\"\ndrop V21\nhide SYMBOL OFFICE\n")},
                  {QStringLiteral("over"), QStringLiteral("include base\nstrip\nmarks\n")}}};
     const auto moved = shelf.read(QStringLiteral("moved"));
     ASSERT_TRUE(moved);
@@ -127,6 +129,9 @@ TEST(LayoutFileTest, ADerivedLayoutSaysOnlyHowItDiffers)
     EXPECT_FALSE(captions.contains(QStringLiteral("20.")));
     EXPECT_EQ(cells.value(0), QRectF(2042, 1823, 1700, 323));
     EXPECT_EQ(cells.value(1), QRectF(3438, 1600, 2000, 323));
+    // A box and a rule hide by their name, as a caption does.
+    const QList<Control> &page2 = moved->layout.band(QStringLiteral("STRONA2"))->controls;
+    EXPECT_EQ(std::count_if(page2.cbegin(), page2.cend(), [](const Control &c) { return c.name == QLatin1String("OFFICE") && c.hidden; }), 2);
 
     const auto over = shelf.read(QStringLiteral("over"));
     ASSERT_TRUE(over);
