@@ -5,6 +5,10 @@
 // vacuumed). Beside it: the same procedure called alone in transactions of
 // the run's size, and the same staged rows inserted directly through prepared
 // statements. On SQLite, and on PostgreSQL when ZQ_TEST_PG names a server.
+// The posting run and the direct inserts take turns every 10,000 documents
+// (the run's open work committed at each turn), so that both roads meet the
+// same machine: on a shared one the speed of a whole phase varies by a third
+// from one minute to the next.
 //
 //   bench_posting_run [documents]
 #include "bench/BenchSupport.h"
@@ -13,12 +17,14 @@
 #include "server/demo/Demo.h"
 #include "server/demo/PostingRunDemo.h"
 
+#include "platform/report/ReportOutput.h"
 #include "platform/sql/Database.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -117,8 +123,17 @@ double procedureOnly(Database &db, const server::demo::SalesBufferSource &sales,
     return bench::seconds(timer);
 }
 
-double postingRun(Database &db, const server::demo::SalesBufferSource &sales, const QList<Document> &documents, qint64 importBatch,
-                  int *posted)
+struct Turns {
+    double run = 0;    // seconds of the posting run, its finish included
+    double direct = 0; // seconds of the direct inserts of the same documents
+    int posted = 0;
+    qint64 runTransaction = 0;
+};
+
+// The posting run of the buffered documents, and their staged rows inserted
+// directly into another transaction, in turns of `turn` documents.
+Turns postingRunInTurns(Database &db, const server::demo::SalesBufferSource &sales, const QList<Document> &documents,
+                        qint64 importBatch, int turn)
 {
     lusor1::PostingRunSetup setup;
     setup.firm = 1;
@@ -134,17 +149,38 @@ double postingRun(Database &db, const server::demo::SalesBufferSource &sales, co
     QList<lusor1::BufferedDocument> buffered;
     for (const Document &d : documents)
         buffered << lusor1::BufferedDocument{d.id, d.number, QStringLiteral("H"), d.id};
+    const qint64 directTransaction = newTransaction(db, sales.source);
+    Turns turns;
+    turns.runTransaction = setup.transaction;
     QElapsedTimer timer;
     timer.start();
     lusor1::PostingRun run(db, setup);
     run.addBatch(importBatch, buffered);
-    while (run.step()) {
+    turns.run += bench::seconds(timer);
+    bool more = true;
+    for (qsizetype from = 0, n = 0; from < documents.size(); from += turn, ++n) {
+        const auto runTurn = [&] {
+            timer.restart();
+            for (int i = 0; i < turn && (more = run.step()); ++i) {
+            }
+            turns.run += bench::seconds(timer);
+        };
+        // Each road goes first every other turn.
+        if (n % 2 == 0)
+            runTurn();
+        turns.direct += directInserts(db, documents.mid(from, turn), directTransaction);
+        if (n % 2 == 1)
+            runTurn();
+    }
+    timer.restart();
+    while (more && run.step()) {
     }
     run.finish();
-    *posted = run.postedCount();
+    turns.run += bench::seconds(timer);
+    turns.posted = run.postedCount();
     if (!run.failures().isEmpty())
         std::printf("  %lld documents failed, first: %s\n", qint64(run.failures().size()), qPrintable(run.failures().first().text));
-    return bench::seconds(timer);
+    return turns;
 }
 
 // asAfterTransfer: on PostgreSQL, as a transfer into the ledger leaves them,
@@ -172,18 +208,20 @@ void runOn(const QString &location, int count)
                            QStringLiteral("IMP_VAT")});
     const QList<Document> documents = documentsOf(*db, importBatch);
 
-    const double direct = directInserts(*db, documents, newTransaction(*db, sales.source));
-    clearStaged(*db);
     const double procedure = procedureOnly(*db, sales, documents, newTransaction(*db, sales.source));
     clearStaged(*db, true);
-    int posted = 0;
-    const double run = postingRun(*db, sales, documents, importBatch, &posted);
-    const qint64 staged = db->scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_NAG_DOK")).toLongLong();
+    const int every = lusor1::PostingRun::commitEvery(*db);
+    const int turn = std::max(every, 10000 / every * every); // whole units of work
+    const Turns turns = postingRunInTurns(*db, sales, documents, importBatch, turn);
+    const double direct = turns.direct, run = turns.run;
+    const int posted = turns.posted;
+    const qint64 staged =
+        db->scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_NAG_DOK WHERE ID_TRANSAKCJI = ?"), {turns.runTransaction}).toLongLong();
     const qint64 left = db->scalar(QStringLiteral("SELECT COUNT(*) FROM IMP_NAG_DOK WHERE ID_TRANSAKCJI = ?"), {importBatch}).toLongLong();
 
     const double n = double(documents.size());
-    std::printf("%s: %lld buffered invoices (buffered in %.1f s), a commit every %d documents\n", db->isSqlite() ? "SQLite" : "PostgreSQL",
-                qint64(documents.size()), bufferSeconds, lusor1::PostingRun::commitEvery(*db));
+    std::printf("%s: %lld buffered invoices (buffered in %.1f s), a commit every %d documents, turns of %d\n",
+                db->isSqlite() ? "SQLite" : "PostgreSQL", qint64(documents.size()), bufferSeconds, lusor1::PostingRun::commitEvery(*db), turn);
     std::printf("  staged rows inserted directly: %8.2f s, %8.0f documents/s\n", direct, n / direct);
     std::printf("  generated procedure alone:     %8.2f s, %8.0f documents/s\n", procedure, n / procedure);
     std::printf("  posting run:                   %8.2f s, %8.0f documents/s  (%d posted, %lld staged, %lld left in the buffer)\n", run,
@@ -191,7 +229,10 @@ void runOn(const QString &location, int count)
     if (!db->isSqlite())
         std::printf("  posting run on PostgreSQL: %.0f documents/s (goal >= 3,000 documents/s: %s, %.0f %% of it)\n", n / run,
                     n / run >= 3000 ? "met" : "NOT MET", 100.0 * n / run / 3000.0);
-    std::printf("  run / procedure alone: %.0f %%, run / direct inserts: %.0f %%\n", 100.0 * procedure / run, 100.0 * direct / run);
+    std::printf("  run / procedure alone: %.0f %%, run / direct inserts: %.0f %%", 100.0 * procedure / run, 100.0 * direct / run);
+    if (db->isSqlite())
+        std::printf(" (goal >= 50 %%: %s)", direct / run >= 0.5 ? "met" : "NOT MET");
+    std::printf("\n");
     std::fflush(stdout);
     Database::setCurrent(nullptr);
 }
@@ -200,6 +241,7 @@ void runOn(const QString &location, int count)
 
 int main(int argc, char **argv)
 {
+    platform::report::keepPageBuffersInHeap(); // as the program does at its start
     QCoreApplication app(argc, argv);
     const int count = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 100000;
     bench::onBothEngines(QStringLiteral("posting"), [count](const QString &location) { runOn(location, count); });

@@ -9,6 +9,7 @@
 #include "lusor1/common/WindowServices.h"
 #include "product/vessa/Vessa.h"
 
+#include "platform/sql/RowStatement.h"
 #include "platform/sql/SqlError.h"
 #include "platform/text/Date.h"
 #include "platform/ui/Dialogs.h"
@@ -152,6 +153,8 @@ PostingRun::Outcome PostingRun::post(const BufferedDocument &document)
 // takes them so; it stops at the first it cannot do alone, which goes on its own.
 void PostingRun::runAhead(const Batch &batch)
 {
+    if (!m_longRun)
+        m_longRun.emplace(m_db);
     if (!m_work)
         m_work.emplace(m_db);
     const qsizetype count = std::min<qsizetype>(batch.documents.size() - m_index, commitEvery(m_db) - m_callsInWork);
@@ -228,7 +231,7 @@ void PostingRun::commitWork()
             QList<qint64> ids;
             for (const BufferedDocument &d : std::as_const(m_pending))
                 ids << d.id;
-            execForIds(m_db, QStringLiteral("DELETE FROM IMP_NAG_DOK WHERE ID_DOKUMENTU IN (%1)"), ids);
+            deleteFromBuffer(ids);
         }
         m_work->commit();
         m_postedCount += int(m_pending.size());
@@ -245,6 +248,24 @@ void PostingRun::commitWork()
     m_pendingBatches.clear();
     m_callsInWork = 0;
     refreshStagingPlans();
+}
+
+// Every commit takes a full chunk out of the buffer: that statement is kept
+// prepared, as parsing its list of places costs more than the deletion.
+void PostingRun::deleteFromBuffer(const QList<qint64> &ids)
+{
+    const QString sql = QStringLiteral("DELETE FROM IMP_NAG_DOK WHERE ID_DOKUMENTU IN (%1)");
+    qsizetype from = 0;
+    for (; from + kInListChunk <= ids.size(); from += kInListChunk) {
+        if (!m_deleteFull)
+            m_deleteFull = std::make_unique<platform::sql::RowStatement>(m_db, sql.arg(placeholders(kInListChunk)));
+        QVariantList values;
+        values.reserve(kInListChunk);
+        for (qsizetype i = from; i < from + kInListChunk; ++i)
+            values << ids[i];
+        m_deleteFull->run(values);
+    }
+    execForIds(m_db, sql, ids.mid(from));
 }
 
 // Staging that a transfer into the ledger emptied is empty to the planner
@@ -279,6 +300,7 @@ void PostingRun::finish()
                                      "(SELECT 1 FROM QJ_NAG_DOK N WHERE N.ID_TRANSAKCJI = ?)"),
                       {m_setup.transaction, m_setup.transaction});
             transaction.commit();
+            m_longRun.reset();
             if (m_postedCount >= kLargeRun)
                 refreshStagingStatistics(m_db, {QStringLiteral("IMP_NAG_DOK")});
         });

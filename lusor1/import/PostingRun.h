@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace lusor1 {
@@ -103,6 +104,7 @@ private:
     void runAhead(const Batch &batch);
     void takeBackAhead();
     void commitWork();
+    void deleteFromBuffer(const QList<qint64> &ids);
     void refreshStagingPlans();
 
     platform::sql::Database &m_db;
@@ -116,7 +118,9 @@ private:
     bool m_aborted = false;
     bool m_finished = false;
     QString m_current;
+    std::optional<platform::sql::LongWriteRun> m_longRun; // from the first document to finish()
     std::optional<platform::sql::Transaction> m_work;
+    std::unique_ptr<platform::sql::RowStatement> m_deleteFull; // a full chunk of posted documents out of the buffer
     int m_callsInWork = 0;
     QList<BufferedDocument> m_pending; // posted in the open transaction
     QList<qint64> m_pendingBatches;    // their import batches

@@ -171,6 +171,10 @@ QSqlDatabase Database::createConnection(const QString &name)
         db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(m_info.sqlitePath);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        // Before the library starts: it then counts no allocation under its
+        // global lock, which a posting run pays for every value of every row.
+        static const bool quietAllocations = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+        Q_UNUSED(quietAllocations);
     } else {
         if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
             throw SqlError(QCoreApplication::translate("sql", "Brak sterownika PostgreSQL (pakiet libqt6sql6-psql)."));

@@ -12,7 +12,9 @@
 
 #include <QHash>
 
+#include <cmath>
 #include <cstdlib>
+#include <optional>
 
 namespace server {
 
@@ -89,11 +91,35 @@ Rows checkSchema(ProcedureCall &call)
 const ProcedureRegistrar check({QStringLiteral("pr_qjs_SprSchemaKsieg"), {QStringLiteral("id_schematu"), QStringLiteral("id_uzytkownika")},
                                 checkSchema});
 
+// An amount already whole in grosze, as most read from NUMERIC(15,2) columns
+// are: the double nearest its grosze, which the 15-digit reading below also
+// gives, without its text round trip (it runs for every line of every document).
+std::optional<double> wholeInGrosze(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int) {
+        const qint64 whole = value.toLongLong();
+        if (std::llabs(whole) < (qint64(1) << 52))
+            return double(whole);
+        return std::nullopt;
+    }
+    if (value.typeId() != QMetaType::Double)
+        return std::nullopt;
+    const double d = value.toDouble();
+    if (!std::isfinite(d) || std::abs(d) >= 1e11)
+        return std::nullopt;
+    const double grosze = std::round(d * 100);
+    if (std::abs(d * 100 - grosze) >= 1e-6)
+        return std::nullopt;
+    return grosze / 100 + 0.0; // no negative zero, as the text "-0" reads
+}
+
 // ZQ_KWOTA(x): an amount rounded to grosze, half away from zero.
 const SqlFunctionRegistrar amount({QStringLiteral("ZQ_KWOTA"), 1,
                                    [](const QVariantList &args) -> QVariant {
                                        if (args.value(0).isNull())
                                            return {};
+                                       if (const auto whole = wholeInGrosze(args.value(0)))
+                                           return *whole;
                                        return Decimal::fromVariant(args.value(0)).toString(2).toDouble();
                                    },
                                    QStringLiteral("CREATE OR REPLACE FUNCTION ZQ_KWOTA(a NUMERIC) RETURNS NUMERIC LANGUAGE plpgsql IMMUTABLE AS "

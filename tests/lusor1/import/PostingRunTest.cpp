@@ -317,6 +317,31 @@ TEST_F(PostingRunTest, ARunIntoStagingThePlannerTakesForEmptyRefreshesItsStatist
     expectConsistent();
 }
 
+// A run of several units of work takes out of the buffer exactly the documents
+// it posted, in full and part lists alike, and leaves SQLite's log interval as
+// it found it.
+TEST_F(PostingRunTest, ARunOfSeveralUnitsOfWorkTakesOutOfTheBufferJustWhatItPosted)
+{
+    const auto logInterval = [this] { return db().isSqlite() ? scalar(QStringLiteral("PRAGMA wal_autocheckpoint")).toInt() : 0; };
+    const int before = logInterval();
+    server::demo::bufferSalesInvoices(db(), m_source, 2 * PostingRun::commitEvery(db()) + 10);
+    m_buffered = bufferedCount();
+    const auto documents = bufferedDocuments();
+    const qsizetype given = documents.size() - 3;
+    ASSERT_GT(given, 2 * PostingRun::commitEvery(db()));
+    PostingRun run(db(), setup(newTransaction()));
+    run.addBatch(1, documents.mid(0, given));
+    while (run.step()) {
+    }
+    run.finish();
+    EXPECT_EQ(run.postedCount(), given);
+    EXPECT_EQ(bufferedCount(), 3);
+    for (const BufferedDocument &d : documents.mid(given))
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM IMP_NAG_DOK WHERE ID_DOKUMENTU = ?"), {d.id}).toInt(), 1) << d.number.toStdString();
+    EXPECT_EQ(logInterval(), before);
+    expectConsistent();
+}
+
 TEST_F(PostingRunTest, ProgressCountsEveryAttemptedDocumentInWholePercent)
 {
     PostingRun run(db(), setup(newTransaction()));
