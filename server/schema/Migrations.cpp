@@ -100,4 +100,42 @@ void migrate(Database &db, const QList<Migration> &steps)
     transaction.commit();
 }
 
+namespace {
+
+// An older schema indexed every foreign key, also one that leads its table's
+// primary key, whose own index serves the parent's deletes: that index was
+// only written with every row.
+void dropForeignKeyIndexesOfPrimaryKeys(MigrationContext &m)
+{
+    platform::sql::Database &db = m.db();
+    QStringList covered;
+    if (m.engine() == Engine::SQLite) {
+        const auto rows = db.select(QStringLiteral(
+            "SELECT I.NAME, (SELECT GROUP_CONCAT(C.NAME, ',') FROM (SELECT NAME FROM PRAGMA_INDEX_INFO(I.NAME) ORDER BY SEQNO) C), "
+            "(SELECT GROUP_CONCAT(K.NAME, ',') FROM (SELECT NAME FROM PRAGMA_TABLE_INFO(T.NAME) WHERE PK > 0 ORDER BY PK) K) "
+            "FROM SQLITE_MASTER T, PRAGMA_INDEX_LIST(T.NAME) I WHERE T.TYPE = 'table' AND I.NAME LIKE 'IX!_%!_FK%' ESCAPE '!'"));
+        for (const auto &row : rows.rows) {
+            const QString columns = row[1].toString().toUpper(), key = row[2].toString().toUpper();
+            if (!columns.isEmpty() && (key + QLatin1Char(',')).startsWith(columns + QLatin1Char(',')))
+                covered << row[0].toString();
+        }
+    } else {
+        const auto rows = db.select(QStringLiteral(
+            "SELECT I.RELNAME FROM PG_INDEX X JOIN PG_CLASS I ON I.OID = X.INDEXRELID JOIN PG_CLASS T ON T.OID = X.INDRELID "
+            "JOIN PG_NAMESPACE N ON N.OID = T.RELNAMESPACE JOIN PG_INDEX P ON P.INDRELID = X.INDRELID AND P.INDISPRIMARY "
+            "WHERE N.NSPNAME = CURRENT_SCHEMA() AND UPPER(I.RELNAME) LIKE 'IX!_%!_FK%' ESCAPE '!' AND NOT X.INDISPRIMARY "
+            "AND X.INDNKEYATTS <= P.INDNKEYATTS "
+            "AND (CAST(X.INDKEY AS INT2[]))[0:X.INDNKEYATTS - 1] = (CAST(P.INDKEY AS INT2[]))[0:X.INDNKEYATTS - 1]"));
+        for (const auto &row : rows.rows)
+            covered << row[0].toString();
+    }
+    for (const QString &index : std::as_const(covered))
+        m.exec(QStringLiteral("DROP INDEX %1").arg(index));
+}
+
+const MigrationRegistrar foreignKeyIndexes({910, QStringLiteral("Bez indeksów kluczy obcych, które obsługuje klucz główny"),
+                                            dropForeignKeyIndexesOfPrimaryKeys});
+
+} // namespace
+
 } // namespace server::schema

@@ -71,6 +71,20 @@ QString Column::definition(Engine engine) const
     return sql;
 }
 
+namespace {
+
+bool fkIndexCoveredByPrimaryKey(const Table &table, const ForeignKey &fk)
+{
+    if (fk.columns.size() > table.primaryKey.size())
+        return false;
+    for (qsizetype i = 0; i < fk.columns.size(); ++i)
+        if (fk.columns[i].compare(table.primaryKey[i], Qt::CaseInsensitive) != 0)
+            return false;
+    return true;
+}
+
+} // namespace
+
 QStringList Table::createSql(Engine engine) const
 {
     QStringList parts;
@@ -89,9 +103,14 @@ QStringList Table::createSql(Engine engine) const
                           .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), name)
                           .arg(++n)
                           .arg(index.columns.join(QLatin1Char(',')));
-    // A child's key columns are searched on every delete of the parent.
-    for (const ForeignKey &fk : foreignKeys)
-        statements << QStringLiteral("CREATE INDEX IX_%1_FK%2 ON %1 (%3)").arg(name).arg(++n).arg(fk.columns.join(QLatin1Char(',')));
+    // A child's key columns are searched on every delete of the parent; where
+    // they lead the primary key, its index serves, and another would only be
+    // written with every row.
+    for (const ForeignKey &fk : foreignKeys) {
+        ++n;
+        if (!fkIndexCoveredByPrimaryKey(*this, fk))
+            statements << QStringLiteral("CREATE INDEX IX_%1_FK%2 ON %1 (%3)").arg(name).arg(n).arg(fk.columns.join(QLatin1Char(',')));
+    }
     return statements;
 }
 

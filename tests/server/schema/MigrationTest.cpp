@@ -74,3 +74,40 @@ TEST_F(MigrationTest, DeclaredTablesKeepTheirKeysAndCascades)
     empty->exec(QStringLiteral("DELETE FROM T_NAG WHERE ID_NAG=?"), {header});
     EXPECT_EQ(empty->scalar(QStringLiteral("SELECT COUNT(*) FROM T_POZ")).toInt(), 0);
 }
+
+// A foreign key that leads its table's primary key is served by the key's
+// index: a new table gets no second index on it, an older database loses the
+// one it had, and every other foreign key keeps its own.
+TEST_F(MigrationTest, AForeignKeyLeadingThePrimaryKeyHasNoIndexOfItsOwn)
+{
+    auto empty = emptyDatabase();
+    migrate(*empty, {{1, QStringLiteral("tabele"), [](MigrationContext &m) {
+                          m.create({"T_NAG", {id("ID_NAG")}});
+                          m.create({"T_LIN", {integer("ID_NAG").notNull(), integer("NR").notNull()}, {"ID_NAG", "NR"}, {},
+                                    {{{"ID_NAG"}, "T_NAG", {"ID_NAG"}}}});
+                          m.create({"T_UWAGA", {id("ID_UWAGI"), integer("ID_NAG").notNull()}, {}, {}, {{{"ID_NAG"}, "T_NAG", {"ID_NAG"}}}});
+                      }}});
+    const auto indexed = [&](const char *name) {
+        const QString sql = empty->isSqlite()
+                                ? QStringLiteral("SELECT COUNT(*) FROM SQLITE_MASTER WHERE TYPE = 'index' AND UPPER(NAME) = ?")
+                                : QStringLiteral("SELECT COUNT(*) FROM PG_INDEXES WHERE SCHEMANAME = CURRENT_SCHEMA() AND UPPER(INDEXNAME) = ?");
+        return empty->scalar(sql, {QString::fromLatin1(name)}).toInt() == 1;
+    };
+    EXPECT_FALSE(indexed("IX_T_LIN_FK1"));
+    EXPECT_TRUE(indexed("IX_T_UWAGA_FK1"));
+
+    // As an older schema made them.
+    empty->exec(QStringLiteral("CREATE INDEX IX_T_LIN_FK1 ON T_LIN (ID_NAG)"));
+    empty->exec(QStringLiteral("CREATE INDEX IX_T_LIN_FK2 ON T_LIN (NR)"));
+    const auto step = std::find_if(migrations().cbegin(), migrations().cend(), [](const Migration &m) { return m.version == 910; });
+    ASSERT_NE(step, migrations().cend());
+    migrate(*empty, {*step});
+    EXPECT_FALSE(indexed("IX_T_LIN_FK1"));
+    EXPECT_TRUE(indexed("IX_T_LIN_FK2"));
+    EXPECT_TRUE(indexed("IX_T_UWAGA_FK1"));
+
+    const qint64 header = empty->insertReturningId(QStringLiteral("INSERT INTO T_NAG DEFAULT VALUES RETURNING ID_NAG"));
+    empty->exec(QStringLiteral("INSERT INTO T_LIN (ID_NAG, NR) VALUES (?, 1), (?, 2)"), {header, header});
+    empty->exec(QStringLiteral("DELETE FROM T_NAG WHERE ID_NAG = ?"), {header});
+    EXPECT_EQ(empty->scalar(QStringLiteral("SELECT COUNT(*) FROM T_LIN")).toInt(), 0);
+}
