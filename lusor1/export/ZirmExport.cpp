@@ -110,28 +110,12 @@ SAOffset writeChecked(void *p, SAOffset size, SAOffset count, SAFile file)
     return written;
 }
 
-SAOffset seekChecked(SAFile file, SAOffset offset, int whence)
+// A plain hook that answers non-zero on failure, keeping the reason.
+template <auto Hook, typename... Args>
+auto failureChecked(Args... args)
 {
     errno = 0;
-    const SAOffset result = t_plainHooks.FSeek(file, offset, whence);
-    if (result != 0)
-        recordErrno();
-    return result;
-}
-
-int flushChecked(SAFile file)
-{
-    errno = 0;
-    const int result = t_plainHooks.FFlush(file);
-    if (result != 0)
-        recordErrno();
-    return result;
-}
-
-int closeChecked(SAFile file)
-{
-    errno = 0;
-    const int result = t_plainHooks.FClose(file);
+    const auto result = (t_plainHooks.*Hook)(args...);
     if (result != 0)
         recordErrno();
     return result;
@@ -143,9 +127,9 @@ SAHooks checkedHooks()
     SASetupDefaultHooks(&t_plainHooks);
     SAHooks hooks = t_plainHooks;
     hooks.FWrite = writeChecked;
-    hooks.FSeek = seekChecked;
-    hooks.FFlush = flushChecked;
-    hooks.FClose = closeChecked;
+    hooks.FSeek = failureChecked<&SAHooks::FSeek, SAFile, SAOffset, int>;
+    hooks.FFlush = failureChecked<&SAHooks::FFlush, SAFile>;
+    hooks.FClose = failureChecked<&SAHooks::FClose, SAFile>;
     hooks.Error = recordDbfError;
     t_dbfFailed = false;
     t_dbfErrno = 0;
