@@ -437,50 +437,6 @@ kesta4::vatue::VatUeDeclaration widestStatement(int templateId)
     return d;
 }
 
-} // namespace
-
-// The VAT-UE and VAT-UEK forms, their annexes and the annexes of the return,
-// filled with the longest values their boxes and rows take: nothing outside its
-// cell or the printable part of the sheet.
-TEST_F(PlainFormsTest, EveryOtherPlainFormKeepsItsTextsInTheirCells)
-{
-    using namespace kesta4::vatue;
-    using namespace kesta4::declarations;
-    auto &hand = kesta4::vat7::returnInHand();
-    hand.clearValues();
-    // A debtor whose name takes both lines of the VAT-ZD row.
-    hand.setAnnex(kesta4::vat7::kAnnexZD, 9, longText(200));
-    kesta4::vat7::VatZdEntry debtor{1, longText(200), QStringLiteral("WWWWWWWWWWWWWWWWWWWW"), longText(50), 77820, 77820,
-                                    Decimal::fromText(QStringLiteral("-99999999999999.99")),
-                                    Decimal::fromText(QStringLiteral("-99999999999999.99"))};
-    hand.GVZDQ = QList<kesta4::vat7::VatZdEntry>(8, debtor);
-
-    const VatUeDeclaration ue41 = widestStatement(kTemplate41), ue42 = widestStatement(kTemplate42);
-    const struct {
-        const char *form;
-        DeclarationPrint print;
-    } forms[] = {
-        {"VAT-UE (1)", vatUeFormPrint(ue41, kTemplate41, false)},
-        {"VAT-UE (2)", vatUeFormPrint(ue42, kTemplate42, false)},
-        {"VAT-UE/A (1)", *vatUeAnnexPrint(ue41, kTemplate41, QStringLiteral("A"), 1, false)},
-        {"VAT-UE/B (1)", *vatUeAnnexPrint(ue41, kTemplate41, QStringLiteral("B"), 1, false)},
-        {"VAT-UE/C (2)", *vatUeAnnexPrint(ue42, kTemplate42, QStringLiteral("C"), 1, false)},
-        {"VAT-UEK (1)", vatUekPrint(ue41, kTemplate41, 1, 1, false)},
-        {"VAT-UEK (2)", vatUekPrint(ue42, kTemplate42, 1, 1, false)},
-        {"VAT-ZZ", kesta4::annexFrame(vatZzPrint())},
-        {"VAT-ZT", kesta4::annexFrame(vatZtPrint())},
-        {"ORD-ZU", kesta4::annexFrame(ordZuPrint())},
-        {"VAT-ZD", kesta4::annexFrame(vatZdPrint(1, 1))},
-    };
-    for (const auto &f : forms) {
-        SCOPED_TRACE(f.form);
-        EXPECT_GT(expectEveryTextInItsCell(render(withLongestValues(f.print))), 100);
-    }
-    hand.clearValues();
-}
-
-namespace {
-
 // A plain form as a bookkeeper files it, filled with the longest values its boxes take.
 struct PlainForm {
     QString name;
@@ -531,6 +487,24 @@ QList<PlainForm> everyPlainForm()
     add(QStringLiteral("VAT-ZD"), kesta4::annexFrame(vatZdPrint(1, 1)));
     return forms;
 }
+
+} // namespace
+
+// The VAT-UE and VAT-UEK forms, their annexes and the annexes of the return,
+// filled with the longest values their boxes and rows take: nothing outside its
+// cell or the printable part of the sheet.
+TEST_F(PlainFormsTest, EveryOtherPlainFormKeepsItsTextsInTheirCells)
+{
+    for (const PlainForm &form : everyPlainForm()) {
+        if (form.entry)
+            continue; // a VAT-7 form, checked above
+        SCOPED_TRACE(form.name.toStdString());
+        EXPECT_GT(expectEveryTextInItsCell(render(form.print)), 100);
+    }
+    kesta4::vat7::returnInHand().clearValues();
+}
+
+namespace {
 
 QRectF inPoints(const QRectF &r, Unit unit)
 {
