@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <mutex>
+#include <optional>
 
 namespace platform::report {
 
@@ -32,8 +33,16 @@ constexpr const char *kStyles[] = {"Regular", "Bold", "Italic", "BoldItalic"};
 // The package's folder first; the older package's next.
 constexpr const char *kKnownFolders[] = {"truetype/liberation2", "truetype/liberation"};
 
+QStringList &chosenFolders()
+{
+    static QStringList folders;
+    return folders;
+}
+
 QStringList fontRoots()
 {
+    if (!chosenFolders().isEmpty())
+        return chosenFolders();
     QStringList roots;
     for (const QString &data : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
         roots << data + QStringLiteral("/fonts");
@@ -62,35 +71,53 @@ QString findFile(const QString &fileName)
 struct Loaded {
     QHash<QString, QString> files;    // file name → path
     QHash<QString, QString> families; // layout family → family drawn
+    QStringList missing;              // families not all of whose faces were found
 };
+
+std::mutex &loadLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::optional<Loaded> &state()
+{
+    static std::optional<Loaded> loaded;
+    return loaded;
+}
+
+Loaded load()
+{
+    Loaded loaded;
+    QHash<QString, bool> familyLoaded;
+    for (const Face &face : kFaces) {
+        const QString family = QLatin1String(face.family);
+        if (!familyLoaded.contains(family)) {
+            bool all = true;
+            for (const char *style : kStyles) {
+                const QString name = QStringLiteral("%1-%2.ttf").arg(QLatin1String(face.filePrefix), QLatin1String(style));
+                const QString path = findFile(name);
+                if (path.isEmpty() || QFontDatabase::addApplicationFont(path) < 0) {
+                    all = false;
+                    continue;
+                }
+                loaded.files.insert(name, path);
+            }
+            if (!all)
+                loaded.missing << family;
+            familyLoaded.insert(family, all);
+        }
+        loaded.families.insert(QString::fromLatin1(face.layoutFamily).toLower(), family);
+    }
+    return loaded;
+}
 
 const Loaded &loaded()
 {
-    static Loaded state;
-    static std::once_flag once;
-    std::call_once(once, [] {
-        QHash<QString, bool> familyLoaded;
-        for (const Face &face : kFaces) {
-            const QString family = QLatin1String(face.family);
-            if (!familyLoaded.contains(family)) {
-                bool all = true;
-                for (const char *style : kStyles) {
-                    const QString name = QStringLiteral("%1-%2.ttf").arg(QLatin1String(face.filePrefix), QLatin1String(style));
-                    const QString path = findFile(name);
-                    if (path.isEmpty() || QFontDatabase::addApplicationFont(path) < 0) {
-                        all = false;
-                        continue;
-                    }
-                    state.files.insert(name, path);
-                }
-                if (!all)
-                    qWarning("Report fonts: some faces of %s were not found; install fonts-liberation2.", face.family);
-                familyLoaded.insert(family, all);
-            }
-            state.families.insert(QString::fromLatin1(face.layoutFamily).toLower(), family);
-        }
-    });
-    return state;
+    std::lock_guard guard(loadLock());
+    if (!state())
+        state() = load();
+    return *state();
 }
 
 } // namespace
@@ -103,6 +130,28 @@ QString reportFamily(const QString &layoutFamily)
 QString reportFontFile(const QString &fileName)
 {
     return loaded().files.value(fileName);
+}
+
+QStringList missingReportFamilies()
+{
+    return loaded().missing;
+}
+
+QString missingReportFontsMessage()
+{
+    const QStringList missing = missingReportFamilies();
+    if (missing.isEmpty())
+        return {};
+    return QStringLiteral("Nie można wykonać wydruku: brak czcionek %1, którymi program drukuje formularze (bez nich teksty "
+                          "wychodzą poza swoje pola).|Proszę zainstalować pakiet %2 i uruchomić program ponownie.")
+        .arg(missing.join(QStringLiteral(", ")), kReportFontPackage);
+}
+
+void setReportFontFolders(const QStringList &folders)
+{
+    std::lock_guard guard(loadLock());
+    chosenFolders() = folders;
+    state().reset();
 }
 
 } // namespace platform::report

@@ -1,5 +1,6 @@
 #include "ReportRun.h"
 
+#include "ReportFonts.h"
 #include "ReportOutput.h"
 
 #include "platform/ui/Dialogs.h"
@@ -123,6 +124,11 @@ void ReportRun::requestCancel()
 
 int ReportRun::exec()
 {
+    // Drawn with other faces, the forms' texts leave their cells: no print rather than a wrong one.
+    if (const QString missing = missingReportFontsMessage(); !missing.isEmpty()) {
+        ui::warning(missing);
+        return 2;
+    }
     {
         ReportProgressWindow window(*this);
         m_window = &window;

@@ -4,6 +4,7 @@
 #include "support/ScriptedDialogs.h"
 
 #include "platform/report/Report.h"
+#include "platform/report/ReportFonts.h"
 #include "platform/settings/INIClass.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/report/ReportOutput.h"
@@ -554,6 +555,55 @@ TEST_F(ReportEngineTest, ThePreviewWindowShowsThePagesAndKeepsItsZoom)
     });
     pick(QStringLiteral("&Zamknij"), -1);
     EXPECT_FALSE(platform::ui::showPrintPreview(request));
+}
+
+// Without the faces the forms are laid out for, a print is refused, naming the
+// fonts and their package, before anything is made; with only some of them,
+// the missing ones are named.
+TEST_F(ReportRunTest, WithoutItsFontsAPrintIsRefusedNamingThePackage)
+{
+    const QString sansFile = reportFontFile(QStringLiteral("LiberationSans-Regular.ttf"));
+    ASSERT_FALSE(sansFile.isEmpty()) << "the test machine has the fonts";
+    struct Restore {
+        ~Restore() { setReportFontFolders({}); }
+    } restore;
+    const QString partial = path(QStringLiteral("fonts/truetype/liberation2"));
+    QDir().mkpath(partial);
+    for (const char *style : {"Regular", "Bold", "Italic", "BoldItalic"})
+        ASSERT_TRUE(QFile::copy(QFileInfo(sansFile).dir().filePath(QStringLiteral("LiberationSans-%1.ttf").arg(QLatin1String(style))),
+                                QDir(partial).filePath(QStringLiteral("LiberationSans-%1.ttf").arg(QLatin1String(style)))));
+    const QString empty = path(QStringLiteral("bez-czcionek"));
+    QDir().mkpath(empty);
+    const struct {
+        QString folder;
+        QStringList missing;
+    } cases[] = {
+        {empty, {QStringLiteral("Liberation Sans"), QStringLiteral("Liberation Mono"), QStringLiteral("Liberation Serif")}},
+        {path(QStringLiteral("fonts")), {QStringLiteral("Liberation Mono"), QStringLiteral("Liberation Serif")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.folder.toStdString());
+        setReportFontFolders({c.folder});
+        EXPECT_EQ(missingReportFamilies(), c.missing);
+        for (bool preview : {false, true}) {
+            PdfPrinter printer(path(QStringLiteral("bez-czcionek.pdf")));
+            stepped = 0;
+            dialogs().expectMessage(QStringLiteral("Nie można wykonać wydruku: brak czcionek %1, którymi program drukuje formularze")
+                                        .arg(c.missing.join(QStringLiteral(", "))));
+            EXPECT_EQ(run(preview ? toPreview() : toPrinter(), 3), 2);
+            EXPECT_EQ(dialogs().shown().last().message.kind, platform::ui::MessageKind::Warning);
+            EXPECT_TRUE(dialogs().shown().last().message.text.contains(QStringLiteral("Proszę zainstalować pakiet fonts-liberation2")));
+            EXPECT_EQ(stepped, 0);
+            EXPECT_FALSE(printer.printed());
+            EXPECT_EQ(dialogs().pendingCount(), 0);
+        }
+    }
+    // The machine's folders again: every face, and the print is made.
+    setReportFontFolders({});
+    EXPECT_TRUE(missingReportFamilies().isEmpty());
+    PdfPrinter printer(path(QStringLiteral("z-czcionkami.pdf")));
+    EXPECT_EQ(run(toPrinter(), 3), 1);
+    EXPECT_TRUE(printer.printed());
 }
 
 // A wrapped text is as tall as its own font, text and width make it, whatever
