@@ -32,9 +32,11 @@ Band printBand(const QString &name, double height, const QList<PrintBox> &boxes,
         band.controls << withFont(text(t.x, t.y, 0, QString::fromUtf8(t.text)), FontSpec{QStringLiteral("Arial"), t.points, t.bold});
     for (const PrintField &f : fields) {
         const QString picture = QString::fromUtf8(f.picture);
-        Control c = picture.isEmpty() && f.height > 0
+        Control c = (picture.isEmpty() || f.wraps) && f.height > 0
                         ? multiLineField(QString::fromUtf8(f.name), f.x, f.y, f.width, f.height)
                         : field(QString::fromUtf8(f.name), f.x, f.y, f.width, picture, f.align);
+        if (f.wraps)
+            c.picture = picture;
         band.controls << withFont(c, FontSpec{QStringLiteral("Arial"), f.points, f.bold});
     }
     return band;

@@ -29,6 +29,7 @@ struct PrintField {
     bool bold = true;
     const char *picture = "";   // empty with a height: several lines
     Qt::Alignment align = Qt::AlignLeft;
+    bool wraps = false;         // several lines in its height, after the picture
 };
 
 platform::report::Band printBand(const QString &name, double height, const QList<PrintBox> &boxes,

@@ -108,10 +108,31 @@ double boxNumber(platform::sql::Database &db, qint64 declaration, int box)
         .toDouble();
 }
 
-// The questions before a VAT-7 family e-declaration leaves with the annexes
-// ticked: a correction without its ORD-ZU, a refund request with a return
-// that shows no refund. False when the user stops the export.
-bool annexesConfirmed(platform::sql::Database &db, const DeclarationRow &row)
+// The question before an e-declaration leaves telling the taxpayer otherwise
+// than the return prints it. False when the user stops the export.
+bool identificationConfirmed(platform::sql::Database &db, const DeclarationRow &row)
+{
+    QStringList differences;
+    try {
+        for (const QVariantList &difference : db.call(QStringLiteral("pr_xml_roznice_podmiotu"), {row.id}).rows)
+            differences << difference.value(0).toString();
+    } catch (const platform::sql::SqlError &error) {
+        ormit::MSG_OST(error.text());
+        return false;
+    }
+    return differences.isEmpty()
+           || ui::question(QStringLiteral("Dane podatnika w e-deklaracji różnią się od wydrukowanych na deklaracji:|%1|Czy mimo to "
+                                          "wykonać eksport?")
+                               .arg(differences.join(QLatin1Char('|'))),
+                           ui::kButtonsYesNo, 2)
+                  == 1;
+}
+
+// The questions before a VAT-7 family e-declaration leaves: with the annexes
+// ticked, a correction without its ORD-ZU, a refund request with a return
+// that shows no refund; then a taxpayer told otherwise than printed. False
+// when the user stops the export.
+bool exportConfirmed(platform::sql::Database &db, const DeclarationRow &row)
 {
     const QString kind = lusor1::clipped(row.kind).toUpper();
     if (!isVat7Kind(kind))
@@ -128,7 +149,9 @@ bool annexesConfirmed(platform::sql::Database &db, const DeclarationRow &row)
                          {row.id, QString::number(n)})
             .toString();
     });
-    return warning.isEmpty() || ui::question(warning + QStringLiteral(" Czy mimo to wykonać eksport?"), ui::kButtonsYesNo, 2) == 1;
+    if (!warning.isEmpty() && ui::question(warning + QStringLiteral(" Czy mimo to wykonać eksport?"), ui::kButtonsYesNo, 2) != 1)
+        return false;
+    return identificationConfirmed(db, row);
 }
 
 } // namespace
@@ -337,7 +360,7 @@ bool exportEDeclaration(platform::sql::Database &db, DeclarationRegister &declar
     const QString procedure = procedureOf(kind);
 
     if (toFile) {
-        if (Export_XML_eDeklaracje(0, description, creation, kind) != 1 || !annexesConfirmed(db, row))
+        if (Export_XML_eDeklaracje(0, description, creation, kind) != 1 || !exportConfirmed(db, row))
             return false;
         if (lusor1::SQL2XMLWRITER(procedure, callArguments(row), e.EDEK_PLIK_EXPORT_XML) != lusor1::XmlWritten)
             return false;
@@ -349,7 +372,7 @@ bool exportEDeclaration(platform::sql::Database &db, DeclarationRegister &declar
     if (!now)
         return false;
     if (now->documentId == 0) {
-        if (Export_XML_eDeklaracje(1, description, creation, kind) != 1 || !annexesConfirmed(db, *now))
+        if (Export_XML_eDeklaracje(1, description, creation, kind) != 1 || !exportConfirmed(db, *now))
             return false;
         const QString xml = lusor1::SQLXMLWRITERSTRING(procedure, callArguments(*now));
         if (xml.isEmpty() || !INSERTEDECLARATIONDOCUMENT(now->id, xml))
@@ -363,7 +386,7 @@ bool exportEDeclaration(platform::sql::Database &db, DeclarationRegister &declar
     }
     if (ui::question(QStringLiteral("Czy chcesz zmodyfikować wybraną deklarację?"), ui::kButtonsYesNo, 2) != 1)
         return false;
-    if (Export_XML_eDeklaracje(1, description, creation, kind) != 1 || !annexesConfirmed(db, *now))
+    if (Export_XML_eDeklaracje(1, description, creation, kind) != 1 || !exportConfirmed(db, *now))
         return false;
     const QString xml = lusor1::SQLXMLWRITERSTRING(procedure, callArguments(*now));
     if (xml.isEmpty() || !MODIFYEDECLARATIONDOCUMENT(now->documentId, now->id, xml))

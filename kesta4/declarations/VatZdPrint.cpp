@@ -139,7 +139,8 @@ Band secondSheet()
         };
         fields << PrintField{name("LP"), 83, y + 250, 0, 0, 10, false, "@s1"}
                << PrintField{name("NAZWA1"), 323, y + 198, 2865, 0, 8, false, "@s200"}
-               << PrintField{name("NAZWA2"), 323, y + 396, 2865, 0, 8, false, "@s200"}
+               // The rest of a long name wraps in what is left of the row, smaller when it must: printed whole, as filed.
+               << PrintField{name("NAZWA2"), 323, y + 396, 2865, kRowHeight - 396 - 10, 8, false, "@s200", Qt::AlignLeft, true}
                << PrintField{name("NIP"), 3281, y + 396, 1150, 0, 8, false, "@s20"}
                << PrintField{name("NR_DOK"), 4469, y + 83, 1550, 0, 8, false, "@s50"}
                << PrintField{name("DATA_DOK"), 4875, y + 396, 0, 0, 8, false, "@d6-b", Qt::AlignRight}

@@ -206,9 +206,38 @@ VatZdRowEdit::Refused VatZdRowEdit::check() const
         empty = Refused::Base;
     else if (m_row.KWOTA_KOREKTY_PODATKU.isZero())
         empty = Refused::Tax;
-    if (empty != Refused::Nothing)
+    if (empty != Refused::Nothing) {
         ormit::MSG_INF(QStringLiteral("Proszę wypełnić wszystkie pola."));
-    return empty;
+        return empty;
+    }
+    return eDeclarationCheck();
+}
+
+VatZdRowEdit::Refused VatZdRowEdit::eDeclarationCheck() const
+{
+    platform::sql::Rows refusal;
+    const bool asked = platform::ui::sqlGuard(
+        [&] {
+            refusal = database().call(QStringLiteral("pr_xml_sprawdz_VATZD"),
+                                      {m_row.LP, m_row.NAZWA_PODATNIKA, m_row.NIP, m_row.NR_DOK, m_row.DATA_DOK, m_row.TERMIN_PLATNOSCI,
+                                       m_row.KWOTA_KOREKTY_PODSTAWY.toString(2), m_row.KWOTA_KOREKTY_PODATKU.toString(2)});
+        },
+        ormit::MSG_OST);
+    // A row that could not be judged is not taken: the driver's text was shown.
+    if (!asked)
+        return Refused::Name;
+    if (refusal.rows.isEmpty())
+        return Refused::Nothing;
+    ormit::MSG_INF(refusal.rows.first().value(1).toString());
+    const struct {
+        const char *column;
+        Refused refused;
+    } columns[] = {{"P_BB", Refused::Name}, {"P_BC", Refused::Nip},  {"P_BD1", Refused::Document}, {"P_BD2", Refused::Date},
+                   {"P_BE", Refused::Due},  {"P_BF", Refused::Base}, {"P_BG", Refused::Tax}};
+    for (const auto &c : columns)
+        if (refusal.rows.first().value(0).toString() == QLatin1String(c.column))
+            return c.refused;
+    return Refused::Name;
 }
 
 VatZdRowEditor::VatZdRowEditor(int request, VatZdRowEdit &logic, Services services, QWidget *parent)
@@ -365,6 +394,10 @@ platform::ui::RecordForm::SaveResult VatZdRowEditor::save()
         return SaveResult::refused(m_nip);
     case R::Document:
         return SaveResult::refused(m_document);
+    case R::Date:
+        return SaveResult::refused(m_date);
+    case R::Due:
+        return SaveResult::refused(m_due);
     case R::Base:
         return SaveResult::refused(m_base);
     case R::Tax:

@@ -27,12 +27,16 @@ public:
     bool fromContractor();
     bool fillFromContractor(qint64 contractor);
 
-    enum class Refused { Nothing, Name, Nip, Document, Base, Tax };
+    enum class Refused { Nothing, Name, Nip, Document, Date, Due, Base, Tax };
     // What "Zapisz" refuses, told to the user: an empty text or amount, a text
-    // beyond its field or holding the row separator.
+    // beyond its field or holding the row separator, then whatever the
+    // e-declaration would refuse of the row, in its words.
     Refused check() const;
 
 private:
+    // The row as the e-declaration that carries the annex judges it.
+    Refused eDeclarationCheck() const;
+
     vat7::VatZdEntry &m_row;
 };
 

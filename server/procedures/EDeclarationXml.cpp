@@ -46,6 +46,7 @@ enum class Type {
     Date,               // a day, within the field's bounds
     OfficeCode,         // TKodUS: a tax office's four-digit code
     RefundReason,       // TPowodZwrotu: 1 to 4, stored as the chosen line of the list
+    AnnexCount,         // TWybor1 over a count of annexes: any count from 1 on is written 1, 0 is none
 };
 
 bool isAmount(Type type) { return type == Type::Amount || type == Type::AmountNotNegative || type == Type::Amount2NotNegative; }
@@ -154,6 +155,11 @@ Judgement judge(const Field &field, const QString &raw)
         const QRegularExpressionMatch m = numbered.match(value);
         return m.hasMatch() ? Judgement{m.captured(1), {}} : fault("musi wskazywać powód zwrotu o numerze od 1 do 4");
     }
+    case Type::AnnexCount: {
+        static const QRegularExpression count(QStringLiteral("^\\d{1,9}$"));
+        return count.match(value).hasMatch() && value.toInt() > 0 ? Judgement{QStringLiteral("1"), {}}
+                                                                   : fault("musi być liczbą załączników");
+    }
     }
     return {value, {}};
 }
@@ -171,12 +177,19 @@ bool hasValue(Type type, const QString &raw)
     }
     if (type == Type::Mark || type == Type::YesNo)
         return value != QLatin1String("0");
+    if (type == Type::AnnexCount)
+        return QString(value).remove(QLatin1Char('0')).size() > 0;
     return true;
+}
+
+QString refusal(const QString &subject, const QString &fault, const QString &systemCode, const QString &when = {})
+{
+    return QStringLiteral("%1 %2 w e-deklaracji %3%4.").arg(subject, fault, systemCode, when);
 }
 
 [[noreturn]] void refuse(const QString &subject, const QString &fault, const QString &systemCode, const QString &when = {})
 {
-    throw SqlError(QStringLiteral("%1 %2 w e-deklaracji %3%4.").arg(subject, fault, systemCode, when));
+    throw SqlError(refusal(subject, fault, systemCode, when));
 }
 
 // The value as written, or the refusal naming the field.
@@ -202,6 +215,8 @@ struct Position {
     const char *caption;
     int field = 0;                   // the template's field, when not the box's number
     const char *whenEmpty = nullptr; // what a required answer says when its box is empty; none: refused
+    int onlyWhen = 0;                // the box whose answer alone lets this one hold a value; 0 none
+    const char *onlyWhenAnswer = nullptr;
     int box() const { return field ? field : number; }
 };
 
@@ -259,7 +274,8 @@ const Position kAmounts2012And2013[] = {
 
 // VAT-7 (13), template 17: box n is P_n; after the marks of art. 119 to 136
 // come art. 89b(4), the refund request, the request to speed it up and the
-// VAT-ZD notice, which the schema types as a single mark.
+// VAT-ZD notice. Box 74 holds the number of VAT-ZD annexes, which the schema
+// types as a single mark; the form fills it only when 73 is "tak".
 const Position kTail13[] = {
     {66, Type::Mark, false, 0, "Czynności, o których mowa w art. 119 ustawy"},
     {67, Type::Mark, false, 0, "Czynności, o których mowa w art. 120 ust. 4 lub 5 ustawy"},
@@ -269,7 +285,7 @@ const Position kTail13[] = {
     {71, Type::YesNo, false, 0, "Wniosek o zwrot podatku (VAT-ZZ)"},
     {72, Type::YesNo, false, 0, "Wniosek o przyspieszenie terminu zwrotu podatku (VAT-ZT)"},
     {73, Type::YesNo, true, 11, "Zawiadomienie o skorygowaniu podstawy opodatkowania (VAT-ZD)"},
-    {74, Type::Mark, false, 11, "Liczba dołączonych zawiadomień VAT-ZD"},
+    {74, Type::AnnexCount, false, 11, "Liczba dołączonych zawiadomień VAT-ZD", 0, nullptr, 73, "1"},
 };
 
 // VAT-7 (12), template 16: the template keeps box n of the form from 66 on
@@ -310,6 +326,8 @@ struct AnnexForm {
     std::vector<AnnexField> fields;
     std::vector<Field> rowColumns = {};
     std::vector<Field> totals = {};
+    // Days of a row that may not come before another of the row (column indexes, later then earlier).
+    std::vector<std::pair<size_t, size_t>> rowDaysInOrder = {};
 };
 const AnnexForm kZz2013{"VAT-ZZ", "Wniosek_VAT-ZZ", "vzz", "http://crd.gov.pl/xml/schematy/dziedzinowe/mf/2012/08/28/eD/VATZZ/",
                         "VAT-ZZ (5)", "1-0E", 5,
@@ -330,7 +348,8 @@ const AnnexForm kZd2013{"VAT-ZD", "Wniosek_VAT-ZD", "vzd", "http://crd.gov.pl/xm
                          {"P_BF", Type::Amount2NotNegative, "Kwota korekty podstawy opodatkowania"},
                          {"P_BG", Type::Amount2NotNegative, "Kwota korekty podatku należnego"}},
                         {{"P_10", Type::AmountNotNegative, "Ogółem kwota korekty podstawy opodatkowania"},
-                         {"P_11", Type::AmountNotNegative, "Ogółem kwota korekty podatku należnego"}}};
+                         {"P_11", Type::AmountNotNegative, "Ogółem kwota korekty podatku należnego"}},
+                        {{4, 3}}}; // payment falls due on or after the invoice's day
 const AnnexForm kZu2{"ORD-ZU", "Zalacznik_ORD-ZU", "zzu", "http://crd.gov.pl/xml/schematy/dziedzinowe/mf/2011/10/07/eD/ORDZU/",
                      "ORD-ZU (2)", "2-0E", 2, {{13, {"P_13", Type::Text, "Treść uzasadnienia"}}}};
 
@@ -436,41 +455,115 @@ const Field kRegon{"REGON", Type::Regon, "Numer REGON firmy"};
 
 QString fieldSubject(const Field &f) { return QStringLiteral("Pole %1 (%2)").arg(QLatin1String(f.name), QString::fromUtf8(f.caption)); }
 
-void writeField(Document &doc, const QString &element, const Field &f, const QString &value, const QString &systemCode)
-{
-    doc.element(element, checked(fieldSubject(f), f, value, systemCode));
-}
+// What the e-declaration says of the taxpayer: a natural person by the
+// owner's name and birth date, anyone else by the full name; each value as
+// stored, with the field that judges it.
+struct Identification {
+    struct Item {
+        const char *element;
+        const Field *field;
+        QString value;
+    };
+    bool naturalPerson = false;
+    QList<Item> items; // the NIP first, then the rest in the schema's order
+    bool nipOfFirm = false;
+};
 
-// A natural person by the owner's name and birth date, anyone else by the full name.
-void writeIdentification(Document &doc, platform::sql::Database &db, const StoredReturn &r, const QString &systemCode)
+Identification identificationOf(platform::sql::Database &db, const StoredReturn &r)
 {
     const Rows firm = db.select(QStringLiteral("SELECT NIP, RODZAJ_PLATNIKA, NAZWA_PELNA, REGON FROM FIRMA WHERE ID_FIRMY = ?"), {r.firm});
     if (firm.rows.isEmpty())
         throw SqlError(QStringLiteral("Nie znaleziono danych firmy %1.").arg(r.firm));
     const QVariantList &f = firm.rows[0];
-    const bool ofBox = !r.box(1).isEmpty();
-    const Field &nipField = ofBox ? kNipOfBox : kNipOfFirm;
-    const QString nipValue = ofBox ? r.box(1) : f[0].toString();
-    if (f[1].toString().trimmed().toLower() == QLatin1String("osoba fizyczna")) {
+    Identification id;
+    id.nipOfFirm = r.box(1).isEmpty();
+    id.items << Identification::Item{"NIP", id.nipOfFirm ? &kNipOfFirm : &kNipOfBox, id.nipOfFirm ? f[0].toString() : r.box(1)};
+    id.naturalPerson = f[1].toString().trimmed().toLower() == QLatin1String("osoba fizyczna");
+    if (id.naturalPerson) {
         const Rows owner = db.select(QStringLiteral("SELECT IMIE_1, NAZWISKO, DATA_UR FROM WLASCICIELE WHERE ID_FIRMY = ? "
                                                     "ORDER BY ID_WLASC DESC LIMIT 1"),
                                      {r.firm});
         if (owner.rows.isEmpty())
             throw SqlError(QStringLiteral("Firma %1 jest osobą fizyczną, ale nie ma danych właściciela.").arg(r.firm));
-        doc.open(QStringLiteral("etd:OsobaFizyczna"));
-        writeField(doc, QStringLiteral("etd:NIP"), nipField, nipValue, systemCode);
-        writeField(doc, QStringLiteral("etd:ImiePierwsze"), kFirstName, owner.rows[0][0].toString(), systemCode);
-        writeField(doc, QStringLiteral("etd:Nazwisko"), kSurname, owner.rows[0][1].toString(), systemCode);
-        writeField(doc, QStringLiteral("etd:DataUrodzenia"), kBirthDate, owner.rows[0][2].toString(), systemCode);
-        doc.close(QStringLiteral("etd:OsobaFizyczna"));
+        id.items << Identification::Item{"ImiePierwsze", &kFirstName, owner.rows[0][0].toString()}
+                 << Identification::Item{"Nazwisko", &kSurname, owner.rows[0][1].toString()}
+                 << Identification::Item{"DataUrodzenia", &kBirthDate, owner.rows[0][2].toString()};
     } else {
-        doc.open(QStringLiteral("etd:OsobaNiefizyczna"));
-        writeField(doc, QStringLiteral("etd:NIP"), nipField, nipValue, systemCode);
-        writeField(doc, QStringLiteral("etd:PelnaNazwa"), kFullName, f[2].toString(), systemCode);
+        id.items << Identification::Item{"PelnaNazwa", &kFullName, f[2].toString()};
         if (const QString regon = f[3].toString().trimmed(); !regon.isEmpty())
-            writeField(doc, QStringLiteral("etd:REGON"), kRegon, regon, systemCode);
-        doc.close(QStringLiteral("etd:OsobaNiefizyczna"));
+            id.items << Identification::Item{"REGON", &kRegon, regon};
     }
+    return id;
+}
+
+void writeIdentification(Document &doc, platform::sql::Database &db, const StoredReturn &r, const QString &systemCode)
+{
+    const Identification id = identificationOf(db, r);
+    const QString person = id.naturalPerson ? QStringLiteral("etd:OsobaFizyczna") : QStringLiteral("etd:OsobaNiefizyczna");
+    doc.open(person);
+    for (const Identification::Item &item : id.items)
+        doc.element(QStringLiteral("etd:") + QLatin1String(item.element),
+                    checked(fieldSubject(*item.field), *item.field, item.value, systemCode));
+    doc.close(person);
+}
+
+// Whether the text of a box shows the value as a whole word or words, letter case aside.
+bool shownIn(const QString &box, const QString &value)
+{
+    const QString text = box.simplified().toUpper();
+    const QString wanted = value.simplified().toUpper();
+    if (wanted.isEmpty())
+        return true;
+    const auto boundary = [&](qsizetype at) { return at < 0 || at >= text.size() || !text.at(at).isLetterOrNumber(); };
+    for (qsizetype at = text.indexOf(wanted); at >= 0; at = text.indexOf(wanted, at + 1))
+        if (boundary(at - 1) && boundary(at + wanted.size()))
+            return true;
+    return false;
+}
+
+// A value of the identification as the taxpayer block puts it in box 9.
+QString asPrinted(const Identification::Item &item)
+{
+    if (item.field->type != Type::Date)
+        return item.value.simplified();
+    const int day = item.value.trimmed().toInt();
+    if (day <= 0)
+        return {};
+    int year = 0, month = 0, dayOfMonth = 0;
+    Date::split(day, &year, &month, &dayOfMonth);
+    return QStringLiteral("%1-%2-%3").arg(dayOfMonth, 2, 10, QLatin1Char('0')).arg(month, 2, 10, QLatin1Char('0')).arg(year);
+}
+
+// Where the e-declaration tells the taxpayer otherwise than boxes 1, 8 and 9
+// of the return print it (a box typed over, the firm's data changed since),
+// one sentence per box, asked about before anything is written.
+Rows identificationDifferences(ProcedureCall &call)
+{
+    const StoredReturn r = readReturn(call.db(), call.integer(0));
+    const Identification id = identificationOf(call.db(), r);
+    Rows rows;
+    const auto differs = [&](int box, const char *caption, const QString &written) {
+        const QString printed = r.box(box);
+        rows.rows << QVariantList{QStringLiteral("Pole %1 (%2) na deklaracji: %3, w e-deklaracji: %4.")
+                                      .arg(box)
+                                      .arg(QString::fromUtf8(caption),
+                                           printed.isEmpty() ? QStringLiteral("puste") : QStringLiteral("\"%1\"").arg(printed), written)};
+    };
+    if (id.nipOfFirm)
+        differs(1, "Identyfikator podatkowy NIP", id.items.first().value.trimmed() + QStringLiteral(" (z danych firmy)"));
+    const QString kind = id.naturalPerson ? QStringLiteral("2") : QStringLiteral("1");
+    if (r.box(8) != kind)
+        differs(8, "Rodzaj podatnika", id.naturalPerson ? QStringLiteral("2. osoba fizyczna") : QStringLiteral("1. podatnik niebędący osobą fizyczną"));
+    QStringList written;
+    bool missing = false;
+    for (qsizetype i = 1; i < id.items.size(); ++i) {
+        const QString value = asPrinted(id.items[i]);
+        written << value;
+        missing = missing || !shownIn(r.box(9), value);
+    }
+    if (missing)
+        differs(9, "Nazwa pełna / Nazwisko, pierwsze imię, data urodzenia", written.join(QStringLiteral(", ")));
+    return rows;
 }
 
 // The address of the seat or residence, from boxes 10 to 19 of the return
@@ -522,6 +615,9 @@ void writePositions(Document &doc, const StoredReturn &r, const Positions &posit
         if (!written)
             continue;
         const QString subject = boxSubject(p.number, p.caption);
+        if (has && p.onlyWhen && r.box(p.onlyWhen) != QLatin1String(p.onlyWhenAnswer))
+            refuse(subject, QStringLiteral("musi być puste"), systemCode,
+                   QStringLiteral(", gdy pole %1 nie ma wartości %2").arg(p.onlyWhen).arg(QLatin1String(p.onlyWhenAnswer)));
         if (!has && !isAmount(p.type)) {
             if (!p.whenEmpty)
                 refuse(subject, QStringLiteral("musi być wypełnione"), systemCode,
@@ -566,6 +662,45 @@ QString reasonWords(const QString &stored)
     return numbered.match(stored).captured(1).trimmed();
 }
 
+// A row of an annex's invoices judged column by column, then its days
+// against each other: the texts as written, or the first refusal and the
+// column it names. The annex window's row editor asks the same of a row
+// before it takes it.
+struct RowJudgement {
+    QStringList texts;
+    QString column;
+    QString refusal;
+};
+
+RowJudgement judgeRow(const AnnexForm &form, int position, const QStringList &values, const QString &systemCode)
+{
+    const auto subject = [&](const Field &c) {
+        return QStringLiteral("Pole %1 w pozycji %2 załącznika %3 (%4)")
+            .arg(QLatin1String(c.name))
+            .arg(position)
+            .arg(QLatin1String(form.annex), QString::fromUtf8(c.caption));
+    };
+    const auto refused = [&](const Field &c, const QString &fault) {
+        return RowJudgement{{}, QString::fromLatin1(c.name), refusal(subject(c), fault, systemCode)};
+    };
+    RowJudgement row;
+    for (size_t i = 0; i < form.rowColumns.size(); ++i) {
+        const Field &c = form.rowColumns[i];
+        const QString value = values.value(qsizetype(i));
+        const Judgement j = value.trimmed().isEmpty() ? Judgement{{}, QStringLiteral("musi być wypełnione")} : judge(c, value);
+        if (!j.fault.isEmpty())
+            return refused(c, j.fault);
+        row.texts << j.text;
+    }
+    // The days are written as ISO text, which sorts as the days do.
+    for (const auto &[later, earlier] : form.rowDaysInOrder)
+        if (row.texts[qsizetype(later)] < row.texts[qsizetype(earlier)])
+            return refused(form.rowColumns[later], QStringLiteral("musi być datą nie wcześniejszą niż w polu %1 (%2)")
+                                                       .arg(QLatin1String(form.rowColumns[earlier].name),
+                                                            QString::fromUtf8(form.rowColumns[earlier].caption)));
+    return row;
+}
+
 void writeAnnex(Document &doc, const AnnexForm &form, const StoredReturn &r, const QString &systemCode)
 {
     const QString annex = QString::fromLatin1(form.annex);
@@ -605,21 +740,17 @@ void writeAnnex(Document &doc, const AnnexForm &form, const StoredReturn &r, con
             const QStringList parts = fields.value(QString::number(n)).split(QStringLiteral("!.:!"));
             if (parts.size() < qsizetype(form.rowColumns.size()))
                 throw SqlError(QStringLiteral("Pozycja %1 załącznika %2 ma zły format.").arg(n - 10000).arg(annex));
+            const RowJudgement row = judgeRow(form, n - 10000, parts, systemCode);
+            if (!row.refusal.isEmpty())
+                throw SqlError(row.refusal);
             doc.open(p + QStringLiteral("P_B"), {{QStringLiteral("typ"), QStringLiteral("G")}});
             size_t amount = 0;
             for (size_t i = 0; i < form.rowColumns.size(); ++i) {
                 const Field &c = form.rowColumns[i];
-                const QString subject = QStringLiteral("Pole %1 w pozycji %2 załącznika %3 (%4)")
-                                            .arg(QLatin1String(c.name))
-                                            .arg(n - 10000)
-                                            .arg(annex, QString::fromUtf8(c.caption));
-                if (parts[qsizetype(i)].trimmed().isEmpty())
-                    refuse(subject, QStringLiteral("musi być wypełnione"), systemCode);
-                const QString text = checked(subject, c, parts[qsizetype(i)], systemCode);
-                doc.element(p + QLatin1String(c.name), text);
+                doc.element(p + QLatin1String(c.name), row.texts[qsizetype(i)]);
                 // The totals add up the row amounts in their order.
                 if (isAmount(c.type) && amount < sums.size())
-                    sums[amount++] += Decimal::fromText(text);
+                    sums[amount++] += Decimal::fromText(row.texts[qsizetype(i)]);
             }
             doc.close(p + QStringLiteral("P_B"));
         }
@@ -734,6 +865,29 @@ Rows eDeclarationVersion(ProcedureCall &call)
     return rows;
 }
 
+// One row of VAT-ZD as the annex window's row editor holds it (position,
+// name, NIP, invoice number, its day and the day payment fell due as day
+// numbers, the two corrections), judged as the e-declaration that carries
+// the annex will judge it: one row of the refused column and the refusal,
+// none when the row fits.
+Rows vatZdRowCheck(ProcedureCall &call)
+{
+    for (const Vat7Version &v : vat7Versions())
+        for (const AnnexForm *form : v.annexes) {
+            if (QLatin1String(form->annex) != QLatin1String("VAT-ZD"))
+                continue;
+            QStringList values;
+            for (int i = 1; i <= 7; ++i)
+                values << (call.isNull(i) ? QString() : call.text(i));
+            const RowJudgement row = judgeRow(*form, int(call.integer(0)), values, v.systemCode());
+            Rows rows;
+            if (!row.refusal.isEmpty())
+                rows.rows << QVariantList{row.column, row.refusal};
+            return rows;
+        }
+    return {};
+}
+
 // VAT-UE and VAT-UEK: no template's form version has a known e-declaration,
 // so every return is refused with the reason.
 Rows euDocument(ProcedureCall &call, bool correction)
@@ -758,6 +912,12 @@ const ProcedureRegistrar registrars[] = {
     ProcedureRegistrar({QStringLiteral("pr_xml_VATUE"), kEuParameters, [](ProcedureCall &c) { return euDocument(c, false); }}),
     ProcedureRegistrar({QStringLiteral("pr_xml_VATUEK"), kEuParameters, [](ProcedureCall &c) { return euDocument(c, true); }}),
     ProcedureRegistrar({QStringLiteral("pr_xml_wzor_edeklaracji"), kVersionParameters, eDeclarationVersion}),
+    ProcedureRegistrar({QStringLiteral("pr_xml_roznice_podmiotu"), kVersionParameters, identificationDifferences}),
+    ProcedureRegistrar({QStringLiteral("pr_xml_sprawdz_VATZD"),
+                        {QStringLiteral("lp"), QStringLiteral("nazwa_podatnika"), QStringLiteral("nip"), QStringLiteral("nr_dok"),
+                         QStringLiteral("data_dok"), QStringLiteral("termin_platnosci"), QStringLiteral("kwota_korekty_podstawy"),
+                         QStringLiteral("kwota_korekty_podatku")},
+                        vatZdRowCheck}),
 };
 
 } // namespace

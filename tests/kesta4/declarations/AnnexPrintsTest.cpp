@@ -13,7 +13,11 @@
 #include "kesta4/declarations/VatZzPrint.h"
 #include "kesta4/vat7/ReturnInHand.h"
 
+#include "platform/report/ReportFonts.h"
 #include "platform/text/Date.h"
+
+#include <QDir>
+#include <QFile>
 
 using namespace kesta4::declarations;
 using kesta4::vat7::returnInHand;
@@ -169,6 +173,56 @@ TEST_F(AnnexPrintsTest, TheVatZdAttachmentPrintsItsEightRowsAndTotalsOnTheLastOn
     // Rows beyond the list are numbered and empty; row 18 has no invoice date.
     EXPECT_TRUE(last[1].find(QStringLiteral("8")));
     EXPECT_EQ(lastRows.count(QStringLiteral("06-05-2013")), 2);
+}
+
+// A debtor's name as long as the row editor takes prints whole in its cell,
+// as the e-declaration files it: the rest after the upper line wraps, smaller
+// where it must, never cut.
+TEST_F(AnnexPrintsTest, ALongDebtorsNamePrintsWholeInItsCell)
+{
+    QString name;
+    for (int i = 1; name.size() < 200; ++i)
+        name += QStringLiteral("Przedsiębiorstwo Handlowo-Usługowe Oddział %1 ").arg(i);
+    name = name.left(200).trimmed();
+    VatZdEntry e;
+    e.LP = 1;
+    e.NAZWA_PODATNIKA = name;
+    e.NIP = QStringLiteral("5260001246");
+    e.NR_DOK = QStringLiteral("FV1");
+    e.DATA_DOK = Date::fromYmd(2013, 5, 6);
+    returnInHand().GVZDQ << e;
+
+    const auto pages = printed(vatZdPrint(1, 1), QStringLiteral("zd-long.pdf"));
+    ASSERT_EQ(pages.size(), 2);
+    // Column b of the first row, from the designed origin of 396/396.
+    const QRectF cell(milsToPoints(396 + 281), milsToPoints(396 + 1552), milsToPoints(2948), milsToPoints(604));
+    PdfPage inCell;
+    for (const auto &w : pages[1].words)
+        if (cell.contains(QPointF(w.xMin, w.yMin))) {
+            EXPECT_TRUE(cell.contains(QPointF(w.xMax, w.yMax))) << w.text.toStdString();
+            inCell.words << w;
+        }
+    EXPECT_EQ(testsupport::pdfLines(inCell).join(QLatin1Char(' ')), name.simplified());
+    EXPECT_FALSE(pages[1].text().contains(QChar(0x2026)));
+}
+
+// Without the fonts the forms are laid out for, an annex prints nothing and
+// the user is told which package brings them.
+TEST_F(AnnexPrintsTest, WithoutTheFormsFontsNothingIsPrinted)
+{
+    struct Restore {
+        ~Restore() { platform::report::setReportFontFolders({}); }
+    } restore;
+    const QString noFonts = path(QStringLiteral("bez-czcionek"));
+    QDir().mkpath(noFonts);
+    platform::report::setReportFontFolders({noFonts});
+    returnInHand().setAnnex(QStringLiteral("VAT-ZD"), 1, QStringLiteral("1234563218"));
+    vessa::GGG_EMAILPDFSAVEAS = 1;
+    dialogs().expectMessage(QStringLiteral("Nie można wykonać wydruku: brak czcionek Liberation Sans, Liberation Mono, Liberation Serif"));
+    kesta4::printAnnex(vatZdPrint(1, 1));
+    EXPECT_TRUE(dialogs().shown().last().text().contains(QStringLiteral("pakiet fonts-liberation2")));
+    EXPECT_EQ(dialogs().pendingCount(), 0);
+    EXPECT_TRUE(QDir(noFonts).isEmpty());
 }
 
 } // namespace

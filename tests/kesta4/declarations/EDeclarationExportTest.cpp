@@ -65,14 +65,16 @@ protected:
         return ExportRequest{*declarations().row(id), true, QStringLiteral("1 kwartał"), 2013, QString::fromLatin1(mode)};
     }
     // The demonstration firm's February 2013 VAT-7 with what its e-declaration
-    // needs: the address boxes, the settlement, and the boxes given.
+    // needs: the taxpayer as the taxpayer data prints it, the address boxes,
+    // the settlement, and the boxes given.
     qint64 february(const QList<std::pair<int, QString>> &boxes)
     {
         const qint64 id = db().scalar(QStringLiteral("SELECT MIN(ID_DEKLARACJE_NAG) FROM DEKLARACJE_NAG WHERE INFO_2 = 'VAT-7' AND ID_FIRMY = ? "
                                                      "AND DATA_OKRESU = ?"),
                                       {server::demo::kDemoFirm, Date::fromYmd(2013, 2, 2)})
                               .toLongLong();
-        QList<std::pair<int, QString>> all{{10, QStringLiteral("POLSKA")},  {11, QStringLiteral("MAZOWIECKIE")}, {12, QStringLiteral("WARSZAWA")},
+        QList<std::pair<int, QString>> all{{1, QStringLiteral("1234563218")}, {8, QStringLiteral("2")}, {9, kOwner},
+                                           {10, QStringLiteral("POLSKA")},  {11, QStringLiteral("MAZOWIECKIE")}, {12, QStringLiteral("WARSZAWA")},
                                            {13, QStringLiteral("WARSZAWA")}, {14, QStringLiteral("MARSZAŁKOWSKA")}, {15, QStringLiteral("10")},
                                            {17, QStringLiteral("WARSZAWA")}, {18, QStringLiteral("00-001")},       {19, QStringLiteral("WARSZAWA")},
                                            {45, QStringLiteral("1000")},     {46, QStringLiteral("230")},          {55, QStringLiteral("0")},
@@ -110,6 +112,9 @@ protected:
         EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
         return list;
     }
+
+    // Box 9 of the demonstration firm's returns: its owner.
+    const QString kOwner = QStringLiteral("KOWALSKI JAN PIOTR   UR.07-05-1970, PESEL 70050712347");
 
     std::optional<DeclarationRegister> registerOfDeclarations;
     DeclarationRegister &declarations() { return *registerOfDeclarations; }
@@ -355,6 +360,61 @@ TEST_F(EDeclarationExportTest, AVersionWithoutAnEDeclarationIsRefusedBeforeAnyth
     }
     QDirIterator written(vessa::GGG_CUDOCUMENTS, {QStringLiteral("*.xml")}, QDir::Files, QDirIterator::Subdirectories);
     EXPECT_FALSE(written.hasNext());
+}
+
+// Where the e-declaration would tell the taxpayer otherwise than the return
+// prints it (boxes 1, 8 and 9 typed over, or the firm's data changed since),
+// the export says so before anything is written; "Nie" writes nothing.
+TEST_F(EDeclarationExportTest, ATaxpayerToldOtherwiseThanPrintedIsAskedAbout)
+{
+    const QString folder = QDir(vessa::GGG_CUDOCUMENTS).filePath(QStringLiteral("Pliki programu ZQ-Telvo/e-Deklaracje/Fir1"));
+    const auto files = [&] { return QDir(folder).entryList(QDir::Files).size(); };
+    const QString ninth = QStringLiteral("Pole 9 (Nazwa pełna / Nazwisko, pierwsze imię, data urodzenia) na deklaracji: ");
+    const struct {
+        QList<std::pair<int, QString>> boxes;
+        std::function<void()> firm;
+        QString told;
+    } cases[] = {
+        {{{9, QStringLiteral("KOWALSKI JAN PIOTR")}}, {}, ninth + QStringLiteral("\"KOWALSKI JAN PIOTR\", w e-deklaracji: JAN, KOWALSKI, 07-05-1970.")},
+        {{{9, QStringLiteral("")}}, {}, ninth + QStringLiteral("puste, w e-deklaracji: JAN, KOWALSKI, 07-05-1970.")},
+        {{}, [&] { db().exec(QStringLiteral("UPDATE WLASCICIELE SET DATA_UR = ? WHERE ID_FIRMY = 1"), {Date::fromYmd(1971, 5, 7)}); },
+         ninth + QStringLiteral("\"%1\", w e-deklaracji: JAN, KOWALSKI, 07-05-1971.").arg(kOwner)},
+        {{{1, QStringLiteral("")}}, {}, QStringLiteral("Pole 1 (Identyfikator podatkowy NIP) na deklaracji: puste, w e-deklaracji: 1234563218 (z danych firmy).")},
+        {{{8, QStringLiteral("1")}}, {}, QStringLiteral("Pole 8 (Rodzaj podatnika) na deklaracji: \"1\", w e-deklaracji: 2. osoba fizyczna.")},
+        {{{9, QStringLiteral("Jan Kowalski Handel Hurtowy, REGON 123456785")}},
+         [&] { db().exec(QStringLiteral("UPDATE FIRMA SET RODZAJ_PLATNIKA = 'spółka' WHERE ID_FIRMY = 1")); },
+         QStringLiteral("Pole 8 (Rodzaj podatnika) na deklaracji: \"2\", w e-deklaracji: 1. podatnik niebędący osobą fizyczną.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.told.toStdString());
+        const qint64 id = february(c.boxes);
+        if (c.firm)
+            c.firm();
+        const int before = files();
+        for (const char *mode : {"do pliku", "do bazy"}) {
+            executeDialog();
+            dialogs().expectMessage(QStringLiteral("Dane podatnika w e-deklaracji różnią się od wydrukowanych na deklaracji:|") + c.told
+                                        + QStringLiteral("|Czy mimo to wykonać eksport?"),
+                                    2);
+            EXPECT_FALSE(exportEDeclaration(db(), declarations(), requestOf(id, mode)));
+        }
+        EXPECT_EQ(files(), before);
+        EXPECT_EQ(declarations().row(id)->documentId, 0);
+        EXPECT_EQ(dialogs().pendingCount(), 0);
+        db().exec(QStringLiteral("UPDATE WLASCICIELE SET DATA_UR = ? WHERE ID_FIRMY = 1"), {Date::fromYmd(1970, 5, 7)});
+        db().exec(QStringLiteral("UPDATE FIRMA SET RODZAJ_PLATNIKA = 'osoba fizyczna' WHERE ID_FIRMY = 1"));
+    }
+    // "Tak" writes the file all the same; a return printing what the e-declaration files asks nothing.
+    const qint64 id = february({{9, QStringLiteral("KOWALSKI JAN")}});
+    executeDialog();
+    dialogs().expectMessage(QStringLiteral("Dane podatnika w e-deklaracji różnią się od wydrukowanych na deklaracji:|") + QStringLiteral("Pole 9"), 1);
+    dialogs().expectMessage(QStringLiteral("Wykonano eksport wybranej deklaracji do pliku "));
+    EXPECT_TRUE(exportEDeclaration(db(), declarations(), requestOf(id, "do pliku")));
+    february({});
+    executeDialog();
+    dialogs().expectMessage(QStringLiteral("Wykonano eksport wybranej deklaracji do pliku "));
+    EXPECT_TRUE(exportEDeclaration(db(), declarations(), requestOf(id, "do pliku")));
+    EXPECT_EQ(dialogs().pendingCount(), 0);
 }
 
 } // namespace

@@ -4,16 +4,25 @@
 
 #include "kesta4/vat7/EntryTestSupport.h"
 
+#include "kesta4/declarations/DeclarationRegister.h"
+#include "kesta4/declarations/EDeclarationExport.h"
+#include "kesta4/declarations/VatZdAnnex.h"
+#include "kesta4/declarations/VatZdRowEditor.h"
 #include "kesta4/declarations/VatZzAnnex.h"
+#include "kesta4/common/LibraryFrame.h"
 #include "kesta4/vat7/DeclarationStorage.h"
 #include "kesta4/vat7/FormTemplates.h"
 #include "kesta4/vat7/ParametersWindow.h"
+#include "kesta4/vat7/Vat7EntryWindows.h"
 #include "lusor1/common/XmlWriters.h"
 #include "server/demo/Demo.h"
 
+#include "platform/text/Codepage.h"
 #include "platform/text/Date.h"
 
 #include <QDirIterator>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -71,15 +80,14 @@ QString textOf(const QString &xml, const QString &element)
     return {};
 }
 
-class EDeclarationXmlTest : public annextest::AnnexTest {
+class EDeclarationXmlTest : public entrytest::EntryTest {
 protected:
     void SetUp() override
     {
-        annextest::AnnexTest::SetUp();
+        entrytest::EntryTest::SetUp();
         returnInHand().GLO_KWARTALNY = false;
         returnInHand().GLO_MALY_PODATNIK = false;
     }
-    entrytest::OrdinaryRegisters ordinary;
 
     qint64 store(const char *kind, int templateId, int period, const QList<Box> &boxes, const QList<Box> &annexBoxes = {},
                  const char *annex = "")
@@ -134,6 +142,10 @@ protected:
     {
         const QString file = path(QStringLiteral("%1.xml").arg(QString::fromLatin1(procedure)));
         EXPECT_EQ(lusor1::SQL2XMLWRITER(QString::fromLatin1(procedure), arguments, file), lusor1::XmlWritten);
+        return invalidity(file, schema);
+    }
+    QString invalidity(const QString &file, const QString &schema)
+    {
         QProcess lint;
         lint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--schema"),
                                                QDir(schemaFolder()).filePath(schema), file});
@@ -253,6 +265,124 @@ TEST_F(EDeclarationXmlTest, TheDemonstrationMarchIsWrittenAsVat7Thirteen)
         GTEST_SKIP() << "xmllint is not installed";
     EXPECT_EQ(invalidity("pr_xml_VAT7", {id, QStringLiteral("1471"), 1, 0, 0, 0}, QStringLiteral("VAT-7_13_schemat.reconstructed.xsd")),
               QString());
+}
+
+// Boxes 73 and 74 as the entry window of template 17 stores them: each answer
+// of 73 with each number of annexes typed in 74, saved, read back and filed.
+// A number of one or more is the schema's single mark; 74 beside "2. Nie" is
+// refused naming the box, as the form fills it only for "1. Tak".
+TEST_F(EDeclarationXmlTest, EveryValueTheEntryWindowStoresInBoxes73And74IsFiledAsItMeans)
+{
+    const int march = periodOf(2013, 3);
+    DeclarationParameters parameters(db(), kFamilyVat7, march);
+    parameters.setKind(kKindVat7);
+    ASSERT_TRUE(parameters.execute());
+    ReturnInHand hand = returnInHand();
+    const QString refused = QStringLiteral("Pole 74 (Liczba dołączonych zawiadomień VAT-ZD) musi być puste w e-deklaracji VAT-7 (13), "
+                                           "gdy pole 73 nie ma wartości 1.");
+    const struct {
+        int answer;           // the radio button of 73
+        const char *typed;    // into 74
+        const char *position; // P_74 written; empty: none; null: refused
+    } cases[] = {
+        {1, "", ""},   {1, "0", ""},   {1, "1", "1"},    {1, "2", "1"},    {1, "999", "1"},
+        {2, "", ""},   {2, "0", ""},   {2, "1", nullptr}, {2, "3", nullptr}, {2, "999", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QStringLiteral("73 = %1, 74 = \"%2\"").arg(c.answer).arg(QLatin1String(c.typed)).toStdString());
+        DeclarationEntry entry(vat7EntryTemplate(17), hand, march, kKindVat7, hand.GLO_ID_DEKLARACJE_NAG != 0, db(), pickers);
+        DeclarationEntryWindow window(entry, kesta4::windowServices());
+        choose(window, "73", c.answer);
+        type(window.control(QStringLiteral("74")), QString::fromLatin1(c.typed));
+        window.saveClicked();
+        ASSERT_EQ(window.result(), QDialog::Accepted);
+        hand = entry.hand();
+        ReturnInHand reread = hand.emptied();
+        ASSERT_TRUE(loadReturn(db(), reread, *layoutOfTemplate(17)).loaded);
+        EXPECT_EQ(reread.text(QStringLiteral("73")), QString::number(c.answer));
+        EXPECT_EQ(reread.text(QStringLiteral("74")), hand.text(QStringLiteral("74")));
+
+        const QVariantList call{hand.GLO_ID_DEKLARACJE_NAG, QStringLiteral("1471"), 0, 0, 0, 0};
+        if (!c.position) {
+            dialogs().expectMessage(refused);
+            EXPECT_EQ(document("pr_xml_VAT7", call), QString());
+            EXPECT_EQ(dialogs().shown().last().text(), refused);
+            continue;
+        }
+        const QString xml = document("pr_xml_VAT7", call);
+        ASSERT_FALSE(xml.isEmpty());
+        EXPECT_EQ(textOf(xml, QStringLiteral("P_73")), QString::number(c.answer));
+        EXPECT_EQ(textOf(xml, QStringLiteral("P_74")), QString::fromLatin1(c.position));
+    }
+    EXPECT_EQ(dialogs().pendingCount(), 0);
+}
+
+// The return with a VAT-ZD annex as a user makes it: box 73 "1. Tak", a row
+// added in the annex window through its row editor, the return saved, then
+// "e-Deklaracja" to a file: box 74 holds "01" and is filed as P_74 1, the
+// annex beside it, and the file is valid.
+TEST_F(EDeclarationXmlTest, AReturnWithAVatZdAnnexMadeThroughTheWindowsIsFiled)
+{
+    using namespace kesta4::declarations;
+    const int march = periodOf(2013, 3);
+    DeclarationParameters parameters(db(), kFamilyVat7, march);
+    parameters.setKind(kKindVat7);
+    ASSERT_TRUE(parameters.execute());
+    DeclarationEntry entry(vat7EntryTemplate(17), returnInHand(), march, kKindVat7, false, db(), pickers);
+    DeclarationEntryWindow window(entry, kesta4::windowServices());
+    choose(window, "73", 1);
+    QTimer::singleShot(0, [] {
+        auto *annex = qobject_cast<VatZdWindow *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(annex);
+        annex->setPage(2);
+        QTimer::singleShot(0, [] {
+            auto *editor = qobject_cast<VatZdRowEditor *>(QApplication::activeModalWidget());
+            ASSERT_TRUE(editor);
+            editor->nameEntry()->setText(QStringLiteral("Dłużnik Handel Sp. z o.o."));
+            editor->nipEntry()->setText(QStringLiteral("526-000-12-46"));
+            editor->documentEntry()->setText(QStringLiteral("FV/10/2012"));
+            editor->dateEntry()->setText(QStringLiteral("01-10-2012"));
+            editor->dueEntry()->setText(QStringLiteral("31-10-2012"));
+            editor->baseEntry()->setText(QStringLiteral("1000,00"));
+            editor->taxEntry()->setText(QStringLiteral("230,00"));
+            editor->saveClicked();
+        });
+        annex->addClicked();
+        annex->closeWith(platform::ui::Completed);
+    });
+    window.annexButton(QStringLiteral("VAT-ZD"))->click();
+    ASSERT_EQ(entry.hand().GVZDQ.size(), 1);
+    EXPECT_EQ(entry.hand().text(QStringLiteral("73")), QStringLiteral("1"));
+    EXPECT_EQ(entry.hand().text(QStringLiteral("74")), QStringLiteral("01"));
+    window.saveClicked();
+    ASSERT_EQ(window.result(), QDialog::Accepted);
+    const qint64 id = entry.hand().GLO_ID_DEKLARACJE_NAG;
+    ASSERT_NE(id, 0);
+
+    vessa::GGG_CUDOCUMENTS = path(QStringLiteral("Dokumenty"));
+    QDir().mkpath(vessa::GGG_CUDOCUMENTS);
+    DeclarationRegister declarations(db(), Family::Vat7, server::demo::kDemoFirm, server::demo::kDemoYear, 0);
+    QTimer::singleShot(0, [] {
+        auto *dialog = qobject_cast<ExportXmlDialog *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        EXPECT_TRUE(kesta4::edeclarationExport().G_DOLACZ_VAT_ZD);
+        if (dialog->execute())
+            dialog->accept();
+    });
+    dialogs().expectMessage(QStringLiteral("Wykonano eksport wybranej deklaracji do pliku "));
+    ASSERT_TRUE(exportEDeclaration(db(), declarations, ExportRequest{*declarations.row(id), false, QStringLiteral("Marzec"), 2013,
+                                                                     QStringLiteral("do pliku")}));
+    EXPECT_EQ(dialogs().pendingCount(), 0);
+    const QString file = kesta4::edeclarationExport().EDEK_PLIK_EXPORT_XML;
+    const QString xml = platform::text::fromWindows1250(contents(file));
+    EXPECT_EQ(textOf(xml, QStringLiteral("P_73")), QStringLiteral("1"));
+    EXPECT_EQ(textOf(xml, QStringLiteral("P_74")), QStringLiteral("1"));
+    EXPECT_EQ(childrenOf(xml, QStringLiteral("Zalaczniki")), names({"vzd:Wniosek_VAT-ZD"}));
+    EXPECT_EQ(textOf(xml, QStringLiteral("P_BB")), QStringLiteral("Dłużnik Handel Sp. z o.o."));
+    EXPECT_EQ(textOf(xml, QStringLiteral("P_BF")), QStringLiteral("1000.00"));
+    if (!haveXmllint())
+        GTEST_SKIP() << "xmllint is not installed";
+    EXPECT_EQ(invalidity(file, QStringLiteral("VAT-7_13_schemat.reconstructed.xsd")), QString());
 }
 
 // Every annex of the 2013 generation together, and a company with an address
@@ -570,8 +700,11 @@ TEST_F(EDeclarationRestrictionsTest, EveryRestrictionRefusesNamingTheBox)
         {17, box("66", QStringLiteral("2")), {}, {}, {}, QStringLiteral("Pole 66 (Czynności, o których mowa w art. 119 ustawy)"),
          QStringLiteral("może mieć tylko wartość 1")},
         {17, box("69", QStringLiteral("X")), {}, {}, {}, QStringLiteral("Pole 69 ("), QStringLiteral("może mieć tylko wartość 1")},
-        {17, box("74", QStringLiteral("2")), {}, {}, {}, QStringLiteral("Pole 74 (Liczba dołączonych zawiadomień VAT-ZD)"),
-         QStringLiteral("może mieć tylko wartość 1")},
+        {17, box("74", QStringLiteral("X")), {}, {}, {}, QStringLiteral("Pole 74 (Liczba dołączonych zawiadomień VAT-ZD)"),
+         QStringLiteral("musi być liczbą załączników")},
+        {17, box("73", QStringLiteral("2")) + box("74", QStringLiteral("1")), {}, {}, {},
+         QStringLiteral("Pole 74 (Liczba dołączonych zawiadomień VAT-ZD)"),
+         QStringLiteral("musi być puste w e-deklaracji VAT-7 (13), gdy pole 73 nie ma wartości 1")},
         {17, box("70", QStringLiteral("3")), {}, {}, {}, QStringLiteral("Pole 70 ("), QStringLiteral("może mieć tylko wartość 1 (tak) albo 2 (nie)")},
         {17, box("71", QStringLiteral("tak")), {}, {}, {}, QStringLiteral("Pole 71 (Wniosek o zwrot podatku (VAT-ZZ))"),
          QStringLiteral("może mieć tylko wartość 1 (tak) albo 2 (nie)")},
@@ -624,6 +757,10 @@ TEST_F(EDeclarationRestrictionsTest, EveryRestrictionRefusesNamingTheBox)
          QStringLiteral("musi być datą nie wcześniejszą niż 2012-08-04")},
         {17, {}, zd(QStringLiteral("A"), QStringLiteral("5260001246"), QStringLiteral("F"), 0, d2, QStringLiteral("1"), QStringLiteral("1")), {}, {},
          QStringLiteral("Pole P_BD2 w pozycji 1 załącznika VAT-ZD ("), QStringLiteral("musi być wypełnione")},
+        {17, {}, zd(QStringLiteral("A"), QStringLiteral("5260001246"), QStringLiteral("F"), d2, Date::fromYmd(2013, 1, 1), QStringLiteral("1"),
+                    QStringLiteral("1")),
+         {}, {}, QStringLiteral("Pole P_BE w pozycji 1 załącznika VAT-ZD (Data upływu terminu płatności)"),
+         QStringLiteral("musi być datą nie wcześniejszą niż w polu P_BD2 (Data wystawienia faktury)")},
         {17, {}, zd(QStringLiteral("A"), QStringLiteral("5260001246"), QStringLiteral("F"), d1, d2, QStringLiteral("-1"), QStringLiteral("1")), {}, {},
          QStringLiteral("Pole P_BF w pozycji 1 załącznika VAT-ZD (Kwota korekty podstawy opodatkowania)"), QStringLiteral("nie może być ujemne")},
         {17, {}, zd(QStringLiteral("A"), QStringLiteral("5260001246"), QStringLiteral("F"), d1, d2, QStringLiteral("1"), QStringLiteral("-0.01")), {}, {},
@@ -668,6 +805,74 @@ TEST_F(EDeclarationRestrictionsTest, EveryRestrictionRefusesNamingTheBox)
         EXPECT_EQ(document("pr_xml_VAT7", call), QString());
         EXPECT_EQ(dialogs().pendingCount(), 0);
     }
+}
+
+// The row editor of VAT-ZD refuses what the e-declaration would refuse of
+// the row, in the same sentence, and puts the cursor on the field: each value
+// typed into the editor, then the same row stored and filed.
+TEST_F(EDeclarationRestrictionsTest, TheRowEditorRefusesARowInTheEDeclarationsWords)
+{
+    using namespace kesta4::declarations;
+    const struct {
+        const char *what;
+        std::function<void(VatZdRowEditor &)> type;
+        QLineEdit *(VatZdRowEditor::*entry)() const;
+        const char *refusal;
+    } cases[] = {
+        {"a NIP with letters", [](VatZdRowEditor &e) { e.nipEntry()->setText(QStringLiteral("52600012AB")); }, &VatZdRowEditor::nipEntry,
+         "Pole P_BC w pozycji 1 załącznika VAT-ZD (Identyfikator podatkowy NIP dłużnika) musi być dziesięciocyfrowym numerem NIP"},
+        {"payment due before the invoice",
+         [](VatZdRowEditor &e) {
+             e.dateEntry()->setText(QStringLiteral("15-11-2012"));
+             e.dueEntry()->setText(QStringLiteral("14-11-2012"));
+         },
+         &VatZdRowEditor::dueEntry,
+         "Pole P_BE w pozycji 1 załącznika VAT-ZD (Data upływu terminu płatności) musi być datą nie wcześniejszą niż w polu P_BD2 "
+         "(Data wystawienia faktury)"},
+        {"a negative base", [](VatZdRowEditor &e) { e.baseEntry()->setText(QStringLiteral("-100,00")); }, &VatZdRowEditor::baseEntry,
+         "Pole P_BF w pozycji 1 załącznika VAT-ZD (Kwota korekty podstawy opodatkowania) nie może być ujemne"},
+        {"a negative tax", [](VatZdRowEditor &e) { e.taxEntry()->setText(QStringLiteral("-0,01")); }, &VatZdRowEditor::taxEntry,
+         "Pole P_BG w pozycji 1 załącznika VAT-ZD (Kwota korekty podatku należnego) nie może być ujemne"},
+        {"no invoice date", [](VatZdRowEditor &e) { e.dateEntry()->clear(); }, &VatZdRowEditor::dateEntry,
+         "Pole P_BD2 w pozycji 1 załącznika VAT-ZD (Data wystawienia faktury) musi być wypełnione"},
+        {"an invoice before the schema's first day", [](VatZdRowEditor &e) { e.dateEntry()->setText(QStringLiteral("31-08-2011")); },
+         &VatZdRowEditor::dateEntry,
+         "Pole P_BD2 w pozycji 1 załącznika VAT-ZD (Data wystawienia faktury) musi być datą nie wcześniejszą niż 2011-09-01"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        VatZdEntry row{1, QStringLiteral("Dłużnik"), QStringLiteral("5260001246"), QStringLiteral("FV/1"), Date::fromYmd(2012, 10, 1),
+                       Date::fromYmd(2012, 11, 1), Decimal::fromText(QStringLiteral("100")), Decimal::fromText(QStringLiteral("23"))};
+        VatZdRowEdit logic(row);
+        VatZdRowEditor editor(1, logic, kesta4::windowServices());
+        editor.show();
+        c.type(editor);
+        const QString sentence = QString::fromUtf8(c.refusal) + QStringLiteral(" w e-deklaracji VAT-7 (13).");
+        dialogs().expectMessage(sentence);
+        editor.saveClicked();
+        EXPECT_FALSE(editor.saved());
+        EXPECT_EQ(dialogs().shown().last().text(), sentence);
+        EXPECT_EQ(editor.focusWidget(), (editor.*c.entry)());
+
+        // The same row as the annex stores it, filed: the same sentence.
+        QMap<QString, QMap<QString, QString>> annexes = annexes13();
+        annexes[QStringLiteral("VAT-ZD")] = {{QStringLiteral("10001"), debtRow(row.NAZWA_PODATNIKA, row.NIP, row.NR_DOK, row.DATA_DOK,
+                                                                               row.TERMIN_PLATNOSCI, row.KWOTA_KOREKTY_PODSTAWY.toString(2),
+                                                                               row.KWOTA_KOREKTY_PODATKU.toString(2))}};
+        const qint64 id = storeFilled(17, boxes13(), annexes);
+        dialogs().expectMessage(sentence);
+        EXPECT_EQ(document("pr_xml_VAT7", arguments(id, 17)), QString());
+        EXPECT_EQ(dialogs().shown().last().text(), sentence);
+        editor.close();
+    }
+    // A row that fits is taken.
+    VatZdEntry row{1, QStringLiteral("Dłużnik"), QStringLiteral("526-000-12-46"), QStringLiteral("FV/1"), Date::fromYmd(2012, 10, 1),
+                   Date::fromYmd(2012, 10, 1), Decimal::fromText(QStringLiteral("100")), Decimal::fromText(QStringLiteral("23"))};
+    VatZdRowEdit logic(row);
+    VatZdRowEditor editor(2, logic, kesta4::windowServices());
+    editor.saveClicked();
+    EXPECT_TRUE(editor.saved());
+    EXPECT_EQ(dialogs().pendingCount(), 0);
 }
 
 } // namespace

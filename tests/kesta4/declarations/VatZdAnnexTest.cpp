@@ -210,9 +210,11 @@ TEST_F(VatZdAnnexTest, TheRowEditorRefusesEmptyFieldsTheSeparatorAndOverlongText
         dialogs().expectMessage(QString::fromUtf8(c.told));
         EXPECT_EQ(edit.check(), c.refused);
     }
-    // A date of 0 is allowed.
+    // A row without its invoice date cannot be filed: refused as the e-declaration would refuse it.
     row.DATA_DOK = 0;
-    EXPECT_EQ(logic.check(), VatZdRowEdit::Refused::Nothing);
+    dialogs().expectMessage(QStringLiteral("Pole P_BD2 w pozycji 1 załącznika VAT-ZD (Data wystawienia faktury) musi być wypełnione w "
+                                           "e-deklaracji VAT-7 (13)."));
+    EXPECT_EQ(logic.check(), VatZdRowEdit::Refused::Date);
 }
 
 TEST_F(VatZdAnnexTest, TheRowEditorFillsFromASettlementOrAContractor)
