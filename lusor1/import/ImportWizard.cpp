@@ -196,16 +196,33 @@ bool ImportWizard::settleQuickPosting()
         if (s.id != 0 && s.id == schema)
             GLO_ID_SCHEMATU = schema;
     // A name another source's import proposed does not name this one's transaction.
-    const QString name = GLO_NAZWA_TRANSAKCJI.trimmed();
-    bool proposedForOther = false;
+    if (isProposedName(GLO_NAZWA_TRANSAKCJI))
+        GLO_NAZWA_TRANSAKCJI = layoutFor(current()).transactionName;
+    return true;
+}
+
+namespace {
+const QString kBufferNameStart = QStringLiteral("Import ze źródła „");
+const QString kBufferNameEnd = QStringLiteral("”");
+} // namespace
+
+bool ImportWizard::isProposedName(const QString &name)
+{
+    const QString text = name.trimmed();
+    if (text.isEmpty() || (text.startsWith(kBufferNameStart) && text.endsWith(kBufferNameEnd)))
+        return true;
     for (const char *kind : {"NW", "XML", "TW", "ND", "PW", "PD", "VW", "TX", "EP"}) {
         WizardSource other;
         other.kind = QString::fromLatin1(kind);
-        proposedForOther = proposedForOther || name == layoutFor(other).transactionName;
+        if (text == layoutFor(other).transactionName)
+            return true;
     }
-    if (name.isEmpty() || proposedForOther)
-        GLO_NAZWA_TRANSAKCJI = layoutFor(current()).transactionName;
-    return true;
+    return false;
+}
+
+QString ImportWizard::bufferTransactionName(const QString &sourceName)
+{
+    return kBufferNameStart + sourceName.trimmed() + kBufferNameEnd;
 }
 
 int ImportWizard::schemaIndex() const
