@@ -1,6 +1,7 @@
 #include "ImportWizard.h"
 
 #include "DataSourcesBrowser.h"
+#include "DemoExchangeFile.h"
 #include "ImportGlobals.h"
 #include "PostingRun.h"
 #include "TextFolderReader.h"
@@ -14,6 +15,7 @@
 #include "product/vessa/Vessa.h"
 
 #include "platform/runtime/ExportTable.h"
+#include "platform/settings/INIClass.h"
 #include "platform/sql/Database.h"
 #include "platform/sql/SqlError.h"
 #include "platform/text/Date.h"
@@ -691,6 +693,24 @@ void ImportWizardWindow::sourceButtonClicked()
     sourcePicked(m_wizard.currentIndex());
 }
 
+QString ImportWizardWindow::dialogStart(const QString &entry) const
+{
+    if (!entry.trimmed().isEmpty())
+        return entry;
+    const QString remembered = services().settings ? services().settings->fetch(procedureName(), folderKey()) : QString();
+    if (!remembered.isEmpty() && QFileInfo(remembered).isDir())
+        return remembered;
+    return demoExchangeFolder();
+}
+
+void ImportWizardWindow::rememberFolder(const QString &chosen, bool isFolder)
+{
+    if (services().settings)
+        services().settings->update(procedureName(), folderKey(), isFolder ? chosen : QFileInfo(chosen).absolutePath());
+}
+
+QString ImportWizardWindow::folderKey() const { return QStringLiteral("Katalog_%1").arg(m_wizard.current().id); }
+
 void ImportWizardWindow::fileButtonClicked()
 {
     const WizardSource &source = m_wizard.current();
@@ -699,13 +719,15 @@ void ImportWizardWindow::fileButtonClicked()
         return;
     }
     const WizardFileDialog dialog = ImportWizard::fileDialogFor(source.kind);
+    const QString start = dialogStart(m_file->text());
     QString chosen;
     if (dialog.kind == WizardFileDialog::OpenFile)
-        chosen = platform::ui::openFileName(dialog.title, m_file->text(), dialog.filter);
+        chosen = platform::ui::openFileName(dialog.title, start, dialog.filter);
     else if (dialog.kind == WizardFileDialog::Folder)
-        chosen = platform::ui::directoryName(dialog.title, m_file->text());
+        chosen = platform::ui::directoryName(dialog.title, start);
     if (chosen.isEmpty())
         return;
+    rememberFolder(chosen, dialog.kind == WizardFileDialog::Folder);
     m_file->setText(chosen);
     if (source.kind == QLatin1String("PW") || source.kind == QLatin1String("PD"))
         m_payroll.listPostings = chosen;
@@ -713,10 +735,11 @@ void ImportWizardWindow::fileButtonClicked()
 
 void ImportWizardWindow::contractsButtonClicked()
 {
-    const QString chosen = platform::ui::openFileName(QStringLiteral("Wybierz plik wymiany"), m_payroll.contractPostings,
+    const QString chosen = platform::ui::openFileName(QStringLiteral("Wybierz plik wymiany"), dialogStart(m_payroll.contractPostings),
                                                       QStringLiteral("Pliki umów (zqpeltum.trw)|Wszystkie pliki (*)"));
     if (chosen.isEmpty())
         return;
+    rememberFolder(chosen, false);
     m_payroll.contractPostings = chosen;
     m_contracts->setText(chosen);
     m_contracts->setFocus();

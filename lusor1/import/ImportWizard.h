@@ -189,6 +189,12 @@ private:
     void applyLayout();
     void fillSchemaList();
     void showCount(int row, bool chosen);
+    // Where a file dialog of the current source starts: the entry's file or
+    // folder, else the folder last chosen for the source, else the folder of
+    // the demonstration exchange file.
+    QString dialogStart(const QString &entry) const;
+    void rememberFolder(const QString &chosen, bool isFolder);
+    QString folderKey() const;
 
     ImportWizard m_wizard;
     int m_result = 0;

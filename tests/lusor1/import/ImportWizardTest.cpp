@@ -21,6 +21,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QFile>
 
 using lusor1::ImportWizard;
 using lusor1::WizardInput;
@@ -531,4 +532,51 @@ TEST_F(ImportWizardTest, TheWizardIsAsTallAsItsSourceShowsWhateverWasRemembered)
         window.cancelClicked();
     }
     lusor1::GLO_TRYB_UPROSZCZONY = 0;
+}
+
+// The "…" button opens its dialog where the source's files are: the
+// demonstration file's folder at first, then the folder last chosen for that
+// source, each source its own; a file or folder in the entry goes first.
+TEST_F(ImportWizardTest, FileDialogsStartWhereTheSourcesFilesAre)
+{
+    platform::settings::INIClass ini;
+    ini.init(path(QStringLiteral("ustawienia.ini")));
+    platform::ui::Window::Services services = lusor1::windowServices();
+    services.settings = &ini;
+    const QString data = path(QStringLiteral("dane"));
+    const QString elsewhere = path(QStringLiteral("inne"));
+    ASSERT_TRUE(QDir().mkpath(data) && QDir().mkpath(elsewhere));
+    ASSERT_TRUE(lusor1::writeDemoExchangeFile(QDir(data).filePath(lusor1::demoExchangeFileName()), lusor1::GLO_HASLO_PLIKU_WYMIANY));
+    lusor1::setDemoExchangeFolder(data);
+    const qint64 exchange = db().scalar(QStringLiteral("SELECT ID_QJ_ZRDANYCH FROM QJ_ZRDANYCH WHERE NAZWA = 'Plik wymiany'")).toLongLong();
+    const qint64 dos = source("ND", true, false, QStringLiteral("DOS"));
+    const struct {
+        const char *name;
+        qint64 source;
+        QString chosen;  // what the user picks in the dialog
+        QString entry;   // typed into the file entry before the dialog opens
+        QString opensIn; // the dialog's proposed place
+    } steps[] = {
+        {"the exchange file at first", exchange, QDir(elsewhere).filePath(QStringLiteral("marzec.exv")), {}, data},
+        {"the DOS folder at first", dos, elsewhere, {}, data},
+        {"the exchange file's folder last chosen", exchange, {}, {}, elsewhere},
+        {"the DOS folder last chosen", dos, {}, {}, elsewhere},
+        {"the file in the entry", exchange, {}, QDir(data).filePath(lusor1::demoExchangeFileName()),
+         QDir(data).filePath(lusor1::demoExchangeFileName())},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.name);
+        lusor1::GLO_ID_ZRODLA = int(step.source);
+        lusor1::ImportWizardWindow window(services);
+        ASSERT_EQ(window.wizard().current().id, step.source);
+        window.fileEntry()->setText(step.entry);
+        dialogs().reset();
+        dialogs().expectFile(step.chosen);
+        window.fileButtonClicked();
+        ASSERT_EQ(dialogs().shown().size(), 1);
+        EXPECT_EQ(dialogs().shown().first().file.path, step.opensIn);
+        if (!step.chosen.isEmpty())
+            EXPECT_EQ(window.fileEntry()->text(), step.chosen);
+    }
+    lusor1::setDemoExchangeFolder({});
 }
