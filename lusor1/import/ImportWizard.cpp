@@ -445,12 +445,19 @@ ImportWizard::Result ImportWizard::readSeparate(const WizardInput &input, const 
             result = Nothing;
     } else if (kind == QLatin1String("PW") || kind == QLatin1String("PD")) {
         PayrollReader reader(db());
-        if (reader.read(payrollOf(input)) != 0)
-            platform::ui::information(reader.summary());
-    } else if (kind == QLatin1String("TX")) {
-        TextFolderReader(db()).ReadTextFolder(file, TextFolderKind::Full);
-    } else if (kind == QLatin1String("VX")) {
-        if (TextFolderReader(db()).ReadTextFolder(file, TextFolderKind::OpeningBalance).headerStepFailed)
+        if (reader.read(payrollOf(input)) != 0) {
+            if (reader.differingEmployees().isEmpty())
+                platform::ui::information(reader.summary());
+            else
+                platform::ui::warning(reader.summary() + QLatin1Char('|') + reader.differingEmployees());
+        }
+    } else if (kind == QLatin1String("TX") || kind == QLatin1String("VX")) {
+        const TextFolderResult read =
+            TextFolderReader(db()).ReadTextFolder(file, kind == QLatin1String("TX") ? TextFolderKind::Full : TextFolderKind::OpeningBalance);
+        // With rows left out the reader's warning told what the batch holds.
+        if (read.batch != 0 && read.droppedSummary().isEmpty())
+            platform::ui::information(read.summary());
+        if (kind == QLatin1String("VX") && read.headerStepFailed)
             result = Nothing;
     } else if (kind == QLatin1String("VW")) {
         if (!callExport(QStringLiteral("IMPORT_VASPIA"), {file}))

@@ -163,6 +163,7 @@ TEST_F(ImportWizardTest, PostedSourcesCheckTheirInputAndRunTheirReader)
     EXPECT_EQ(wizard.execute(input(dir.path())), ImportWizard::Refused);
     EXPECT_TRUE(wizard.fileWanted());
     QFile::remove(path(QStringLiteral("ver.txt")));
+    dialogs().expectMessage(QStringLiteral("Zaimportowano 1 dokument, 0 kontrahentów i 0 pracowników."));
     EXPECT_EQ(wizard.execute(input(dir.path())), ImportWizard::Imported);
     EXPECT_EQ(count(QStringLiteral("TRANSAKCJA"), QStringLiteral("ID_QJ_ZRDANYCH = ?"), {text}), 1);
 
@@ -579,4 +580,59 @@ TEST_F(ImportWizardTest, FileDialogsStartWhereTheSourcesFilesAre)
             EXPECT_EQ(window.fileEntry()->text(), step.chosen);
     }
     lusor1::setDemoExchangeFolder({});
+}
+
+// A text-file folder and a payroll end saying what they staged; the payroll
+// names the employees whose code the firm gives to someone else (the
+// demonstration firm's 1 is Marek Zieliński, 2 Ewa Wójcik).
+TEST_F(ImportWizardTest, TextAndPayrollImportsEndSayingWhatTheyStaged)
+{
+    const qint64 text = source("TX", true, false, QStringLiteral("Teksty"));
+    const QString folder = path(QStringLiteral("teksty"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const auto write = [&](const char *name, const QStringList &lines) { writeLines(QStringLiteral("teksty/") + QLatin1String(name), lines); };
+    write("nag_dok.txt", {QStringLiteral("1;1;FV/1;05-03-2013;05-03-2013;05-03-2013;19-03-2013;Opis;;0;FS;SPR;05-03-2013")});
+    write("poz_dok.txt", {QStringLiteral("1;700;201-1;100.00;100.00;0;0;PLN;PLN;Sprzedaż;1;")});
+    write("vat.txt", {});
+    write("kontrah.txt", {QStringLiteral(";Firma;;1;0;0;;1;5;;;;"), QStringLiteral("DE;Firma;;1;0;DE-123/45;;1;6;;;;")});
+    write("prac.txt", {QStringLiteral("1;Nowak;;Jan;;;;;;1;;;;;;")});
+    const qint64 payroll = source("PW", true, false, QStringLiteral("Płace"));
+    writeLines(QStringLiteral("zqpeltli.trw"), {QStringLiteral("231-1;1000.00;;;Wynagrodzenie;"), QStringLiteral(";;231-1;1000.00;Wynagrodzenie;")},
+               true);
+    writeLines(QStringLiteral("Zqpeltpl.trw"),
+               {QStringLiteral("1;1;Nowak;Nowak;Jan;;;;;01-01-1980;;;80010112345;;;"),
+                QStringLiteral("2;0;WÓJCIK;;ewa;;;;;07-11-1982;;;82110723456;;;"),
+                QStringLiteral("3;0;Lis;;Ola;;;;;01-01-1990;;;90010112345;;;")},
+               true);
+    const struct {
+        qint64 source;
+        QString entry;
+        const char *told;
+        platform::ui::MessageKind kind;
+    } cases[] = {
+        {text, folder, "Zaimportowano 1 dokument, 2 kontrahentów i 1 pracownika.", platform::ui::MessageKind::Information},
+        {payroll, path(QStringLiteral("zqpeltli.trw")), "Zaimportowano 1 dokument z dniem ", platform::ui::MessageKind::Warning},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.told);
+        lusor1::GLO_ID_ZRODLA = int(c.source);
+        lusor1::ImportWizardWindow window(lusor1::windowServices());
+        window.fileEntry()->setText(c.entry);
+        dialogs().expectMessage(QString::fromUtf8(c.told));
+        window.executeClicked();
+        EXPECT_EQ(window.result(), 1);
+        ASSERT_FALSE(dialogs().shown().isEmpty());
+        EXPECT_EQ(dialogs().shown().last().message.kind, c.kind);
+    }
+    const auto &told = dialogs().shown().last().message;
+    const QStringList lines = told.text.split(QLatin1Char('|'));
+    ASSERT_EQ(lines.size(), 4) << told.text.toStdString();
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral(" i 3 pracowników."))) << lines[0].toStdString();
+    EXPECT_EQ(lines[1], QStringLiteral("Pracownicy z pliku mają inne nazwiska, imiona lub numery PESEL niż pracownicy firmy o tych samych kodach:"));
+    EXPECT_EQ(lines[2], QStringLiteral("kod 1: w pliku Nowak Jan, PESEL 80010112345, w firmie Zieliński Marek, PESEL 75031512345"));
+    EXPECT_EQ(lines[3], QStringLiteral("Sprawdź przed przeniesieniem do księgi, czy pliki pochodzą z listy płac tej firmy."));
+    // Staged all the same, as the file has it.
+    EXPECT_EQ(count(QStringLiteral("QJ_PRACOWNIK"), QStringLiteral("KOD_PRACOWNIKA = 1 AND NAZWISKO = 'Nowak' AND ID_TRANSAKCJI IN "
+                                                                   "(SELECT ID_TRANSAKCJI FROM TRANSAKCJA WHERE KONTEKST = 10)")),
+              1);
 }
