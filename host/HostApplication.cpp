@@ -60,15 +60,16 @@ public:
 
 // The demonstration exchange file, for the import wizard's first try: beside
 // an SQLite database, else beside the user's data; written once, a failure
-// only costs the example.
+// only costs the example. The wizard's file dialogs start in its folder.
 void ensureDemoExchangeFile(const QString &location)
 {
     const QString folder = location.contains(QStringLiteral("://")) ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
                                                                     : QFileInfo(location).absolutePath();
     const QString path = folder + QLatin1Char('/') + lusor1::demoExchangeFileName();
-    if (QFileInfo::exists(path) || !QDir().mkpath(folder))
+    if (!QFileInfo::exists(path)
+        && (!QDir().mkpath(folder) || !lusor1::writeDemoExchangeFile(path, lusor1::GLO_HASLO_PLIKU_WYMIANY)))
         return;
-    lusor1::writeDemoExchangeFile(path, lusor1::GLO_HASLO_PLIKU_WYMIANY);
+    lusor1::setDemoExchangeFolder(folder);
 }
 
 QString defaultDatabase()

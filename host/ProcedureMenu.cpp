@@ -221,7 +221,7 @@ ArgumentPrompt &prompt()
 }
 
 // A list to pick one row from; Enter or a double click takes the row.
-int pickRow(const QString &title, const QStringList &headers, const QList<QStringList> &rows)
+int pickRow(const QString &title, const QStringList &headers, const QList<QStringList> &rows, int proposed)
 {
     QDialog dialog(QApplication::activeWindow());
     dialog.setWindowTitle(title);
@@ -230,7 +230,7 @@ int pickRow(const QString &title, const QStringList &headers, const QList<QStrin
     list->setHeaderLabels(headers);
     for (const QStringList &row : rows)
         list->addTopLevelItem(new QTreeWidgetItem(row));
-    list->setCurrentItem(list->topLevelItem(rows.size() - 1));
+    list->setCurrentItem(list->topLevelItem(proposed));
     for (int column = 0; column < headers.size(); ++column)
         list->resizeColumnToContents(column);
     auto *buttons = new QDialogButtonBox(&dialog);
@@ -265,7 +265,9 @@ bool pickTransaction(QHash<QString, QString> *values)
     QList<QStringList> rows;
     for (const lusor1::HubTransaction &t : transactions)
         rows << QStringList{t.stamp, t.name};
-    const int index = picker()(QStringLiteral("Wybór transakcji"), {QStringLiteral("Data"), QStringLiteral("Nazwa transakcji")}, rows);
+    // The newest transaction, listed last.
+    const int index = picker()(QStringLiteral("Wybór transakcji"), {QStringLiteral("Data"), QStringLiteral("Nazwa transakcji")}, rows,
+                               int(rows.size()) - 1);
     if (index < 0 || index >= transactions.size())
         return false;
     const lusor1::HubTransaction &t = transactions[index];
@@ -305,7 +307,8 @@ bool pickSchema(QHash<QString, QString> *values)
         return false;
     }
     const int index = picker()(QStringLiteral("Wybór schematu księgowania"),
-                               {QStringLiteral("Schemat księgowania"), QStringLiteral("Procedura dekretująca")}, rows);
+                               {QStringLiteral("Schemat księgowania"), QStringLiteral("Procedura dekretująca")}, rows,
+                               int(rows.size()) - 1);
     if (index < 0 || index >= found.size())
         return false;
     values->insert(QStringLiteral("%schemat"), found[index][0]);
@@ -343,7 +346,8 @@ bool pickBufferSource()
                                                  "Dokumenty trafiają do bufora w oknie „Import dokumentów” (tryb podstawowy)."));
         return false;
     }
-    const int index = picker()(QStringLiteral("Wybór źródła danych"), {QStringLiteral("Źródło danych"), QStringLiteral("Dokumenty w buforze")}, rows);
+    const int index =
+        picker()(QStringLiteral("Wybór źródła danych"), {QStringLiteral("Źródło danych"), QStringLiteral("Dokumenty w buforze")}, rows, 0);
     if (index < 0 || index >= ids.size())
         return false;
     lusor1::GLO_ID_ZRODLA = int(ids[index]);

@@ -61,9 +61,10 @@ QString openByName(const QString &name, platform::ui::ErrorClass &errors);
 // there was nothing to pick (the user was told).
 bool menuArguments(const MenuEntry &entry, QStringList *values);
 
-// One row picked from a list: its index, or -1 when cancelled. The real one is
-// a small window; tests put a script in its place.
-using MenuPicker = std::function<int(const QString &title, const QStringList &headers, const QList<QStringList> &rows)>;
+// One row picked from a list, opening on the proposed row: its index, or -1
+// when cancelled. The real one is a small window; tests put a script in its place.
+using MenuPicker =
+    std::function<int(const QString &title, const QStringList &headers, const QList<QStringList> &rows, int proposed)>;
 void setMenuPicker(MenuPicker picker);
 
 // Asks for the texts a procedure with parameters takes, when it is called by

@@ -45,6 +45,21 @@ int *const kFlags[] = {&GLO_SLOWNIK_LATA, &GLO_SLOWNIK_PLAN_KONT,    &GLO_SLOWNI
 const char *const kCaptions[] = {"Rok obrotowy", "Plan kont",    "Typy dokumentów",    "Dzienniki",
                                  "Słowniki VAT", "Automaty VAT", "Raporty użytkownika"};
 
+// The entries each dictionary is counted in, both ways (one, few, many).
+const char *const kUnits[][3] = {{"rok obrotowy", "lata obrotowe", "lat obrotowych"},
+                                 {"konto", "konta", "kont"},
+                                 {"typ dokumentu", "typy dokumentów", "typów dokumentów"},
+                                 {"dziennik", "dzienniki", "dzienników"},
+                                 {"pozycję słowników VAT", "pozycje słowników VAT", "pozycji słowników VAT"},
+                                 {"automat VAT", "automaty VAT", "automatów VAT"},
+                                 {"raport", "raporty", "raportów"}};
+
+QString entries(int dictionary, qint64 count)
+{
+    const auto &unit = kUnits[dictionary];
+    return countedNoun(count, QString::fromUtf8(unit[0]), QString::fromUtf8(unit[1]), QString::fromUtf8(unit[2]));
+}
+
 QString documentsFolder()
 {
     return vessa::GGG_CUDOCUMENTS.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
@@ -281,7 +296,7 @@ void DefinitionsExchangeWindow::runExport()
                 const QString name = QString::fromUtf8(kCaptions[step.dictionary]);
                 if (done) {
                     ++exported;
-                    lines << QStringLiteral("%1: zapisano %2.").arg(name, countedNoun(exchange.written(), "wiersz", "wiersze", "wierszy"));
+                    lines << QStringLiteral("%1: zapisano %2.").arg(name, entries(step.dictionary, exchange.written()));
                 } else {
                     ++failed;
                     lines << QStringLiteral("%1: nie wyeksportowano z powodu błędu.").arg(name);
@@ -314,7 +329,9 @@ void DefinitionsExchangeWindow::runImport()
         ++outcomes[int(outcome)];
         const QString name = QString::fromUtf8(kCaptions[d]);
         if (outcome == ImportOutcome::Imported)
-            lines << QStringLiteral("%1: dodano %2, pominięto istniejących %3.").arg(name).arg(exchange.inserted()).arg(exchange.skipped());
+            lines << QStringLiteral("%1: dodano %2, pominięto już istniejących: %3.")
+                         .arg(name, entries(d, exchange.inserted()))
+                         .arg(exchange.skipped());
         else if (outcome == ImportOutcome::Skipped)
             lines << QStringLiteral("%1: pominięto, bieżący plan kont pozostał bez zmian.").arg(name);
         else

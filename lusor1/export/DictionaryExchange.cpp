@@ -45,7 +45,7 @@ QString withoutTrailingBlanks(QString path)
 // One export: the member's tables made anew in the file, the others kept.
 class FileExport {
 public:
-    // Rows are counted into *written, from 0.
+    // The dictionary's entries are counted into *written, from 0.
     FileExport(Database &db, const QString &path, const QString &password, int *written)
         : m_db(db), m_writer(withoutTrailingBlanks(path), df::family(), password, ExchangeFileWriter::KeepOtherTables),
           m_written(written)
@@ -56,6 +56,12 @@ public:
     void write(const ExchangeLayout &layout, const QString &sql, const QVariantList &values = {})
     {
         writeTable(m_writer, m_db, layout, sql, values, [this] { ++*m_written; });
+    }
+    // Rows that belong to an entry written apart (an automaton's lines, a
+    // report's lines and formulas): the import counts entries, so these are not.
+    void writeParts(const ExchangeLayout &layout, const QString &sql, const QVariantList &values = {})
+    {
+        writeTable(m_writer, m_db, layout, sql, values, [] {});
     }
 
     void commit() { m_writer.commit(); }
@@ -217,7 +223,7 @@ bool DictionaryExchange::exportVatAutomata(const QString &path)
                                   "CZY_AKTYWNY, TYP, ID_LATA_OBROT FROM VAT_AUT_NAG WHERE ID_FIRMY = ? AND ID_LATA_OBROT = ? "
                                   "ORDER BY ID_AUT_NAG"),
                    {m_target.firm, m_target.year});
-        file.write(df::automatyVatPoz(),
+        file.writeParts(df::automatyVatPoz(),
                    QStringLiteral("SELECT p.CECHA1, p.CECHA2, p.CECHA3, p.CECHA4, p.ID_AUT_NAG, p.ID_AUT_POZ, p.ID_GRUPY, "
                                   "p.ID_RODZ_KWOT, p.ID_STAWKI, p.KONTO_MA, p.KONTO_WN, p.OPIS_POZYCJI FROM VAT_AUT_POZ p "
                                   "INNER JOIN VAT_AUT_NAG n ON n.ID_AUT_NAG = p.ID_AUT_NAG "
@@ -231,13 +237,13 @@ bool DictionaryExchange::exportReportSets(const QString &path)
 {
     return exporting([&] {
         FileExport file(m_db, path, m_target.password, &m_written);
-        file.write(df::zestawPozFormula(),
+        file.writeParts(df::zestawPozFormula(),
                    QStringLiteral("SELECT f.ID_ZESTAW_POZ_FORMULA, f.ID_ZESTAW_POZ, f.FORMULA, f.NR_KOLUMNY FROM ZESTAW_POZ_FORMULA f "
                                   "INNER JOIN ZESTAW_POZ p ON f.ID_ZESTAW_POZ = p.ID_ZESTAW_POZ "
                                   "INNER JOIN ZESTAW_NAG n ON p.ID_ZESTAW_NAG = n.ID_ZESTAW_NAG WHERE n.ID_FIRMY = ? "
                                   "ORDER BY f.ID_ZESTAW_POZ_FORMULA"),
                    {m_target.firm});
-        file.write(df::zestawPoz(),
+        file.writeParts(df::zestawPoz(),
                    QStringLiteral("SELECT p.ID_ZESTAW_NAG, p.ID_ZESTAW_POZ, p.LP, p.NAZWA, p.SYMBOL, p.POZIOM, p.IKONA, p.TYP "
                                   "FROM ZESTAW_POZ p INNER JOIN ZESTAW_NAG n ON p.ID_ZESTAW_NAG = n.ID_ZESTAW_NAG "
                                   "WHERE n.ID_FIRMY = ? ORDER BY p.ID_ZESTAW_POZ"),

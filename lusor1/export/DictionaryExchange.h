@@ -57,10 +57,13 @@ public:
     // Whether the year has document or opening-balance lines (throws SqlError).
     bool yearHasPostings();
 
-    // Rows inserted and skipped (their name or code exists) by the last import.
+    // Both directions count a dictionary's entries alike: accounts (synthetic
+    // and analytic), document types, journals, VAT rates and groups, automata
+    // and report sets (the last two without their lines).
+    // Entries inserted and skipped (their name or code exists) by the last import.
     int inserted() const { return m_inserted; }
     int skipped() const { return m_skipped; }
-    // Rows the last export wrote to the file, over all of its tables.
+    // Entries the last export wrote to the file.
     int written() const { return m_written; }
 
 private:

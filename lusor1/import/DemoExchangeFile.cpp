@@ -29,6 +29,18 @@ constexpr int kRate23 = 11;
 
 QString demoExchangeFileName() { return QStringLiteral("demo-wymiana.exv"); }
 
+namespace {
+QString &demoFolder()
+{
+    static QString folder;
+    return folder;
+}
+} // namespace
+
+void setDemoExchangeFolder(const QString &folder) { demoFolder() = folder; }
+
+QString demoExchangeFolder() { return demoFolder(); }
+
 bool writeDemoExchangeFile(const QString &path, const QString &password, QString *error)
 {
     namespace tf = tradefile;

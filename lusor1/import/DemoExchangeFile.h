@@ -15,4 +15,10 @@ bool writeDemoExchangeFile(const QString &path, const QString &password, QString
 // The file's name beside the user's other data: "demo-wymiana.exv".
 QString demoExchangeFileName();
 
+// The folder the host keeps the demonstration file in (beside an SQLite
+// database, else in the user's data folder); empty when it keeps none. The
+// import wizard's file dialogs start there until a source has a folder of its own.
+void setDemoExchangeFolder(const QString &folder);
+QString demoExchangeFolder();
+
 } // namespace lusor1

@@ -1,5 +1,7 @@
 #include "ImportBufferBrowser.h"
 
+#include "ImportGlobals.h"
+#include "ImportWizard.h"
 #include "PostingRun.h"
 #include "PostingSchemaChoice.h"
 
@@ -23,6 +25,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTreeWidget>
@@ -117,6 +120,8 @@ ImportBufferBrowser::ImportBufferBrowser(Services services, QWidget *parent)
     marks.unmark = [this](qint64 element) { unmark(element); };
     m_list->setMarks(marks);
     m_list->bindLocator(m_locator);
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_list, &QWidget::customContextMenuRequested, this, &ImportBufferBrowser::showPopup);
     connect(m_list->browseModel(), &platform::ui::SqlBrowseModel::marksChanged, this, &ImportBufferBrowser::showCounter);
     splitter->addWidget(m_tree);
     splitter->addWidget(m_list);
@@ -163,7 +168,7 @@ ImportBufferBrowser::~ImportBufferBrowser() = default;
 void ImportBufferBrowser::readSource()
 {
     try {
-        const auto rows = database().select(QStringLiteral("SELECT Z.CZY_ZADEKRETOWANE, Z.CZY_WSPOLNA_BAZA, T.SKROT FROM QJ_ZRDANYCH Z "
+        const auto rows = database().select(QStringLiteral("SELECT Z.CZY_ZADEKRETOWANE, Z.CZY_WSPOLNA_BAZA, T.SKROT, Z.NAZWA FROM QJ_ZRDANYCH Z "
                                                            "LEFT JOIN QJ_TYP_ZRDANYCH T ON T.ID_TYPU_QJ_ZRDANYCH = Z.ID_TYPU_QJ_ZRDANYCH "
                                                            "WHERE Z.ID_QJ_ZRDANYCH = ?"),
                                             {m_source});
@@ -172,6 +177,9 @@ void ImportBufferBrowser::readSource()
         m_posted = rows.value(0, 0).toInt() == 1;
         m_shared = rows.value(0, 1).toInt() == 1;
         m_kind = rows.value(0, 2).toString().trimmed();
+        // The run's transaction is named after this source, unless the user typed a name.
+        if (ImportWizard::isProposedName(GLO_NAZWA_TRANSAKCJI))
+            GLO_NAZWA_TRANSAKCJI = ImportWizard::bufferTransactionName(rows.value(0, 3).toString());
     } catch (const SqlError &e) {
         platform::ui::stop(e.text());
     }
@@ -366,6 +374,15 @@ void ImportBufferBrowser::showCounter()
     m_list->browseModel()->refreshMarks();
     m_showingCounter = false;
     DISPLAYZAZNACZONE(m_markedOnly, markCount(), QStringLiteral("dokumentów"));
+}
+
+void ImportBufferBrowser::showPopup(const QPoint &position)
+{
+    QMenu menu(this);
+    menu.addAction(QStringLiteral("Usuń dokumenty"), this, &ImportBufferBrowser::deleteDocuments);
+    menu.addSeparator();
+    m_list->addMarkActions(menu);
+    menu.exec(m_list->viewport()->mapToGlobal(position));
 }
 
 void ImportBufferBrowser::loadClicked()

@@ -71,6 +71,7 @@ protected:
 
 private:
     void readSource();
+    void showPopup(const QPoint &position);
     void fillTree(bool withCounts);
     void mark(qint64 element);
     void unmark(qint64 element);

@@ -1,6 +1,7 @@
 #include "ImportWizard.h"
 
 #include "DataSourcesBrowser.h"
+#include "DemoExchangeFile.h"
 #include "ImportGlobals.h"
 #include "PostingRun.h"
 #include "TextFolderReader.h"
@@ -14,6 +15,7 @@
 #include "product/vessa/Vessa.h"
 
 #include "platform/runtime/ExportTable.h"
+#include "platform/settings/INIClass.h"
 #include "platform/sql/Database.h"
 #include "platform/sql/SqlError.h"
 #include "platform/text/Date.h"
@@ -196,16 +198,33 @@ bool ImportWizard::settleQuickPosting()
         if (s.id != 0 && s.id == schema)
             GLO_ID_SCHEMATU = schema;
     // A name another source's import proposed does not name this one's transaction.
-    const QString name = GLO_NAZWA_TRANSAKCJI.trimmed();
-    bool proposedForOther = false;
+    if (isProposedName(GLO_NAZWA_TRANSAKCJI))
+        GLO_NAZWA_TRANSAKCJI = layoutFor(current()).transactionName;
+    return true;
+}
+
+namespace {
+const QString kBufferNameStart = QStringLiteral("Import ze źródła „");
+const QString kBufferNameEnd = QStringLiteral("”");
+} // namespace
+
+bool ImportWizard::isProposedName(const QString &name)
+{
+    const QString text = name.trimmed();
+    if (text.isEmpty() || (text.startsWith(kBufferNameStart) && text.endsWith(kBufferNameEnd)))
+        return true;
     for (const char *kind : {"NW", "XML", "TW", "ND", "PW", "PD", "VW", "TX", "EP"}) {
         WizardSource other;
         other.kind = QString::fromLatin1(kind);
-        proposedForOther = proposedForOther || name == layoutFor(other).transactionName;
+        if (text == layoutFor(other).transactionName)
+            return true;
     }
-    if (name.isEmpty() || proposedForOther)
-        GLO_NAZWA_TRANSAKCJI = layoutFor(current()).transactionName;
-    return true;
+    return false;
+}
+
+QString ImportWizard::bufferTransactionName(const QString &sourceName)
+{
+    return kBufferNameStart + sourceName.trimmed() + kBufferNameEnd;
 }
 
 int ImportWizard::schemaIndex() const
@@ -426,12 +445,19 @@ ImportWizard::Result ImportWizard::readSeparate(const WizardInput &input, const 
             result = Nothing;
     } else if (kind == QLatin1String("PW") || kind == QLatin1String("PD")) {
         PayrollReader reader(db());
-        if (reader.read(payrollOf(input)) != 0)
-            platform::ui::information(reader.summary());
-    } else if (kind == QLatin1String("TX")) {
-        TextFolderReader(db()).ReadTextFolder(file, TextFolderKind::Full);
-    } else if (kind == QLatin1String("VX")) {
-        if (TextFolderReader(db()).ReadTextFolder(file, TextFolderKind::OpeningBalance).headerStepFailed)
+        if (reader.read(payrollOf(input)) != 0) {
+            if (reader.differingEmployees().isEmpty())
+                platform::ui::information(reader.summary());
+            else
+                platform::ui::warning(reader.summary() + QLatin1Char('|') + reader.differingEmployees());
+        }
+    } else if (kind == QLatin1String("TX") || kind == QLatin1String("VX")) {
+        const TextFolderResult read =
+            TextFolderReader(db()).ReadTextFolder(file, kind == QLatin1String("TX") ? TextFolderKind::Full : TextFolderKind::OpeningBalance);
+        // With rows left out the reader's warning told what the batch holds.
+        if (read.batch != 0 && read.droppedSummary().isEmpty())
+            platform::ui::information(read.summary());
+        if (kind == QLatin1String("VX") && read.headerStepFailed)
             result = Nothing;
     } else if (kind == QLatin1String("VW")) {
         if (!callExport(QStringLiteral("IMPORT_VASPIA"), {file}))
@@ -674,6 +700,24 @@ void ImportWizardWindow::sourceButtonClicked()
     sourcePicked(m_wizard.currentIndex());
 }
 
+QString ImportWizardWindow::dialogStart(const QString &entry) const
+{
+    if (!entry.trimmed().isEmpty())
+        return entry;
+    const QString remembered = services().settings ? services().settings->fetch(procedureName(), folderKey()) : QString();
+    if (!remembered.isEmpty() && QFileInfo(remembered).isDir())
+        return remembered;
+    return demoExchangeFolder();
+}
+
+void ImportWizardWindow::rememberFolder(const QString &chosen, bool isFolder)
+{
+    if (services().settings)
+        services().settings->update(procedureName(), folderKey(), isFolder ? chosen : QFileInfo(chosen).absolutePath());
+}
+
+QString ImportWizardWindow::folderKey() const { return QStringLiteral("Katalog_%1").arg(m_wizard.current().id); }
+
 void ImportWizardWindow::fileButtonClicked()
 {
     const WizardSource &source = m_wizard.current();
@@ -682,13 +726,15 @@ void ImportWizardWindow::fileButtonClicked()
         return;
     }
     const WizardFileDialog dialog = ImportWizard::fileDialogFor(source.kind);
+    const QString start = dialogStart(m_file->text());
     QString chosen;
     if (dialog.kind == WizardFileDialog::OpenFile)
-        chosen = platform::ui::openFileName(dialog.title, m_file->text(), dialog.filter);
+        chosen = platform::ui::openFileName(dialog.title, start, dialog.filter);
     else if (dialog.kind == WizardFileDialog::Folder)
-        chosen = platform::ui::directoryName(dialog.title, m_file->text());
+        chosen = platform::ui::directoryName(dialog.title, start);
     if (chosen.isEmpty())
         return;
+    rememberFolder(chosen, dialog.kind == WizardFileDialog::Folder);
     m_file->setText(chosen);
     if (source.kind == QLatin1String("PW") || source.kind == QLatin1String("PD"))
         m_payroll.listPostings = chosen;
@@ -696,10 +742,11 @@ void ImportWizardWindow::fileButtonClicked()
 
 void ImportWizardWindow::contractsButtonClicked()
 {
-    const QString chosen = platform::ui::openFileName(QStringLiteral("Wybierz plik wymiany"), m_payroll.contractPostings,
+    const QString chosen = platform::ui::openFileName(QStringLiteral("Wybierz plik wymiany"), dialogStart(m_payroll.contractPostings),
                                                       QStringLiteral("Pliki umów (zqpeltum.trw)|Wszystkie pliki (*)"));
     if (chosen.isEmpty())
         return;
+    rememberFolder(chosen, false);
     m_payroll.contractPostings = chosen;
     m_contracts->setText(chosen);
     m_contracts->setFocus();

@@ -108,6 +108,12 @@ public:
     bool settleQuickPosting();
 
     static SourceLayout layoutFor(const WizardSource &source);
+    // Whether a transaction name is one an import proposed for some source
+    // (a kind's name, or a buffer posting's source name), not one the user typed.
+    static bool isProposedName(const QString &name);
+    // The transaction name that posting a source's buffered documents proposes:
+    // "Import ze źródła „Sprzedaż z pliku”".
+    static QString bufferTransactionName(const QString &sourceName);
     static WizardFileDialog fileDialogFor(const QString &kind);
     // "zadekretowane" and "baza wspólna" and their opposites; kind name " - " code.
     static QString kindText(const WizardSource &source);
@@ -183,6 +189,12 @@ private:
     void applyLayout();
     void fillSchemaList();
     void showCount(int row, bool chosen);
+    // Where a file dialog of the current source starts: the entry's file or
+    // folder, else the folder last chosen for the source, else the folder of
+    // the demonstration exchange file.
+    QString dialogStart(const QString &entry) const;
+    void rememberFolder(const QString &chosen, bool isFolder);
+    QString folderKey() const;
 
     ImportWizard m_wizard;
     int m_result = 0;

@@ -15,6 +15,7 @@
 
 #include <QDate>
 #include <QFileInfo>
+#include <QMap>
 #include <QSqlQuery>
 
 namespace lusor1 {
@@ -107,6 +108,7 @@ qint64 PayrollReader::read(const PayrollFiles &files)
     m_refused = false;
     m_documents = 0;
     m_employeeCodes.clear();
+    m_differing.clear();
     m_errors.clear();
     if (files.listPostings.isEmpty() && files.contractPostings.isEmpty())
         return 0;
@@ -129,6 +131,7 @@ qint64 PayrollReader::read(const PayrollFiles &files)
             m_batch = 0;
             return 0;
         }
+        m_differing = findDifferingEmployees();
         transaction.commit();
         return m_batch;
     } catch (const SqlError &error) {
@@ -303,6 +306,54 @@ void PayrollReader::ReadPayrollPostings(const QString &file, int kind)
     lines.flush();
     if (!reader.errorText().isEmpty())
         m_errors.add(reader.fileName(), 0, reader.errorText());
+}
+
+// The payroll names employees by code only: a code the firm gives to another
+// person puts the file's postings on that person. A PESEL missing on either
+// side does not count as a difference.
+QString PayrollReader::findDifferingEmployees()
+{
+    const auto rows = m_db.select(QStringLiteral("SELECT Q.KOD_PRACOWNIKA, Q.NAZWISKO, Q.IMIE_1, Q.PESEL, P.NAZWISKO, P.IMIE_1, P.PESEL "
+                                                 "FROM QJ_PRACOWNIK Q JOIN PRACOWNIK P ON P.ID_FIRMY = Q.ID_FIRMY "
+                                                 "AND P.KOD_PRACOWNIKA = Q.KOD_PRACOWNIKA WHERE Q.ID_TRANSAKCJI = ? "
+                                                 "ORDER BY Q.KOD_PRACOWNIKA, P.ID_PRACOWNIKA"),
+                                  {m_batch});
+    const auto same = [](const QVariant &a, const QVariant &b) {
+        return a.toString().trimmed().compare(b.toString().trimmed(), Qt::CaseInsensitive) == 0;
+    };
+    const auto person = [](const QVariant &surname, const QVariant &name, const QVariant &pesel) {
+        const QString who = (surname.toString().trimmed() + QLatin1Char(' ') + name.toString().trimmed()).trimmed();
+        const QString number = pesel.toString().trimmed();
+        return number.isEmpty() ? who : who + QStringLiteral(", PESEL ") + number;
+    };
+    QStringList lines;
+    QSet<qint64> matched;
+    QMap<qint64, QString> differing;
+    for (const QVariantList &row : rows.rows) {
+        const qint64 code = row[0].toLongLong();
+        const bool peselDiffers = !row[3].toString().trimmed().isEmpty() && !row[6].toString().trimmed().isEmpty() && !same(row[3], row[6]);
+        if (same(row[1], row[4]) && same(row[2], row[5]) && !peselDiffers) {
+            matched.insert(code);
+            continue;
+        }
+        if (!differing.contains(code))
+            differing.insert(code, QStringLiteral("kod %1: w pliku %2, w firmie %3")
+                                       .arg(QString::number(code), person(row[1], row[2], row[3]), person(row[4], row[5], row[6])));
+    }
+    for (auto it = differing.cbegin(); it != differing.cend(); ++it)
+        if (!matched.contains(it.key()))
+            lines << it.value();
+    if (lines.isEmpty())
+        return {};
+    constexpr int kShown = 10;
+    const qsizetype more = lines.size() - kShown;
+    if (more > 0) {
+        lines = lines.mid(0, kShown);
+        lines << QStringLiteral("Pozostałych pracowników o innych danych: %1.").arg(more);
+    }
+    return QStringLiteral("Pracownicy z pliku mają inne nazwiska, imiona lub numery PESEL niż pracownicy firmy o tych samych kodach:|")
+        + lines.join(QLatin1Char('|'))
+        + QStringLiteral("|Sprawdź przed przeniesieniem do księgi, czy pliki pochodzą z listy płac tej firmy.");
 }
 
 int PayrollReader::documentDate()

@@ -49,6 +49,9 @@ public:
     static int documentDate();
     // What the last successful read staged: "Zaimportowano 2 dokumenty z dniem 31-03-2013 i 5 pracowników."
     QString summary() const;
+    // The employees of the last read whose code the firm gives to someone of
+    // another name or PESEL, one line each; empty when there are none.
+    const QString &differingEmployees() const { return m_differing; }
 
 private:
     void ReadPayrollEmployees(const QString &file, int kind, bool createBatch);
@@ -56,6 +59,7 @@ private:
     void DeletePayrollBatch();
 
     void createBatch();
+    QString findDifferingEmployees();
     bool configuration(int kind, qint64 *journal, QString *journalCode, qint64 *type, QString *typeSymbol);
     // Opens the file; a file that cannot be read is a fault of the import.
     bool openFile(platform::files::LineReader &reader);
@@ -68,6 +72,7 @@ private:
     int m_documents = 0;
     bool m_refused = false; // the configuration is missing: the batch is gone
     QSet<qint64> m_employeeCodes;
+    QString m_differing;
     platform::files::LineErrors m_errors;
 };
 

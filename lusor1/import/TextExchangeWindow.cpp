@@ -183,8 +183,10 @@ TextExchangeWindow::TextExchangeWindow(QString mode, Services services, QWidget 
     auto *top = new QHBoxLayout;
     auto *texts = new QVBoxLayout;
     platform::ui::addHeading(texts, header, this);
-    texts->addWidget(new QLabel(QStringLiteral("Eksportowanie wybranych danych bieżącej firmy"), this));
-    texts->addWidget(new QLabel(QStringLiteral("do pliku zewnętrznego"), this));
+    texts->addWidget(new QLabel(import ? QStringLiteral("Importowanie wybranych danych do bieżącej firmy")
+                                       : QStringLiteral("Eksportowanie wybranych danych bieżącej firmy"),
+                                this));
+    texts->addWidget(new QLabel(import ? QStringLiteral("z pliku zewnętrznego") : QStringLiteral("do pliku zewnętrznego"), this));
     top->addLayout(texts, 1);
     m_picture = new QLabel(this);
     m_picture->setPixmap(exchangePicture(import));

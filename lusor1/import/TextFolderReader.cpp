@@ -415,6 +415,15 @@ TextFolderResult TextFolderReader::ReadTextFolder(const QString &folder, TextFol
                    {vessa::DANE_ID_FIRMY, user, QStringLiteral("Plik tekstowy"), Date::today(), platform::text::Time::now(),
                     GLO_ID_ZRODLA, kind == TextFolderKind::OpeningBalance ? 1 : 0},
                    result, false);
+        if (result.batch != 0) {
+            const auto held = m_db.select(QStringLiteral("SELECT (SELECT COUNT(*) FROM QJ_NAG_DOK WHERE ID_TRANSAKCJI = ?), "
+                                                         "(SELECT COUNT(*) FROM QJ_KONTRAHENT WHERE ID_TRANSAKCJI = ?), "
+                                                         "(SELECT COUNT(*) FROM QJ_PRACOWNIK WHERE ID_TRANSAKCJI = ?)"),
+                                          {result.batch, result.batch, result.batch});
+            result.documents = held.value(0, 0).toLongLong();
+            result.contractors = held.value(0, 1).toLongLong();
+            result.employees = held.value(0, 2).toLongLong();
+        }
         transaction.commit();
         refreshStagingStatistics(m_db);
     } catch (const SqlError &error) {
@@ -423,9 +432,16 @@ TextFolderResult TextFolderReader::ReadTextFolder(const QString &folder, TextFol
         result.batch = 0;
         return result;
     }
-    if (result.batch != 0 && (result.skippedVatLines > 0 || result.withoutHeader > 0))
-        showWarning(platform::ui::kCaptionWarning, result.droppedSummary());
+    if (result.batch != 0 && !result.droppedSummary().isEmpty())
+        showWarning(platform::ui::kCaptionWarning, result.summary() + QLatin1Char('|') + result.droppedSummary());
     return result;
+}
+
+QString TextFolderResult::summary() const
+{
+    return QStringLiteral("Zaimportowano %1, %2 i %3.")
+        .arg(documentCount(documents), countedNoun(contractors, "kontrahenta", "kontrahentów", "kontrahentów"),
+             countedNoun(employees, "pracownika", "pracowników", "pracowników"));
 }
 
 QString TextFolderResult::droppedSummary() const

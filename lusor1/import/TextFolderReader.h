@@ -25,7 +25,13 @@ struct TextFolderResult {
     qint64 batch = 0;              // the batch the server made, 0 when none
     int skippedVatLines = 0;       // vat.txt lines of no register type, left out
     int withoutHeader = 0;         // lines of poz_dok.txt, vat.txt, prac_adresy.txt naming no document or employee
-    // The end message when rows were left out (each is named in the import log); empty otherwise.
+    // What the batch holds.
+    qint64 documents = 0;
+    qint64 contractors = 0;
+    qint64 employees = 0;
+    // "Zaimportowano 3 dokumenty, 2 kontrahentów i 1 pracownika."
+    QString summary() const;
+    // The lines of the end message about rows left out (each is named in the import log); empty when none were.
     QString droppedSummary() const;
 };
 
@@ -37,8 +43,8 @@ struct TextFolderResult {
 // asks "&Kontynuuj|&Przerwij" naming the file and line; "Przerwij" ends the
 // import with nothing of it kept. Rows left out for what they name (a
 // register type, a document or an employee the set lacks) are each named in
-// the import log (QJ_LOG_IMPORTU) and counted at the end. The whole import is
-// one transaction.
+// the import log (QJ_LOG_IMPORTU) and counted in a warning at the end, below
+// what the batch holds. The whole import is one transaction.
 class TextFolderReader {
 public:
     explicit TextFolderReader(platform::sql::Database &db);

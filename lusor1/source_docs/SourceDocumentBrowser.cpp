@@ -15,10 +15,8 @@
 #include <QCheckBox>
 #include <QDate>
 #include <QComboBox>
-#include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -152,7 +150,6 @@ void SourceDocumentBrowser::buildWidgets()
     m_list->setItemDelegate(new PostedRowDelegate(m_setup.postedColumn, m_list));
     m_list->bindLocator(m_locator);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
-    m_list->installEventFilter(this);
     splitter->addWidget(m_tree);
     splitter->addWidget(m_list);
     splitter->setStretchFactor(1, 1);
@@ -347,51 +344,11 @@ void SourceDocumentBrowser::filterClicked()
     m_list->setFocus();
 }
 
-void SourceDocumentBrowser::ZaznaczWszystko()
-{
-    const int row = m_list->currentRowNumber();
-    m_list->markAll();
-    m_list->setCurrentRowNumber(row);
-}
+void SourceDocumentBrowser::ZaznaczWszystko() { m_list->markAll(); }
 
-void SourceDocumentBrowser::OdznaczWszystko()
-{
-    const int row = m_list->currentRowNumber();
-    m_list->unmarkAll();
-    m_list->setCurrentRowNumber(row);
-}
+void SourceDocumentBrowser::OdznaczWszystko() { m_list->unmarkAll(); }
 
-void SourceDocumentBrowser::OdwrocZaznaczone()
-{
-    const int row = m_list->currentRowNumber();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const platform::ui::BrowseMarks callbacks = m_marks.browseMarks();
-    ui::sqlGuard([&] {
-        QString sql = QStringLiteral("SELECT %1, CASE WHEN EXISTS (SELECT 1 FROM ZAZNACZENIE M WHERE M.ID_UZYTKOWNIKA=? AND "
-                                     "M.ID_BROWSERA=? AND M.ID_ELEMENTU=%1) THEN 1 ELSE 0 END FROM %2")
-                          .arg(m_setup.idField, m_setup.from);
-        QStringList where;
-        if (!m_setup.condition.isEmpty())
-            where << QLatin1Char('(') + m_setup.condition + QLatin1Char(')');
-        if (!m_assembled.isEmpty())
-            where << QLatin1Char('(') + m_assembled.text + QLatin1Char(')');
-        if (!where.isEmpty())
-            sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
-        const auto rows = db().select(sql, QVariantList{vessa::DANE_ID_UZYTKOWNIKA_NR, m_marks.browser()} + m_assembled.values);
-        platform::sql::Transaction transaction(db());
-        for (const QVariantList &r : rows.rows) {
-            const qint64 id = r.value(0).toLongLong();
-            if (r.value(1).toInt() == 1)
-                callbacks.unmark(id);
-            else
-                callbacks.mark(id);
-        }
-        transaction.commit();
-    });
-    QApplication::restoreOverrideCursor();
-    m_list->browseModel()->refreshMarks();
-    m_list->setCurrentRowNumber(row);
-}
+void SourceDocumentBrowser::OdwrocZaznaczone() { m_list->invertMarks(); }
 
 void SourceDocumentBrowser::showCounter()
 {
@@ -415,33 +372,8 @@ void SourceDocumentBrowser::reportRefused()
 void SourceDocumentBrowser::showPopup(const QPoint &position)
 {
     QMenu menu(this);
-    menu.addAction(QStringLiteral("Zaznacz wszystko"), this, &SourceDocumentBrowser::ZaznaczWszystko);
-    menu.addAction(QStringLiteral("Odznacz wszystko"), this, &SourceDocumentBrowser::OdznaczWszystko);
-    menu.addAction(QStringLiteral("Odwróć zaznaczone"), this, &SourceDocumentBrowser::OdwrocZaznaczone);
+    m_list->addMarkActions(menu);
     menu.exec(m_list->viewport()->mapToGlobal(position));
-}
-
-bool SourceDocumentBrowser::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_list && event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        if (key->modifiers() & Qt::KeypadModifier) {
-            switch (key->key()) {
-            case Qt::Key_Plus:
-                ZaznaczWszystko();
-                return true;
-            case Qt::Key_Minus:
-                OdznaczWszystko();
-                return true;
-            case Qt::Key_Asterisk:
-                OdwrocZaznaczone();
-                return true;
-            default:
-                break;
-            }
-        }
-    }
-    return ui::BrowseWindow::eventFilter(watched, event);
 }
 
 void SourceDocumentBrowser::showEvent(QShowEvent *event)

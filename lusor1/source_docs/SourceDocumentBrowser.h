@@ -119,7 +119,6 @@ protected:
     QHBoxLayout *toolRow() const { return m_toolRow; }
     const SourceBrowserSetup &setup() const { return m_setup; }
     void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildWidgets();

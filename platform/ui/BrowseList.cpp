@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 
 namespace platform::ui {
@@ -148,19 +149,66 @@ void BrowseList::toggleCurrentMark()
         m_model->toggleMark(row);
 }
 
-void BrowseList::markAll()
+void BrowseList::keepingRowNumber(const std::function<void()> &change)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_model->markAll();
-    QApplication::restoreOverrideCursor();
+    const int row = currentRowNumber();
+    change();
+    setCurrentRowNumber(row);
 }
 
-void BrowseList::unmarkAll() { m_model->unmarkAll(); }
+void BrowseList::markAll()
+{
+    keepingRowNumber([this] {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        m_model->markAll();
+        QApplication::restoreOverrideCursor();
+    });
+}
+
+void BrowseList::unmarkAll()
+{
+    keepingRowNumber([this] { m_model->unmarkAll(); });
+}
+
+void BrowseList::invertMarks()
+{
+    keepingRowNumber([this] {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        m_model->invertMarks();
+        QApplication::restoreOverrideCursor();
+    });
+}
+
+void BrowseList::addMarkActions(QMenu &menu)
+{
+    menu.addAction(QStringLiteral("Zaznacz wszystko"), this, &BrowseList::markAll);
+    menu.addAction(QStringLiteral("Odznacz wszystko"), this, &BrowseList::unmarkAll);
+    menu.addAction(QStringLiteral("Odwróć zaznaczone"), this, &BrowseList::invertMarks);
+}
 
 void BrowseList::keyPressEvent(QKeyEvent *event)
 {
     const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
     const QString text = event->text();
+    // The keypad's signs act on the marks; typed elsewhere they locate.
+    if (plain && (event->modifiers() & Qt::KeypadModifier) && m_model->hasMarks()) {
+        switch (event->key()) {
+        case Qt::Key_Plus:
+            markAll();
+            event->accept();
+            return;
+        case Qt::Key_Minus:
+            unmarkAll();
+            event->accept();
+            return;
+        case Qt::Key_Asterisk:
+            invertMarks();
+            event->accept();
+            return;
+        default:
+            break;
+        }
+    }
     if (plain && event->key() == Qt::Key_Space && m_model->hasMarks() && m_locator.isEmpty()) {
         toggleCurrentMark();
         const int row = currentRowNumber();

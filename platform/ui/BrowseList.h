@@ -8,14 +8,16 @@
 #include <functional>
 
 class QLineEdit;
+class QMenu;
 
 namespace platform::ui {
 
 // The list of every list window: a table over an SqlBrowseModel. Typing on
 // the list (or in a bound entry) locates in the current order; Space and a
-// click in the marks column toggle the row's mark; filter, order and refresh
-// keep the current row where it is still listed. A failed statement shows
-// the driver's text in the runtime's stop window.
+// click in the marks column toggle the row's mark, and on a list with marks
+// the keypad's "+" marks all, "-" unmarks all and "*" inverts the marks;
+// filter, order and refresh keep the current row where it is still listed.
+// A failed statement shows the driver's text in the runtime's stop window.
 class BrowseList : public QTableView {
     Q_OBJECT
 public:
@@ -46,8 +48,13 @@ public:
     void setLocatorText(const QString &text);
 
     void toggleCurrentMark();
+    // Over every row the filter shows; the current row stays where it is.
     void markAll();
     void unmarkAll();
+    void invertMarks();
+    // "Zaznacz wszystko", "Odznacz wszystko", "Odwróć zaznaczone" at the end
+    // of a popup menu of the list's window.
+    void addMarkActions(QMenu &menu);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -56,6 +63,8 @@ protected:
 private:
     // Runs a change of the list and puts the current row back on the same key.
     bool keepingCurrentRow(const std::function<bool()> &change);
+    // Runs a change of the marks and puts the current row back on the same row number.
+    void keepingRowNumber(const std::function<void()> &change);
     void applyColumnWidths();
     int firstShownColumn() const;
 

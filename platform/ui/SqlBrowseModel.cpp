@@ -1074,6 +1074,34 @@ void SqlBrowseModel::markAll()
     refreshMarks();
 }
 
+void SqlBrowseModel::invertMarks()
+{
+    if (!hasMarks() || !m_marks->mark || !m_marks->unmark)
+        return;
+    try {
+        std::optional<sql::ReadOnlyScope> readOnly(std::in_place, database());
+        const auto rows = database().select(
+            QStringLiteral("SELECT ") + m_idField
+                + QStringLiteral(", CASE WHEN EXISTS (SELECT 1 FROM ZAZNACZENIE ZQ_MARK WHERE ZQ_MARK.ID_UZYTKOWNIKA=? AND "
+                                 "ZQ_MARK.ID_BROWSERA=? AND ZQ_MARK.ID_ELEMENTU=")
+                + m_idField + QStringLiteral(") THEN 1 ELSE 0 END FROM ") + m_from + whereText(),
+            QVariantList{m_marks->userId, m_marks->browserId} + m_filterValues);
+        readOnly.reset();
+        sql::Transaction transaction(database());
+        for (const QVariantList &row : rows.rows) {
+            const qint64 id = row.value(0).toLongLong();
+            if (row.value(1).toInt() == 1)
+                m_marks->unmark(id);
+            else
+                m_marks->mark(id);
+        }
+        transaction.commit();
+    } catch (const SqlError &e) {
+        fail(e.text());
+    }
+    refreshMarks();
+}
+
 void SqlBrowseModel::unmarkAll()
 {
     if (!hasMarks())

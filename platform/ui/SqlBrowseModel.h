@@ -118,6 +118,9 @@ public:
     // Marks every row the filter shows, row by row, in one transaction.
     void markAll();
     void unmarkAll();
+    // Unmarks the marked rows the filter shows and marks the others, row by
+    // row, in one transaction.
+    void invertMarks();
     // Reads the marks of the rows held again (after a window changed marks itself).
     void refreshMarks();
     int markedCount();

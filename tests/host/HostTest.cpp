@@ -46,6 +46,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTranslator>
+#include <QTreeWidget>
+#include <QtTest/QTest>
 
 using platform::sql::Database;
 using testsupport::dialogs;
@@ -392,7 +394,8 @@ const host::MenuEntry &menuEntry(const QString &procedure)
 } // namespace
 
 // After sign-in no data source is current: the buffer's entry offers the
-// sources with buffered documents and shows those of the one picked.
+// sources with buffered documents, the first one proposed, and shows those of
+// the one picked.
 TEST_F(HostTest, TheBufferEntryOffersTheSourcesWithBufferedDocuments)
 {
     useDemoFirm();
@@ -401,7 +404,7 @@ TEST_F(HostTest, TheBufferEntryOffersTheSourcesWithBufferedDocuments)
     platform::ui::ErrorClass errors;
     errors.init(&status);
     QList<QStringList> offered;
-    host::setMenuPicker([&offered](const QString &, const QStringList &, const QList<QStringList> &rows) {
+    host::setMenuPicker([&offered](const QString &, const QStringList &, const QList<QStringList> &rows, int) {
         offered = rows;
         for (int i = 0; i < rows.size(); ++i)
             if (rows[i].first() == QStringLiteral("Sprzedaż z pliku"))
@@ -424,6 +427,29 @@ TEST_F(HostTest, TheBufferEntryOffersTheSourcesWithBufferedDocuments)
     EXPECT_GT(listed, 0);
     EXPECT_EQ(lusor1::GLO_ID_ZRODLA,
               db().scalar(QStringLiteral("SELECT ID_QJ_ZRDANYCH FROM QJ_ZRDANYCH WHERE NAZWA = 'Sprzedaż z pliku'")).toInt());
+
+    // The real picker opens on the first source; taking it as it stands opens that source's documents.
+    lusor1::GLO_ID_ZRODLA = 0;
+    QString proposed;
+    count.clear();
+    QTimer user;
+    user.setInterval(5);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        QWidget *window = QApplication::activeModalWidget();
+        if (auto *browser = qobject_cast<lusor1::ImportBufferBrowser *>(window)) {
+            count = browser->countField()->text();
+            browser->closeClicked();
+        } else if (auto *dialog = qobject_cast<QDialog *>(window); dialog && dialog->windowTitle() == QStringLiteral("Wybór źródła danych")) {
+            const auto *list = dialog->findChild<QTreeWidget *>();
+            proposed = list && list->currentItem() ? list->currentItem()->text(0) : QStringLiteral("(nic)");
+            QTest::keyClick(dialog, Qt::Key_Return);
+        }
+    });
+    user.start();
+    host::openMenuEntry(menuEntry(QStringLiteral("BRW_IMPNAGDOK")), errors);
+    user.stop();
+    EXPECT_EQ(proposed, QStringLiteral("Sprzedaż z pliku"));
+    EXPECT_EQ(count, QStringLiteral("300"));
 
     // With the buffer empty the entry says so and opens nothing.
     db().exec(QStringLiteral("UPDATE IMP_TRANSAKCJA SET ZAIMPORTOWANY = 1"));
@@ -515,7 +541,7 @@ TEST_F(HostTest, EveryMenuEntryOpensWithoutAnArgumentPromptAndItsWindowsFitTheSc
         return false;
     });
     QStringList picks;
-    host::setMenuPicker([&picks](const QString &title, const QStringList &, const QList<QStringList> &rows) {
+    host::setMenuPicker([&picks](const QString &title, const QStringList &, const QList<QStringList> &rows, int) {
         picks << title;
         return rows.isEmpty() ? -1 : 0;
     });

@@ -422,10 +422,38 @@ TEST_F(DefinitionsExchangeTest, TheExportEndsWithWhatItWrote)
     exportThroughWindow(file, 1);
     const QString told = dialogs().shown().last().message.text;
     EXPECT_TRUE(told.contains(QStringLiteral("|Wyeksportowano 5 słowników do pliku %1, odrzucono 0.|").arg(file))) << told.toStdString();
-    EXPECT_TRUE(told.contains(QStringLiteral("|Plan kont: zapisano %1.").arg(lusor1::countedNoun(chart, "wiersz", "wiersze", "wierszy"))))
+    EXPECT_TRUE(told.contains(QStringLiteral("|Plan kont: zapisano %1.").arg(lusor1::countedNoun(chart, "konto", "konta", "kont"))))
         << told.toStdString();
-    EXPECT_TRUE(told.contains(QStringLiteral("|Dzienniki: zapisano %1.").arg(lusor1::countedNoun(journals, "wiersz", "wiersze", "wierszy"))))
+    EXPECT_TRUE(told.contains(QStringLiteral("|Dzienniki: zapisano %1.").arg(lusor1::countedNoun(journals, "dziennik", "dzienniki", "dzienników"))))
         << told.toStdString();
+}
+
+// The import counts what the export counted, in the same named unit: an
+// automaton or a report set is one, whatever lines it has.
+TEST_F(DefinitionsExchangeTest, ExportAndImportCountTheSameEntries)
+{
+    const QString file = path(QStringLiteral("definicje.exv"));
+    exportThroughWindow(file, 1);
+    const QStringList exported = dialogs().shown().last().message.text.split(QLatin1Char('|'));
+    newFirm();
+    importThroughWindow(file, kAllImported);
+    const QStringList imported = dialogs().shown().last().message.text.split(QLatin1Char('|'));
+    const struct {
+        const char *caption;
+        const char *unit;
+    } cases[] = {{"Plan kont", "kont"},   {"Typy dokumentów", "typ"}, {"Dzienniki", "dziennik"},
+                 {"Automaty VAT", "automat"}, {"Raporty użytkownika", "raport"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.caption);
+        const QString start = QString::fromUtf8(c.caption) + QStringLiteral(": ");
+        const QStringList wrote = exported.filter(start + QStringLiteral("zapisano "));
+        const QStringList added = imported.filter(start + QStringLiteral("dodano "));
+        ASSERT_EQ(wrote.size(), 1) << exported.join(QLatin1Char('\n')).toStdString();
+        ASSERT_EQ(added.size(), 1) << imported.join(QLatin1Char('\n')).toStdString();
+        const QString entries = wrote.first().mid(start.size() + 9).chopped(1);
+        EXPECT_TRUE(entries.contains(QString::fromUtf8(c.unit))) << entries.toStdString();
+        EXPECT_EQ(added.first(), start + QStringLiteral("dodano ") + entries + QStringLiteral(", pominięto już istniejących: 0."));
+    }
 }
 
 // The import's window keeps its size apart from the export's, although one

@@ -4,14 +4,21 @@
 #include "lusor1/common/LibraryFrame.h"
 #include "lusor1/common/WindowServices.h"
 #include "lusor1/import/ImportBufferBrowser.h"
+#include "lusor1/import/ImportGlobals.h"
+#include "lusor1/import/PostingSchemaChoice.h"
 #include "lusor1/import/QuickPosting.h"
 #include "product/vessa/Vessa.h"
 
 #include "platform/ui/BrowseList.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QTimer>
+#include <QtTest/QTest>
 
 using lusor1::ImportBufferBrowser;
 using lusor1::QuickPostingWindow;
@@ -154,4 +161,94 @@ TEST_F(ImportBufferBrowserTest, QuickPostingCountsAndClearsTheMarksAndKeepsTheRe
     window.closeClicked();
     EXPECT_EQ(marks(201), 3);
     EXPECT_EQ(marks(202) + marks(203) + marks(204), 2);
+}
+
+// The keypad's "+" marks every listed document, "*" inverts the marks and "-"
+// takes them all away, as on the other document lists; none of them goes
+// into the locator. The list's popup offers the same beside the deletion.
+TEST_F(ImportBufferBrowserTest, TheKeypadMarksAllAndInvertsWithoutLocating)
+{
+    ImportBufferBrowser window(lusor1::windowServices());
+    window.show();
+    platform::ui::BrowseList *list = window.documentList();
+    list->setFocus();
+    list->setCurrentRowNumber(0);
+    const qint64 first = list->currentId();
+
+    QTest::keyClick(list, Qt::Key_Plus, Qt::KeypadModifier);
+    EXPECT_EQ(marks(1001), m_buffered);
+    EXPECT_TRUE(window.locator()->text().isEmpty());
+    EXPECT_TRUE(list->locatorText().isEmpty());
+    EXPECT_TRUE(window.markedOnlyBox()->toolTip().endsWith(QStringLiteral(" : %1").arg(m_buffered)))
+        << window.markedOnlyBox()->toolTip().toStdString();
+    EXPECT_EQ(list->currentId(), first);
+
+    // Space takes the first one's mark away; "*" leaves it the only one marked.
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_EQ(marks(1001), m_buffered - 1);
+    QTest::keyClick(list, Qt::Key_Asterisk, Qt::KeypadModifier);
+    EXPECT_EQ(marks(1001), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ID_ELEMENTU FROM ZAZNACZENIE WHERE ID_BROWSERA = 1001")).toLongLong(), first);
+    EXPECT_TRUE(list->browseModel()->isMarked(list->browseModel()->rowOfId(first)));
+    EXPECT_TRUE(window.locator()->text().isEmpty());
+
+    QTest::keyClick(list, Qt::Key_Minus, Qt::KeypadModifier);
+    EXPECT_EQ(marks(1001), 0);
+    EXPECT_TRUE(window.locator()->text().isEmpty());
+
+    // Typed on the main keyboard, the signs still locate.
+    QTest::keyClick(list, Qt::Key_Plus);
+    EXPECT_EQ(window.locator()->text(), QStringLiteral("+"));
+    EXPECT_EQ(marks(1001), 0);
+
+    QStringList offered;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            for (const QAction *action : menu->actions())
+                offered << (action->isSeparator() ? QStringLiteral("-") : action->text());
+            menu->close();
+        }
+    });
+    watch.start();
+    emit list->customContextMenuRequested(QPoint(5, 5));
+    watch.stop();
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("Usuń dokumenty"), QStringLiteral("-"), QStringLiteral("Zaznacz wszystko"),
+                                    QStringLiteral("Odznacz wszystko"), QStringLiteral("Odwróć zaznaczone")}));
+    window.closeClicked();
+}
+
+// Posting from the buffer proposes a transaction named after the buffer's own
+// source, not the name another source's import left behind; a name the user
+// typed stays.
+TEST_F(ImportBufferBrowserTest, PostingProposesATransactionNamedAfterItsSource)
+{
+    const struct {
+        const char *before;
+        const char *proposed;
+    } cases[] = {{"Import z programu ZQ-NOX dla Windows", "Import ze źródła „Sprzedaż z pliku”"},
+                 {"Import ze źródła „ZQ-NOX”", "Import ze źródła „Sprzedaż z pliku”"},
+                 {"", "Import ze źródła „Sprzedaż z pliku”"},
+                 {"Sprzedaż marca", "Sprzedaż marca"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.before);
+        lusor1::GLO_NAZWA_TRANSAKCJI = QString::fromUtf8(c.before);
+        ImportBufferBrowser window(lusor1::windowServices());
+        window.show();
+        QString shown;
+        QTimer watch;
+        watch.setInterval(5);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (auto *choice = qobject_cast<lusor1::PostingSchemaChoice *>(QApplication::activeModalWidget())) {
+                shown = choice->nameEdit()->text();
+                choice->cancelClicked();
+            }
+        });
+        watch.start();
+        QTest::keyClick(window.documentList(), Qt::Key_F3);
+        watch.stop();
+        EXPECT_EQ(shown, QString::fromUtf8(c.proposed));
+        window.closeClicked();
+    }
 }

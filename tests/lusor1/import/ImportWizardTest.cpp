@@ -21,6 +21,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QFile>
 
 using lusor1::ImportWizard;
 using lusor1::WizardInput;
@@ -162,6 +163,7 @@ TEST_F(ImportWizardTest, PostedSourcesCheckTheirInputAndRunTheirReader)
     EXPECT_EQ(wizard.execute(input(dir.path())), ImportWizard::Refused);
     EXPECT_TRUE(wizard.fileWanted());
     QFile::remove(path(QStringLiteral("ver.txt")));
+    dialogs().expectMessage(QStringLiteral("Zaimportowano 1 dokument, 0 kontrahentów i 0 pracowników."));
     EXPECT_EQ(wizard.execute(input(dir.path())), ImportWizard::Imported);
     EXPECT_EQ(count(QStringLiteral("TRANSAKCJA"), QStringLiteral("ID_QJ_ZRDANYCH = ?"), {text}), 1);
 
@@ -531,4 +533,106 @@ TEST_F(ImportWizardTest, TheWizardIsAsTallAsItsSourceShowsWhateverWasRemembered)
         window.cancelClicked();
     }
     lusor1::GLO_TRYB_UPROSZCZONY = 0;
+}
+
+// The "…" button opens its dialog where the source's files are: the
+// demonstration file's folder at first, then the folder last chosen for that
+// source, each source its own; a file or folder in the entry goes first.
+TEST_F(ImportWizardTest, FileDialogsStartWhereTheSourcesFilesAre)
+{
+    platform::settings::INIClass ini;
+    ini.init(path(QStringLiteral("ustawienia.ini")));
+    platform::ui::Window::Services services = lusor1::windowServices();
+    services.settings = &ini;
+    const QString data = path(QStringLiteral("dane"));
+    const QString elsewhere = path(QStringLiteral("inne"));
+    ASSERT_TRUE(QDir().mkpath(data) && QDir().mkpath(elsewhere));
+    ASSERT_TRUE(lusor1::writeDemoExchangeFile(QDir(data).filePath(lusor1::demoExchangeFileName()), lusor1::GLO_HASLO_PLIKU_WYMIANY));
+    lusor1::setDemoExchangeFolder(data);
+    const qint64 exchange = db().scalar(QStringLiteral("SELECT ID_QJ_ZRDANYCH FROM QJ_ZRDANYCH WHERE NAZWA = 'Plik wymiany'")).toLongLong();
+    const qint64 dos = source("ND", true, false, QStringLiteral("DOS"));
+    const struct {
+        const char *name;
+        qint64 source;
+        QString chosen;  // what the user picks in the dialog
+        QString entry;   // typed into the file entry before the dialog opens
+        QString opensIn; // the dialog's proposed place
+    } steps[] = {
+        {"the exchange file at first", exchange, QDir(elsewhere).filePath(QStringLiteral("marzec.exv")), {}, data},
+        {"the DOS folder at first", dos, elsewhere, {}, data},
+        {"the exchange file's folder last chosen", exchange, {}, {}, elsewhere},
+        {"the DOS folder last chosen", dos, {}, {}, elsewhere},
+        {"the file in the entry", exchange, {}, QDir(data).filePath(lusor1::demoExchangeFileName()),
+         QDir(data).filePath(lusor1::demoExchangeFileName())},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.name);
+        lusor1::GLO_ID_ZRODLA = int(step.source);
+        lusor1::ImportWizardWindow window(services);
+        ASSERT_EQ(window.wizard().current().id, step.source);
+        window.fileEntry()->setText(step.entry);
+        dialogs().reset();
+        dialogs().expectFile(step.chosen);
+        window.fileButtonClicked();
+        ASSERT_EQ(dialogs().shown().size(), 1);
+        EXPECT_EQ(dialogs().shown().first().file.path, step.opensIn);
+        if (!step.chosen.isEmpty())
+            EXPECT_EQ(window.fileEntry()->text(), step.chosen);
+    }
+    lusor1::setDemoExchangeFolder({});
+}
+
+// A text-file folder and a payroll end saying what they staged; the payroll
+// names the employees whose code the firm gives to someone else (the
+// demonstration firm's 1 is Marek Zieliński, 2 Ewa Wójcik).
+TEST_F(ImportWizardTest, TextAndPayrollImportsEndSayingWhatTheyStaged)
+{
+    const qint64 text = source("TX", true, false, QStringLiteral("Teksty"));
+    const QString folder = path(QStringLiteral("teksty"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const auto write = [&](const char *name, const QStringList &lines) { writeLines(QStringLiteral("teksty/") + QLatin1String(name), lines); };
+    write("nag_dok.txt", {QStringLiteral("1;1;FV/1;05-03-2013;05-03-2013;05-03-2013;19-03-2013;Opis;;0;FS;SPR;05-03-2013")});
+    write("poz_dok.txt", {QStringLiteral("1;700;201-1;100.00;100.00;0;0;PLN;PLN;Sprzedaż;1;")});
+    write("vat.txt", {});
+    write("kontrah.txt", {QStringLiteral(";Firma;;1;0;0;;1;5;;;;"), QStringLiteral("DE;Firma;;1;0;DE-123/45;;1;6;;;;")});
+    write("prac.txt", {QStringLiteral("1;Nowak;;Jan;;;;;;1;;;;;;")});
+    const qint64 payroll = source("PW", true, false, QStringLiteral("Płace"));
+    writeLines(QStringLiteral("zqpeltli.trw"), {QStringLiteral("231-1;1000.00;;;Wynagrodzenie;"), QStringLiteral(";;231-1;1000.00;Wynagrodzenie;")},
+               true);
+    writeLines(QStringLiteral("Zqpeltpl.trw"),
+               {QStringLiteral("1;1;Nowak;Nowak;Jan;;;;;01-01-1980;;;80010112345;;;"),
+                QStringLiteral("2;0;WÓJCIK;;ewa;;;;;07-11-1982;;;82110723456;;;"),
+                QStringLiteral("3;0;Lis;;Ola;;;;;01-01-1990;;;90010112345;;;")},
+               true);
+    const struct {
+        qint64 source;
+        QString entry;
+        const char *told;
+        platform::ui::MessageKind kind;
+    } cases[] = {
+        {text, folder, "Zaimportowano 1 dokument, 2 kontrahentów i 1 pracownika.", platform::ui::MessageKind::Information},
+        {payroll, path(QStringLiteral("zqpeltli.trw")), "Zaimportowano 1 dokument z dniem ", platform::ui::MessageKind::Warning},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.told);
+        lusor1::GLO_ID_ZRODLA = int(c.source);
+        lusor1::ImportWizardWindow window(lusor1::windowServices());
+        window.fileEntry()->setText(c.entry);
+        dialogs().expectMessage(QString::fromUtf8(c.told));
+        window.executeClicked();
+        EXPECT_EQ(window.result(), 1);
+        ASSERT_FALSE(dialogs().shown().isEmpty());
+        EXPECT_EQ(dialogs().shown().last().message.kind, c.kind);
+    }
+    const auto &told = dialogs().shown().last().message;
+    const QStringList lines = told.text.split(QLatin1Char('|'));
+    ASSERT_EQ(lines.size(), 4) << told.text.toStdString();
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral(" i 3 pracowników."))) << lines[0].toStdString();
+    EXPECT_EQ(lines[1], QStringLiteral("Pracownicy z pliku mają inne nazwiska, imiona lub numery PESEL niż pracownicy firmy o tych samych kodach:"));
+    EXPECT_EQ(lines[2], QStringLiteral("kod 1: w pliku Nowak Jan, PESEL 80010112345, w firmie Zieliński Marek, PESEL 75031512345"));
+    EXPECT_EQ(lines[3], QStringLiteral("Sprawdź przed przeniesieniem do księgi, czy pliki pochodzą z listy płac tej firmy."));
+    // Staged all the same, as the file has it.
+    EXPECT_EQ(count(QStringLiteral("QJ_PRACOWNIK"), QStringLiteral("KOD_PRACOWNIKA = 1 AND NAZWISKO = 'Nowak' AND ID_TRANSAKCJI IN "
+                                                                   "(SELECT ID_TRANSAKCJI FROM TRANSAKCJA WHERE KONTEKST = 10)")),
+              1);
 }

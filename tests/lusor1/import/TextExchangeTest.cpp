@@ -284,6 +284,26 @@ TEST_F(TextExchangeTest, TheBrowseButtonDoesNothingForANonZeroMode)
     EXPECT_TRUE(window.exportNameEntry()->text().isEmpty());
 }
 
+// The lines under the heading say which way the data go.
+TEST_F(TextExchangeTest, TheHeadingLinesSayWhetherTheWindowImportsOrExports)
+{
+    const struct {
+        const char *mode;
+        const char *first;
+        const char *second;
+    } cases[] = {{"import", "Importowanie wybranych danych do bieżącej firmy", "z pliku zewnętrznego"},
+                 {"0", "Eksportowanie wybranych danych bieżącej firmy", "do pliku zewnętrznego"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.mode);
+        TextExchangeWindow window(QString::fromLatin1(c.mode), lusor1::windowServices());
+        QStringList texts;
+        for (const QLabel *label : window.findChildren<QLabel *>())
+            texts << label->text();
+        EXPECT_TRUE(texts.contains(u(c.first))) << texts.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(texts.contains(u(c.second))) << texts.join(QLatin1Char('|')).toStdString();
+    }
+}
+
 TEST_F(TextExchangeTest, TheImportPagesLeadThroughAStagedImportToItsResults)
 {
     contractor(11, "Alfa", "Alfa stara");
