@@ -788,6 +788,89 @@ QString oidArray(const QSet<qint64> &oids)
     return QLatin1Char('{') + texts.join(QLatin1Char(',')) + QLatin1Char('}');
 }
 
+// A name token as the server looks it up: a bare name folded to lower case
+// (ASCII letters only), a quoted one as written, both cut to 63 bytes.
+QString serverName(const QString &sql, const platform::sql::SqlToken &t)
+{
+    QString name;
+    if (t.is(platform::sql::SqlToken::QuotedName)) {
+        name = platform::sql::unquoted(sql, t);
+    } else if (t.is(platform::sql::SqlToken::Word)) {
+        name = platform::sql::tokenText(sql, t);
+        for (QChar &c : name)
+            if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+                c = QChar(c.unicode() + ('a' - 'A'));
+    }
+    QByteArray bytes = name.toUtf8();
+    if (bytes.size() > 63) {
+        qsizetype cut = 63;
+        while (cut > 0 && (quint8(bytes[cut]) & 0xC0) == 0x80)
+            --cut; // not inside a character
+        name = QString::fromUtf8(bytes.left(cut));
+    }
+    return name;
+}
+
+// What texts make the server look up by name when they run, each name as it
+// looks it up: functions (a name before "("), types (a name after "::" or
+// after the AS of a CAST) and schemas named before a ".".
+struct LookedUpNames {
+    QSet<QString> functions, types, schemas;
+
+    // False when a text does not read to its end.
+    bool add(const QString &text)
+    {
+        const auto tokens = significantTokens(text);
+        if (!tokens)
+            return false;
+        std::vector<int> casts; // the depths of the open CASTs' brackets
+        int depth = 0;
+        bool typeNext = false;
+        for (size_t i = 0; i < tokens->size(); ++i) {
+            const platform::sql::SqlToken &t = (*tokens)[i];
+            const QString word = platform::sql::tokenText(text, t);
+            const QString next = i + 1 < tokens->size() ? platform::sql::tokenText(text, (*tokens)[i + 1]) : QString();
+            if (t.is(platform::sql::SqlToken::Symbol)) {
+                if (word == QLatin1String("(")) {
+                    ++depth;
+                } else if (word == QLatin1String(")")) {
+                    if (!casts.empty() && casts.back() == depth)
+                        casts.pop_back();
+                    --depth;
+                } else if (word == QLatin1String("::")) {
+                    typeNext = true;
+                }
+                continue;
+            }
+            const QString name = serverName(text, t);
+            if (name.isEmpty())
+                continue;
+            if (typeNext) {
+                types.insert(name);
+                typeNext = false;
+            } else if (t.is(platform::sql::SqlToken::Word) && name == QLatin1String("as") && !casts.empty() && casts.back() == depth) {
+                typeNext = true;
+                continue;
+            }
+            if (next == QLatin1String("(")) {
+                functions.insert(name);
+                if (t.is(platform::sql::SqlToken::Word) && name == QLatin1String("cast"))
+                    casts.push_back(depth + 1);
+            } else if (next == QLatin1String(".")) {
+                schemas.insert(name);
+            }
+        }
+        return true;
+    }
+
+    static QString array(const QSet<QString> &names)
+    {
+        QStringList sorted(names.begin(), names.end());
+        sorted.sort();
+        return QStringLiteral("CAST(%1 AS NAME[])").arg(platform::sql::sqlLiteral(arrayLiteral(QVariantList(sorted.begin(), sorted.end()))));
+    }
+};
+
 // Whether the series set-based gives each call exactly what the calls one by
 // one give. It holds only for what the server shows whole, from its own
 // catalogue: the objects each statement reads as the server resolved them
@@ -806,13 +889,60 @@ public:
     bool holds() { return writtenTables() && tablesTakeInsertsAlone() && keysInCallOrder() && foreignKeysOwnKeys() && readsApart(); }
 
     // A condition true while the catalogue rows the proof relied on are as it
-    // saw them: a trigger, rule, policy, inheritance, constraint, default,
-    // column or index of a written table added or changed since, a view or
-    // function read replaced or dropped, makes it false. Indexed lookups only,
-    // as it runs before each series. Throws SqlError.
-    QString unchanged()
+    // saw them and the names that the series' text and the system's own
+    // functions it runs use resolve as they did: a trigger, rule, policy,
+    // inheritance, constraint, default, column or index of a written table
+    // added or changed since, a view or function read replaced or dropped; a
+    // function or type of a name they use, a relation of the name of one read
+    // or written, or any operator, made, dropped or changed in a schema of the
+    // search path beyond pg_catalog (pg_temp too for relations and types, as
+    // the server looks there for them) or a schema the texts name; or the
+    // search path changed: any of these makes it false. One query with
+    // indexed lookups, as it runs before each series. Throws SqlError.
+    QString unchanged(LookedUpNames names)
     {
+        for (const QString &body : std::as_const(m_bodies))
+            if (!names.add(body))
+                throw SqlError(QStringLiteral("zq: function text"));
         const QString written = oidArray(m_written), all = oidArray(m_written + m_read), functions = oidArray(m_functions);
+        // The relations by the names they were found by; a view's text is kept resolved.
+        QSet<QString> relations;
+        for (const QVariantList &row : m_db.select(QStringLiteral("SELECT RELNAME FROM PG_CLASS WHERE OID = ANY(CAST(? AS OID[]))"), {all}).rows)
+            relations.insert(row.value(0).toString());
+        // The schemas looked in, as the proof finds them; another search path
+        // is told by the path itself. The session's pg_temp, where the server
+        // looks for relations and types but never for a bare function or
+        // operator name, is read when the series runs.
+        QSet<qint64> schemas;
+        for (const QVariantList &row : m_db.select(QStringLiteral("SELECT CAST(OID AS BIGINT) FROM PG_NAMESPACE WHERE (NSPNAME = ANY(CURRENT_SCHEMAS(TRUE)) "
+                                                                  "OR NSPNAME = ANY(%1)) AND NSPNAME NOT LIKE 'pg\\_temp\\_%'")
+                                                       .arg(LookedUpNames::array(names.schemas)))
+                                     .rows)
+            schemas.insert(row.value(0).toLongLong());
+        const qint64 catalogue = m_db.scalar(QStringLiteral("SELECT CAST(CAST('pg_catalog' AS REGNAMESPACE) AS BIGINT)")).toLongLong();
+        const QString fixed = oidArray(schemas), beyond = oidArray(schemas - QSet<qint64>{catalogue});
+        // The objects of the names, each name looked up by the catalogue's
+        // index, each kind counted and summed (a changed function is written
+        // anew, with a new XMIN). The catalogue's own functions and operators
+        // are the server's: what the firm makes goes elsewhere on the path.
+        const auto named = [](QChar kind, const QString &table, const QString &column, const QSet<QString> &names, const QString &where,
+                              bool changes) {
+            return QStringLiteral("UNION ALL SELECT '%1' || COUNT(*) || ':' || COALESCE(SUM(CAST(X.OID AS BIGINT)), 0)%2 FROM UNNEST(%3) AS zq_m(zq_n) "
+                                  "CROSS JOIN LATERAL (SELECT X.OID, X.XMIN FROM %4 X WHERE X.%5 = zq_m.zq_n AND %6 OFFSET 0) AS X\n")
+                .arg(kind, changes ? QStringLiteral(" || ':' || COALESCE(SUM(CAST(CAST(X.XMIN AS TEXT) AS BIGINT)), 0)") : QString(),
+                     LookedUpNames::array(names), table, column, where);
+        };
+        const QString resolution =
+            QStringLiteral("UNION ALL SELECT 's' || CURRENT_SETTING('search_path') || '|' || ARRAY_TO_STRING(ARRAY(SELECT zq_s FROM "
+                           "UNNEST(CURRENT_SCHEMAS(TRUE)) WITH ORDINALITY AS zq_u(zq_s, zq_o) WHERE zq_s NOT LIKE 'pg\\_temp\\_%' ORDER BY zq_o), ',')\n"
+                           "UNION ALL SELECT 'o' || OID || ':' || XMIN FROM PG_OPERATOR WHERE OPRNAMESPACE = ANY('%1')\n")
+                .arg(beyond)
+            + named(QLatin1Char('n'), QStringLiteral("PG_PROC"), QStringLiteral("PRONAME"), names.functions,
+                    QStringLiteral("X.PRONAMESPACE = ANY('%1')").arg(beyond), true)
+            + named(QLatin1Char('l'), QStringLiteral("PG_CLASS"), QStringLiteral("RELNAME"), relations,
+                    QStringLiteral("(X.RELNAMESPACE = ANY('%1') OR X.RELNAMESPACE = PG_MY_TEMP_SCHEMA())").arg(fixed), false)
+            + named(QLatin1Char('t'), QStringLiteral("PG_TYPE"), QStringLiteral("TYPNAME"), names.types,
+                    QStringLiteral("(X.TYPNAMESPACE = ANY('%1') OR X.TYPNAMESPACE = PG_MY_TEMP_SCHEMA())").arg(fixed), false);
         const QString rows = QStringLiteral(
             "SELECT 'c' || OID || ':' || CAST(RELKIND AS TEXT) || RELISPARTITION || RELROWSECURITY FROM PG_CLASS WHERE OID = ANY('%2')\n"
             "UNION ALL SELECT 'g' || OID || ':' || XMIN FROM PG_TRIGGER WHERE TGRELID = ANY('%1')\n"
@@ -824,8 +954,8 @@ public:
             "UNION ALL SELECT 'd' || OID || ':' || XMIN FROM PG_ATTRDEF WHERE ADRELID = ANY('%1')\n"
             "UNION ALL SELECT 'a' || ATTRELID || ':' || ATTNUM || ':' || XMIN FROM PG_ATTRIBUTE WHERE ATTRELID = ANY('%1') AND ATTNUM > 0\n"
             "UNION ALL SELECT 'x' || INDEXRELID FROM PG_INDEX WHERE INDRELID = ANY('%1')\n"
-            "UNION ALL SELECT 'f' || OID || ':' || XMIN FROM PG_PROC WHERE OID = ANY('%3')")
-                                 .arg(written, all, functions);
+            "UNION ALL SELECT 'f' || OID || ':' || XMIN FROM PG_PROC WHERE OID = ANY('%3')\n")
+                                 .arg(written, all, functions) + resolution;
         const QString digest = QStringLiteral("(SELECT MD5(COALESCE(STRING_AGG(zq_g.zq_f, ',' ORDER BY zq_g.zq_f), '')) FROM (\n%1\n) AS zq_g(zq_f))").arg(rows);
         const QString seen = m_db.scalar(QStringLiteral("SELECT ") + digest).toString();
         if (seen.isEmpty())
@@ -1279,12 +1409,19 @@ QString bulkBlock(Database &db, Descriptions &descriptions, const Procedure &pro
     }
     for (int n = 1; n <= writer.conditions(); ++n)
         columns << QStringLiteral("zq_c%1 BOOLEAN").arg(n);
-    // What the firm changed since the proof sends the calls one at a time.
-    return QStringLiteral("IF zq_n > 1 THEN\nIF %6 THEN\nBEGIN\nIF TO_REGCLASS('pg_temp.%1') IS NULL THEN\nCREATE TEMPORARY TABLE %1 (%2) ON COMMIT DELETE ROWS;\nEND IF;\n"
-                          "DELETE FROM %1;\nINSERT INTO %1 (%3, zq_i) SELECT * FROM UNNEST(%4) WITH ORDINALITY;\n%5RETURN zq_n;\n"
-                          "EXCEPTION WHEN OTHERS THEN\nNULL; -- the calls one by one below\nEND;\nEND IF;\nEND IF;\n")
-        .arg(table, columns.join(QStringLiteral(", ")), filled.join(QStringLiteral(", ")), parameters.join(QStringLiteral(", ")), body,
-             proof.unchanged());
+    const QString attempt = QStringLiteral("BEGIN\nIF TO_REGCLASS('pg_temp.%1') IS NULL THEN\nCREATE TEMPORARY TABLE %1 (%2) ON COMMIT DELETE ROWS;\nEND IF;\n"
+                                           "DELETE FROM %1;\nINSERT INTO %1 (%3, zq_i) SELECT * FROM UNNEST(%4) WITH ORDINALITY;\n%5RETURN zq_n;\n"
+                                           "EXCEPTION WHEN OTHERS THEN\nNULL; -- the calls one by one below\nEND;\n")
+                                .arg(table, columns.join(QStringLiteral(", ")), filled.join(QStringLiteral(", ")),
+                                     parameters.join(QStringLiteral(", ")), body);
+    LookedUpNames names;
+    if (!names.add(attempt))
+        return {};
+    for (const Variable &v : procedure.variables) // the types of the table of calls' columns
+        names.types.insert(v.type.castType().section(QLatin1Char('('), 0, 0).toLower());
+    // What the firm changed since the proof sends the calls one at a time, and
+    // tells the caller to prove the series again.
+    return QStringLiteral("IF zq_n > 1 THEN\nIF %1 THEN\n%2ELSE\nzq_stale := TRUE;\nEND IF;\nEND IF;\n").arg(proof.unchanged(names), attempt);
 }
 
 // The open transaction is never spoiled: what may fail runs under a savepoint of its own.
@@ -1366,7 +1503,9 @@ QString functionText(const Procedure &procedure, const QString &name, const Func
 // The series runs every call's statements in one block of its own, so the
 // calls share one subtransaction. When a call fails, all are taken back and
 // the calls before it run again without it; the caller goes on from it. The
-// set-based attempt (bulk), where there is one, comes first.
+// set-based attempt (bulk), where there is one, comes first; where the
+// catalogue no longer is as its proof saw it, the series answers -1 - the
+// calls done, so that the caller proves it again.
 QString seriesText(const Procedure &procedure, const QString &name, const FunctionParts &parts, const QString &bulk = {})
 {
     if (procedure.parameterCount == 0)
@@ -1381,9 +1520,9 @@ QString seriesText(const Procedure &procedure, const QString &name, const Functi
     }
     return createFunction(name, parameters, QStringLiteral("INTEGER"),
                           QStringLiteral("DECLARE\nzq_n INTEGER := COALESCE(ARRAY_LENGTH(%1, 1), 0);\nzq_last INTEGER := zq_n;\n"
-                                         "zq_k INTEGER := 0;\nBEGIN\n%5LOOP\nBEGIN\nFOR zq_i IN 1 .. zq_last LOOP\nzq_k := zq_i;\n"
-                                         "DECLARE\n%2%3BEGIN\n%4END;\nEND LOOP;\nRETURN zq_last;\n"
-                                         "EXCEPTION WHEN OTHERS THEN\nIF zq_k <= 1 THEN\nRETURN 0;\nEND IF;\nEND;\n"
+                                         "zq_k INTEGER := 0;\nzq_stale BOOLEAN := FALSE;\nBEGIN\n%5LOOP\nBEGIN\nFOR zq_i IN 1 .. zq_last LOOP\nzq_k := zq_i;\n"
+                                         "DECLARE\n%2%3BEGIN\n%4END;\nEND LOOP;\nRETURN CASE WHEN zq_stale THEN -1 - zq_last ELSE zq_last END;\n"
+                                         "EXCEPTION WHEN OTHERS THEN\nIF zq_k <= 1 THEN\nRETURN CASE WHEN zq_stale THEN -1 ELSE 0 END;\nEND IF;\nEND;\n"
                                          "zq_last := zq_k - 1;\nEND LOOP;\nEND\n")
                               .arg(variableName(0), arguments, parts.declarations, parts.body, bulk));
 }
@@ -1400,7 +1539,40 @@ QString pgFunctionText(Database &db, const Procedure &procedure, const QString &
     return parts ? functionText(procedure, name, *parts) : QString();
 }
 
-void installPgFunction(Database &db, const Procedure &procedure, qint64 version)
+namespace {
+
+// The series companion with its set-based attempt where the proof holds; what
+// fails there only leaves the attempt out, or, with provedOnly, the companion
+// as it was. False when the companion could not be made.
+bool installSeries(Database &db, PgConnection &connection, Descriptions &descriptions, const Procedure &procedure,
+                   const FunctionParts &parts, qint64 version, bool provedOnly)
+{
+    const QString name = pgSeriesFunctionName(version);
+    {
+        Guard attempt(connection);
+        QString bulk;
+        try {
+            bulk = attempt.usable() ? bulkBlock(db, descriptions, procedure, version) : QString();
+        } catch (const SqlError &) {
+            bulk.clear();
+        }
+        if (!bulk.isEmpty() && connection.command(seriesText(procedure, name, parts, bulk))) {
+            attempt.keep();
+            return true;
+        }
+    }
+    if (provedOnly)
+        return false;
+    const QString series = seriesText(procedure, name, parts);
+    return series.isEmpty() || connection.command(series);
+}
+
+// The function and its series companion made for the procedure; with
+// reproving, only the companion, proved again where its proof went stale and
+// replaced only where the set-based form holds now, so that a session that
+// sees the catalogue otherwise (its own temporary objects, its search path)
+// takes the set-based road from no other session.
+void install(Database &db, const Procedure &procedure, qint64 version, bool reproving)
 {
     PgConnection connection(db);
     if (!connection.isValid())
@@ -1410,28 +1582,14 @@ void installPgFunction(Database &db, const Procedure &procedure, qint64 version)
         return;
     Descriptions descriptions(connection);
     const auto parts = functionParts(descriptions, procedure);
-    if (!parts || !connection.command(functionText(procedure, pgFunctionName(version), *parts)))
-        return;
-    const QString name = pgSeriesFunctionName(version);
-    {
-        // The series with its set-based attempt where there is one; what fails here only leaves it out.
-        Guard attempt(connection);
-        QString bulk;
-        try {
-            bulk = attempt.usable() ? bulkBlock(db, descriptions, procedure, version) : QString();
-        } catch (const SqlError &) {
-            bulk.clear();
-        }
-        if (!bulk.isEmpty() && connection.command(seriesText(procedure, name, *parts, bulk))) {
-            attempt.keep();
-            guard.keep();
-            return;
-        }
-    }
-    const QString series = seriesText(procedure, name, *parts);
-    if (series.isEmpty() || connection.command(series))
+    if (parts && (reproving || connection.command(functionText(procedure, pgFunctionName(version), *parts)))
+        && installSeries(db, connection, descriptions, procedure, *parts, version, reproving))
         guard.keep();
 }
+
+} // namespace
+
+void installPgFunction(Database &db, const Procedure &procedure, qint64 version) { install(db, procedure, version, false); }
 
 void dropPgFunction(Database &db, qint64 version)
 {
@@ -1473,14 +1631,18 @@ QString arrayLiteral(const QVariantList &values)
     return QLatin1Char('{') + elements.join(QLatin1Char(',')) + QLatin1Char('}');
 }
 
-// "SELECT function(CAST(? AS type)…)" prepared on the connection; suffix "[]" takes arrays of the parameters' types.
-std::unique_ptr<QSqlQuery> preparedCall(Database &db, const Procedure &procedure, const QString &function, const QString &suffix)
+// "SELECT function(CAST(? AS type)…)" prepared on the connection; suffix "[]"
+// takes arrays of the parameters' types. A forward-only query leaves its
+// result's end unread on the connection until the next statement through Qt;
+// whole, the connection is free for the server's own commands straight after.
+std::unique_ptr<QSqlQuery> preparedCall(Database &db, const Procedure &procedure, const QString &function, const QString &suffix,
+                                        bool forwardOnly)
 {
     QStringList marks;
     for (int i = 0; i < procedure.parameterCount; ++i)
         marks << QStringLiteral("CAST(? AS %1%2)").arg(procedure.variables[size_t(i)].type.castType(), suffix);
     auto query = std::make_unique<QSqlQuery>(db.connection());
-    query->setForwardOnly(true);
+    query->setForwardOnly(forwardOnly);
     if (!query->prepare(QStringLiteral("SELECT %1(%2)").arg(function, marks.join(QStringLiteral(", ")))))
         throw SqlError(query->lastError().databaseText());
     return query;
@@ -1516,7 +1678,7 @@ std::optional<Rows> PgFunctionCall::run(Database &db, const Procedure &procedure
         }
     }
     if (!m_query)
-        m_query = preparedCall(db, procedure, m_name, QString());
+        m_query = preparedCall(db, procedure, m_name, QString(), true);
     for (int i = 0; i < values.size(); ++i)
         m_query->bindValue(i, values[i]);
     platform::sql::execPrepared(*m_query);
@@ -1552,12 +1714,19 @@ int PgFunctionCall::runSeries(Database &db, const Procedure &procedure, const QL
         }
     }
     if (!m_seriesQuery)
-        m_seriesQuery = preparedCall(db, procedure, m_seriesName, QStringLiteral("[]"));
+        m_seriesQuery = preparedCall(db, procedure, m_seriesName, QStringLiteral("[]"), false); // a stale proof is proved again after it
     for (int i = 0; i < procedure.parameterCount; ++i)
         m_seriesQuery->bindValue(i, arrayLiteral(columns[size_t(i)]));
     platform::sql::execPrepared(*m_seriesQuery);
-    const int done = m_seriesQuery->next() ? m_seriesQuery->value(0).toInt() : 0;
+    int done = m_seriesQuery->next() ? m_seriesQuery->value(0).toInt() : 0;
     m_seriesQuery->finish();
+    if (done < 0) { // the set-based form's proof went stale
+        done = -1 - done;
+        if (!m_proved) {
+            m_proved = true;
+            install(db, procedure, m_version, true);
+        }
+    }
     m_calls += done; // a call handed back is counted when it is run alone
     return done;
 }

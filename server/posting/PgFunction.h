@@ -41,8 +41,11 @@ QString pgFunctionText(platform::sql::Database &db, const Procedure &procedure, 
 // One connection's call of the function, prepared once.
 class PgFunctionCall {
 public:
-    // seriesName: the series companion's name, empty without one.
-    PgFunctionCall(QString name, QString seriesName) : m_name(std::move(name)), m_seriesName(std::move(seriesName)) {}
+    // series: whether the function has its series companion.
+    PgFunctionCall(qint64 version, bool series)
+        : m_version(version), m_name(pgFunctionName(version)), m_seriesName(series ? pgSeriesFunctionName(version) : QString())
+    {
+    }
     // The result (columns of the last empty result query) when the function did
     // the whole call; nullopt when the statement language has to run it.
     std::optional<platform::sql::Rows> run(platform::sql::Database &db, const Procedure &procedure, const QVariantList &arguments,
@@ -50,13 +53,18 @@ public:
     // How many leading calls of the series (arguments by position) the function
     // did, each taking back alone what it wrote when it fails; their results
     // are dropped. 0 when the values do not fit; -1 without the companion or
-    // when the function hands back most calls.
+    // when the function hands back most calls. Where the catalogue changed
+    // since the set-based form was proved (a database restored from a dump
+    // gives every object a new identity), the calls go one by one and the
+    // series is proved anew from the procedure, once per call object.
     int runSeries(platform::sql::Database &db, const Procedure &procedure, const QList<QVariantList> &argumentLists);
 
 private:
+    qint64 m_version;
     QString m_name, m_seriesName;
     std::unique_ptr<QSqlQuery> m_query, m_seriesQuery;
     int m_calls = 0, m_declined = 0;
+    bool m_proved = false;
 };
 
 } // namespace server::posting

@@ -203,9 +203,7 @@ std::shared_ptr<CachedProcedure> currentEntry(Database &db, const QString &name)
                     CachedProcedure{text->toString(), *version, PreparedProcedure(parseProcedure(text->toString())), 0});
                 if (!version->isNull() && pgFunctionExists(db, version->toLongLong())) {
                     const qint64 stamp = version->toLongLong();
-                    const bool series = pgSeriesFunctionExists(db, stamp);
-                    entry->prepared.pgFunction =
-                        std::make_unique<PgFunctionCall>(pgFunctionName(stamp), series ? pgSeriesFunctionName(stamp) : QString());
+                    entry->prepared.pgFunction = std::make_unique<PgFunctionCall>(stamp, pgSeriesFunctionExists(db, stamp));
                 }
             }
         }

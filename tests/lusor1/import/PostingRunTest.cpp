@@ -561,3 +561,41 @@ TEST_F(PostingRunTest, TheSchemaChoiceCreatesTheTransactionOnlyForANamedSchema)
     EXPECT_EQ(lusor1::GLO_ID_SCHEMATU, m_schema);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM TRANSAKCJA WHERE NAZWA = 'Sprzedaż lipiec' AND ID_QJ_ZRDANYCH = ?"), {m_source}).toInt(), 1);
 }
+
+// A helper that the schema's procedure calls, overloaded after the procedure
+// was saved (here by one that counts the staged headers, which only the calls
+// one by one see grow), is what the calls one by one run: the run posts each
+// document as its call alone does, the series going one call at a time.
+TEST_F(PostingRunTest, ARunPostsAsTheCallsOneByOneAfterAHelperTheyCallIsOverloaded)
+{
+    if (!db().isPostgres())
+        GTEST_SKIP() << "the set-based series is PostgreSQL's";
+    db().exec(QStringLiteral("CREATE FUNCTION KB_OKRESTELVOAZDATY(D INTEGER) RETURNS INTEGER LANGUAGE sql STABLE "
+                             "AS 'SELECT CAST(COUNT(*) AS INTEGER) FROM QJ_NAG_DOK'"));
+    const auto documents = bufferedDocuments().mid(0, 2 * PostingRun::commitEvery(db()));
+    const auto periods = [this] {
+        QList<int> list;
+        for (const auto &row : db().select(QStringLiteral("SELECT DATA_OKRESU FROM QJ_NAG_DOK ORDER BY ID_NAG_DOK")).rows)
+            list << row[0].toInt();
+        return list;
+    };
+    QList<int> alone;
+    {
+        platform::sql::Transaction work(db());
+        const PostingRunSetup s = setup(newTransaction());
+        for (const BufferedDocument &d : documents)
+            db().call(s.procedure, {d.id, s.firm, s.source, s.schema, s.transaction, s.today, s.year, s.period, s.workDate, 0});
+        alone = periods();
+    } // rolled back
+    QList<int> counted;
+    for (int i = 0; i < documents.size(); ++i)
+        counted << i;
+    ASSERT_EQ(alone, counted);
+    PostingRun run(db(), setup(newTransaction()));
+    run.addBatch(1, documents);
+    while (run.step()) {
+    }
+    run.finish();
+    EXPECT_EQ(run.postedCount(), documents.size());
+    EXPECT_EQ(periods(), alone);
+}

@@ -3,6 +3,8 @@
 #include "server/posting/PgFunction.h"
 #include "server/posting/ProcedureLanguage.h"
 #include "server/posting/ProcedureStore.h"
+#include "server/Functions.h"
+#include "server/Server.h"
 #include "server/schema/Schema.h"
 
 #include "platform/sql/Database.h"
@@ -51,6 +53,47 @@ QStringList lines(const Rows &rows, bool amounts = true)
     return result;
 }
 
+struct SeriesOutcome {
+    int done = 0;      // the calls done before the first refusal
+    QStringList rows;  // what the query reads after them
+    bool setBased = false;
+};
+
+// ZQ_TEST_R's calls as a series, then one by one (each under a savepoint, up
+// to the first refusal), each in a unit of work rolled back after.
+std::pair<SeriesOutcome, SeriesOutcome> seriesAndAlone(platform::sql::Database &db, const QList<QVariantList> &calls, const QString &query)
+{
+    const QString name = QStringLiteral("ZQ_TEST_R");
+    SeriesOutcome series, alone;
+    {
+        platform::sql::Transaction work(db);
+        series.done = db.callSeries(name, calls);
+        series.rows = lines(db.select(query), false);
+        // The set-based attempt made its table of calls.
+        series.setBased = db.scalar(QStringLiteral("SELECT COUNT(*) FROM ZQ_PROCEDURA WHERE NAZWA = ? "
+                                                   "AND TO_REGCLASS('pg_temp.zq_b_' || CAST(WERSJA AS TEXT)) IS NOT NULL"),
+                                    {name})
+                              .toInt()
+                          == 1;
+    }
+    {
+        platform::sql::Transaction work(db);
+        for (const QVariantList &call : calls) {
+            db.exec(QStringLiteral("SAVEPOINT ZQ_T"));
+            try {
+                db.call(name, call);
+            } catch (const SqlError &) {
+                db.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ZQ_T"));
+                break;
+            }
+            db.exec(QStringLiteral("RELEASE SAVEPOINT ZQ_T"));
+            ++alone.done;
+        }
+        alone.rows = lines(db.select(query), false);
+    }
+    return {series, alone};
+}
+
 } // namespace
 
 class StoredProcedureTest : public DbTest {
@@ -58,12 +101,20 @@ protected:
     void SetUp() override
     {
         DbTest::SetUp();
+        createLines();
+    }
+
+    void createLines()
+    {
         const server::schema::Table table{"ZQ_TEST_POZ",
                                           {server::schema::id("ID"), server::schema::integer("DOK"),
                                            server::schema::varchar("OPIS", 50), server::schema::amount("KWOTA")}};
         for (const QString &sql : table.createSql(db().engine()))
             db().exec(sql);
     }
+
+    // Another session of the test's database, as the program opens it.
+    std::unique_ptr<platform::sql::Database> session() { return server::openDatabase(db().info().toUrl()); }
 
     void create(const QString &text, const QVariant &schema = 3) { db().call(QStringLiteral("ZQ_ProceduraUtworz"), {text, schema}); }
     void save(const QString &text) { db().call(QStringLiteral("ZQ_ProceduraZapisz"), {text, 3}); }
@@ -768,10 +819,6 @@ TEST_F(StoredProcedureTest, ASeriesGivesWhatTheCallsOneByOneGiveWhateverTheyRead
          {QStringLiteral("1"), QStringLiteral("1")}, 2, false,
          {QStringLiteral("ALTER TABLE ZQ_T_PO_SPRAWDZ ADD CHECK (ZQ_T_PO_PONIZEJ_2(DOK))")}},
     };
-    struct Outcome {
-        int done = 0;
-        QStringList rows;
-    };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         for (const QString &sql : c.setup)
@@ -779,37 +826,140 @@ TEST_F(StoredProcedureTest, ASeriesGivesWhatTheCallsOneByOneGiveWhateverTheyRead
         create(QStringLiteral("CREATE PROCEDURE ZQ_TEST_R (@dok INTEGER, @n INTEGER) AS\nDECLARE @ile INTEGER, @id INTEGER;\n") + c.body);
         for (const QString &sql : c.later)
             db().exec(sql);
-        Outcome series, alone;
-        bool setBased = false;
-        {
-            platform::sql::Transaction work(db());
-            series.done = db().callSeries(QStringLiteral("ZQ_TEST_R"), c.calls);
-            series.rows = lines(db().select(c.query), false);
-            setBased = db().scalar(QStringLiteral("SELECT COUNT(*) FROM ZQ_PROCEDURA WHERE NAZWA = 'ZQ_TEST_R' "
-                                                  "AND TO_REGCLASS('pg_temp.zq_b_' || CAST(WERSJA AS TEXT)) IS NOT NULL"))
-                           .toInt()
-                       == 1;
-        } // rolled back
-        {
-            platform::sql::Transaction work(db());
-            for (const QVariantList &call : c.calls) {
-                db().exec(QStringLiteral("SAVEPOINT ZQ_T"));
-                try {
-                    db().call(QStringLiteral("ZQ_TEST_R"), call);
-                } catch (const SqlError &) {
-                    db().exec(QStringLiteral("ROLLBACK TO SAVEPOINT ZQ_T"));
-                    break;
-                }
-                db().exec(QStringLiteral("RELEASE SAVEPOINT ZQ_T"));
-                ++alone.done;
-            }
-            alone.rows = lines(db().select(c.query), false);
-        }
+        const auto [series, alone] = seriesAndAlone(db(), c.calls, c.query);
         EXPECT_EQ(alone.done, c.done);
         EXPECT_EQ(alone.rows, c.rows);
         EXPECT_EQ(series.done, alone.done);
         EXPECT_EQ(series.rows, alone.rows);
-        EXPECT_EQ(setBased, c.setBased);
+        EXPECT_EQ(series.setBased, c.setBased);
         server::posting::ProcedureStore::drop(db(), QStringLiteral("ZQ_TEST_R"));
     }
+}
+
+namespace {
+
+// A change made after a procedure was saved that makes a name of its
+// statements resolve to another object; the calls one by one then count the
+// lines the calls before them wrote.
+struct ResolutionCase {
+    const char *id;
+    QStringList setup; // before the procedure is saved; %1 is the current schema
+    const char *body;  // of ZQ_TEST_R (@dok INTEGER, @n INTEGER)
+    QStringList later; // in a new session after saving; %1 as in setup
+    QStringList rows;  // DOK|OPIS the calls (1, 1), (1, 2), (1, 3) one by one leave after it
+};
+
+void PrintTo(const ResolutionCase &c, std::ostream *out) { *out << c.id; }
+
+const QStringList kCounted{QStringLiteral("1|0"), QStringLiteral("1|1"), QStringLiteral("1|2")};
+
+const ResolutionCase kResolutionCases[] = {
+    {"ACloserOverloadOfACatalogueFunctionInTheCurrentSchema", {},
+     "INSERT INTO ZQ_TEST_POZ (DOK, OPIS, KWOTA) SELECT @dok, CAST(ROUND(@dok) AS TEXT), @n;",
+     {QStringLiteral("CREATE FUNCTION ROUND(D INTEGER) RETURNS BIGINT LANGUAGE sql STABLE AS 'SELECT COUNT(*) FROM %1.ZQ_TEST_POZ WHERE DOK = D'")},
+     kCounted},
+    {"AnOverloadOfTheSystemsOwnFunction", {},
+     "INSERT INTO ZQ_TEST_POZ (DOK, OPIS, KWOTA) SELECT @dok, CAST(KB_OKRESTELVOAZDATY(@n) AS TEXT), @n;",
+     {QStringLiteral("CREATE FUNCTION KB_OKRESTELVOAZDATY(D INTEGER) RETURNS INTEGER LANGUAGE sql STABLE "
+                     "AS 'SELECT CAST(COUNT(*) AS INTEGER) FROM %1.ZQ_TEST_POZ'")},
+     kCounted},
+    {"AnotherSchemasFunctionPutBeforeTheCatalogueOnTheSearchPath",
+     {QStringLiteral("CREATE SCHEMA ZQ_T_ZZ"),
+      QStringLiteral("CREATE FUNCTION ZQ_T_ZZ.SUBSTR(T TEXT, F INTEGER, L INTEGER) RETURNS TEXT LANGUAGE sql STABLE "
+                     "AS 'SELECT CAST(COUNT(*) AS TEXT) FROM %1.ZQ_TEST_POZ'")},
+     "INSERT INTO ZQ_TEST_POZ (DOK, OPIS, KWOTA) SELECT @dok, SUBSTR('abc', 1, @n), @n;",
+     {QStringLiteral("SET search_path = %1, ZQ_T_ZZ, pg_catalog")}, kCounted},
+    {"AnOperatorOfTheCurrentSchema", {},
+     "INSERT INTO ZQ_TEST_POZ (DOK, OPIS, KWOTA) SELECT @dok, CAST(@n + 0.5 AS TEXT), @n;",
+     {QStringLiteral("CREATE FUNCTION ZQ_T_PLUS(A INTEGER, B NUMERIC) RETURNS NUMERIC LANGUAGE sql STABLE "
+                     "AS 'SELECT CAST(A AS NUMERIC) + B + (SELECT COUNT(*) FROM %1.ZQ_TEST_POZ)'"),
+      QStringLiteral("CREATE OPERATOR + (LEFTARG = INTEGER, RIGHTARG = NUMERIC, FUNCTION = ZQ_T_PLUS)")},
+     {QStringLiteral("1|1.5"), QStringLiteral("1|3.5"), QStringLiteral("1|5.5")}},
+    {"ATemporaryViewBeforeTheTableRead",
+     {QStringLiteral("CREATE TABLE ZQ_T_STAWKI (N INTEGER, OPIS VARCHAR(20))"),
+      QStringLiteral("INSERT INTO ZQ_T_STAWKI VALUES (1, 'a'), (2, 'b'), (3, 'c')")},
+     "INSERT INTO ZQ_TEST_POZ (DOK, OPIS, KWOTA) SELECT @dok, S.OPIS, @n FROM ZQ_T_STAWKI S WHERE S.N = @n;",
+     {QStringLiteral("CREATE TEMPORARY VIEW ZQ_T_STAWKI AS SELECT CAST(D AS INTEGER) AS N, "
+                     "CAST((SELECT COUNT(*) FROM %1.ZQ_TEST_POZ) AS VARCHAR(20)) AS OPIS FROM GENERATE_SERIES(1, 3) AS D")},
+     kCounted},
+};
+
+} // namespace
+
+class SeriesNameResolutionTest : public StoredProcedureTest, public ::testing::WithParamInterface<ResolutionCase> {};
+
+// A series' statements find their functions, operators and relations by name
+// when they run, as the calls one by one do: a closer overload, an operator, a
+// search path or a temporary object that makes a name resolve to another
+// object than the proof saw sends the series one call at a time, in every session.
+TEST_P(SeriesNameResolutionTest, GoesOneCallAtATimeWhereANameResolvesAnew)
+{
+    if (!db().isPostgres())
+        GTEST_SKIP() << "the series road is PostgreSQL's";
+    const ResolutionCase &c = GetParam();
+    const QString schema = db().scalar(QStringLiteral("SELECT QUOTE_IDENT(CURRENT_SCHEMA())")).toString();
+    for (const QString &sql : c.setup)
+        db().exec(QString(sql).replace(QLatin1String("%1"), schema));
+    create(QStringLiteral("CREATE PROCEDURE ZQ_TEST_R (@dok INTEGER, @n INTEGER) AS\n") + QString::fromUtf8(c.body));
+    const QList<QVariantList> calls{{1, 1}, {1, 2}, {1, 3}};
+    const QString query = QStringLiteral("SELECT DOK, OPIS FROM ZQ_TEST_POZ ORDER BY ID");
+    {
+        auto before = session();
+        const auto [series, alone] = seriesAndAlone(*before, calls, query);
+        EXPECT_TRUE(series.setBased) << "set-based before the change";
+        EXPECT_EQ(series.rows, alone.rows);
+    }
+    auto after = session();
+    for (const QString &sql : c.later)
+        after->exec(QString(sql).replace(QLatin1String("%1"), schema));
+    const auto [series, alone] = seriesAndAlone(*after, calls, query);
+    EXPECT_EQ(alone.rows, c.rows);
+    EXPECT_EQ(series.done, 3);
+    EXPECT_EQ(series.rows, alone.rows);
+    EXPECT_FALSE(series.setBased);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, SeriesNameResolutionTest, ::testing::ValuesIn(kResolutionCases),
+                         [](const ::testing::TestParamInfo<ResolutionCase> &info) { return std::string(info.param.id); });
+
+// A database restored from a dump gives every object a new identity, so the
+// proof a series keeps no longer holds as it was made: the first series of a
+// session goes one call at a time and proves the procedure again, after which
+// the series go set-based in every session without proving it once more.
+TEST_F(StoredProcedureTest, ARestoredDatabaseProvesItsSeriesAgainByItself)
+{
+    if (!db().isPostgres())
+        GTEST_SKIP() << "the series road is PostgreSQL's";
+    create(QStringLiteral("CREATE PROCEDURE ZQ_TEST_R (@dok INTEGER, @n INTEGER) AS\n"
+                          "INSERT INTO ZQ_TEST_POZ (DOK, OPIS, KWOTA) SELECT @dok, CAST(KB_OKRESTELVOAZDATY(@n + 41274) AS TEXT), @n;"));
+    const QString series = server::posting::pgSeriesFunctionName(
+        db().scalar(QStringLiteral("SELECT WERSJA FROM ZQ_PROCEDURA WHERE NAZWA = 'ZQ_TEST_R'")).toLongLong());
+    const auto madeIn = [&] { return db().scalar(QStringLiteral("SELECT CAST(XMIN AS TEXT) FROM PG_PROC WHERE PRONAME = ?"), {series}).toString(); };
+    const QList<QVariantList> calls{{1, 1}, {1, 2}, {2, 3}};
+    const QString query = QStringLiteral("SELECT DOK, OPIS, KWOTA FROM ZQ_TEST_POZ ORDER BY ID");
+    const auto setBased = [&](platform::sql::Database &on) {
+        const auto [inSeries, alone] = seriesAndAlone(on, calls, query);
+        EXPECT_EQ(inSeries.done, 3);
+        EXPECT_EQ(inSeries.rows, alone.rows);
+        return inSeries.setBased;
+    };
+    // As restored: the table written and the system's function called made anew.
+    db().exec(QStringLiteral("DROP TABLE ZQ_TEST_POZ"));
+    createLines();
+    for (const server::SqlFunction &f : server::sqlFunctions())
+        if (f.name.compare(QLatin1String("KB_OkresTelvoaZDaty"), Qt::CaseInsensitive) == 0)
+            db().exec(f.postgres);
+    const QString restored = madeIn();
+    auto first = session();
+    {
+        platform::sql::Transaction work(*first);
+        EXPECT_EQ(first->callSeries(QStringLiteral("ZQ_TEST_R"), calls), 3);
+        work.commit();
+    }
+    first->exec(QStringLiteral("DELETE FROM ZQ_TEST_POZ"));
+    const QString proved = madeIn();
+    EXPECT_NE(proved, restored);
+    EXPECT_TRUE(setBased(*first));
+    EXPECT_TRUE(setBased(*session()));
+    EXPECT_EQ(madeIn(), proved);
 }
