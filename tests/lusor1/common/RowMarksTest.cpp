@@ -326,6 +326,25 @@ TEST_F(RowMarksTest, ACountConditionCallsOnlyTheFunctionsAConditionNeeds)
         EXPECT_TRUE(other->scalar(QStringLiteral("SELECT pg_try_advisory_lock(4242)")).toBool()) << "the lock is held";
         other->scalar(QStringLiteral("SELECT pg_advisory_unlock(4242)"));
     }
+    // PostgreSQL takes "(x).f" for f(x): what the server parsed is refused, and none of it runs.
+    if (onPostgres()) {
+        const auto largeObjects = [&] { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM pg_largeobject_metadata")).toInt(); };
+        const int objectsBefore = largeObjects();
+        const struct {
+            const char *where;
+            const char *function;
+        } notations[] = {
+            {"LENGTH((CAST('data_directory' AS TEXT)).current_setting) > 0", "current_setting"},
+            {"(CAST('/etc/hostname' AS TEXT)).lo_import > 0", "lo_import"},
+        };
+        for (const auto &c : notations) {
+            SCOPED_TRACE(c.where);
+            dialogs().expectMessage(QStringLiteral("Warunek nie został użyty, bo wywołuje funkcję „%1”, której warunek nie może używać.")
+                                        .arg(QString::fromLatin1(c.function)));
+            EXPECT_EQ(LICZBAREKORDOWBROWSERA(1, QString::fromLatin1(c.where)), 0);
+            EXPECT_EQ(largeObjects(), objectsBefore);
+        }
+    }
     EXPECT_EQ(LICZBAREKORDOWBROWSERA(1, QStringLiteral("A.ID_QJ_ZRDANYCH=5")), 4);
 }
 
