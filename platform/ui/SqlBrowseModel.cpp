@@ -236,6 +236,8 @@ int SqlBrowseModel::estimatedCount() const
             // EXPLAIN takes no bound values: a filter with values keeps the bound.
             if (!m_filterValues.isEmpty())
                 return 0;
+            // Planning works out what it can ahead, the typed condition's functions among it.
+            sql::ReadOnlyScope readOnly(database());
             const QVariant plan =
                 database().scalar(QStringLiteral("EXPLAIN (FORMAT JSON) SELECT 1 FROM ") + m_from + whereText());
             const QJsonArray plans = QJsonDocument::fromJson(plan.toString().toUtf8()).array();
