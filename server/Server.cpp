@@ -4,6 +4,8 @@
 #include "Procedures.h"
 #include "schema/Migrations.h"
 
+#include "platform/sql/TypedSql.h"
+
 #include <QCryptographicHash>
 
 namespace server {
@@ -25,6 +27,8 @@ QString postgresFunctionsDigest()
     QCryptographicHash hash(QCryptographicHash::Sha256);
     for (const SqlFunction &function : sqlFunctions())
         hash.addData(function.postgres.toUtf8());
+    for (const QString &definition : platform::sql::ReadOnlyScope::postgresDefinitions())
+        hash.addData(definition.toUtf8());
     return QString::fromLatin1(hash.result().toHex());
 }
 
@@ -36,6 +40,8 @@ void ensurePostgresFunctions(Database &db)
     if (db.scalar(QStringLiteral("SELECT SKROT FROM ZQ_WERSJA_FUNKCJI")).toString() == digest)
         return;
     createPostgresFunctions(db);
+    for (const QString &definition : platform::sql::ReadOnlyScope::postgresDefinitions())
+        db.exec(definition);
     db.exec(QStringLiteral("DELETE FROM ZQ_WERSJA_FUNKCJI"));
     db.exec(QStringLiteral("INSERT INTO ZQ_WERSJA_FUNKCJI (SKROT) VALUES (?)"), {digest});
 }

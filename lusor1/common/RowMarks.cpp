@@ -129,6 +129,10 @@ int LICZBAREKORDOWBROWSERA(int mode, const QString &where)
         if (!db)
             return 0;
         try {
+            if (const QString fault = platform::sql::parsedConditionFault(*db, sql); !fault.isEmpty()) {
+                platform::ui::warning(fault);
+                return 0;
+            }
             platform::sql::ReadOnlyScope readOnly(*db);
             return db->scalar(sql).toInt();
         } catch (const platform::sql::SqlError &e) {

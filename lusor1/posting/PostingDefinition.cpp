@@ -688,11 +688,13 @@ QList<NamedId> formulaListEntries(const QString &query)
     QString fault = platform::sql::conditionFault(text);
     if (fault.isEmpty() && !text.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive))
         fault = QStringLiteral("zapytanie nie zaczyna się od SELECT.");
-    if (!fault.isEmpty())
-        throw SqlError(QStringLiteral("Zapytanie listy wartości musi być jednym poleceniem SELECT. %1").arg(fault));
     QVariantList values;
     const QString bound = bindMarkers(text, &values);
     Database &database = db();
+    if (fault.isEmpty())
+        fault = platform::sql::parsedConditionFault(database, bound);
+    if (!fault.isEmpty())
+        throw SqlError(QStringLiteral("Zapytanie listy wartości musi być jednym poleceniem SELECT. %1").arg(fault));
     QList<NamedId> result;
     // The query is the meta layer's text: it may read, never write.
     platform::sql::ReadOnlyScope readOnly(database);

@@ -1,8 +1,15 @@
 #include "ConditionCheck.h"
 
+#include "Database.h"
+#include "PgConnection.h"
 #include "SqlLexer.h"
+#include "TypedSql.h"
 
+#include <QCoreApplication>
+#include <QHash>
 #include <QSet>
+
+#include <optional>
 
 namespace platform::sql {
 
@@ -59,6 +66,11 @@ bool isName(const SqlToken &t) { return t.is(SqlToken::Word) || t.is(SqlToken::Q
 
 bool isSymbol(const QString &text, const SqlToken &t, QChar c) { return t.is(SqlToken::Symbol) && text[t.start] == c; }
 
+QString callFault(const QString &function)
+{
+    return QStringLiteral("Warunek nie został użyty, bo wywołuje funkcję „%1”, której warunek nie może używać.").arg(function);
+}
+
 // The first function called or catalog named that a condition may not use: why, or empty.
 QString reachFault(const QString &text, const SqlScan &scan)
 {
@@ -76,7 +88,7 @@ QString reachFault(const QString &text, const SqlScan &scan)
             first -= 2;
         const QString function = text.mid(tokens[first].start, name.end - tokens[first].start);
         if (first != i - 1 || !conditionFunctions().contains(unquoted(text, name).toUpper()))
-            return QStringLiteral("Warunek nie został użyty, bo wywołuje funkcję „%1”, której warunek nie może używać.").arg(function);
+            return callFault(function);
     }
     for (const SqlToken &t : tokens)
         if (isName(t) && isCatalogName(unquoted(text, t)))
@@ -87,6 +99,153 @@ QString reachFault(const QString &text, const SqlScan &scan)
 QString refused(const QString &reason)
 {
     return QStringLiteral("Warunek nie został użyty, bo nie jest pojedynczym wyrażeniem: %1").arg(reason);
+}
+
+// The functions and operators of a query as PostgreSQL stores it parsed (the
+// text of a pg_node_tree: "{NODE :field value …}", lists in brackets, a
+// datum as its length and "[ bytes ]", backslash escapes in names). It is
+// read field by field, so no name or value in it is taken for a field.
+class ParsedQuery {
+public:
+    struct Call {
+        qint64 function = 0;
+        int form = 0; // how the parser wrote it (funcformat): 0 a call, 1 and 2 a cast, 3 a key-word form
+    };
+
+    bool read(const QString &text)
+    {
+        m_text = text;
+        m_at = 0;
+        return readValue({}, {}) && !next() && m_at >= m_text.size();
+    }
+
+    QList<Call> calls;
+    QList<qint64> operators;
+
+private:
+    struct Token {
+        QString text;
+        QChar bracket; // "{", "}", "(" or ")" when the token is one, unescaped
+    };
+
+    std::optional<Token> next()
+    {
+        while (m_at < m_text.size() && m_text[m_at].isSpace())
+            ++m_at;
+        if (m_at >= m_text.size())
+            return std::nullopt;
+        const QChar c = m_text[m_at];
+        if (c == QLatin1Char('{') || c == QLatin1Char('}') || c == QLatin1Char('(') || c == QLatin1Char(')')) {
+            ++m_at;
+            return Token{QString(c), c};
+        }
+        Token token;
+        while (m_at < m_text.size()) {
+            QChar d = m_text[m_at];
+            if (d.isSpace() || d == QLatin1Char('{') || d == QLatin1Char('}') || d == QLatin1Char('(') || d == QLatin1Char(')'))
+                break;
+            if (d == QLatin1Char('\\') && m_at + 1 < m_text.size())
+                d = m_text[++m_at];
+            token.text += d;
+            ++m_at;
+        }
+        return token;
+    }
+
+    std::optional<Token> peek()
+    {
+        const qsizetype at = m_at;
+        auto token = next();
+        m_at = at;
+        return token;
+    }
+
+    void note(const QString &node, const QString &field, const QString &value, Call &call)
+    {
+        bool number = false;
+        const qint64 id = value.toLongLong(&number);
+        if (!number || id <= 0)
+            return;
+        static const QSet<QString> operatorFields{QStringLiteral(":opno"), QStringLiteral(":opnos"), QStringLiteral(":eqop"),
+                                                  QStringLiteral(":sortop"), QStringLiteral(":cycle_mark_neop")};
+        if (operatorFields.contains(field))
+            operators << id;
+        else if ((node == QLatin1String("FUNCEXPR") && field == QLatin1String(":funcid"))
+                 || (node == QLatin1String("AGGREF") && field == QLatin1String(":aggfnoid"))
+                 || (node == QLatin1String("WINDOWFUNC") && field == QLatin1String(":winfnoid")))
+            call.function = id;
+        else if (node == QLatin1String("FUNCEXPR") && field == QLatin1String(":funcformat"))
+            call.form = int(id);
+    }
+
+    // One value of a field: a node, a list, or a scalar (a datum with its bytes).
+    bool readValue(const QString &node, const QString &field)
+    {
+        Call unused;
+        return readValue(node, field, unused);
+    }
+
+    bool readValue(const QString &node, const QString &field, Call &call)
+    {
+        const auto token = next();
+        if (!token)
+            return false;
+        if (token->bracket == QLatin1Char('{'))
+            return readNode();
+        if (token->bracket == QLatin1Char('(')) {
+            for (;;) {
+                const auto ahead = peek();
+                if (!ahead)
+                    return false;
+                if (ahead->bracket == QLatin1Char(')')) {
+                    next();
+                    return true;
+                }
+                if (!readValue(node, field, call))
+                    return false;
+            }
+        }
+        if (!token->bracket.isNull())
+            return false;
+        note(node, field, token->text, call);
+        if (const auto ahead = peek(); ahead && ahead->bracket.isNull() && ahead->text == QLatin1String("[")) {
+            for (auto byte = next(); byte && byte->text != QLatin1String("]"); byte = next())
+                if (!byte->bracket.isNull())
+                    return false;
+        }
+        return true;
+    }
+
+    bool readNode()
+    {
+        const auto name = next();
+        if (!name || !name->bracket.isNull())
+            return false;
+        Call call;
+        for (;;) {
+            const auto field = next();
+            if (!field)
+                return false;
+            if (field->bracket == QLatin1Char('}'))
+                break;
+            if (!field->bracket.isNull() || !field->text.startsWith(QLatin1Char(':')) || !readValue(name->text, field->text, call))
+                return false;
+        }
+        if (call.function > 0)
+            calls << call;
+        return true;
+    }
+
+    QString m_text;
+    qsizetype m_at = 0;
+};
+
+QString oidArray(const QList<qint64> &oids)
+{
+    QStringList texts;
+    for (qint64 oid : oids)
+        texts << QString::number(oid);
+    return QLatin1Char('{') + texts.join(QLatin1Char(',')) + QLatin1Char('}');
 }
 
 } // namespace
@@ -182,6 +341,75 @@ QString conditionFault(const QString &condition)
     if (depth > 0)
         return refused(QStringLiteral("nawias otwierający nie został zamknięty."));
     return reachFault(text, scan);
+}
+
+QString parsedConditionFault(Database &db, const QString &statement)
+{
+    if (!db.isPostgres())
+        return {};
+    const SqlScan scan = scanSql(statement);
+    if (!scan.ok())
+        return refused(scan.fault);
+    // A view takes no parameters: each "?" is read as an untyped NULL, as an untyped parameter would be.
+    QString text;
+    qsizetype copied = 0;
+    for (const SqlToken &t : scan.tokens) {
+        if (t.is(SqlToken::Parameter)) {
+            text += statement.mid(copied, t.start - copied) + QStringLiteral("NULL");
+            copied = t.end;
+        }
+    }
+    text += statement.mid(copied);
+
+    ParsedQuery query;
+    Rows found;
+    {
+        Transaction scope(db);
+        PgConnection(db).execOne(QStringLiteral("CREATE TEMPORARY VIEW ZQ_SPRAWDZANY_WARUNEK AS SELECT 1 AS ZQ_JEDEN FROM (\n")
+                                 + text + QStringLiteral("\n) ZQ_WARUNEK"));
+        const QString tree = db.scalar(QStringLiteral("SELECT CAST(EV_ACTION AS TEXT) FROM PG_REWRITE "
+                                                      "WHERE EV_CLASS = CAST('pg_temp.zq_sprawdzany_warunek' AS REGCLASS)"))
+                                 .toString();
+        if (!query.read(tree))
+            return QCoreApplication::translate("sql", "Warunek nie został użyty, bo nie udało się odczytać, co serwer z niego zrozumiał.");
+        found = db.select(QStringLiteral("SELECT 'f', CAST(P.OID AS BIGINT), P.PRONAME, N.NSPNAME = 'pg_catalog' FROM PG_PROC P "
+                                         "JOIN PG_NAMESPACE N ON N.OID = P.PRONAMESPACE WHERE P.OID = ANY(CAST(? AS OID[])) "
+                                         "UNION ALL SELECT 'o', CAST(O.OID AS BIGINT), P.PRONAME, N.NSPNAME = 'pg_catalog' FROM PG_OPERATOR O "
+                                         "JOIN PG_NAMESPACE N ON N.OID = O.OPRNAMESPACE JOIN PG_PROC P ON P.OID = O.OPRCODE "
+                                         "WHERE O.OID = ANY(CAST(? AS OID[]))"),
+                          {oidArray([&] {
+                               QList<qint64> functions;
+                               for (const ParsedQuery::Call &call : query.calls)
+                                   functions << call.function;
+                               return functions;
+                           }()),
+                           oidArray(query.operators)});
+        scope.rollback();
+    }
+    struct Known {
+        QString name;
+        bool builtIn = false;
+    };
+    QHash<qint64, Known> functions, operators;
+    for (const QVariantList &row : found.rows)
+        (row.value(0).toString() == QLatin1String("f") ? functions : operators)
+            .insert(row.value(1).toLongLong(), Known{row.value(2).toString(), row.value(3).toBool()});
+    // What the parser itself writes as a call for LIKE … ESCAPE and SIMILAR TO.
+    static const QSet<QString> grammarCalls{QStringLiteral("LIKE_ESCAPE"), QStringLiteral("SIMILAR_TO_ESCAPE"),
+                                            QStringLiteral("SIMILAR_ESCAPE")};
+    for (const ParsedQuery::Call &call : query.calls) {
+        const Known function = functions.value(call.function);
+        const QString name = function.name.toUpper();
+        // Casts and key-word forms (EXTRACT, TRIM, AT TIME ZONE …) of the server's own catalog call what the parser chose.
+        if (conditionFunctions().contains(name) || (function.builtIn && (call.form != 0 || grammarCalls.contains(name))))
+            continue;
+        return callFault(function.name.isEmpty() ? QString::number(call.function) : function.name);
+    }
+    // The catalog's operators are the server's own; any other may stand for any function.
+    for (qint64 op : query.operators)
+        if (const Known known = operators.value(op); !known.builtIn)
+            return callFault(known.name.isEmpty() ? QString::number(op) : known.name);
+    return {};
 }
 
 } // namespace platform::sql

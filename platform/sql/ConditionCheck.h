@@ -5,6 +5,8 @@
 
 namespace platform::sql {
 
+class Database;
+
 // A condition that a person typed or a filter window built (a WHERE text) is
 // pasted into a statement as SQL, so before that it must be one expression:
 // no ";" outside quotes that would start a second statement, no word that
@@ -18,6 +20,18 @@ namespace platform::sql {
 // Returns why the condition cannot be used, as a Polish sentence for the
 // user; empty when it can. Nothing is sent to the database either way.
 QString conditionFault(const QString &condition);
+
+// What the server makes of statement, a statement around text that
+// conditionFault() let through: on PostgreSQL a function can be called
+// without its name before a bracket ("(x).f" calls f(x); an operator or a cast
+// may stand for a function), so the statement is parsed into a temporary view
+// in a scope that is rolled back (parsing runs nothing) and every function and
+// operator of the parsed query is looked up; "?" places are read as NULL.
+// Returns why the condition cannot be used, as for conditionFault(); throws
+// SqlError when the server does not take the statement, as running it would.
+// Nothing on SQLite, where every call is written "name(", which the text
+// check sees.
+QString parsedConditionFault(Database &db, const QString &statement);
 
 // The functions a typed condition may call, upper-case, on both engines: the
 // ordinary text, number, date and null functions of SQL, the aggregates of a

@@ -830,27 +830,74 @@ ReadOnlyScope::ReadOnlyScope(Database &db) : m_db(db)
 {
     if (db.isSqlite()) {
         m_wasQueryOnly = db.scalar(QStringLiteral("PRAGMA query_only")).toInt() != 0;
-        if (!m_wasQueryOnly)
-            db.exec(QStringLiteral("PRAGMA query_only = ON"));
+        if (m_wasQueryOnly)
+            return; // an outer scope holds the limits
+        db.exec(QStringLiteral("PRAGMA query_only = ON"));
+        auto *handle = static_cast<sqlite3 *>(db.sqliteHandle());
+        m_timeLimit = g_readTimeLimit.load();
+        m_started.start();
+        sqlite3_progress_handler(handle, 10000, &ReadOnlyScope::overTime, this);
+        m_usualLength = sqlite3_limit(handle, SQLITE_LIMIT_LENGTH, kLengthLimit);
         return;
     }
     // A savepoint inside an open unit of work may be made read-only as well:
     // only the way back to writing is closed inside one.
     m_transaction.emplace(db);
-    db.exec(QStringLiteral("SET LOCAL transaction_read_only = on"));
-    db.exec(QStringLiteral("SET LOCAL statement_timeout = %1").arg(g_readTimeLimit.load()));
+    db.exec(QStringLiteral("SELECT set_config('transaction_read_only', 'on', true), set_config('statement_timeout', '%1', true), "
+                           "set_config('search_path', concat_ws(', ', 'zq_warunek, pg_catalog', "
+                           "nullif(current_setting('search_path'), '')), true)")
+                .arg(g_readTimeLimit.load()));
+}
+
+QStringList ReadOnlyScope::postgresDefinitions()
+{
+    const QString limit = QString::number(kLengthLimit);
+    return {
+        QStringLiteral("CREATE SCHEMA IF NOT EXISTS ZQ_WARUNEK"),
+        QStringLiteral("GRANT USAGE ON SCHEMA ZQ_WARUNEK TO PUBLIC"),
+        // Volatile, so that the planner never calls it ahead on a branch the read does not take.
+        QStringLiteral("CREATE OR REPLACE FUNCTION ZQ_WARUNEK.ZA_DLUGI_TEKST(GRANICA BIGINT) RETURNS TEXT LANGUAGE plpgsql AS $$\n"
+                       "BEGIN\n"
+                       "    RAISE EXCEPTION 'tekst dłuższy niż % bajtów', GRANICA USING ERRCODE = '54000';\n"
+                       "END $$"),
+        // Reckons what it would build before it builds it: first as if the whole text were matches, and
+        // only when that is too long by counting them. A body of one expression, so that the planner
+        // writes it in place.
+        QStringLiteral("CREATE OR REPLACE FUNCTION ZQ_WARUNEK.REPLACE(TEKST TEXT, CO TEXT, NA TEXT) RETURNS TEXT LANGUAGE sql AS $$\n"
+                       "SELECT CASE WHEN TEKST IS NULL OR CO IS NULL OR NA IS NULL THEN NULL\n"
+                       "    WHEN pg_catalog.octet_length(NA) <= pg_catalog.octet_length(CO)\n"
+                       "        OR CAST(pg_catalog.octet_length(TEKST) AS BIGINT) + pg_catalog.octet_length(TEKST) / pg_catalog.octet_length(CO)\n"
+                       "            * CAST(pg_catalog.octet_length(NA) - pg_catalog.octet_length(CO) AS BIGINT) <= %1\n"
+                       "        OR CAST(pg_catalog.octet_length(TEKST) AS BIGINT) + (pg_catalog.octet_length(TEKST)\n"
+                       "            - pg_catalog.octet_length(pg_catalog.replace(TEKST, CO, ''))) / pg_catalog.octet_length(CO)\n"
+                       "            * CAST(pg_catalog.octet_length(NA) - pg_catalog.octet_length(CO) AS BIGINT) <= %1\n"
+                       "    THEN pg_catalog.replace(TEKST, CO, NA) ELSE ZQ_WARUNEK.ZA_DLUGI_TEKST(%1) END\n"
+                       "$$")
+            .arg(limit),
+    };
 }
 
 ReadOnlyScope::~ReadOnlyScope()
 {
     try {
-        if (m_transaction)
+        if (m_transaction) {
             m_transaction->rollback();
-        else if (!m_wasQueryOnly)
+        } else if (!m_wasQueryOnly) {
+            auto *handle = static_cast<sqlite3 *>(m_db.sqliteHandle());
+            sqlite3_progress_handler(handle, 0, nullptr, nullptr);
+            sqlite3_limit(handle, SQLITE_LIMIT_LENGTH, m_usualLength);
             m_db.exec(QStringLiteral("PRAGMA query_only = OFF"));
+        }
     } catch (const SqlError &) {
         // The connection reports the failure on its next statement.
     }
+}
+
+// SQLite asks every ten thousand steps of a statement: a non-zero answer interrupts it.
+int ReadOnlyScope::overTime(void *scope)
+{
+    const auto *self = static_cast<const ReadOnlyScope *>(scope);
+    return self->m_started.hasExpired(self->m_timeLimit) ? 1 : 0;
 }
 
 int ReadOnlyScope::timeLimit() { return g_readTimeLimit.load(); }
@@ -859,14 +906,18 @@ void ReadOnlyScope::setTimeLimit(int milliseconds) { g_readTimeLimit = qMax(1, m
 
 QString ReadOnlyScope::faultText(const SqlError &error)
 {
-    // 25006 read_only_sql_transaction and 57014 query_canceled (PostgreSQL), 8 SQLITE_READONLY.
+    // 25006 read_only_sql_transaction, 57014 query_canceled and 54000
+    // program_limit_exceeded (PostgreSQL); 8 SQLITE_READONLY, 9 SQLITE_INTERRUPT, 18 SQLITE_TOOBIG.
     const auto *engine = dynamic_cast<const EngineError *>(&error);
     const QString state = engine ? engine->state() : QString();
     if (state == QLatin1String("25006") || state == QLatin1String("8"))
         return QCoreApplication::translate("sql", "Warunek próbuje zmieniać dane w bazie, a wolno mu je tylko odczytywać.");
-    if (state == QLatin1String("57014"))
+    if (state == QLatin1String("57014") || state == QLatin1String("9"))
         return QCoreApplication::translate("sql", "Odczyt trwał dłużej niż %1 s i został przerwany.")
             .arg(QLocale(QLocale::Polish).toString(g_readTimeLimit.load() / 1000.0, 'g', 3));
+    if (state == QLatin1String("54000") || state == QLatin1String("18"))
+        return QCoreApplication::translate("sql", "Odczyt budował tekst dłuższy niż %1 MB i został przerwany.")
+            .arg(kLengthLimit / (1000 * 1000));
     return QCoreApplication::translate("sql", "Baza danych odrzuciła warunek: %1").arg(error.text());
 }
 

@@ -1,6 +1,9 @@
 #include "PgConnection.h"
 
 #include "Database.h"
+#include "TypedSql.h"
+
+#include <QCoreApplication>
 
 #include <QSqlDriver>
 
@@ -67,6 +70,22 @@ bool PgConnection::command(const QString &sql)
     const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK;
     PQclear(result);
     return ok;
+}
+
+void PgConnection::execOne(const QString &sql)
+{
+    if (!m_connection)
+        throw SqlError(QCoreApplication::translate("sql", "Brak połączenia z serwerem bazy danych."));
+    PGresult *result = PQexecParams(pg(m_connection), sql.toUtf8().constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+    const auto status = PQresultStatus(result);
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
+        PQclear(result);
+        return;
+    }
+    const QString message = QString::fromUtf8(result ? PQresultErrorMessage(result) : PQerrorMessage(pg(m_connection))).trimmed();
+    const QString state = result ? QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE)) : QString();
+    PQclear(result);
+    throw EngineError(message.isEmpty() ? QCoreApplication::translate("sql", "Nieznany błąd bazy danych.") : message, state);
 }
 
 } // namespace platform::sql

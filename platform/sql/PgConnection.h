@@ -34,6 +34,9 @@ public:
     std::optional<QList<PgColumn>> describe(const QString &sql);
     // False when the command failed.
     bool command(const QString &sql);
+    // Runs one statement through the extended protocol, which refuses a text
+    // of several (a simple query runs them all). Throws EngineError.
+    void execOne(const QString &sql);
 
 private:
     void *m_connection = nullptr;

@@ -2,6 +2,8 @@
 
 #include "Database.h"
 
+#include <QElapsedTimer>
+
 #include <optional>
 
 // SQL text that a person typed or a filter window built, which reaches the
@@ -34,26 +36,45 @@ void prepareOnly(Database &db, const QString &sql);
 // effects fails (nextval) or leaves nothing (large objects, set_config), a slow
 // one stops at the limit, and the open unit of work keeps what it wrote and
 // sees its own rows. On SQLite the connection is query-only meanwhile; the
-// functions we register there write nothing.
+// functions we register there write nothing. A text longer than
+// kLengthLimit bytes stops the read as well; on SQLite the time and length
+// limits hold only while the scope lasts, so the program's own statements
+// outside it never meet them.
 class ReadOnlyScope {
 public:
+    static constexpr int kLengthLimit = 10 * 1000 * 1000;
+
     explicit ReadOnlyScope(Database &db);
     ~ReadOnlyScope();
     ReadOnlyScope(const ReadOnlyScope &) = delete;
     ReadOnlyScope &operator=(const ReadOnlyScope &) = delete;
 
-    // The time limit of one statement in milliseconds (PostgreSQL).
+    // The time limit of one statement in milliseconds (on SQLite of the whole scope).
     static int timeLimit();
     static void setTimeLimit(int milliseconds);
 
     // Why a read in the scope failed, as a Polish sentence: it tried to write,
-    // it ran out of time, or the driver's text.
+    // it ran out of time, it built too long a text, or the driver's text.
     static QString faultText(const SqlError &error);
 
+    // PostgreSQL: what the scope reads with, made by the server stand-in. The
+    // scope puts schema ZQ_WARUNEK before the catalog in its search path, so
+    // that its REPLACE stands in for the catalog's and stops a read before it
+    // builds a text longer than kLengthLimit: REPLACE is the listed function
+    // that multiplies a text's length, nested a few times it would build one
+    // of hundreds of megabytes.
+    static QStringList postgresDefinitions();
+
 private:
+    static int overTime(void *scope);
+
     Database &m_db;
     std::optional<Transaction> m_transaction;
     bool m_wasQueryOnly = false;
+    // SQLite: the scope that set the limits, and what it found there.
+    QElapsedTimer m_started;
+    qint64 m_timeLimit = 0;
+    int m_usualLength = -1;
 };
 
 } // namespace platform::sql

@@ -154,8 +154,17 @@ bool SqlBrowseModel::setFilter(const QString &filter, const QVariantList &values
 void SqlBrowseModel::checkWhere()
 {
     m_whereFault = sql::conditionFault(m_condition);
-    if (m_whereFault.isEmpty())
-        m_whereFault = sql::conditionFault(m_filter);
+    if (!m_whereFault.isEmpty())
+        return;
+    m_whereFault = sql::conditionFault(m_filter);
+    if (!m_whereFault.isEmpty() || !m_db || m_from.isEmpty() || (m_condition.isEmpty() && m_filter.isEmpty()))
+        return;
+    try {
+        m_whereFault = sql::parsedConditionFault(*m_db, QStringLiteral("SELECT 1 FROM ") + m_from + whereText());
+    } catch (const SqlError &e) {
+        // The server does not take the condition: the list shows why, as it would from the read.
+        m_whereFault = e.text();
+    }
 }
 
 void SqlBrowseModel::setAlternateRows(bool on)
@@ -227,6 +236,8 @@ int SqlBrowseModel::estimatedCount() const
             // EXPLAIN takes no bound values: a filter with values keeps the bound.
             if (!m_filterValues.isEmpty())
                 return 0;
+            // Planning works out what it can ahead, the typed condition's functions among it.
+            sql::ReadOnlyScope readOnly(database());
             const QVariant plan =
                 database().scalar(QStringLiteral("EXPLAIN (FORMAT JSON) SELECT 1 FROM ") + m_from + whereText());
             const QJsonArray plans = QJsonDocument::fromJson(plan.toString().toUtf8()).array();

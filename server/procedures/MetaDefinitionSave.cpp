@@ -162,6 +162,8 @@ Rows buildValueList(ProcedureCall &call)
         bound << (it.next().captured(1).compare(QStringLiteral("id_firmy"), Qt::CaseInsensitive) == 0 ? call.integer(3) : call.integer(4));
     sql.replace(parameter, QStringLiteral("?"));
 
+    if (const QString fault = platform::sql::parsedConditionFault(db, sql); !fault.isEmpty())
+        throw SqlError(fault);
     db.exec(QStringLiteral("DELETE FROM KOMUNIKAT WHERE ID_UZYTKOWNIKA = ? AND KONTEKST = ?"), {user, context});
     Rows rows;
     {

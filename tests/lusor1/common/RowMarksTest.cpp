@@ -326,7 +326,87 @@ TEST_F(RowMarksTest, ACountConditionCallsOnlyTheFunctionsAConditionNeeds)
         EXPECT_TRUE(other->scalar(QStringLiteral("SELECT pg_try_advisory_lock(4242)")).toBool()) << "the lock is held";
         other->scalar(QStringLiteral("SELECT pg_advisory_unlock(4242)"));
     }
+    // PostgreSQL takes "(x).f" for f(x): what the server parsed is refused, and none of it runs.
+    if (onPostgres()) {
+        const auto largeObjects = [&] { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM pg_largeobject_metadata")).toInt(); };
+        const int objectsBefore = largeObjects();
+        const struct {
+            const char *where;
+            const char *function;
+        } notations[] = {
+            {"LENGTH((CAST('data_directory' AS TEXT)).current_setting) > 0", "current_setting"},
+            {"(CAST('/etc/hostname' AS TEXT)).lo_import > 0", "lo_import"},
+        };
+        for (const auto &c : notations) {
+            SCOPED_TRACE(c.where);
+            dialogs().expectMessage(QStringLiteral("Warunek nie został użyty, bo wywołuje funkcję „%1”, której warunek nie może używać.")
+                                        .arg(QString::fromLatin1(c.function)));
+            EXPECT_EQ(LICZBAREKORDOWBROWSERA(1, QString::fromLatin1(c.where)), 0);
+            EXPECT_EQ(largeObjects(), objectsBefore);
+        }
+    }
     EXPECT_EQ(LICZBAREKORDOWBROWSERA(1, QStringLiteral("A.ID_QJ_ZRDANYCH=5")), 4);
+}
+
+// A count condition meets the same limits on both engines: a read that runs
+// past the time limit, or builds a text longer than the length bound, stops
+// with the same Polish warning, also inside an open unit of work; the
+// program's own statements outside the read meet neither limit.
+TEST_F(RowMarksTest, ACountConditionStopsAtTheTimeAndLengthLimits)
+{
+    const int limitBefore = platform::sql::ReadOnlyScope::timeLimit();
+    // Nested REPLACE calls multiply a text's length a hundredfold each: four would build 500 million characters.
+    const auto nested = [](int depth) {
+        QString text = QStringLiteral("'aaaaa'");
+        for (int i = 0; i < depth; ++i)
+            text = QStringLiteral("REPLACE(%1, 'a', '%2')").arg(text, QString(100, QLatin1Char('a')));
+        return text;
+    };
+    const struct {
+        QString where;
+        int timeLimit;   // milliseconds
+        QString warning; // empty: counted
+    } cases[] = {
+        {QStringLiteral("EXISTS (WITH RECURSIVE R AS (SELECT 1 AS N UNION ALL SELECT N + 1 FROM R) SELECT 1 FROM R WHERE N < 0)"), 300,
+         QStringLiteral("Odczyt trwał dłużej niż 0,3 s i został przerwany.")},
+        {QStringLiteral("LENGTH(%1) > 0").arg(nested(4)), 10000, QStringLiteral("Odczyt budował tekst dłuższy niż 10 MB i został przerwany.")},
+        {QStringLiteral("LENGTH(REPLACE(A.NUMER_DOKUMENTU, 'A', 'AAAAA')) > 0 AND LENGTH(%1) = 5000000").arg(nested(3)), 10000, QString()},
+    };
+    for (int inUnit = 0; inUnit < 2; ++inUnit) {
+        std::optional<platform::sql::Transaction> unit;
+        if (inUnit) {
+            unit.emplace(db());
+            document(db().scalar(QStringLiteral("SELECT ID_TRANSAKCJI FROM IMP_NAG_DOK WHERE ID_DOKUMENTU = ?"), {ids[0]}).toLongLong(), 5,
+                     "FV", "W JEDNOSTCE");
+        }
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.where.left(80).toStdString() + (inUnit ? " (in a unit of work)" : ""));
+            platform::sql::ReadOnlyScope::setTimeLimit(c.timeLimit);
+            QElapsedTimer clock;
+            clock.start();
+            if (!c.warning.isEmpty()) {
+                dialogs().expectMessage(QStringLiteral("Nie policzono dokumentów. ") + c.warning);
+                EXPECT_EQ(LICZBAREKORDOWBROWSERA(1, c.where), 0);
+                EXPECT_EQ(dialogs().shown().last().message.kind, platform::ui::MessageKind::Warning);
+            } else {
+                EXPECT_EQ(LICZBAREKORDOWBROWSERA(1, c.where), 5 + inUnit);
+            }
+            EXPECT_LT(clock.elapsed(), 2500);
+            EXPECT_EQ(LICZBAREKORDOWBROWSERA(1, QStringLiteral("A.ID_QJ_ZRDANYCH=5")), 4 + inUnit);
+            db().exec(QStringLiteral("UPDATE IMP_NAG_DOK SET NUMER_DOKUMENTU = NUMER_DOKUMENTU WHERE ID_DOKUMENTU = ?"), {ids[0]});
+        }
+        // Outside the read the program's statements take as long and build as much as they need.
+        platform::sql::ReadOnlyScope::setTimeLimit(1);
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM (WITH RECURSIVE R AS (SELECT 1 AS N UNION ALL SELECT N + 1 FROM R "
+                                             "WHERE N < 300000) SELECT N FROM R) ZQ_R"))
+                      .toInt(),
+                  300000);
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT LENGTH(REPLACE(%1, 'a', '%2'))").arg(nested(2), QString(300, QLatin1Char('a')))).toInt(),
+                  15000000);
+        if (unit)
+            unit->commit();
+    }
+    platform::sql::ReadOnlyScope::setTimeLimit(limitBefore);
 }
 
 TEST_F(RowMarksTest, TheCounterShowsItsTooltipAndBoxIcon)

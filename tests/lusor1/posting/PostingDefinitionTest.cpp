@@ -476,7 +476,8 @@ TEST_F(PostingDefinitionTest, ActionsMoveAndFormulaLists)
     EXPECT_EQ(names[0].name, QStringLiteral("700"));
     for (const QString &bad : {QStringLiteral("DELETE FROM KOMUNIKAT"), QStringLiteral("SELECT 1; DELETE FROM KOMUNIKAT"),
                                QStringLiteral("UPDATE WARTOSCI_KONT SET NAZWA_KONTA = 'x'"),
-                               QStringLiteral("SELECT pg_read_file('postgresql.conf'), 'x'")})
+                               QStringLiteral("SELECT pg_read_file('postgresql.conf'), 'x'"),
+                               QStringLiteral("SELECT (CAST('data_directory' AS TEXT)).current_setting, 'x'")})
         EXPECT_THROW(lusor1::formulaListEntries(bad), platform::sql::SqlError) << bad.toStdString();
     EXPECT_EQ(count(QStringLiteral("WARTOSCI_KONT"), QStringLiteral("NAZWA_KONTA = 'x'")), 0);
     editor.cancel();

@@ -1,9 +1,14 @@
 #include "platform/sql/ConditionCheck.h"
+#include "platform/sql/TypedSql.h"
 #include "server/Functions.h"
+#include "support/Fixtures.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using platform::sql::conditionFault;
+using platform::sql::parsedConditionFault;
 
 TEST(ConditionCheckTest, OneExpressionPassesWhateverItsValuesHold)
 {
@@ -130,4 +135,87 @@ TEST(ConditionCheckTest, TheProgramsOwnFunctionsAreOnTheList)
         ++found;
     }
     EXPECT_GT(found, 5);
+}
+
+class ParsedConditionTest : public testsupport::DbTest {
+protected:
+    QString parsedFault(const QString &condition)
+    {
+        EXPECT_EQ(conditionFault(condition), QString()) << "the text check lets it through: " << condition.toStdString();
+        return parsedConditionFault(db(), QStringLiteral("SELECT COUNT(*) FROM IMP_NAG_DOK A WHERE ") + condition);
+    }
+};
+
+// PostgreSQL calls a function written "(x).f", "x.f" on a row, behind an
+// operator or a cast as well as "f(x)": what the server parsed decides, and
+// parsing runs none of them. On SQLite every call is written "f(", which the
+// text check sees, and nothing more is asked.
+TEST_F(ParsedConditionTest, OnlyTheListedFunctionsAreCalledInEveryNotation)
+{
+    if (!onPostgres()) {
+        EXPECT_EQ(parsedFault(QStringLiteral("LENGTH((CAST('data_directory' AS TEXT)).current_setting) > 0")), QString());
+        return;
+    }
+    const char *accepted[] = {
+        "UPPER(A.NUMER_DOKUMENTU) LIKE 'FA%' AND A.NUMER_DOKUMENTU LIKE 'a!%' ESCAPE '!' AND A.NUMER_DOKUMENTU ILIKE 'f%'",
+        "A.NUMER_DOKUMENTU SIMILAR TO 'FA%' AND A.NUMER_DOKUMENTU ~ '^F' AND A.NUMER_DOKUMENTU || 'x' <> 'x'",
+        "CAST(A.DATA_WYSTAWIENIA AS NUMERIC(15,2)) > 0 AND CAST(A.ID_DOKUMENTU AS VARCHAR(10)) = '1' AND "
+        "CAST(A.NUMER_DOKUMENTU AS CHAR(5)) = 'FA.1' AND CAST(CAST(A.DATA_WYSTAWIENIA AS NUMERIC(15,2)) AS INTEGER) = 41300",
+        "EXTRACT(YEAR FROM CURRENT_DATE) > 2000 AND SUBSTRING(A.NUMER_DOKUMENTU FROM 1 FOR 2) = 'FA' AND "
+        "POSITION('/' IN A.NUMER_DOKUMENTU) > 0 AND TRIM(BOTH ' ' FROM A.NUMER_DOKUMENTU) <> '' AND "
+        "OVERLAY(A.NUMER_DOKUMENTU PLACING 'X' FROM 1 FOR 1) <> ''",
+        "CURRENT_TIMESTAMP AT TIME ZONE 'UTC' IS NOT NULL",
+        "A.ID_DOKUMENTU IN (SELECT MAX(B.ID_DOKUMENTU) FROM IMP_NAG_DOK B GROUP BY B.ID_TRANSAKCJI HAVING COUNT(*) > 1 ORDER BY 1) "
+        "AND A.ID_QJ_ZRDANYCH IN (5, 6) AND A.TYP_DOKUMENTU IS DISTINCT FROM 'PZ' AND ROW(A.ID_QJ_ZRDANYCH, 1) < ROW(9, 9)",
+        "EXISTS (SELECT 1 FROM IMP_TRANSAKCJA T WHERE T.ID_TRANSAKCJI = A.ID_TRANSAKCJI) AND A.ID_QJ_ZRDANYCH = ANY (SELECT 5) "
+        "AND NULLIF(A.ID_QJ_ZRDANYCH, 6) IS NOT NULL AND GREATEST(A.ID_QJ_ZRDANYCH, 1) > COALESCE(A.ID_QJ_ZRDANYCH, 0) - 1",
+        "ZQ_KWOTA(A.DATA_WYSTAWIENIA) > 0 AND KB_OkresTelvoaZDaty(A.DATA_WYSTAWIENIA) >= 0 AND LENGTH(REPLACE(A.NUMER_DOKUMENTU, '.', '')) > 0",
+        "(WITH RECURSIVE R AS (SELECT 1 AS N UNION ALL SELECT N + 1 FROM R WHERE N < 3) SELECT SUM(N) FROM R) = 6",
+        "CASE WHEN A.ID_QJ_ZRDANYCH > ? THEN 1 ELSE 0 END = 0 AND A.NUMER_DOKUMENTU <> ?",
+        // A listed function in the other notation is the same call.
+        "(A.NUMER_DOKUMENTU).upper <> ''",
+    };
+    for (const char *text : accepted)
+        EXPECT_EQ(parsedFault(QString::fromUtf8(text)), QString()) << text;
+
+    db().exec(QStringLiteral("CREATE OPERATOR ### (RIGHTARG = TEXT, FUNCTION = current_setting)"));
+    db().exec(QStringLiteral("CREATE TYPE ZQ_TEST_USTAWIENIE AS (WARTOSC TEXT)"));
+    db().exec(QStringLiteral("CREATE FUNCTION ZQ_TEST_ODCZYT_USTAWIENIA(TEXT) RETURNS ZQ_TEST_USTAWIENIE LANGUAGE sql "
+                             "AS 'SELECT ROW(current_setting($1))::ZQ_TEST_USTAWIENIE'"));
+    db().exec(QStringLiteral("CREATE CAST (TEXT AS ZQ_TEST_USTAWIENIE) WITH FUNCTION ZQ_TEST_ODCZYT_USTAWIENIA(TEXT)"));
+    const auto largeObjects = [&] { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM pg_largeobject_metadata")).toInt(); };
+    const int objectsBefore = largeObjects();
+    const struct {
+        const char *text;
+        const char *function;
+    } refused[] = {
+        {"LENGTH((CAST('data_directory' AS TEXT)).current_setting) > 0", "current_setting"},
+        {"(CAST('/etc/hostname' AS TEXT)).lo_import > 0", "lo_import"},
+        {"(A.NUMER_DOKUMENTU).md5 <> ''", "md5"},
+        {"LENGTH(CAST(A.row_to_json AS TEXT)) > 0", "row_to_json"},
+        {"A.ID_DOKUMENTU IN (SELECT B.ID_DOKUMENTU FROM IMP_NAG_DOK B WHERE (B.NUMER_DOKUMENTU).quote_ident <> '')", "quote_ident"},
+        {"### 'data_directory' <> ''", "current_setting"},
+        {"CAST(CAST('data_directory' AS TEXT) AS ZQ_TEST_USTAWIENIE) IS NOT NULL", "zq_test_odczyt_ustawienia"},
+    };
+    for (int inUnit = 0; inUnit < 2; ++inUnit) {
+        std::optional<platform::sql::Transaction> unit;
+        if (inUnit) {
+            unit.emplace(db());
+            db().exec(QStringLiteral("INSERT INTO IMP_TRANSAKCJA (ID_QJ_ZRDANYCH, ZAIMPORTOWANY) VALUES (5, 0)"));
+        }
+        for (const auto &c : refused) {
+            SCOPED_TRACE(std::string(c.text) + (inUnit ? " (in a unit of work)" : ""));
+            EXPECT_EQ(parsedFault(QString::fromUtf8(c.text)),
+                      QStringLiteral("Warunek nie został użyty, bo wywołuje funkcję „%1”, której warunek nie może używać.")
+                          .arg(QString::fromUtf8(c.function)));
+            EXPECT_EQ(largeObjects(), objectsBefore);
+            EXPECT_TRUE(db().scalar(QStringLiteral("SELECT to_regclass('pg_temp.zq_sprawdzany_warunek') IS NULL")).toBool());
+        }
+        // A text the server does not take fails as running it would.
+        EXPECT_THROW(parsedFault(QStringLiteral("A.NIE_MA_KOLUMNY = 1")), platform::sql::SqlError);
+        if (unit) {
+            unit->commit();
+            EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM IMP_TRANSAKCJA")).toInt(), 1);
+        }
+    }
 }

@@ -295,6 +295,44 @@ TEST_F(BrowseModelTest, AFilterReachingPastTheDataIsNeverSent)
     EXPECT_EQ(model.rowCount(), db().scalar(QStringLiteral("SELECT COUNT(*) FROM BROWSE_ROWS WHERE GRUPA = 'A'")).toInt());
 }
 
+// PostgreSQL takes "(x).f" for f(x) and "R.f" for f(R): a filter is judged on
+// what the server parsed, and one that calls a function off the list is never
+// sent, for counting, reading or marking. SQLite knows no such notation.
+TEST_F(BrowseModelTest, AFilterCallsNoFunctionOffTheListInAnyNotation)
+{
+    SqlBrowseModel model(&db());
+    open(model);
+    model.setMarks(marks());
+    const struct {
+        const char *filter;
+        const char *function;
+    } cases[] = {
+        {"LENGTH((CAST('data_directory' AS TEXT)).current_setting) > 0", "current_setting"},
+        {"(CAST('/etc/hostname' AS TEXT)).lo_import > 0", "lo_import"},
+        {"R.GRUPA = 'A' AND LENGTH(CAST(R.row_to_json AS TEXT)) > 0", "row_to_json"},
+    };
+    const auto largeObjects = [&] {
+        return onPostgres() ? db().scalar(QStringLiteral("SELECT COUNT(*) FROM pg_largeobject_metadata")).toInt() : 0;
+    };
+    const int objectsBefore = largeObjects();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.filter);
+        EXPECT_FALSE(model.setFilter(QString::fromLatin1(c.filter)));
+        EXPECT_EQ(model.rowCount(), 0);
+        if (onPostgres())
+            EXPECT_EQ(model.lastError(), QStringLiteral("Warunek nie został użyty, bo wywołuje funkcję „%1”, której warunek nie może używać.")
+                                             .arg(QString::fromLatin1(c.function)));
+        model.markAll();
+        EXPECT_EQ(storedMarks(), 0);
+        EXPECT_EQ(largeObjects(), objectsBefore);
+    }
+    if (onPostgres()) {
+        // A listed function is the same call in either notation.
+        ASSERT_TRUE(model.setFilter(QStringLiteral("(R.GRUPA).upper = 'A'"))) << model.lastError().toStdString();
+        EXPECT_EQ(model.rowCount(), db().scalar(QStringLiteral("SELECT COUNT(*) FROM BROWSE_ROWS WHERE UPPER(GRUPA) = 'A'")).toInt());
+    }
+}
+
 TEST_F(BrowseModelTest, MarkAllMarksWhatTheFilterShowsAndUnmarkAllClearsTheBrowser)
 {
     SqlBrowseModel model(&db());

@@ -142,6 +142,13 @@ TEST_F(MetaDefinitionSaveTest, ValueListIsBuiltFromOneSelect)
         const auto other = platform::sql::Database::connect(db().info());
         EXPECT_TRUE(other->scalar(QStringLiteral("SELECT pg_try_advisory_lock(4242)")).toBool()) << "the lock is held";
         other->scalar(QStringLiteral("SELECT pg_advisory_unlock(4242)"));
+        // "(x).f" calls f(x) as well: the server's folders stay out of the list.
+        try {
+            build(QStringLiteral("SELECT (CAST('data_directory' AS TEXT)).current_setting, (CAST('hba_file' AS TEXT)).current_setting"));
+            ADD_FAILURE() << "built";
+        } catch (const SqlError &e) {
+            EXPECT_EQ(e.text(), QStringLiteral("Warunek nie został użyty, bo wywołuje funkcję „current_setting”, której warunek nie może używać."));
+        }
     }
     EXPECT_EQ(count(QStringLiteral("QJ_ZRDANYCH")), firms);
     EXPECT_EQ(count(QStringLiteral("QJ_ZRDANYCH"), QStringLiteral("NAZWA = 'x'")), 0);
