@@ -111,7 +111,7 @@ PieceSource callSource(const QString &procedure, const QVariantList &arguments)
 // One line of the line file: its text without trailing blanks, then CR LF.
 QByteArray fileLine(const QString &text) { return platform::text::toWindows1250(clipped(text)) + "\r\n"; }
 
-int writeXmlFile(const PieceSource &source, const QString &fileName, int *elements)
+int writeXmlFile(const PieceSource &source, const QString &fileName, XmlFileCount *count)
 {
     // The document goes to a temporary file that replaces the named one only
     // when it is complete; until then an earlier file stays as it was. A
@@ -127,7 +127,9 @@ int writeXmlFile(const PieceSource &source, const QString &fileName, int *elemen
         return XmlCallFailed;
     }
     bool written = file.write(fileLine(kXmlDeclaration));
-    int opened = 0;
+    XmlFileCount counted;
+    int depth = 0;
+    bool oneRecordName = true;
     for (const Piece &piece : pieces->list) {
         if (!written)
             break;
@@ -139,16 +141,31 @@ int writeXmlFile(const PieceSource &source, const QString &fileName, int *elemen
         if (const std::optional<QString> fragment = fragmentOf(piece)) {
             written = file.write(fileLine(*fragment));
             const QString kind = clipped(piece.kind).toLower();
-            if (kind == QLatin1String("start-tag") || kind == QLatin1String("element"))
-                ++opened;
+            const bool starts = kind == QLatin1String("start-tag") || kind == QLatin1String("element");
+            if (starts) {
+                ++counted.elements;
+                // Records hold fields: a plain value right under the root is none.
+                if (depth == 1) {
+                    if (counted.records++ == 0)
+                        counted.recordName = piece.name;
+                    if (piece.name != counted.recordName || kind == QLatin1String("element"))
+                        oneRecordName = false;
+                }
+            }
+            if (kind == QLatin1String("start-tag"))
+                ++depth;
+            else if (kind == QLatin1String("end-tag"))
+                --depth;
         }
     }
+    if (!oneRecordName)
+        counted.recordName.clear();
     if (!written || !file.commit()) {
         ormit::MSG_OST(QStringLiteral("Wystąpił błąd zapisu do pliku.|") + file.error());
         return XmlWriteFailed;
     }
-    if (elements)
-        *elements = opened;
+    if (count)
+        *count = counted;
     return XmlWritten;
 }
 
@@ -188,16 +205,18 @@ int SQL2XMLWRITER(const QString &procedure, const QString &fileName) { return wr
 
 QString SQLXMLWRITERSTRING(const QString &procedure) { return xmlText(viewSource(procedure)); }
 
-int SQL2XMLWRITER(const QString &procedure, const QVariantList &arguments, const QString &fileName, int *elements)
+int SQL2XMLWRITER(const QString &procedure, const QVariantList &arguments, const QString &fileName, XmlFileCount *count)
 {
-    return writeXmlFile(callSource(procedure, arguments), fileName, elements);
+    return writeXmlFile(callSource(procedure, arguments), fileName, count);
 }
 
-QString xmlFileWritten(int elements, const QString &fileName)
+QString xmlFileWritten(const XmlFileCount &count, const QString &fileName)
 {
-    return QStringLiteral("Zapisano %1 do pliku „%2”.")
-        .arg(countedNoun(elements, QStringLiteral("element XML"), QStringLiteral("elementy XML"), QStringLiteral("elementów XML")),
-             QDir::toNativeSeparators(fileName));
+    const QString what = count.recordName.isEmpty()
+        ? countedNoun(count.elements, QStringLiteral("element XML"), QStringLiteral("elementy XML"), QStringLiteral("elementów XML"))
+        : countedNoun(count.records, QStringLiteral("element „%1”").arg(count.recordName),
+                      QStringLiteral("elementy „%1”").arg(count.recordName), QStringLiteral("elementów „%1”").arg(count.recordName));
+    return QStringLiteral("Zapisano %1 do pliku „%2”.").arg(what, QDir::toNativeSeparators(fileName));
 }
 
 QString SQLXMLWRITERSTRING(const QString &procedure, const QVariantList &arguments)

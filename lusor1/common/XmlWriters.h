@@ -36,13 +36,26 @@ int SQL2XMLWRITER(const QString &procedure, const QString &fileName);
 // characters (the user has been told).
 QString SQLXMLWRITERSTRING(const QString &procedure);
 
+// What a written file holds: all its elements (start tags and whole
+// elements), and the records, the elements right under the root, with their
+// name when they all share one and hold elements of their own (a contractor
+// export's "Kontrahent").
+struct XmlFileCount {
+    int elements = 0;
+    int records = 0;
+    QString recordName;
+};
+
 // The same writers over a server procedure called by name with bound
 // arguments, so that no value is pasted into the call's text. A written file's
-// elements (start tags and whole elements) are counted into *elements.
-int SQL2XMLWRITER(const QString &procedure, const QVariantList &arguments, const QString &fileName, int *elements = nullptr);
+// elements are counted into *count.
+int SQL2XMLWRITER(const QString &procedure, const QVariantList &arguments, const QString &fileName,
+                  XmlFileCount *count = nullptr);
 QString SQLXMLWRITERSTRING(const QString &procedure, const QVariantList &arguments);
 
-// The closing sentence of an XML export: "Zapisano 45 elementów XML do pliku „…”."
-QString xmlFileWritten(int elements, const QString &fileName);
+// The closing sentence of an XML export: its records where they share one
+// name ("Zapisano 7 elementów „Kontrahent” do pliku „…”."), else all its
+// elements ("Zapisano 45 elementów XML do pliku „…”.").
+QString xmlFileWritten(const XmlFileCount &count, const QString &fileName);
 
 } // namespace lusor1

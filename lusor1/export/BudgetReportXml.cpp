@@ -69,7 +69,7 @@ void BudgetPackageWindow::confirm()
     const QString procedure = exportProcedureName(m_code);
     if (procedure.isEmpty())
         ui::warning(QStringLiteral("Kod definicji „%1” nie może być nazwą procedury eksportu.").arg(m_code));
-    else if (int elements = 0; SQL2XMLWRITER(procedure, packageArguments(), m_fileName, &elements) == XmlWritten) {
+    else if (XmlFileCount elements; SQL2XMLWRITER(procedure, packageArguments(), m_fileName, &elements) == XmlWritten) {
         m_result = 1;
         ui::information(xmlFileWritten(elements, m_fileName));
     }
@@ -113,7 +113,7 @@ bool EXPORTXMLSPRBUDZET(const QString &fileName, qint64 firstNumber, qint64 seco
     }
     if (WALEKSPORTXMLSPRBUDZET() != 1)
         return false;
-    int elements = 0;
+    XmlFileCount elements;
     if (SQL2XMLWRITER(QStringLiteral("pr_xml_SprBudzet"), arguments, fileName, &elements) != XmlWritten)
         return false;
     ui::information(xmlFileWritten(elements, fileName));

@@ -108,7 +108,7 @@ bool exportFile(const ExportDefinition &d, QString &fileName)
             return false;
         }
         fileName = chooseXmlFile(fileName);
-        int elements = 0;
+        XmlFileCount elements;
         if (fileName.isEmpty() || SQL2XMLWRITER(procedure, {vessa::DANE_ID_FIRMY}, fileName, &elements) != XmlWritten)
             return false;
         ui::information(xmlFileWritten(elements, fileName));

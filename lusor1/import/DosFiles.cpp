@@ -145,7 +145,7 @@ DosTable::DosTable(const QString &path, const DosLayout &layout) : m_handle(std:
     const QByteArray head = file.read(32 + 32 * (layout.fields.size() + 1) + 1);
     const qint64 size = file.size();
     if (head.size() < 32)
-        throw DosFileError(QStringLiteral("Plik nie jest plikiem DBF (ma %1 bajtów).").arg(size));
+        throw DosFileError(QStringLiteral("Plik nie jest plikiem DBF (ma %1 bajtów).").arg(size), DosFileError::Kind::Damaged);
     const qint64 records = littleEndian(head, 4, 4);
     const int headerLength = int(littleEndian(head, 8, 2));
     const int recordLength = int(littleEndian(head, 10, 2));
@@ -156,18 +156,19 @@ DosTable::DosTable(const QString &path, const DosLayout &layout) : m_handle(std:
         const int decimals = quint8(head[at + 17]);
         const int i = int(widths.size());
         if (i >= layout.fields.size())
-            throw DosFileError(QStringLiteral("Plik ma więcej pól niż %1.").arg(layout.fields.size()));
+            throw DosFileError(QStringLiteral("Plik ma więcej pól niż %1.").arg(layout.fields.size()), DosFileError::Kind::Damaged);
         const DosField &expected = layout.fields[i];
         const bool sameKind = expected.type == 'N' ? (type == 'N' || type == 'F') && width > 0 && width <= 20
                                                     : type == expected.type && width == expected.width;
         if (!sameKind)
             throw DosFileError(QStringLiteral("Pole %1 pliku ma postać %2 w miejsce %3.")
                                    .arg(i + 1)
-                                   .arg(describe(type, width, decimals), describe(expected.type, expected.width, expected.decimals)));
+                                   .arg(describe(type, width, decimals), describe(expected.type, expected.width, expected.decimals)),
+                               DosFileError::Kind::Damaged);
         widths << width;
     }
     if (widths.size() != layout.fields.size())
-        throw DosFileError(QStringLiteral("Plik ma %1 pól w miejsce %2.").arg(widths.size()).arg(layout.fields.size()));
+        throw DosFileError(QStringLiteral("Plik ma %1 pól w miejsce %2.").arg(widths.size()).arg(layout.fields.size()), DosFileError::Kind::Damaged);
     int offset = 1;
     for (int width : widths) {
         m_offsets << offset;
@@ -175,7 +176,7 @@ DosTable::DosTable(const QString &path, const DosLayout &layout) : m_handle(std:
     }
     m_offsets << offset; // the end of the last field
     if (recordLength != offset || headerLength < 32 + 32 * widths.size() + 1)
-        throw DosFileError(QStringLiteral("Nagłówek pliku jest uszkodzony."));
+        throw DosFileError(QStringLiteral("Nagłówek pliku jest uszkodzony."), DosFileError::Kind::Damaged);
     if (size < headerLength + records * recordLength)
         throw DosFileError(QStringLiteral("Plik jest niekompletny: nagłówek zapowiada %1 rekordów, plik ma miejsce na %2.")
                                .arg(records)

@@ -68,11 +68,16 @@ enum KontrField {
 // something that is no value of the field's kind.
 class DosFileError {
 public:
-    explicit DosFileError(QString text) : m_text(std::move(text)) {}
+    // A file that could not be read (missing, locked, cut short while the DOS
+    // program writes it), or one whose structure is none of the layout's.
+    enum class Kind { Unreadable, Damaged };
+    explicit DosFileError(QString text, Kind kind = Kind::Unreadable) : m_text(std::move(text)), m_kind(kind) {}
     const QString &text() const { return m_text; }
+    Kind kind() const { return m_kind; }
 
 private:
     QString m_text;
+    Kind m_kind;
 };
 
 // One file opened for reading, its structure checked against the layout

@@ -161,6 +161,7 @@ struct WorkVatRow {
 };
 
 const QString kOpenFailure = QStringLiteral(" Błąd otwarcia pliku %1. Prawdopodobnie pliki ZQ-Telvo DOS nie są zamknięte.");
+const QString kDamagedFile = QStringLiteral(" Błąd otwarcia pliku %1. Plik jest uszkodzony albo nie jest plikiem programu ZQ-Telvo DOS.");
 
 } // namespace
 
@@ -189,7 +190,8 @@ public:
             try {
                 *tables[i] = std::make_unique<DosTable>(findInFolder(folder, layouts[i]->fileName), *layouts[i]);
             } catch (const DosFileError &e) {
-                return clipped(e.text()) + kOpenFailure.arg(layouts[i]->fileName);
+                const QString &ending = e.kind() == DosFileError::Kind::Damaged ? kDamagedFile : kOpenFailure;
+                return clipped(e.text()) + ending.arg(layouts[i]->fileName);
             }
         }
         return {};

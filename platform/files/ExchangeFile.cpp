@@ -4,6 +4,7 @@
 
 #include "platform/settings/PasswordHash.h"
 #include "platform/text/Codepage.h"
+#include "platform/text/Decimal.h"
 
 #include <QDir>
 #include <QFile>
@@ -473,10 +474,10 @@ ExchangeFile::ExchangeFile(const QString &path, const QString &family, const QSt
     // The file sets how long its password is checked: no more than this program would ask for.
     const QString ownerHash = values.value(QStringLiteral("OWNER_PASSWORD"));
     if (const qint64 iterations = platform::settings::hashIterations(ownerHash); iterations > platform::settings::kMaxHashIterations) {
-        const QLocale polish(QLocale::Polish);
+        const auto grouped = [](qint64 count) { return platform::text::Decimal(count).format(0, QChar(0x00A0)); };
         refuse(QStringLiteral("żąda %1 powtórzeń skrótu hasła właściciela; ten program zapisuje %2 i sprawdza najwyżej %3.")
-                   .arg(polish.toString(iterations), polish.toString(platform::settings::kHashIterations),
-                        polish.toString(platform::settings::kMaxHashIterations)));
+                   .arg(grouped(iterations), grouped(platform::settings::kHashIterations),
+                        grouped(platform::settings::kMaxHashIterations)));
     }
     if (!platform::settings::verifyPassword(password, ownerHash))
         refuse(QStringLiteral("jest chroniony innym hasłem właściciela."));

@@ -20,7 +20,7 @@ struct Reason {
 
 // The failures a bookkeeper meets when saving a file.
 constexpr Reason kReasons[] = {
-    {ENOSPC, "brak miejsca na urządzeniu"},
+    {ENOSPC, "brak wolnego miejsca na urządzeniu"},
     {EDQUOT, "przekroczony limit miejsca na dysku"},
     {EFBIG, "plik przekroczył dozwolony rozmiar"},
     {EACCES, "brak uprawnień"},
@@ -70,8 +70,10 @@ QString deviceFailureReason(QFileDevice &device)
     }
     if (noReason)
         return QString();
+    // Qt gives the system's text in the C locale or in the user's: either way the one wording.
     for (const Reason &reason : kReasons)
-        if (given == cLocaleText(reason.number))
+        if (given == cLocaleText(reason.number)
+            || given.compare(QString::fromLocal8Bit(std::strerror(reason.number)), Qt::CaseInsensitive) == 0)
             return QString::fromUtf8(reason.text);
     QString text = given;
     text[0] = text[0].toLower();

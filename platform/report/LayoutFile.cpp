@@ -425,12 +425,31 @@ public:
                 // a row whose label the layout writes out itself keeps it. A row with a value of
                 // its own in the label (a rate) keeps the caption left of that value and its box label.
                 const QRectF near = label.adjusted(0, -kLabelAbove, 0, 0);
-                const auto inLabel = [&](const Control &c) { return c.kind == ControlKind::Text && near.contains(c.rect.topLeft()); };
+                // A box of another question set into the label (box 63 beside the amount of box 64)
+                // keeps the row's caption left of it, and its texts are its own, not the row's.
+                const auto holdsOptions = [&](const QRectF &r) {
+                    return std::any_of(b.controls.cbegin(), b.controls.cend(), [&](const Control &o) {
+                        return (o.kind == ControlKind::Radio || o.kind == ControlKind::CheckBox) && r.contains(o.rect.topLeft());
+                    });
+                };
+                QList<QRectF> questions;
+                for (const Control &c : b.controls)
+                    if (c.kind == ControlKind::Box && c.name.isEmpty() && near.contains(c.rect.topLeft()) &&
+                        c.rect.x() >= label.x() + kWrittenAt && c.rect.bottom() <= label.bottom() + kLabelAbove && holdsOptions(c.rect))
+                        questions << c.rect;
+                const auto inQuestion = [&](const Control &c) {
+                    return std::any_of(questions.cbegin(), questions.cend(), [&](const QRectF &q) { return q.contains(c.rect.topLeft()); });
+                };
+                const auto inLabel = [&](const Control &c) {
+                    return c.kind == ControlKind::Text && near.contains(c.rect.topLeft()) && !inQuestion(c);
+                };
                 const bool withValue = std::any_of(b.controls.cbegin(), b.controls.cend(), [&](const Control &c) {
                     return inLabel(c) && c.text.isEmpty() && !c.name.isEmpty();
                 });
                 bool written = false;
                 double room = label.right();
+                for (const QRectF &q : std::as_const(questions))
+                    room = qMin(room, q.x());
                 QList<Control *> notes;
                 for (Control &c : b.controls) {
                     if (!inLabel(c) || (c.text.isEmpty() && c.name.isEmpty()))

@@ -7,6 +7,8 @@
 #include "platform/settings/INIClass.h"
 
 #include <QAbstractSpinBox>
+#include <QApplication>
+#include <QFontMetrics>
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -53,6 +55,15 @@ bool editsText(QKeyCombination key)
 }
 
 } // namespace
+
+int titleWidth(const QString &title)
+{
+    // Title bars draw in bold; the room beside the text holds the icon and the buttons.
+    constexpr int kTitleBarRoom = 160;
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    return QFontMetrics(bold).horizontalAdvance(title) + kTitleBarRoom;
+}
 
 Window::Window(QString procedureName, Services services, QWidget *parent)
     : QDialog(parent), m_procedureName(std::move(procedureName)), m_helpTopic(m_procedureName), m_services(std::move(services))
@@ -108,6 +119,8 @@ void Window::showEvent(QShowEvent *event)
         m_entered = true;
         if (m_services.errors)
             m_services.errors->setProcedureName(m_procedureName);
+        // A window narrower than its title has the title cut by the window manager.
+        setMinimumWidth(qMax(minimumWidth(), titleWidth(windowTitle())));
         if (m_services.settings)
             m_services.settings->fetchWindow(geometryKey(), this);
         if (m_services.tooltips)

@@ -99,6 +99,9 @@ private:
     std::unique_ptr<QObject> m_navigation;
 };
 
+// The least width at which a window shows its whole title.
+int titleWidth(const QString &title);
+
 // The bold caption at the top of a window, added to its layout.
 QLabel *addHeading(QBoxLayout *layout, const QString &text, QWidget *parent);
 

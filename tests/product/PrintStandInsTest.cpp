@@ -98,6 +98,8 @@ TEST_F(DeclarationPrintParametersTest, AcceptingStoresTheSettingsAndAnswersOne)
         auto *window = qobject_cast<morlen::DeclarationPrintParametersWindow *>(QApplication::activeModalWidget());
         ASSERT_TRUE(window);
         EXPECT_EQ(window->values().xpos, 10);
+        EXPECT_EQ(window->windowTitle(), QStringLiteral("Parametry wydruku deklaracji VAT-7"));
+        EXPECT_GE(window->width(), platform::ui::titleWidth(window->windowTitle())) << "the title is shown whole";
         DeclarationPrintSettings wanted{0, 12, 8, true, true, 1};
         window->setValues(wanted);
         dialogs().expectMessage(QStringLiteral("Liczba kopii"));

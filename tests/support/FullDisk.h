@@ -84,7 +84,7 @@ public:
     // The reason the program gives for this full disk.
     QString reason() const
     {
-        return m_mounted ? QStringLiteral("brak miejsca na urządzeniu") : QStringLiteral("plik przekroczył dozwolony rozmiar");
+        return m_mounted ? QStringLiteral("brak wolnego miejsca na urządzeniu") : QStringLiteral("plik przekroczył dozwolony rozmiar");
     }
     void empty()
     {

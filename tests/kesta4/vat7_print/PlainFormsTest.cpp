@@ -183,11 +183,17 @@ protected:
                 SCOPED_TRACE(c.name.toStdString());
                 EXPECT_TRUE(captions.contains(field)) << "no caption for the row";
                 const QString caption = captions.value(field);
-                // A note the form prints under the caption is left out of the caption, not lost.
+                // A note the form prints under the caption, at its left edge, is left out of the caption, not lost.
+                QStringList notesBelow;
+                for (const PageItem &laid : sheets[p].laid.items)
+                    if (laid.name == c.name)
+                        for (const PageItem &item : sheets[p].laid.items)
+                            if (item.name.isEmpty() && qAbs(item.rect.left() - laid.rect.left()) < 2 && item.rect.top() > laid.rect.top())
+                                notesBelow << item.text;
                 QString laidCaption = caption;
                 for (bool chopped = true; chopped;) {
                     chopped = false;
-                    for (const QString &text : std::as_const(laidTexts))
+                    for (const QString &text : std::as_const(notesBelow))
                         if (text.size() > 20 && text != laidCaption && laidCaption.endsWith(text)) {
                             laidCaption = laidCaption.chopped(text.size()).trimmed();
                             chopped = true;
@@ -686,13 +692,21 @@ QStringList boxesWithoutNumberOrCaption(const Page &page)
         return in;
     };
     // A row's label: the boxes left of the cell, adjacent one after another, until one holds a text.
+    // A text in a box of its own inside the label (another box's question) is no caption of the row.
+    const auto captionsIn = [&](const PageItem *label) {
+        const QList<const PageItem *> in = fixedTextsIn(label->rect);
+        return std::any_of(in.cbegin(), in.cend(), [&](const PageItem *t) {
+            const PageItem *own = smallestBox(t->rect.topLeft() + QPointF(1, 1));
+            return own && own->rect.width() > label->rect.width() - 16;
+        });
+    };
     const std::function<bool(const QRectF &, int)> labelLeftOf = [&](const QRectF &cell, int depth) {
         if (depth > 4)
             return false;
         for (const PageItem *b : std::as_const(boxes)) {
             if (qAbs(b->rect.right() - cell.left()) > 8 || qAbs(b->rect.top() - cell.top()) > 15)
                 continue;
-            if (!fixedTextsIn(b->rect).isEmpty())
+            if (captionsIn(b))
                 return true;
             if (labelLeftOf(b->rect, depth + 1))
                 return true;

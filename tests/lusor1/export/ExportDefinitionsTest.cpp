@@ -163,7 +163,8 @@ TEST_F(ExportDefinitionsTest, AServerXmlExportWritesTheProceduresRowsAndAHistory
     const ExportDefinition contractors = definition(QStringLiteral("xml_Kontrahenci_1_0"));
     const QString chosen = path(QStringLiteral("wybrany.xml"));
 
-    const QString written = QStringLiteral("Zapisano 19 elementów XML do pliku „%1”.").arg(chosen);
+    // The firm's two contractors, not the 19 elements that describe them.
+    const QString written = QStringLiteral("Zapisano 2 elementy „Kontrahent” do pliku „%1”.").arg(chosen);
     dialogs().expectFile(chosen);
     dialogs().expectMessage(written);
     EXPECT_TRUE(lusor1::runExportDefinition(contractors));

@@ -35,6 +35,7 @@ constexpr int kUser = 5;
 constexpr int kSource = 3;
 
 const QString kNotClosed = QStringLiteral(". Prawdopodobnie pliki ZQ-Telvo DOS nie są zamknięte.");
+const QString kDamaged = QStringLiteral(". Plik jest uszkodzony albo nie jest plikiem programu ZQ-Telvo DOS.");
 
 class DosImportTest : public testsupport::DbTest, public testsupport::ScratchFiles {
 protected:
@@ -571,21 +572,24 @@ TEST_F(DosImportTest, DamagedFilesAreRefusedWithNothingStaged)
         const char *file;
         std::function<void(QByteArray &)> change;
         const char *message;
+        // How an opening's message ends: a file cut short may still be open in
+        // the DOS program; another structure is damage. Faults of a record have none.
+        const QString *ending = nullptr;
     } cases[] = {
-        {"cut in the last record", "POZ_XV.DBF", [](QByteArray &b) { b.chop(40); }, "Plik jest niekompletny"},
-        {"more records promised", "REJ_XV.DBF", [&](QByteArray &b) { setWord(b, 4, 1000000, 4); }, "Plik jest niekompletny"},
-        {"empty file", "K_KONTR.DBF", [](QByteArray &b) { b.clear(); }, "nie jest plikiem DBF"},
-        {"not a DBF file", "NAG_XV.DBF", [](QByteArray &b) { b = QByteArray(600, 'x'); }, "Pole 1"},
-        {"a text field made a number", "NAG_XV.DBF", [](QByteArray &b) { b[32 + 32 * 2 + 11] = 'N'; }, "Pole 3 pliku ma postać N"},
+        {"cut in the last record", "POZ_XV.DBF", [](QByteArray &b) { b.chop(40); }, "Plik jest niekompletny", &kNotClosed},
+        {"more records promised", "REJ_XV.DBF", [&](QByteArray &b) { setWord(b, 4, 1000000, 4); }, "Plik jest niekompletny", &kNotClosed},
+        {"empty file", "K_KONTR.DBF", [](QByteArray &b) { b.clear(); }, "nie jest plikiem DBF", &kDamaged},
+        {"not a DBF file", "NAG_XV.DBF", [](QByteArray &b) { b = QByteArray(600, 'x'); }, "Pole 1", &kDamaged},
+        {"a text field made a number", "NAG_XV.DBF", [](QByteArray &b) { b[32 + 32 * 2 + 11] = 'N'; }, "Pole 3 pliku ma postać N", &kDamaged},
         {"a memo field of a huge width", "K_KONTR.DBF",
          [&](QByteArray &b) {
              b[32 + 32 * 12 + 11] = 'M';
              setWord(b, 32 + 32 * 12 + 16, 65000, 2);
          },
-         "Pole 13 pliku ma postać M(65000)"},
-        {"a field too wide for the record", "REJ_XV.DBF", [](QByteArray &b) { b[32 + 32 * 2 + 16] = char(200); }, "Pole 3"},
-        {"a field short of the layout", "POZ_XV.DBF", [&](QByteArray &b) { setWord(b, 8, 32 + 32 * 3 + 1, 2); }, "pól w miejsce 15"},
-        {"a header length beyond the file", "NAG_XV.DBF", [&](QByteArray &b) { setWord(b, 8, 60000, 2); }, "niekompletny"},
+         "Pole 13 pliku ma postać M(65000)", &kDamaged},
+        {"a field too wide for the record", "REJ_XV.DBF", [](QByteArray &b) { b[32 + 32 * 2 + 16] = char(200); }, "Pole 3", &kDamaged},
+        {"a field short of the layout", "POZ_XV.DBF", [&](QByteArray &b) { setWord(b, 8, 32 + 32 * 3 + 1, 2); }, "pól w miejsce 15", &kDamaged},
+        {"a header length beyond the file", "NAG_XV.DBF", [&](QByteArray &b) { setWord(b, 8, 60000, 2); }, "niekompletny", &kNotClosed},
         {"letters in a number of a record", "POZ_XV.DBF",
          [&](QByteArray &b) {
              // The debit of the last line: after the deletion flag and fields of 7, 5 and 25 bytes.
@@ -604,6 +608,9 @@ TEST_F(DosImportTest, DamagedFilesAreRefusedWithNothingStaged)
         EXPECT_FALSE(import());
         expectNothingStaged();
         EXPECT_EQ(dialogs().pendingCount(), 0);
+        const QString shown = dialogs().shown().last().message.text;
+        EXPECT_EQ(shown.endsWith(kNotClosed), c.ending == &kNotClosed) << shown.toStdString();
+        EXPECT_EQ(shown.endsWith(kDamaged), c.ending == &kDamaged) << shown.toStdString();
     }
 }
 
