@@ -607,6 +607,8 @@ TEST_F(LedgerTransferTest, TheWindowRefusesWhatCannotBeTransferred)
         db().exec(QStringLiteral("UPDATE QJ_ZRDANYCH SET DOMYSLNE = 1 WHERE ID_QJ_ZRDANYCH = ?"), {m_source});
         dialogs().expectMessage(QStringLiteral("Czy chcesz zaksięgować"), 1);
         dialogs().expectMessage(QStringLiteral("Czy powiązać importowaną transakcję|z domyślnym źródłem danych (Sprzedaż z pliku) ?"), 2);
+        dialogs().expectMessage(QStringLiteral("Nie przeniesiono żadnego dokumentu: transakcja nie jest powiązana ze źródłem danych.|"
+                                               "Dokumenty zostaną przeniesione po powiązaniu transakcji ze źródłem danych."));
         window.executeClicked();
         EXPECT_EQ(window.result(), 0);
     }
