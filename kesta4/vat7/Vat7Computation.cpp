@@ -25,6 +25,9 @@ const QString kGroupsAfterEraText = QStringLiteral(
     "W wybranym okresie istnieją zapisy VAT, których grupa podatkowa dotyczy okresów po 05-2004. Zapisy te zostaną pominięte w "
     "deklaracji. W celu otrzymania właściwych danych należy uaktualnić grupy podatkowe w rejestrach VAT dla wybranego okresu "
     "(np. Popraw dla zaznaczonych zapisów).");
+const QString kGroupsMissingText = QStringLiteral(
+    "W wybranym okresie istnieją zapisy VAT bez grupy podatkowej. Zapisy te zostaną pominięte w deklaracji. W celu otrzymania "
+    "właściwych danych należy uzupełnić grupy podatkowe w rejestrach VAT dla wybranego okresu (np. Popraw dla zaznaczonych zapisów).");
 
 namespace {
 
@@ -478,18 +481,51 @@ private:
         return f;
     }
 
+    // Rows that no line of the return can count: those of a group of the
+    // other era, and those without a group.
     void warnGroupEra()
     {
         const bool newEra = m_period > m_tmpl.groupEraAfter;
         const QString &text = newEra ? m_tmpl.groupsBeforeEraText : m_tmpl.groupsAfterEraText;
-        if (text.isEmpty())
-            return;
         const SourceSums &sums = sumsOf(m_tmpl.groupEraSource);
-        for (const Cell &c : sums.cells)
-            if (c.group && (newEra ? *c.group < 100 : *c.group >= 100)) {
-                warn(text);
-                return;
-            }
+        if (!text.isEmpty())
+            for (const Cell &c : sums.cells)
+                if (hasGroup(c) && (newEra ? *c.group < 100 : *c.group >= 100)) {
+                    warn(text);
+                    break;
+                }
+        warnWithoutGroup(sums);
+    }
+
+    static bool hasGroup(const Cell &c) { return c.group && *c.group > 0; }
+
+    // Named by their registers, with what they hold.
+    void warnWithoutGroup(const SourceSums &sums)
+    {
+        if (m_tmpl.groupsMissingText.isEmpty())
+            return;
+        static const QList<std::pair<QString, QString>> registers{{QStringLiteral("S"), QStringLiteral("Rejestr sprzedaży")},
+                                                                  {QStringLiteral("Z"), QStringLiteral("Rejestr zakupów")},
+                                                                  {QStringLiteral("D"), QStringLiteral("Rejestr WDT")},
+                                                                  {QStringLiteral("N"), QStringLiteral("Rejestr WNT")}};
+        QStringList lines;
+        const auto add = [&](const QString &name, const std::function<bool(const QString &)> &ofRegister) {
+            qint64 net = 0, tax = 0;
+            bool any = false;
+            for (const Cell &c : sums.cells)
+                if (!hasGroup(c) && ofRegister(c.registerType)) {
+                    any = true;
+                    net += c.net;
+                    tax += c.tax;
+                }
+            if (any)
+                lines << QStringLiteral("%1: netto %2, VAT %3.").arg(name, grosze(net).format(2), grosze(tax).format(2));
+        };
+        for (const auto &[letter, name] : registers)
+            add(name, [&letter](const QString &type) { return type == letter; });
+        add(QStringLiteral("Rejestr bez typu"), [](const QString &type) { return !QStringLiteral("SZDN").contains(type) || type.size() != 1; });
+        if (!lines.isEmpty())
+            warn(m_tmpl.groupsMissingText + QLatin1Char('|') + lines.join(QLatin1Char('|')));
     }
 
     void informMissingPrevious()

@@ -239,10 +239,12 @@ struct VatTemplate {
     QString art136Label;
 
     // Texts: the previous return stored on an outdated template; register rows
-    // of groups of the other era (before and after the change of groups).
+    // of groups of the other era (before and after the change of groups);
+    // register rows without a group.
     QString outdatedText;
     QString groupsBeforeEraText;
     QString groupsAfterEraText;
+    QString groupsMissingText;
 
     bool groupEraFirst = false; // the group-era warning comes before the template information
 
@@ -287,6 +289,7 @@ struct ComputeResult {
 extern const QString kOutdatedTemplateText;
 extern const QString kGroupsBeforeEraText;
 extern const QString kGroupsAfterEraText;
+extern const QString kGroupsMissingText;
 
 // The periods a return of the template sums: its month, or the months of its quarter.
 QList<int> periodsOf(const VatTemplate &tmpl, int period);

@@ -183,6 +183,7 @@ VatTemplate common(const char *name, int templateId, bool quarterly)
     t.outdatedText = kOutdatedTemplateText;
     t.groupsBeforeEraText = kGroupsBeforeEraText;
     t.groupsAfterEraText = kGroupsAfterEraText;
+    t.groupsMissingText = kGroupsMissingText;
     return t;
 }
 

@@ -419,10 +419,10 @@ private:
                                "KOD_KONTRAHENTA, NR_DOK_ORG, DATA_DOK_ORG, DATA_OPER_GOSP, DATA_WPLYWU, DATA_OKRESU, DATA_BIEZACA, "
                                "TERMIN_PLATNOSCI, OPIS, SYM_WALUTY, MNOZNIK, KURS_WALUTY, SYMBOL_KARTOTEKI, NR_DOK_KORYG, "
                                "CZY_KOREKTA, KOD_PACZKI, TYP_DOKUMENTU, ID_DOKUMENTU_NOX, MP) "
-                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, 'PLN', 1, 0, ?, '', ?, ?, '', 0, 0) "
+                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'PLN', 1, 0, ?, '', ?, ?, '', 0, 0) "
                                "RETURNING ID_NAG_DOK"),
                 {m_batch, m_target.firm, m_target.year, symbol, journal.id, contractor > 0 ? contractor : 0, number,
-                 t.date(NagDate), t.date(NagDate), t.date(NagReceived), periodOf(t.date(NagDate)), t.date(NagDue),
+                 t.date(NagDate), t.date(NagDate), t.date(NagReceived), periodOf(t.date(NagDate)), t.date(NagDate), t.date(NagDue),
                  lines.first().text.left(50), OPUSC_SKOBKI(t.text(NagCard)).left(10), int(t.number(NagAmount).sign() < 0),
                  journal.code});
             for (const WorkLine &line : lines) {
@@ -431,13 +431,14 @@ private:
                                    line.credit.isZero() ? QString() : QStringLiteral("PLN"), line.text.left(50)});
                 show(36 + int(64 * qint64(++staged) / m_lineCount));
             }
-            stageVatRows(r + 1, document, registerLetter(symbol), number);
+            const QString letter = registerLetter(symbol);
+            stageVatRows(r + 1, document, letter, number, vatPeriodOf(letter, t.date(NagDate), t.date(NagReceived)));
         }
         m_stagedLines.flush();
         m_stagedVat.flush();
     }
 
-    void stageVatRows(int header, const QVariant &document, const QString &letter, const QString &number)
+    void stageVatRows(int header, const QVariant &document, const QString &letter, const QString &number, int period)
     {
         for (const WorkVatRow &row : m_vatRows.value(header)) {
             const auto contractor = m_staged.constFind(row.contractor);
@@ -459,7 +460,7 @@ private:
                              row.features[3]});
                 m_keys.insert(key);
             }
-            m_stagedVat.add({m_target.firm, m_target.year, row.rate, document, letter, contractor->fullName.left(100),
+            m_stagedVat.add({m_target.firm, m_target.year, row.rate, document, letter, period, contractor->fullName.left(100),
                              contractor->address.left(100), contractor->nip.left(20), amountText(row.net), amountText(row.gross),
                              amountText(row.tax), row.features[0], row.features[1], row.features[2], row.features[3], key});
         }
@@ -510,6 +511,19 @@ private:
     {
         const auto after = std::upper_bound(m_periods.cbegin(), m_periods.cend(), day);
         return after == m_periods.cbegin() ? 0 : *(after - 1);
+    }
+
+    // The VAT period of a document's register rows, as the DOS VAT schema sets
+    // it: the month of the receipt for purchases and acquisitions, of the issue
+    // otherwise (the 2nd of the month); -1 (none) without that date, so that
+    // the transfer places the rows by the document.
+    static int vatPeriodOf(const QString &letter, int issued, int received)
+    {
+        const bool byReceipt = letter == QLatin1String("Z") || letter == QLatin1String("N");
+        int year = 0, month = 0, day = 0;
+        if (!platform::text::Date::split(byReceipt ? received : issued, &year, &month, &day))
+            return -1;
+        return platform::text::Date::fromYmd(year, month, 2);
     }
 
     // Lines and register rows whose header link names no record of NAG_XV.DBF.
@@ -580,11 +594,11 @@ private:
     BatchedInsert m_stagedVat{m_db,
                               QStringLiteral("QJ_VAT"),
                               {QStringLiteral("ID_FIRMY"), QStringLiteral("ID_LATA_OBROT"), QStringLiteral("ID_STAWKI"),
-                               QStringLiteral("ID_NAG_DOK"), QStringLiteral("TYP_REJESTRU"), QStringLiteral("NAZWA"),
+                               QStringLiteral("ID_NAG_DOK"), QStringLiteral("TYP_REJESTRU"), QStringLiteral("DATA_OKRESU"), QStringLiteral("NAZWA"),
                                QStringLiteral("ADRES"), QStringLiteral("NIP"), QStringLiteral("KW_NETTO"), QStringLiteral("KW_BRUTTO"),
                                QStringLiteral("KW_PODATKU"), QStringLiteral("CECHA1"), QStringLiteral("CECHA2"),
                                QStringLiteral("CECHA3"), QStringLiteral("CECHA4"), QStringLiteral("ZBIOR_ELEMENTOW")},
-                              {zero("ID_GRUPY"), zero("ID_AUT_NAG"), zero("DATA_OKRESU"), zero("KOD_KONTRAHENTA"),
+                              {zero("ID_GRUPY"), zero("ID_AUT_NAG"), zero("KOD_KONTRAHENTA"),
                                {QStringLiteral("SYMBOL_KARTOTEKI"), QStringLiteral("''")}, zero("CZY_INC"),
                                zero("CZY_SPRZEDAZ_ART21D")}};
 };

@@ -735,8 +735,12 @@ void LedgerTransferWindow::executeClicked()
     if (status == 3) {
         if (ask(MessageKind::Question,
                 QStringLiteral("Czy powiązać importowaną transakcję|z domyślnym źródłem danych (") + defaultSource + QStringLiteral(") ?"))
-            != 1)
+            != 1) {
+            // Documents go into the ledger from a source: without one nothing goes.
+            platform::ui::information(QStringLiteral("Nie przeniesiono żadnego dokumentu: transakcja nie jest powiązana ze źródłem danych.|"
+                                                     "Dokumenty zostaną przeniesione po powiązaniu transakcji ze źródłem danych."));
             return;
+        }
         // What stays of the batch stays linked to the source its documents went in from.
         if (!platform::ui::sqlGuard(
                 [&] {

@@ -197,6 +197,9 @@ bool finishVat(LineFields &line, Row &row)
     const int rate = rateId(f.raw(1));
     int group = int(f.digits(4));
     int art21d = int(f.digits(16));
+    // The table below holds the groups of before May 2004: the server gives
+    // a computed group of a later period the group of its register and rate.
+    row.set("GRUPA_WYLICZONA", group == 0 ? 1 : 0);
     if (group == 0) {
         const bool exportSale = f.raw(15).trimmed() == QLatin1String("1");
         group = computedGroup(type.at(0), rate, f.raw(14).trimmed() == QLatin1String("1"), exportSale);
@@ -265,7 +268,7 @@ const std::vector<Layout> &layouts()
                      QStringList{"ID_STAWKI", "ID_NAG_DOK", "TYP_REJESTRU", "ID_GRUPY", "KOD_KONTRAHENTA", "NAZWA", "ADRES",
                                  "NIP", "KW_NETTO", "KW_BRUTTO", "KW_PODATKU", "DATA_OKRESU", "CZY_SPRZEDAZ_ART21D",
                                  "WYROZNIK1", "WYROZNIK2", "WYROZNIK3", "WYROZNIK4", "KW_NETTO_W", "KW_BRUTTO_W",
-                                 "KW_PODATKU_W", "SYM_WAL", "KW_NABYCIA", "MARZA", "ODLICZENIE", "OPIS"},
+                                 "KW_PODATKU_W", "SYM_WAL", "KW_NABYCIA", "MARZA", "ODLICZENIE", "OPIS", "GRUPA_WYLICZONA"},
                      finishVat});
         l.push_back({"kontrah.txt", "QJ_TXT_KONTRAHENT", 13,
                      {{1, Kind::Text, "SYM_KRAJU", 3}, {2, Kind::Text, "NAZWA", 50}, {3, Kind::Text, "NAZWA_PELNA", 100},

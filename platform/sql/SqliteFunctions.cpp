@@ -252,8 +252,14 @@ void roundFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
         e.scale = 0;
         e.ok = true;
     }
-    if (!e.ok || e.scale <= places) {
+    if (!e.ok) {
         sqlite3_result_double(context, input);
+        return;
+    }
+    // Already within the places: the value as SQL shows it, not the double
+    // next to it (2.3 * 100 is 229.99999999999997, which CAST cuts to 229).
+    if (e.scale <= places) {
+        sqlite3_result_double(context, type == SQLITE_INTEGER ? input : wideToDouble(e.mantissa, e.scale));
         return;
     }
     const int shift = e.scale - places;

@@ -412,6 +412,30 @@ private:
 
 void fillDocuments(Database &db) { ModuleDocuments(db).fill(); }
 
+// The example schema books every sales invoice as a domestic sale: the
+// trade product's intra-Community invoice ("FUE") goes in as an
+// intra-Community delivery, whose register gives it the group of such
+// deliveries; the transfer adds its buyer's country.
+void postIntraCommunityDeliveries(Database &db, qint64 source)
+{
+    const auto target = db.select(QStringLiteral("SELECT Q.ID_SCHEMATU, Q.ID_QJS_TYP_DOK, O.ID_OBIEKTU, O.DOTYCZY, F.ID_FUNKCJI "
+                                                 "FROM QJS_SCHEMAT_KSIEGOWANIA S JOIN QJS_TYP_DOK Q ON Q.ID_SCHEMATU = S.ID_SCHEMATU "
+                                                 "JOIN QJD_TYP_DOK T ON T.ID_TYPU_DOK = Q.ID_TYPU_DOK "
+                                                 "JOIN QJD_OBIEKTY_INNE O ON O.ID_TYPU_DOK = T.ID_TYPU_DOK AND O.NAZWA_ZMIENNEJ_O = ? "
+                                                 "JOIN QJD_FUNKCJE_INNE F ON F.ID_OBIEKTU = O.ID_OBIEKTU AND F.NAZWA_ZMIENNEJ_F = ? "
+                                                 "WHERE S.ID_QJ_ZRDANYCH = ? AND S.ID_LATA_OBROT = ? AND RTRIM(T.TYP_DOKUMENTU) = 'FUE' "
+                                                 "ORDER BY S.ID_SCHEMATU"),
+                                  {QStringLiteral("@vat_typ_rejestru"), QStringLiteral("'D'"), source, kDemoYear});
+    for (const auto &row : target.rows) {
+        db.exec(QStringLiteral("UPDATE QJS_TYP_DOK SET ID_XV_TYP_DOK = COALESCE((SELECT MIN(ID_TYP_DOK) FROM TYP_DOK WHERE ID_FIRMY = ? "
+                               "AND SYM_TYP_DOK_UZ = 'WDT'), ID_XV_TYP_DOK) WHERE ID_QJS_TYP_DOK = ?"),
+                {kDemoFirm, row[1]});
+        db.exec(QStringLiteral("INSERT INTO QJS_DEFINICJA_INNE (ID_SCHEMATU, ID_QJS_TYP_DOK, ID_OBIEKTU, ID_FUNKCJI, DOTYCZY, WARTOSC, OPIS, "
+                               "CZY_NEGACJA, MIEJSCE_WYWOLANIA) VALUES (?, ?, ?, ?, ?, '', ?, 0, 2)"),
+                {row[0], row[1], row[2], row[4], row[3], QStringLiteral("Dostawa wewnątrzwspólnotowa")});
+    }
+}
+
 // Payroll and text-file sources deliver finished postings on their own
 // databases; each is the default of its kind. Sources that post through a
 // schema get their import views, and the trade product's source its example
@@ -443,8 +467,10 @@ void fillSources(Database &db)
                                          {source, kDemoYear})
                                    .toInt()
                                > 0;
-        if (row[1].toInt() == posting::KindNW && !hasSchema)
+        if (row[1].toInt() == posting::KindNW && !hasSchema) {
             db.call(QStringLiteral("HX_ZALOZ_ZRD_SCHEMAT"), {source, kDemoYear, 1, kDemoUser});
+            postIntraCommunityDeliveries(db, source);
+        }
     }
     db.exec(QStringLiteral("DELETE FROM KOMUNIKAT WHERE ID_UZYTKOWNIKA = ? AND KONTEKST = 'HX_ZAKL_SCH'"), {kDemoUser});
 

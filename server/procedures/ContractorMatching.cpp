@@ -98,4 +98,15 @@ LedgerContractorMatch matchLedgerContractor(platform::sql::Database &db, qint64 
                       false);
 }
 
+bool contractorsFromBatch(platform::sql::Database &db, qint64 source, int context)
+{
+    constexpr int kDosFiles = 20;
+    if (context == kDosFiles)
+        return true;
+    return source != 0
+           && db.scalar(QStringLiteral("SELECT COALESCE(MAX(CZY_WSPOLNA_BAZA), 1) FROM QJ_ZRDANYCH WHERE ID_QJ_ZRDANYCH = ?"), {source})
+                      .toInt()
+                  == 0;
+}
+
 } // namespace server

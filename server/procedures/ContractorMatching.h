@@ -51,4 +51,10 @@ QList<NipCandidate> contractorsWithNip(platform::sql::Database &db, qint64 firm,
 LedgerContractorMatch matchLedgerContractor(platform::sql::Database &db, qint64 firm, qint64 source, const QVariant &sourceCode,
                                             const ContractorFacts &facts);
 
+// Whether the contractor codes of a transaction's documents are codes of its
+// staged contractors (QJ_KONTRAHENT), which the transfer matches with the
+// firm's or adds, rather than the firm's own: a source on a database of its
+// own, and the DOS program's files whatever source they are linked with.
+bool contractorsFromBatch(platform::sql::Database &db, qint64 source, int context);
+
 } // namespace server

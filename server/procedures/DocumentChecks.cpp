@@ -1,6 +1,7 @@
 // QJ_SprDokument: the checks of one staged document before its transfer into
 // the ledger; QJ_SPR_DOKUMENTY runs them over a whole transaction. Each finding is a "LUSOR" message of the user: the document's
 // number, the text, the severity and the staged document's id.
+#include "ContractorMatching.h"
 #include "server/Procedures.h"
 #include "server/posting/VatGroupRule.h"
 
@@ -37,6 +38,7 @@ struct Staged {
     QVariant noxId;
     QString noxType;
     qint64 source = 0;
+    int context = 0; // of the transaction
 };
 
 QString monthOf(int day)
@@ -193,24 +195,30 @@ QList<Finding> checkDocument(Database &db, qint64 firm, qint64 document, qint64 
                                                   .arg(account, amount(split.value(0, 1)), amount(line[3 + side]))};
         }
     }
-    // 10: the contractor is known where the transfer will look for it.
+    // 10: the contractor is known where the transfer will look for it: the
+    // transfer refuses a document whose contractor the firm would lack.
+    const auto inFirm = [&](const QVariant &code) {
+        return db.scalar(QStringLiteral("SELECT COUNT(*) FROM KONTRAHENT WHERE ID_FIRMY = ? AND KOD_KONTRAHENTA = ?"), {firm, code}).toInt() > 0;
+    };
     if (!d.contractor.isNull() && d.contractor.toLongLong() != 0) {
-        const bool shared = db.scalar(QStringLiteral("SELECT COALESCE(MAX(CZY_WSPOLNA_BAZA), 1) FROM QJ_ZRDANYCH WHERE ID_QJ_ZRDANYCH = ?"),
-                                      {d.source})
-                                .toInt()
-                            == 1;
-        const bool known = shared ? db.scalar(QStringLiteral("SELECT COUNT(*) FROM KONTRAHENT WHERE ID_FIRMY = ? AND KOD_KONTRAHENTA = ?"),
-                                              {firm, d.contractor})
-                                            .toInt()
-                                        > 0
-                                  : db.scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_KONTRAHENT K JOIN QJ_NAG_DOK N ON N.ID_TRANSAKCJI = K.ID_TRANSAKCJI "
-                                                             "WHERE N.ID_NAG_DOK = ? AND K.KOD_KONTRAHENTA = ?"),
-                                              {document, d.contractor})
-                                            .toInt()
-                                        > 0;
+        const bool known = contractorsFromBatch(db, d.source, d.context)
+                                ? db.scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_KONTRAHENT K JOIN QJ_NAG_DOK N ON N.ID_TRANSAKCJI = K.ID_TRANSAKCJI "
+                                                           "WHERE N.ID_NAG_DOK = ? AND K.KOD_KONTRAHENTA = ?"),
+                                            {document, d.contractor})
+                                          .toInt()
+                                      > 0
+                                    || inFirm(d.contractor)
+                                : inFirm(d.contractor);
         if (!known)
-            findings << Finding{kWarning, QStringLiteral("Kontrahent o kodzie %1 nie jest znany.").arg(d.contractor.toLongLong())};
+            findings << Finding{kError, QStringLiteral("Kontrahent o kodzie %1 nie jest znany.").arg(d.contractor.toLongLong())};
     }
+    const auto vatContractors = db.select(QStringLiteral("SELECT DISTINCT KOD_KONTRAHENTA FROM QJ_VAT WHERE ID_NAG_DOK = ? "
+                                                         "AND COALESCE(KOD_KONTRAHENTA, 0) NOT IN (0, ?) ORDER BY KOD_KONTRAHENTA"),
+                                          {document, d.contractor.isNull() ? QVariant(0) : d.contractor});
+    for (const auto &row : vatContractors.rows)
+        if (!inFirm(row[0]))
+            findings << Finding{kError, QStringLiteral("Zapis rejestru VAT wskazuje kontrahenta o kodzie %1, którego nie ma w firmie.")
+                                            .arg(row[0].toLongLong())};
     // 11: the source document is in the ledger already (ids are numbered per source).
     if (!d.noxId.isNull() && d.noxId.toLongLong() != 0
         && db.scalar(QStringLiteral("SELECT COUNT(*) FROM NAG_DOK WHERE ID_FIRMY = ? AND ID_ZRODLA_DANYCH = ? AND NOX_ID_DOKUMENTU = ? "
@@ -227,13 +235,14 @@ QList<Finding> checkDocument(Database &db, qint64 firm, qint64 document, qint64 
 void checkAndRecord(Database &db, qint64 transaction, qint64 firm, qint64 user, qint64 document, qint64 year)
 {
     const auto header = db.select(QStringLiteral("SELECT N.NR_DOK_ORG, N.KOD_TYPU_DOK, N.ID_PACZKA, N.DATA_OKRESU, N.KOD_KONTRAHENTA, "
-                                                 "N.ID_DOKUMENTU_NOX, N.TYP_DOKUMENTU, T.ID_QJ_ZRDANYCH FROM QJ_NAG_DOK N "
+                                                 "N.ID_DOKUMENTU_NOX, N.TYP_DOKUMENTU, T.ID_QJ_ZRDANYCH, T.KONTEKST FROM QJ_NAG_DOK N "
                                                  "JOIN TRANSAKCJA T ON T.ID_TRANSAKCJI = N.ID_TRANSAKCJI WHERE N.ID_NAG_DOK = ? AND N.ID_TRANSAKCJI = ?"),
                                   {document, transaction});
     if (header.isEmpty())
         throw platform::sql::SqlError(QStringLiteral("Dokument o id %1 nie należy do transakcji %2.").arg(document).arg(transaction));
     const auto &h = header.rows.first();
-    const Staged staged{h[0].toString(), h[1].toString().trimmed(), h[2], h[3], h[4], h[5], h[6].toString().trimmed(), h[7].toLongLong()};
+    const Staged staged{h[0].toString(), h[1].toString().trimmed(), h[2], h[3], h[4], h[5], h[6].toString().trimmed(), h[7].toLongLong(),
+                        h[8].toInt()};
     for (const Finding &f : checkDocument(db, firm, document, year, staged))
         db.exec(QStringLiteral("INSERT INTO KOMUNIKAT (ID_UZYTKOWNIKA, KONTEKST, TEKST1, TEKST2, TEKST6, ID_ZASOBU) VALUES (?, 'LUSOR', ?, ?, ?, ?)"),
                 {user, staged.number, f.text.left(1000), f.severity, document});

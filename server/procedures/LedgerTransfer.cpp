@@ -162,11 +162,7 @@ Rows prepareTransfer(ProcedureCall &call)
             defaultName = fallback.value(0, 1).toString().trimmed().left(19);
         }
     }
-    const bool separate = source != 0
-                          && db.scalar(QStringLiteral("SELECT COALESCE(MAX(CZY_WSPOLNA_BAZA), 1) FROM QJ_ZRDANYCH WHERE ID_QJ_ZRDANYCH = ?"),
-                                       {source})
-                                     .toInt()
-                                 == 0;
+    const bool separate = contractorsFromBatch(db, source, mode);
     return singleRow({QStringLiteral("ID_QJ_ZRDANYCH"), QStringLiteral("STATUS"), QStringLiteral("NAZWA"), QStringLiteral("TRYB"),
                       QStringLiteral("FLAGA")},
                      {source, status, defaultName, mode, separate ? 1 : 0});
@@ -233,6 +229,10 @@ struct StagedFacts {
     bool purchaseRegister = false;
     int payments = 0;
     int faultyLines = 0;
+    bool contractorInFirm = false; // the staged contractor code is one of the firm's
+    int vatRows = 0;
+    int vatZeroPeriod = 0;             // rows with a period of their own that is none (0)
+    int vatUnknownContractors = 0;     // rows naming a contractor of their own that the firm lacks
 };
 
 // The facts of a call's documents, one row each, read in one statement
@@ -257,7 +257,9 @@ QString factsSql(qsizetype documents)
                "AND D.NOX_ID_DOKUMENTU = G.DOK_ZR AND D.NOX_TYP_DOKUMENTU IN (G.RODZAJ, G.RODZAJ_L)), "
                "COALESCE(L.SPLITS, 0), COALESCE(V.NO_PERIOD, 0), COALESCE(V.PURCHASE, 0), "
                "(SELECT COUNT(*) FROM QJ_ROZLICZENIE R WHERE R.ID_TRANSAKCJI = N.ID_TRANSAKCJI AND R.QJ_ID_NAG_DOK = N.ID_NAG_DOK), "
-               "COALESCE(L.FAULTY, 0) "
+               "COALESCE(L.FAULTY, 0), "
+               "(SELECT COUNT(*) FROM KONTRAHENT K WHERE K.ID_FIRMY = G.FIRMA AND K.KOD_KONTRAHENTA = N.KOD_KONTRAHENTA), "
+               "COALESCE(V.ROWS_, 0), COALESCE(V.ZERO_PERIOD, 0), COALESCE(V.UNKNOWN_CONTRACTORS, 0) "
                "FROM G CROSS JOIN QJ_NAG_DOK N "
                "LEFT JOIN (SELECT P.ID_NAG_DOK, COUNT(*) AS LINES, COALESCE(SUM(P.KWOTA_WN), 0) AS WN, COALESCE(SUM(P.KWOTA_MA), 0) AS MA, "
                "COALESCE(SUM(CASE WHEN EXISTS (SELECT 1 FROM QJ_MPK_DANE M WHERE M.ID_POZ_DOK = P.ID_POZ_DOK) "
@@ -271,8 +273,13 @@ QString factsSql(qsizetype documents)
                "AND K.ID_LATA_OBROT = G.ROK AND K.NR_KONTA = P.KONTO_MA)) THEN 1 ELSE 0 END), 0) AS FAULTY "
                "FROM G CROSS JOIN QJ_POZ_DOK P WHERE P.ID_NAG_DOK = G.DOK GROUP BY P.ID_NAG_DOK) L ON L.ID_NAG_DOK = N.ID_NAG_DOK "
                "LEFT JOIN (SELECT Q.ID_NAG_DOK, COALESCE(SUM(CASE WHEN Q.DATA_OKRESU = -1 THEN 1 ELSE 0 END), 0) AS NO_PERIOD, "
-               "COALESCE(SUM(CASE WHEN Q.TYP_REJESTRU IN ('Z', 'N') THEN 1 ELSE 0 END), 0) AS PURCHASE "
-               "FROM G CROSS JOIN QJ_VAT Q WHERE Q.ID_NAG_DOK = G.DOK GROUP BY Q.ID_NAG_DOK) V ON V.ID_NAG_DOK = N.ID_NAG_DOK "
+               "COALESCE(SUM(CASE WHEN Q.TYP_REJESTRU IN ('Z', 'N') THEN 1 ELSE 0 END), 0) AS PURCHASE, COUNT(*) AS ROWS_, "
+               "COALESCE(SUM(CASE WHEN COALESCE(Q.DATA_OKRESU, 0) <= 0 AND COALESCE(Q.DATA_OKRESU, 0) <> -1 THEN 1 ELSE 0 END), 0) AS ZERO_PERIOD, "
+               "COALESCE(SUM(CASE WHEN COALESCE(Q.KOD_KONTRAHENTA, 0) NOT IN (0, COALESCE(H.KOD_KONTRAHENTA, 0)) AND NOT EXISTS "
+               "(SELECT 1 FROM KONTRAHENT K WHERE K.ID_FIRMY = G.FIRMA AND K.KOD_KONTRAHENTA = Q.KOD_KONTRAHENTA) THEN 1 ELSE 0 END), 0) "
+               "AS UNKNOWN_CONTRACTORS "
+               "FROM G CROSS JOIN QJ_VAT Q JOIN QJ_NAG_DOK H ON H.ID_NAG_DOK = Q.ID_NAG_DOK WHERE Q.ID_NAG_DOK = G.DOK "
+               "GROUP BY Q.ID_NAG_DOK) V ON V.ID_NAG_DOK = N.ID_NAG_DOK "
                "WHERE N.ID_NAG_DOK = G.DOK AND N.ID_TRANSAKCJI = G.TRANS")
         .arg(rows);
 }
@@ -303,6 +310,10 @@ StagedFacts factsOf(const QSqlQuery &row)
     f.purchaseRegister = row.value(20).toInt() > 0;
     f.payments = row.value(21).toInt();
     f.faultyLines = row.value(22).toInt();
+    f.contractorInFirm = row.value(23).toInt() > 0;
+    f.vatRows = row.value(24).toInt();
+    f.vatZeroPeriod = row.value(25).toInt();
+    f.vatUnknownContractors = row.value(26).toInt();
     return f;
 }
 
@@ -371,6 +382,22 @@ QStringList blockingFaults(Database &db, const Arguments &a, const StagedFacts &
     return faults;
 }
 
+// The contractor codes of a document's VAT rows that name one of their own the firm lacks.
+QStringList unknownVatContractors(Database &db, const Arguments &a)
+{
+    QStringList codes;
+    QSqlQuery &rows = run(db,
+                          QStringLiteral("SELECT DISTINCT Q.KOD_KONTRAHENTA FROM QJ_VAT Q JOIN QJ_NAG_DOK H ON H.ID_NAG_DOK = Q.ID_NAG_DOK "
+                                         "WHERE Q.ID_NAG_DOK = ? AND COALESCE(Q.KOD_KONTRAHENTA, 0) NOT IN (0, COALESCE(H.KOD_KONTRAHENTA, 0)) "
+                                         "AND NOT EXISTS (SELECT 1 FROM KONTRAHENT K WHERE K.ID_FIRMY = ? AND K.KOD_KONTRAHENTA = Q.KOD_KONTRAHENTA) "
+                                         "ORDER BY Q.KOD_KONTRAHENTA"),
+                          {a.document, a.firm});
+    while (rows.next())
+        codes << rows.value(0).toString();
+    rows.finish();
+    return codes;
+}
+
 struct Dates {
     int posting = 0;
     int period = 0;    // ledger period: the 1st of its month
@@ -435,26 +462,38 @@ thread_local MatchedContractors t_matched;
 struct LedgerContractor {
     qint64 code;
     bool matched; // one the firm had before, not added now
+    bool inBatch = true; // false: the batch does not hold the code, which stays as staged
 };
 
 LedgerContractor matchOrAddContractor(Database &db, const Arguments &a, qint64 staged, const QString &number);
 
-qint64 ledgerContractor(Database &db, const Arguments &a, qint64 staged, const QString &number)
+// The code the ledger knows the document's contractor by, and whether the
+// firm has a contractor of that code (no contractor at all counts as had).
+struct ResolvedContractor {
+    qint64 code = 0;
+    bool inFirm = true;
+};
+
+ResolvedContractor ledgerContractor(Database &db, const Arguments &a, const StagedFacts &f)
 {
+    const qint64 staged = f.contractor;
+    const ResolvedContractor asStaged{staged, staged == 0 || f.contractorInFirm};
     if (!a.contractorsFromBatch || staged == 0)
-        return staged;
+        return asStaged;
     const qint64 work = db.workMark();
-    if (work == 0)
-        return matchOrAddContractor(db, a, staged, number).code;
-    if (t_matched.work != work || t_matched.transaction != a.transaction)
-        t_matched = {work, a.transaction, {}};
-    const auto known = t_matched.codes.constFind(staged);
-    if (known != t_matched.codes.constEnd())
-        return known.value();
-    const LedgerContractor found = matchOrAddContractor(db, a, staged, number);
-    if (found.matched)
+    if (work != 0) {
+        if (t_matched.work != work || t_matched.transaction != a.transaction)
+            t_matched = {work, a.transaction, {}};
+        const auto known = t_matched.codes.constFind(staged);
+        if (known != t_matched.codes.constEnd())
+            return {known.value(), true};
+    }
+    const LedgerContractor found = matchOrAddContractor(db, a, staged, f.number);
+    if (!found.inBatch)
+        return asStaged;
+    if (work != 0 && found.matched)
         t_matched.codes.insert(staged, found.code);
-    return found.code;
+    return {found.code, true};
 }
 
 LedgerContractor matchOrAddContractor(Database &db, const Arguments &a, qint64 staged, const QString &number)
@@ -465,7 +504,7 @@ LedgerContractor matchOrAddContractor(Database &db, const Arguments &a, qint64 s
                                                "WHERE ID_TRANSAKCJI = ? AND KOD_KONTRAHENTA = ? ORDER BY ID_KONTRAHENTA LIMIT 1"),
                                 {a.transaction, staged});
     if (batch.isEmpty())
-        return {staged, false};
+        return {staged, false, false};
     const QString nip = platform::text::normalisedNip(batch[3].toString().trimmed().isEmpty() ? batch[2].toString() : batch[3].toString());
     const QString name = batch[0].toString().trimmed();
     const LedgerContractorMatch matched = matchLedgerContractor(
@@ -565,27 +604,40 @@ QString linesSql(const DocumentValues &v)
 }
 const QStringList kLinesValues = {QStringLiteral("NAG"), QStringLiteral("DOK")};
 
+// A row names the document's contractor unless it names another of its own.
+// It takes the country of its contractor when that is not Poland (the
+// VAT-UE groups by it), and a row of intra-Community deliveries is one that
+// counts as such (ZNACZNIK_1).
 QString vatSql(const DocumentValues &v)
 {
+    const QString rowContractor = QStringLiteral("CASE WHEN COALESCE(V.KOD_KONTRAHENTA, 0) IN (0, %1) THEN %2 ELSE V.KOD_KONTRAHENTA END");
     return QStringLiteral("INSERT INTO VAT (ID_FIRMY, ID_LATA_OBROT, ID_NAG_DOK, ID_GRUPY, ID_STAWKI, TYP_REJESTRU, DATA_OKRESU, "
-                          "KW_NETTO, KW_PODATKU, KW_BRUTTO, SYM_WALUTY, ID_KONTR, NAZWA, ADRES, NIP, MP, CECHA1, CECHA2, CECHA3, CECHA4) "
+                          "KW_NETTO, KW_PODATKU, KW_BRUTTO, SYM_WALUTY, ID_KONTR, NAZWA, ADRES, NIP, MP, CECHA1, CECHA2, CECHA3, CECHA4, "
+                          "KOD_KRAJU, ZNACZNIK_1) "
                           "SELECT %1, %2, %3, V.ID_GRUPY, V.ID_STAWKI, V.TYP_REJESTRU, "
                           "CASE WHEN %4 = 3 AND V.DATA_OKRESU <> -1 THEN V.DATA_OKRESU ELSE %5 END, V.KW_NETTO, V.KW_PODATKU, V.KW_BRUTTO, %6, "
-                          "CASE WHEN COALESCE(V.KOD_KONTRAHENTA, 0) IN (0, %7) THEN %8 ELSE V.KOD_KONTRAHENTA END, V.NAZWA, V.ADRES, V.NIP, %9, "
-                          "V.CECHA1, V.CECHA2, V.CECHA3, V.CECHA4 FROM %10QJ_VAT V%11 WHERE V.ID_NAG_DOK = %12 ORDER BY %13V.ID_VAT")
+                          "%7, V.NAZWA, V.ADRES, V.NIP, %8, V.CECHA1, V.CECHA2, V.CECHA3, V.CECHA4, "
+                          "(SELECT SUBSTR(NULLIF(NULLIF(UPPER(TRIM(K.SYM_KRAJU)), ''), 'PL'), 1, 2) FROM KONTRAHENT K "
+                          "WHERE K.ID_FIRMY = V.ID_FIRMY AND K.KOD_KONTRAHENTA = %9), "
+                          "CASE WHEN V.TYP_REJESTRU = 'D' THEN 1 ELSE 0 END "
+                          "FROM %10QJ_VAT V%11 WHERE V.ID_NAG_DOK = %12 ORDER BY %13V.ID_VAT")
         .arg(v.value("FIRMA"), v.value("ROK"), v.ledger(), v.value("OPCJA_OKRESU"), v.value("OKRES"), v.value("WALUTA"),
-             v.value("KONTRAHENT_BUFORA"), v.value("KONTRAHENT"), v.value("MP"))
+             rowContractor.arg(v.value("KONTRAHENT_BUFORA"), v.value("KONTRAHENT")), v.value("MP"),
+             rowContractor.arg(v.value("KONTRAHENT_BUFORA_KRAJU"), v.value("KONTRAHENT_KRAJU")))
         .arg(v.from(), v.join(), v.value("DOK"), v.order());
 }
+// The row's contractor is read twice, for its code and for its country: a
+// bound value stands in one place of the text, so its values come twice.
 const QStringList kVatValues = {QStringLiteral("FIRMA"),         QStringLiteral("ROK"),    QStringLiteral("NAG"),
                                 QStringLiteral("OPCJA_OKRESU"),  QStringLiteral("OKRES"),  QStringLiteral("WALUTA"),
                                 QStringLiteral("KONTRAHENT_BUFORA"), QStringLiteral("KONTRAHENT"), QStringLiteral("MP"),
-                                QStringLiteral("DOK")};
+                                QStringLiteral("KONTRAHENT_BUFORA_KRAJU"), QStringLiteral("KONTRAHENT_KRAJU"), QStringLiteral("DOK")};
 
 QVariantList vatValues(const DocumentValues &v, const Arguments &a, const StagedFacts &f, const Dates &d, qint64 ledger, qint64 contractor)
 {
     return v.values({a.firm, a.year}, ledger,
-                    {a.vatPeriodOption, d.vatPeriod, ledgerCurrency(f), f.contractor, contractor, a.smallTaxpayer, a.document});
+                    {a.vatPeriodOption, d.vatPeriod, ledgerCurrency(f), f.contractor, contractor, a.smallTaxpayer, f.contractor,
+                     contractor, a.document});
 }
 
 // One settlement entry per side of a line that is on a settlement account.
@@ -746,9 +798,8 @@ void finishCall(Database &db, CallWork &work)
         run(db, QStringLiteral("DELETE FROM QJ_NAG_DOK WHERE ID_NAG_DOK IN (%1)").arg(placeholders(work.staged.size())), work.staged);
 }
 
-void writeLedgerDocument(Database &db, const Arguments &a, const StagedFacts &f, const Dates &d, CallWork &work)
+void writeLedgerDocument(Database &db, const Arguments &a, const StagedFacts &f, const Dates &d, qint64 contractor, CallWork &work)
 {
-    const qint64 contractor = ledgerContractor(db, a, f.contractor, f.number);
     if (db.isPostgres() && f.splits == 0 && f.payments == 0) {
         const DocumentValues id{DocumentValues::Header};
         QVariantList values = headerValues(a, f, d, contractor);
@@ -862,8 +913,31 @@ void transferOne(Database &db, const Arguments &a, StagedFacts facts, CallWork &
         logImport(db, a.firm, number, QStringLiteral("Okres %1 jest zamknięty.").arg(monthText(dates.period)));
         return;
     }
+    if (dates.posting <= 0) {
+        logImport(db, a.firm, number, QStringLiteral("Nie ustalono daty księgowania dokumentu."));
+        return;
+    }
+    if (withVat(a) && facts.vatRows > 0) {
+        // Each row's period is its own under option 3, else the one the options give.
+        const bool ownPeriodNone = a.vatPeriodOption == 3 && facts.vatZeroPeriod > 0;
+        const int fromOptions = a.vatPeriodOption == 3 ? facts.vatWithoutPeriod : facts.vatRows;
+        if (ownPeriodNone || (fromOptions > 0 && dates.vatPeriod <= 0)) {
+            logImport(db, a.firm, number, QStringLiteral("Nie ustalono okresu VAT zapisu rejestru VAT."));
+            return;
+        }
+    }
+    if (withVat(a) && facts.vatUnknownContractors > 0) {
+        for (const QString &code : unknownVatContractors(db, a))
+            logImport(db, a.firm, number, QStringLiteral("Zapis rejestru VAT wskazuje kontrahenta o kodzie %1, którego nie ma w firmie.").arg(code));
+        return;
+    }
+    const ResolvedContractor contractor = ledgerContractor(db, a, facts);
+    if (!contractor.inFirm) {
+        logImport(db, a.firm, number, QStringLiteral("Kontrahent o kodzie %1 nie istnieje w firmie.").arg(contractor.code));
+        return;
+    }
     // A failed write raises: the call's own savepoint takes the whole document back.
-    writeLedgerDocument(db, a, facts, dates, work);
+    writeLedgerDocument(db, a, facts, dates, contractor.code, work);
     if (a.vatPeriodOption == 3 && facts.vatWithoutPeriod > 0 && !a.openingBalance())
         logImport(db, a.firm, number,
                   QStringLiteral("Zapis rejestru VAT bez okresu: przyjęto okres %1.").arg(monthText(dates.vatPeriod)));

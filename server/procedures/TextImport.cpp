@@ -4,6 +4,7 @@
 // ID_DOKUMENTU_NOX of the staged header; journals and fiscal years are
 // matched here, not in the reader.
 #include "server/Procedures.h"
+#include "server/posting/VatGroupRule.h"
 
 #include "platform/sql/SqlError.h"
 
@@ -77,10 +78,17 @@ void stageDocuments(Database &db, qint64 batch, qint64 firm, qint64 user, qint64
                            "WHERE T.ID_UZYTKOWNIKA = ? ORDER BY T.ID_QJ_TXT_POZDOK"),
             {batch, user});
 
+    // A group the reader computed is one of before May 2004: a row of a later
+    // period (its own, else its document's posting day) takes the group of its
+    // register and rate, as a posted one does.
+    const QString period = QStringLiteral("CASE WHEN V.DATA_OKRESU > 0 THEN V.DATA_OKRESU ELSE N.DATA_BIEZACA END");
+    const QString group = QStringLiteral("CASE WHEN V.GRUPA_WYLICZONA = 1 AND %1 > %2 THEN COALESCE(%3, V.ID_GRUPY) ELSE V.ID_GRUPY END")
+                              .arg(period, QString::number(posting::kVatGroupEraAfter),
+                                   posting::vatGroupRuleSql(QStringLiteral("V.TYP_REJESTRU"), QStringLiteral("V.ID_STAWKI"), period));
     db.exec(QStringLiteral("INSERT INTO QJ_VAT (ID_FIRMY, ID_LATA_OBROT, ID_GRUPY, ID_STAWKI, ID_NAG_DOK, DATA_OKRESU, "
                            "TYP_REJESTRU, KOD_KONTRAHENTA, NAZWA, ADRES, NIP, KW_NETTO, KW_BRUTTO, KW_PODATKU, "
                            "CZY_SPRZEDAZ_ART21D, CECHA1, CECHA2, CECHA3, CECHA4) "
-                           "SELECT N.ID_FIRMY, N.ID_LATA_OBROT, V.ID_GRUPY, V.ID_STAWKI, N.ID_NAG_DOK, V.DATA_OKRESU, "
+                           "SELECT N.ID_FIRMY, N.ID_LATA_OBROT, ") + group + QStringLiteral(", V.ID_STAWKI, N.ID_NAG_DOK, V.DATA_OKRESU, "
                            "V.TYP_REJESTRU, V.KOD_KONTRAHENTA, V.NAZWA, V.ADRES, V.NIP, V.KW_NETTO, V.KW_BRUTTO, V.KW_PODATKU, "
                            "V.CZY_SPRZEDAZ_ART21D, SUBSTR(V.WYROZNIK1, 1, 10), SUBSTR(V.WYROZNIK2, 1, 10), "
                            "SUBSTR(V.WYROZNIK3, 1, 10), SUBSTR(V.WYROZNIK4, 1, 10) "

@@ -91,8 +91,17 @@ void createTextImportWork(MigrationContext &m)
     m.exec(QStringLiteral("CREATE INDEX IX_QJ_NAG_DOK_NOX ON QJ_NAG_DOK (ID_TRANSAKCJI, ID_DOKUMENTU_NOX)"));
 }
 
+// 1 on a vat.txt row whose group the reader computed (the file left it
+// blank): that computation knows only the groups of before May 2004.
+void markComputedGroups(MigrationContext &m)
+{
+    m.addColumn(QStringLiteral("QJ_TXT_VAT"), smallint("GRUPA_WYLICZONA").defaultTo("0"));
+}
+
 const MigrationRegistrar textImportWork({310, QStringLiteral("Tabele robocze importu z plików tekstowych"),
                                          createTextImportWork});
+const MigrationRegistrar computedGroups({316, QStringLiteral("Znacznik grupy VAT wyliczonej przy odczycie pliku vat.txt"),
+                                         markComputedGroups});
 } // namespace
 
 } // namespace server::schema

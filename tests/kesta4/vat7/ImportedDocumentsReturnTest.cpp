@@ -3,18 +3,23 @@
 
 #include "kesta4/vat7/FormTemplates.h"
 #include "kesta4/vat7/Vat7Computation.h"
+#include "kesta4/vatue/VatUeComputation.h"
 #include "lusor1/common/LibraryFrame.h"
 #include "lusor1/import/DemoExchangeFile.h"
+#include "lusor1/import/DosImport.h"
 #include "lusor1/import/ImportHubWindow.h"
 #include "lusor1/import/PostingRun.h"
+#include "lusor1/import/QuickPosting.h"
 #include "server/demo/Demo.h"
 
+#include "platform/text/Codepage.h"
 #include "platform/text/Date.h"
 #include "platform/text/Decimal.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 using namespace kesta4::vat7;
@@ -40,7 +45,7 @@ const QStringList kSalesBoxes{QStringLiteral("25"), QStringLiteral("26"), QStrin
 class ImportedDocumentsReturnTest : public testsupport::ImportRoadFixture {
 protected:
     // The boxes of the monthly VAT-7 (template 17) of a month of 2013.
-    QMap<QString, Decimal> vat7(int month)
+    QMap<QString, Decimal> vat7(int month, const QStringList &wanted = kSalesBoxes)
     {
         ReturnInHand hand;
         hand.startNew(17);
@@ -57,9 +62,38 @@ protected:
             EXPECT_FALSE(message.startsWith(QStringLiteral("Błąd odczytu"))) << message.toStdString();
         }
         QMap<QString, Decimal> boxes;
-        for (const QString &box : kSalesBoxes)
+        for (const QString &box : wanted)
             boxes.insert(box, hand.amount(box));
         return boxes;
+    }
+    // How much each box grew.
+    static QMap<QString, Decimal> growth(const QMap<QString, Decimal> &before, const QMap<QString, Decimal> &after)
+    {
+        QMap<QString, Decimal> grown;
+        for (auto it = after.begin(); it != after.end(); ++it)
+            grown.insert(it.key(), it.value() - before.value(it.key()));
+        return grown;
+    }
+    static QMap<QString, Decimal> boxes(const QList<std::pair<const char *, int>> &values)
+    {
+        QMap<QString, Decimal> map;
+        for (const auto &[box, value] : values)
+            map.insert(QLatin1String(box), Decimal(value));
+        return map;
+    }
+    // The VAT period, group, country and mark of the register rows of the ledger documents after a history row.
+    QStringList registerRows(qint64 afterHistory)
+    {
+        QStringList rows;
+        for (const auto &row : db().select(QStringLiteral("SELECT H.NR_DOK_ORG, V.TYP_REJESTRU, V.ID_GRUPY, V.DATA_OKRESU, COALESCE(V.KOD_KRAJU, ''), "
+                                                          "V.ZNACZNIK_1 FROM VAT V JOIN NAG_DOK H ON H.ID_NAG_DOK = V.ID_NAG_DOK "
+                                                          "WHERE H.ID_TRANSAKCJA_INFO > ? ORDER BY H.NR_DOK_ORG, V.ID_VAT"),
+                                           {afterHistory})
+                                .rows)
+            rows << QStringLiteral("%1 %2 %3 %4 %5 %6")
+                        .arg(row[0].toString().trimmed(), row[1].toString(), row[2].toString(), Date::toIso(row[3].toInt()),
+                             row[4].toString(), row[5].toString());
+        return rows;
     }
 
     // The transfer with dates and periods from the documents, as a bookkeeper posts a month.
@@ -250,4 +284,146 @@ TEST_F(ImportedDocumentsReturnTest, DosInterfaceFilesReachTheLedgerAndTheReturn)
     EXPECT_EQ(march["30"] - marchBefore["30"], Decimal(690));
     for (const char *box : {"25", "26", "27", "28"})
         EXPECT_EQ(march[QLatin1String(box)], marchBefore[QLatin1String(box)]) << box;
+}
+
+// The DOS files as the menu reads them for the demonstration firm, which has
+// no source of their kind: the checks find nothing to say, and "Importuj"
+// with the transfer window's defaults (dates and periods from the posting
+// schema) and the batch linked with the firm's default source takes both
+// documents into the ledger in March, with the file's two contractors added
+// to the firm, and the March VAT-7 counts them.
+TEST_F(ImportedDocumentsReturnTest, DosFilesWithTheWindowsDefaultsReachTheReturnOfTheirMonth)
+{
+    const QStringList wanted{QStringLiteral("29"), QStringLiteral("30"), QStringLiteral("51"), QStringLiteral("52")};
+    const QMap<QString, Decimal> before = vat7(3, wanted);
+    testsupport::DosFolder files;
+    files.contractor({.code = QStringLiteral("501"), .shortName = QStringLiteral("Sklep Nowy"), .fullName = QStringLiteral("Sklep Nowy s.c."),
+                      .place = QStringLiteral("02-001 Warszawa"), .street = QStringLiteral("ul. Nowa 5"), .nip = QStringLiteral("521-301-72-28")});
+    files.contractor({.code = QStringLiteral("502"), .kind = QStringLiteral("D"), .shortName = QStringLiteral("Hurtownia Stara"),
+                      .fullName = QStringLiteral("Hurtownia Stara Sp. z o.o."), .place = QStringLiteral("30-002 Kraków"),
+                      .street = QStringLiteral("ul. Stara 9"), .nip = QStringLiteral("676-101-37-17")});
+    const int sale = files.header(QStringLiteral("FS"), QStringLiteral("FV 7/DOS"), "20130312", QStringLiteral("501"), "2460.00", "20130312",
+                                  "20130326");
+    files.line(sale, 1, QStringLiteral("201"), "2460.00", QString(), "0", QStringLiteral("Należność"), "20130312");
+    files.line(sale, 2, QString(), "0", QStringLiteral("700"), "2000.00", QStringLiteral("Sprzedaż 23%"), "20130312");
+    files.line(sale, 3, QString(), "0", QStringLiteral("221-1"), "460.00", QStringLiteral("VAT należny"), "20130312");
+    files.vat(sale, QStringLiteral("501"), {}, "2000.00", QStringLiteral("23%"), "23", "460.00", "2460.00");
+    const int purchase = files.header(QStringLiteral("FZ"), QStringLiteral("FZ 9/DOS"), "20130305", QStringLiteral("502"), "1230.00",
+                                      "20130314", "20130405");
+    files.line(purchase, 1, QStringLiteral("300"), "1000.00", QString(), "0", QStringLiteral("Zakup"), "20130314");
+    files.line(purchase, 2, QStringLiteral("221-2"), "230.00", QString(), "0", QStringLiteral("VAT naliczony"), "20130314");
+    files.line(purchase, 3, QString(), "0", QStringLiteral("202"), "1230.00", QStringLiteral("Zobowiązanie"), "20130314");
+    files.vat(purchase, QStringLiteral("502"), {}, "1000.00", QStringLiteral("23%"), "23", "230.00", "1230.00");
+    const QString folder = QDir(m_dir.path()).filePath(QStringLiteral("dos"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    files.write(folder);
+
+    lusor1::GLO_ID_ZRODLA = 0;
+    dialogs().expectMessage(QStringLiteral("Zaimportowano 2 dokumenty, odrzucono 0 (bez dekretów), pominięto 0 (usunięte w pliku NAG_XV.DBF)."));
+    lusor1::IMPORT_LUSOR_DOS(folder);
+    const qint64 batch = scalar(QStringLiteral("SELECT MAX(ID_TRANSAKCJI) FROM TRANSAKCJA WHERE KONTEKST = 20")).toLongLong();
+    ASSERT_GT(batch, 0);
+    EXPECT_EQ(lusor1::checkTransactionDocuments(batch), 1);
+    EXPECT_EQ(messages().join(QLatin1Char('\n')).toStdString(), "Informacja: Wszystkie dokumenty wybranej transakcji są poprawne.");
+
+    const qint64 history = lastHistory();
+    transfer(batch, {}, QStringLiteral("ZQ-NOX"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_NAG_DOK WHERE ID_TRANSAKCJI = ?"), {batch}).toInt(), 0) << "nothing refused";
+    EXPECT_EQ(m_log.join(QLatin1Char('\n')).toStdString(),
+              "FZ9/DOS: Dodano kontrahenta „Hurtownia Stara” (kod 502): nie znaleziono go wśród kontrahentów firmy.\n"
+              "FV7/DOS: Dodano kontrahenta „Sklep Nowy” (kod 501): nie znaleziono go wśród kontrahentów firmy.");
+    EXPECT_EQ(withUnknownContractors(history), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM NAG_DOK WHERE ID_TRANSAKCJA_INFO > ? AND DATA_KSIEG = DATA_DOK_ORG AND DATA_OKRESU = ?"),
+                     {history, Date::fromYmd(2013, 3, 1)})
+                  .toInt(),
+              2);
+    EXPECT_EQ(registerRows(history), (QStringList{QStringLiteral("FV7/DOS S 101 2013-03-02  0"), QStringLiteral("FZ9/DOS Z 130 2013-03-02  0")}));
+    EXPECT_EQ(growth(before, vat7(3, wanted)), boxes({{"29", 2000}, {"30", 460}, {"51", 1000}, {"52", 230}}));
+}
+
+// A text-file folder whose vat.txt leaves the group blank (as the product's
+// own files do): the sale at 23 % and the purchase of April 2013 take the
+// groups of their registers after April 2004, the folder's contractors are
+// added, and the April VAT-7 counts both after "Importuj" with the window's
+// defaults.
+TEST_F(ImportedDocumentsReturnTest, TextFilesWithoutGroupsReachTheReturnOfTheirMonth)
+{
+    const QStringList wanted{QStringLiteral("29"), QStringLiteral("30"), QStringLiteral("51"), QStringLiteral("52")};
+    const QMap<QString, Decimal> before = vat7(4, wanted);
+    const QDir folder(m_dir.path());
+    const auto write = [&](const char *name, const QStringList &lines) {
+        QFile file(folder.filePath(QLatin1String(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(platform::text::toWindows1250(lines.join(QStringLiteral("\r\n"))));
+    };
+    write("nag_dok.txt", {QStringLiteral("1;601;FV/4/2013;10-04-2013;10-04-2013;10-04-2013;24-04-2013;Sprzedaż towarów;;0;FS;SPR;10-04-2013"),
+                          QStringLiteral("2;602;FZ/4/2013;08-04-2013;08-04-2013;12-04-2013;22-04-2013;Zakup towarów;;0;FZ;ZAK;12-04-2013")});
+    write("poz_dok.txt", {QStringLiteral("1;;201;;1230.00;0;0;;PLN;Należność;1;"), QStringLiteral("1;700;;1000.00;;0;0;PLN;;Sprzedaż;2;"),
+                          QStringLiteral("1;221-1;;230.00;;0;0;PLN;;VAT należny;3;"), QStringLiteral("2;;300;;500.00;0;0;;PLN;Zakup;4;"),
+                          QStringLiteral("2;;221-2;;115.00;0;0;;PLN;VAT naliczony;5;"), QStringLiteral("2;202;;615.00;;0;0;PLN;;Zobowiązanie;6;")});
+    write("vat.txt", {QStringLiteral("23%;1;S;;601;Sklep Tekstowy;Łódź, ul. Długa 1;7251801126;1000.00;1230.00;230.00;4;2013;0;0;0;;;;;0;0;0;;0;0;0;"),
+                      QStringLiteral("23%;2;Z;;602;Dostawca Tekstowy;Gdańsk, ul. Morska 2;5831014898;500.00;615.00;115.00;4;2013;0;0;0;;;;;0;0;0;;0;0;0;")});
+    write("kontrah.txt", {QStringLiteral("PL;Sklep Tekstowy;Sklep Tekstowy s.c.;1;0;725-18-01-126;;1;601;90-001;Łódź;ul. Długa 1;"),
+                          QStringLiteral("PL;Dostawca Tekstowy;Dostawca Tekstowy S.A.;0;1;583-10-14-898;;1;602;80-001;Gdańsk;ul. Morska 2;")});
+    write("prac.txt", {});
+
+    lusor1::GLO_ID_ZRODLA = int(sourceNamed(QStringLiteral("Pliki tekstowe")));
+    {
+        lusor1::ImportWizard wizard;
+        wizard.fillSources();
+        wizard.fillSchemas();
+        wizard.fillDefinitions();
+        ASSERT_EQ(wizard.execute(input(folder.path())), lusor1::ImportWizard::Imported);
+    }
+    const qint64 batch = scalar(QStringLiteral("SELECT MAX(ID_TRANSAKCJI) FROM TRANSAKCJA WHERE KONTEKST = 30")).toLongLong();
+    ASSERT_GT(batch, 0);
+    EXPECT_EQ(lusor1::checkTransactionDocuments(batch), 1);
+    EXPECT_EQ(messages().join(QLatin1Char('\n')).toStdString(), "Informacja: Wszystkie dokumenty wybranej transakcji są poprawne.");
+
+    const qint64 history = lastHistory();
+    transfer(batch);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_NAG_DOK WHERE ID_TRANSAKCJI = ?"), {batch}).toInt(), 0) << "nothing refused";
+    EXPECT_EQ(withUnknownContractors(history), 0);
+    EXPECT_EQ(registerRows(history), (QStringList{QStringLiteral("FV/4/2013 S 101 2013-04-02  0"), QStringLiteral("FZ/4/2013 Z 130 2013-04-02  0")}));
+    EXPECT_EQ(growth(before, vat7(4, wanted)), boxes({{"29", 1000}, {"30", 230}, {"51", 500}, {"52", 115}}));
+}
+
+// The demonstration's intra-Community invoice posted quickly from the trade
+// documents' browser: the schema sends it to the register of intra-Community
+// deliveries, the transfer gives it its buyer's country, and it counts in box
+// 31 of the July VAT-7, not with the domestic sales, and in July's VAT-UE.
+TEST_F(ImportedDocumentsReturnTest, AQuicklyPostedIntraCommunityInvoiceReachesBox31AndTheVatUe)
+{
+    const QStringList wanted{QStringLiteral("21"), QStringLiteral("23"), QStringLiteral("31")};
+    const QMap<QString, Decimal> before = vat7(7, wanted);
+    const auto deliveriesToMueller = [this] {
+        kesta4::vatue::VatUeDeclaration statement;
+        statement.form.startNew(42);
+        kesta4::vatue::computeVatUe(db(), statement, 42, periodOf(2013, 7), true,
+                                    {server::demo::kDemoFirm, QStringLiteral("ADM"), Date::fromYmd(2013, 8, 10), Date::fromYmd(2013, 8, 10)});
+        Decimal total;
+        for (const auto &row : statement.rows.GWDT)
+            if (row.KOD == QLatin1String("DE") && row.NIP.contains(QLatin1String("123456789")))
+                total = total + row.KWOTA;
+        return total;
+    };
+    const Decimal euBefore = deliveriesToMueller();
+
+    const qint64 invoice = scalar(QStringLiteral("SELECT ID_DOKUMENTU_HANDLOWEGO FROM DOKUMENT_HANDLOWY WHERE NUMER = 'FUE/1/07/2013'")).toLongLong();
+    ASSERT_GT(invoice, 0);
+    db().exec(QStringLiteral("INSERT INTO ZAZNACZENIE (ID_UZYTKOWNIKA, ID_BROWSERA, ID_ELEMENTU, OPIS_ELEMENTU) VALUES (1, 201, ?, 'DH')"), {invoice});
+    ASSERT_TRUE(lusor1::ImportWizard().settleQuickPosting());
+    const qint64 source = lusor1::GLO_ID_ZRODLA;
+    {
+        lusor1::QuickPostingWindow window(lusor1::windowServices());
+        dialogs().expectMessage(QStringLiteral("Proces dekretacji dokumentów zakończył się!"));
+        window.postClicked();
+    }
+    const qint64 posted = scalar(QStringLiteral("SELECT MAX(ID_TRANSAKCJI) FROM TRANSAKCJA WHERE ID_QJ_ZRDANYCH = ?"), {source}).toLongLong();
+    const qint64 history = lastHistory();
+    transfer(posted);
+    EXPECT_EQ(withUnknownContractors(history), 0);
+    EXPECT_EQ(registerRows(history), QStringList{QStringLiteral("FUE/1/07/2013 D 151 2013-07-02 DE 1")});
+    EXPECT_EQ(growth(before, vat7(7, wanted)), boxes({{"21", 0}, {"23", 0}, {"31", 1200}}));
+    EXPECT_EQ(deliveriesToMueller() - euBefore, Decimal(1200));
 }

@@ -599,6 +599,32 @@ TEST_F(Vat7ComputationTest, GroupsOfTheOtherEraAreLeftOutWithAWarning)
     EXPECT_EQ(hand.amount(QStringLiteral("20")), Decimal(50)) << "the box rules read what they name";
 }
 
+// Rows that fall under no box are all named: a purchase of a group of before
+// May 2004 by the era's warning, a sale without a group (0 or none) by its
+// own, with what each register leaves out.
+TEST_F(Vat7ComputationTest, RowsWithoutAGroupAreNamedAsLeftOut)
+{
+    const int april2013 = periodOf(2013, 4);
+    addRows(april2013, {{"S", 0, 11, "1000.00", "230.00"}, {"S", 101, 11, "12000.00", "2760.00"}, {"Z", 13, 11, "500.00", "115.00"}});
+    db().exec(QStringLiteral("INSERT INTO VAT (ID_FIRMY, ID_GRUPY, ID_STAWKI, TYP_REJESTRU, DATA_OKRESU, KW_NETTO, KW_PODATKU) "
+                             "VALUES (?, NULL, 11, 'S', ?, 10.00, 2.30)"),
+              {kFirm, april2013});
+    ReturnInHand hand;
+    hand.startNew(17);
+    dialogs().expectMessage(QStringLiteral("dotyczy okresów przed 05-2004. Zapisy te zostaną pominięte w deklaracji."));
+    dialogs().expectMessage(kGroupsMissingText + QStringLiteral("|Rejestr sprzedaży: netto 1 010,00, VAT 232,30."));
+    compute("OBLICZ_VAT7_17", april2013, hand);
+    EXPECT_EQ(hand.amount(QStringLiteral("29")), Decimal(12000));
+    EXPECT_EQ(dialogs().pendingCount(), 0);
+
+    // Before May 2004 a row without a group is named all the same.
+    const int march2003 = periodOf(2003, 3);
+    addRows(march2003, {{"Z", 0, 1, "40.00", "8.80"}, {"S", 8, 1, "50.00", "11.00"}});
+    dialogs().expectMessage(kGroupsMissingText + QStringLiteral("|Rejestr zakupów: netto 40,00, VAT 8,80."));
+    compute("OBLICZ_VAT7_15", march2003, hand);
+    EXPECT_EQ(dialogs().pendingCount(), 0);
+}
+
 // Templates 12 to 14 carry the previous return with their own change-over
 // months: after November 2008 template 14 reads the numbers of 13, after
 // August 2005 template 13 those of 12, after April 2004 template 12 those of

@@ -194,13 +194,13 @@ TEST_F(DosImportTest, StagesTheFilesAsOneBatchOfContextTwenty)
     // Two documents: the one whose only line is empty is left out.
     EXPECT_EQ(rows(QStringLiteral("SELECT ID_TRANSAKCJI, ID_FIRMY, ID_LATA_OBROT, KOD_TYPU_DOK, KOD_KONTRAHENTA, NR_DOK_ORG, "
                                   "DATA_DOK_ORG, DATA_OPER_GOSP, DATA_WPLYWU, TERMIN_PLATNOSCI, OPIS, SYM_WALUTY, MNOZNIK, "
-                                  "SYMBOL_KARTOTEKI, CZY_KOREKTA, KOD_PACZKI, DATA_OKRESU FROM QJ_NAG_DOK ORDER BY ID_NAG_DOK")),
-              (QStringList{QStringLiteral("%1|77|9|fs|12|FV1/ął|%2|%2|%3|%4|Należność _za_ fakturę|PLN|1|KARTOTEKA-|1|SPR|0")
+                                  "SYMBOL_KARTOTEKI, CZY_KOREKTA, KOD_PACZKI, DATA_OKRESU, DATA_BIEZACA FROM QJ_NAG_DOK ORDER BY ID_NAG_DOK")),
+              (QStringList{QStringLiteral("%1|77|9|fs|12|FV1/ął|%2|%2|%3|%4|Należność _za_ fakturę|PLN|1|KARTOTEKA-|1|SPR|0|%2")
                                .arg(m_batch)
                                .arg(Date::fromYmd(2004, 3, 15))
                                .arg(Date::fromYmd(2004, 3, 16))
                                .arg(Date::fromYmd(2004, 3, 30)),
-                           QStringLiteral("%1|77|9|FZR|7|Z/5|%2|%2|%3|0|Zakup|PLN|1||0||0")
+                           QStringLiteral("%1|77|9|FZR|7|Z/5|%2|%2|%3|0|Zakup|PLN|1||0||0|%2")
                                .arg(m_batch)
                                .arg(Date::fromYmd(2004, 3, 1))
                                .arg(Date::fromYmd(2004, 4, 2))}));
@@ -214,15 +214,18 @@ TEST_F(DosImportTest, StagesTheFilesAsOneBatchOfContextTwenty)
                                   "JOIN QJ_KONTRAHENT K ON K.ID_KONTRAHENTA = R.ID_KONTRAHENTA")),
               QStringList{QStringLiteral("12 1020 0000 0000|PLN|1|Żabka _Róża_")});
 
-    // Register rows of known contractors only; "1 2" is contractor 12 without its blank.
+    // Register rows of known contractors only; "1 2" is contractor 12 without its blank. A sale's
+    // VAT period is the month of its issue, a purchase's the month of its receipt.
     const QString buyer = QStringLiteral("Sklep Żabka Róża|31-154 Kraków, Świętej Anny 7|677-001-23-45");
+    const int march = Date::fromYmd(2004, 3, 2), april = Date::fromYmd(2004, 4, 2);
     EXPECT_EQ(rows(QStringLiteral("SELECT V.TYP_REJESTRU, V.ID_STAWKI, V.ID_GRUPY, V.DATA_OKRESU, V.NAZWA, V.ADRES, V.NIP, %1, %2, %3, "
                                   "V.CECHA1, V.CECHA2, V.ZBIOR_ELEMENTOW, V.ID_FIRMY, V.ID_LATA_OBROT FROM QJ_VAT V ORDER BY V.ID_VAT")
                        .arg(cents("V.KW_NETTO"), cents("V.KW_PODATKU"), cents("V.KW_BRUTTO"))),
-              (QStringList{QStringLiteral("S|1|0|0|%1|10000|2200|12200|TOW|KRAJ|%2|77|9").arg(buyer, key("S1", {"TOW", "KRAJ"})),
-                           QStringLiteral("S|4|0|0|%1|1000|0|1000|USŁ||%2|77|9").arg(buyer, key("S4", {"USŁ"})),
-                           QStringLiteral("Z|2|0|0|Hurtownia Łódź|90-001 Łódź, Piotrkowska 1|0|5000|350|5350|TOW||%1|77|9")
-                               .arg(key("Z2", {"TOW"}))}));
+              (QStringList{QStringLiteral("S|1|0|%3|%1|10000|2200|12200|TOW|KRAJ|%2|77|9").arg(buyer, key("S1", {"TOW", "KRAJ"})).arg(march),
+                           QStringLiteral("S|4|0|%3|%1|1000|0|1000|USŁ||%2|77|9").arg(buyer, key("S4", {"USŁ"})).arg(march),
+                           QStringLiteral("Z|2|0|%2|Hurtownia Łódź|90-001 Łódź, Piotrkowska 1|0|5000|350|5350|TOW||%1|77|9")
+                               .arg(key("Z2", {"TOW"}))
+                               .arg(april)}));
     EXPECT_EQ(rows(QStringLiteral("SELECT ID_FIRMY, TYP_REJESTRU, ID_STAWKI, ID_GRUPY, CECHA1, CECHA2 FROM LUSORDOS_SCHEMAT_VAT "
                                   "ORDER BY ID_REKORDU")),
               (QStringList{QStringLiteral("77|S|1|0|TOW|KRAJ"), QStringLiteral("77|S|4|0|USŁ|"), QStringLiteral("77|Z|2|0|TOW|")}));

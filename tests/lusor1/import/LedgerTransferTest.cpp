@@ -304,6 +304,45 @@ TEST_F(LedgerTransferTest, RefusedDocumentsStayStagedWithTheirReasonsAndTheRestG
     EXPECT_TRUE(log[3].contains(QStringLiteral("Pozycja odrzucona"))) << log[3].toStdString();
 }
 
+// What the ledger cannot hold whole stays staged with its reason: a
+// contractor neither the batch nor the firm has, a VAT row naming one the
+// firm lacks, a VAT row of period 0 where its own period counts, and a
+// posting date of 0 where the staged one counts. The rest goes.
+TEST_F(LedgerTransferTest, ADocumentNamingWhatTheFirmLacksStaysStaged)
+{
+    const QList<qint64> ids = stagedIds(m_transaction);
+    const struct {
+        const char *spoil; // "?" is the staged document
+        const char *reason;
+    } cases[] = {
+        {"UPDATE QJ_NAG_DOK SET KOD_KONTRAHENTA = 99 WHERE ID_NAG_DOK = ?", "Kontrahent o kodzie 99 nie istnieje w firmie."},
+        {"UPDATE QJ_VAT SET KOD_KONTRAHENTA = 98 WHERE ID_NAG_DOK = ?",
+         "Zapis rejestru VAT wskazuje kontrahenta o kodzie 98, którego nie ma w firmie."},
+        {"UPDATE QJ_VAT SET DATA_OKRESU = 0 WHERE ID_NAG_DOK = ?", "Nie ustalono okresu VAT zapisu rejestru VAT."},
+        {"UPDATE QJ_NAG_DOK SET DATA_BIEZACA = 0 WHERE ID_NAG_DOK = ?", "Nie ustalono daty księgowania dokumentu."},
+    };
+    QStringList expected;
+    for (qsizetype i = 0; i < std::size(cases); ++i) {
+        db().exec(QString::fromUtf8(cases[i].spoil), {ids[i]});
+        expected << scalar(QStringLiteral("SELECT NR_DOK_ORG FROM QJ_NAG_DOK WHERE ID_NAG_DOK = ?"), {ids[i]}).toString().trimmed()
+                        + QStringLiteral(": ") + QString::fromUtf8(cases[i].reason);
+    }
+    // Dates and periods from the posting schema: the staged posting date and each VAT row's own period.
+    TransferOptions options = defaultOptions();
+    options.postingDateOption = 2;
+    options.vatPeriodOption = 3;
+    transferAll(m_transaction, options);
+
+    EXPECT_EQ(stagedIds(m_transaction), ids.mid(0, 4));
+    EXPECT_EQ(ledgerCount(), m_ledgerBefore + 4);
+    QStringList log = logRows();
+    log.sort();
+    expected.sort();
+    EXPECT_EQ(log, expected);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM VAT WHERE ID_KONTR IN (98, 99) OR DATA_OKRESU = 0")).toInt(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM NAG_DOK WHERE KON_ID = 99 OR DATA_KSIEG = 0")).toInt(), 0);
+}
+
 // Transferring the same documents again is refused: a finished batch is gone,
 // and the same source documents staged anew are in the ledger already.
 TEST_F(LedgerTransferTest, TheSameDocumentsAreNeverTransferredTwice)
@@ -465,6 +504,12 @@ TEST_F(LedgerTransferTest, ThePreparationTellsTheSourceAndWhereContractorsComeFr
     EXPECT_EQ(prepare(), QStringLiteral("0 2  31 0"));
     db().exec(QStringLiteral("UPDATE QJ_ZRDANYCH SET DOMYSLNE = 1 WHERE ID_QJ_ZRDANYCH = ?"), {m_source});
     EXPECT_EQ(prepare(), QStringLiteral("%1 3 Sprzedaż z pliku 31 1").arg(m_source));
+    // The DOS program's files bring their own contractors, whatever source they are linked with.
+    const qint64 shared = scalar(QStringLiteral("SELECT ID_QJ_ZRDANYCH FROM QJ_ZRDANYCH WHERE NAZWA = 'ZQ-NOX'")).toLongLong();
+    db().exec(QStringLiteral("UPDATE TRANSAKCJA SET ID_QJ_ZRDANYCH = ?, KONTEKST = 20 WHERE ID_TRANSAKCJI = ?"), {shared, m_transaction});
+    EXPECT_EQ(prepare(), QStringLiteral("%1 1  20 1").arg(shared));
+    db().exec(QStringLiteral("UPDATE TRANSAKCJA SET KONTEKST = 0 WHERE ID_TRANSAKCJI = ?"), {m_transaction});
+    EXPECT_EQ(prepare(), QStringLiteral("%1 1  0 0").arg(shared));
     EXPECT_THROW(db().call(QStringLiteral("QJ_IMPORTUJ_DOKUMENTY_PRE"), {m_transaction + 100, 1, 1, 0, 0, 0, 1, QStringLiteral("ADM")}),
                  platform::sql::SqlError);
 }
@@ -607,6 +652,8 @@ TEST_F(LedgerTransferTest, TheWindowRefusesWhatCannotBeTransferred)
         db().exec(QStringLiteral("UPDATE QJ_ZRDANYCH SET DOMYSLNE = 1 WHERE ID_QJ_ZRDANYCH = ?"), {m_source});
         dialogs().expectMessage(QStringLiteral("Czy chcesz zaksięgować"), 1);
         dialogs().expectMessage(QStringLiteral("Czy powiązać importowaną transakcję|z domyślnym źródłem danych (Sprzedaż z pliku) ?"), 2);
+        dialogs().expectMessage(QStringLiteral("Nie przeniesiono żadnego dokumentu: transakcja nie jest powiązana ze źródłem danych.|"
+                                               "Dokumenty zostaną przeniesione po powiązaniu transakcji ze źródłem danych."));
         window.executeClicked();
         EXPECT_EQ(window.result(), 0);
     }

@@ -72,10 +72,11 @@ TEST_F(TextFolderReaderTest, AFolderOfTwoHundredDocumentsBecomesOneBatch)
     EXPECT_EQ(tenth.value(0, 3).toInt(), Date::fromYmd(2013, 11, 11));
 
     EXPECT_EQ(count(QStringLiteral("QJ_KONTRAHENT"), QStringLiteral("SYM_KRAJU = 'PL' AND NIPL = '1234563218'")), fixture.contractors);
-    // Sales at "22" (found as "22%") fall in group 8; purchases at "7%" in the older layout in group 13.
-    EXPECT_EQ(count(QStringLiteral("QJ_VAT"), QStringLiteral("TYP_REJESTRU = 'S' AND ID_STAWKI = 1 AND ID_GRUPY = 8")),
+    // Sales at "22" (found as "22%") and purchases at "7%" in the older layout, all of 2013 and
+    // without a group in the file, take the groups of their registers after April 2004.
+    EXPECT_EQ(count(QStringLiteral("QJ_VAT"), QStringLiteral("TYP_REJESTRU = 'S' AND ID_STAWKI = 1 AND ID_GRUPY = 101")),
               fixture.documents - fixture.documents / 3);
-    EXPECT_EQ(count(QStringLiteral("QJ_VAT"), QStringLiteral("TYP_REJESTRU = 'Z' AND ID_STAWKI = 2 AND ID_GRUPY = 13")),
+    EXPECT_EQ(count(QStringLiteral("QJ_VAT"), QStringLiteral("TYP_REJESTRU = 'Z' AND ID_STAWKI = 2 AND ID_GRUPY = 130")),
               fixture.documents / 3);
     EXPECT_EQ(count(QStringLiteral("QJ_VAT V JOIN QJ_NAG_DOK N ON N.ID_NAG_DOK = V.ID_NAG_DOK"),
                     QStringLiteral("N.NR_DOK_ORG = 'FV/5/2013' AND V.DATA_OKRESU = ?"), {Date::fromYmd(2013, 6, 2)}),
@@ -139,6 +140,24 @@ TEST_F(TextFolderReaderTest, VatLinesFindTheirRateAndGroup)
         ++row;
     }
     EXPECT_EQ(row, rows.size());
+}
+
+// A group the file leaves blank is computed for its row's period: the
+// computation's group before May 2004, the group of the register and rate
+// after it; a group the file gives stays as it is.
+TEST_F(TextFolderReaderTest, AComputedGroupFollowsThePeriodOfItsRow)
+{
+    minimalSet();
+    writeLines(QStringLiteral("vat.txt"), {QStringLiteral("22%;1;S;;1;Nazwa;Adres;NIP;100.00;122.00;22.00;3;2003;0;0;0;;;;;;;;;;;;"),
+                                           QStringLiteral("22%;1;S;;1;Nazwa;Adres;NIP;100.00;122.00;22.00;3;2013;0;0;0;;;;;;;;;;;;"),
+                                           QStringLiteral("22%;1;S;8;1;Nazwa;Adres;NIP;100.00;122.00;22.00;3;2013;0;0;0;;;;;;;;;;;;"),
+                                           QStringLiteral("7%;1;Z;;1;Nazwa;Adres;NIP;100.00;107.00;7.00;;;0;0;0;;;;;;;;;;;;")});
+    ASSERT_NE(read().batch, 0);
+    QList<int> groups;
+    for (const auto &row : db().select(QStringLiteral("SELECT ID_GRUPY FROM QJ_VAT ORDER BY ID_VAT")).rows)
+        groups << row[0].toInt();
+    // The last row has no period of its own: its document's posting day (March 2013) places it.
+    EXPECT_EQ(groups, (QList<int>{8, 101, 8, 130}));
 }
 
 // Lines that cannot be staged for what they name are counted at the end, and

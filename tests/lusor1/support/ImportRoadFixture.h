@@ -61,6 +61,21 @@ protected:
     }
     QStringList messages() { return checkMessages(db()); }
 
+    // Ledger documents and VAT rows of the transfers after a history row that name a contractor the firm lacks.
+    int withUnknownContractors(qint64 afterHistory)
+    {
+        return scalar(QStringLiteral("SELECT COUNT(*) FROM NAG_DOK N WHERE N.ID_TRANSAKCJA_INFO > ? AND COALESCE(N.KON_ID, 0) <> 0 "
+                                     "AND NOT EXISTS (SELECT 1 FROM KONTRAHENT K WHERE K.ID_FIRMY = N.ID_FIRMY AND K.KOD_KONTRAHENTA = N.KON_ID)"),
+                      {afterHistory})
+                   .toInt()
+               + scalar(QStringLiteral("SELECT COUNT(*) FROM VAT V JOIN NAG_DOK N ON N.ID_NAG_DOK = V.ID_NAG_DOK WHERE N.ID_TRANSAKCJA_INFO > ? "
+                                       "AND COALESCE(V.ID_KONTR, 0) <> 0 AND NOT EXISTS (SELECT 1 FROM KONTRAHENT K WHERE K.ID_FIRMY = V.ID_FIRMY "
+                                       "AND K.KOD_KONTRAHENTA = V.ID_KONTR)"),
+                        {afterHistory})
+                     .toInt();
+    }
+    qint64 lastHistory() { return scalar(QStringLiteral("SELECT COALESCE(MAX(ID_TRANSAKCJA_INFO), 0) FROM TRANSAKCJA_INFO")).toLongLong(); }
+
     // The hub's entry of a transaction, as it hands it to the transfer.
     lusor1::HubTransaction hubEntry(qint64 transaction)
     {
@@ -70,8 +85,9 @@ protected:
         ADD_FAILURE() << "the hub does not list transaction " << transaction;
         return {};
     }
-    // "Importuj" of the hub: the transfer window, its options as `choose` sets them (its defaults without), confirmed.
-    void transfer(qint64 transaction, const std::function<void(lusor1::LedgerTransferWindow &)> &choose = {})
+    // "Importuj" of the hub: the transfer window, its options as `choose` sets them (its defaults without), confirmed;
+    // a batch without a source linked with the firm's default source `linkTo` when it is named.
+    void transfer(qint64 transaction, const std::function<void(lusor1::LedgerTransferWindow &)> &choose = {}, const QString &linkTo = {})
     {
         const lusor1::HubTransaction entry = hubEntry(transaction);
         ASSERT_EQ(entry.id, transaction);
@@ -80,6 +96,8 @@ protected:
         if (choose)
             choose(window);
         dialogs().expectMessage(QStringLiteral("Czy chcesz zaksięgować dokumenty z transakcji:|%1 ?").arg(entry.name), 1);
+        if (!linkTo.isEmpty())
+            dialogs().expectMessage(QStringLiteral("Czy powiązać importowaną transakcję|z domyślnym źródłem danych (%1) ?").arg(linkTo), 1);
         dialogs().expectMessage(QStringLiteral("Proces importu dokumentów zakończył się."));
         window.executeClicked();
         EXPECT_EQ(window.result(), 1);

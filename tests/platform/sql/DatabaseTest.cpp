@@ -64,6 +64,23 @@ TEST_F(DatabaseTest, AmountsAddAndRoundExactly)
     EXPECT_EQ(read(QStringLiteral("SELECT SUM(GRUPA) FROM T_KWOTY WHERE GRUPA=1")), Decimal(3));
 }
 
+// An amount made whole grosze by rounding is the grosze it shows, also where
+// the binary value times 100 falls just below them.
+TEST_F(DatabaseTest, AnAmountRoundedToGroszeKeepsItsGrosze)
+{
+    const struct {
+        const char *amount;
+        qint64 grosze;
+    } cases[] = {{"2.3", 230}, {"0.29", 29}, {"1.15", 115}, {"4.35", 435}, {"-2.3", -230}, {"1000.07", 100007}, {"12", 1200}};
+    int group = 0;
+    for (const auto &c : cases) {
+        fill(++group, {QString::fromLatin1(c.amount)});
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT CAST(ROUND(KWOTA * 100) AS BIGINT) FROM T_KWOTY WHERE GRUPA = ?"), {group}).toLongLong(),
+                  c.grosze)
+            << c.amount;
+    }
+}
+
 TEST_F(DatabaseTest, TotalOfSqliteIsExactToo)
 {
     if (onPostgres())

@@ -18,7 +18,7 @@ protected:
         m_transaction = db().call(QStringLiteral("KB_LusorDodajTransakcje"), {m_source, 1, QStringLiteral("Kontrola"), 81600, 1}).value(0, 0).toLongLong();
         const int period = db().scalar(QStringLiteral("SELECT DATA_OKRESU FROM OKRESY_OBROTOWE WHERE ID_LATA_OBROT = 1 AND NR_OKRESU = 7")).toInt();
         const auto documents = db().select(QStringLiteral("SELECT ID_DOKUMENTU, ID_TRANSAKCJI FROM IMP_NAG_DOK WHERE ID_QJ_ZRDANYCH = ? "
-                                                          "ORDER BY ID_DOKUMENTU LIMIT 12"),
+                                                          "ORDER BY ID_DOKUMENTU LIMIT 13"),
                                            {m_source});
         for (const auto &row : documents.rows)
             db().call(schema.value(0, 1).toString(), {row[0], 1, m_source, schema.value(0, 0), m_transaction, 81600, 1, period, period, 0});
@@ -26,7 +26,7 @@ protected:
         const auto staged = db().select(QStringLiteral("SELECT ID_NAG_DOK FROM QJ_NAG_DOK WHERE ID_TRANSAKCJI = ? ORDER BY ID_NAG_DOK"), {m_transaction});
         for (const auto &row : staged.rows)
             m_staged << row[0].toLongLong();
-        ASSERT_EQ(m_staged.size(), 12);
+        ASSERT_EQ(m_staged.size(), 13);
     }
 
     // The findings of one document as "severity: text".
@@ -70,7 +70,9 @@ TEST_F(DocumentChecksTest, EachFaultOfAStagedDocumentIsReportedOnce)
         {"VAT period", "UPDATE QJ_VAT SET DATA_OKRESU = -1 WHERE ID_NAG_DOK = ?", "Ostrzeżenie: Zapis rejestru VAT nie ma okresu."},
         {"cost centre", "UPDATE QJ_POZ_DOK SET KONTO_WN = '402' WHERE KONTO_WN LIKE '201-%' AND ID_NAG_DOK = ?",
          "Ostrzeżenie: Konto kosztowe 402 bez podziału na MPK."},
-        {"contractor", "UPDATE QJ_NAG_DOK SET KOD_KONTRAHENTA = 99 WHERE ID_NAG_DOK = ?", "Ostrzeżenie: Kontrahent o kodzie 99 nie jest znany."},
+        {"contractor", "UPDATE QJ_NAG_DOK SET KOD_KONTRAHENTA = 99 WHERE ID_NAG_DOK = ?", "Błąd: Kontrahent o kodzie 99 nie jest znany."},
+        {"VAT contractor", "UPDATE QJ_VAT SET KOD_KONTRAHENTA = 98 WHERE ID_NAG_DOK = ?",
+         "Błąd: Zapis rejestru VAT wskazuje kontrahenta o kodzie 98, którego nie ma w firmie."},
         {"in the ledger", "INSERT INTO NAG_DOK (ID_FIRMY, ID_LATA_OBROT, ID_ZRODLA_DANYCH, NOX_ID_DOKUMENTU, NOX_TYP_DOKUMENTU) "
                           "SELECT 1, 1, T.ID_QJ_ZRDANYCH, N.ID_DOKUMENTU_NOX, 'h' FROM QJ_NAG_DOK N JOIN TRANSAKCJA T ON T.ID_TRANSAKCJI = N.ID_TRANSAKCJI "
                           "WHERE N.ID_NAG_DOK = ?",
