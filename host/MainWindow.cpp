@@ -78,7 +78,7 @@ QString MainWindow::databaseText()
     if (!db || db->isSqlite())
         return QStringLiteral("Baza SQLite: %1").arg(vessa::GGG_BAZA);
     const QString server = vessa::GGG_SERWER.isEmpty() ? QStringLiteral("localhost") : vessa::GGG_SERWER;
-    return QStringLiteral("Serwer PostgreSQL: %1, baza %2").arg(server, vessa::GGG_BAZA);
+    return QStringLiteral("Serwer PostgreSQL: %1, baza %2, schemat %3").arg(server, vessa::GGG_BAZA, db->schema());
 }
 
 void MainWindow::open(const MenuEntry &entry)

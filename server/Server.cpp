@@ -50,6 +50,7 @@ void ensurePostgresFunctions(Database &db)
 void install(Database &db)
 {
     db.setProcedureResolver(&ProcedureRegistry::instance());
+    schema::useProgramSchema(db);
     platform::sql::Transaction transaction(db);
     if (db.isPostgres())
         ensurePostgresFunctions(db);

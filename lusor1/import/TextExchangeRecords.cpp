@@ -318,6 +318,11 @@ bool readRecords(RecordQueue &queue, const QString &path, platform::files::LineE
                        .arg(uchar(*foreign)));
             continue;
         }
+        // Every field of a record is followed by ";": a line without one holds no record.
+        if (!text.contains(QLatin1Char(';'))) {
+            refuse(QStringLiteral("Wiersz nie ma ani jednego separatora pól \";\", więc nie zawiera rekordu."));
+            continue;
+        }
         const int present = platform::files::fieldCount(text);
         if (present > count) {
             refuse(QStringLiteral("Wiersz ma %1 pól, a plik tego rodzaju ma ich %2 (plik innego układu?).").arg(present).arg(count));

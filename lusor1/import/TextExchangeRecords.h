@@ -115,7 +115,7 @@ inline constexpr int kReadLineLimit = 3000;
 QString fieldFault(const RecordField &field, const QString &value);
 
 // Empties the queue and adds one record per line of the file. A line that
-// does not fit the layout (more fields than it has, a value that is no number
+// does not fit the layout (no ";" at all, more fields than it has, a value that is no number
 // or date where one is due, a byte that is no Windows-1250 letter, as a file
 // in the DOS code page has, or a line over the limit) is not added and is
 // recorded in errors with its line; fewer fields than the layout leave the

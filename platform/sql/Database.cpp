@@ -41,6 +41,18 @@ std::vector<Database::ConnectionSetup> &setups()
     return list;
 }
 
+// The schema alone on the connection's search_path, bound as a value; set
+// outside a transaction, so that no rollback takes it back.
+void setSearchPath(QSqlDatabase &connection, const QString &schema)
+{
+    QSqlQuery query(connection);
+    if (!query.prepare(QStringLiteral("SELECT pg_catalog.set_config('search_path', pg_catalog.quote_ident(?), false)")))
+        throw EngineError(errorText(query.lastError()), query.lastError().nativeErrorCode());
+    query.addBindValue(schema);
+    if (!query.exec())
+        throw EngineError(errorText(query.lastError()), query.lastError().nativeErrorCode());
+}
+
 } // namespace
 
 QString errorText(const QSqlError &error)
@@ -216,12 +228,28 @@ QSqlDatabase Database::createConnection(const QString &name)
     try {
         if (m_info.engine == Engine::SQLite)
             installExactArithmetic(db);
+        else if (!m_schema.isEmpty())
+            setSearchPath(db, m_schema);
         for (const auto &setup : setups())
             setup(*this, db);
     } catch (const SqlError &e) {
         fail(e.text());
     }
     return db;
+}
+
+void Database::useSchema(const QString &schema)
+{
+    if (!isPostgres() || schema.isEmpty())
+        return;
+    ThreadConnection &tc = threadConnection();
+    if (tc.depth > 0)
+        throw SqlError(QStringLiteral("Schemat bazy danych wybiera się poza transakcją."));
+    for (const QString &name : QStringList{tc.name} + tc.readers) {
+        QSqlDatabase connection = QSqlDatabase::database(name, false);
+        setSearchPath(connection, schema);
+    }
+    m_schema = schema;
 }
 
 QSqlDatabase Database::connection()

@@ -66,6 +66,16 @@ public:
     bool isPostgres() const { return m_info.engine == Engine::PostgreSQL; }
     const ConnectionInfo &info() const { return m_info; }
 
+    // On PostgreSQL, the schema the program's tables are in: every connection
+    // of this database, on any thread, has it alone as its search_path (the
+    // server's catalogue is searched first, as always). Empty on SQLite and
+    // until the server chooses it.
+    const QString &schema() const { return m_schema; }
+    // Works in that schema from now on: this thread's open connections at once,
+    // every later connection as it opens. Outside a unit of work, before any
+    // other thread uses the database. Throws SqlError.
+    void useSchema(const QString &schema);
+
     // This thread's connection.
     QSqlDatabase connection();
     // The SQLite handle of this thread's connection; null on PostgreSQL.
@@ -138,6 +148,7 @@ private:
 
     ConnectionInfo m_info;
     QString m_baseName;
+    QString m_schema;
     ProcedureResolver *m_resolver = nullptr;
 };
 

@@ -63,6 +63,32 @@ MigrationRegistrar::MigrationRegistrar(Migration migration)
 
 const QList<Migration> &migrations() { return registry(); }
 
+void useProgramSchema(Database &db)
+{
+    if (!db.isPostgres())
+        return;
+    // Unquoted names are kept in lower case; another session's temporary table is no set of tables.
+    QStringList schemas;
+    for (const auto &row : db.select(QStringLiteral("SELECT N.NSPNAME FROM PG_CLASS C JOIN PG_NAMESPACE N ON N.OID = C.RELNAMESPACE "
+                                                    "WHERE C.RELNAME = ? AND C.RELKIND = 'r' AND C.RELPERSISTENCE <> 't' "
+                                                    "ORDER BY N.NSPNAME"),
+                               {kVersionTable.toLower()})
+                              .rows)
+        schemas << row.value(0).toString();
+    if (schemas.size() > 1) {
+        QStringList quoted;
+        for (const QString &schema : std::as_const(schemas))
+            quoted << QStringLiteral("„%1”").arg(schema);
+        const QString last = quoted.takeLast();
+        throw SqlError(QCoreApplication::translate("server", "Tabele programu są w bazie danych %1 w więcej niż jednym schemacie: %2 i %3. "
+                                                             "Program nie wybiera między nimi i niczego w bazie nie zmienił; "
+                                                             "zostaw tabele programu w jednym schemacie.")
+                           .arg(db.info().database, quoted.join(QStringLiteral(", ")), last));
+    }
+    const QString schema = schemas.isEmpty() ? db.scalar(QStringLiteral("SELECT CURRENT_SCHEMA()")).toString() : schemas.first();
+    db.useSchema(schema);
+}
+
 int currentVersion(Database &db)
 {
     if (!db.tableExists(kVersionTable))

@@ -39,6 +39,12 @@ struct MigrationRegistrar {
 
 const QList<Migration> &migrations(); // by version
 
+// On PostgreSQL, makes the database work in the schema that holds the
+// program's tables, wherever the search path points; a database without them
+// gets them in the first schema of the search path. SqlError, with nothing
+// changed, when more than one schema holds them. Outside a unit of work.
+void useProgramSchema(platform::sql::Database &db);
+
 // The highest version applied (0 for a database without the schema).
 int currentVersion(platform::sql::Database &db);
 // Brings the database up to the newest version in one transaction: on failure

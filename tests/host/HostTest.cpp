@@ -13,6 +13,7 @@
 #include "platform/ui/BrowseList.h"
 #include "lusor1/common/Placeholders.h"
 #include "product/vessa/Vessa.h"
+#include "server/Server.h"
 #include "server/demo/Demo.h"
 #include "server/schema/Migrations.h"
 
@@ -48,6 +49,8 @@
 #include <QTranslator>
 #include <QTreeWidget>
 #include <QtTest/QTest>
+
+#include <thread>
 
 using platform::sql::Database;
 using testsupport::dialogs;
@@ -200,6 +203,89 @@ TEST_F(HostTest, AReadOnlyDatabaseIsRefusedBeforeAnythingIsWrittenBesideIt)
     QFile after(path);
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
     EXPECT_EQ(after.readAll(), before);
+}
+
+// On a server the program works in the one schema that holds its tables,
+// whatever schema the search path puts first, on every connection it opens,
+// and names that schema in the status bar; two sets of its tables are refused
+// with both schemas named, and nothing is made beside them.
+TEST_F(HostTest, OnAServerTheProgramWorksInTheSchemaThatHoldsItsTables)
+{
+    if (!onPostgres())
+        GTEST_SKIP() << "schemas are PostgreSQL's";
+    useDemoFirm();
+    const QString location = db().info().toUrl();
+    const QString database = db().info().database;
+    const QString role = db().scalar(QStringLiteral("SELECT CURRENT_USER")).toString();
+    auto tablesIn = [&](const QString &schema) {
+        return db().scalar(QStringLiteral("SELECT COUNT(*) FROM PG_TABLES WHERE SCHEMANAME = ?"), {schema}).toInt();
+    };
+    const int programTables = tablesIn(QStringLiteral("public"));
+    ASSERT_GT(programTables, 100);
+    QTemporaryDir data;
+    const QStringList arguments{QStringLiteral("--db"), location, QStringLiteral("--user"), QStringLiteral("ADM"),
+                                QStringLiteral("--quit-after-start")};
+
+    const struct {
+        const char *name;
+        QStringList setup; // added to what the cases before made
+        QString schema;    // where the program works
+    } cases[] = {
+        {"a schema named after the login role, first on the usual search path",
+         {QStringLiteral("CREATE SCHEMA AUTHORIZATION CURRENT_USER"),
+          QStringLiteral("ALTER DATABASE %1 SET search_path TO \"$user\", public").arg(database)},
+         QStringLiteral("public")},
+        {"another schema put first by an administrator",
+         {QStringLiteral("CREATE SCHEMA ZQ_INNY"), QStringLiteral("ALTER DATABASE %1 SET search_path TO ZQ_INNY, public").arg(database)},
+         QStringLiteral("public")},
+        {"the tables in a schema off the search path", {QStringLiteral("ALTER SCHEMA public RENAME TO ksiegi")}, QStringLiteral("ksiegi")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString &sql : c.setup)
+            db().exec(sql);
+        const HostRun run = runHost(arguments, {}, data.path());
+        EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+        EXPECT_EQ(tablesIn(c.schema), programTables);
+        EXPECT_EQ(tablesIn(role) + tablesIn(QStringLiteral("zq_inny")), 0) << "no second set of tables";
+
+        // Each connection, the main one, a worker thread's and a streaming
+        // reader's, works there, the schema's functions with it.
+        auto opened = server::openDatabase(location);
+        EXPECT_EQ(opened->schema(), c.schema);
+        const QString inSchema = QStringLiteral("SELECT CURRENT_SCHEMA() || ':' || CAST(ZQ_KONTO_WALUTOWE(1, 1, '201') AS TEXT) "
+                                                "|| ':' || (SELECT NAZWA FROM FIRMA WHERE ID_FIRMY = 1)");
+        const QString expected = c.schema + QStringLiteral(":0:Kowalski Handel");
+        EXPECT_EQ(opened->scalar(inSchema).toString(), expected);
+        QString onThread;
+        std::thread([&] { onThread = opened->scalar(inSchema).toString(); }).join();
+        EXPECT_EQ(onThread, expected);
+        auto reader = opened->openForward(inSchema);
+        ASSERT_TRUE(reader->next());
+        EXPECT_EQ(reader->value(0).toString(), expected);
+        reader.reset();
+
+        vessa::signIn(*opened, {server::demo::kDemoUser, server::demo::kDemoFirm, server::demo::kDemoYear});
+        platform::ui::ErrorStatusClass status;
+        platform::ui::ErrorClass errors;
+        errors.init(&status);
+        host::MainWindow window(errors);
+        const auto *label = window.statusBar()->findChild<QLabel *>(QStringLiteral("databaseLabel"));
+        ASSERT_NE(label, nullptr);
+        EXPECT_TRUE(label->text().endsWith(QStringLiteral(", baza %1, schemat %2").arg(database, c.schema))) << label->text().toStdString();
+        vessa::signOut();
+    }
+
+    // A second set beside the first: the program cannot tell which is the firm's.
+    db().exec(QStringLiteral("CREATE TABLE %1.ZQ_WERSJA_SCHEMATU (WERSJA INTEGER PRIMARY KEY)").arg(role));
+    const HostRun run = runHost(arguments, {}, data.path());
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("Tabele programu są w bazie danych %1 w więcej niż jednym schemacie: „ksiegi” i „%2”.")
+                                        .arg(database, role)))
+        << run.errors.toStdString();
+    EXPECT_EQ(tablesIn(role), 1) << "nothing made beside the second set";
+    EXPECT_EQ(tablesIn(QStringLiteral("ksiegi")), programTables);
+    EXPECT_THROW(server::openDatabase(location), platform::sql::SqlError);
 }
 
 TEST_F(HostTest, AUsersPasswordIsCheckedAgainstItsSaltedHash)
@@ -359,7 +445,7 @@ TEST_F(HostTest, TheMenusShowTitlesAndKeepPlaceholdersApart)
     EXPECT_TRUE(database->isVisible());
     // It names the kind of database.
     EXPECT_EQ(database->text(), db().isSqlite() ? QStringLiteral("Baza SQLite: ") + vessa::GGG_BAZA
-                                                : QStringLiteral("Serwer PostgreSQL: %1, baza %2")
+                                                : QStringLiteral("Serwer PostgreSQL: %1, baza %2, schemat public")
                                                       .arg(vessa::GGG_SERWER.isEmpty() ? QStringLiteral("localhost") : vessa::GGG_SERWER,
                                                            vessa::GGG_BAZA));
 }

@@ -105,6 +105,7 @@ TEST_F(TextExchangeRecordsTest, AFaultyLineIsReportedWithItsLineAndLeftOut)
     const Case cases[] = {
         {"fewer fields", "A;201-01;Analityka;", ""},
         {"blank line", "   ", ""},
+        {"no field separator at all", "CCCCCCCCCC", "nie zawiera rekordu"},
         {"more fields (another layout)", good + "1;2;", "ma 13 pól"},
         {"flag that is no number", "S;202;Nazwa;;R;tak;0;0;0;0;0;", "Pole 6 (CZYROZRACH)"},
         {"flag out of range", "S;202;Nazwa;;R;0;300;0;0;0;0;", "poza zakresem"},

@@ -351,6 +351,33 @@ TEST_F(TextExchangeTest, TheImportPagesLeadThroughAStagedImportToItsResults)
     EXPECT_EQ(rows.value(1, 0).toInt(), 14);
 }
 
+// A line without a single ";" holds no record: it is refused with its number
+// and adds no contractor, the lines around it go in.
+TEST_F(TextExchangeTest, AContractorLineWithoutAnySeparatorIsRefusedWithItsNumber)
+{
+    const QString file = path(QStringLiteral("kontrah.txt"));
+    put(file, platform::text::toWindows1250(u("PL;Alfa;Alfa sp. z o.o.;1;0;1111111111;;1;11;;;;;\r\n"
+                                               "CCCCCCCCCC\r\n"
+                                               "PL;Delta;Delta;0;1;4444444444;;1;14;;;;;\r\n")));
+    TextExchangeWindow window(QStringLiteral("import"), lusor1::windowServices());
+    window.setResultsOpener([](const QString &) {});
+    window.setImportKind(TextExchangeWindow::ImportContractors);
+    window.importNameEntry()->setText(file);
+    window.nextClicked();
+    window.availableFields()->setCurrentRow(1);
+    window.moveRight();
+    window.nextClicked();
+    ASSERT_EQ(window.page(), 4);
+    dialogs().expectMessage(u("Linia nr 2 nie jest zgodna ze strukturą pliku"));
+    dialogs().expectMessage(u("Plik został zaimportowany."));
+    window.nextClicked();
+    EXPECT_TRUE(dialogs().shown().value(0).message.text.contains(u("nie zawiera rekordu")));
+    const auto rows = db().select(QStringLiteral("SELECT NAZWA, NIP FROM KONTRAHENT WHERE ID_FIRMY = ? ORDER BY KOD_KONTRAHENTA"), {kFirm});
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows.value(0, 0).toString(), u("Alfa"));
+    EXPECT_EQ(rows.value(1, 0).toString(), u("Delta"));
+}
+
 TEST_F(TextExchangeTest, AChartFileIsImportedFromThePageAndRefusedInAYearWithPostings)
 {
     const QString file = path(QStringLiteral("plan.txt"));
