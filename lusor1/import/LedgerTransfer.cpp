@@ -213,7 +213,8 @@ void LedgerTransfer::transfer(const Document &d)
             return;
         sendWaiting();
     }
-    if (m_callsInWork >= commitEvery(m_db))
+    // A unit that the database ended by itself ends here; its documents stay staged.
+    if (m_callsInWork >= commitEvery(m_db) || m_db.unitLost())
         commitWork();
 }
 
@@ -247,11 +248,14 @@ void LedgerTransfer::send(const Document &d)
         // and the reason goes to the import log with the others.
         ++m_refused;
         ++m_refusedInWork;
-        try {
-            m_db.exec(QStringLiteral("INSERT INTO QJ_LOG_IMPORTU (NUMER_DOKUMENTU, KOMUNIKAT, ID_FIRMY) VALUES (?, ?, ?)"),
-                      {d.number.left(49), (QStringLiteral("Błąd zapisu dokumentu: ") + e.text()).left(254), m_setup.firm});
-        } catch (const SqlError &logError) {
-            platform::ui::warning(logError.text());
+        // The end of a lost unit tells its reason once, for all its documents.
+        if (!m_db.unitLost()) {
+            try {
+                m_db.exec(QStringLiteral("INSERT INTO QJ_LOG_IMPORTU (NUMER_DOKUMENTU, KOMUNIKAT, ID_FIRMY) VALUES (?, ?, ?)"),
+                          {d.number.left(49), (QStringLiteral("Błąd zapisu dokumentu: ") + e.text()).left(254), m_setup.firm});
+            } catch (const SqlError &logError) {
+                platform::ui::warning(logError.text());
+            }
         }
     }
     ++m_callsInWork;

@@ -128,7 +128,9 @@ bool PostingRun::step()
         m_failures << Failure{document.number, outcome.failure};
     }
     ++m_done;
-    if (++m_callsInWork >= commitEvery(m_db))
+    // A unit that the database ended by itself ends here: its documents are
+    // told at once, and the next document starts a new unit.
+    if (++m_callsInWork >= commitEvery(m_db) || (!outcome.posted && m_db.unitLost()))
         commitWork();
     return true;
 }

@@ -4,12 +4,14 @@
 
 #include <openssl/evp.h>
 
+#include <atomic>
 #include <stdexcept>
 
 namespace platform::settings {
 
 namespace {
 constexpr int kKeyLength = 32;
+std::atomic<qint64> g_computed{0};
 
 // libcrypto's PBKDF2 is several times faster than a loop of Qt's HMAC, and
 // every opening of an exchange file pays for one.
@@ -17,6 +19,7 @@ QByteArray derive(const QString &password, const QByteArray &salt, int iteration
 {
     const QByteArray secret = password.toUtf8();
     QByteArray key(kKeyLength, Qt::Uninitialized);
+    g_computed += iterations;
     if (PKCS5_PBKDF2_HMAC(secret.constData(), int(secret.size()), reinterpret_cast<const unsigned char *>(salt.constData()),
                           int(salt.size()), iterations, EVP_sha256(), kKeyLength,
                           reinterpret_cast<unsigned char *>(key.data()))
@@ -34,6 +37,8 @@ QString hashPassword(const QString &password)
         .arg(kHashIterations)
         .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(derive(password, salt, kHashIterations).toBase64()));
 }
+
+qint64 hashIterationsComputed() { return g_computed; }
 
 qint64 hashIterations(const QString &stored)
 {

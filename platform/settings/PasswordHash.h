@@ -17,5 +17,7 @@ inline constexpr int kHashIterations = 120000;
 inline constexpr int kMaxHashIterations = 1000000;
 // The iteration count a stored hash asks for; 0 when it is no hash of ours.
 qint64 hashIterations(const QString &stored);
+// The iterations this process has computed so far: what a check cost.
+qint64 hashIterationsComputed();
 
 } // namespace platform::settings

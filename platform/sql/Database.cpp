@@ -68,6 +68,8 @@ struct Database::ThreadConnection {
     QString name;
     int depth = 0;
     qint64 workMark = 0;
+    void *sqlite = nullptr; // the SQLite handle; null on PostgreSQL
+    QString lostReason;     // why SQLite ended the open unit of work by itself
     QHash<QString, QSqlQuery> prepared;
     std::unordered_map<QString, std::unique_ptr<RowStatement>> rowStatements;
     std::unordered_map<QString, std::unique_ptr<SqliteStatement>> sqliteStatements;
@@ -167,9 +169,10 @@ Database::ThreadConnection &Database::threadConnection()
     auto it = t_connections.byName.find(name.toStdString());
     if (it != t_connections.byName.end())
         return *it->second;
-    createConnection(name);
+    const QSqlDatabase connection = createConnection(name);
     auto *tc = new ThreadConnection;
     tc->name = name;
+    tc->sqlite = sqliteHandleOf(connection);
     t_connections.byName.emplace(name.toStdString(), tc);
     return *tc;
 }
@@ -274,9 +277,40 @@ qint64 Database::workMark()
 
 void Database::noteRollback() { threadConnection().workMark = ++g_workMarks; }
 
+bool Database::unitLost() { return unitLost(threadConnection()); }
+
+void Database::refuseLostUnit() { refuseLostUnit(threadConnection()); }
+
+bool Database::unitLost(ThreadConnection &tc)
+{
+    if (tc.depth == 0 || !tc.sqlite)
+        return false;
+    if (!tc.lostReason.isEmpty())
+        return true;
+    auto *handle = static_cast<sqlite3 *>(tc.sqlite);
+    if (!sqlite3_get_autocommit(handle))
+        return false;
+    // Asked right after the failed call, the connection still holds its reason.
+    const int code = sqlite3_errcode(handle) & 0xff;
+    tc.lostReason = code != SQLITE_OK && code != SQLITE_ROW && code != SQLITE_DONE
+        ? QString::fromUtf8(sqlite3_errmsg(handle))
+        : QCoreApplication::translate("sql", "nieznany błąd");
+    tc.workMark = ++g_workMarks; // whatever was cached under the unit went with it
+    return true;
+}
+
+void Database::refuseLostUnit(ThreadConnection &tc)
+{
+    if (unitLost(tc))
+        throw SqlError(QCoreApplication::translate("sql", "Baza danych wycofała całą transakcję z powodu błędu: %1. Nic z niej nie zapisano.")
+                           .arg(tc.lostReason));
+}
+
 QSqlQuery Database::run(const QString &sql, const QVariantList &values, bool forwardOnly)
 {
-    QSqlQuery query(connection());
+    ThreadConnection &tc = threadConnection();
+    refuseLostUnit(tc);
+    QSqlQuery query(QSqlDatabase::database(tc.name, false));
     query.setForwardOnly(forwardOnly);
     bool ok;
     if (values.isEmpty()) {
@@ -289,8 +323,10 @@ QSqlQuery Database::run(const QString &sql, const QVariantList &values, bool for
             ok = query.exec();
         }
     }
-    if (!ok)
+    if (!ok) {
+        unitLost(tc); // keeps the engine's reason while it is at hand
         throw EngineError(errorText(query.lastError()), query.lastError().nativeErrorCode());
+    }
     return query;
 }
 
@@ -298,6 +334,7 @@ Rows Database::callProcedure(const CallStatement &call)
 {
     if (!m_resolver)
         throw SqlError(QStringLiteral("Could not find stored procedure '%1'.").arg(call.name));
+    refuseLostUnit();
     return m_resolver->call(*this, call);
 }
 
@@ -315,6 +352,7 @@ int Database::callSeries(const QString &procedure, const QList<QVariantList> &ar
 {
     if (!m_resolver)
         return -1;
+    refuseLostUnit();
     return argumentLists.isEmpty() ? 0 : m_resolver->callSeries(*this, procedure, argumentLists);
 }
 
@@ -536,6 +574,7 @@ qint64 Database::insertReturningId(const QString &sql, const QVariantList &value
 QSqlQuery &Database::prepared(const QString &sql)
 {
     ThreadConnection &tc = threadConnection();
+    refuseLostUnit(tc);
     auto it = tc.prepared.find(sql);
     if (it == tc.prepared.end()) {
         QSqlQuery query(connection());
@@ -549,7 +588,9 @@ QSqlQuery &Database::prepared(const QString &sql)
 
 SqliteStatement &Database::sqliteStatement(const QString &sql)
 {
-    auto &kept = threadConnection().sqliteStatements[sql];
+    ThreadConnection &tc = threadConnection();
+    refuseLostUnit(tc);
+    auto &kept = tc.sqliteStatements[sql];
     if (!kept)
         kept = std::make_unique<SqliteStatement>(sqliteHandle(), sql);
     return *kept;
@@ -813,13 +854,16 @@ void Transaction::rollback()
         return;
     m_open = false;
     Database::ThreadConnection &tc = m_db.threadConnection();
+    // A lost unit has no savepoint left to go back to.
+    const bool lost = m_db.unitLost(tc);
     tc.depth = m_level;
     // Whatever was cached under the rolled-back work goes with it.
     tc.workMark = ++g_workMarks;
     if (m_level == 0) {
-        if (!m_db.isSqlite() || !sqlite3_get_autocommit(static_cast<sqlite3 *>(m_db.sqliteHandle())))
+        tc.lostReason.clear();
+        if (!tc.sqlite || !sqlite3_get_autocommit(static_cast<sqlite3 *>(tc.sqlite)))
             m_db.run(QStringLiteral("ROLLBACK"), {}, true);
-    } else {
+    } else if (!lost) {
         m_db.run(QStringLiteral("ROLLBACK TO SAVEPOINT ZQ_SP_%1").arg(m_level), {}, true);
         m_db.run(QStringLiteral("RELEASE SAVEPOINT ZQ_SP_%1").arg(m_level), {}, true);
     }

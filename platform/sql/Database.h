@@ -135,12 +135,24 @@ public:
     // A savepoint made by SQL text instead of a Transaction was rolled back.
     void noteRollback();
 
+    // Whether SQLite ended this thread's unit of work by itself: on a full
+    // disk, an I/O error or a lack of memory it rolls the whole transaction
+    // back and would run what follows in autocommit. Nothing of the unit
+    // stays; every later statement of it and its commit are refused, with the
+    // engine's reason, until its outermost Transaction ends. Costs no round
+    // trip. Never on PostgreSQL, which keeps a failed transaction open.
+    bool unitLost();
+    // Throws SqlError when unitLost().
+    void refuseLostUnit();
+
     struct ThreadConnection; // this thread's connection of this database
 
 private:
     friend class Transaction;
     explicit Database(ConnectionInfo info);
     ThreadConnection &threadConnection();
+    bool unitLost(ThreadConnection &tc);
+    void refuseLostUnit(ThreadConnection &tc);
     QSqlDatabase createConnection(const QString &name);
     QSqlQuery run(const QString &sql, const QVariantList &values, bool forwardOnly);
     Rows callProcedure(const CallStatement &call);

@@ -3,6 +3,8 @@
 #include "SqlLexer.h"
 #include "SqliteStatement.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <utility>
 
@@ -33,6 +35,9 @@ QVariant RowStatement::run(const QVariant *values, qsizetype count)
         query.finish();
         return first;
     }
+    // Inside a unit of work SQLite is out of autocommit unless it ended the unit itself.
+    if (sqlite3_get_autocommit(static_cast<sqlite3 *>(m_sqlite)))
+        m_db.refuseLostUnit();
     if (!m_statement)
         m_statement = std::make_unique<SqliteStatement>(m_sqlite, m_sql);
     // An INSERT makes all its changes at the first step, RETURNING or not.

@@ -1,4 +1,5 @@
 #include "support/Fixtures.h"
+#include "support/FullDatabase.h"
 #include "support/ScriptedDialogs.h"
 
 #include "lusor1/common/LibraryFrame.h"
@@ -399,6 +400,41 @@ TEST_F(LedgerTransferTest, AStoppedTransferKeepsTheRestInTheBatch)
     transferAll(m_transaction);
     EXPECT_EQ(ledgerCount(), m_ledgerBefore + 8);
     EXPECT_FALSE(transactionExists(m_transaction));
+}
+
+// The database fills up as the import log takes the reason why the third
+// document of the first unit of work stays staged, and SQLite rolls the whole
+// unit back: the transfer says so once, the unit's documents stay staged and
+// none reaches the ledger, and the documents after them go in a new unit.
+TEST_F(LedgerTransferTest, AUnitTheDatabaseEndsByItselfKeepsItsDocumentsStaged)
+{
+    if (onPostgres())
+        GTEST_SKIP() << "PostgreSQL keeps a failed transaction open until it is rolled back";
+    const int unit = LedgerTransfer::kGroup;
+    const qint64 transaction = stage(unit + 10, 8);
+    // The third in the window's order (date, number, id) has an account the chart lacks.
+    const auto third = db().select(QStringLiteral("SELECT ID_NAG_DOK, NR_DOK_ORG FROM QJ_NAG_DOK N WHERE ID_TRANSAKCJI = ? "
+                                                  "ORDER BY N.DATA_DOK_ORG, N.NR_DOK_ORG, N.ID_DOKUMENTU_NOX, N.ID_NAG_DOK LIMIT 1 OFFSET 2"),
+                                   {transaction});
+    ASSERT_EQ(third.size(), 1);
+    const QString number = third.value(0, 1).toString().trimmed();
+    db().exec(QStringLiteral("UPDATE QJ_POZ_DOK SET KONTO_MA = '701' WHERE KONTO_MA = '700' AND ID_NAG_DOK = ?"), {third.value(0, 0)});
+    testsupport::fillDatabaseAt(db(), QStringLiteral("QJ_LOG_IMPORTU"), QStringLiteral("NUMER_DOKUMENTU = '%1'").arg(number), 4000);
+    {
+        LedgerTransferWindow window(transaction, QStringLiteral("2013-07-31 10:00"), QStringLiteral("Sprzedaż lipiec"), 1,
+                                    lusor1::windowServices());
+        dialogs().expectMessage(QStringLiteral("Czy chcesz zaksięgować dokumenty z transakcji:|Sprzedaż lipiec ?"), 1);
+        dialogs().expectMessage(
+            QStringLiteral("Baza danych wycofała całą transakcję z powodu błędu: database or disk is full. Nic z niej nie zapisano."), 2);
+        dialogs().expectMessage(QStringLiteral("Proces importu dokumentów zakończył się.|Przeniesiono 10 dokumentów, odrzucono %1.").arg(unit));
+        window.executeClicked();
+        EXPECT_EQ(window.result(), 1);
+    }
+    EXPECT_EQ(ledgerCount(), m_ledgerBefore + 10);
+    EXPECT_EQ(staged(transaction), unit);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM NAG_DOK N JOIN QJ_NAG_DOK S ON S.NR_DOK_ORG = N.NR_DOK_ORG")).toInt(), 0)
+        << "a document both in the ledger and staged";
+    EXPECT_TRUE(logRows().isEmpty());
 }
 
 // The progress window moves one document per tick; closing it asks first, and

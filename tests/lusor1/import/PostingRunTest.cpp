@@ -1,4 +1,5 @@
 #include "support/Fixtures.h"
+#include "support/FullDatabase.h"
 #include "support/ScriptedDialogs.h"
 
 #include "lusor1/common/CountTexts.h"
@@ -178,6 +179,49 @@ TEST_F(PostingRunTest, ARefusedDocumentAndACancelLeaveNothingHalfWritten)
             ASSERT_TRUE(run.step());
     }
     EXPECT_EQ(stagedCount() - before, 70 / PostingRun::commitEvery(db()) * PostingRun::commitEvery(db()));
+    expectConsistent();
+}
+
+// A schema's procedure, edited to note each document it posts, meets a full
+// database at the third document of a unit of work, and SQLite rolls the
+// whole unit back: the run says so at once, the unit's three documents are
+// told as not posted and stay in the buffer, none of them is staged, and the
+// documents after them go in a new unit.
+TEST_F(PostingRunTest, AUnitTheDatabaseEndsByItselfLeavesItsDocumentsBuffered)
+{
+    if (onPostgres())
+        GTEST_SKIP() << "PostgreSQL keeps a failed transaction open until it is rolled back";
+    const QString procedure = setup(0).procedure;
+    const QString text = scalar(QStringLiteral("SELECT TEKST FROM ZQ_PROCEDURA WHERE NAZWA = ?"), {procedure.toUpper()}).toString();
+    ASSERT_FALSE(text.isEmpty());
+    db().call(QStringLiteral("ZQ_ProceduraZapisz"),
+              {text + QStringLiteral("\nINSERT INTO QJ_LOG_IMPORTU (NUMER_DOKUMENTU, KOMUNIKAT, ID_FIRMY) VALUES (@d_numer, 'Zadekretowano.', @id_firmy);"),
+               m_schema});
+    const auto first = db().select(QStringLiteral("SELECT ID_DOKUMENTU, NUMER_DOKUMENTU FROM IMP_NAG_DOK WHERE ID_QJ_ZRDANYCH = ? "
+                                                  "ORDER BY ID_TRANSAKCJI, ID_DOKUMENTU LIMIT 3"),
+                                   {m_source});
+    ASSERT_EQ(first.size(), 3);
+    testsupport::fillDatabaseAt(db(), QStringLiteral("QJ_LOG_IMPORTU"),
+                                QStringLiteral("NUMER_DOKUMENTU = '%1'").arg(first.value(2, 1).toString().trimmed()), 4000);
+    const QString lost = QStringLiteral("Baza danych wycofała całą transakcję z powodu błędu: database or disk is full. Nic z niej nie zapisano.");
+    dialogs().expectMessage(lost, 2);
+    dialogs().expectMessage(QStringLiteral("Proces dekretacji dokumentów zakończył się!|Zadekretowano %1, odrzucono 3.")
+                                .arg(lusor1::documentCount(m_buffered - 3)));
+    lusor1::BufferRunOptions options;
+    options.sharedDatabase = false;
+    EXPECT_EQ(lusor1::RunPosting(options, choose()), 1);
+
+    const QString end = dialogs().shown().last().message.text;
+    const QString reasons[] = {lost, lost, QStringLiteral("database or disk is full")};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(end.contains(QStringLiteral("|%1: %2").arg(first.value(i, 1).toString(), reasons[i]))) << end.toStdString();
+    EXPECT_EQ(db().select(QStringLiteral("SELECT ID_DOKUMENTU, NUMER_DOKUMENTU FROM IMP_NAG_DOK WHERE ID_QJ_ZRDANYCH = ? ORDER BY ID_TRANSAKCJI, "
+                                         "ID_DOKUMENTU"),
+                          {m_source})
+                  .rows,
+              first.rows);
+    EXPECT_EQ(stagedCount(), m_buffered - 3);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_LOG_IMPORTU")).toLongLong(), m_buffered - 3);
     expectConsistent();
 }
 

@@ -1,10 +1,10 @@
 #include "platform/files/ExchangeFile.h"
+#include "platform/settings/PasswordHash.h"
 
 #include "support/Fixtures.h"
 #include "support/ScratchFiles.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -166,15 +166,14 @@ TEST_F(ExchangeFileTest, OpeningRefusesWhatIsNoFileOfTheFamilyOrOwner)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.message);
-        QElapsedTimer clock;
-        clock.start();
+        const qint64 before = platform::settings::hashIterationsComputed();
         try {
             ExchangeFile f(c.file, c.family, c.password);
             ADD_FAILURE() << "opened";
         } catch (const ExchangeFileError &e) {
             EXPECT_TRUE(e.text().contains(QString::fromUtf8(c.message))) << e.text().toStdString();
         }
-        EXPECT_LT(clock.elapsed(), 2000);
+        EXPECT_LE(platform::settings::hashIterationsComputed() - before, platform::settings::kHashIterations);
     }
 }
 

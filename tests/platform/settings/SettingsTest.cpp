@@ -1,7 +1,6 @@
 #include "platform/settings/INIClass.h"
 #include "platform/settings/PasswordHash.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -51,10 +50,12 @@ TEST(SettingsTest, PasswordsAreKeptOnlyAsSaltedHashes)
     // A stored count above the bound is refused unread, not worked through for minutes.
     QString heavy = stored;
     heavy.replace(QStringLiteral("$120000$"), QStringLiteral("$20000000$"));
-    QElapsedTimer clock;
-    clock.start();
+    qint64 before = hashIterationsComputed();
+    EXPECT_TRUE(verifyPassword(QStringLiteral("Tajne hasło"), stored));
+    EXPECT_EQ(hashIterationsComputed() - before, kHashIterations);
+    before = hashIterationsComputed();
     EXPECT_FALSE(verifyPassword(QStringLiteral("Tajne hasło"), heavy));
-    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_EQ(hashIterationsComputed() - before, 0);
 }
 
 // Hashes already kept in settings and exchange files must go on verifying.

@@ -1,4 +1,5 @@
 #include "support/Fixtures.h"
+#include "support/FullDatabase.h"
 
 #include "platform/sql/BatchInsert.h"
 #include "platform/sql/Database.h"
@@ -7,6 +8,7 @@
 #include "platform/text/Decimal.h"
 
 #include <QFile>
+#include <QSqlQuery>
 
 #include <algorithm>
 #include <functional>
@@ -182,6 +184,90 @@ TEST_F(DatabaseTest, ARefusedCommitTakesTheUnitBackAndTheConnectionGoesOn)
     }
     EXPECT_EQ(count("T_KWOTY"), onPostgres() ? 2 : 4);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT 1")).toInt(), 1);
+}
+
+// A one-row write that finds the database full makes SQLite roll the whole
+// transaction back by itself. The unit is then lost: whatever of it comes
+// later is refused with the engine's reason instead of running in
+// autocommit, on every road a statement takes, and so is its commit; nothing
+// of it stays, and the next unit works as usual.
+TEST_F(DatabaseTest, AUnitTheDatabaseEndedRefusesWhatFollowsAndItsCommit)
+{
+    if (onPostgres())
+        GTEST_SKIP() << "PostgreSQL keeps a failed transaction open until it is rolled back";
+    testsupport::fillDatabaseAt(db(), QStringLiteral("T_KWOTY"), QStringLiteral("GRUPA = 99"));
+    const QString lost = QStringLiteral("Baza danych wycofała całą transakcję z powodu błędu: database or disk is full. Nic z niej nie zapisano.");
+    const QString insert = QStringLiteral("INSERT INTO T_KWOTY (GRUPA, KWOTA) VALUES (?, ?)");
+    const struct {
+        const char *road;
+        std::function<void()> write;
+    } roads[] = {
+        {"statement", [&] { fill(5, {"5"}); }},
+        {"query", [&] { db().scalar(QStringLiteral("SELECT COUNT(*) FROM T_KWOTY")); }},
+        {"prepared statement",
+         [&] {
+             QSqlQuery &query = db().prepared(insert);
+             query.bindValue(0, 5);
+             query.bindValue(1, 5);
+             platform::sql::execPrepared(query);
+         }},
+        {"row statement", [&] { db().rowStatement(insert).run({5, 5}); }},
+        {"rows in groups",
+         [&] {
+             platform::sql::BatchInsert rows(db(), QStringLiteral("T_KWOTY"), {QStringLiteral("GRUPA"), QStringLiteral("KWOTA")}, 2);
+             rows.add({5, 5});
+             rows.add({6, 6});
+         }},
+        {"nested unit",
+         [&] {
+             Transaction inner(db());
+             fill(5, {"5"});
+             inner.commit();
+         }},
+    };
+    const auto failure = [](const std::function<void()> &work) {
+        try {
+            work();
+        } catch (const SqlError &e) {
+            return e.text();
+        }
+        return QStringLiteral("(bez błędu)");
+    };
+    for (const auto &road : roads) {
+        SCOPED_TRACE(road.road);
+        {
+            Transaction unit(db());
+            fill(1, {"1"});
+            {
+                Transaction document(db());
+                fill(2, {"2"});
+                document.commit();
+            }
+            EXPECT_EQ(failure([&] { fill(99, {"3"}); }), QStringLiteral("database or disk is full"));
+            EXPECT_TRUE(db().unitLost());
+            EXPECT_EQ(failure(road.write), lost);
+            EXPECT_EQ(failure([&] { unit.commit(); }), lost);
+            EXPECT_EQ(db().transactionDepth(), 0);
+            EXPECT_FALSE(db().unitLost());
+        }
+        EXPECT_EQ(read(QStringLiteral("SELECT COUNT(*) FROM T_KWOTY")), Decimal(0));
+    }
+    {
+        Transaction unit(db());
+        fill(4, {"4"});
+        {
+            // Within a document's own unit the loss reaches the outer one all the same.
+            Transaction document(db());
+            EXPECT_EQ(failure([&] { fill(99, {"3"}); }), QStringLiteral("database or disk is full"));
+        }
+        EXPECT_EQ(failure([&] { fill(5, {"5"}); }), lost);
+    }
+    {
+        Transaction next(db());
+        fill(7, {"7"});
+        next.commit();
+    }
+    EXPECT_EQ(read(QStringLiteral("SELECT SUM(GRUPA) FROM T_KWOTY")), Decimal(7));
 }
 
 // Facts cached inside a unit of work are kept under its work mark: the mark

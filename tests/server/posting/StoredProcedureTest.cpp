@@ -1,4 +1,5 @@
 #include "support/Fixtures.h"
+#include "support/FullDatabase.h"
 
 #include "server/posting/PgFunction.h"
 #include "server/posting/ProcedureLanguage.h"
@@ -299,6 +300,36 @@ TEST_F(StoredProcedureTest, AFailingStatementLeavesNothingOfTheCallBehind)
     EXPECT_EQ(failure(QStringLiteral("ZQ_TEST_BLAD"), {11}), QStringLiteral("Dokument o id 11 nie istnieje w buforze źródła."));
     EXPECT_EQ(count(QStringLiteral("ZQ_TEST_POZ")), 2);
     EXPECT_EQ(failure(QStringLiteral("ZQ_TEST_BLAD"), {1, 2}).contains(QStringLiteral("too many arguments")), true);
+}
+
+// Five calls in one unit of work, the third meeting a full database: SQLite
+// rolls the whole unit back, and the calls after it are refused instead of
+// committing one by one under their own savepoints, as is the unit's commit.
+TEST_F(StoredProcedureTest, CallsAfterTheDatabaseEndedTheUnitAreRefusedAndNothingOfItStays)
+{
+    if (onPostgres())
+        GTEST_SKIP() << "PostgreSQL keeps a failed transaction open until it is rolled back";
+    create(QStringLiteral("CREATE PROCEDURE ZQ_TEST_JEDNA (@dok INTEGER) AS\n"
+                          "INSERT INTO ZQ_TEST_POZ (DOK, OPIS, KWOTA) VALUES (@dok, 'x', 1);"));
+    testsupport::fillDatabaseAt(db(), QStringLiteral("ZQ_TEST_POZ"), QStringLiteral("DOK = 3"));
+    const QString lost = QStringLiteral("Baza danych wycofała całą transakcję z powodu błędu: database or disk is full. Nic z niej nie zapisano.");
+    QStringList results;
+    {
+        platform::sql::Transaction unit(db());
+        for (int document = 1; document <= 5; ++document)
+            results << failure(QStringLiteral("ZQ_TEST_JEDNA"), {document});
+        try {
+            unit.commit();
+            ADD_FAILURE() << "committed";
+        } catch (const SqlError &e) {
+            EXPECT_EQ(e.text(), lost);
+        }
+    }
+    const QString done = QStringLiteral("(bez błędu)");
+    EXPECT_EQ(results, (QStringList{done, done, QStringLiteral("database or disk is full"), lost, lost}));
+    EXPECT_EQ(count(QStringLiteral("ZQ_TEST_POZ")), 0);
+    db().call(QStringLiteral("ZQ_TEST_JEDNA"), {6});
+    EXPECT_EQ(count(QStringLiteral("ZQ_TEST_POZ")), 1);
 }
 
 TEST_F(StoredProcedureTest, DiscardChangesReturnsTheRowsAndKeepsNone)
