@@ -373,6 +373,7 @@ TEST_F(ImportedDocumentsReturnTest, TextFilesWithoutGroupsReachTheReturnOfTheirM
         wizard.fillSources();
         wizard.fillSchemas();
         wizard.fillDefinitions();
+        dialogs().expectMessage(QStringLiteral("Zaimportowano 2 dokumenty, 2 kontrahentów i 0 pracowników."));
         ASSERT_EQ(wizard.execute(input(folder.path())), lusor1::ImportWizard::Imported);
     }
     const qint64 batch = scalar(QStringLiteral("SELECT MAX(ID_TRANSAKCJI) FROM TRANSAKCJA WHERE KONTEKST = 30")).toLongLong();

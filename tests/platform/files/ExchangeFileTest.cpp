@@ -147,6 +147,10 @@ TEST_F(ExchangeFileTest, OpeningRefusesWhatIsNoFileOfTheFamilyOrOwner)
     const QString heavy = path(QStringLiteral("ciężki.exv"));
     QFile::copy(good, heavy);
     tamper(heavy, {QStringLiteral("UPDATE ZQ_EXCHANGE SET VALUE = replace(VALUE, '$120000$', '$20000000$') WHERE NAME = 'OWNER_PASSWORD'")});
+    // Every thousand grouped alike, the first group of a long count too.
+    const QString heavier = path(QStringLiteral("cięższy.exv"));
+    QFile::copy(good, heavier);
+    tamper(heavier, {QStringLiteral("UPDATE ZQ_EXCHANGE SET VALUE = replace(VALUE, '$120000$', '$2000000000$') WHERE NAME = 'OWNER_PASSWORD'")});
 
     const struct {
         QString file;
@@ -163,6 +167,7 @@ TEST_F(ExchangeFileTest, OpeningRefusesWhatIsNoFileOfTheFamilyOrOwner)
         {good, kFamily, QStringLiteral("abcd13"), "innym hasłem właściciela"},
         {truncated, kFamily, kPassword, "uszkodzony"},
         {heavy, kFamily, kPassword, "ciężki.exv” żąda 20\u00a0000\u00a0000 powtórzeń skrótu hasła właściciela"},
+        {heavier, kFamily, kPassword, "żąda 2\u00a0000\u00a0000\u00a0000 powtórzeń skrótu hasła właściciela; ten program zapisuje 120\u00a0000"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.message);
