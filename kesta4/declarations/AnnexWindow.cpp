@@ -359,7 +359,8 @@ void runAnnexWindow(const AnnexSpec &definition, int period)
     if (!vat7::kindForEntry(returnInHand(), {QStringLiteral("załącznik %1").arg(definition.symbol), definition.templates,
                                              vat7::kAnnexedKinds}))
         return;
-    AnnexFields logic(definition, period);
+    // The taxpayer's data of the return's own period, whatever period the caller names.
+    AnnexFields logic(definition, returnInHand().period != 0 ? returnInHand().period : period);
     AnnexWindow window(logic, windowServices());
     window.run();
 }

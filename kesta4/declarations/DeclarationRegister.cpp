@@ -428,6 +428,7 @@ std::optional<DeclarationRow> DeclarationRegister::loadable(qint64 id)
     }
     hand.GLO_ID_DEKLARACJE_NAG = r->id;
     hand.kind = kindOfRow(m_family, *r);
+    hand.period = r->period;
     return r;
 }
 

@@ -18,15 +18,12 @@ void fillVatZtRefunds(vat7::ReturnInHand &r, bool always)
     // Templates from 15 on moved the refund boxes down by three.
     const bool later = r.GLO_ID_DEKLARACJE_WZORZEC >= 15;
     QString sixtyDays, twentyFiveDays;
-    const QString kind = r.kind.trimmed();
-    if (kind == vat7::kKindVat7 || kind == vat7::kKindVat7K) {
-        sixtyDays = later ? QStringLiteral("63") : QStringLiteral("60");
-        twentyFiveDays = later ? QStringLiteral("62") : QStringLiteral("59");
-    } else if (kind == vat7::kKindVat7D) {
+    if (r.kind.trimmed() == vat7::kKindVat7D) {
         sixtyDays = later ? QStringLiteral("69") : QStringLiteral("66");
         twentyFiveDays = later ? QStringLiteral("68") : QStringLiteral("65");
     } else {
-        return;
+        sixtyDays = later ? QStringLiteral("63") : QStringLiteral("60");
+        twentyFiveDays = later ? QStringLiteral("62") : QStringLiteral("59");
     }
     const QString in60 = wholeZloty(r.text(sixtyDays));
     const QString in25 = wholeZloty(r.text(twentyFiveDays));

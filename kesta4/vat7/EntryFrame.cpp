@@ -1238,13 +1238,14 @@ void runEntryWindow(const EntryTemplate &definition, int period, const QString &
         ormit::MSG_OST(QStringLiteral("Brak połączenia z bazą danych."));
         return;
     }
-    // A VAT-7 form serves both kinds: the return's own kind decides, not the caller's.
+    // A VAT-7 form serves both kinds: the return's own kind and period decide, not the caller's.
     const QStringList kinds = definition.symbol.isEmpty() ? QStringList{kKindVat7, kKindVat7K} : QStringList{definition.symbol};
     const std::optional<QString> kindInHand = kindForEntry(
         returnInHand(), {QStringLiteral("okno „%1”").arg(definition.title), {definition.templateId}, kinds});
     if (!kindInHand)
         return;
-    DeclarationEntry logic(definition, returnInHand(), period, definition.symbol.isEmpty() ? *kindInHand : kind, stored, *db);
+    DeclarationEntry logic(definition, returnInHand(), returnInHand().period != 0 ? returnInHand().period : period,
+                           definition.symbol.isEmpty() && !kindInHand->isEmpty() ? *kindInHand : kind, stored, *db);
     // A correction of nothing opens no empty form.
     if (logic.nothingToCorrect()) {
         ui::information(QStringLiteral("Brak danych do deklaracji VAT-UEK. Nie nastąpiły zmiany we wskazanym okresie w stosunku do "

@@ -172,12 +172,13 @@ void ReturnInHand::clearValues()
     GVZDQ.clear();
 }
 
-void ReturnInHand::startNew(int templateId, const QString &kindOfReturn)
+void ReturnInHand::startNew(int templateId, const QString &kindOfReturn, int periodOfReturn)
 {
     clearValues();
     GLO_ID_DEKLARACJE_NAG = 0;
     GLO_ID_DEKLARACJE_WZORZEC = templateId;
     kind = kindOfReturn;
+    period = periodOfReturn;
 }
 
 bool ReturnInHand::holdsSameAs(const ReturnInHand &other) const
@@ -246,25 +247,23 @@ QString templatesText(const QList<int> &templates)
 
 std::optional<QString> kindForEntry(const ReturnInHand &hand, const HandEntry &entry)
 {
+    if (hand.GLO_ID_DEKLARACJE_WZORZEC == 0)
+        return QString();
     const QString kind = hand.kind.trimmed();
-    if (hand.GLO_ID_DEKLARACJE_WZORZEC != 0 && entry.templates.contains(hand.GLO_ID_DEKLARACJE_WZORZEC) && entry.kinds.contains(kind))
+    if (entry.templates.contains(hand.GLO_ID_DEKLARACJE_WZORZEC) && entry.kinds.contains(kind))
         return kind;
     QStringList forms;
     for (int t : entry.templates)
         for (const QString &k : entry.kinds)
             if (const QString form = formName(k, t); !form.isEmpty())
                 forms << form;
-    QString inHand;
-    if (hand.GLO_ID_DEKLARACJE_WZORZEC == 0) {
-        inHand = QStringLiteral("W pamięci programu nie ma żadnej deklaracji");
-    } else {
-        const QString form = formName(kind, hand.GLO_ID_DEKLARACJE_WZORZEC);
-        inHand = QStringLiteral("W pamięci programu jest deklaracja %1 (wzór %2)")
-                     .arg(form.isEmpty() ? (kind.isEmpty() ? QStringLiteral("bez rodzaju") : kind) : form)
-                     .arg(hand.GLO_ID_DEKLARACJE_WZORZEC);
-    }
-    platform::ui::information(QStringLiteral("%1, a %2 dotyczy deklaracji %3 (%4).|Otwórz właściwą deklarację w rejestrze deklaracji.")
-                                  .arg(inHand, entry.what, listed(forms), templatesText(entry.templates)));
+    const QString form = formName(kind, hand.GLO_ID_DEKLARACJE_WZORZEC);
+    const QString inHand = form.isEmpty() ? (kind.isEmpty() ? QStringLiteral("bez rodzaju") : kind) : form;
+    platform::ui::information(QStringLiteral("W pamięci programu jest deklaracja %1 (wzór %2), a %3 dotyczy deklaracji %4 (%5).|"
+                                             "Otwórz właściwą deklarację w rejestrze deklaracji.")
+                                  .arg(inHand)
+                                  .arg(hand.GLO_ID_DEKLARACJE_WZORZEC)
+                                  .arg(entry.what, listed(forms), templatesText(entry.templates)));
     return std::nullopt;
 }
 

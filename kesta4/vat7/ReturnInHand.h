@@ -94,6 +94,9 @@ public:
     // The return's own kind: "VAT-7", "VAT-7K", "VAT-7D", "VAT-UE" or "VAT-UEK";
     // the entries that act on the return in hand take only their own.
     QString kind;
+    // The return's own period (0 = not known), which its windows work in
+    // whatever period their caller names.
+    int period = 0;
     // The firm's settlement (set when the register opens) and the deduction proportion.
     bool GLO_KWARTALNY = false;
     bool GLO_MALY_PODATNIK = false;
@@ -122,8 +125,8 @@ public:
     // Empties every box, annex field and VAT-ZD row; the ids, the firm's flags,
     // the proportion and the rate lists stay.
     void clearValues();
-    // A new return of the template and kind: values cleared, not stored yet.
-    void startNew(int templateId, const QString &kind = {});
+    // A new return of the template, kind and period: values cleared, not stored yet.
+    void startNew(int templateId, const QString &kind = {}, int period = 0);
     // The same boxes, annex fields, VAT-ZD rows and chosen rates (an empty
     // field is the same as one never set).
     bool holdsSameAs(const ReturnInHand &other) const;
@@ -153,8 +156,9 @@ struct HandEntry {
     QStringList kinds;
 };
 
-// The kind of the return in hand when the entry is made for it; otherwise the
-// user is told which return is in hand and which the entry takes, and nothing.
+// The kind of the return in hand when the entry is made for it (empty when
+// no return is in hand: the entry shows its blank form); otherwise the user
+// is told which return is in hand and which the entry takes, and nothing.
 std::optional<QString> kindForEntry(const ReturnInHand &hand, const HandEntry &entry);
 // The same for a print ("ten wydruk") or an overprint ("ten nadruk") of the
 // library's return in hand; a refused print answers GLOBALRESPONSE "cancelled".

@@ -186,10 +186,12 @@ const std::vector<ExportRegistrar> printExports = [] {
     for (const PrintExport &e : kPrintExports) {
         const QStringList parameters =
             e.takesKind ? QStringList{QStringLiteral("Rodzaj (VAT-7 lub VAT-7K)")} : QStringList{};
-        registered.emplace_back(QString::fromLatin1(e.name), parameters, [e](const QStringList &) {
+        registered.emplace_back(QString::fromLatin1(e.name), parameters, [e](const QStringList &arguments) {
             // The return's own kind: a VAT-7K prints as one whatever kind the caller named.
-            if (const auto kind = vat7::kindForPrint(e.overprint, {e.templateNumber}, {vat7::kKindVat7, vat7::kKindVat7K}))
-                runPrint(e.templateNumber, e.overprint, vat7::returnInHand(), e.takesKind ? *kind : QString());
+            const auto kind = vat7::kindForPrint(e.overprint, {e.templateNumber}, {vat7::kKindVat7, vat7::kKindVat7K});
+            if (kind)
+                runPrint(e.templateNumber, e.overprint, vat7::returnInHand(),
+                         !e.takesKind ? QString() : kind->isEmpty() ? arguments.value(0) : *kind);
             return QString();
         });
     }

@@ -389,8 +389,9 @@ TEST_F(EntryWindowTest, AReopenedReturnAsksBeforeAnEditIsDropped)
                     EXPECT_EQ(dialogs().pendingCount(), 0);
                     const bool closes = answer == drop || answer == save;
                     EXPECT_EQ(window.isVisible(), !closes) << answer;
-                    if (!closes)
+                    if (!closes) {
                         EXPECT_EQ(edit->text(), QString::fromLatin1(w.typed));
+                    }
                 }
             });
             DeclarationRegister(db(), w.family, server::demo::kDemoFirm, server::demo::kDemoYear, 77).open(w.id, w.period);
@@ -401,9 +402,9 @@ TEST_F(EntryWindowTest, AReopenedReturnAsksBeforeAnEditIsDropped)
 }
 
 // A window entry takes only a return of its own form: the menu's VAT-7 and
-// VAT-UE windows refuse a VAT-7D of the quarter and an empty hand, naming
-// both; a VAT-7K of the window's template opens as a VAT-7K whatever kind
-// the menu names.
+// VAT-UE windows refuse a VAT-7D of the quarter, naming both; a VAT-7K of
+// the window's template opens as a VAT-7K of its own quarter whatever kind
+// and period the menu names.
 TEST_F(EntryWindowTest, AWindowEntryTakesOnlyAReturnOfItsOwnForm)
 {
     const int quarter = quarterPeriod(2013, 1);
@@ -436,21 +437,19 @@ TEST_F(EntryWindowTest, AWindowEntryTakesOnlyAReturnOfItsOwnForm)
             EXPECT_EQ(dialogs().pendingCount(), 0);
         }
         EXPECT_EQ(returnInHand().kind, kKindVat7D);
-        returnInHand().startNew(0);
-        dialogs().expectMessage(QStringLiteral("W pamięci programu nie ma żadnej deklaracji, a okno „Deklaracja VAT-7” dotyczy "
-                                               "deklaracji VAT-7(13) lub VAT-7K(7) (wzór 17)."));
-        kesta4::exports().find(QStringLiteral("VAT_7_17"))->call(refused[0].arguments);
-        EXPECT_EQ(dialogs().pendingCount(), 0);
     }
-    returnInHand().startNew(17, kKindVat7K);
-    QString title;
-    const auto script = entrytest::whenOpen<DeclarationEntryWindow>([&title](DeclarationEntryWindow &window) {
+    returnInHand().startNew(17, kKindVat7K, quarter);
+    QString title, quarterBox;
+    const auto script = entrytest::whenOpen<DeclarationEntryWindow>([&](DeclarationEntryWindow &window) {
         title = window.windowTitle();
+        window.refreshClicked();
+        quarterBox = qobject_cast<QLineEdit *>(window.control(QStringLiteral("4")))->text();
         dialogs().expectMessage(QStringLiteral("Czy chcesz zapisać deklarację?"), 2);
         window.cancelClicked();
     });
     kesta4::exports().find(QStringLiteral("VAT_7_17"))->call(refused[0].arguments);
     EXPECT_EQ(title, QStringLiteral("Deklaracja VAT-7K"));
+    EXPECT_EQ(quarterBox, QStringLiteral("01"));
 }
 
 // What an annex window takes into a reopened return is an edit of the return:
