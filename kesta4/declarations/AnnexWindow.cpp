@@ -4,12 +4,14 @@
 #include "TaxpayerData.h"
 
 #include "kesta4/common/LibraryFrame.h"
+#include "kesta4/vat7/FormTemplates.h"
 #include "product/morlen/DeclarationPrintParameters.h"
 #include "product/ormit/Ormit.h"
 #include "product/vessa/Vessa.h"
 
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFont>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -22,6 +24,7 @@
 
 namespace kesta4::declarations {
 
+using platform::text::Decimal;
 using vat7::returnInHand;
 
 QString formatWholeAmount(const QString &digits)
@@ -46,6 +49,13 @@ std::optional<QString> parseWholeAmount(const QString &typed)
     if (!whole.match(text).hasMatch())
         return std::nullopt;
     return text;
+}
+
+QString wholeZloty(const QString &amount)
+{
+    if (amount.trimmed().isEmpty())
+        return {};
+    return Decimal::fromText(amount.trimmed()).rounded(0).toString(0);
 }
 
 QStringList taxpayerIdentity()
@@ -146,9 +156,10 @@ bool AnnexFields::print()
 }
 
 AnnexWindow::AnnexWindow(AnnexFields &logic, Services services, QWidget *parent)
-    : Window(logic.definition().procedureName, std::move(services), parent), m_logic(logic)
+    : RecordForm(logic.definition().procedureName, std::move(services), parent), m_logic(logic)
 {
     const AnnexSpec &definition = logic.definition();
+    setCloseQuestion(QStringLiteral("Czy zachować zmiany w załączniku %1?").arg(definition.symbol));
     // The title names the annex's own form, not only the return it goes with.
     setWindowTitle(QStringLiteral("%1 do deklaracji VAT-7").arg(definition.symbol));
     auto *outer = new QHBoxLayout(this);
@@ -273,6 +284,13 @@ void AnnexWindow::show(int field)
         edit->setText(value);
     else if (auto *edit = qobject_cast<QPlainTextEdit *>(control))
         edit->setPlainText(value);
+    m_shown.insert(field, typed(field));
+}
+
+bool AnnexWindow::edited(int field) const
+{
+    const AnnexFieldSpec *f = m_logic.fieldSpec(field);
+    return f && f->kind != AnnexFieldSpec::Display && typed(field) != m_shown.value(field);
 }
 
 void AnnexWindow::redisplay()
@@ -283,16 +301,11 @@ void AnnexWindow::redisplay()
 
 bool AnnexWindow::commit()
 {
+    // Only what the user typed is checked: a field shown as it stands is not taken back.
     for (const AnnexFieldSpec &f : m_logic.definition().fields) {
-        if (f.kind == AnnexFieldSpec::Display)
+        if (!edited(f.field))
             continue;
-        const QString text = typed(f.field);
-        const AnnexFieldSpec *definition = &f;
-        const bool changed = definition->kind == AnnexFieldSpec::Amount ? parseWholeAmount(text) != m_logic.value(f.field)
-                                                                  : text != m_logic.value(f.field);
-        if (!changed)
-            continue;
-        if (!m_logic.accept(f.field, text)) {
+        if (!m_logic.accept(f.field, typed(f.field))) {
             m_controls.value(f.field)->setFocus();
             return false;
         }
@@ -317,32 +330,37 @@ void AnnexWindow::refreshClicked()
 
 bool AnnexWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusOut) {
-        for (auto it = m_controls.cbegin(); it != m_controls.cend(); ++it) {
-            if (it.value() != watched)
-                continue;
-            const AnnexFieldSpec *f = m_logic.fieldSpec(it.key());
-            const QString text = typed(it.key());
-            if (f && f->kind != AnnexFieldSpec::Display && text != m_logic.value(it.key())
-                && (f->kind != AnnexFieldSpec::Amount || parseWholeAmount(text) != m_logic.value(it.key()))
-                && m_logic.accept(it.key(), text))
+    // A field is taken when the focus leaves it within the window, not when a
+    // message or question box takes the focus.
+    if (event->type() == QEvent::FocusOut && static_cast<QFocusEvent *>(event)->reason() != Qt::ActiveWindowFocusReason) {
+        for (auto it = m_controls.cbegin(); it != m_controls.cend(); ++it)
+            if (it.value() == watched && edited(it.key()) && m_logic.accept(it.key(), typed(it.key())))
                 show(it.key());
-        }
     }
-    return Window::eventFilter(watched, event);
+    return RecordForm::eventFilter(watched, event);
 }
 
-void AnnexWindow::done(int result)
+platform::ui::RecordForm::SaveResult AnnexWindow::save()
 {
-    // What is typed stays in the return; a field it would not take keeps the window open.
-    if (!commit())
-        return;
-    Window::done(result);
+    // What is typed goes into the return; the return's own window stores it.
+    return commit() ? SaveResult::saved() : SaveResult::refused();
+}
+
+bool AnnexWindow::hasUnsavedEdits() const
+{
+    for (auto it = m_controls.cbegin(); it != m_controls.cend(); ++it)
+        if (edited(it.key()))
+            return true;
+    return false;
 }
 
 void runAnnexWindow(const AnnexSpec &definition, int period)
 {
-    AnnexFields logic(definition, period);
+    if (!vat7::kindForEntry(returnInHand(), {QStringLiteral("załącznik %1").arg(definition.symbol), definition.templates,
+                                             vat7::kAnnexedKinds}))
+        return;
+    // The taxpayer's data of the return's own period, whatever period the caller names.
+    AnnexFields logic(definition, returnInHand().period != 0 ? returnInHand().period : period);
     AnnexWindow window(logic, windowServices());
     window.run();
 }

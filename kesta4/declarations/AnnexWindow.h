@@ -2,7 +2,7 @@
 
 #include "kesta4/vat7/ReturnInHand.h"
 
-#include "platform/ui/Window.h"
+#include "platform/ui/RecordForm.h"
 
 #include <QHash>
 #include <QList>
@@ -39,6 +39,7 @@ struct AnnexSpec {
     QString procedureName; // "VAT_ZT"
     QString symbol;        // the form's symbol above its title
     QString title;
+    QList<int> templates;  // the templates of the returns it goes with
     QList<AnnexFieldSpec> fields;
     int nipField = 1;
     int firstIdentityField = 4; // name, short name, birth date, REGON/PESEL in that order
@@ -81,12 +82,17 @@ private:
 QString formatWholeAmount(const QString &digits);
 // The text of a whole amount typed with or without its blanks; nullopt for no whole number.
 std::optional<QString> parseWholeAmount(const QString &typed);
+// A box's amount ("1234.50") in whole złoty ("1235"), as an annex field takes it; empty stays empty.
+QString wholeZloty(const QString &amount);
 // Fields 1 and 4 to 7 of the refund requests (VAT-ZT, VAT-ZZ): the NIP and the identification.
 QList<AnnexFieldSpec> refundRequestIdentity();
 // The identification of the taxpayer block: a natural person by name, anyone else as a firm.
 QStringList taxpayerIdentity();
 
-class AnnexWindow : public platform::ui::Window {
+// Closing with a field typed into and not yet taken asks whether to keep it:
+// "Tak" takes it (a field it would not take keeps the window open), "Nie"
+// closes without it.
+class AnnexWindow : public platform::ui::RecordForm {
     Q_OBJECT
 public:
     AnnexWindow(AnnexFields &logic, Services services, QWidget *parent = nullptr);
@@ -105,14 +111,18 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void done(int result) override;
+    SaveResult save() override;
+    bool hasUnsavedEdits() const override;
 
 private:
     QString typed(int field) const;
     void show(int field);
+    // True when the control shows something else than what was put there.
+    bool edited(int field) const;
 
     AnnexFields &m_logic;
     QHash<int, QWidget *> m_controls;
+    QHash<int, QString> m_shown;
     QComboBox *m_reasons = nullptr;
     QPushButton *m_print = nullptr;
     QPushButton *m_refresh = nullptr;

@@ -82,6 +82,15 @@ struct OpenRoute {
     bool rateLists = false;
 };
 
+// The kind of the row's return: a VAT-7 family row that is neither a VAT-7 nor a VAT-7K is a VAT-7D.
+QString kindOfRow(Family family, const DeclarationRow &row)
+{
+    if (family == Family::VatUe)
+        return row.correction ? vat7::kKindVatUek : vat7::kKindVatUe;
+    const QString kind = row.kind.trimmed();
+    return kind == vat7::kKindVat7 || kind == vat7::kKindVat7K ? kind : vat7::kKindVat7D;
+}
+
 std::optional<OpenRoute> routeOf(Family family, const DeclarationRow &row, int period)
 {
     const QString periodText = QString::number(period);
@@ -95,7 +104,7 @@ std::optional<OpenRoute> routeOf(Family family, const DeclarationRow &row, int p
                              {QString::number(row.period), stored}};
         return std::nullopt;
     }
-    const bool vat7d = row.kind != vat7::kKindVat7 && row.kind != vat7::kKindVat7K;
+    const bool vat7d = kindOfRow(family, row) == vat7::kKindVat7D;
     switch (row.templateId) {
     case 1: return OpenRoute{QStringLiteral("WCZYTAJ_VAT7"), QStringLiteral("VAT_7"), {periodText}, true};
     case 11: return OpenRoute{QStringLiteral("WCZYTAJ_VAT7"), QStringLiteral("VAT_7_11"), {periodText, row.kind}, true};
@@ -418,6 +427,8 @@ std::optional<DeclarationRow> DeclarationRegister::loadable(qint64 id)
         return std::nullopt;
     }
     hand.GLO_ID_DEKLARACJE_NAG = r->id;
+    hand.kind = kindOfRow(m_family, *r);
+    hand.period = r->period;
     return r;
 }
 

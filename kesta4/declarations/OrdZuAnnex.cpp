@@ -29,6 +29,7 @@ AnnexSpec ordZuSpec()
         {13, QStringLiteral("13. Treść uzasadnienia"), F::LongText},
     };
     definition.firstIdentityField = 5;
+    definition.templates = {14, 15, 16, 17};
     definition.print = [] { PRN_ORD_ZU(); };
     return definition;
 }

@@ -4,6 +4,7 @@
 #include "AnnexPrintTables.h"
 
 #include "kesta4/common/Exports.h"
+#include "kesta4/vat7/FormTemplates.h"
 
 namespace kesta4::declarations {
 
@@ -73,7 +74,11 @@ void PRN_ORD_ZU()
 }
 
 namespace {
-const ExportRegistrar printExport(QStringLiteral("PRN_ORD_ZU"), [] { PRN_ORD_ZU(); });
+// The menu prints the annex of the return in hand, which must be one that takes it.
+const ExportRegistrar printExport(QStringLiteral("PRN_ORD_ZU"), [] {
+    if (vat7::kindForPrint(false, {14, 15, 16, 17}, vat7::kAnnexedKinds))
+        PRN_ORD_ZU();
+});
 } // namespace
 
 } // namespace kesta4::declarations

@@ -6,6 +6,7 @@
 
 #include "kesta4/common/Exports.h"
 #include "kesta4/common/LibraryFrame.h"
+#include "kesta4/vat7/FormTemplates.h"
 #include "product/morlen/DeclarationPrintParameters.h"
 #include "product/ormit/Ormit.h"
 #include "product/vessa/Vessa.h"
@@ -161,9 +162,10 @@ QLineEdit *shown(const QString &text, QWidget *parent, bool fixedPitch = true)
 } // namespace
 
 VatZdWindow::VatZdWindow(VatZdRows &logic, Services services, QWidget *parent)
-    : Window(QStringLiteral("VAT_ZD"), std::move(services), parent), m_logic(logic)
+    : RecordForm(QStringLiteral("VAT_ZD"), std::move(services), parent), m_logic(logic)
 {
     setWindowTitle(QStringLiteral("Zawiadomienie VAT-ZD"));
+    setCloseQuestion(QStringLiteral("Czy zachować zmiany w załączniku VAT-ZD?"));
     m_logic.open();
 
     auto *outer = new QHBoxLayout(this);
@@ -438,15 +440,19 @@ void VatZdWindow::printClicked()
 
 void VatZdWindow::done(int result)
 {
-    if (!commit())
-        return;
     m_logic.writeBack();
-    Window::done(result);
+    RecordForm::done(result);
 }
+
+platform::ui::RecordForm::SaveResult VatZdWindow::save() { return commit() ? SaveResult::saved() : SaveResult::refused(); }
+
+bool VatZdWindow::hasUnsavedEdits() const { return m_name->text() != m_logic.header(9); }
 
 void VAT_ZD(const QString &period)
 {
     Q_UNUSED(period);
+    if (!vat7::kindForEntry(vat7::returnInHand(), {QStringLiteral("załącznik VAT-ZD"), {17}, vat7::kAnnexedKinds}))
+        return;
     VatZdRows logic([](int request, VatZdEntry &row) { return VAT_ZD_UPDATE(request, row); });
     VatZdWindow window(logic, windowServices());
     window.run();

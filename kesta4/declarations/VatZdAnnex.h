@@ -2,7 +2,7 @@
 
 #include "kesta4/vat7/ReturnInHand.h"
 
-#include "platform/ui/Window.h"
+#include "platform/ui/RecordForm.h"
 
 #include <functional>
 
@@ -57,7 +57,9 @@ private:
     QList<vat7::VatZdEntry> m_rows;
 };
 
-class VatZdWindow : public platform::ui::Window {
+// Closing with the name typed and not yet taken asks whether to keep it, as
+// the other annex windows do; the rows go into the return whenever it closes.
+class VatZdWindow : public platform::ui::RecordForm {
     Q_OBJECT
 public:
     // Which attachment to print of N (N > 1); 0 when the user chose none.
@@ -83,6 +85,8 @@ public:
 
 protected:
     void done(int result) override;
+    SaveResult save() override;
+    bool hasUnsavedEdits() const override;
 
 private:
     void showRows(int select);

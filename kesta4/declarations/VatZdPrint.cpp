@@ -5,6 +5,7 @@
 #include "VatZdAnnex.h"
 
 #include "kesta4/common/Exports.h"
+#include "kesta4/vat7/FormTemplates.h"
 #include "product/ormit/Ormit.h"
 
 namespace kesta4::declarations {
@@ -227,8 +228,9 @@ namespace {
 const ExportRegistrar printExport(QStringLiteral("PRN_VAT_ZD"),
                                   {QStringLiteral("Numer załącznika"), QStringLiteral("Liczba załączników")},
                                   [](const QStringList &arguments) {
-                                      PRN_VAT_ZD(qMax(1, arguments.value(0).trimmed().toInt()),
-                                                 qMax(1, arguments.value(1).trimmed().toInt()));
+                                      if (vat7::kindForPrint(false, {17}, vat7::kAnnexedKinds))
+                                          PRN_VAT_ZD(qMax(1, arguments.value(0).trimmed().toInt()),
+                                                     qMax(1, arguments.value(1).trimmed().toInt()));
                                       return QString();
                                   });
 } // namespace

@@ -4,36 +4,35 @@
 #include "VatZtPrint.h"
 
 #include "kesta4/common/Exports.h"
+#include "kesta4/vat7/FormTemplates.h"
 
 namespace kesta4::declarations {
 
 using platform::text::Decimal;
 using vat7::kAnnexZT;
 
-void fillVatZtRefunds(vat7::ReturnInHand &r, const QString &kind, bool always)
+void fillVatZtRefunds(vat7::ReturnInHand &r, bool always)
 {
     if (!always && !Decimal::fromText(r.annex(kAnnexZT, 8)).isZero())
         return;
     // Templates from 15 on moved the refund boxes down by three.
     const bool later = r.GLO_ID_DEKLARACJE_WZORZEC >= 15;
     QString sixtyDays, twentyFiveDays;
-    if (kind == QLatin1String("VAT-7")) {
-        sixtyDays = later ? QStringLiteral("63") : QStringLiteral("60");
-        twentyFiveDays = later ? QStringLiteral("62") : QStringLiteral("59");
-    } else if (kind == QLatin1String("VAT-7D")) {
+    if (r.kind.trimmed() == vat7::kKindVat7D) {
         sixtyDays = later ? QStringLiteral("69") : QStringLiteral("66");
         twentyFiveDays = later ? QStringLiteral("68") : QStringLiteral("65");
     } else {
-        return;
+        sixtyDays = later ? QStringLiteral("63") : QStringLiteral("60");
+        twentyFiveDays = later ? QStringLiteral("62") : QStringLiteral("59");
     }
-    const QString in60 = r.text(sixtyDays);
-    const QString in25 = r.text(twentyFiveDays);
+    const QString in60 = wholeZloty(r.text(sixtyDays));
+    const QString in25 = wholeZloty(r.text(twentyFiveDays));
     r.setAnnex(kAnnexZT, 9, in60);
     r.setAnnex(kAnnexZT, 10, in25);
     r.setAnnex(kAnnexZT, 8, (Decimal::fromText(in60) + Decimal::fromText(in25)).toString(0));
 }
 
-AnnexSpec vatZtSpec(const QString &kind)
+AnnexSpec vatZtSpec()
 {
     using F = AnnexFieldSpec;
     AnnexSpec definition;
@@ -48,14 +47,16 @@ AnnexSpec vatZtSpec(const QString &kind)
         {10, QStringLiteral("10. Kwota zwrotu w terminie 25 dni"), F::Amount, 19},
         {11, QString::fromUtf8(captions::kZtJustification), F::LongText},
     };
-    definition.computed = [kind](vat7::ReturnInHand &r, bool always) { fillVatZtRefunds(r, kind, always); };
+    definition.templates = {14, 15, 16, 17};
+    definition.computed = fillVatZtRefunds;
     definition.print = [] { PRN_VAT_ZT(); };
     return definition;
 }
 
-void VAT_ZT(int period, const QString &kind)
+// The kind the caller names is not looked at: the amounts come from the return in hand.
+void VAT_ZT(int period, const QString &)
 {
-    runAnnexWindow(vatZtSpec(kind), period);
+    runAnnexWindow(vatZtSpec(), period);
 }
 
 namespace {

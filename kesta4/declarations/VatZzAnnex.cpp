@@ -4,6 +4,7 @@
 #include "VatZzPrint.h"
 
 #include "kesta4/common/Exports.h"
+#include "kesta4/vat7/FormTemplates.h"
 
 namespace kesta4::declarations {
 
@@ -35,21 +36,22 @@ const QStringList &vatZzReasons(bool newer)
     return newer ? later : older;
 }
 
-void fillVatZzRefund(vat7::ReturnInHand &r, const QString &kind, bool always)
+void fillVatZzRefund(vat7::ReturnInHand &r, bool always)
 {
     if (!always && !Decimal::fromText(r.annex(kAnnexZZ, 9)).isZero())
         return;
-    // The refund to the taxpayer's account; box 58 of the later forms is the tax payable.
+    // The refund to the taxpayer's account of the return's own form: box 58 of
+    // a later VAT-7 is the tax payable, box 61 of a VAT-7D too.
     const bool later = r.GLO_ID_DEKLARACJE_WZORZEC >= 15;
     QString box;
-    if (kind == QLatin1String("VAT-7D"))
+    if (r.kind.trimmed() == vat7::kKindVat7D)
         box = later ? QStringLiteral("67") : QStringLiteral("64");
     else
         box = later ? QStringLiteral("61") : QStringLiteral("58");
-    r.setAnnex(kAnnexZZ, 9, r.text(box));
+    r.setAnnex(kAnnexZZ, 9, wholeZloty(r.text(box)));
 }
 
-AnnexSpec vatZzSpec(const QString &kind, bool newer)
+AnnexSpec vatZzSpec(bool newer)
 {
     using F = AnnexFieldSpec;
     AnnexSpec definition;
@@ -65,19 +67,21 @@ AnnexSpec vatZzSpec(const QString &kind, bool newer)
     };
     definition.reasonField = 8;
     definition.reasons = vatZzReasons(newer);
-    definition.computed = [kind](vat7::ReturnInHand &r, bool always) { fillVatZzRefund(r, kind, always); };
+    definition.templates = newer ? QList<int>{16, 17} : QList<int>{14, 15};
+    definition.computed = fillVatZzRefund;
     definition.print = [] { PRN_VAT_ZZ(); };
     return definition;
 }
 
-void VAT_ZZ(int period, const QString &kind)
+// The kind the caller names is not looked at: the amounts come from the return in hand.
+void VAT_ZZ(int period, const QString &)
 {
-    runAnnexWindow(vatZzSpec(kind, false), period);
+    runAnnexWindow(vatZzSpec(false), period);
 }
 
-void VAT_ZZ_16(int period, const QString &kind)
+void VAT_ZZ_16(int period, const QString &)
 {
-    runAnnexWindow(vatZzSpec(kind, true), period);
+    runAnnexWindow(vatZzSpec(true), period);
 }
 
 namespace {

@@ -5,11 +5,12 @@
 namespace kesta4::declarations {
 
 // The refund request with the reasons of templates 14 and 15 (newer false) or
-// 16 and 17 (newer true); the refund preset from the return of that kind.
-AnnexSpec vatZzSpec(const QString &kind, bool newer);
+// 16 and 17 (newer true); the refund preset from the return in hand.
+AnnexSpec vatZzSpec(bool newer);
 const QStringList &vatZzReasons(bool newer);
-// ZZ9 from the form's refund-to-account box; on opening (always false) only while ZZ9 reads as zero.
-void fillVatZzRefund(vat7::ReturnInHand &r, const QString &kind, bool always);
+// ZZ9 from the refund-to-account box of the return's own form, in whole
+// złoty; on opening (always false) only while ZZ9 reads as zero.
+void fillVatZzRefund(vat7::ReturnInHand &r, bool always);
 
 void VAT_ZZ(int period, const QString &kind);
 void VAT_ZZ_16(int period, const QString &kind);

@@ -4,6 +4,7 @@
 #include "AnnexPrintTables.h"
 
 #include "kesta4/common/Exports.h"
+#include "kesta4/vat7/FormTemplates.h"
 
 namespace kesta4::declarations {
 
@@ -45,7 +46,11 @@ void PRN_VAT_ZZ()
 }
 
 namespace {
-const ExportRegistrar printExport(QStringLiteral("PRN_VAT_ZZ"), [] { PRN_VAT_ZZ(); });
+// The menu prints the annex of the return in hand, which must be one that takes it.
+const ExportRegistrar printExport(QStringLiteral("PRN_VAT_ZZ"), [] {
+    if (vat7::kindForPrint(false, {14, 15, 16, 17}, vat7::kAnnexedKinds))
+        PRN_VAT_ZZ();
+});
 } // namespace
 
 } // namespace kesta4::declarations

@@ -212,7 +212,7 @@ bool computeVat7(Database &db, ReturnInHand &hand, int templateId, int period, c
 DeclarationEntry::DeclarationEntry(const EntryTemplate &definition, ReturnInHand hand, int period, QString kind, bool stored,
                                    Database &db, EntryPickers pickers)
     : m_def(definition), m_hand(std::move(hand)), m_rows(euStatementRows()), m_period(period), m_kind(std::move(kind)),
-      m_saved(stored), m_db(db),
+      m_saved(stored), m_stored(m_hand), m_db(db),
       m_pickers(std::move(pickers))
 {
     if (m_def.correctionRows > 0) {
@@ -223,6 +223,8 @@ DeclarationEntry::DeclarationEntry(const EntryTemplate &definition, ReturnInHand
         m_form = m_forms > 0 ? 1 : 0;
     }
 }
+
+bool DeclarationEntry::saved() const { return m_saved && m_hand.holdsSameAs(m_stored); }
 
 bool DeclarationEntry::quarterly() const { return isQuarterlyKind(m_kind); }
 
@@ -452,8 +454,10 @@ SaveResult DeclarationEntry::save()
         }
         showSaveResult(result, layout->errorCaption);
     }
-    if (result.saved())
+    if (result.saved()) {
         m_saved = true;
+        m_stored = m_hand;
+    }
     return result;
 }
 
@@ -640,6 +644,7 @@ DeclarationEntryWindow::DeclarationEntryWindow(DeclarationEntry &logic, Services
     const EntryTemplate &def = logic.definition();
     setWindowTitle(logic.title());
     setHelpTopic(QStringLiteral("10_04_deklaracja_vat7.htm"));
+    setCloseQuestion(QStringLiteral("Czy chcesz zapisać deklarację?"));
     auto *outer = new QHBoxLayout(this);
     m_pages = new QTabWidget(this);
     for (int i = 0; i < def.pages.size(); ++i)
@@ -1186,24 +1191,17 @@ platform::ui::RecordForm::SaveResult DeclarationEntryWindow::save()
     return m_logic.save().saved() ? SaveResult::saved() : SaveResult::refused();
 }
 
-void DeclarationEntryWindow::done(int result)
+bool DeclarationEntryWindow::hasUnsavedEdits() const
 {
-    if (m_logic.definition().askOnClose && !m_logic.saved() && !m_closing) {
-        ui::MessageRequest question{ui::MessageKind::Question, ui::kCaptionQuestion, QStringLiteral("Czy chcesz zapisać deklarację?"),
-                                    ui::splitButtons(QStringLiteral("&Zapisz|&Anuluj")), 1};
-        // "Anuluj" drops the edits; Esc only goes back to them.
-        question.escapeChoosesNone = true;
-        const int answer = ui::Dialogs::instance().message(question);
-        if (answer == 0)
-            return;
-        if (answer == 1) {
-            // The window closes through the save, and only when it succeeded.
-            saveClicked();
-            return;
-        }
-        m_closing = true;
+    if (!m_logic.saved())
+        return true;
+    // A box typed into and not yet left is an edit too.
+    for (auto it = m_controls.cbegin(); it != m_controls.cend(); ++it) {
+        const FormBox *b = m_logic.box(it.key());
+        if (b && b->control != BoxControl::Display && b->control != BoxControl::RateList && typed(it.key()) != m_shown.value(it.key()))
+            return true;
     }
-    RecordForm::done(result);
+    return false;
 }
 
 bool DeclarationEntryWindow::eventFilter(QObject *watched, QEvent *event)
@@ -1240,7 +1238,14 @@ void runEntryWindow(const EntryTemplate &definition, int period, const QString &
         ormit::MSG_OST(QStringLiteral("Brak połączenia z bazą danych."));
         return;
     }
-    DeclarationEntry logic(definition, returnInHand(), period, kind, stored, *db);
+    // A VAT-7 form serves both kinds: the return's own kind and period decide, not the caller's.
+    const QStringList kinds = definition.symbol.isEmpty() ? QStringList{kKindVat7, kKindVat7K} : QStringList{definition.symbol};
+    const std::optional<QString> kindInHand = kindForEntry(
+        returnInHand(), {QStringLiteral("okno „%1”").arg(definition.title), {definition.templateId}, kinds});
+    if (!kindInHand)
+        return;
+    DeclarationEntry logic(definition, returnInHand(), returnInHand().period != 0 ? returnInHand().period : period,
+                           definition.symbol.isEmpty() && !kindInHand->isEmpty() ? *kindInHand : kind, stored, *db);
     // A correction of nothing opens no empty form.
     if (logic.nothingToCorrect()) {
         ui::information(QStringLiteral("Brak danych do deklaracji VAT-UEK. Nie nastąpiły zmiany we wskazanym okresie w stosunku do "

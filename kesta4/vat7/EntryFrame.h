@@ -168,7 +168,6 @@ struct EntryTemplate {
     // `correctionRows` rows at a time, and a print is of the form in view.
     int correctionRows = 0;
     // The older forms.
-    bool askOnClose = true;       // false: closing never asks, saved or not
     QString cancelTip;            // the tooltip of "Anuluj"
     bool officeFromRow = false;   // the office picker writes the office's name, address text, postcode and town
     QString officeFocus;          // the box that takes the focus after the office picker; empty: the next control
@@ -220,8 +219,8 @@ public:
     bool quarterly() const;
     QString symbol() const;
     QString title() const;
-    // True when closing needs no question.
-    bool saved() const { return m_saved; }
+    // True when what the window holds is stored as it stands: closing needs no question.
+    bool saved() const;
 
     const FormBox *box(const QString &field) const;
     // The box as its control shows it.
@@ -261,6 +260,7 @@ private:
     int m_period;
     QString m_kind;
     bool m_saved;
+    ReturnInHand m_stored; // the return as last loaded or saved
     platform::sql::Database &m_db;
     EntryPickers m_pickers;
     int m_forms = 0;
@@ -302,7 +302,7 @@ public:
 
 protected:
     SaveResult save() override;
-    void done(int result) override;
+    bool hasUnsavedEdits() const override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
 
@@ -330,7 +330,6 @@ private:
     QPushButton *m_office = nullptr;
     QPushButton *m_address = nullptr;
     QLabel *m_symbol = nullptr;
-    bool m_closing = false;
     std::function<int()> m_maximiseQuestion;
 };
 

@@ -3,6 +3,7 @@
 #include "kesta4/common/QueryService.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace kesta4::vat7 {
 
@@ -22,6 +23,10 @@ inline const QString kFamilyVatUe = QStringLiteral("VAT-UE");
 inline const QString kKindVat7 = QStringLiteral("VAT-7");
 inline const QString kKindVat7K = QStringLiteral("VAT-7K");
 inline const QString kKindVat7D = QStringLiteral("VAT-7D");
+inline const QString kKindVatUe = QStringLiteral("VAT-UE");
+inline const QString kKindVatUek = QStringLiteral("VAT-UEK");
+// The kinds whose returns take the annexes VAT-ZT, VAT-ZZ, ORD-ZU and VAT-ZD.
+inline const QStringList kAnnexedKinds{QStringLiteral("VAT-7"), QStringLiteral("VAT-7K"), QStringLiteral("VAT-7D")};
 
 bool isQuarterlyKind(const QString &kind);
 

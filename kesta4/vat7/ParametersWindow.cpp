@@ -38,8 +38,8 @@ namespace ui = platform::ui;
 
 namespace {
 
-const QString kVatUeKind = QStringLiteral("VAT-UE");
-const QString kVatUekKind = QStringLiteral("VAT-UEK");
+const QString &kVatUeKind = kKindVatUe;
+const QString &kVatUekKind = kKindVatUek;
 constexpr int kLastQuarterlyVatUe = 76310; // December 2009
 constexpr int kProportionFrom = 74269;     // 1 May 2004
 constexpr int kVat7dFrom = 75944;          // 1 December 2008
@@ -344,7 +344,7 @@ bool DeclarationParameters::executeVat7(const std::function<void(int)> &progress
         return true;
     progress(10);
     // A new return starts from empty boxes, so that the signer comes from the previous one.
-    hand.startNew(templateId);
+    hand.startNew(templateId, m_kind, period);
     if (templateId == 1 || templateId == 11) {
         declarations::fillRateLists(m_db);
         for (VatRateQueue *queue : {&hand.GLO_STAWKI_Q1, &hand.GLO_STAWKI_Q2})
@@ -442,7 +442,7 @@ bool DeclarationParameters::executeVatUe(const std::function<void(int)> &progres
     if (templateId != 41 && templateId != 42)
         return true;
     progress(10);
-    hand.startNew(templateId);
+    hand.startNew(templateId, m_kind, period);
     progress(20);
     declarations::USTAL_DANE_PODATNIKA(period, kFamilyVatUe);
     progress(40);

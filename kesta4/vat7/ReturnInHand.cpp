@@ -1,9 +1,14 @@
 #include "ReturnInHand.h"
 
+#include "product/vessa/Vessa.h"
+
 #include "platform/sql/SqlError.h"
+#include "platform/ui/Dialogs.h"
 
 #include <QCoreApplication>
 #include <QThread>
+
+#include <array>
 
 namespace kesta4::vat7 {
 
@@ -167,11 +172,25 @@ void ReturnInHand::clearValues()
     GVZDQ.clear();
 }
 
-void ReturnInHand::startNew(int templateId)
+void ReturnInHand::startNew(int templateId, const QString &kindOfReturn, int periodOfReturn)
 {
     clearValues();
     GLO_ID_DEKLARACJE_NAG = 0;
     GLO_ID_DEKLARACJE_WZORZEC = templateId;
+    kind = kindOfReturn;
+    period = periodOfReturn;
+}
+
+bool ReturnInHand::holdsSameAs(const ReturnInHand &other) const
+{
+    for (const BoxDefinition &box : boxDefinitions())
+        if (text(box.field) != other.text(box.field))
+            return false;
+    for (const QString &name : {kAnnexZT, kAnnexZZ, kAnnexZU, kAnnexZD})
+        for (const AnnexFieldDefinition &field : annexFields(name))
+            if (annex(name, field.field) != other.annex(name, field.field))
+                return false;
+    return GVZDQ == other.GVZDQ && GLO_STAWKI_Q1 == other.GLO_STAWKI_Q1 && GLO_STAWKI_Q2 == other.GLO_STAWKI_Q2;
 }
 
 ReturnInHand ReturnInHand::emptied() const
@@ -186,6 +205,75 @@ ReturnInHand &returnInHand()
     Q_ASSERT(!QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread());
     static ReturnInHand hand;
     return hand;
+}
+
+QString formName(const QString &kind, int templateId)
+{
+    // The form versions of each template: VAT-7, VAT-7K and VAT-7D; VAT-UE and VAT-UEK.
+    static const QHash<int, std::array<int, 3>> vat7{{1, {6, 0, 0}},    {11, {7, 1, 0}},  {12, {8, 2, 0}},  {13, {9, 3, 0}},
+                                                     {14, {10, 4, 1}}, {15, {11, 5, 2}}, {16, {12, 6, 3}}, {17, {13, 7, 4}}};
+    static const QHash<int, int> vatUe{{41, 1}, {42, 2}};
+    const QString k = kind.trimmed();
+    int version = 0;
+    if (k == QLatin1String("VAT-UE") || k == QLatin1String("VAT-UEK"))
+        version = vatUe.value(templateId);
+    else if (const auto it = vat7.constFind(templateId); it != vat7.constEnd())
+        version = k == QLatin1String("VAT-7") ? (*it)[0] : k == QLatin1String("VAT-7K") ? (*it)[1] : k == QLatin1String("VAT-7D") ? (*it)[2] : 0;
+    return version > 0 ? QStringLiteral("%1(%2)").arg(k).arg(version) : QString();
+}
+
+namespace {
+
+// "VAT-7(13)", "VAT-7(13) lub VAT-7K(7)", "VAT-7(10), VAT-7K(4) lub VAT-7D(1)".
+QString listed(const QStringList &items)
+{
+    if (items.size() < 2)
+        return items.value(0);
+    return items.mid(0, items.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" lub ") + items.last();
+}
+
+QString templatesText(const QList<int> &templates)
+{
+    QStringList numbers;
+    for (int t : templates)
+        numbers << QString::number(t);
+    if (numbers.size() < 2)
+        return QStringLiteral("wzór ") + numbers.value(0);
+    return QStringLiteral("wzory ") + numbers.mid(0, numbers.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" i ")
+           + numbers.last();
+}
+
+} // namespace
+
+std::optional<QString> kindForEntry(const ReturnInHand &hand, const HandEntry &entry)
+{
+    if (hand.GLO_ID_DEKLARACJE_WZORZEC == 0)
+        return QString();
+    const QString kind = hand.kind.trimmed();
+    if (entry.templates.contains(hand.GLO_ID_DEKLARACJE_WZORZEC) && entry.kinds.contains(kind))
+        return kind;
+    QStringList forms;
+    for (int t : entry.templates)
+        for (const QString &k : entry.kinds)
+            if (const QString form = formName(k, t); !form.isEmpty())
+                forms << form;
+    const QString form = formName(kind, hand.GLO_ID_DEKLARACJE_WZORZEC);
+    const QString inHand = form.isEmpty() ? (kind.isEmpty() ? QStringLiteral("bez rodzaju") : kind) : form;
+    platform::ui::information(QStringLiteral("W pamięci programu jest deklaracja %1 (wzór %2), a %3 dotyczy deklaracji %4 (%5).|"
+                                             "Otwórz właściwą deklarację w rejestrze deklaracji.")
+                                  .arg(inHand)
+                                  .arg(hand.GLO_ID_DEKLARACJE_WZORZEC)
+                                  .arg(entry.what, listed(forms), templatesText(entry.templates)));
+    return std::nullopt;
+}
+
+std::optional<QString> kindForPrint(bool overprint, const QList<int> &templates, const QStringList &kinds)
+{
+    std::optional<QString> kind =
+        kindForEntry(returnInHand(), {overprint ? QStringLiteral("ten nadruk") : QStringLiteral("ten wydruk"), templates, kinds});
+    if (!kind)
+        vessa::GLOBALRESPONSE = vessa::RequestCancelled;
+    return kind;
 }
 
 QList<PaymentListEntry> &GLO_ZAPLATY_Q()

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace kesta4::vat7 {
 
 using platform::text::Decimal;
@@ -89,6 +91,12 @@ public:
     // The declaration in hand.
     qint64 GLO_ID_DEKLARACJE_NAG = 0;  // 0 = not stored yet
     int GLO_ID_DEKLARACJE_WZORZEC = 0; // template id
+    // The return's own kind: "VAT-7", "VAT-7K", "VAT-7D", "VAT-UE" or "VAT-UEK";
+    // the entries that act on the return in hand take only their own.
+    QString kind;
+    // The return's own period (0 = not known), which its windows work in
+    // whatever period their caller names.
+    int period = 0;
     // The firm's settlement (set when the register opens) and the deduction proportion.
     bool GLO_KWARTALNY = false;
     bool GLO_MALY_PODATNIK = false;
@@ -117,8 +125,11 @@ public:
     // Empties every box, annex field and VAT-ZD row; the ids, the firm's flags,
     // the proportion and the rate lists stay.
     void clearValues();
-    // A new return of the template: values cleared, not stored yet.
-    void startNew(int templateId);
+    // A new return of the template, kind and period: values cleared, not stored yet.
+    void startNew(int templateId, const QString &kind = {}, int period = 0);
+    // The same boxes, annex fields, VAT-ZD rows and chosen rates (an empty
+    // field is the same as one never set).
+    bool holdsSameAs(const ReturnInHand &other) const;
     // A copy with the same ids and flags and no values: what a load fills.
     ReturnInHand emptied() const;
 
@@ -131,6 +142,27 @@ private:
 // The return in hand of the library. It belongs to the window thread: every
 // other thread works on a copy taken there.
 ReturnInHand &returnInHand();
+
+// The form of a kind and template as the user knows it ("VAT-7(13)",
+// "VAT-7K(7)", "VAT-7D(4)", "VAT-UE(2)"); empty when the template has no
+// form of that kind.
+QString formName(const QString &kind, int templateId);
+
+// An entry that acts on the return in hand (a window, a print, an annex):
+// the forms it is made for.
+struct HandEntry {
+    QString what;          // the entry as the sentence names it: "to okno", "ten wydruk"
+    QList<int> templates;
+    QStringList kinds;
+};
+
+// The kind of the return in hand when the entry is made for it (empty when
+// no return is in hand: the entry shows its blank form); otherwise the user
+// is told which return is in hand and which the entry takes, and nothing.
+std::optional<QString> kindForEntry(const ReturnInHand &hand, const HandEntry &entry);
+// The same for a print ("ten wydruk") or an overprint ("ten nadruk") of the
+// library's return in hand; a refused print answers GLOBALRESPONSE "cancelled".
+std::optional<QString> kindForPrint(bool overprint, const QList<int> &templates, const QStringList &kinds);
 
 // One line of the list behind the refund payment sum: an invoice, or a payment
 // of the invoice above it. Dates are day numbers as text, amounts plain decimal

@@ -485,11 +485,10 @@ EntryTemplate template13()
 }
 
 // Form VAT-7(8): section C in three parts, the five ticks of item "56." and
-// two amounts under it; no annexes, no question on closing.
+// two amounts under it; no annexes.
 EntryTemplate template12()
 {
     EntryTemplate t = vat7Window(12, "ZAPISZ_VAT7_12", "PRN_VAT7_12", "PRN_VAT7_NADRUK_12");
-    t.askOnClose = false;
     t.periodBoxes = false;
     t.officeFromRow = true;
     t.officeFocus = QStringLiteral("8");
@@ -713,7 +712,6 @@ EntryTemplate oldForm(int templateId)
                                  eleven ? "PRN_VAT7_NADRUK_11" : "PRN_VAT7_NADRUK");
     if (!eleven)
         t.procedure = QStringLiteral("VAT_7");
-    t.askOnClose = false;
     t.cancelTip = s("Wyjdź z formularza bez zapisu");
     t.periodBoxes = false;
     t.officeBox = QStringLiteral("6");

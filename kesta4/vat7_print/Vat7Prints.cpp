@@ -1,6 +1,7 @@
 #include "Vat7Prints.h"
 
 #include "kesta4/common/Exports.h"
+#include "kesta4/vat7/FormTemplates.h"
 #include "kesta4/vat7/Vat7EntryWindows.h"
 #include "product/vessa/Vessa.h"
 
@@ -186,7 +187,11 @@ const std::vector<ExportRegistrar> printExports = [] {
         const QStringList parameters =
             e.takesKind ? QStringList{QStringLiteral("Rodzaj (VAT-7 lub VAT-7K)")} : QStringList{};
         registered.emplace_back(QString::fromLatin1(e.name), parameters, [e](const QStringList &arguments) {
-            runPrint(e.templateNumber, e.overprint, vat7::returnInHand(), e.takesKind ? arguments.value(0) : QString());
+            // The return's own kind: a VAT-7K prints as one whatever kind the caller named.
+            const auto kind = vat7::kindForPrint(e.overprint, {e.templateNumber}, {vat7::kKindVat7, vat7::kKindVat7K});
+            if (kind)
+                runPrint(e.templateNumber, e.overprint, vat7::returnInHand(),
+                         !e.takesKind ? QString() : kind->isEmpty() ? arguments.value(0) : *kind);
             return QString();
         });
     }

@@ -3,6 +3,7 @@
 #include "Vat7Prints.h"
 
 #include "kesta4/common/Exports.h"
+#include "kesta4/vat7/FormTemplates.h"
 #include "kesta4/vat7d/Vat7dEntryWindows.h"
 #include "product/vessa/Vessa.h"
 
@@ -83,7 +84,10 @@ const std::vector<ExportRegistrar> printExports = [] {
             if (overprint && !hasVat7dOverprint(templateNumber))
                 continue;
             const QString name = QStringLiteral("PRN_VAT7D_%1%2").arg(overprint ? QStringLiteral("NADRUK_") : QString()).arg(templateNumber);
-            registered.emplace_back(name, [templateNumber, overprint] { runPrint(templateNumber, overprint, vat7::returnInHand()); });
+            registered.emplace_back(name, [templateNumber, overprint] {
+                if (vat7::kindForPrint(overprint, {templateNumber}, {vat7::kKindVat7D}))
+                    runPrint(templateNumber, overprint, vat7::returnInHand());
+            });
         }
     return registered;
 }();

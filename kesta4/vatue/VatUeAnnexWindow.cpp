@@ -4,6 +4,7 @@
 
 #include "kesta4/common/Exports.h"
 #include "kesta4/vat7/EntryFrame.h"
+#include "kesta4/vat7/FormTemplates.h"
 #include "product/morlen/DeclarationPrintParameters.h"
 #include "product/vessa/Vessa.h"
 
@@ -172,6 +173,8 @@ void VatUeAnnexWindow::printClicked()
 void runVatUeAnnexWindow(int templateId, const QString &part, int page)
 {
     vessa::GLOBALRESPONSE = vessa::RequestCancelled;
+    if (!vat7::kindForEntry(vat7::returnInHand(), {QStringLiteral("okno załączników VAT-UE"), {templateId}, {vat7::kKindVatUe}}))
+        return;
     annexNumberInHand() = QString::number(page);
     VatUeAnnexWindow window(templateId, part, page, windowServices());
     window.run();

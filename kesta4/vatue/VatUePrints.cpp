@@ -3,6 +3,7 @@
 #include "VatUeCounts.h"
 
 #include "kesta4/common/Exports.h"
+#include "kesta4/vat7/FormTemplates.h"
 #include "lusor1/common/TextUtilities.h"
 #include "product/vessa/Vessa.h"
 
@@ -369,10 +370,16 @@ std::optional<DeclarationPrint> vatUeAnnexPrint(const VatUeDeclaration &declarat
 
 namespace {
 
-void printForm(int templateId, bool overprint) { printVatUe(vatUeFormPrint(declarationInHand(), templateId, overprint)); }
+void printForm(int templateId, bool overprint)
+{
+    if (vat7::kindForPrint(overprint, {templateId}, {vat7::kKindVatUe}))
+        printVatUe(vatUeFormPrint(declarationInHand(), templateId, overprint));
+}
 
 void printAnnexPages(int templateId, const QString &part, int annexNumber, bool overprint)
 {
+    if (!vat7::kindForPrint(overprint, {templateId}, {vat7::kKindVatUe}))
+        return;
     if (const auto print = vatUeAnnexPrint(declarationInHand(), templateId, part, annexNumber, overprint))
         printVatUe(*print);
     else

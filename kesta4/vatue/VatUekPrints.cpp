@@ -3,6 +3,7 @@
 #include "VatUeCounts.h"
 
 #include "kesta4/common/Exports.h"
+#include "kesta4/vat7/FormTemplates.h"
 
 #include "platform/report/Report.h"
 
@@ -181,7 +182,8 @@ DeclarationPrint vatUekPrint(const VatUeDeclaration &declaration, int templateId
 namespace {
 void printCorrection(int templateId, int form, int forms, bool overprint)
 {
-    printVatUe(vatUekPrint(declarationInHand(), templateId, form, forms, overprint));
+    if (vat7::kindForPrint(overprint, {templateId}, {vat7::kKindVatUek}))
+        printVatUe(vatUekPrint(declarationInHand(), templateId, form, forms, overprint));
 }
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "RecordForm.h"
 
+#include "Dialogs.h"
+
 #include <QBoxLayout>
 #include <QPushButton>
 
@@ -39,6 +41,7 @@ void RecordForm::saveClicked()
     }
     const SaveResult result = save();
     if (result.isSaved()) {
+        m_leaving = true;
         closeWith(Completed);
         return;
     }
@@ -48,5 +51,32 @@ void RecordForm::saveClicked()
 }
 
 void RecordForm::cancelClicked() { closeWith(Cancelled); }
+
+bool RecordForm::mayClose()
+{
+    if (m_leaving || m_viewOnly || m_closeQuestion.isEmpty() || !hasUnsavedEdits())
+        return true;
+    MessageRequest question{MessageKind::Question, kCaptionQuestion, m_closeQuestion,
+                            splitButtons(QStringLiteral("&Tak|&Nie|&Anuluj")), 1};
+    switch (Dialogs::instance().message(question)) {
+    case 1:
+        // The form closes through the save, and only when it succeeded.
+        saveClicked();
+        return false;
+    case 2:
+        dropEdits();
+        m_leaving = true;
+        return true;
+    default: return false;
+    }
+}
+
+void RecordForm::done(int result)
+{
+    if (!mayClose())
+        return;
+    m_leaving = false;
+    Window::done(result);
+}
 
 } // namespace platform::ui

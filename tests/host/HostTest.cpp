@@ -576,13 +576,16 @@ TEST_F(HostTest, TheVat7dEntryAsksForTheQuarter)
 }
 
 namespace {
-// A user who closes whatever opens: the last button of a question, no file,
-// no print; what was shown is kept.
+// A user who closes whatever opens: "Nie" where a question has it (a window
+// asked whether to save its edits closes without them), else the last
+// button; no file, no print; what was shown is kept.
 class ClosingDialogs : public platform::ui::Dialogs {
 public:
     int message(const platform::ui::MessageRequest &request) override
     {
         texts << request.text;
+        if (const qsizetype no = request.buttons.indexOf(QStringLiteral("&Nie")); no >= 0)
+            return int(no) + 1;
         return request.buttons.isEmpty() ? 1 : int(request.buttons.size());
     }
     QString file(const platform::ui::FileRequest &request) override

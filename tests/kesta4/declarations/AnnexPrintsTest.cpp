@@ -110,8 +110,8 @@ TEST_F(AnnexPrintsTest, EachAnnexPrintsTheCaptionsItsWindowShows)
         AnnexSpec window;
         kesta4::AnnexPrint print;
     } annexes[] = {
-        {"zz.pdf", vatZzSpec(QStringLiteral("VAT-7"), true), vatZzPrint()},
-        {"zt.pdf", vatZtSpec(QStringLiteral("VAT-7")), vatZtPrint()},
+        {"zz.pdf", vatZzSpec(true), vatZzPrint()},
+        {"zt.pdf", vatZtSpec(), vatZtPrint()},
         {"zu.pdf", ordZuSpec(), ordZuPrint()},
     };
     for (const auto &annex : annexes) {

@@ -1,4 +1,5 @@
 #include "AnnexSupport.h"
+#include "kesta4/vat7/EntryTestSupport.h"
 
 #include "support/Fixtures.h"
 #include "support/PdfText.h"
@@ -6,6 +7,7 @@
 #include "support/ScratchFiles.h"
 #include "support/ScriptedDialogs.h"
 
+#include "kesta4/common/Exports.h"
 #include "kesta4/common/LibraryFrame.h"
 #include "kesta4/declarations/OrdZuAnnex.h"
 #include "kesta4/declarations/VatZtAnnex.h"
@@ -19,6 +21,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 
 using namespace kesta4::declarations;
 using kesta4::vat7::kAnnexZT;
@@ -31,14 +34,17 @@ namespace {
 
 class AnnexWindowsTest : public annextest::AnnexTest {
 protected:
-    // A return of the template with its refund boxes as the computation leaves them.
-    static void returnWithRefunds(int templateId, const QList<std::pair<const char *, const char *>> &boxes)
+    // A return of the template and kind with its refund boxes as the computation leaves them.
+    static void returnWithRefunds(int templateId, const QList<std::pair<const char *, const char *>> &boxes,
+                                  const char *kind = "VAT-7")
     {
         returnInHand().GLO_ID_DEKLARACJE_WZORZEC = templateId;
+        returnInHand().kind = QString::fromLatin1(kind);
         for (const auto &[box, value] : boxes)
             ASSERT_TRUE(returnInHand().setText(QString::fromLatin1(box), QString::fromLatin1(value))) << box;
     }
     static QString zt(int field) { return returnInHand().annex(kAnnexZT, field); }
+    static QString zz(int field) { return returnInHand().annex(kAnnexZZ, field); }
     static void type(QWidget *control, const QString &text)
     {
         if (auto *edit = qobject_cast<QLineEdit *>(control))
@@ -52,7 +58,8 @@ protected:
 
 TEST_F(AnnexWindowsTest, TheSpeedUpRequestTakesTheRefundBoxesOfItsTemplate)
 {
-    // The later templates keep the 25- and 60-day refunds three boxes further down.
+    // The later templates keep the 25- and 60-day refunds three boxes further
+    // down; a VAT-7K has a VAT-7's boxes; amounts go in whole złoty.
     const struct {
         int templateId;
         const char *kind;
@@ -64,12 +71,13 @@ TEST_F(AnnexWindowsTest, TheSpeedUpRequestTakesTheRefundBoxesOfItsTemplate)
         {16, "VAT-7D", {{"65", "1"}, {"66", "2"}, {"68", "40"}, {"69", "60"}}, "60", "40", "100"},
         {14, "VAT-7D", {{"65", "11"}, {"66", "22"}}, "22", "11", "33"},
         {17, "VAT-7", {}, "", "", "0"},
+        {15, "VAT-7K", {{"62", "250.40"}, {"63", "99.50"}}, "100", "250", "350"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.templateId);
         returnInHand().clearValues();
-        returnWithRefunds(c.templateId, c.boxes);
-        AnnexFields logic(vatZtSpec(QString::fromLatin1(c.kind)), period);
+        returnWithRefunds(c.templateId, c.boxes, c.kind);
+        AnnexFields logic(vatZtSpec(), period);
         logic.open();
         EXPECT_EQ(zt(9), QString::fromLatin1(c.in60));
         EXPECT_EQ(zt(10), QString::fromLatin1(c.in25));
@@ -98,7 +106,7 @@ TEST_F(AnnexWindowsTest, OpeningKeepsATypedRefundAndRefreshReplacesItWithTheTaxp
     returnWithRefunds(17, {{"62", "250"}, {"63", "750"}});
     returnInHand().setAnnex(kAnnexZT, 8, QStringLiteral("999"));
     returnInHand().setAnnex(kAnnexZT, 11, QStringLiteral("bez zmian"));
-    AnnexFields logic(vatZtSpec(QStringLiteral("VAT-7")), period);
+    AnnexFields logic(vatZtSpec(), period);
     AnnexWindow window(logic, kesta4::windowServices());
     EXPECT_EQ(zt(8), QStringLiteral("999"));
     EXPECT_TRUE(zt(9).isEmpty());
@@ -131,7 +139,7 @@ TEST_F(AnnexWindowsTest, APersonWithoutSurnameIsRefreshedAsAFirm)
 
 TEST_F(AnnexWindowsTest, LongTextsTakeQuotesAndTextsOverTheirLimitAreRefusedWhole)
 {
-    AnnexFields logic(vatZtSpec(QStringLiteral("VAT-7")), period);
+    AnnexFields logic(vatZtSpec(), period);
     AnnexWindow window(logic, kesta4::windowServices());
     type(window.control(4), QStringLiteral("Firma 'Alfa'"));
     type(window.control(11), QStringLiteral("Zwrot 'pilny'"));
@@ -179,8 +187,8 @@ TEST_F(AnnexWindowsTest, TheRefundRequestOffersItsReasonsAndPresetsTheRefundToTh
     for (const auto &c : cases) {
         SCOPED_TRACE(c.box);
         returnInHand().clearValues();
-        returnWithRefunds(c.templateId, {{"58", "111"}, {c.box, "4321"}});
-        AnnexFields logic(vatZzSpec(QString::fromLatin1(c.kind), c.newer), period);
+        returnWithRefunds(c.templateId, {{"58", "111"}, {c.box, "4321"}}, c.kind);
+        AnnexFields logic(vatZzSpec(c.newer), period);
         AnnexWindow window(logic, kesta4::windowServices());
         EXPECT_EQ(window.procedureName(), c.newer ? QStringLiteral("VAT_ZZ_16") : QStringLiteral("VAT_ZZ"));
         EXPECT_EQ(returnInHand().annex(kAnnexZZ, 9), QStringLiteral("4321"));
@@ -192,6 +200,98 @@ TEST_F(AnnexWindowsTest, TheRefundRequestOffersItsReasonsAndPresetsTheRefundToTh
         EXPECT_LE(window.reasonList()->itemText(4).size(), 255);
         ASSERT_TRUE(window.commit());
         EXPECT_EQ(returnInHand().annex(kAnnexZZ, 8).size(), c.lastLength);
+    }
+}
+
+// A field's check never keeps the window open: the refund is proposed in
+// whole złoty, a field shown as it stands is not checked again, and closing
+// with a field typed and not taken asks whether to keep it: "Tak" checks it
+// (refused, the window stays), "Anuluj" goes back, "Nie" closes without it.
+TEST_F(AnnexWindowsTest, AFieldCheckNeverKeepsTheWindowOpen)
+{
+    returnWithRefunds(17, {{"61", "1234.40"}});
+    const auto closedByEsc = [this](const std::function<void(AnnexWindow &)> &before) {
+        AnnexFields logic(vatZzSpec(true), period);
+        AnnexWindow window(logic, kesta4::windowServices());
+        window.setVisible(true);
+        before(window);
+        QTest::keyClick(&window, Qt::Key_Escape);
+        EXPECT_EQ(dialogs().pendingCount(), 0);
+        return !window.isVisible();
+    };
+    EXPECT_TRUE(closedByEsc([](AnnexWindow &) {}));
+    EXPECT_EQ(zz(9), QStringLiteral("1234"));
+
+    const QString question = QStringLiteral("Czy zachować zmiany w załączniku VAT-ZZ?");
+    EXPECT_TRUE(closedByEsc([&question](AnnexWindow &window) {
+        type(window.control(9), QStringLiteral("12,50"));
+        dialogs().expectMessage(question, 1);
+        dialogs().expectMessage(QStringLiteral("Pole „9. Wnioskowana kwota zwrotu” musi zawierać kwotę w pełnych złotych."));
+        QTest::keyClick(&window, Qt::Key_Escape);
+        EXPECT_TRUE(window.isVisible());
+        dialogs().expectMessage(question, 3);
+        QTest::keyClick(&window, Qt::Key_Escape);
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_EQ(qobject_cast<QLineEdit *>(window.control(9))->text(), QStringLiteral("12,50"));
+        dialogs().expectMessage(question, 2);
+    }));
+    EXPECT_EQ(zz(9), QStringLiteral("1234"));
+
+    // An amount stored before that is no whole one stays as it is.
+    returnInHand().setAnnex(kAnnexZZ, 9, QStringLiteral("12.5"));
+    EXPECT_TRUE(closedByEsc([](AnnexWindow &) {}));
+    EXPECT_EQ(zz(9), QStringLiteral("12.5"));
+}
+
+// From the menu (which names the kind "VAT-7") an annex opens only over a
+// return it goes with and proposes only that return's own amounts: from a
+// VAT-7D its refund box, never its tax to pay. An annex or its print of
+// other templates refuses the return, naming both.
+TEST_F(AnnexWindowsTest, TheMenuOpensAnAnnexOnlyOverAReturnItGoesWith)
+{
+    const auto call = [this](const char *procedure) {
+        const auto *entry = kesta4::exports().find(QString::fromLatin1(procedure));
+        ASSERT_TRUE(entry) << procedure;
+        entry->call({QString::number(period), QStringLiteral("VAT-7")});
+    };
+    const struct {
+        const char *refund; // box 67, the VAT-7D's refund to the account
+        const char *proposed;
+    } cases[] = {{"", ""}, {"700", "700"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.refund);
+        returnInHand().clearValues();
+        returnWithRefunds(17, {{"61", "5598"}, {"67", c.refund}}, "VAT-7D");
+        QString shown = QStringLiteral("?");
+        const auto script = entrytest::whenOpen<AnnexWindow>([&shown](AnnexWindow &window) {
+            shown = qobject_cast<QLineEdit *>(window.control(9))->text();
+            QTest::keyClick(&window, Qt::Key_Escape);
+        });
+        call("VAT_ZZ_16");
+        EXPECT_EQ(shown, QString::fromLatin1(c.proposed));
+        EXPECT_EQ(zz(9), QString::fromLatin1(c.proposed));
+    }
+
+    const QString inHand = QStringLiteral("W pamięci programu jest deklaracja VAT-7D(4) (wzór 17), a ");
+    const struct {
+        const char *procedure;
+        const char *told;
+    } refused[] = {
+        {"VAT_ZZ", "załącznik VAT-ZZ dotyczy deklaracji VAT-7(10), VAT-7K(4), VAT-7D(1), VAT-7(11), VAT-7K(5) lub VAT-7D(2) "
+                   "(wzory 14 i 15)."},
+    };
+    entrytest::NoWindowExpected none;
+    for (const auto &r : refused) {
+        dialogs().expectMessage(inHand + QString::fromUtf8(r.told));
+        call(r.procedure);
+        EXPECT_EQ(dialogs().pendingCount(), 0);
+    }
+    returnInHand().startNew(42, QStringLiteral("VAT-UE"));
+    for (const char *procedure : {"VAT_ZT", "ORD_ZU", "VAT_ZD", "PRN_VAT_ZZ"}) {
+        SCOPED_TRACE(procedure);
+        dialogs().expectMessage(QStringLiteral("W pamięci programu jest deklaracja VAT-UE(2) (wzór 42), a "));
+        call(procedure);
+        EXPECT_EQ(dialogs().pendingCount(), 0);
     }
 }
 
@@ -216,7 +316,7 @@ TEST_F(AnnexWindowsTest, TheCorrectionJustificationRefreshesEntityOneOnly)
 TEST_F(AnnexWindowsTest, PrintGoesThroughTheParametersAndADeclinedDialogPrintsNothing)
 {
     returnWithRefunds(17, {{"62", "1234567"}});
-    AnnexFields logic(vatZtSpec(QStringLiteral("VAT-7")), period);
+    AnnexFields logic(vatZtSpec(), period);
     AnnexWindow window(logic, kesta4::windowServices());
     const QString file = path(QStringLiteral("vat-zt.pdf"));
     annextest::answerPrintParameters(false);

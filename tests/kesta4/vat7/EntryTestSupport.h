@@ -11,6 +11,9 @@
 #include <QRadioButton>
 #include <QTimer>
 
+#include <functional>
+#include <memory>
+
 namespace entrytest {
 
 // Answers the register-method question of a computation with the ordinary register.
@@ -28,6 +31,47 @@ public:
 private:
     QTimer m_timer;
 };
+
+// While it lives, a modal window that opens is hidden at once and the test
+// fails: the entry should have refused to open it.
+class NoWindowExpected {
+public:
+    NoWindowExpected()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [] {
+            if (QWidget *window = QApplication::activeModalWidget()) {
+                ADD_FAILURE() << "a window opened: " << window->windowTitle().toStdString();
+                window->hide();
+            }
+        });
+        m_timer.start(20);
+    }
+
+private:
+    QTimer m_timer;
+};
+
+// Runs the script on the modal window of the type once it is up; a window the
+// script leaves open is hidden, and the test fails, so that the test goes on.
+template<typename Window>
+std::unique_ptr<QTimer> whenOpen(std::function<void(Window &)> script)
+{
+    auto timer = std::make_unique<QTimer>();
+    timer->setInterval(5);
+    QObject::connect(timer.get(), &QTimer::timeout, [timer = timer.get(), script] {
+        auto *window = qobject_cast<Window *>(QApplication::activeModalWidget());
+        if (!window)
+            return;
+        timer->stop();
+        script(*window);
+        if (window->isVisible()) {
+            ADD_FAILURE() << "the window stayed open: " << window->windowTitle().toStdString();
+            window->hide();
+        }
+    });
+    timer->start();
+    return timer;
+}
 
 // The tests of an entry window: pickers that choose nothing, typing into and
 // choosing in its controls.

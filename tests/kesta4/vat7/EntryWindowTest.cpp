@@ -5,6 +5,7 @@
 
 #include "kesta4/common/Exports.h"
 #include "kesta4/common/LibraryFrame.h"
+#include "kesta4/declarations/AnnexWindow.h"
 #include "kesta4/declarations/DeclarationRegister.h"
 #include "kesta4/vat7/DeclarationStorage.h"
 #include "kesta4/vat7/FormTemplates.h"
@@ -25,6 +26,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QTimer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -222,7 +224,7 @@ TEST_F(EntryWindowTest, RefreshSetsThePeriodAndTheTaxpayer)
 }
 
 // Esc at the question before closing goes back to the return, its edits kept:
-// only "Anuluj" drops them.
+// only "Nie" drops them.
 TEST_F(EntryWindowTest, EscAtTheQuestionBeforeClosingGoesBack)
 {
     computeNew(17, may2013);
@@ -279,10 +281,11 @@ TEST_F(EntryWindowTest, ClosingAsksForANewReturnAndKeepsTheWindowWhenTheSaveFail
         returnInHand() = logic->hand();
     }
     {
-        // A stored return, typed over and closed: no question, nothing stored.
+        // A stored return, typed over and closed with "Nie": nothing stored.
         auto logic = entry(17, may2013, kKindVat7, true);
         DeclarationEntryWindow window(*logic, kesta4::windowServices());
         type(window.control(QStringLiteral("20")), QStringLiteral("777"));
+        dialogs().expectMessage(QStringLiteral("Czy chcesz zapisać deklarację?"), 2);
         window.cancelClicked();
         EXPECT_EQ(window.result(), QDialog::Rejected);
     }
@@ -299,6 +302,7 @@ TEST_F(EntryWindowTest, ClosingAsksForANewReturnAndKeepsTheWindowWhenTheSaveFail
         EXPECT_EQ(window.result(), 0);
         EXPECT_EQ(qobject_cast<QLineEdit *>(window.control(QStringLiteral("20")))->text(), QStringLiteral("777"));
         EXPECT_EQ(logic->hand().amount(QStringLiteral("20")), Decimal(777));
+        dialogs().expectMessage(QStringLiteral("Czy chcesz zapisać deklarację?"), 2);
         window.cancelClicked();
         EXPECT_FALSE(window.isVisible());
     }
@@ -307,6 +311,172 @@ TEST_F(EntryWindowTest, ClosingAsksForANewReturnAndKeepsTheWindowWhenTheSaveFail
                                     {id});
     ASSERT_EQ(stored.size(), 1);
     EXPECT_NE(stored.value(0, 0).toString(), QStringLiteral("777"));
+}
+
+// An edited return asks before its window closes, reopened from the register
+// as well as new: "Anuluj" and Esc at the question go back to the window with
+// the edit, "Nie" closes and stores nothing, "Tak" stores the edit. A box left
+// with Tab and a box still being typed into count alike, in the VAT-7, the
+// VAT-7D and the VAT-UE windows.
+TEST_F(EntryWindowTest, AReopenedReturnAsksBeforeAnEditIsDropped)
+{
+    using kesta4::declarations::DeclarationRegister;
+    using kesta4::declarations::Family;
+    const int quarter = quarterPeriod(2013, 1);
+    {
+        // A VAT-7D of the first quarter, stored as its window stores it.
+        DeclarationParameters parameters(db(), kFamilyVat7, quarter);
+        parameters.setKind(kKindVat7D);
+        ASSERT_TRUE(parameters.execute());
+        ASSERT_TRUE(ZAPISZ_VAT7_17(quarter, kKindVat7D).saved());
+    }
+    const auto idOf = [this](const char *kind, int period) {
+        return db().scalar(QStringLiteral("SELECT ID_DEKLARACJE_NAG FROM DEKLARACJE_NAG WHERE ID_FIRMY = ? AND DATA_OKRESU = ? "
+                                          "AND LP = 1 AND INFO_2 = ?"),
+                           {server::demo::kDemoFirm, period, QString::fromLatin1(kind)})
+            .toLongLong();
+    };
+    const auto storedBox = [this](qint64 id, const char *box) {
+        return db().scalar(QStringLiteral("SELECT WARTOSC_POLA FROM DEKLARACJE_POZ WHERE ID_DEKLARACJE_NAG = ? AND NR_POLA = ? "
+                                          "AND NR_ZALACZNIKA = 0"),
+                           {id, QString::fromLatin1(box)})
+            .toString()
+            .trimmed();
+    };
+    const int february = periodOf(2013, 2);
+    const int march = periodOf(2013, 3);
+    const struct {
+        const char *name;
+        Family family;
+        qint64 id;
+        int period;
+        const char *box;
+        const char *typed;
+        const char *storedAs;
+    } windows[] = {
+        {"VAT-7", Family::Vat7, idOf("VAT-7", february), february, "47", "10", "10.00"},
+        {"VAT-7D", Family::Vat7, idOf("VAT-7D", quarter), quarter, "47", "10", "10.00"},
+        {"VAT-UE", Family::VatUe, idOf("VAT-UE", march), march, "24", "NOWAK", "NOWAK"},
+    };
+    const int back = 3, escape = 0, drop = 2, save = 1;
+    const struct {
+        bool tab;
+        QList<int> answers; // the last one closes the window
+    } roads[] = {{true, {back, escape, drop}}, {false, {save}}};
+    for (const auto &w : windows) {
+        for (const auto &road : roads) {
+            SCOPED_TRACE(QStringLiteral("%1, %2").arg(QLatin1String(w.name), road.tab ? QStringLiteral("Tab") : QStringLiteral("typed")).toStdString());
+            ASSERT_NE(w.id, 0);
+            const QString before = storedBox(w.id, w.box);
+            bool opened = false;
+            const auto script = entrytest::whenOpen<DeclarationEntryWindow>([&](DeclarationEntryWindow &window) {
+                opened = true;
+                QApplication::setActiveWindow(&window);
+                window.setPage(1);
+                auto *edit = qobject_cast<QLineEdit *>(window.control(QString::fromLatin1(w.box)));
+                ASSERT_TRUE(edit);
+                edit->setFocus();
+                edit->selectAll();
+                QTest::keyClicks(edit, QString::fromLatin1(w.typed));
+                if (road.tab) {
+                    QTest::keyClick(edit, Qt::Key_Tab);
+                    EXPECT_NE(QApplication::focusWidget(), edit);
+                }
+                for (int answer : road.answers) {
+                    dialogs().expectMessage(QStringLiteral("Czy chcesz zapisać deklarację?"), answer);
+                    QWidget *focus = QApplication::focusWidget();
+                    QTest::keyClick(focus ? focus : &window, Qt::Key_Escape);
+                    EXPECT_EQ(dialogs().pendingCount(), 0);
+                    const bool closes = answer == drop || answer == save;
+                    EXPECT_EQ(window.isVisible(), !closes) << answer;
+                    if (!closes) {
+                        EXPECT_EQ(edit->text(), QString::fromLatin1(w.typed));
+                    }
+                }
+            });
+            DeclarationRegister(db(), w.family, server::demo::kDemoFirm, server::demo::kDemoYear, 77).open(w.id, w.period);
+            EXPECT_TRUE(opened);
+            EXPECT_EQ(storedBox(w.id, w.box), road.answers.last() == save ? QString::fromLatin1(w.storedAs) : before);
+        }
+    }
+}
+
+// A window entry takes only a return of its own form: the menu's VAT-7 and
+// VAT-UE windows refuse a VAT-7D of the quarter, naming both; a VAT-7K of
+// the window's template opens as a VAT-7K of its own quarter whatever kind
+// and period the menu names.
+TEST_F(EntryWindowTest, AWindowEntryTakesOnlyAReturnOfItsOwnForm)
+{
+    const int quarter = quarterPeriod(2013, 1);
+    DeclarationParameters parameters(db(), kFamilyVat7, quarter);
+    parameters.setKind(kKindVat7D);
+    ASSERT_TRUE(parameters.execute());
+    const QString january = QString::number(periodOf(2013, 1));
+    const QString vat7d = QStringLiteral("W pamięci programu jest deklaracja VAT-7D(4) (wzór 17), a ");
+    const struct {
+        const char *procedure;
+        QStringList arguments;
+        QString told;
+    } refused[] = {
+        {"VAT_7_17", {january, kKindVat7, QStringLiteral("0")},
+         vat7d + QStringLiteral("okno „Deklaracja VAT-7” dotyczy deklaracji VAT-7(13) lub VAT-7K(7) (wzór 17).")},
+        {"VAT_7", {january}, vat7d + QStringLiteral("okno „Deklaracja VAT-7” dotyczy deklaracji VAT-7(6) (wzór 1).")},
+        {"VAT_7_16", {january, kKindVat7, QStringLiteral("0")},
+         vat7d + QStringLiteral("okno „Deklaracja VAT-7” dotyczy deklaracji VAT-7(12) lub VAT-7K(6) (wzór 16).")},
+        {"VAT_UE_42", {january, QStringLiteral("0")},
+         vat7d + QStringLiteral("okno „Deklaracja VAT-UE” dotyczy deklaracji VAT-UE(2) (wzór 42).")},
+        {"VAT_UE_A_B", {QStringLiteral("A"), QStringLiteral("1")},
+         vat7d + QStringLiteral("okno załączników VAT-UE dotyczy deklaracji VAT-UE(1) (wzór 41).")},
+    };
+    {
+        entrytest::NoWindowExpected none;
+        for (const auto &r : refused) {
+            SCOPED_TRACE(r.procedure);
+            dialogs().expectMessage(r.told);
+            kesta4::exports().find(QString::fromLatin1(r.procedure))->call(r.arguments);
+            EXPECT_EQ(dialogs().pendingCount(), 0);
+        }
+        EXPECT_EQ(returnInHand().kind, kKindVat7D);
+    }
+    returnInHand().startNew(17, kKindVat7K, quarter);
+    QString title, quarterBox;
+    const auto script = entrytest::whenOpen<DeclarationEntryWindow>([&](DeclarationEntryWindow &window) {
+        title = window.windowTitle();
+        window.refreshClicked();
+        quarterBox = qobject_cast<QLineEdit *>(window.control(QStringLiteral("4")))->text();
+        dialogs().expectMessage(QStringLiteral("Czy chcesz zapisać deklarację?"), 2);
+        window.cancelClicked();
+    });
+    kesta4::exports().find(QStringLiteral("VAT_7_17"))->call(refused[0].arguments);
+    EXPECT_EQ(title, QStringLiteral("Deklaracja VAT-7K"));
+    EXPECT_EQ(quarterBox, QStringLiteral("01"));
+}
+
+// What an annex window takes into a reopened return is an edit of the return:
+// the annex asks before leaving a field typed and not taken, and the return
+// asks before it closes.
+TEST_F(EntryWindowTest, AnAnnexEditIsAnEditOfTheReturn)
+{
+    returnInHand().startNew(17, kKindVat7);
+    returnInHand().setAnnex(kAnnexZZ, 9, QStringLiteral("100"));
+    auto logic = entry(17, may2013, kKindVat7, true);
+    DeclarationEntryWindow window(*logic, kesta4::windowServices());
+    window.show();
+    const auto script = entrytest::whenOpen<kesta4::declarations::AnnexWindow>([](kesta4::declarations::AnnexWindow &annex) {
+        qobject_cast<QPlainTextEdit *>(annex.control(10))->setPlainText(QStringLiteral("Zwrot na rachunek"));
+        dialogs().expectMessage(QStringLiteral("Czy zachować zmiany w załączniku VAT-ZZ?"), 1);
+        annex.closeButton()->click();
+    });
+    window.annexButton(QStringLiteral("VAT-ZZ"))->click();
+    EXPECT_EQ(dialogs().pendingCount(), 0);
+    EXPECT_EQ(logic->hand().annex(kAnnexZZ, 10), QStringLiteral("Zwrot na rachunek"));
+    EXPECT_EQ(logic->hand().annex(kAnnexZZ, 9), QStringLiteral("100"));
+    dialogs().expectMessage(QStringLiteral("Czy chcesz zapisać deklarację?"), 3);
+    window.cancelClicked();
+    EXPECT_TRUE(window.isVisible());
+    dialogs().expectMessage(QStringLiteral("Czy chcesz zapisać deklarację?"), 2);
+    window.cancelClicked();
+    EXPECT_FALSE(window.isVisible());
 }
 
 // Each tick of section F, found by the caption the user reads, stores its own
@@ -864,6 +1034,7 @@ TEST_F(OlderFormsTest, PickersReadTheOfficeRowAndTheFirmsAddress)
         window.officeButton()->setFocus();
         window.officeClicked();
         EXPECT_EQ(QApplication::focusWidget(), window.control(QStringLiteral("8")));
+        dialogs().expectMessage(QStringLiteral("Czy chcesz zapisać deklarację?"), 2);
         window.cancelClicked();
     }
     // A failed read is told and changes nothing.
@@ -877,9 +1048,10 @@ TEST_F(OlderFormsTest, PickersReadTheOfficeRowAndTheFirmsAddress)
     db().exec(QStringLiteral("ALTER TABLE URZEDY_STARE RENAME TO URZEDY"));
 }
 
-// The older windows close without a question, saved or not; template 12's
-// refresh leaves boxes 4 and 5 as they were; only 1 and 11 have "Zapłaty".
-TEST_F(OlderFormsTest, ClosingNeverAsksAndTheButtonsFollowTheForm)
+// The older windows ask before an unsaved return closes, as the later ones
+// do; template 12's refresh leaves boxes 4 and 5 as they were; only 1 and 11
+// have "Zapłaty".
+TEST_F(OlderFormsTest, ClosingAsksAndTheButtonsFollowTheForm)
 {
     for (int templateId : {1, 11, 12}) {
         SCOPED_TRACE(templateId);
@@ -909,6 +1081,7 @@ TEST_F(OlderFormsTest, ClosingNeverAsksAndTheButtonsFollowTheForm)
         EXPECT_EQ(logic->hand().text(QStringLiteral("4")).trimmed(), QStringLiteral("7"));
         EXPECT_EQ(logic->hand().text(QStringLiteral("5")), QStringLiteral("1999"));
         EXPECT_FALSE(logic->saved());
+        dialogs().expectMessage(QStringLiteral("Czy chcesz zapisać deklarację?"), 2);
         window.cancelClicked();
         EXPECT_EQ(window.result(), QDialog::Rejected);
         EXPECT_EQ(storedCount(), before);

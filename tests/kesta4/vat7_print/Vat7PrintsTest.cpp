@@ -315,11 +315,50 @@ TEST_F(Vat7PrintsTest, TheDispatcherAndTheHostReachEveryPrint)
                                                          .arg(c.templateNumber);
         const auto *procedure = kesta4::exports().find(name);
         ASSERT_TRUE(procedure) << name.toStdString();
-        kesta4::vat7::returnInHand().startNew(c.templateNumber);
+        kesta4::vat7::returnInHand().startNew(c.templateNumber, QStringLiteral("VAT-7K"));
         const QList<PdfPage> pages = printed([&] { procedure->call({QStringLiteral("VAT-7K")}); });
         EXPECT_EQ(lastJob, QString::fromLatin1(c.job));
         EXPECT_EQ(pages.size(), c.pages) << name.toStdString();
     }
+}
+
+// A print from the menu takes only a return of its own form: the VAT-7
+// prints and overprints and another template's VAT-7D print refuse a VAT-7D
+// of the quarter, naming both, and print nothing; its own print prints it; a
+// VAT-7K prints as one whatever kind the menu names.
+TEST_F(Vat7PrintsTest, AMenuPrintTakesOnlyAReturnOfItsOwnForm)
+{
+    ReturnInHand &hand = kesta4::vat7::returnInHand();
+    hand.startNew(17, QStringLiteral("VAT-7D"));
+    hand.setText(QStringLiteral("61"), QStringLiteral("5598"));
+    const QString inHand = QStringLiteral("W pamięci programu jest deklaracja VAT-7D(4) (wzór 17), a ");
+    const struct {
+        const char *procedure;
+        const char *told;
+    } refused[] = {
+        {"PRN_VAT7", "ten wydruk dotyczy deklaracji VAT-7(6) (wzór 1)."},
+        {"PRN_VAT7_NADRUK", "ten nadruk dotyczy deklaracji VAT-7(6) (wzór 1)."},
+        {"PRN_VAT7_17", "ten wydruk dotyczy deklaracji VAT-7(13) lub VAT-7K(7) (wzór 17)."},
+        {"PRN_VAT7_NADRUK_16", "ten nadruk dotyczy deklaracji VAT-7(12) lub VAT-7K(6) (wzór 16)."},
+        {"PRN_VAT7D_16", "ten wydruk dotyczy deklaracji VAT-7D(3) (wzór 16)."},
+    };
+    for (const auto &r : refused) {
+        SCOPED_TRACE(r.procedure);
+        dialogs().expectMessage(inHand + QString::fromUtf8(r.told));
+        vessa::GLOBALRESPONSE = 1;
+        EXPECT_TRUE(printed([&] { kesta4::exports().find(QString::fromLatin1(r.procedure))->call({QStringLiteral("VAT-7")}); }).isEmpty());
+        EXPECT_EQ(jobs, 0);
+        EXPECT_EQ(vessa::GLOBALRESPONSE, 2);
+        EXPECT_EQ(dialogs().pendingCount(), 0);
+    }
+    EXPECT_EQ(printed([] { kesta4::exports().find(QStringLiteral("PRN_VAT7D_17"))->call({}); }).size(), 3);
+
+    hand.startNew(17, QStringLiteral("VAT-7K"));
+    const QList<PdfPage> quarterly =
+        printed([] { kesta4::exports().find(QStringLiteral("PRN_VAT7_17"))->call({QStringLiteral("VAT-7")}); });
+    ASSERT_EQ(quarterly.size(), 2);
+    EXPECT_TRUE(quarterly[0].find(QStringLiteral("Kwartał")));
+    EXPECT_FALSE(quarterly[0].find(QStringLiteral("Miesiąc")));
 }
 
 // No printer: the preview and the PDF still work; a cancelled print prints nothing.

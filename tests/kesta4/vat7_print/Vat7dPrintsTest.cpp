@@ -166,7 +166,7 @@ TEST_F(Vat7dPrintsTest, TheFrameAndTheHost)
     for (const PrintCase &c : kPrints) {
         const auto *procedure = kesta4::exports().find(QString::fromLatin1(c.procedure));
         ASSERT_TRUE(procedure) << c.procedure;
-        kesta4::vat7::returnInHand().startNew(c.templateNumber);
+        kesta4::vat7::returnInHand().startNew(c.templateNumber, QStringLiteral("VAT-7D"));
         EXPECT_EQ(printed([&] { procedure->call({}); }).size(), 3) << c.procedure;
         EXPECT_EQ(lastJob, QString::fromLatin1(c.job));
     }

@@ -171,7 +171,8 @@ TEST_F(Vat7dEntryWindowTest, TheAdvancesButtonReadsTheQuarterBack)
         EXPECT_EQ(shownQuarter, june2013);
         EXPECT_EQ(logic->hand().text(QString::fromLatin1(c.box)).trimmed(), QString::fromLatin1(c.kept));
         EXPECT_EQ(qobject_cast<QLineEdit *>(window.control(QString::fromLatin1(c.box)))->text(), QString::fromLatin1(c.shown));
-        EXPECT_TRUE(logic->saved());
+        // The advances read into the box are an edit of the stored return.
+        EXPECT_FALSE(logic->saved());
         if (c.templateId >= 15) {
             window.refreshClicked();
             EXPECT_EQ(logic->hand().text(QString::fromLatin1(c.box)), QStringLiteral("1000.40"));
@@ -237,8 +238,7 @@ TEST_F(Vat7dEntryWindowTest, EachTemplateFromTheParametersWindowSavesAndReopens)
 // "Oblicz" and then asks before closing; the return stays in hand.
 TEST_F(Vat7dEntryWindowTest, TheExportedWindowComputesAndAsksBeforeClosing)
 {
-    returnInHand().startNew(17);
-    returnInHand().GLO_ID_DEKLARACJE_WZORZEC = 17;
+    returnInHand().startNew(17, kKindVat7D);
     returnInHand().setText(QStringLiteral("83"), QStringLiteral("Kowalska"));
     storeAdvances(june2013, "10", "20");
     const platform::runtime::ExportedProcedure *window = kesta4::exports().find(QStringLiteral("VAT_7D_17"));
@@ -312,7 +312,8 @@ TEST_F(Vat7dEntryWindowTest, AnnexButtonsFollowTheirBoxesAndVatZdTakesTheQuarter
         EXPECT_TRUE(window.annexButton(QStringLiteral("ORD-ZU"))->isEnabled());
         EXPECT_FALSE(window.annexButton(QStringLiteral("VAT-ZZ"))->isEnabled());
         EXPECT_FALSE(window.annexButton(QStringLiteral("VAT-ZT"))->isEnabled());
-        EXPECT_TRUE(logic->saved());
+        // Choices made are edits: the stored return asks before it closes.
+        EXPECT_FALSE(logic->saved());
     }
 
     returnInHand().startNew(17);
@@ -356,7 +357,7 @@ TEST_F(Vat7dEntryWindowTest, RefundAnnexesReadTheQuarterlyBoxes)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.templateId);
-        returnInHand().startNew(c.templateId);
+        returnInHand().startNew(c.templateId, kKindVat7D);
         returnInHand().setText(QString::fromLatin1(c.refund), QStringLiteral("500"));
         returnInHand().setText(QString::fromLatin1(c.monthlyRefund), QStringLiteral("100"));
         auto logic = entry(c.templateId, june2013, true);

@@ -47,7 +47,7 @@ QList<EuCorrectionRow> pairs(const QString &part, int n)
 VatUeDeclaration declaration(int templateId)
 {
     VatUeDeclaration d;
-    d.form.startNew(templateId);
+    d.form.startNew(templateId, kesta4::vat7::kKindVatUe);
     d.setBox(1, QStringLiteral("5260001246"));
     const bool second = templateId == kTemplate42;
     d.setBox(4, second ? QStringLiteral("") : QStringLiteral("3"));
@@ -244,6 +244,7 @@ TEST_F(VatUePrintsTest, AnAnnexNumberBelowOneIsRefused)
     EXPECT_FALSE(vatUeAnnexPrint(declaration(kTemplate41), kTemplate41, QStringLiteral("A"), 0, false));
     testsupport::PdfPrinter printer(path(QStringLiteral("printer.pdf")));
     vessa::DANE_DRUKARKA_EKRAN = 0;
+    keepInHand(declaration(kTemplate42));
     dialogs().expectMessage(QStringLiteral("Numer załącznika musi być większy od zera."));
     PRN_VATUE_A_B_C_42(QStringLiteral("A"), -1);
     EXPECT_EQ(vessa::GLOBALRESPONSE, 2);
@@ -327,7 +328,8 @@ TEST_F(VatUePrintsTest, OffsetsShiftBothPrintsAndACancelPrintsNothing)
     EXPECT_EQ(printer.jobs, 0);
     EXPECT_FALSE(printer.printed());
 
-    // Uncancelled, the same print goes to the printer under its job name.
+    // Uncancelled, the same print of the statement in hand goes to the printer under its job name.
+    keepInHand(d);
     PRN_VATUE_NADRUK_41();
     EXPECT_EQ(vessa::GLOBALRESPONSE, 1);
     EXPECT_EQ(printer.lastJob, QStringLiteral("Prn_VATUE_Nadruk_41"));

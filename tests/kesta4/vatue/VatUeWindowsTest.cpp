@@ -126,7 +126,7 @@ TEST_F(VatUeWindowsTest, EachStatementWindowComputesSavesAndReopens)
 
 TEST_F(VatUeWindowsTest, ClosingAsksForANewStatementAndForAStoredOneOnlyAfterOblicz)
 {
-    returnInHand().startNew(kTemplate42);
+    returnInHand().startNew(kTemplate42, kesta4::vat7::kKindVatUe);
     const int period = quarterPeriod(2014, 1);
     {
         auto logic = entry(kTemplate42, period);
@@ -155,7 +155,7 @@ TEST_F(VatUeWindowsTest, ClosingAsksForANewStatementAndForAStoredOneOnlyAfterObl
 
 TEST_F(VatUeWindowsTest, AnnexButtonsTellOpenOrOfferThePages)
 {
-    returnInHand().startNew(kTemplate42);
+    returnInHand().startNew(kTemplate42, kesta4::vat7::kKindVatUe);
     returnInHand().setText(QStringLiteral("1"), QStringLiteral("1234563218"));
     euStatementRows().clear();
     euStatementRows().GWDT = numbered(6 + 53 * 2 + 1); // three annex pages
@@ -395,7 +395,7 @@ TEST_F(VatUeWindowsTest, ACorrectionWithoutChangesSaysSoAndOpensNoForm)
         EXPECT_TRUE(logic.nothingToCorrect());
         EXPECT_EQ(logic.title(), QStringLiteral("Deklaracja VAT-UEK"));
     }
-    returnInHand().startNew(kTemplate41);
+    returnInHand().startNew(kTemplate41, kesta4::vat7::kKindVatUek);
     euStatementRows().clear();
     dialogs().expectMessage(QStringLiteral("Brak danych do deklaracji VAT-UEK."));
     kesta4::vat7::runEntryWindow(vatUeEntryTemplate(kTemplate41, true), quarterPeriod(2009, 3), kesta4::vat7::kFamilyVatUe, true);
