@@ -6,6 +6,7 @@ DeclarationPrint annexFrame(const AnnexPrint &print)
 {
     DeclarationPrint frame;
     frame.jobName = print.layout.jobName.isEmpty() ? print.jobName : print.layout.jobName;
+    frame.documentName = print.documentName;
     frame.layout = print.layout;
     frame.pageBands = print.pageBands;
     frame.pdfStep = true;

@@ -84,6 +84,7 @@ AnnexPrint onePageAnnexPrint(const QString &jobName, const QString &title, const
     print.layout.font = FontSpec{QStringLiteral("Arial"), 8};
     print.layout.bands = {page};
     const vat7::ReturnInHand copy = vat7::returnInHand();
+    print.documentName = vat7::documentName(title, copy);
     print.values = [copy, annex, prefix](const QString &name) -> QVariant {
         if (!name.startsWith(prefix))
             return {};

@@ -184,6 +184,7 @@ AnnexPrint vatZdPrint(int attachment, int attachments)
     AnnexPrint print;
     print.jobName = QStringLiteral("Prn_VAT_ZD");
     print.layout.title = QStringLiteral("Zawiadomienie VAT-ZD (1)");
+    print.documentName = vat7::documentName(print.layout.title, copy);
     print.layout.unit = Unit::Mil;
     print.layout.detail = QRectF(396, 396, 10875, 10875);
     print.layout.font = FontSpec{QStringLiteral("Arial"), 8};

@@ -196,9 +196,8 @@ SaveResult saveReturn(Database &db, ReturnInHand &hand, const StorageLayout &lay
                       const SaveContext &context)
 {
     if (!layout.serves(hand.GLO_ID_DEKLARACJE_WZORZEC))
-        return refused(SaveOutcome::Refused, QStringLiteral("Deklaracji wzorca %1 nie zapisuje procedura %2.")
-                                                 .arg(hand.GLO_ID_DEKLARACJE_WZORZEC)
-                                                 .arg(layout.saver));
+        return refused(SaveOutcome::Refused, savedElsewhere(hand.kind.isEmpty() ? kind : hand.kind, hand.GLO_ID_DEKLARACJE_WZORZEC,
+                                                            layout.templates, {trimmedRight(kind)}));
     const QString kindText = trimmedRight(kind);
     const bool isNew = hand.GLO_ID_DEKLARACJE_NAG == 0;
     if (isNew && kindText != kKindVat7 && kindText != kKindVat7K && kindText != kKindVat7D)

@@ -1,8 +1,10 @@
 #include "ReturnInHand.h"
 
+#include "FormTemplates.h"
 #include "product/vessa/Vessa.h"
 
 #include "platform/sql/SqlError.h"
+#include "platform/text/Date.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QCoreApplication>
@@ -222,6 +224,29 @@ QString formName(const QString &kind, int templateId)
     return version > 0 ? QStringLiteral("%1(%2)").arg(k).arg(version) : QString();
 }
 
+QString documentName(const ReturnInHand &hand)
+{
+    const QString kind = hand.kind.trimmed();
+    const QString form = formName(kind, hand.GLO_ID_DEKLARACJE_WZORZEC);
+    if (form.isEmpty() || hand.period == 0)
+        return form;
+    int year = 0, month = 0, day = 0;
+    platform::text::Date::split(hand.period, &year, &month, &day);
+    // A VAT-UE of template 41 is always quarterly; one of template 42 when it names no month.
+    const bool statement = kind == kKindVatUe || kind == kKindVatUek;
+    const bool quarterly =
+        isQuarterlyKind(kind) || (statement && (hand.GLO_ID_DEKLARACJE_WZORZEC == 41 || hand.text(QStringLiteral("4")).trimmed().isEmpty()));
+    if (quarterly)
+        return QStringLiteral("%1 %2 kwartał %3").arg(form).arg((month - 1) / 3 + 1).arg(year);
+    return QStringLiteral("%1 %2.%3").arg(form).arg(month, 2, 10, QLatin1Char('0')).arg(year);
+}
+
+QString documentName(const QString &part, const ReturnInHand &hand)
+{
+    const QString of = documentName(hand);
+    return of.isEmpty() ? part : QStringLiteral("%1 do %2").arg(part, of);
+}
+
 namespace {
 
 // "VAT-7(13)", "VAT-7(13) lub VAT-7K(7)", "VAT-7(10), VAT-7K(4) lub VAT-7D(1)".
@@ -243,6 +268,24 @@ QString templatesText(const QList<int> &templates)
            + numbers.last();
 }
 
+// "VAT-7(11) lub VAT-7K(5) (wzór 15)".
+QString formsText(const QList<int> &templates, const QStringList &kinds)
+{
+    QStringList forms;
+    for (int t : templates)
+        for (const QString &k : kinds)
+            if (const QString form = formName(k, t); !form.isEmpty())
+                forms << form;
+    return QStringLiteral("%1 (%2)").arg(listed(forms), templatesText(templates));
+}
+
+// "VAT-7D(4) (wzór 17)".
+QString formInHand(const QString &kind, int templateId)
+{
+    const QString form = formName(kind, templateId);
+    return QStringLiteral("%1 (wzór %2)").arg(form.isEmpty() ? (kind.isEmpty() ? QStringLiteral("bez rodzaju") : kind) : form).arg(templateId);
+}
+
 } // namespace
 
 std::optional<QString> kindForEntry(const ReturnInHand &hand, const HandEntry &entry)
@@ -252,19 +295,17 @@ std::optional<QString> kindForEntry(const ReturnInHand &hand, const HandEntry &e
     const QString kind = hand.kind.trimmed();
     if (entry.templates.contains(hand.GLO_ID_DEKLARACJE_WZORZEC) && entry.kinds.contains(kind))
         return kind;
-    QStringList forms;
-    for (int t : entry.templates)
-        for (const QString &k : entry.kinds)
-            if (const QString form = formName(k, t); !form.isEmpty())
-                forms << form;
-    const QString form = formName(kind, hand.GLO_ID_DEKLARACJE_WZORZEC);
-    const QString inHand = form.isEmpty() ? (kind.isEmpty() ? QStringLiteral("bez rodzaju") : kind) : form;
-    platform::ui::information(QStringLiteral("W pamięci programu jest deklaracja %1 (wzór %2), a %3 dotyczy deklaracji %4 (%5).|"
+    platform::ui::information(QStringLiteral("W pamięci programu jest deklaracja %1, a %2 dotyczy deklaracji %3.|"
                                              "Otwórz właściwą deklarację w rejestrze deklaracji.")
-                                  .arg(inHand)
-                                  .arg(hand.GLO_ID_DEKLARACJE_WZORZEC)
-                                  .arg(entry.what, listed(forms), templatesText(entry.templates)));
+                                  .arg(formInHand(kind, hand.GLO_ID_DEKLARACJE_WZORZEC), entry.what, formsText(entry.templates, entry.kinds)));
     return std::nullopt;
+}
+
+QString savedElsewhere(const QString &kind, int templateId, const QList<int> &templates, const QStringList &kinds)
+{
+    return QStringLiteral("Deklaracji %1 nie można zapisać w tym oknie: zapisuje ono deklaracje %2.|"
+                          "Otwórz tę deklarację w rejestrze deklaracji i zapisz ją w oknie jej wzoru.")
+        .arg(formInHand(kind.trimmed(), templateId), formsText(templates, kinds));
 }
 
 std::optional<QString> kindForPrint(bool overprint, const QList<int> &templates, const QStringList &kinds)

@@ -148,6 +148,13 @@ ReturnInHand &returnInHand();
 // form of that kind.
 QString formName(const QString &kind, int templateId);
 
+// The name a bookkeeper files the return under: its form and period,
+// "VAT-7(13) 07.2013", "VAT-7K(7) 3 kwartał 2013"; empty when its form is not known.
+QString documentName(const ReturnInHand &hand);
+// An annex or part of the return: "Wniosek VAT-ZZ (5) do VAT-7(13) 07.2013",
+// the part alone when the return's form is not known.
+QString documentName(const QString &part, const ReturnInHand &hand);
+
 // An entry that acts on the return in hand (a window, a print, an annex):
 // the forms it is made for.
 struct HandEntry {
@@ -163,6 +170,9 @@ std::optional<QString> kindForEntry(const ReturnInHand &hand, const HandEntry &e
 // The same for a print ("ten wydruk") or an overprint ("ten nadruk") of the
 // library's return in hand; a refused print answers GLOBALRESPONSE "cancelled".
 std::optional<QString> kindForPrint(bool overprint, const QList<int> &templates, const QStringList &kinds);
+// Why a window that saves the templates and kinds given does not save a
+// return of another template, and what to do instead.
+QString savedElsewhere(const QString &kind, int templateId, const QList<int> &templates, const QStringList &kinds);
 
 // One line of the list behind the refund payment sum: an invoice, or a payment
 // of the invoice above it. Dates are day numbers as text, amounts plain decimal

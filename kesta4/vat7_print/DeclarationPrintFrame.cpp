@@ -109,7 +109,7 @@ int printDeclaration(const DeclarationPrint &print, const QString &kind)
             return;
         printBody(print, report);
     };
-    run.pdf = lusor1::pdfStep(print.jobName);
+    run.pdf = lusor1::pdfStep(print.documentName.isEmpty() ? settings.title : print.documentName);
     const int response = run.exec();
 
     vessa::GLOBALRESPONSE = response;

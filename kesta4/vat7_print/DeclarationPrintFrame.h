@@ -34,6 +34,7 @@ QPointF printOrigin(const platform::report::ReportLayout &layout, bool overprint
 
 struct DeclarationPrint {
     QString jobName;                       // the name the print spooler shows
+    QString documentName;                  // the name a PDF of it is proposed under; empty = its title
     platform::report::ReportLayout layout;
     bool overprint = false;                // values alone on the pre-printed form
     QStringList pageBands;                 // printed in order, one page each

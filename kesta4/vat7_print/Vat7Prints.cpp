@@ -97,6 +97,7 @@ std::optional<DeclarationPrint> formPrint(const QString &layout, const ReturnInH
     }
     DeclarationPrint print;
     print.jobName = file->layout.jobName;
+    print.documentName = vat7::documentName(declaration);
     print.pageBands = file->bandOrder();
     print.vat7kTexts = file->variantTexts;
     print.vat7kTitle = file->variantTitle;

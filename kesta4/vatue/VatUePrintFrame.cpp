@@ -79,6 +79,7 @@ DeclarationPrint vatUePrint(const QString &jobName, const QList<FormBand> &bands
 {
     DeclarationPrint print;
     print.jobName = jobName;
+    print.documentName = vat7::documentName(declaration.form);
     print.layout = formLayout(jobName, bands, overprint);
     print.overprint = overprint;
     print.pdfStep = true;

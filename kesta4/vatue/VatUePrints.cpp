@@ -364,7 +364,10 @@ std::optional<DeclarationPrint> vatUeAnnexPrint(const VatUeDeclaration &declarat
         }
         r.print(band("D6"));
     });
-    print.layout.title = vatUeTitle(QStringLiteral("Załącznik VAT-UE/%1").arg(letter.value_or(part).trimmed().toUpper()), second, overprint);
+    const QString annex = letter.value_or(part).trimmed().toUpper();
+    print.layout.title = vatUeTitle(QStringLiteral("Załącznik VAT-UE/%1").arg(annex), second, overprint);
+    // A file name holds no "/".
+    print.documentName = vat7::documentName(QStringLiteral("Załącznik %1").arg(annex), declaration.form);
     return print;
 }
 

@@ -168,9 +168,9 @@ std::optional<EuStatementRow> parseRowValue(const QString &value)
 SaveResult saveVatUe(Database &db, VatUeDeclaration &declaration, const VatUeLayout &layout, int period, const SaveContext &context)
 {
     if (declaration.templateId() != layout.templateId)
-        return {SaveOutcome::Refused, QStringLiteral("Deklaracji wzorca %1 nie zapisuje procedura %2.")
-                                          .arg(declaration.templateId())
-                                          .arg(layout.saver)};
+        return {SaveOutcome::Refused,
+                kesta4::vat7::savedElsewhere(declaration.form.kind.isEmpty() ? kindText(layout.kind) : declaration.form.kind,
+                                             declaration.templateId(), {layout.templateId}, {kindText(layout.kind)})};
     const bool isNew = declaration.form.GLO_ID_DEKLARACJE_NAG == 0;
     if (isNew && context.firm == 0)
         return {SaveOutcome::Refused, QStringLiteral("Nie wybrano firmy.")};

@@ -319,7 +319,8 @@ TEST_F(DeclarationStorageTest, AReturnThatCannotBeStoredWholeIsRefusedWithItsRea
         {17, [](ReturnInHand &h) { h.GVZDQ[1].NAZWA_PODATNIKA = QStringLiteral("A!.:!B"); },
          "Tekst w pozycji 2 załącznika VAT-ZD (nazwa podatnika) nie może zawierać znaków \"!.:!\"."},
         {17, [](ReturnInHand &h) { h.GVZDQ[0].NR_DOK = QString(51, QLatin1Char('7')); }, "Za długi tekst w pozycji 1 załącznika VAT-ZD (numer dokumentu) (długość 51, dopuszczalna 50)."},
-        {15, [](ReturnInHand &h) { h.GLO_ID_DEKLARACJE_WZORZEC = 17; }, "Deklaracji wzorca 17 nie zapisuje procedura ZAPISZ_VAT7_15."},
+        {15, [](ReturnInHand &h) { h.GLO_ID_DEKLARACJE_WZORZEC = 17; }, "Deklaracji VAT-7(13) (wzór 17) nie można zapisać w tym oknie: zapisuje ono deklaracje VAT-7(11) lub VAT-7(12) (wzory 15 i 16).|"
+                                                                "Otwórz tę deklarację w rejestrze deklaracji i zapisz ją w oknie jej wzoru."},
     };
     for (const auto &c : cases) {
         ReturnInHand hand = newReturn(c.templateId);

@@ -412,3 +412,41 @@ TEST_F(Vat7PrintsTest, AComputedReturnPrintsItsBoxes)
     ASSERT_TRUE(second);
     EXPECT_NEAR(second->yMin, (396 + 3406) * 0.072, 3);
 }
+
+// Saved as a PDF, each print of the return in hand is proposed under the
+// return's form and period (and the annex's or part's name), not under the
+// print's internal job name.
+TEST_F(Vat7PrintsTest, ThePdfIsProposedUnderTheFormAndPeriodOfTheReturn)
+{
+    const struct {
+        int templateNumber;
+        const char *kind;
+        int period;
+        const char *month; // VAT-UE box 4
+        const char *procedure;
+        QStringList arguments;
+        const char *proposed;
+    } cases[] = {
+        {17, "VAT-7", kesta4::vat7::periodOf(2013, 7), "", "PRN_VAT7_17", {QStringLiteral("VAT-7")}, "VAT-7(13) 07.2013.pdf"},
+        {16, "VAT-7K", kesta4::vat7::quarterPeriod(2012, 2), "", "PRN_VAT7_16", {QStringLiteral("VAT-7K")}, "VAT-7K(6) 2 kwartał 2012.pdf"},
+        {17, "VAT-7D", kesta4::vat7::quarterPeriod(2013, 3), "", "PRN_VAT7D_17", {}, "VAT-7D(4) 3 kwartał 2013.pdf"},
+        {17, "VAT-7", kesta4::vat7::periodOf(2013, 7), "", "PRN_VAT_ZZ", {}, "Wniosek VAT-ZZ (5) do VAT-7(13) 07.2013.pdf"},
+        {42, "VAT-UE", kesta4::vat7::periodOf(2013, 7), "07", "PRN_VATUE_42", {}, "VAT-UE(2) 07.2013.pdf"},
+        {42, "VAT-UE", kesta4::vat7::periodOf(2013, 7), "07", "PRN_VATUE_A_B_C_42", {QStringLiteral("C"), QStringLiteral("1")},
+         "Załącznik C do VAT-UE(2) 07.2013.pdf"},
+        {42, "VAT-UE", kesta4::vat7::quarterPeriod(2013, 1), "", "PRN_VATUE_42", {}, "VAT-UE(2) 1 kwartał 2013.pdf"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.procedure);
+        ReturnInHand &hand = kesta4::vat7::returnInHand();
+        hand.startNew(c.templateNumber, QString::fromLatin1(c.kind), c.period);
+        hand.setText(QStringLiteral("4"), QString::fromLatin1(c.month));
+        vessa::GGG_EMAILPDFSAVEAS = 1;
+        dialogs().reset();
+        dialogs().expectFile(QString());
+        kesta4::exports().find(QString::fromLatin1(c.procedure))->call(c.arguments);
+        EXPECT_EQ(dialogs().pendingCount(), 0);
+        ASSERT_FALSE(dialogs().shown().isEmpty());
+        EXPECT_EQ(QFileInfo(dialogs().shown().constLast().file.path).fileName().toStdString(), c.proposed);
+    }
+}
