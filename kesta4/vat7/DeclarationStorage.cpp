@@ -195,10 +195,10 @@ const StorageLayout *layoutNamed(const QString &saverOrLoader)
 SaveResult saveReturn(Database &db, ReturnInHand &hand, const StorageLayout &layout, int period, const QString &kind,
                       const SaveContext &context)
 {
-    if (!layout.serves(hand.GLO_ID_DEKLARACJE_WZORZEC))
-        return refused(SaveOutcome::Refused, savedElsewhere(hand.kind.isEmpty() ? kind : hand.kind, hand.GLO_ID_DEKLARACJE_WZORZEC,
-                                                            layout.templates, {trimmedRight(kind)}));
     const QString kindText = trimmedRight(kind);
+    if (!layout.serves(hand.GLO_ID_DEKLARACJE_WZORZEC))
+        return refused(SaveOutcome::Refused, savedElsewhere(hand.kind.isEmpty() ? kindText : hand.kind, hand.GLO_ID_DEKLARACJE_WZORZEC,
+                                                            layout.templates, {kindText}));
     const bool isNew = hand.GLO_ID_DEKLARACJE_NAG == 0;
     if (isNew && kindText != kKindVat7 && kindText != kKindVat7K && kindText != kKindVat7D)
         return refused(SaveOutcome::Refused, QStringLiteral("Nieznany rodzaj deklaracji: \"%1\".").arg(kindText));
