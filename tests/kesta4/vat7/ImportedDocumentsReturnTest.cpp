@@ -341,6 +341,74 @@ TEST_F(ImportedDocumentsReturnTest, DosFilesWithTheWindowsDefaultsReachTheReturn
     EXPECT_EQ(growth(before, vat7(3, wanted)), boxes({{"29", 2000}, {"30", 460}, {"51", 1000}, {"52", 230}}));
 }
 
+// Two March invoices to the firm's contractor 1, the second's register row
+// naming a contractor that neither the files nor the firm hold: the wizard
+// refuses that invoice whole and says why, "Importuj" with the window's
+// defaults takes the first alone, and the ledger's output VAT is what the
+// March VAT-7 counts.
+TEST_F(ImportedDocumentsReturnTest, ADosInvoiceWhoseRegisterRowCannotBeStagedStaysOutOfTheLedgerAndTheReturn)
+{
+    const QStringList wanted{QStringLiteral("29"), QStringLiteral("30")};
+    const QMap<QString, Decimal> before = vat7(3, wanted);
+    const qint64 dos = db().insertReturningId(QStringLiteral("INSERT INTO QJ_ZRDANYCH (ID_TYPU_QJ_ZRDANYCH, ID_FIRMY, NAZWA, OPIS, CZY_ZADEKRETOWANE, "
+                                                             "CZY_WSPOLNA_BAZA, CZY_UPROSZCZONY_IMPORT, DOMYSLNE, AKTYWNY_VIEWS) "
+                                                             "SELECT ID_TYPU_QJ_ZRDANYCH, 1, 'Program DOS', '', 1, 0, 0, 0, 0 FROM QJ_TYP_ZRDANYCH "
+                                                             "WHERE SKROT = 'ND' RETURNING ID_QJ_ZRDANYCH"));
+    testsupport::DosFolder files;
+    files.contractor({.code = QStringLiteral("1"), .shortName = QStringLiteral("Hurtownia Wisła"),
+                      .fullName = QStringLiteral("Hurtownia Wisła Sp. z o.o."), .place = QStringLiteral("00-120 Warszawa"),
+                      .street = QStringLiteral("ul. Złota 5"), .nip = QStringLiteral("526-000-12-46")});
+    for (const auto &[number, registerContractor] : {std::pair{"FV 1/DOS", "1"}, std::pair{"FV 2/DOS", "777"}}) {
+        const int header = files.header(QStringLiteral("FS"), QLatin1String(number), "20130315", QStringLiteral("1"), "1230.00", "20130315",
+                                         "20130329");
+        files.line(header, 1, QStringLiteral("201"), "1230.00", QString(), "0", QStringLiteral("Należność"), "20130315");
+        files.line(header, 2, QString(), "0", QStringLiteral("700"), "1000.00", QStringLiteral("Sprzedaż 23%"), "20130315");
+        files.line(header, 3, QString(), "0", QStringLiteral("221-1"), "230.00", QStringLiteral("VAT należny"), "20130315");
+        files.vat(header, QLatin1String(registerContractor), {}, "1000.00", QStringLiteral("23%"), "23", "230.00", "1230.00");
+    }
+    const QString folder = QDir(m_dir.path()).filePath(QStringLiteral("dos"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    files.write(folder);
+
+    {
+        lusor1::GLO_ID_ZRODLA = int(dos);
+        lusor1::ImportWizard wizard;
+        wizard.fillSources();
+        wizard.fillSchemas();
+        wizard.fillDefinitions();
+        dialogs().expectMessage(QStringLiteral("Zaimportowano 1 dokument, odrzucono 0 (bez dekretów), pominięto 0 (usunięte w pliku NAG_XV.DBF).|"
+                                               "Odrzucono 1 dokument z zapisem rejestru VAT kontrahenta spoza pliku K_KONTR.DBF.|"
+                                               "Szczegóły w oknie „Informacje z procesu importu”."));
+        ASSERT_EQ(wizard.execute(input(folder)), lusor1::ImportWizard::Imported);
+    }
+    QStringList importLog;
+    for (const auto &row : db().select(QStringLiteral("SELECT NUMER_DOKUMENTU, KOMUNIKAT FROM QJ_LOG_IMPORTU WHERE ID_FIRMY = 1 ORDER BY ID_LOG_IMPORTU")).rows)
+        importLog << row[0].toString().trimmed() + QStringLiteral(": ") + row[1].toString();
+    EXPECT_EQ(importLog, QStringList{QStringLiteral("FV2/DOS: Odrzucono dokument z zapisem rejestru VAT (netto 1 000,00, VAT 230,00) kontrahenta "
+                                                   "o kodzie „777”, którego nie ma w pliku K_KONTR.DBF.")});
+    const qint64 batch = scalar(QStringLiteral("SELECT MAX(ID_TRANSAKCJI) FROM TRANSAKCJA WHERE KONTEKST = 20")).toLongLong();
+    ASSERT_GT(batch, 0);
+
+    const qint64 history = lastHistory();
+    transfer(batch);
+    EXPECT_TRUE(dialogs().shown().last().message.text.contains(QStringLiteral("Przeniesiono 1 dokument, odrzucono 0.")))
+        << dialogs().shown().last().message.text.toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM NAG_DOK WHERE ID_TRANSAKCJA_INFO > ? AND NR_DOK_ORG = 'FV2/DOS'"), {history}).toInt(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM NAG_DOK N WHERE N.ID_TRANSAKCJA_INFO > ? "
+                                    "AND NOT EXISTS (SELECT 1 FROM VAT V WHERE V.ID_NAG_DOK = N.ID_NAG_DOK)"),
+                     {history})
+                  .toInt(),
+              0)
+        << "no ledger document without its register row";
+    EXPECT_EQ(registerRows(history), QStringList{QStringLiteral("FV1/DOS S 101 2013-03-02  0")});
+    const Decimal outputVat = Decimal::fromVariant(scalar(QStringLiteral("SELECT COALESCE(SUM(P.KWOTA_MA), 0) FROM POZ_DOK P JOIN NAG_DOK N "
+                                                                         "ON N.ID_NAG_DOK = P.ID_NAG_DOK WHERE N.ID_TRANSAKCJA_INFO > ? "
+                                                                         "AND P.KONTO_MA = '221-1'"),
+                                                          {history}));
+    EXPECT_EQ(outputVat, Decimal(230));
+    EXPECT_EQ(growth(before, vat7(3, wanted)), boxes({{"29", 1000}, {"30", 230}}));
+}
+
 // A text-file folder whose vat.txt leaves the group blank (as the product's
 // own files do): the sale at 23 % and the purchase of April 2013 take the
 // groups of their registers after April 2004, the folder's contractors are
