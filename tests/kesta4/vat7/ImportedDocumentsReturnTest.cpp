@@ -457,6 +457,86 @@ TEST_F(ImportedDocumentsReturnTest, TextFilesWithoutGroupsReachTheReturnOfTheirM
     EXPECT_EQ(growth(before, vat7(4, wanted)), boxes({{"29", 1000}, {"30", 230}, {"51", 500}, {"52", 115}}));
 }
 
+// A text-file folder of two March invoices whose second loses its register
+// row at the reader (a register type none of the five, or a faulty amount
+// the user passes with "Kontynuuj"): the invoice is refused whole and said,
+// "Importuj" with the window's defaults takes the first alone, and the
+// ledger's output VAT is what the March VAT-7 counts.
+TEST_F(ImportedDocumentsReturnTest, ATextInvoiceThatLostItsRegisterRowStaysOutOfTheLedgerAndTheReturn)
+{
+    const struct {
+        const char *name, *prefix, *secondRegisterRow, *fault, *log;
+    } cases[] = {
+        {"a register type none of the five", "A", "23%;2;X;;1;Hurtownia Wisła;Warszawa;5260001246;1000.00;1230.00;230.00;3;2013;0;0;0;;;;;0;0;0;;0;0;0;",
+         nullptr,
+         "vat.txt, linia 2: pominięto zapis rejestru VAT dokumentu o identyfikatorze 2 – typ rejestru „X” nie jest żadnym z S, Z, U, N, D."},
+        {"a faulty amount passed", "B", "23%;2;S;;1;Hurtownia Wisła;Warszawa;5260001246;1000.00;1230.00;2x30.00;3;2013;0;0;0;;;;;0;0;0;;0;0;0;",
+         "Plik \"vat.txt\" - błąd w linii nr: 2", "vat.txt, linia 2: pominięto wiersz – Pole 11: "},
+    };
+    const QStringList wanted{QStringLiteral("29"), QStringLiteral("30")};
+    lusor1::GLO_ID_ZRODLA = int(sourceNamed(QStringLiteral("Pliki tekstowe")));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QMap<QString, Decimal> before = vat7(3, wanted);
+        const QDir folder(m_dir.path());
+        const auto write = [&](const char *name, const QStringList &lines) {
+            QFile file(folder.filePath(QLatin1String(name)));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(platform::text::toWindows1250(lines.join(QStringLiteral("\r\n"))));
+        };
+        const QString first = QStringLiteral("FV/%1/1").arg(QLatin1String(c.prefix)), second = QStringLiteral("FV/%1/2").arg(QLatin1String(c.prefix));
+        write("nag_dok.txt", {QStringLiteral("1;1;%1;15-03-2013;15-03-2013;15-03-2013;29-03-2013;Sprzedaż;;0;FS;SPR;15-03-2013").arg(first),
+                              QStringLiteral("2;1;%1;15-03-2013;15-03-2013;15-03-2013;29-03-2013;Sprzedaż;;0;FS;SPR;15-03-2013").arg(second)});
+        QStringList lines;
+        for (const char *document : {"1", "2"})
+            lines << QStringLiteral("%1;;201;;1230.00;0;0;;PLN;Należność;;").arg(QLatin1String(document))
+                  << QStringLiteral("%1;700;;1000.00;;0;0;PLN;;Sprzedaż;;").arg(QLatin1String(document))
+                  << QStringLiteral("%1;221-1;;230.00;;0;0;PLN;;VAT należny;;").arg(QLatin1String(document));
+        write("poz_dok.txt", lines);
+        write("vat.txt", {QStringLiteral("23%;1;S;;1;Hurtownia Wisła;Warszawa;5260001246;1000.00;1230.00;230.00;3;2013;0;0;0;;;;;0;0;0;;0;0;0;"),
+                          QLatin1String(c.secondRegisterRow)});
+        write("kontrah.txt", {QStringLiteral("PL;Hurtownia Wisła;Hurtownia Wisła Sp. z o.o.;1;0;526-000-12-46;;1;1;00-120;Warszawa;ul. Złota 5;")});
+        write("prac.txt", {});
+
+        {
+            lusor1::ImportWizard wizard;
+            wizard.fillSources();
+            wizard.fillSchemas();
+            wizard.fillDefinitions();
+            if (c.fault)
+                dialogs().expectMessage(QString::fromUtf8(c.fault), 1);
+            dialogs().expectMessage(QStringLiteral("Zaimportowano 1 dokument, 1 kontrahenta i 0 pracowników.|"
+                                                   "Odrzucono 1 dokument z pominiętym wierszem pliku poz_dok.txt lub vat.txt."));
+            ASSERT_EQ(wizard.execute(input(folder.path())), lusor1::ImportWizard::Imported);
+        }
+        QStringList importLog;
+        for (const auto &row : db().select(QStringLiteral("SELECT NUMER_DOKUMENTU, KOMUNIKAT FROM QJ_LOG_IMPORTU WHERE ID_FIRMY = 1 ORDER BY ID_LOG_IMPORTU")).rows)
+            importLog << row[0].toString().trimmed() + QStringLiteral(": ") + row[1].toString();
+        ASSERT_EQ(importLog.size(), 2) << importLog.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(importLog[0].startsWith(QStringLiteral(": ") + QString::fromUtf8(c.log))) << importLog[0].toStdString();
+        EXPECT_EQ(importLog[1], QStringLiteral("%1: Odrzucono dokument o identyfikatorze 2: pominięto jego wiersz w pliku vat.txt, linia 2.").arg(second));
+        const qint64 batch = scalar(QStringLiteral("SELECT MAX(ID_TRANSAKCJI) FROM TRANSAKCJA WHERE KONTEKST = 30")).toLongLong();
+        ASSERT_GT(batch, 0);
+
+        const qint64 history = lastHistory();
+        transfer(batch);
+        EXPECT_TRUE(dialogs().shown().last().message.text.contains(QStringLiteral("Przeniesiono 1 dokument, odrzucono 0.")))
+            << dialogs().shown().last().message.text.toStdString();
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM NAG_DOK N WHERE N.ID_TRANSAKCJA_INFO > ? "
+                                        "AND NOT EXISTS (SELECT 1 FROM VAT V WHERE V.ID_NAG_DOK = N.ID_NAG_DOK)"),
+                         {history})
+                      .toInt(),
+                  0)
+            << "no ledger document without its register row";
+        EXPECT_EQ(registerRows(history), QStringList{QStringLiteral("%1 S 101 2013-03-02  0").arg(first)});
+        EXPECT_EQ(Decimal::fromVariant(scalar(QStringLiteral("SELECT COALESCE(SUM(P.KWOTA_MA), 0) FROM POZ_DOK P JOIN NAG_DOK N "
+                                                             "ON N.ID_NAG_DOK = P.ID_NAG_DOK WHERE N.ID_TRANSAKCJA_INFO > ? AND P.KONTO_MA = '221-1'"),
+                                              {history})),
+                  Decimal(230));
+        EXPECT_EQ(growth(before, vat7(3, wanted)), boxes({{"29", 1000}, {"30", 230}}));
+    }
+}
+
 // The demonstration's intra-Community invoice posted quickly from the trade
 // documents' browser: the schema sends it to the register of intra-Community
 // deliveries, the transfer gives it its buyer's country, and it counts in box
