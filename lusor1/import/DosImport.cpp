@@ -158,6 +158,7 @@ struct WorkVatRow {
     QString features[4];
     Decimal net, tax, gross;
     int rate = 0;
+    bool rateless = false; // amounts without a rate: the row cannot be staged
 };
 
 const QString kOpenFailure = QStringLiteral(" Błąd otwarcia pliku %1. Prawdopodobnie pliki ZQ-Telvo DOS nie są zamknięte.");
@@ -338,17 +339,24 @@ private:
                 continue;
             const QString rateText = t.text(RejRateText);
             const Decimal rate = t.number(RejRate);
-            if (clipped(rateText).isEmpty() && rate.isZero())
-                continue;
             WorkVatRow row;
-            row.rate = rateIdOf(rate, rateText);
-            row.contractor = squeezed(t.text(RejContractor));
-            for (int f = 0; f < 4; ++f)
-                row.features[f] = OPUSC_SKOBKI(t.mazovia(RejFeature1 + f));
             row.net = t.number(RejNet).rounded(2);
             row.tax = t.number(RejTax).rounded(2);
             row.gross = t.number(RejGross).rounded(2);
             const int header = wholeInt(t.number(RejHeader));
+            if (clipped(rateText).isEmpty() && rate.isZero()) {
+                // An unused slot of the register; one with amounts is a row the
+                // register cannot take, and its document goes with it.
+                if (!row.net.isZero() || !row.tax.isZero() || !row.gross.isZero()) {
+                    row.rateless = true;
+                    m_vatRows[header] << row;
+                }
+                continue;
+            }
+            row.rate = rateIdOf(rate, rateText);
+            row.contractor = squeezed(t.text(RejContractor));
+            for (int f = 0; f < 4; ++f)
+                row.features[f] = OPUSC_SKOBKI(t.mazovia(RejFeature1 + f));
             workRows.add({header, m_target.user, row.contractor, row.features[0], row.features[1], row.features[2], row.features[3],
                           amountText(row.net), amountText(row.tax), amountText(row.gross), dosVatKey(QString(), row.rate, row.features),
                           row.rate});
@@ -407,12 +415,14 @@ private:
                 ++m_counts.withoutLines;
                 continue;
             }
+            const QString number = squeezed(t.mazovia(NagNumber));
+            if (refusedForVatRows(r + 1, number))
+                continue;
             ++m_counts.imported;
             const QList<WorkLine> &lines = *found;
             const QString symbol = squeezed(t.mazovia(NagType)).left(6);
             const qint64 contractor = codeNumber(OPUSC_SKOBKI(t.text(NagContractor)));
             const Journal journal = journalOf(symbol);
-            const QString number = squeezed(t.mazovia(NagNumber));
             const QVariant document = runPrepared(
                 m_db,
                 QStringLiteral("INSERT INTO QJ_NAG_DOK (ID_TRANSAKCJI, ID_FIRMY, ID_LATA_OBROT, KOD_TYPU_DOK, ID_PACZKA, "
@@ -432,24 +442,42 @@ private:
                 show(36 + int(64 * qint64(++staged) / m_lineCount));
             }
             const QString letter = registerLetter(symbol);
-            stageVatRows(r + 1, document, letter, number, vatPeriodOf(letter, t.date(NagDate), t.date(NagReceived)));
+            stageVatRows(r + 1, document, letter, vatPeriodOf(letter, t.date(NagDate), t.date(NagReceived)));
         }
         m_stagedLines.flush();
         m_stagedVat.flush();
     }
 
-    void stageVatRows(int header, const QVariant &document, const QString &letter, const QString &number, int period)
+    // A document is staged with every register row of it or not at all: a
+    // row the register cannot take (its contractor not in K_KONTR.DBF, or
+    // amounts without a rate) refuses its document, each such row named in
+    // the import log.
+    bool refusedForVatRows(int header, const QString &number)
+    {
+        bool unknownContractor = false, rateless = false;
+        for (const WorkVatRow &row : m_vatRows.value(header)) {
+            if (row.rateless) {
+                rateless = true;
+                log(number, QStringLiteral("Odrzucono dokument z zapisem rejestru VAT (netto %1, VAT %2) bez stawki VAT.")
+                                .arg(row.net.format(2), row.tax.format(2)));
+            } else if (!m_staged.contains(row.contractor)) {
+                unknownContractor = true;
+                log(number, QStringLiteral("Odrzucono dokument z zapisem rejestru VAT (netto %1, VAT %2) kontrahenta o kodzie „%3”, "
+                                           "którego nie ma w pliku K_KONTR.DBF.")
+                                .arg(row.net.format(2), row.tax.format(2), row.contractor));
+            }
+        }
+        if (unknownContractor)
+            ++m_counts.refusedUnknownContractor;
+        else if (rateless)
+            ++m_counts.refusedWithoutRate;
+        return unknownContractor || rateless;
+    }
+
+    void stageVatRows(int header, const QVariant &document, const QString &letter, int period)
     {
         for (const WorkVatRow &row : m_vatRows.value(header)) {
-            const auto contractor = m_staged.constFind(row.contractor);
-            if (contractor == m_staged.cend()) {
-                // Only a contractor of the batch can stand on a register row: the row stays out, said.
-                ++m_counts.unknownContractorVat;
-                log(number, QStringLiteral("Pominięto zapis rejestru VAT (netto %1, VAT %2): kontrahenta o kodzie „%3” nie ma w pliku "
-                                           "K_KONTR.DBF.")
-                                .arg(row.net.format(2), row.tax.format(2), row.contractor));
-                continue;
-            }
+            const StagedContractor &contractor = *m_staged.constFind(row.contractor);
             const QString key = dosVatKey(letter, row.rate, row.features);
             if (!m_keys.contains(key)) {
                 runPrepared(m_db,
@@ -460,8 +488,8 @@ private:
                              row.features[3]});
                 m_keys.insert(key);
             }
-            m_stagedVat.add({m_target.firm, m_target.year, row.rate, document, letter, period, contractor->fullName.left(100),
-                             contractor->address.left(100), contractor->nip.left(20), amountText(row.net), amountText(row.gross),
+            m_stagedVat.add({m_target.firm, m_target.year, row.rate, document, letter, period, contractor.fullName.left(100),
+                             contractor.address.left(100), contractor.nip.left(20), amountText(row.net), amountText(row.gross),
                              amountText(row.tax), row.features[0], row.features[1], row.features[2], row.features[3], key});
         }
     }
@@ -670,13 +698,16 @@ QString DosImport::Counts::summary() const
                        .arg(countedNoun(imported, "dokument", "dokumenty", "dokumentów"))
                        .arg(withoutLines)
                        .arg(deleted);
-    if (unknownContractorVat > 0)
-        text += QStringLiteral("|Pominięto %1 rejestru VAT z kontrahentem spoza pliku K_KONTR.DBF.")
-                    .arg(countedNoun(unknownContractorVat, "zapis", "zapisy", "zapisów"));
+    if (refusedUnknownContractor > 0)
+        text += QStringLiteral("|Odrzucono %1 z zapisem rejestru VAT kontrahenta spoza pliku K_KONTR.DBF.")
+                    .arg(countedNoun(refusedUnknownContractor, "dokument", "dokumenty", "dokumentów"));
+    if (refusedWithoutRate > 0)
+        text += QStringLiteral("|Odrzucono %1 z zapisem rejestru VAT bez stawki VAT.")
+                    .arg(countedNoun(refusedWithoutRate, "dokument", "dokumenty", "dokumentów"));
     if (withoutHeader > 0)
         text += QStringLiteral("|Pominięto %1 plików POZ_XV.DBF i REJ_XV.DBF bez dokumentu w pliku NAG_XV.DBF.")
                     .arg(countedNoun(withoutHeader, "wiersz", "wiersze", "wierszy"));
-    if (unknownContractorVat > 0 || withoutHeader > 0)
+    if (refusedUnknownContractor > 0 || refusedWithoutRate > 0 || withoutHeader > 0)
         text += QStringLiteral("|Szczegóły w oknie „Informacje z procesu importu”.");
     return text;
 }

@@ -29,16 +29,19 @@ public:
     };
 
     // The header records of NAG_XV.DBF by what became of them, and the rows
-    // of the other files left out with them; each row left out is named in
-    // the import log (QJ_LOG_IMPORTU).
+    // of the other files left out with them. A document is staged whole or
+    // not at all: one with a register row the register cannot take is
+    // refused. Each refusal and each row left out is named in the import log
+    // (QJ_LOG_IMPORTU).
     struct Counts {
-        int imported = 0;     // staged with their posting lines
+        int imported = 0;     // staged with their posting lines and register rows
         int withoutLines = 0; // refused: no posting line names them
         int deleted = 0;      // left: marked deleted in the file
-        int unknownContractorVat = 0; // register rows of a staged document whose contractor K_KONTR.DBF lacks
-        int withoutHeader = 0;        // lines and register rows naming no record of NAG_XV.DBF
+        int refusedUnknownContractor = 0; // refused: a register row names a contractor K_KONTR.DBF lacks
+        int refusedWithoutRate = 0;       // refused: a register row has amounts but no rate
+        int withoutHeader = 0;            // lines and register rows naming no record of NAG_XV.DBF
         // "Zaimportowano 5 dokumentów, odrzucono 0 (bez dekretów), pominięto 1 (…)." and, when
-        // rows were left out, a line for each kind.
+        // documents were refused for their register rows or rows were left out, a line for each kind.
         QString summary() const;
     };
 

@@ -340,6 +340,23 @@ QList<int> requiredFiles(const QString &folder, TextFolderKind kind)
     return files << NagDok << PozDok << Vat << Kontrah << Prac;
 }
 
+// The document a line of poz_dok.txt or vat.txt belongs to, read as
+// nag_dok.txt writes it; -1 when the line names none the set can hold.
+qint64 documentOf(int layout, const LineFields &line)
+{
+    if (layout != PozDok && layout != Vat)
+        return -1;
+    LineFields id(QStringList{line.raw(layout == PozDok ? 1 : 2).left(kFieldWidth)}, 1, 1);
+    const qint64 document = id.digits(1);
+    return id.ok() ? document : -1;
+}
+
+void logImport(Database &db, const QString &number, const QString &text)
+{
+    db.rowStatement(QStringLiteral("INSERT INTO QJ_LOG_IMPORTU (NUMER_DOKUMENTU, KOMUNIKAT, ID_FIRMY) VALUES (?, ?, ?)"))
+        .run({number.left(49), text.left(254), vessa::DANE_ID_FIRMY});
+}
+
 void showWarning(const QString &caption, const QString &text)
 {
     platform::ui::Dialogs::instance().message({platform::ui::MessageKind::Warning, caption, text, {}, 1});
@@ -375,6 +392,7 @@ TextFolderResult TextFolderReader::ReadTextFolder(const QString &folder, TextFol
     TextFolderResult result;
     m_errors.clear();
     m_version.clear();
+    m_droppedLines.clear();
     const QString refusal = checkFolder(folder, kind);
     if (!refusal.isEmpty()) {
         platform::ui::warning(refusal);
@@ -419,6 +437,7 @@ TextFolderResult TextFolderReader::ReadTextFolder(const QString &folder, TextFol
                     GLO_ID_ZRODLA, kind == TextFolderKind::OpeningBalance ? 1 : 0},
                    result, false);
         if (result.batch != 0) {
+            refuseDocumentsWithDroppedLines(result);
             const auto held = m_db.select(QStringLiteral("SELECT (SELECT COUNT(*) FROM QJ_NAG_DOK WHERE ID_TRANSAKCJI = ?), "
                                                          "(SELECT COUNT(*) FROM QJ_KONTRAHENT WHERE ID_TRANSAKCJI = ?), "
                                                          "(SELECT COUNT(*) FROM QJ_PRACOWNIK WHERE ID_TRANSAKCJI = ?)"),
@@ -450,6 +469,9 @@ QString TextFolderResult::summary() const
 QString TextFolderResult::droppedSummary() const
 {
     QStringList lines;
+    if (refusedDocuments > 0)
+        lines << QStringLiteral("Odrzucono %1 z pominiętym wierszem pliku poz_dok.txt lub vat.txt.")
+                     .arg(countedNoun(refusedDocuments, "dokument", "dokumenty", "dokumentów"));
     if (skippedVatLines > 0)
         lines << QStringLiteral("Pominięto %1 pliku vat.txt bez typu rejestru S, Z, U, N lub D.")
                      .arg(countedNoun(skippedVatLines, "wiersz", "wiersze", "wierszy"));
@@ -460,6 +482,28 @@ QString TextFolderResult::droppedSummary() const
         return {};
     lines << QStringLiteral("Szczegóły w oknie „Informacje z procesu importu”.");
     return lines.join(QLatin1Char('|'));
+}
+
+void TextFolderReader::noteDroppedLine(qint64 document, int layout, int line)
+{
+    if (document >= 0 && !m_droppedLines.contains(document))
+        m_droppedLines.insert(document, {layout, line});
+}
+
+// The work rows stay as the files held them; the batch loses the documents.
+void TextFolderReader::refuseDocumentsWithDroppedLines(TextFolderResult &result)
+{
+    for (auto it = m_droppedLines.cbegin(); it != m_droppedLines.cend(); ++it) {
+        const QVariantList key{result.batch, it.key()};
+        const auto staged = m_db.select(QStringLiteral("SELECT NR_DOK_ORG FROM QJ_NAG_DOK WHERE ID_TRANSAKCJI = ? AND ID_DOKUMENTU_NOX = ?"), key);
+        if (staged.isEmpty())
+            continue; // no document of that id: its rows are left out with the others of their kind
+        m_db.exec(QStringLiteral("DELETE FROM QJ_NAG_DOK WHERE ID_TRANSAKCJI = ? AND ID_DOKUMENTU_NOX = ?"), key);
+        logImport(m_db, staged.value(0, 0).toString().trimmed(),
+                  QStringLiteral("Odrzucono dokument o identyfikatorze %1: pominięto jego wiersz w pliku %2, linia %3.")
+                      .arg(QString::number(it.key()), fileName(it->layout), QString::number(it->line)));
+        ++result.refusedDocuments;
+    }
 }
 
 void TextFolderReader::callServer(const QString &procedure, const QVariantList &arguments, TextFolderResult &result,
@@ -500,6 +544,7 @@ bool TextFolderReader::readFile(const QString &folder, int index, TextFolderResu
         QString fault;
         Row row{columns, QVariantList(columns.size())};
         bool keep = true;
+        qint64 document = -1;
         if (reader.lineTooLong()) {
             fault = QStringLiteral("linia jest za długa.");
         } else {
@@ -513,15 +558,15 @@ bool TextFolderReader::readFile(const QString &folder, int index, TextFolderResu
                 row.values[i + 2] = valueOf(f, layout.fields[i]);
             if (layout.finish)
                 keep = layout.finish(f, row);
+            document = documentOf(index, f);
             if (!keep && index == Vat) {
                 ++result.skippedVatLines;
-                m_db.rowStatement(QStringLiteral("INSERT INTO QJ_LOG_IMPORTU (NUMER_DOKUMENTU, KOMUNIKAT, ID_FIRMY) VALUES ('', ?, ?)"))
-                    .run({QStringLiteral("vat.txt, linia %1: pominięto zapis rejestru VAT dokumentu o identyfikatorze %2 – typ rejestru "
+                logImport(m_db, QString(),
+                          QStringLiteral("vat.txt, linia %1: pominięto zapis rejestru VAT dokumentu o identyfikatorze %2 – typ rejestru "
                                          "„%3” nie jest żadnym z S, Z, U, N, D.")
                               .arg(reader.lineNumber())
-                              .arg(f.raw(2).trimmed(), f.raw(3).trimmed())
-                              .left(254),
-                          vessa::DANE_ID_FIRMY});
+                              .arg(f.raw(2).trimmed(), f.raw(3).trimmed()));
+                noteDroppedLine(document, index, reader.lineNumber());
             }
             if (!f.ok())
                 fault = f.error();
@@ -537,6 +582,11 @@ bool TextFolderReader::readFile(const QString &folder, int index, TextFolderResu
             if (answer != 1) {
                 result.interrupted = true;
                 return false;
+            }
+            if (document >= 0) {
+                logImport(m_db, QString(),
+                          QStringLiteral("%1, linia %2: pominięto wiersz – %3").arg(fileName(index), QString::number(reader.lineNumber()), fault));
+                noteDroppedLine(document, index, reader.lineNumber());
             }
             continue;
         }

@@ -2,6 +2,7 @@
 
 #include "platform/files/LineReader.h"
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -24,6 +25,7 @@ struct TextFolderResult {
     bool failed = false;           // a statement was refused: nothing of the import stays
     qint64 batch = 0;              // the batch the server made, 0 when none
     int skippedVatLines = 0;       // vat.txt lines of no register type, left out
+    int refusedDocuments = 0;      // documents a line of poz_dok.txt or vat.txt was left out of: none of their rows staged
     int withoutHeader = 0;         // lines of poz_dok.txt, vat.txt, prac_adresy.txt naming no document or employee
     // What the batch holds.
     qint64 documents = 0;
@@ -44,7 +46,10 @@ struct TextFolderResult {
 // import with nothing of it kept. Rows left out for what they name (a
 // register type, a document or an employee the set lacks) are each named in
 // the import log (QJ_LOG_IMPORTU) and counted in a warning at the end, below
-// what the batch holds. The whole import is one transaction.
+// what the batch holds. A document is staged whole or not at all: one that a
+// line of poz_dok.txt or vat.txt was left out of (a faulty line passed with
+// "Kontynuuj", a register row of no register type) is refused, said in the
+// log and counted with them. The whole import is one transaction.
 class TextFolderReader {
 public:
     explicit TextFolderReader(platform::sql::Database &db);
@@ -65,13 +70,20 @@ public:
 
 private:
     struct FileRun;
+    struct DroppedLine {
+        int layout = 0;
+        int line = 0;
+    };
     bool readFile(const QString &folder, int layout, TextFolderResult &result);
+    void noteDroppedLine(qint64 document, int layout, int line);
+    void refuseDocumentsWithDroppedLines(TextFolderResult &result);
     void callServer(const QString &procedure, const QVariantList &arguments, TextFolderResult &result, bool headerStep);
 
     platform::sql::Database &m_db;
     platform::files::LineErrors m_errors;
     std::function<void(const QString &, int)> m_progress;
     QString m_version; // of ver.txt
+    QMap<qint64, DroppedLine> m_droppedLines; // the first line left out of each document, by the set's document id
 };
 
 } // namespace lusor1

@@ -105,6 +105,94 @@ protected:
             window.vatPeriodGroup()->button(1)->click();
         });
     }
+
+    // The import wizard with its defaults on the source, each of its messages answered with its first button.
+    lusor1::ImportWizard::Result importWithWizard(qint64 source, const QString &file, const QStringList &messages)
+    {
+        lusor1::GLO_ID_ZRODLA = int(source);
+        lusor1::ImportWizard wizard;
+        wizard.fillSources();
+        wizard.fillSchemas();
+        wizard.fillDefinitions();
+        EXPECT_EQ(wizard.current().id, source);
+        for (const QString &message : messages)
+            dialogs().expectMessage(message);
+        return wizard.execute(input(file));
+    }
+    // A data source of the DOS program's kind.
+    qint64 addDosSource()
+    {
+        return db().insertReturningId(QStringLiteral("INSERT INTO QJ_ZRDANYCH (ID_TYPU_QJ_ZRDANYCH, ID_FIRMY, NAZWA, OPIS, CZY_ZADEKRETOWANE, "
+                                                     "CZY_WSPOLNA_BAZA, CZY_UPROSZCZONY_IMPORT, DOMYSLNE, AKTYWNY_VIEWS) "
+                                                     "SELECT ID_TYPU_QJ_ZRDANYCH, 1, 'Program DOS', '', 1, 0, 0, 0, 0 FROM QJ_TYP_ZRDANYCH "
+                                                     "WHERE SKROT = 'ND' RETURNING ID_QJ_ZRDANYCH"));
+    }
+    // A sale of the DOS files at 23 %: receivable, net and output VAT, and its register row naming a contractor.
+    static void dosSale(testsupport::DosFolder &files, const QString &number, const QByteArray &date, const QString &contractor,
+                        const QString &registerContractor, const QByteArray &net, const QByteArray &tax, const QByteArray &gross)
+    {
+        const int header = files.header(QStringLiteral("FS"), number, date, contractor, gross, date, date);
+        files.line(header, 1, QStringLiteral("201"), gross, QString(), "0", QStringLiteral("Należność"), date);
+        files.line(header, 2, QString(), "0", QStringLiteral("700"), net, QStringLiteral("Sprzedaż 23%"), date);
+        files.line(header, 3, QString(), "0", QStringLiteral("221-1"), tax, QStringLiteral("VAT należny 23%"), date);
+        files.vat(header, registerContractor, {}, net, QStringLiteral("23%"), "23", tax, gross);
+    }
+    // The DOS files written into a folder of their own; its path.
+    QString writeDosFolder(const testsupport::DosFolder &files)
+    {
+        const QString folder = QDir(m_dir.path()).filePath(QStringLiteral("dos"));
+        EXPECT_TRUE(QDir().mkpath(folder));
+        files.write(folder);
+        return folder;
+    }
+    // A file of a text-file folder, in Windows-1250.
+    void writeTextFile(const char *name, const QStringList &lines)
+    {
+        QFile file(QDir(m_dir.path()).filePath(QLatin1String(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(platform::text::toWindows1250(lines.join(QStringLiteral("\r\n"))));
+    }
+    // The firm's import log, as its window lists it.
+    QStringList importLog()
+    {
+        QStringList log;
+        for (const auto &row : db().select(QStringLiteral("SELECT NUMER_DOKUMENTU, KOMUNIKAT FROM QJ_LOG_IMPORTU WHERE ID_FIRMY = 1 "
+                                                          "ORDER BY ID_LOG_IMPORTU"))
+                                   .rows)
+            log << row[0].toString().trimmed() + QStringLiteral(": ") + row[1].toString();
+        return log;
+    }
+    // Ledger documents of the transfers after a history row that have no register row.
+    int withoutRegisterRow(qint64 afterHistory)
+    {
+        return scalar(QStringLiteral("SELECT COUNT(*) FROM NAG_DOK N WHERE N.ID_TRANSAKCJA_INFO > ? "
+                                     "AND NOT EXISTS (SELECT 1 FROM VAT V WHERE V.ID_NAG_DOK = N.ID_NAG_DOK)"),
+                      {afterHistory})
+            .toInt();
+    }
+    // The output VAT that the transfers after a history row credited to the firm's account 221-1.
+    Decimal outputVat(qint64 afterHistory)
+    {
+        return Decimal::fromVariant(scalar(QStringLiteral("SELECT COALESCE(SUM(P.KWOTA_MA), 0) FROM POZ_DOK P JOIN NAG_DOK N "
+                                                          "ON N.ID_NAG_DOK = P.ID_NAG_DOK WHERE N.ID_TRANSAKCJA_INFO > ? AND P.KONTO_MA = '221-1'"),
+                                           {afterHistory}));
+    }
+    // "Importuj" with the window's defaults takes the batch's one March sale (net 1 000, VAT 230) alone: no
+    // document reaches the ledger without its register row, and the output VAT the ledger holds is what the
+    // March VAT-7 counts.
+    void expectTheSaleAloneReachesTheReturn(qint64 batch, const QString &registerRow)
+    {
+        const QStringList wanted{QStringLiteral("29"), QStringLiteral("30")};
+        const QMap<QString, Decimal> before = vat7(3, wanted);
+        const qint64 history = lastHistory();
+        transfer(batch);
+        const QString summary = dialogs().shown().last().message.text;
+        EXPECT_TRUE(summary.contains(QStringLiteral("Przeniesiono 1 dokument, odrzucono 0."))) << summary.toStdString();
+        EXPECT_EQ(withoutRegisterRow(history), 0);
+        EXPECT_EQ(registerRows(history), QStringList{registerRow});
+        EXPECT_EQ(outputVat(history), Decimal(230));
+        EXPECT_EQ(growth(before, vat7(3, wanted)), boxes({{"29", 1000}, {"30", 230}}));
+    }
 };
 
 TEST_F(ImportedDocumentsReturnTest, ImportedAndPostedInvoicesReachTheirBoxes)
@@ -118,15 +206,7 @@ TEST_F(ImportedDocumentsReturnTest, ImportedAndPostedInvoicesReachTheirBoxes)
     const qint64 exchange = sourceNamed(QStringLiteral("Plik wymiany"));
     const QString file = QDir(m_dir.path()).filePath(lusor1::demoExchangeFileName());
     ASSERT_TRUE(lusor1::writeDemoExchangeFile(file, lusor1::GLO_HASLO_PLIKU_WYMIANY));
-    {
-        lusor1::GLO_ID_ZRODLA = int(exchange);
-        lusor1::ImportWizard wizard;
-        wizard.fillSources();
-        wizard.fillSchemas();
-        wizard.fillDefinitions();
-        dialogs().expectMessage(QStringLiteral("Zaimportowano 5 dokumentów, odrzucono 0."));
-        ASSERT_EQ(wizard.execute(input(file)), lusor1::ImportWizard::Imported);
-    }
+    ASSERT_EQ(importWithWizard(exchange, file, {QStringLiteral("Zaimportowano 5 dokumentów, odrzucono 0.")}), lusor1::ImportWizard::Imported);
     const qint64 fromFile = scalar(QStringLiteral("SELECT MAX(ID_TRANSAKCJI) FROM TRANSAKCJA WHERE ID_QJ_ZRDANYCH = ?"), {exchange}).toLongLong();
 
     // Three buffered July invoices, marked in the buffer and posted by the source's schema.
@@ -220,11 +300,7 @@ TEST_F(ImportedDocumentsReturnTest, ImportedAndPostedInvoicesReachTheirBoxes)
 TEST_F(ImportedDocumentsReturnTest, DosInterfaceFilesReachTheLedgerAndTheReturn)
 {
     const QMap<QString, Decimal> marchBefore = vat7(3);
-    const qint64 dosKind = scalar(QStringLiteral("SELECT ID_TYPU_QJ_ZRDANYCH FROM QJ_TYP_ZRDANYCH WHERE SKROT = 'ND'")).toLongLong();
-    const qint64 dos = db().insertReturningId(QStringLiteral("INSERT INTO QJ_ZRDANYCH (ID_TYPU_QJ_ZRDANYCH, ID_FIRMY, NAZWA, OPIS, CZY_ZADEKRETOWANE, "
-                                                             "CZY_WSPOLNA_BAZA, CZY_UPROSZCZONY_IMPORT, DOMYSLNE, AKTYWNY_VIEWS) "
-                                                             "VALUES (?, 1, 'Program DOS', '', 1, 0, 0, 0, 0) RETURNING ID_QJ_ZRDANYCH"),
-                                              {dosKind});
+    const qint64 dos = addDosSource();
 
     testsupport::DosFolder files;
     files.contractor({.code = QStringLiteral("21"),
@@ -237,28 +313,12 @@ TEST_F(ImportedDocumentsReturnTest, DosInterfaceFilesReachTheLedgerAndTheReturn)
         const char *number;
         QByteArray date, net, tax, gross;
     } invoices[] = {{"FV 1/DOS", "20130310", "1000.00", "230.00", "1230.00"}, {"FV 2/DOS", "20130320", "2000.00", "460.00", "2460.00"}};
-    for (const auto &invoice : invoices) {
-        const int header = files.header(QStringLiteral("FS"), QString::fromLatin1(invoice.number), invoice.date, QStringLiteral("21"),
-                                        invoice.gross, invoice.date, invoice.date);
-        files.line(header, 1, QStringLiteral("201"), invoice.gross, QString(), "0", QStringLiteral("Należność"), invoice.date);
-        files.line(header, 2, QString(), "0", QStringLiteral("700"), invoice.net, QStringLiteral("Sprzedaż 23%"), invoice.date);
-        files.line(header, 3, QString(), "0", QStringLiteral("221-1"), invoice.tax, QStringLiteral("VAT należny 23%"), invoice.date);
-        files.vat(header, QStringLiteral("21"), {}, invoice.net, QStringLiteral("23%"), "23", invoice.tax, invoice.gross);
-    }
-    const QString folder = QDir(m_dir.path()).filePath(QStringLiteral("dos"));
-    ASSERT_TRUE(QDir().mkpath(folder));
-    files.write(folder);
-
-    {
-        lusor1::GLO_ID_ZRODLA = int(dos);
-        lusor1::ImportWizard wizard;
-        wizard.fillSources();
-        wizard.fillSchemas();
-        wizard.fillDefinitions();
-        ASSERT_EQ(wizard.current().id, dos);
-        dialogs().expectMessage(QStringLiteral("Zaimportowano 2 dokumenty, odrzucono 0 (bez dekretów), pominięto 0 (usunięte w pliku NAG_XV.DBF)."));
-        ASSERT_EQ(wizard.execute(input(folder)), lusor1::ImportWizard::Imported);
-    }
+    for (const auto &invoice : invoices)
+        dosSale(files, QString::fromLatin1(invoice.number), invoice.date, QStringLiteral("21"), QStringLiteral("21"), invoice.net, invoice.tax,
+                invoice.gross);
+    ASSERT_EQ(importWithWizard(dos, writeDosFolder(files),
+                               {QStringLiteral("Zaimportowano 2 dokumenty, odrzucono 0 (bez dekretów), pominięto 0 (usunięte w pliku NAG_XV.DBF).")}),
+              lusor1::ImportWizard::Imported);
     const qint64 batch = scalar(QStringLiteral("SELECT MAX(ID_TRANSAKCJI) FROM TRANSAKCJA WHERE KONTEKST = 20")).toLongLong();
     ASSERT_GT(batch, 0);
     EXPECT_EQ(scalar(QStringLiteral("SELECT ID_QJ_ZRDANYCH FROM TRANSAKCJA WHERE ID_TRANSAKCJI = ?"), {batch}).toLongLong(), dos);
@@ -314,13 +374,9 @@ TEST_F(ImportedDocumentsReturnTest, DosFilesWithTheWindowsDefaultsReachTheReturn
     files.line(purchase, 2, QStringLiteral("221-2"), "230.00", QString(), "0", QStringLiteral("VAT naliczony"), "20130314");
     files.line(purchase, 3, QString(), "0", QStringLiteral("202"), "1230.00", QStringLiteral("Zobowiązanie"), "20130314");
     files.vat(purchase, QStringLiteral("502"), {}, "1000.00", QStringLiteral("23%"), "23", "230.00", "1230.00");
-    const QString folder = QDir(m_dir.path()).filePath(QStringLiteral("dos"));
-    ASSERT_TRUE(QDir().mkpath(folder));
-    files.write(folder);
-
     lusor1::GLO_ID_ZRODLA = 0;
     dialogs().expectMessage(QStringLiteral("Zaimportowano 2 dokumenty, odrzucono 0 (bez dekretów), pominięto 0 (usunięte w pliku NAG_XV.DBF)."));
-    lusor1::IMPORT_LUSOR_DOS(folder);
+    lusor1::IMPORT_LUSOR_DOS(writeDosFolder(files));
     const qint64 batch = scalar(QStringLiteral("SELECT MAX(ID_TRANSAKCJI) FROM TRANSAKCJA WHERE KONTEKST = 20")).toLongLong();
     ASSERT_GT(batch, 0);
     EXPECT_EQ(lusor1::checkTransactionDocuments(batch), 1);
@@ -341,6 +397,31 @@ TEST_F(ImportedDocumentsReturnTest, DosFilesWithTheWindowsDefaultsReachTheReturn
     EXPECT_EQ(growth(before, vat7(3, wanted)), boxes({{"29", 2000}, {"30", 460}, {"51", 1000}, {"52", 230}}));
 }
 
+// Two March invoices to the firm's contractor 1, the second's register row
+// naming a contractor that neither the files nor the firm hold: the wizard
+// refuses that invoice whole and says why, "Importuj" with the window's
+// defaults takes the first alone, and the ledger's output VAT is what the
+// March VAT-7 counts.
+TEST_F(ImportedDocumentsReturnTest, ADosInvoiceWhoseRegisterRowCannotBeStagedStaysOutOfTheLedgerAndTheReturn)
+{
+    testsupport::DosFolder files;
+    files.contractor({.code = QStringLiteral("1"), .shortName = QStringLiteral("Hurtownia Wisła"),
+                      .fullName = QStringLiteral("Hurtownia Wisła Sp. z o.o."), .place = QStringLiteral("00-120 Warszawa"),
+                      .street = QStringLiteral("ul. Złota 5"), .nip = QStringLiteral("526-000-12-46")});
+    dosSale(files, QStringLiteral("FV 1/DOS"), "20130315", QStringLiteral("1"), QStringLiteral("1"), "1000.00", "230.00", "1230.00");
+    dosSale(files, QStringLiteral("FV 2/DOS"), "20130315", QStringLiteral("1"), QStringLiteral("777"), "1000.00", "230.00", "1230.00");
+    ASSERT_EQ(importWithWizard(addDosSource(), writeDosFolder(files),
+                               {QStringLiteral("Zaimportowano 1 dokument, odrzucono 0 (bez dekretów), pominięto 0 (usunięte w pliku NAG_XV.DBF).|"
+                                               "Odrzucono 1 dokument z zapisem rejestru VAT kontrahenta spoza pliku K_KONTR.DBF.|"
+                                               "Szczegóły w oknie „Informacje z procesu importu”.")}),
+              lusor1::ImportWizard::Imported);
+    EXPECT_EQ(importLog(), QStringList{QStringLiteral("FV2/DOS: Odrzucono dokument z zapisem rejestru VAT (netto 1 000,00, VAT 230,00) kontrahenta "
+                                                      "o kodzie „777”, którego nie ma w pliku K_KONTR.DBF.")});
+    const qint64 batch = scalar(QStringLiteral("SELECT MAX(ID_TRANSAKCJI) FROM TRANSAKCJA WHERE KONTEKST = 20")).toLongLong();
+    ASSERT_GT(batch, 0);
+    expectTheSaleAloneReachesTheReturn(batch, QStringLiteral("FV1/DOS S 101 2013-03-02  0"));
+}
+
 // A text-file folder whose vat.txt leaves the group blank (as the product's
 // own files do): the sale at 23 % and the purchase of April 2013 take the
 // groups of their registers after April 2004, the folder's contractors are
@@ -350,32 +431,20 @@ TEST_F(ImportedDocumentsReturnTest, TextFilesWithoutGroupsReachTheReturnOfTheirM
 {
     const QStringList wanted{QStringLiteral("29"), QStringLiteral("30"), QStringLiteral("51"), QStringLiteral("52")};
     const QMap<QString, Decimal> before = vat7(4, wanted);
-    const QDir folder(m_dir.path());
-    const auto write = [&](const char *name, const QStringList &lines) {
-        QFile file(folder.filePath(QLatin1String(name)));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(platform::text::toWindows1250(lines.join(QStringLiteral("\r\n"))));
-    };
-    write("nag_dok.txt", {QStringLiteral("1;601;FV/4/2013;10-04-2013;10-04-2013;10-04-2013;24-04-2013;Sprzedaż towarów;;0;FS;SPR;10-04-2013"),
-                          QStringLiteral("2;602;FZ/4/2013;08-04-2013;08-04-2013;12-04-2013;22-04-2013;Zakup towarów;;0;FZ;ZAK;12-04-2013")});
-    write("poz_dok.txt", {QStringLiteral("1;;201;;1230.00;0;0;;PLN;Należność;1;"), QStringLiteral("1;700;;1000.00;;0;0;PLN;;Sprzedaż;2;"),
-                          QStringLiteral("1;221-1;;230.00;;0;0;PLN;;VAT należny;3;"), QStringLiteral("2;;300;;500.00;0;0;;PLN;Zakup;4;"),
-                          QStringLiteral("2;;221-2;;115.00;0;0;;PLN;VAT naliczony;5;"), QStringLiteral("2;202;;615.00;;0;0;PLN;;Zobowiązanie;6;")});
-    write("vat.txt", {QStringLiteral("23%;1;S;;601;Sklep Tekstowy;Łódź, ul. Długa 1;7251801126;1000.00;1230.00;230.00;4;2013;0;0;0;;;;;0;0;0;;0;0;0;"),
-                      QStringLiteral("23%;2;Z;;602;Dostawca Tekstowy;Gdańsk, ul. Morska 2;5831014898;500.00;615.00;115.00;4;2013;0;0;0;;;;;0;0;0;;0;0;0;")});
-    write("kontrah.txt", {QStringLiteral("PL;Sklep Tekstowy;Sklep Tekstowy s.c.;1;0;725-18-01-126;;1;601;90-001;Łódź;ul. Długa 1;"),
-                          QStringLiteral("PL;Dostawca Tekstowy;Dostawca Tekstowy S.A.;0;1;583-10-14-898;;1;602;80-001;Gdańsk;ul. Morska 2;")});
-    write("prac.txt", {});
+    writeTextFile("nag_dok.txt", {QStringLiteral("1;601;FV/4/2013;10-04-2013;10-04-2013;10-04-2013;24-04-2013;Sprzedaż towarów;;0;FS;SPR;10-04-2013"),
+                                  QStringLiteral("2;602;FZ/4/2013;08-04-2013;08-04-2013;12-04-2013;22-04-2013;Zakup towarów;;0;FZ;ZAK;12-04-2013")});
+    writeTextFile("poz_dok.txt", {QStringLiteral("1;;201;;1230.00;0;0;;PLN;Należność;1;"), QStringLiteral("1;700;;1000.00;;0;0;PLN;;Sprzedaż;2;"),
+                                  QStringLiteral("1;221-1;;230.00;;0;0;PLN;;VAT należny;3;"), QStringLiteral("2;;300;;500.00;0;0;;PLN;Zakup;4;"),
+                                  QStringLiteral("2;;221-2;;115.00;0;0;;PLN;VAT naliczony;5;"), QStringLiteral("2;202;;615.00;;0;0;PLN;;Zobowiązanie;6;")});
+    writeTextFile("vat.txt", {QStringLiteral("23%;1;S;;601;Sklep Tekstowy;Łódź, ul. Długa 1;7251801126;1000.00;1230.00;230.00;4;2013;0;0;0;;;;;0;0;0;;0;0;0;"),
+                              QStringLiteral("23%;2;Z;;602;Dostawca Tekstowy;Gdańsk, ul. Morska 2;5831014898;500.00;615.00;115.00;4;2013;0;0;0;;;;;0;0;0;;0;0;0;")});
+    writeTextFile("kontrah.txt", {QStringLiteral("PL;Sklep Tekstowy;Sklep Tekstowy s.c.;1;0;725-18-01-126;;1;601;90-001;Łódź;ul. Długa 1;"),
+                                  QStringLiteral("PL;Dostawca Tekstowy;Dostawca Tekstowy S.A.;0;1;583-10-14-898;;1;602;80-001;Gdańsk;ul. Morska 2;")});
+    writeTextFile("prac.txt", {});
 
-    lusor1::GLO_ID_ZRODLA = int(sourceNamed(QStringLiteral("Pliki tekstowe")));
-    {
-        lusor1::ImportWizard wizard;
-        wizard.fillSources();
-        wizard.fillSchemas();
-        wizard.fillDefinitions();
-        dialogs().expectMessage(QStringLiteral("Zaimportowano 2 dokumenty, 2 kontrahentów i 0 pracowników."));
-        ASSERT_EQ(wizard.execute(input(folder.path())), lusor1::ImportWizard::Imported);
-    }
+    ASSERT_EQ(importWithWizard(sourceNamed(QStringLiteral("Pliki tekstowe")), m_dir.path(),
+                               {QStringLiteral("Zaimportowano 2 dokumenty, 2 kontrahentów i 0 pracowników.")}),
+              lusor1::ImportWizard::Imported);
     const qint64 batch = scalar(QStringLiteral("SELECT MAX(ID_TRANSAKCJI) FROM TRANSAKCJA WHERE KONTEKST = 30")).toLongLong();
     ASSERT_GT(batch, 0);
     EXPECT_EQ(lusor1::checkTransactionDocuments(batch), 1);
@@ -387,6 +456,54 @@ TEST_F(ImportedDocumentsReturnTest, TextFilesWithoutGroupsReachTheReturnOfTheirM
     EXPECT_EQ(withUnknownContractors(history), 0);
     EXPECT_EQ(registerRows(history), (QStringList{QStringLiteral("FV/4/2013 S 101 2013-04-02  0"), QStringLiteral("FZ/4/2013 Z 130 2013-04-02  0")}));
     EXPECT_EQ(growth(before, vat7(4, wanted)), boxes({{"29", 1000}, {"30", 230}, {"51", 500}, {"52", 115}}));
+}
+
+// A text-file folder of two March invoices whose second loses its register
+// row at the reader (a register type none of the five, or a faulty amount
+// the user passes with "Kontynuuj"): the invoice is refused whole and said,
+// "Importuj" with the window's defaults takes the first alone, and the
+// ledger's output VAT is what the March VAT-7 counts.
+TEST_F(ImportedDocumentsReturnTest, ATextInvoiceThatLostItsRegisterRowStaysOutOfTheLedgerAndTheReturn)
+{
+    const struct {
+        const char *name, *prefix, *secondRegisterRow, *fault, *log;
+    } cases[] = {
+        {"a register type none of the five", "A", "23%;2;X;;1;Hurtownia Wisła;Warszawa;5260001246;1000.00;1230.00;230.00;3;2013;0;0;0;;;;;0;0;0;;0;0;0;",
+         nullptr,
+         "vat.txt, linia 2: pominięto zapis rejestru VAT dokumentu o identyfikatorze 2 – typ rejestru „X” nie jest żadnym z S, Z, U, N, D."},
+        {"a faulty amount passed", "B", "23%;2;S;;1;Hurtownia Wisła;Warszawa;5260001246;1000.00;1230.00;2x30.00;3;2013;0;0;0;;;;;0;0;0;;0;0;0;",
+         "Plik \"vat.txt\" - błąd w linii nr: 2", "vat.txt, linia 2: pominięto wiersz – Pole 11: "},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString first = QStringLiteral("FV/%1/1").arg(QLatin1String(c.prefix)), second = QStringLiteral("FV/%1/2").arg(QLatin1String(c.prefix));
+        writeTextFile("nag_dok.txt", {QStringLiteral("1;1;%1;15-03-2013;15-03-2013;15-03-2013;29-03-2013;Sprzedaż;;0;FS;SPR;15-03-2013").arg(first),
+                                      QStringLiteral("2;1;%1;15-03-2013;15-03-2013;15-03-2013;29-03-2013;Sprzedaż;;0;FS;SPR;15-03-2013").arg(second)});
+        QStringList lines;
+        for (const char *document : {"1", "2"})
+            lines << QStringLiteral("%1;;201;;1230.00;0;0;;PLN;Należność;;").arg(QLatin1String(document))
+                  << QStringLiteral("%1;700;;1000.00;;0;0;PLN;;Sprzedaż;;").arg(QLatin1String(document))
+                  << QStringLiteral("%1;221-1;;230.00;;0;0;PLN;;VAT należny;;").arg(QLatin1String(document));
+        writeTextFile("poz_dok.txt", lines);
+        writeTextFile("vat.txt", {QStringLiteral("23%;1;S;;1;Hurtownia Wisła;Warszawa;5260001246;1000.00;1230.00;230.00;3;2013;0;0;0;;;;;0;0;0;;0;0;0;"),
+                                  QString::fromUtf8(c.secondRegisterRow)});
+        writeTextFile("kontrah.txt", {QStringLiteral("PL;Hurtownia Wisła;Hurtownia Wisła Sp. z o.o.;1;0;526-000-12-46;;1;1;00-120;Warszawa;ul. Złota 5;")});
+        writeTextFile("prac.txt", {});
+
+        QStringList messages;
+        if (c.fault)
+            messages << QString::fromUtf8(c.fault); // "Kontynuuj"
+        messages << QStringLiteral("Zaimportowano 1 dokument, 1 kontrahenta i 0 pracowników.|"
+                                   "Odrzucono 1 dokument z pominiętym wierszem pliku poz_dok.txt lub vat.txt.");
+        ASSERT_EQ(importWithWizard(sourceNamed(QStringLiteral("Pliki tekstowe")), m_dir.path(), messages), lusor1::ImportWizard::Imported);
+        const QStringList log = importLog();
+        ASSERT_EQ(log.size(), 2) << log.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(log[0].startsWith(QStringLiteral(": ") + QString::fromUtf8(c.log))) << log[0].toStdString();
+        EXPECT_EQ(log[1], QStringLiteral("%1: Odrzucono dokument o identyfikatorze 2: pominięto jego wiersz w pliku vat.txt, linia 2.").arg(second));
+        const qint64 batch = scalar(QStringLiteral("SELECT MAX(ID_TRANSAKCJI) FROM TRANSAKCJA WHERE KONTEKST = 30")).toLongLong();
+        ASSERT_GT(batch, 0);
+        expectTheSaleAloneReachesTheReturn(batch, QStringLiteral("%1 S 101 2013-03-02  0").arg(first));
+    }
 }
 
 // The demonstration's intra-Community invoice posted quickly from the trade

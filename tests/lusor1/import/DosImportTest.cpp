@@ -133,9 +133,9 @@ protected:
     qint64 m_batch = 0;
 };
 
-// Two contractors, a sale with two lines and three register rows (one of a
-// contractor not in the file), a purchase, a header whose only line is empty
-// with a register row, and a line of no header.
+// Two contractors, a sale with two lines and two register rows, a header
+// whose only line is empty with a register row, a purchase, a sale whose
+// register row names a contractor not in the file, and a line of no header.
 DosFolder tradeFolder()
 {
     DosFolder f;
@@ -164,7 +164,6 @@ DosFolder tradeFolder()
     f.vat(sale, QStringLiteral("12"), {QStringLiteral("TOW"), QStringLiteral("KRAJ")}, "100.00", QStringLiteral("22%"), "22.00",
           "22.00", "122.00");
     f.vat(sale, QStringLiteral("1 2"), {QStringLiteral("USŁ")}, "10.00", QStringLiteral("ZW"), "-1", "0", "10.00");
-    f.vat(sale, QStringLiteral("99"), {QStringLiteral("TOW")}, "5.00", QStringLiteral("22%"), "22", "1.10", "6.10");
 
     const int empty = f.header(QStringLiteral("FS"), QStringLiteral("FV 2"), "20040316");
     f.line(empty, 1, QStringLiteral("201"), "0.00", QStringLiteral("730"), "0");
@@ -173,6 +172,10 @@ DosFolder tradeFolder()
     const int purchase = f.header(QStringLiteral("FZR"), QStringLiteral("Z/5"), "20040301", QStringLiteral("7"), "50.00", "20040402");
     f.line(purchase, 1, QStringLiteral("300"), "50.00", QStringLiteral("202-7"), "50.00", QStringLiteral("Zakup"));
     f.vat(purchase, QStringLiteral("00007"), {QStringLiteral("TOW")}, "50.00", QStringLiteral("7%"), "7", "3.50", "53.50");
+
+    const int stranger = f.header(QStringLiteral("FS"), QStringLiteral("FV 3"), "20040317", QStringLiteral("12"), "6.10");
+    f.line(stranger, 1, QStringLiteral("201"), "6.10", QStringLiteral("730"), "6.10", QStringLiteral("Sprzedaż"));
+    f.vat(stranger, QStringLiteral("99"), {QStringLiteral("TOW")}, "5.00", QStringLiteral("22%"), "22", "1.10", "6.10");
 
     f.line(42, 1, QStringLiteral("100"), "1.00", QStringLiteral("101"), "1.00", QStringLiteral("Bez nagłówka"));
     return f;
@@ -191,7 +194,8 @@ TEST_F(DosImportTest, StagesTheFilesAsOneBatchOfContextTwenty)
     EXPECT_EQ(progress.values.last(), 100);
     EXPECT_EQ(progress.closed, 1);
 
-    // Two documents: the one whose only line is empty is left out.
+    // Two documents: the one whose only line is empty is left out, and so is
+    // the one with a register row of a contractor not in the file.
     EXPECT_EQ(rows(QStringLiteral("SELECT ID_TRANSAKCJI, ID_FIRMY, ID_LATA_OBROT, KOD_TYPU_DOK, KOD_KONTRAHENTA, NR_DOK_ORG, "
                                   "DATA_DOK_ORG, DATA_OPER_GOSP, DATA_WPLYWU, TERMIN_PLATNOSCI, OPIS, SYM_WALUTY, MNOZNIK, "
                                   "SYMBOL_KARTOTEKI, CZY_KOREKTA, KOD_PACZKI, DATA_OKRESU, DATA_BIEZACA FROM QJ_NAG_DOK ORDER BY ID_NAG_DOK")),
@@ -214,7 +218,7 @@ TEST_F(DosImportTest, StagesTheFilesAsOneBatchOfContextTwenty)
                                   "JOIN QJ_KONTRAHENT K ON K.ID_KONTRAHENTA = R.ID_KONTRAHENTA")),
               QStringList{QStringLiteral("12 1020 0000 0000|PLN|1|Żabka _Róża_")});
 
-    // Register rows of known contractors only; "1 2" is contractor 12 without its blank. A sale's
+    // "1 2" is contractor 12 without its blank. A sale's
     // VAT period is the month of its issue, a purchase's the month of its receipt.
     const QString buyer = QStringLiteral("Sklep Żabka Róża|31-154 Kraków, Świętej Anny 7|677-001-23-45");
     const int march = Date::fromYmd(2004, 3, 2), april = Date::fromYmd(2004, 4, 2);
@@ -231,7 +235,7 @@ TEST_F(DosImportTest, StagesTheFilesAsOneBatchOfContextTwenty)
               (QStringList{QStringLiteral("77|S|1|0|TOW|KRAJ"), QStringLiteral("77|S|4|0|USŁ|"), QStringLiteral("77|Z|2|0|TOW|")}));
 
     // The user's work rows of this run stay until the next.
-    EXPECT_EQ(count(QStringLiteral("LUSORDOS_POZDOK_SQL")), 4);
+    EXPECT_EQ(count(QStringLiteral("LUSORDOS_POZDOK_SQL")), 5);
     EXPECT_EQ(count(QStringLiteral("LUSORDOS_VAT_SQL")), 5);
     EXPECT_EQ(rows(QStringLiteral("SELECT UCHWYT, F_NUM_DEK, F_KON_WN, F_R_DOK, F_R_OPI, F_R_DAT FROM LUSORDOS_POZDOK_SQL "
                                   "WHERE ID_UZYT_NR = ? ORDER BY ID_REKORDU LIMIT 1"),
@@ -276,7 +280,7 @@ TEST_F(DosImportTest, RatesAndRegistersFollowTheirTables)
 {
     DosFolder f;
     f.contractor(firm(QStringLiteral("1"), QStringLiteral("Firma")));
-    // Rate value and text → rate id; a row of blank text and value 0 is not imported.
+    // Rate value and text → rate id; an unused row (blank text, value 0 and no amounts) is not imported.
     const struct {
         const char *value, *text;
         int rate;
@@ -287,7 +291,8 @@ TEST_F(DosImportTest, RatesAndRegistersFollowTheirTables)
     f.line(sale, 1, QStringLiteral("201"), "1", QStringLiteral("730"), "1");
     QStringList expected;
     for (const auto &r : rates) {
-        f.vat(sale, QStringLiteral("1"), {QString::fromLatin1(r.value)}, "1", QLatin1String(r.text), r.value, "0", "1");
+        const QByteArray amount = r.rate >= 0 ? "1" : "0";
+        f.vat(sale, QStringLiteral("1"), {QString::fromLatin1(r.value)}, amount, QLatin1String(r.text), r.value, "0", amount);
         if (r.rate >= 0)
             expected << QStringLiteral("S|%1|%2").arg(r.rate).arg(QLatin1String(r.value));
     }
@@ -410,48 +415,58 @@ TEST_F(DosImportTest, AFileThatCannotBeOpenedIsNamedAndNothingIsWritten)
 TEST_F(DosImportTest, DeletedRecordsAreLeftOut)
 {
     tradeFolder().write(dir.path());
-    markDeleted("K_KONTR.DBF", 0); // the buyer: the sale keeps no register row
+    markDeleted("K_KONTR.DBF", 0); // the buyer: the sale, whose register rows name it, is refused
     markDeleted("POZ_XV.DBF", 3);  // the purchase's only line: no purchase
+    markDeleted("REJ_XV.DBF", 4);  // the register row of the stranger: FV 3 is a sale without one
     ASSERT_TRUE(import());
     EXPECT_EQ(rows(QStringLiteral("SELECT NAZWA FROM QJ_KONTRAHENT")), QStringList{QStringLiteral("Hurt")});
-    EXPECT_EQ(rows(QStringLiteral("SELECT NR_DOK_ORG FROM QJ_NAG_DOK")), QStringList{QStringLiteral("FV1/ął")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT NR_DOK_ORG FROM QJ_NAG_DOK")), QStringList{QStringLiteral("FV3")});
     EXPECT_EQ(count(QStringLiteral("QJ_VAT")), 0);
 }
 
 // A run tells what became of the header records: staged, refused for want
-// of a posting line, or left because the file marks them deleted; and of the
-// rows left out with no header to carry them: register rows of a contractor
-// K_KONTR.DBF lacks, lines and register rows of no header record. The
-// exported procedure ends with that sentence.
+// of a posting line or for a register row the register cannot take (of a
+// contractor K_KONTR.DBF lacks, or with amounts but no rate), or left
+// because the file marks them deleted; and of the rows left out with no
+// header to carry them. The exported procedure ends with that sentence.
 TEST_F(DosImportTest, EachRunEndsWithItsCounts)
 {
     const QString leftOut = QStringLiteral("|Szczegóły w oknie „Informacje z procesu importu”.");
-    const QString unknownContractor = QStringLiteral("|Pominięto 1 zapis rejestru VAT z kontrahentem spoza pliku K_KONTR.DBF.");
+    const QString unknownContractor = QStringLiteral("|Odrzucono 1 dokument z zapisem rejestru VAT kontrahenta spoza pliku K_KONTR.DBF.");
     const QString noHeader = QStringLiteral("|Pominięto 1 wiersz plików POZ_XV.DBF i REJ_XV.DBF bez dokumentu w pliku NAG_XV.DBF.");
     const struct {
         const char *name;
         std::function<void()> change;
-        int imported, withoutLines, deleted, unknownContractorVat, withoutHeader;
+        int imported, withoutLines, deleted, refusedUnknownContractor, refusedWithoutRate, withoutHeader;
         QString sentence;
     } cases[] = {
-        {"the trade folder", [] {}, 2, 1, 0, 1, 1,
+        {"the trade folder", [] {}, 2, 1, 0, 1, 0, 1,
          QStringLiteral("Zaimportowano 2 dokumenty, odrzucono 1 (bez dekretów), pominięto 0 (usunięte w pliku NAG_XV.DBF).") + unknownContractor
              + noHeader + leftOut},
-        {"the sale deleted", [&] { markDeleted("NAG_XV.DBF", 0); }, 1, 1, 1, 0, 1,
-         QStringLiteral("Zaimportowano 1 dokument, odrzucono 1 (bez dekretów), pominięto 1 (usunięte w pliku NAG_XV.DBF).") + noHeader + leftOut},
+        {"the sale deleted", [&] { markDeleted("NAG_XV.DBF", 0); }, 1, 1, 1, 1, 0, 1,
+         QStringLiteral("Zaimportowano 1 dokument, odrzucono 1 (bez dekretów), pominięto 1 (usunięte w pliku NAG_XV.DBF).") + unknownContractor
+             + noHeader + leftOut},
         {"no posting lines", [&] {
              DosFolder f = tradeFolder();
              f.poz.clear();
              f.write(dir.path());
          },
-         0, 3, 0, 0, 0, QStringLiteral("Zaimportowano 0 dokumentów, odrzucono 3 (bez dekretów), pominięto 0 (usunięte w pliku NAG_XV.DBF).")},
+         0, 4, 0, 0, 0, 0, QStringLiteral("Zaimportowano 0 dokumentów, odrzucono 4 (bez dekretów), pominięto 0 (usunięte w pliku NAG_XV.DBF).")},
+        {"a sale's register row with amounts but no rate", [&] {
+             DosFolder f = tradeFolder();
+             f.vat(1, QStringLiteral("12"), {}, "5.00", QString(), "0", "1.15", "6.15");
+             f.write(dir.path());
+         },
+         1, 1, 0, 1, 1, 1,
+         QStringLiteral("Zaimportowano 1 dokument, odrzucono 1 (bez dekretów), pominięto 0 (usunięte w pliku NAG_XV.DBF).") + unknownContractor
+             + QStringLiteral("|Odrzucono 1 dokument z zapisem rejestru VAT bez stawki VAT.") + noHeader + leftOut},
         {"every contractor known, every row of a header", [&] {
              DosFolder f = tradeFolder();
-             f.rej.removeAt(2);
+             f.rej.removeLast();
              f.poz.removeLast();
              f.write(dir.path());
          },
-         2, 1, 0, 0, 0, QStringLiteral("Zaimportowano 2 dokumenty, odrzucono 1 (bez dekretów), pominięto 0 (usunięte w pliku NAG_XV.DBF).")},
+         3, 1, 0, 0, 0, 0, QStringLiteral("Zaimportowano 3 dokumenty, odrzucono 1 (bez dekretów), pominięto 0 (usunięte w pliku NAG_XV.DBF).")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -463,7 +478,8 @@ TEST_F(DosImportTest, EachRunEndsWithItsCounts)
         EXPECT_EQ(run.counts().imported, c.imported);
         EXPECT_EQ(run.counts().withoutLines, c.withoutLines);
         EXPECT_EQ(run.counts().deleted, c.deleted);
-        EXPECT_EQ(run.counts().unknownContractorVat, c.unknownContractorVat);
+        EXPECT_EQ(run.counts().refusedUnknownContractor, c.refusedUnknownContractor);
+        EXPECT_EQ(run.counts().refusedWithoutRate, c.refusedWithoutRate);
         EXPECT_EQ(run.counts().withoutHeader, c.withoutHeader);
         EXPECT_EQ(run.counts().summary().toStdString(), c.sentence.toStdString());
         EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_NAG_DOK WHERE ID_TRANSAKCJI = ?"), {run.batch()}).toInt(), c.imported);
@@ -478,10 +494,12 @@ TEST_F(DosImportTest, EachRunEndsWithItsCounts)
     EXPECT_EQ(dialogs().pendingCount(), 0);
 }
 
-// Each row left out is named in the import log of the firm: the document and
-// the contractor code of a register row, the record a headerless row names.
-// The log holds this import only; another firm's log stays.
-TEST_F(DosImportTest, RowsLeftOutAreNamedInTheImportLog)
+// Each document refused for a register row is named in the import log of
+// the firm with every such row (the contractor code the file lacks, or the
+// amounts without a rate), and each row left out with the record a
+// headerless row names. The log holds this import only; another firm's log
+// stays.
+TEST_F(DosImportTest, RefusedDocumentsAndRowsLeftOutAreNamedInTheImportLog)
 {
     const QString insertLog = QStringLiteral("INSERT INTO QJ_LOG_IMPORTU (NUMER_DOKUMENTU, KOMUNIKAT, ID_FIRMY) VALUES ('X', 'dawny wpis', ?)");
     db().exec(insertLog, {kFirm});
@@ -489,19 +507,24 @@ TEST_F(DosImportTest, RowsLeftOutAreNamedInTheImportLog)
     DosFolder f = tradeFolder();
     f.vat(3, QStringLiteral("55"), {QStringLiteral("TOW")}, "1000.00", QStringLiteral("7%"), "7", "70.00", "1070.00");
     f.vat(9, QStringLiteral("12"), {QStringLiteral("TOW")}, "1.00", QStringLiteral("7%"), "7", "0.07", "1.07");
+    const int rateless = f.header(QStringLiteral("FS"), QStringLiteral("FV 4"), "20040318", QStringLiteral("12"), "1.23");
+    f.line(rateless, 1, QStringLiteral("201"), "1.23", QStringLiteral("730"), "1.23");
+    f.vat(rateless, QStringLiteral("12"), {}, "1.00", QString(), "0", "0.23", "1.23");
     f.write(dir.path());
     ASSERT_TRUE(import());
     EXPECT_EQ(rows(QStringLiteral("SELECT ID_FIRMY, NUMER_DOKUMENTU, KOMUNIKAT FROM QJ_LOG_IMPORTU ORDER BY ID_LOG_IMPORTU")),
               (QStringList{QStringLiteral("78|X|dawny wpis"),
-                           QStringLiteral("77|FV1/ął|Pominięto zapis rejestru VAT (netto 5,00, VAT 1,10): kontrahenta o kodzie „99” "
-                                          "nie ma w pliku K_KONTR.DBF."),
-                           QStringLiteral("77|Z/5|Pominięto zapis rejestru VAT (netto 1 000,00, VAT 70,00): kontrahenta o kodzie „55” "
-                                          "nie ma w pliku K_KONTR.DBF."),
+                           QStringLiteral("77|Z/5|Odrzucono dokument z zapisem rejestru VAT (netto 1 000,00, VAT 70,00) kontrahenta o kodzie "
+                                          "„55”, którego nie ma w pliku K_KONTR.DBF."),
+                           QStringLiteral("77|FV3|Odrzucono dokument z zapisem rejestru VAT (netto 5,00, VAT 1,10) kontrahenta o kodzie "
+                                          "„99”, którego nie ma w pliku K_KONTR.DBF."),
+                           QStringLiteral("77|FV4|Odrzucono dokument z zapisem rejestru VAT (netto 1,00, VAT 0,23) bez stawki VAT."),
                            QStringLiteral("77||Pominięto 1 pozycję dekretu pliku POZ_XV.DBF: dokumentu (rekordu nr 42) nie ma w pliku "
                                           "NAG_XV.DBF."),
                            QStringLiteral("77||Pominięto 1 zapis rejestru VAT pliku REJ_XV.DBF: dokumentu (rekordu nr 9) nie ma w pliku "
                                           "NAG_XV.DBF.")}));
-    EXPECT_EQ(count(QStringLiteral("QJ_VAT")), 3) << "the rows of known contractors are staged";
+    EXPECT_EQ(rows(QStringLiteral("SELECT NR_DOK_ORG FROM QJ_NAG_DOK")), QStringList{QStringLiteral("FV1/ął")});
+    EXPECT_EQ(count(QStringLiteral("QJ_VAT")), 2) << "the sale's rows are staged, none of a refused document";
 }
 
 // The batch is tied to the DOS program's source, so that the transfer has
@@ -690,7 +713,7 @@ TEST_F(DosImportTest, TheFixtureFilesReadBackWithAnIndependentReader)
     const QJsonObject read = QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
     EXPECT_EQ(read.value(QStringLiteral("fields")).toArray().size(), 12);
     const QJsonArray records = read.value(QStringLiteral("records")).toArray();
-    ASSERT_EQ(records.size(), 3);
+    ASSERT_EQ(records.size(), 4);
     const QJsonArray second = records.at(1).toArray();
     EXPECT_EQ(second.at(1).toString(), QStringLiteral("FS"));
     EXPECT_EQ(second.at(2).toString(), QStringLiteral("FV 2"));

@@ -183,14 +183,15 @@ TEST_F(ReaderFuzzTest, DamagedTextFoldersNeverLeaveHalfABatch)
             expectNothingStaged();
             expectToldWhere(answers.shown, reader.errors());
         } else {
-            // Every work header and every line of one became a staged row.
+            // Every work header became a staged document but those refused for
+            // a line left out, and a staged document has every line of it.
             EXPECT_EQ(count(QStringLiteral("QJ_NAG_DOK"), QStringLiteral("ID_TRANSAKCJI = ?"), {result.batch}),
-                      count(QStringLiteral("QJ_TXT_NAGDOK"), QStringLiteral("ID_UZYTKOWNIKA = ?"), {user}));
+                      count(QStringLiteral("QJ_TXT_NAGDOK"), QStringLiteral("ID_UZYTKOWNIKA = ?"), {user}) - result.refusedDocuments);
             EXPECT_EQ(count(QStringLiteral("QJ_POZ_DOK")),
                       count(QStringLiteral("QJ_TXT_POZDOK P"),
-                            QStringLiteral("P.ID_UZYTKOWNIKA = ? AND P.ID_NAG_DOK IN (SELECT ID_NAG_DOK FROM QJ_TXT_NAGDOK "
-                                           "WHERE ID_UZYTKOWNIKA = ?)"),
-                            {user, user}));
+                            QStringLiteral("P.ID_UZYTKOWNIKA = ? AND P.ID_NAG_DOK IN (SELECT ID_DOKUMENTU_NOX FROM QJ_NAG_DOK "
+                                           "WHERE ID_TRANSAKCJI = ?)"),
+                            {user, result.batch}));
             db().exec(QStringLiteral("DELETE FROM TRANSAKCJA"));
         }
     }

@@ -161,25 +161,34 @@ TEST_F(TextFolderReaderTest, AComputedGroupFollowsThePeriodOfItsRow)
 }
 
 // Lines that cannot be staged for what they name are counted at the end, and
-// each is named in the import log by its file and line; the rest is staged.
+// each is named in the import log by its file and line; a document that
+// loses a line is refused whole, named and counted; the rest is staged.
 TEST_F(TextFolderReaderTest, RowsLeftOutAreCountedAndNamedInTheImportLog)
 {
     minimalSet();
+    writeLines(QStringLiteral("nag_dok.txt"), {QStringLiteral("1;1;FV/1;05-03-2013;05-03-2013;05-03-2013;19-03-2013;Opis;;0;FS;SPR;05-03-2013"),
+                                               QStringLiteral("2;1;FV/2;05-03-2013;05-03-2013;05-03-2013;19-03-2013;Opis;;0;FS;SPR;05-03-2013")});
     writeLines(QStringLiteral("poz_dok.txt"), {QStringLiteral("1;700;201-1;100.00;100.00;0;0;PLN;PLN;Sprzedaż;1;"),
-                                               QStringLiteral("8;700;201-1;5.00;5.00;0;0;PLN;PLN;Bez nagłówka;1;")});
-    writeLines(QStringLiteral("vat.txt"), {QStringLiteral("22%;1;X;;1;Nazwa;Adres;NIP;100.00;122.00;22.00;3;2013;0;0;0;;;;;;;;;;;;"),
+                                               QStringLiteral("8;700;201-1;5.00;5.00;0;0;PLN;PLN;Bez nagłówka;1;"),
+                                               QStringLiteral("2;700;201-1;100.00;100.00;0;0;PLN;PLN;Sprzedaż;1;")});
+    writeLines(QStringLiteral("vat.txt"), {QStringLiteral("22%;2;X;;1;Nazwa;Adres;NIP;100.00;122.00;22.00;3;2013;0;0;0;;;;;;;;;;;;"),
                                            QStringLiteral("22%;7;S;;1;Nazwa;Adres;NIP;100.00;122.00;22.00;3;2013;0;0;0;;;;;;;;;;;;"),
                                            QStringLiteral("22%;1;S;;1;Nazwa;Adres;NIP;100.00;122.00;22.00;3;2013;0;0;0;;;;;;;;;;;;")});
     writeLines(QStringLiteral("prac_adresy.txt"), {QStringLiteral("01-01-2013;;;;Warszawa;00-001;;Polna;1;;;;;;1;PL;M;55")});
     db().exec(QStringLiteral("INSERT INTO QJ_LOG_IMPORTU (NUMER_DOKUMENTU, KOMUNIKAT, ID_FIRMY) VALUES ('X', 'dawny wpis', ?)"),
               {vessa::DANE_ID_FIRMY});
-    dialogs().expectMessage(QStringLiteral("Pominięto 1 wiersz pliku vat.txt bez typu rejestru S, Z, U, N lub D.|"
+    dialogs().expectMessage(QStringLiteral("Zaimportowano 1 dokument, 0 kontrahentów i 0 pracowników.|"
+                                           "Odrzucono 1 dokument z pominiętym wierszem pliku poz_dok.txt lub vat.txt.|"
+                                           "Pominięto 1 wiersz pliku vat.txt bez typu rejestru S, Z, U, N lub D.|"
                                            "Pominięto 3 wiersze plików tekstowych bez dokumentu lub pracownika, którego dotyczą.|"
                                            "Szczegóły w oknie „Informacje z procesu importu”."));
     const TextFolderResult result = read();
     ASSERT_NE(result.batch, 0);
     EXPECT_EQ(result.skippedVatLines, 1);
     EXPECT_EQ(result.withoutHeader, 3);
+    EXPECT_EQ(result.refusedDocuments, 1);
+    EXPECT_EQ(result.documents, 1);
+    EXPECT_EQ(count(QStringLiteral("QJ_NAG_DOK")), 1);
     EXPECT_EQ(count(QStringLiteral("QJ_POZ_DOK")), 1);
     EXPECT_EQ(count(QStringLiteral("QJ_VAT")), 1);
     QStringList log;
@@ -189,11 +198,12 @@ TEST_F(TextFolderReaderTest, RowsLeftOutAreCountedAndNamedInTheImportLog)
                            .rows)
         log << row[0].toString() + QLatin1Char('|') + row[1].toString();
     EXPECT_EQ(log.join(QLatin1Char('\n')).toStdString(),
-              "|vat.txt, linia 1: pominięto zapis rejestru VAT dokumentu o identyfikatorze 1 – typ rejestru „X” nie jest żadnym z "
+              "|vat.txt, linia 1: pominięto zapis rejestru VAT dokumentu o identyfikatorze 2 – typ rejestru „X” nie jest żadnym z "
               "S, Z, U, N, D.\n"
               "|poz_dok.txt, linia 2: pominięto wiersz – dokumentu o identyfikatorze 8 nie ma w pliku nag_dok.txt.\n"
               "|vat.txt, linia 2: pominięto wiersz – dokumentu o identyfikatorze 7 nie ma w pliku nag_dok.txt.\n"
-              "|prac_adresy.txt, linia 1: pominięto wiersz – pracownika o kodzie 55 nie ma w pliku prac.txt.");
+              "|prac_adresy.txt, linia 1: pominięto wiersz – pracownika o kodzie 55 nie ma w pliku prac.txt.\n"
+              "FV/2|Odrzucono dokument o identyfikatorze 2: pominięto jego wiersz w pliku vat.txt, linia 1.");
 }
 
 TEST_F(TextFolderReaderTest, OldVatLayoutLeavesTheNewFieldsEmpty)
@@ -266,14 +276,47 @@ TEST_F(TextFolderReaderTest, StoppingAtAFaultyLineLeavesNoBatch)
     expectNothingStaged();
     EXPECT_EQ(userRows(QStringLiteral("QJ_TXT_KONTRAHENT")), 0);
 
+    // Going on past it: the document of that line is refused whole, the rest staged.
     dialogs().expectMessage(QStringLiteral("Plik \"vat.txt\" - błąd w linii nr: 7"), 1);
+    dialogs().expectMessage(QStringLiteral("Odrzucono 1 dokument z pominiętym wierszem pliku poz_dok.txt lub vat.txt."));
     const TextFolderResult continued = read();
     ASSERT_NE(continued.batch, 0);
+    EXPECT_EQ(continued.refusedDocuments, 1);
+    EXPECT_EQ(count(QStringLiteral("QJ_NAG_DOK")), 19);
+    EXPECT_EQ(count(QStringLiteral("QJ_NAG_DOK"), QStringLiteral("ID_DOKUMENTU_NOX = 7")), 0);
     EXPECT_EQ(count(QStringLiteral("QJ_VAT")), 19);
     EXPECT_EQ(count(QStringLiteral("QJ_KONTRAHENT")), 5);
     ASSERT_EQ(m_errors.total(), 1);
     EXPECT_EQ(m_errors.list().first().file, QStringLiteral("vat.txt"));
     EXPECT_EQ(m_errors.list().first().line, 7);
+}
+
+// A faulty posting line passed with "Kontynuuj" takes its document out of
+// the batch, in the full set as in the opening balance; the other document
+// is staged whole.
+TEST_F(TextFolderReaderTest, APassedFaultyPostingLineRefusesItsDocument)
+{
+    const QStringList lines{QStringLiteral("1;;010;;500.00;0;0;;;Środki trwałe;1;"), QStringLiteral("1;080;;500.00;;0;0;;;Fundusz;2;"),
+                            QStringLiteral("2;;130;;12x0.00;0;0;;;Bank;3;"), QStringLiteral("2;800;;1200.00;;0;0;;;Kapitał;4;")};
+    for (const TextFolderKind kind : {TextFolderKind::Full, TextFolderKind::OpeningBalance}) {
+        SCOPED_TRACE(int(kind));
+        db().exec(QStringLiteral("DELETE FROM TRANSAKCJA"));
+        minimalSet();
+        writeLines(QStringLiteral("nag_dok.txt"), {QStringLiteral("1;1;BO/1;01-01-2013;;;;A;;0;FS;SPR;"), QStringLiteral("2;1;BO/2;01-01-2013;;;;B;;0;FS;SPR;")});
+        writeLines(QStringLiteral("poz_dok.txt"), lines);
+        writeLines(QStringLiteral("rozrach.txt"), {});
+        dialogs().expectMessage(QStringLiteral("Plik \"poz_dok.txt\" - błąd w linii nr: 3"), 1);
+        dialogs().expectMessage(QStringLiteral("Odrzucono 1 dokument z pominiętym wierszem pliku poz_dok.txt lub vat.txt."));
+        const TextFolderResult result = read(kind);
+        ASSERT_NE(result.batch, 0);
+        EXPECT_EQ(result.refusedDocuments, 1);
+        EXPECT_EQ(count(QStringLiteral("QJ_NAG_DOK")), 1);
+        EXPECT_EQ(count(QStringLiteral("QJ_NAG_DOK"), QStringLiteral("ID_DOKUMENTU_NOX = 1")), 1);
+        EXPECT_EQ(count(QStringLiteral("QJ_POZ_DOK")), 2);
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT KOMUNIKAT FROM QJ_LOG_IMPORTU ORDER BY ID_LOG_IMPORTU DESC LIMIT 1")).toString(),
+                  QStringLiteral("Odrzucono dokument o identyfikatorze 2: pominięto jego wiersz w pliku poz_dok.txt, linia 3."));
+        EXPECT_EQ(dialogs().pendingCount(), 0);
+    }
 }
 
 TEST_F(TextFolderReaderTest, AFolderWithoutTheSetStagesNothing)
