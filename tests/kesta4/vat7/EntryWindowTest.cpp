@@ -823,6 +823,26 @@ TEST_F(ParametersTest, VatUeIsQuarterlyUpTo2009AndACorrectionNeedsItsStatement)
     EXPECT_FALSE(quarter.execute());
 }
 
+// "Wykonaj" over March 2013 with a register row of type U that has no VAT
+// group: the warning names its register and its document.
+TEST_F(ParametersTest, ARowLeftOutOfTheReturnIsNamedByItsDocument)
+{
+    const qint64 document = db().insertReturningId(
+        QStringLiteral("INSERT INTO NAG_DOK (ID_FIRMY, NR_DOK_ORG, DATA_DOK_ORG) VALUES (?, ?, ?) RETURNING ID_NAG_DOK"),
+        {server::demo::kDemoFirm, QStringLiteral("FU/7/2013"), Date::fromYmd(2013, 3, 5)});
+    db().exec(QStringLiteral("INSERT INTO VAT (ID_FIRMY, ID_NAG_DOK, ID_GRUPY, ID_STAWKI, TYP_REJESTRU, DATA_OKRESU, KW_NETTO, KW_PODATKU) "
+                             "VALUES (?, ?, 0, 11, 'U', ?, 100, 23)"),
+              {server::demo::kDemoFirm, document, periodOf(2013, 3)});
+    DeclarationParameters parameters(db(), kFamilyVat7, periodOf(2013, 3));
+    dialogs().expectMessage(QStringLiteral("W wybranym okresie istnieją zapisy VAT bez grupy podatkowej.")
+                            + QStringLiteral(" Zapisy te zostaną pominięte w deklaracji."));
+    ASSERT_TRUE(parameters.execute());
+    EXPECT_EQ(dialogs().pendingCount(), 0);
+    ASSERT_FALSE(dialogs().shown().isEmpty());
+    EXPECT_TRUE(dialogs().shown().last().text().endsWith(QStringLiteral("|Rejestr U: FU/7/2013 z 05-03-2013; razem netto 100,00, VAT 23,00.")))
+        << dialogs().shown().last().text().toStdString();
+}
+
 // With a stored July 2013 VAT-7 (13) in hand, every new return the
 // parameters window refuses (or the user cancels) leaves it whole: its
 // template, kind, id, period, boxes and proportion, the statement rows and the
