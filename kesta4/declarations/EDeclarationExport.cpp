@@ -227,26 +227,37 @@ ExportXmlDialog::ExportXmlDialog(int mode, const QString &description, const QSt
         layout->addWidget(new QLabel(line, this));
 
     m_annexes = new QGroupBox(QStringLiteral("Eksportuj załączniki ..."), this);
-    auto *annexLayout = new QHBoxLayout(m_annexes);
+    auto *annexGroupLayout = new QVBoxLayout(m_annexes);
+    auto *annexLayout = new QHBoxLayout;
+    annexGroupLayout->addLayout(annexLayout);
     EDeclarationExport &e = edeclarationExport();
+    // The return's own boxes say which requests and notices go with it, so
+    // those boxes show the preset and cannot be changed: a file never claims
+    // an annex it lacks, nor carries one the return does not count. ORD-ZU is
+    // counted by no box: a correction with its justification may leave
+    // without it (the export asks).
     const struct {
         QCheckBox **box;
         const char *text, *tip;
         bool *flag;
+        bool mayBeLeftOut;
     } boxes[] = {
-        {&m_zt, "VAT-ZT", "VAT-ZT Wniosek o przyspieszenie terminu zwrotu podatku", &e.G_DOLACZ_VAT_ZT},
-        {&m_zz, "VAT-ZZ", "VAT-ZZ Wniosek o zwrot podatku VAT", &e.G_DOLACZ_VAT_ZZ},
-        {&m_zd, "VAT-ZD", "VAT-ZD Zawiadomienie o skorygowaniu podstawy opodatkowania oraz kwoty podatku należnego", &e.G_DOLACZ_VAT_ZD},
-        {&m_zu, "ORD-ZU", "ORD-ZU Uzasadnienie przyczyny korekty deklaracji", &e.G_DOLACZ_ORD_ZU},
+        {&m_zt, "VAT-ZT", "VAT-ZT Wniosek o przyspieszenie terminu zwrotu podatku", &e.G_DOLACZ_VAT_ZT, false},
+        {&m_zz, "VAT-ZZ", "VAT-ZZ Wniosek o zwrot podatku VAT", &e.G_DOLACZ_VAT_ZZ, false},
+        {&m_zd, "VAT-ZD", "VAT-ZD Zawiadomienie o skorygowaniu podstawy opodatkowania oraz kwoty podatku należnego", &e.G_DOLACZ_VAT_ZD,
+         false},
+        {&m_zu, "ORD-ZU", "ORD-ZU Uzasadnienie przyczyny korekty deklaracji", &e.G_DOLACZ_ORD_ZU, true},
     };
     for (const auto &b : boxes) {
         *b.box = new QCheckBox(QString::fromUtf8(b.text), m_annexes);
         (*b.box)->setToolTip(QString::fromUtf8(b.tip));
         (*b.box)->setChecked(*b.flag);
+        (*b.box)->setEnabled(b.mayBeLeftOut && *b.flag);
         bool *flag = b.flag;
         connect(*b.box, &QCheckBox::toggled, this, [flag](bool on) { *flag = on; });
         annexLayout->addWidget(*b.box);
     }
+    annexGroupLayout->addWidget(new QLabel(QStringLiteral("Załączniki wskazane w deklaracji są eksportowane razem z nią."), m_annexes));
     m_annexes->setVisible(isVat7Kind(lusor1::clipped(kind)));
     layout->addWidget(m_annexes);
 

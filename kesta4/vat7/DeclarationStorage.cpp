@@ -333,7 +333,10 @@ SaveResult runSaver(const QString &name, int period, const QString &kind)
         ormit::MSG_OST(warning);
     const SaveResult result = saveOnCurrentDatabase(
         [&](Database &db) { return saveReturn(db, returnInHand(), layout, period, kind, SaveContext::signedIn()); });
-    showSaveResult(result, layout.errorCaption);
+    if (Database *db = Database::current())
+        showVat7SaveResult(*db, result, layout, returnInHand());
+    else
+        showSaveResult(result, layout.errorCaption);
     return result;
 }
 
@@ -347,6 +350,24 @@ LoadResult runLoader(const QString &name)
 }
 
 } // namespace
+
+void showVat7SaveResult(Database &db, const SaveResult &result, const StorageLayout &layout, const ReturnInHand &hand)
+{
+    showSaveResult(result, layout.errorCaption);
+    if (!result.saved())
+        return;
+    QStringList refusals;
+    try {
+        for (const QVariantList &row : db.call(QStringLiteral("pr_xml_sprawdz_pola_zalezne"), {hand.GLO_ID_DEKLARACJE_NAG}).rows)
+            refusals << row.value(0).toString();
+    } catch (const SqlError &) {
+        // The return is stored; the e-declaration's export says the same when it is made.
+        return;
+    }
+    if (!refusals.isEmpty())
+        ormit::MSG_OST(QStringLiteral("Deklarację zapisano, ale w tej postaci nie można jej złożyć elektronicznie:|")
+                       + refusals.join(QLatin1Char('|')));
+}
 
 QString refundRequestWarning(int templateId, const QString &kind, bool zz, bool zt, const std::function<QString(int)> &box)
 {

@@ -81,6 +81,11 @@ QString refundRequestWarning(int templateId, const QString &kind, bool zz, bool 
 // The same for the return in hand, whose boxes 71 and 72 say which requests go with it.
 QString refundRequestWarning(const ReturnInHand &hand, const QString &kind);
 
+// The outcome of a save as the user is told it; a stored return whose
+// e-declaration would be refused for its answers (a box filled that another
+// box's answer leaves empty) is said to be so, in the export's words.
+void showVat7SaveResult(platform::sql::Database &db, const SaveResult &result, const StorageLayout &layout, const ReturnInHand &hand);
+
 // The exported savers and loaders: they work on returnInHand() and the current
 // database, show their messages and return their outcome.
 SaveResult ZAPISZ_VAT7(int period, const QString &kind);

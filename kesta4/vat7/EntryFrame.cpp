@@ -452,7 +452,7 @@ SaveResult DeclarationEntry::save()
             BusyCursor busy;
             result = saveReturn(m_db, m_hand, *layout, m_period, m_kind, SaveContext::signedIn());
         }
-        showSaveResult(result, layout->errorCaption);
+        showVat7SaveResult(m_db, result, *layout, m_hand);
     }
     if (result.saved()) {
         m_saved = true;

@@ -94,6 +94,7 @@ DeclarationParameters::DeclarationParameters(Database &db, QString family, int p
 {
     m_year = yearOfPeriod(period);
     const ReturnInHand &hand = returnInHand();
+    m_proportion = hand.GLO_PROPORCJA_NALICZONEGO;
     if (isVatUe()) {
         m_kind = kVatUeKind;
         m_monthly = quarterly ? !*quarterly : option(193) == QStringLiteral("miesięczna");
@@ -196,20 +197,17 @@ int DeclarationParameters::chosenPeriod() const { return m_current >= 0 && m_cur
 
 void DeclarationParameters::periodChosen()
 {
-    ReturnInHand &hand = returnInHand();
     m_proportionShown = !isVatUe() && chosenPeriod() >= kProportionFrom;
-    if (m_proportionShown) {
-        // Every choice of period puts the firm's proportion back.
-        const int percent = option(226).toInt();
-        hand.GLO_PROPORCJA_NALICZONEGO = std::clamp(percent, 0, 100);
-    }
+    // Every choice of period puts the firm's proportion back.
+    if (m_proportionShown)
+        setProportion(option(226).toInt());
     if (isVatUe())
         readCorrections();
 }
 
-int DeclarationParameters::proportion() const { return returnInHand().GLO_PROPORCJA_NALICZONEGO; }
+int DeclarationParameters::proportion() const { return m_proportion; }
 
-void DeclarationParameters::setProportion(int percent) { returnInHand().GLO_PROPORCJA_NALICZONEGO = std::clamp(percent, 0, 100); }
+void DeclarationParameters::setProportion(int percent) { m_proportion = std::clamp(percent, 0, 100); }
 
 void DeclarationParameters::readCorrections()
 {
@@ -298,6 +296,29 @@ void fillVat7Header(int templateId, const QString &kind, int period)
 
 namespace {
 
+// Puts the return in hand (its boxes, ids and statement rows) and the
+// taxpayer block back as they were when it was made, unless the new return
+// is kept: a refusal after the computation leaves them whole.
+class HandGuard {
+public:
+    HandGuard() : m_return(vatue::declarationInHand()), m_taxpayer(taxpayer()) {}
+    HandGuard(const HandGuard &) = delete;
+    HandGuard &operator=(const HandGuard &) = delete;
+    ~HandGuard()
+    {
+        if (m_kept)
+            return;
+        vatue::keepInHand(m_return);
+        taxpayer() = m_taxpayer;
+    }
+    void keep() { m_kept = true; }
+
+private:
+    const vatue::VatUeDeclaration m_return;
+    const TaxpayerBlock m_taxpayer;
+    bool m_kept = false;
+};
+
 // The identification of the taxpayer in the annexes VAT-ZT, VAT-ZZ and ORD-ZU
 // (their other fields start empty with the new return).
 void fillAnnexIdentity(ReturnInHand &hand)
@@ -324,13 +345,12 @@ void fillAnnexIdentity(ReturnInHand &hand)
 
 bool DeclarationParameters::executeVat7(const std::function<void(int)> &progress)
 {
-    ReturnInHand &hand = returnInHand();
+    // Every refusal comes before the return in hand is touched: it stays whole until the new one is made.
     const int period = chosenPeriod();
     const QueryAnswer found = templateInForce(m_db, kFamilyVat7, period);
     if (found.failed())
         ui::warning(found.error());
     const int templateId = int(found.integer(0));
-    hand.GLO_ID_DEKLARACJE_WZORZEC = templateId;
     if (templateId == 0) {
         ormit::MSG_INF(QStringLiteral("Brak wzorca deklaracji."));
         return false;
@@ -342,9 +362,24 @@ bool DeclarationParameters::executeVat7(const std::function<void(int)> &progress
     const QList<int> known = {1, 11, 12, 13, 14, 15, 16, 17};
     if (!known.contains(templateId))
         return true;
+    const QString periodText = QString::number(period);
+    const bool vat7d = m_kind == kKindVat7D;
+    // The older templates are computed by an exported procedure, which has to be there.
+    const platform::runtime::ExportedProcedure *olderComputation = nullptr;
+    if (templateId < 14) {
+        const QString computation =
+            templateId >= 12 ? QStringLiteral("OBLICZ_VAT7%1_%2").arg(m_kind == kKindVat7K ? QStringLiteral("K") : QString()).arg(templateId)
+            : m_kind == kKindVat7K ? QStringLiteral("OBLICZ_VAT7K_11")
+                                   : QStringLiteral("OBLICZ_VAT7");
+        olderComputation = available(computation, QStringLiteral("Obliczenie deklaracji"));
+        if (!olderComputation)
+            return false;
+    }
+    ReturnInHand &hand = returnInHand();
     progress(10);
     // A new return starts from empty boxes, so that the signer comes from the previous one.
     hand.startNew(templateId, m_kind, period);
+    hand.GLO_PROPORCJA_NALICZONEGO = m_proportion;
     if (templateId == 1 || templateId == 11) {
         declarations::fillRateLists(m_db);
         for (VatRateQueue *queue : {&hand.GLO_STAWKI_Q1, &hand.GLO_STAWKI_Q2})
@@ -358,8 +393,6 @@ bool DeclarationParameters::executeVat7(const std::function<void(int)> &progress
     progress(40);
     fillVat7Header(templateId, m_kind, period);
 
-    const QString periodText = QString::number(period);
-    const bool vat7d = m_kind == kKindVat7D;
     if (templateId >= 14 && vat7d) {
         // The VAT-7D computations are the library's own, not exported.
         void (*const computations[])(int) = {OBLICZ_VAT7D_14, OBLICZ_VAT7D_15, OBLICZ_VAT7D_16, OBLICZ_VAT7D_17};
@@ -367,15 +400,7 @@ bool DeclarationParameters::executeVat7(const std::function<void(int)> &progress
     } else if (templateId >= 14) {
         computeVat7(m_db, hand, templateId, period, m_kind);
     } else {
-        QString computation;
-        if (templateId >= 12)
-            computation = QStringLiteral("OBLICZ_VAT7%1_%2").arg(m_kind == kKindVat7K ? QStringLiteral("K") : QString()).arg(templateId);
-        else
-            computation = m_kind == kKindVat7K ? QStringLiteral("OBLICZ_VAT7K_11") : QStringLiteral("OBLICZ_VAT7");
-        const platform::runtime::ExportedProcedure *procedure = available(computation, QStringLiteral("Obliczenie deklaracji"));
-        if (!procedure)
-            return false;
-        procedure->call({periodText});
+        olderComputation->call({periodText});
     }
     progress(100);
 
@@ -398,7 +423,6 @@ bool DeclarationParameters::executeVat7(const std::function<void(int)> &progress
 
 bool DeclarationParameters::executeVatUe(const std::function<void(int)> &progress)
 {
-    ReturnInHand &hand = returnInHand();
     const int period = chosenPeriod();
     const bool correction = m_kind == kVatUekKind;
     if (correction && m_currentCorrection < 0) {
@@ -414,7 +438,6 @@ bool DeclarationParameters::executeVatUe(const std::function<void(int)> &progres
             ui::warning(found.error());
         templateId = int(found.integer(0));
     }
-    hand.GLO_ID_DEKLARACJE_WZORZEC = templateId;
     if (templateId == 0) {
         ormit::MSG_INF(QStringLiteral("Brak wzorca deklaracji."));
         return false;
@@ -432,8 +455,6 @@ bool DeclarationParameters::executeVatUe(const std::function<void(int)> &progres
                 ui::warning(box.error());
             stored[i] = box.text(0);
         }
-        hand.setText(QStringLiteral("4"), stored[0]);
-        hand.setText(QStringLiteral("5"), stored[1]);
         if (const QString refusal = storedVatUePeriodRefusal(stored[0], stored[1], stored[2], m_monthly); !refusal.isEmpty()) {
             ormit::MSG_INF(refusal);
             return false;
@@ -441,6 +462,9 @@ bool DeclarationParameters::executeVatUe(const std::function<void(int)> &progres
     }
     if (templateId != 41 && templateId != 42)
         return true;
+    // A correction is known to change nothing only once computed: the guard puts the return in hand back then.
+    HandGuard guard;
+    ReturnInHand &hand = returnInHand();
     progress(10);
     hand.startNew(templateId, m_kind, period);
     progress(20);
@@ -482,6 +506,7 @@ bool DeclarationParameters::executeVatUe(const std::function<void(int)> &progres
             return false;
         }
     }
+    guard.keep();
     m_window = QStringLiteral("VAT_UE%1%2").arg(correction ? QStringLiteral("K") : QString(),
                                                  templateId == 42 ? QStringLiteral("_42") : QString());
     m_arguments = {QString::number(period), QStringLiteral("0")};

@@ -101,6 +101,7 @@ private:
     int m_current = -1;
     QString m_title;
     bool m_proportionShown = false;
+    int m_proportion = 100; // taken into the new return when it is made
     QList<CorrectionChoice> m_corrections;
     int m_currentCorrection = -1;
     QString m_window;

@@ -4,13 +4,18 @@
 
 #include "kesta4/common/BusyCursor.h"
 #include "kesta4/common/QueryService.h"
+#include "lusor1/common/TextUtilities.h"
 #include "product/ormit/Ormit.h"
 
 #include "platform/sql/SqlError.h"
 
 #include <QHash>
+#include <QMap>
+#include <QSet>
 
+#include <algorithm>
 #include <optional>
+#include <tuple>
 
 namespace kesta4::vat7 {
 
@@ -494,38 +499,123 @@ private:
                     warn(text);
                     break;
                 }
-        warnWithoutGroup(sums);
+        warnWithoutGroup(tableOf(m_tmpl.groupEraSource), sums);
     }
 
     static bool hasGroup(const Cell &c) { return c.group && *c.group > 0; }
 
-    // Named by their registers, with what they hold.
-    void warnWithoutGroup(const SourceSums &sums)
+    // Named by their registers as the register lists show their type, each
+    // with the documents the bookkeeper finds the rows by and what they hold.
+    void warnWithoutGroup(const QString &source, const SourceSums &sums)
     {
         if (m_tmpl.groupsMissingText.isEmpty())
             return;
-        static const QList<std::pair<QString, QString>> registers{{QStringLiteral("S"), QStringLiteral("Rejestr sprzedaży")},
-                                                                  {QStringLiteral("Z"), QStringLiteral("Rejestr zakupów")},
-                                                                  {QStringLiteral("D"), QStringLiteral("Rejestr WDT")},
-                                                                  {QStringLiteral("N"), QStringLiteral("Rejestr WNT")}};
-        QStringList lines;
-        const auto add = [&](const QString &name, const std::function<bool(const QString &)> &ofRegister) {
-            qint64 net = 0, tax = 0;
-            bool any = false;
-            for (const Cell &c : sums.cells)
-                if (!hasGroup(c) && ofRegister(c.registerType)) {
-                    any = true;
-                    net += c.net;
-                    tax += c.tax;
-                }
-            if (any)
-                lines << QStringLiteral("%1: netto %2, VAT %3.").arg(name, grosze(net).format(2), grosze(tax).format(2));
+        struct Register {
+            qint64 net = 0;
+            qint64 tax = 0;
+            QStringList documents;
         };
-        for (const auto &[letter, name] : registers)
-            add(name, [&letter](const QString &type) { return type == letter; });
-        add(QStringLiteral("Rejestr bez typu"), [](const QString &type) { return !QStringLiteral("SZDN").contains(type) || type.size() != 1; });
-        if (!lines.isEmpty())
-            warn(m_tmpl.groupsMissingText + QLatin1Char('|') + lines.join(QLatin1Char('|')));
+        QMap<QString, Register> registers;
+        for (const Cell &c : sums.cells)
+            if (!hasGroup(c)) {
+                Register &r = registers[c.registerType];
+                r.net += c.net;
+                r.tax += c.tax;
+            }
+        if (registers.isEmpty())
+            return;
+        QString readError;
+        for (const LeftOutDocument &d : leftOutDocuments(source, &readError))
+            registers[d.registerType].documents << d.name;
+
+        static const QStringList kNamedFirst{QStringLiteral("S"), QStringLiteral("Z"), QStringLiteral("D"), QStringLiteral("N")};
+        QStringList order = registers.keys();
+        std::stable_sort(order.begin(), order.end(), [](const QString &a, const QString &b) {
+            const auto rank = [](const QString &type) { return type.isEmpty() ? 5 : kNamedFirst.contains(type) ? kNamedFirst.indexOf(type) : 4; };
+            return rank(a) < rank(b);
+        });
+        QStringList lines;
+        for (const QString &type : order) {
+            const Register &r = registers[type];
+            const QString amounts = QStringLiteral("netto %1, VAT %2").arg(grosze(r.net).format(2), grosze(r.tax).format(2));
+            lines << (r.documents.isEmpty() ? QStringLiteral("%1: %2.").arg(registerName(type), amounts)
+                                            : QStringLiteral("%1: %2; razem %3.").arg(registerName(type), shortList(r.documents), amounts));
+        }
+        if (!readError.isEmpty())
+            lines << readError;
+        warn(m_tmpl.groupsMissingText + QLatin1Char('|') + lines.join(QLatin1Char('|')));
+    }
+
+    static QString registerName(const QString &type)
+    {
+        static const QHash<QString, QString> names{{QStringLiteral("S"), QStringLiteral("Rejestr sprzedaży (S)")},
+                                                   {QStringLiteral("Z"), QStringLiteral("Rejestr zakupów (Z)")},
+                                                   {QStringLiteral("D"), QStringLiteral("Rejestr WDT (D)")},
+                                                   {QStringLiteral("N"), QStringLiteral("Rejestr WNT (N)")}};
+        if (type.isEmpty())
+            return QStringLiteral("Rejestr bez typu");
+        return names.value(type, QStringLiteral("Rejestr %1").arg(type));
+    }
+
+    // The first documents and how many more, so that a long list stays readable.
+    static QString shortList(const QStringList &documents)
+    {
+        constexpr int kNamed = 5;
+        if (documents.size() <= kNamed + 1)
+            return documents.join(QStringLiteral(", "));
+        return documents.mid(0, kNamed).join(QStringLiteral(", ")) + QStringLiteral(" i %1 innych").arg(documents.size() - kNamed);
+    }
+
+    struct LeftOutDocument {
+        QString registerType;
+        bool documented = false;
+        int day = 0;
+        QString number;
+        QString name;
+    };
+
+    // The documents of the rows without a group: the number and day the
+    // document was issued with, in the order of their days.
+    QList<LeftOutDocument> leftOutDocuments(const QString &source, QString *error)
+    {
+        const QString sql = QStringLiteral("SELECT DISTINCT V.TYP_REJESTRU, V.ID_NAG_DOK, N.ID_NAG_DOK, N.NR_DOK_ORG, N.NR_EWIDENCYJNY, "
+                                           "N.DATA_DOK_ORG FROM %1 V LEFT JOIN NAG_DOK N ON N.ID_NAG_DOK = V.ID_NAG_DOK "
+                                           "WHERE V.ID_FIRMY = ? AND V.DATA_OKRESU = ? AND COALESCE(V.ID_GRUPY, 0) <= 0")
+                                .arg(source);
+        QList<LeftOutDocument> documents;
+        QSet<QString> seen; // a document (or the rows without one) in two months of a quarter is named once
+        for (int period : m_periods) {
+            const QueryAnswer answer = query(m_db, sql, {m_context.firm, period});
+            if (answer.failed()) {
+                *error = answer.error();
+                return {};
+            }
+            for (qsizetype row = 0; row < answer.size(); ++row) {
+                LeftOutDocument d;
+                d.registerType = answer.text(0, row).trimmed();
+                const QString key = d.registerType + QLatin1Char('|') + answer.text(1, row);
+                if (seen.contains(key))
+                    continue;
+                seen.insert(key);
+                if (answer.text(2, row).isEmpty()) {
+                    d.name = QStringLiteral("zapis bez dokumentu");
+                } else {
+                    d.documented = true;
+                    d.number = answer.text(3, row).trimmed();
+                    if (d.number.isEmpty())
+                        d.number = answer.text(4, row).trimmed();
+                    d.day = int(answer.integer(5, row));
+                    d.name = (d.number.isEmpty() ? QStringLiteral("dokument bez numeru") : d.number)
+                             + (d.day > 0 ? QStringLiteral(" z ") + lusor1::FORMAT_DATY(d.day) : QString());
+                }
+                documents << d;
+            }
+        }
+        // Rows without a document come last.
+        std::stable_sort(documents.begin(), documents.end(), [](const LeftOutDocument &a, const LeftOutDocument &b) {
+            return std::tuple(!a.documented, a.day, a.number) < std::tuple(!b.documented, b.day, b.number);
+        });
+        return documents;
     }
 
     void informMissingPrevious()

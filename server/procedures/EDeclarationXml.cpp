@@ -358,6 +358,22 @@ constexpr const char *kTypes2011 = "http://crd.gov.pl/xml/schematy/dziedzinowe/m
 const QString kStatement = QStringLiteral("Oświadczam, że są mi znane przepisy Kodeksu karnego skarbowego o odpowiedzialności za "
                                           "podanie danych niezgodnych z rzeczywistością.");
 
+// The box of the form whose answer says that an annex goes with the return.
+// A counted annex must be in the e-declaration; with any other answer the
+// annex may not be. An annex the answer only allows (a correction's ORD-ZU)
+// may be left out. The box that counts the annexes, when it holds a number,
+// is the one a missing annex is refused by.
+struct AnnexClaim {
+    const char *annex;
+    int position;
+    const char *answer;
+    bool counted;
+    int countPosition = 0;
+};
+
+// Box 7 of every version: not a position, it heads the document.
+const Position kPurposeBox{7, Type::Purpose, true, 0, "Cel złożenia deklaracji"};
+
 // An e-declaration the program writes: the form version of a template's paper form.
 struct Vat7Version {
     const char *kind;
@@ -369,7 +385,13 @@ struct Vat7Version {
     const char *notice;  // Pouczenie, word for word
     std::vector<const AnnexForm *> annexes; // in the schema's order
     Positions positions;
+    std::vector<AnnexClaim> claims;
     QString systemCode() const { return QStringLiteral("%1 (%2)").arg(QLatin1String(kind)).arg(variant); }
+    const Position &position(int number) const
+    {
+        const auto found = std::find_if(positions.cbegin(), positions.cend(), [number](const Position &p) { return p.number == number; });
+        return found == positions.cend() ? kPurposeBox : *found;
+    }
 };
 
 const std::vector<Vat7Version> &vat7Versions()
@@ -379,12 +401,14 @@ const std::vector<Vat7Version> &vat7Versions()
          "W przypadku niewpłacenia w obowiązującym terminie kwoty z poz.58 lub wpłacenia jej w niepełnej wysokości, niniejsza "
          "deklaracja stanowi podstawę do wystawienia tytułu wykonawczego, zgodnie z przepisami ustawy z dnia 17 czerwca 1966 r. o "
          "postępowaniu egzekucyjnym w administracji (Dz.U. z 2012 r. poz. 1015, z późn. zm.).",
-         {&kZz2013, &kZt2013, &kZd2013, &kZu2}, positionsWith(kTail13)},
+         {&kZz2013, &kZt2013, &kZd2013, &kZu2}, positionsWith(kTail13),
+         {{"VAT-ZZ", 71, "1", true}, {"VAT-ZT", 72, "1", true}, {"VAT-ZD", 73, "1", true, 74}, {"ORD-ZU", 7, "2", false}}},
         {"VAT-7", 16, 12, "http://crd.gov.pl/wzor/2012/09/03/984/", "2-0E", 0,
          "W przypadku niewpłacenia w obowiązującym terminie kwoty z poz.58 lub wpłacenia jej w niepełnej wysokości, niniejsza "
          "deklaracja stanowi podstawę do wystawienia tytułu wykonawczego, zgodnie z przepisami ustawy z dnia 17 czerwca 1966 r. o "
          "postępowaniu egzekucyjnym w administracji (Dz.U. z 2005 r. Nr 229, poz.1954, z późn. zm.).",
-         {}, positionsWith(kTail12)},
+         {}, positionsWith(kTail12),
+         {{"VAT-ZZ", 70, "1", true}, {"VAT-ZT", 71, "1", true}, {"ORD-ZU", 7, "2", false}}},
     };
     return versions;
 }
@@ -599,6 +623,16 @@ void writeAddress(Document &doc, const StoredReturn &r, const QString &systemCod
     doc.close(QStringLiteral("etd:AdresZamieszkaniaSiedziby"));
 }
 
+// A box that holds a value the answer of another box does not let it hold:
+// the refusal naming both; empty when the box may hold it.
+QString dependentBoxRefusal(const Position &p, const StoredReturn &r, const QString &systemCode)
+{
+    if (!p.onlyWhen || !hasValue(p.type, r.box(p.box())) || r.box(p.onlyWhen) == QLatin1String(p.onlyWhenAnswer))
+        return {};
+    return refusal(boxSubject(p.number, p.caption), QStringLiteral("musi być puste"), systemCode,
+                   QStringLiteral(", gdy pole %1 nie ma wartości %2").arg(p.onlyWhen).arg(QLatin1String(p.onlyWhenAnswer)));
+}
+
 void writePositions(Document &doc, const StoredReturn &r, const Positions &positions, const QString &systemCode)
 {
     // The first position with a value names why its group is written.
@@ -615,9 +649,8 @@ void writePositions(Document &doc, const StoredReturn &r, const Positions &posit
         if (!written)
             continue;
         const QString subject = boxSubject(p.number, p.caption);
-        if (has && p.onlyWhen && r.box(p.onlyWhen) != QLatin1String(p.onlyWhenAnswer))
-            refuse(subject, QStringLiteral("musi być puste"), systemCode,
-                   QStringLiteral(", gdy pole %1 nie ma wartości %2").arg(p.onlyWhen).arg(QLatin1String(p.onlyWhenAnswer)));
+        if (const QString dependent = dependentBoxRefusal(p, r, systemCode); !dependent.isEmpty())
+            throw SqlError(dependent);
         if (!has && !isAmount(p.type)) {
             if (!p.whenEmpty)
                 refuse(subject, QStringLiteral("musi być wypełnione"), systemCode,
@@ -799,6 +832,25 @@ const Vat7Version &writableVersion(const StoredReturn &r, const QString &kind)
     return v;
 }
 
+// Each annex as the return's boxes count it: one it counts and was not asked
+// for, or one asked for that it does not allow, is refused naming the box.
+void checkAnnexClaims(const Vat7Version &v, const StoredReturn &r, const QHash<QString, bool> &asked, const QString &systemCode)
+{
+    for (const AnnexClaim &c : v.claims) {
+        const QString annex = QString::fromLatin1(c.annex);
+        const Position &answerBox = v.position(c.position);
+        const bool claimed = r.box(answerBox.box()) == QLatin1String(c.answer);
+        if (claimed && c.counted && !asked.value(annex)) {
+            const Position &countBox = v.position(c.countPosition);
+            const Position &named = c.countPosition && hasValue(countBox.type, r.box(countBox.box())) ? countBox : answerBox;
+            refuse(boxSubject(named.number, named.caption), QStringLiteral("wskazuje załącznik %1, którego nie ma").arg(annex), systemCode);
+        }
+        if (!claimed && asked.value(annex))
+            refuse(QStringLiteral("Załącznik %1").arg(annex), QStringLiteral("nie może się znaleźć"), systemCode,
+                   QStringLiteral(", gdy pole %1 nie ma wartości %2").arg(c.position).arg(QLatin1String(c.answer)));
+    }
+}
+
 Rows vat7Document(ProcedureCall &call, const QString &kind)
 {
     platform::sql::Database &db = call.db();
@@ -830,7 +882,7 @@ Rows vat7Document(ProcedureCall &call, const QString &kind)
                  {QStringLiteral("wersjaSchemy"), QString::fromLatin1(v.schemaVersion)}},
                 kind);
     doc.element(QStringLiteral("WariantFormularza"), QString::number(v.variant));
-    static const Field purpose{"7", Type::Purpose, "Cel złożenia deklaracji"};
+    static const Field purpose{"7", kPurposeBox.type, kPurposeBox.caption};
     doc.element(QStringLiteral("CelZlozenia"), {{QStringLiteral("poz"), QStringLiteral("P_7")}},
                 checked(boxSubject(7, purpose.caption), purpose, r.box(7), systemCode));
     doc.element(QStringLiteral("Rok"), QString::number(yearOf(r.period)));
@@ -842,6 +894,7 @@ Rows vat7Document(ProcedureCall &call, const QString &kind)
     writeAddress(doc, r, systemCode);
     doc.close(QStringLiteral("Podmiot1"));
     writePositions(doc, r, v.positions, systemCode);
+    checkAnnexClaims(v, r, asked, systemCode);
     doc.element(QStringLiteral("Pouczenie"), QString::fromUtf8(v.notice));
     doc.element(QStringLiteral("Oswiadczenie"), kStatement);
     if (anyAsked) {
@@ -862,6 +915,26 @@ Rows eDeclarationVersion(ProcedureCall &call)
     const StoredReturn r = readReturn(call.db(), call.integer(0));
     Rows rows;
     rows.rows << QVariantList{writableVersion(r, r.kind).systemCode()};
+    return rows;
+}
+
+// What the e-declaration of a stored return will refuse of its answers: one
+// row per box holding a value that another box's answer does not allow, in
+// the words of the refusal. The save says so, and stores the return all the
+// same; a return without an e-declaration of its version has none.
+Rows dependentBoxRefusals(ProcedureCall &call)
+{
+    const StoredReturn r = readReturn(call.db(), call.integer(0));
+    const Vat7Version *v = nullptr;
+    try {
+        v = &writableVersion(r, r.kind);
+    } catch (const SqlError &) {
+        return {};
+    }
+    Rows rows;
+    for (const Position &p : v->positions)
+        if (const QString refused = dependentBoxRefusal(p, r, v->systemCode()); !refused.isEmpty())
+            rows.rows << QVariantList{refused};
     return rows;
 }
 
@@ -913,6 +986,7 @@ const ProcedureRegistrar registrars[] = {
     ProcedureRegistrar({QStringLiteral("pr_xml_VATUEK"), kEuParameters, [](ProcedureCall &c) { return euDocument(c, true); }}),
     ProcedureRegistrar({QStringLiteral("pr_xml_wzor_edeklaracji"), kVersionParameters, eDeclarationVersion}),
     ProcedureRegistrar({QStringLiteral("pr_xml_roznice_podmiotu"), kVersionParameters, identificationDifferences}),
+    ProcedureRegistrar({QStringLiteral("pr_xml_sprawdz_pola_zalezne"), kVersionParameters, dependentBoxRefusals}),
     ProcedureRegistrar({QStringLiteral("pr_xml_sprawdz_VATZD"),
                         {QStringLiteral("lp"), QStringLiteral("nazwa_podatnika"), QStringLiteral("nip"), QStringLiteral("nr_dok"),
                          QStringLiteral("data_dok"), QStringLiteral("termin_platnosci"), QStringLiteral("kwota_korekty_podstawy"),

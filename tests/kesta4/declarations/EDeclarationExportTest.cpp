@@ -307,16 +307,20 @@ TEST_F(EDeclarationExportTest, ACorrectionWithoutOrdZuAndARequestWithoutRefundAr
     EXPECT_FALSE(exportEDeclaration(db(), declarations(), requestOf(id, "do bazy")));
     EXPECT_EQ(declarations().row(id)->documentId, 0);
 
-    // Unticked in the dialog, the request goes without a question.
+    // The request box 71 counts cannot be left out in the dialog: "Tak" to both questions files it with its VAT-ZZ.
     executeDialog([](ExportXmlDialog *dialog) {
         for (QCheckBox *box : dialog->annexGroup()->findChildren<QCheckBox *>())
-            if (box->text() == QLatin1String("VAT-ZZ"))
-                box->setChecked(false);
+            if (box->text() == QLatin1String("VAT-ZZ")) {
+                box->click();
+                EXPECT_TRUE(box->isChecked());
+            }
     });
     dialogs().expectMessage(QStringLiteral("Deklaracja jest korektą, a nie dołączono do niej załącznika ORD-ZU"), 1);
+    dialogs().expectMessage(QStringLiteral("Do deklaracji dołączono wniosek VAT-ZZ"), 1);
     dialogs().expectMessage(QStringLiteral("Wykonano eksport wybranej deklaracji do pliku "));
     EXPECT_TRUE(exportEDeclaration(db(), declarations(), requestOf(id, "do pliku")));
     EXPECT_EQ(files(), before + 1);
+    EXPECT_TRUE(tokens(contents(kesta4::edeclarationExport().EDEK_PLIK_EXPORT_XML)).contains(QStringLiteral("<vzz:Wniosek_VAT-ZZ")));
     EXPECT_EQ(dialogs().pendingCount(), 0);
 }
 

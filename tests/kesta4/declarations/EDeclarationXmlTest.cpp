@@ -20,7 +20,9 @@
 #include "platform/text/Codepage.h"
 #include "platform/text/Date.h"
 
+#include <QCheckBox>
 #include <QDirIterator>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QProcess>
@@ -105,6 +107,14 @@ protected:
         return id;
     }
 
+    // A new VAT-7 of the period as "Wykonaj" of the parameters window makes it, in hand.
+    bool newReturn(int period)
+    {
+        DeclarationParameters parameters(db(), kFamilyVat7, period);
+        parameters.setKind(kKindVat7);
+        return parameters.execute();
+    }
+
     QString document(const char *procedure, const QVariantList &arguments)
     {
         return lusor1::SQLXMLWRITERSTRING(QString::fromLatin1(procedure), arguments);
@@ -157,6 +167,7 @@ protected:
 };
 
 const QString kVat7_13 = QStringLiteral("http://crd.gov.pl/wzor/2013/01/17/1085/");
+const QString kSavedUnfiled = QStringLiteral("Deklarację zapisano, ale w tej postaci nie można jej złożyć elektronicznie:|");
 
 QStringList names(std::initializer_list<const char *> list)
 {
@@ -171,9 +182,7 @@ QStringList names(std::initializer_list<const char *> list)
 TEST_F(EDeclarationXmlTest, TheDemonstrationMarchIsWrittenAsVat7Thirteen)
 {
     const int march = periodOf(2013, 3);
-    DeclarationParameters parameters(db(), kFamilyVat7, march);
-    parameters.setKind(kKindVat7);
-    ASSERT_TRUE(parameters.execute());
+    ASSERT_TRUE(newReturn(march));
     ReturnInHand &hand = returnInHand();
     ASSERT_EQ(hand.GLO_ID_DEKLARACJE_WZORZEC, 17);
     ASSERT_EQ(hand.text(QStringLiteral("58")).toDouble(), 716);
@@ -274,9 +283,7 @@ TEST_F(EDeclarationXmlTest, TheDemonstrationMarchIsWrittenAsVat7Thirteen)
 TEST_F(EDeclarationXmlTest, EveryValueTheEntryWindowStoresInBoxes73And74IsFiledAsItMeans)
 {
     const int march = periodOf(2013, 3);
-    DeclarationParameters parameters(db(), kFamilyVat7, march);
-    parameters.setKind(kKindVat7);
-    ASSERT_TRUE(parameters.execute());
+    ASSERT_TRUE(newReturn(march));
     ReturnInHand hand = returnInHand();
     const QString refused = QStringLiteral("Pole 74 (Liczba dołączonych zawiadomień VAT-ZD) musi być puste w e-deklaracji VAT-7 (13), "
                                            "gdy pole 73 nie ma wartości 1.");
@@ -294,15 +301,23 @@ TEST_F(EDeclarationXmlTest, EveryValueTheEntryWindowStoresInBoxes73And74IsFiledA
         DeclarationEntryWindow window(entry, kesta4::windowServices());
         choose(window, "73", c.answer);
         type(window.control(QStringLiteral("74")), QString::fromLatin1(c.typed));
+        // The save stores what the e-declaration will refuse, and says so in the same words.
+        if (!c.position)
+            dialogs().expectMessage(kSavedUnfiled + refused);
         window.saveClicked();
         ASSERT_EQ(window.result(), QDialog::Accepted);
+        if (!c.position) {
+            ASSERT_FALSE(dialogs().shown().isEmpty());
+            EXPECT_EQ(dialogs().shown().last().text(), kSavedUnfiled + refused);
+        }
         hand = entry.hand();
         ReturnInHand reread = hand.emptied();
         ASSERT_TRUE(loadReturn(db(), reread, *layoutOfTemplate(17)).loaded);
         EXPECT_EQ(reread.text(QStringLiteral("73")), QString::number(c.answer));
         EXPECT_EQ(reread.text(QStringLiteral("74")), hand.text(QStringLiteral("74")));
 
-        const QVariantList call{hand.GLO_ID_DEKLARACJE_NAG, QStringLiteral("1471"), 0, 0, 0, 0};
+        // The notice "1. Tak" counts goes with the return.
+        const QVariantList call{hand.GLO_ID_DEKLARACJE_NAG, QStringLiteral("1471"), 0, 0, 0, c.answer == 1 ? 1 : 0};
         if (!c.position) {
             dialogs().expectMessage(refused);
             EXPECT_EQ(document("pr_xml_VAT7", call), QString());
@@ -315,6 +330,14 @@ TEST_F(EDeclarationXmlTest, EveryValueTheEntryWindowStoresInBoxes73And74IsFiledA
         EXPECT_EQ(textOf(xml, QStringLiteral("P_74")), QString::fromLatin1(c.position));
     }
     EXPECT_EQ(dialogs().pendingCount(), 0);
+
+    // The exported saver says the same.
+    returnInHand() = hand;
+    returnInHand().setText(QStringLiteral("73"), QStringLiteral("2"));
+    returnInHand().setText(QStringLiteral("74"), QStringLiteral("1"));
+    dialogs().expectMessage(kSavedUnfiled + refused);
+    EXPECT_TRUE(ZAPISZ_VAT7_17(march, kKindVat7).saved());
+    EXPECT_EQ(dialogs().pendingCount(), 0);
 }
 
 // The return with a VAT-ZD annex as a user makes it: box 73 "1. Tak", a row
@@ -325,9 +348,7 @@ TEST_F(EDeclarationXmlTest, AReturnWithAVatZdAnnexMadeThroughTheWindowsIsFiled)
 {
     using namespace kesta4::declarations;
     const int march = periodOf(2013, 3);
-    DeclarationParameters parameters(db(), kFamilyVat7, march);
-    parameters.setKind(kKindVat7);
-    ASSERT_TRUE(parameters.execute());
+    ASSERT_TRUE(newReturn(march));
     DeclarationEntry entry(vat7EntryTemplate(17), returnInHand(), march, kKindVat7, false, db(), pickers);
     DeclarationEntryWindow window(entry, kesta4::windowServices());
     choose(window, "73", 1);
@@ -385,6 +406,62 @@ TEST_F(EDeclarationXmlTest, AReturnWithAVatZdAnnexMadeThroughTheWindowsIsFiled)
     EXPECT_EQ(invalidity(file, QStringLiteral("VAT-7_13_schemat.reconstructed.xsd")), QString());
 }
 
+// The export dialog over a saved return: the VAT-ZD notice its boxes 73 and
+// 74 count is ticked and cannot be cleared, and the file carries it; a return
+// answering "2. Nie" in 73 leaves without it, however the box is clicked.
+TEST_F(EDeclarationXmlTest, TheExportCarriesTheAnnexTheReturnCountsAndNoOther)
+{
+    using namespace kesta4::declarations;
+    const int march = periodOf(2013, 3);
+    ASSERT_TRUE(newReturn(march));
+    ReturnInHand hand = returnInHand();
+    hand.GVZDQ.append(VatZdEntry{1, QStringLiteral("Dłużnik Handel Sp. z o.o."), QStringLiteral("526-000-12-46"), QStringLiteral("FV/10/2012"),
+                                 Date::fromYmd(2012, 10, 1), Date::fromYmd(2012, 10, 31), Decimal(1000), Decimal(230)});
+    vessa::GGG_CUDOCUMENTS = path(QStringLiteral("Dokumenty"));
+    QDir().mkpath(vessa::GGG_CUDOCUMENTS);
+    const struct {
+        int answer;        // the radio button of 73
+        const char *count; // typed into 74
+        bool carried;
+    } cases[] = {{1, "1", true}, {2, "", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.answer);
+        DeclarationEntry entry(vat7EntryTemplate(17), hand, march, kKindVat7, hand.GLO_ID_DEKLARACJE_NAG != 0, db(), pickers);
+        DeclarationEntryWindow window(entry, kesta4::windowServices());
+        choose(window, "73", c.answer);
+        type(window.control(QStringLiteral("74")), QString::fromLatin1(c.count));
+        window.saveClicked();
+        ASSERT_EQ(window.result(), QDialog::Accepted);
+        hand = entry.hand();
+
+        DeclarationRegister declarations(db(), Family::Vat7, server::demo::kDemoFirm, server::demo::kDemoYear, 0);
+        QTimer::singleShot(0, [&c] {
+            auto *dialog = qobject_cast<ExportXmlDialog *>(QApplication::activeModalWidget());
+            ASSERT_TRUE(dialog);
+            for (QCheckBox *box : dialog->annexGroup()->findChildren<QCheckBox *>()) {
+                if (box->text() != QLatin1String("VAT-ZD"))
+                    continue;
+                EXPECT_EQ(box->isChecked(), c.carried);
+                box->click();
+                EXPECT_EQ(box->isChecked(), c.carried);
+            }
+            if (dialog->execute())
+                dialog->accept();
+        });
+        dialogs().expectMessage(QStringLiteral("Wykonano eksport wybranej deklaracji do pliku "));
+        ASSERT_TRUE(exportEDeclaration(db(), declarations, ExportRequest{*declarations.row(hand.GLO_ID_DEKLARACJE_NAG), false,
+                                                                         QStringLiteral("Marzec"), 2013, QStringLiteral("do pliku")}));
+        EXPECT_EQ(dialogs().pendingCount(), 0);
+        const QString file = kesta4::edeclarationExport().EDEK_PLIK_EXPORT_XML;
+        const QString xml = platform::text::fromWindows1250(contents(file));
+        EXPECT_EQ(textOf(xml, QStringLiteral("P_73")), QString::number(c.answer));
+        EXPECT_EQ(textOf(xml, QStringLiteral("P_74")), QString::fromLatin1(c.count));
+        EXPECT_EQ(childrenOf(xml, QStringLiteral("Zalaczniki")), c.carried ? names({"vzd:Wniosek_VAT-ZD"}) : QStringList());
+        if (haveXmllint())
+            EXPECT_EQ(invalidity(file, QStringLiteral("VAT-7_13_schemat.reconstructed.xsd")), QString());
+    }
+}
+
 // Every annex of the 2013 generation together, and a company with an address
 // of its own, against the reconstructed schema.
 TEST_F(EDeclarationXmlTest, AllAnnexesOfTheVat7ThirteenGenerationInTheirOrder)
@@ -395,8 +472,8 @@ TEST_F(EDeclarationXmlTest, AllAnnexesOfTheVat7ThirteenGenerationInTheirOrder)
                             identified({{"7", QStringLiteral("2")}, {"20", QStringLiteral("100.40")}, {"41", QStringLiteral("-12.5")},
                                         {"45", QStringLiteral("88")}, {"46", QStringLiteral("0")}, {"55", QStringLiteral("0")},
                                         {"58", QStringLiteral("0")}, {"60", QStringLiteral("500")}, {"61", QStringLiteral("500")},
-                                        {"63", QStringLiteral("500")}, {"65", QStringLiteral("0")}, {"73", QStringLiteral("1")},
-                                        {"74", QStringLiteral("1")}}));
+                                        {"63", QStringLiteral("500")}, {"65", QStringLiteral("0")}, {"71", QStringLiteral("1")},
+                                        {"72", QStringLiteral("1")}, {"73", QStringLiteral("1")}, {"74", QStringLiteral("1")}}));
     for (const auto &[annex, fields] : {std::pair{"VAT-ZZ", QList<Box>{{"8", QStringLiteral("4. W innych przypadkach")}, {"9", QStringLiteral("500")},
                                                                         {"10", QStringLiteral("Nadwyżka & zwrot")}}},
                                         std::pair{"VAT-ZT", QList<Box>{{"10", QStringLiteral("99")}, {"11", QStringLiteral("<pilne>")}}},
@@ -432,7 +509,7 @@ TEST_F(EDeclarationXmlTest, TemplateSixteenIsVat7Twelve)
 {
     const qint64 id = store("VAT-7", 16, Date::fromYmd(2012, 6, 2),
                             identified({{"7", QStringLiteral("1")}, {"20", QStringLiteral("15.5")}, {"58", QStringLiteral("42")},
-                                        {"67", QStringLiteral("1")}, {"70", QStringLiteral("1")}, {"71", QStringLiteral("1")},
+                                        {"67", QStringLiteral("1")}, {"70", QStringLiteral("1")}, {"71", QStringLiteral("2")},
                                         {"72", QStringLiteral("2")}, {"73", QStringLiteral("JAN")}}));
     const QString xml = document("pr_xml_VAT7", {id, QStringLiteral("1471"), 0, 0, 0, 0});
     ASSERT_FALSE(xml.isEmpty());
@@ -450,7 +527,7 @@ TEST_F(EDeclarationXmlTest, TemplateSixteenIsVat7Twelve)
     EXPECT_EQ(textOf(xml, QStringLiteral("P_20")), QStringLiteral("16"));
     EXPECT_EQ(textOf(xml, QStringLiteral("P_58")), QStringLiteral("42"));
     EXPECT_EQ(textOf(xml, QStringLiteral("P_45")), QStringLiteral("0"));
-    EXPECT_EQ(textOf(xml, QStringLiteral("P_70")), QStringLiteral("1")); // field 71: the refund request
+    EXPECT_EQ(textOf(xml, QStringLiteral("P_70")), QStringLiteral("2")); // field 71: the refund request
     EXPECT_EQ(textOf(xml, QStringLiteral("P_71")), QStringLiteral("2"));
     EXPECT_TRUE(textOf(xml, QStringLiteral("Pouczenie")).endsWith(QStringLiteral("(Dz.U. z 2005 r. Nr 229, poz.1954, z późn. zm.).")));
     if (!haveXmllint())
@@ -496,7 +573,8 @@ TEST_F(EDeclarationXmlTest, RefusedReturnsWriteNothing)
         {"pr_xml_VAT7", "VAT-7", 16, 2012, march, QStringLiteral("Do e-deklaracji VAT-7 (12) program nie dołącza załączników"), 0, 1},
         {"pr_xml_VAT7", "VAT-7", 17, 2013, {{"10", QStringLiteral("POLSKA")}},
          QStringLiteral("Pole 11 (Województwo) musi być wypełnione w e-deklaracji VAT-7 (13).")},
-        {"pr_xml_VAT7", "VAT-7", 17, 2013, march, QStringLiteral("Pole 8 załącznika VAT-ZZ (Powód zwrotu) musi wskazywać powód zwrotu o numerze od 1 do 4 w e-deklaracji VAT-7 (13)."), 1, 0,
+        {"pr_xml_VAT7", "VAT-7", 17, 2013, march + QList<Box>{{"71", QStringLiteral("1")}},
+         QStringLiteral("Pole 8 załącznika VAT-ZZ (Powód zwrotu) musi wskazywać powód zwrotu o numerze od 1 do 4 w e-deklaracji VAT-7 (13)."), 1, 0,
          "zwrot w formie zaliczki"},
     };
     for (const auto &c : cases) {
@@ -592,7 +670,7 @@ protected:
     {
         QMap<QString, QString> m;
         for (const Box &b : identified({{"7", QStringLiteral("1")}, {"20", QStringLiteral("15")}, {"58", QStringLiteral("42")},
-                                        {"67", QStringLiteral("1")}, {"71", QStringLiteral("1")}}))
+                                        {"67", QStringLiteral("1")}, {"71", QStringLiteral("2")}}))
             m.insert(b.field, b.value);
         return m;
     }
@@ -805,6 +883,63 @@ TEST_F(EDeclarationRestrictionsTest, EveryRestrictionRefusesNamingTheBox)
         EXPECT_EQ(document("pr_xml_VAT7", call), QString());
         EXPECT_EQ(dialogs().pendingCount(), 0);
     }
+}
+
+// The annexes a return counts (boxes 71, 72 and 73 with 74; 70 and 71 of
+// VAT-7 (12)) go with it or the e-declaration is refused naming the box; one
+// its boxes do not allow is refused; a correction may leave its ORD-ZU out.
+TEST_F(EDeclarationRestrictionsTest, AnEDeclarationHoldsEveryAnnexItCountsAndNoOther)
+{
+    const struct {
+        int templateId;
+        QList<Box> boxes;      // replaced in the well-filled return
+        QList<int> asked;      // VAT-ZZ, VAT-ZT, ORD-ZU, VAT-ZD
+        const char *refusal;   // empty: written
+        QStringList annexes;   // written
+    } cases[] = {
+        {17, {}, {1, 1, 0, 1}, "", names({"vzz:Wniosek_VAT-ZZ", "vzt:Wniosek_VAT-ZT", "vzd:Wniosek_VAT-ZD"})},
+        {17, {}, {1, 1, 1, 0}, "Pole 74 (Liczba dołączonych zawiadomień VAT-ZD) wskazuje załącznik VAT-ZD, którego nie ma w e-deklaracji VAT-7 (13)."},
+        {17, {{"74", QString()}}, {1, 1, 1, 0},
+         "Pole 73 (Zawiadomienie o skorygowaniu podstawy opodatkowania (VAT-ZD)) wskazuje załącznik VAT-ZD, którego nie ma w e-deklaracji "
+         "VAT-7 (13)."},
+        {17, {}, {0, 1, 1, 1}, "Pole 71 (Wniosek o zwrot podatku (VAT-ZZ)) wskazuje załącznik VAT-ZZ, którego nie ma w e-deklaracji VAT-7 (13)."},
+        {17, {}, {1, 0, 1, 1},
+         "Pole 72 (Wniosek o przyspieszenie terminu zwrotu podatku (VAT-ZT)) wskazuje załącznik VAT-ZT, którego nie ma w e-deklaracji VAT-7 (13)."},
+        {17, {{"73", QStringLiteral("2")}, {"74", QString()}}, {1, 1, 1, 1},
+         "Załącznik VAT-ZD nie może się znaleźć w e-deklaracji VAT-7 (13), gdy pole 73 nie ma wartości 1."},
+        {17, {{"71", QStringLiteral("2")}}, {1, 1, 1, 1}, "Załącznik VAT-ZZ nie może się znaleźć w e-deklaracji VAT-7 (13), gdy pole 71 nie ma wartości 1."},
+        {17, {{"7", QStringLiteral("1")}}, {1, 1, 1, 1}, "Załącznik ORD-ZU nie może się znaleźć w e-deklaracji VAT-7 (13), gdy pole 7 nie ma wartości 2."},
+        {17, {{"7", QStringLiteral("1")}, {"71", QStringLiteral("2")}, {"72", QStringLiteral("2")}, {"73", QStringLiteral("2")}, {"74", QString()}},
+         {0, 0, 0, 0}, "", {}},
+        {16, {{"71", QStringLiteral("1")}}, {0, 0, 0, 0},
+         "Pole 70 (Wniosek o zwrot podatku (VAT-ZZ)) wskazuje załącznik VAT-ZZ, którego nie ma w e-deklaracji VAT-7 (12)."},
+        {16, {{"72", QStringLiteral("1")}}, {0, 0, 0, 0},
+         "Pole 71 (Wniosek o przyspieszenie terminu zwrotu podatku (VAT-ZT)) wskazuje załącznik VAT-ZT, którego nie ma w e-deklaracji VAT-7 (12)."},
+    };
+    for (const auto &c : cases) {
+        const QString refusal = QString::fromUtf8(c.refusal);
+        SCOPED_TRACE(refusal.isEmpty() ? c.annexes.join(QLatin1Char(' ')).toStdString() : refusal.toStdString());
+        QMap<QString, QString> boxes = c.templateId == 17 ? boxes13() : boxes12();
+        for (const Box &b : c.boxes)
+            boxes.insert(b.field, b.value);
+        const qint64 id = storeFilled(c.templateId, boxes, c.templateId == 17 ? annexes13() : QMap<QString, QMap<QString, QString>>{});
+        QVariantList call{id, QStringLiteral("1471")};
+        for (int a : c.asked)
+            call << a;
+        if (!refusal.isEmpty()) {
+            dialogs().expectMessage(refusal);
+            EXPECT_EQ(document("pr_xml_VAT7", call), QString());
+            ASSERT_FALSE(dialogs().shown().isEmpty());
+            EXPECT_EQ(dialogs().shown().last().text(), refusal);
+            continue;
+        }
+        const QString xml = document("pr_xml_VAT7", call);
+        ASSERT_FALSE(xml.isEmpty());
+        EXPECT_EQ(childrenOf(xml, QStringLiteral("Zalaczniki")), c.annexes);
+        if (haveXmllint())
+            EXPECT_EQ(invalidity("pr_xml_VAT7", call, QStringLiteral("VAT-7_13_schemat.reconstructed.xsd")), QString());
+    }
+    EXPECT_EQ(dialogs().pendingCount(), 0);
 }
 
 // The row editor of VAT-ZD refuses what the e-declaration would refuse of

@@ -25,11 +25,13 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
 
@@ -819,6 +821,112 @@ TEST_F(ParametersTest, VatUeIsQuarterlyUpTo2009AndACorrectionNeedsItsStatement)
     ASSERT_FALSE(quarter.corrections().isEmpty());
     dialogs().expectMessage(QStringLiteral("Korygowana deklaracja VAT-UE została zapisana jako kwartalna za 1 kwartał 2013."));
     EXPECT_FALSE(quarter.execute());
+}
+
+// "Wykonaj" over March 2013 with a register row of type U that has no VAT
+// group: the warning names its register and its document.
+TEST_F(ParametersTest, ARowLeftOutOfTheReturnIsNamedByItsDocument)
+{
+    const qint64 document = db().insertReturningId(
+        QStringLiteral("INSERT INTO NAG_DOK (ID_FIRMY, NR_DOK_ORG, DATA_DOK_ORG) VALUES (?, ?, ?) RETURNING ID_NAG_DOK"),
+        {server::demo::kDemoFirm, QStringLiteral("FU/7/2013"), Date::fromYmd(2013, 3, 5)});
+    db().exec(QStringLiteral("INSERT INTO VAT (ID_FIRMY, ID_NAG_DOK, ID_GRUPY, ID_STAWKI, TYP_REJESTRU, DATA_OKRESU, KW_NETTO, KW_PODATKU) "
+                             "VALUES (?, ?, 0, 11, 'U', ?, 100, 23)"),
+              {server::demo::kDemoFirm, document, periodOf(2013, 3)});
+    DeclarationParameters parameters(db(), kFamilyVat7, periodOf(2013, 3));
+    dialogs().expectMessage(QStringLiteral("W wybranym okresie istnieją zapisy VAT bez grupy podatkowej.")
+                            + QStringLiteral(" Zapisy te zostaną pominięte w deklaracji."));
+    ASSERT_TRUE(parameters.execute());
+    EXPECT_EQ(dialogs().pendingCount(), 0);
+    ASSERT_FALSE(dialogs().shown().isEmpty());
+    EXPECT_TRUE(dialogs().shown().last().text().endsWith(QStringLiteral("|Rejestr U: FU/7/2013 z 05-03-2013; razem netto 100,00, VAT 23,00.")))
+        << dialogs().shown().last().text().toStdString();
+}
+
+// With a stored July 2013 VAT-7 (13) in hand, every new return the
+// parameters window refuses (or the user cancels) leaves it whole: its
+// template, kind, id, period, boxes and proportion, the statement rows and the
+// taxpayer block.
+TEST_F(ParametersTest, ARefusedNewReturnLeavesTheReturnInHandWhole)
+{
+    // Nothing in the register of the first quarter of 2013 for its VAT-UE to correct.
+    db().exec(QStringLiteral("DELETE FROM VAT WHERE ID_FIRMY = ? AND TYP_REJESTRU IN ('D', 'N', 'S') AND DATA_OKRESU BETWEEN ? AND ?"),
+              {server::demo::kDemoFirm, periodOf(2013, 1) - 31, quarterPeriod(2013, 1) + 31});
+    const int july = periodOf(2013, 7);
+    {
+        DeclarationParameters parameters(db(), kFamilyVat7, july);
+        parameters.setProportion(37);
+        ASSERT_TRUE(parameters.execute());
+    }
+    returnInHand().setText(QStringLiteral("70"), QStringLiteral("1"));
+    ASSERT_TRUE(ZAPISZ_VAT7_17(july, kKindVat7).saved());
+    const ReturnInHand before = returnInHand();
+    ASSERT_NE(before.GLO_ID_DEKLARACJE_NAG, 0);
+    ASSERT_EQ(before.GLO_PROPORCJA_NALICZONEGO, 37);
+    kesta4::euStatementRows().clear();
+    const kesta4::TaxpayerBlock taxpayerBefore = kesta4::taxpayer();
+
+    const struct {
+        const char *family;
+        int period;
+        std::function<void(ParametersWindow &)> choose;
+        const char *refusal; // empty: "Anuluj"
+    } cases[] = {
+        {"VAT-7", july,
+         [](ParametersWindow &w) {
+             w.kindButton(kKindVat7D)->click();
+             w.yearBox()->setValue(2008);
+             w.periodList()->setCurrentRow(0);
+             w.proportionBox()->setValue(20);
+         },
+         "Deklaracja VAT-7D nie jest dostępna dla wybranego okresu."},
+        {"VAT-7", july, [](ParametersWindow &w) { w.yearBox()->setValue(1993); }, "Brak wzorca deklaracji."},
+        {"VAT-7", july, [](ParametersWindow &w) { w.periodList()->setCurrentRow(2); }, ""},
+        {"VAT-UE", quarterPeriod(2013, 1),
+         [](ParametersWindow &w) {
+             w.kindButton(kKindVatUek)->click();
+             w.monthlyBox()->setChecked(true);
+         },
+         "Korygowana deklaracja VAT-UE została zapisana jako kwartalna za 1 kwartał 2013."},
+        {"VAT-UE", quarterPeriod(2013, 1),
+         [](ParametersWindow &w) {
+             w.monthlyBox()->setChecked(false);
+             w.kindButton(kKindVatUek)->click();
+         },
+         "Brak danych do deklaracji VAT-UEK. Nie nastąpiły zmiany we wskazanym okresie w stosunku do wybranej deklaracji VAT-UE."},
+        {"VAT-UE", periodOf(2010, 1), [](ParametersWindow &w) { w.kindButton(kKindVatUek)->click(); },
+         "Korekta deklaracji VAT-UEK wymaga wskazania korygowanej deklaracji VAT-UE."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(*c.refusal ? c.refusal : "Anuluj");
+        DeclarationParameters logic(db(), QString::fromLatin1(c.family), c.period);
+        ParametersWindow window(logic, kesta4::windowServices());
+        window.show();
+        c.choose(window);
+        if (*c.refusal) {
+            dialogs().expectMessage(QString::fromUtf8(c.refusal));
+            window.saveClicked();
+            EXPECT_TRUE(window.isVisible());
+        } else {
+            window.cancelClicked();
+        }
+        EXPECT_EQ(window.result(), 0);
+        window.close();
+        EXPECT_EQ(dialogs().pendingCount(), 0);
+
+        const ReturnInHand &hand = returnInHand();
+        EXPECT_EQ(hand.GLO_ID_DEKLARACJE_WZORZEC, 17);
+        EXPECT_EQ(hand.GLO_ID_DEKLARACJE_NAG, before.GLO_ID_DEKLARACJE_NAG);
+        EXPECT_EQ(hand.kind, kKindVat7);
+        EXPECT_EQ(hand.period, july);
+        EXPECT_EQ(hand.GLO_PROPORCJA_NALICZONEGO, 37);
+        EXPECT_TRUE(hand.holdsSameAs(before));
+        EXPECT_EQ(hand.text(QStringLiteral("4")), before.text(QStringLiteral("4")));
+        const kesta4::EuStatementRows &rows = kesta4::euStatementRows();
+        EXPECT_TRUE(rows.GWDT.isEmpty() && rows.GWNT.isEmpty() && rows.GWSU.isEmpty() && rows.GWDTB.isEmpty() && rows.GWNTB.isEmpty()
+                    && rows.GWSUB.isEmpty() && rows.GWDTK.isEmpty() && rows.GWNTK.isEmpty() && rows.GWSUK.isEmpty());
+        EXPECT_TRUE(kesta4::taxpayer() == taxpayerBefore);
+    }
 }
 
 // ---------------------------------------------------------------------------

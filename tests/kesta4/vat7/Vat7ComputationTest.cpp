@@ -13,6 +13,7 @@
 #include <algorithm>
 
 using namespace kesta4::vat7;
+using platform::text::Date;
 using testsupport::dialogs;
 
 namespace {
@@ -601,28 +602,52 @@ TEST_F(Vat7ComputationTest, GroupsOfTheOtherEraAreLeftOutWithAWarning)
 
 // Rows that fall under no box are all named: a purchase of a group of before
 // May 2004 by the era's warning, a sale without a group (0 or none) by its
-// own, with what each register leaves out.
+// own, each register by its type with the documents of its rows (their
+// numbers and days, the first five of a long list) and what they hold.
 TEST_F(Vat7ComputationTest, RowsWithoutAGroupAreNamedAsLeftOut)
 {
     const int april2013 = periodOf(2013, 4);
-    addRows(april2013, {{"S", 0, 11, "1000.00", "230.00"}, {"S", 101, 11, "12000.00", "2760.00"}, {"Z", 13, 11, "500.00", "115.00"}});
-    db().exec(QStringLiteral("INSERT INTO VAT (ID_FIRMY, ID_GRUPY, ID_STAWKI, TYP_REJESTRU, DATA_OKRESU, KW_NETTO, KW_PODATKU) "
-                             "VALUES (?, NULL, 11, 'S', ?, 10.00, 2.30)"),
-              {kFirm, april2013});
+    addRows(april2013, {{"S", 101, 11, "12000.00", "2760.00"}, {"Z", 13, 11, "500.00", "115.00"}});
+    const auto document = [&](const char *number, int day) {
+        return db().insertReturningId(QStringLiteral("INSERT INTO NAG_DOK (ID_FIRMY, NR_DOK_ORG, DATA_DOK_ORG) VALUES (?, ?, ?) "
+                                                     "RETURNING ID_NAG_DOK"),
+                                      {kFirm, QString::fromLatin1(number), day});
+    };
+    const auto row = [&](const QVariant &documentId, const QVariant &group, const char *type, int period, const char *net, const char *tax) {
+        db().exec(QStringLiteral("INSERT INTO VAT (ID_FIRMY, ID_NAG_DOK, ID_GRUPY, ID_STAWKI, TYP_REJESTRU, DATA_OKRESU, KW_NETTO, KW_PODATKU) "
+                                 "VALUES (?, ?, ?, 11, ?, ?, ?, ?)"),
+                  {kFirm, documentId, group, QString::fromLatin1(type), period, QString::fromLatin1(net), QString::fromLatin1(tax)});
+    };
+    const qint64 invoice = document("FV/7/2013", Date::fromYmd(2013, 4, 12));
+    row(invoice, 0, "S", april2013, "600.00", "138.00");
+    row(invoice, QVariant(), "S", april2013, "400.00", "92.00");
+    row(QVariant(), QVariant(), "S", april2013, "10.00", "2.30");
+    row(document("FV/2/2013", Date::fromYmd(2013, 4, 2)), 0, "S", april2013, "1.00", "0.23");
+    row(document("U/1/2013", Date::fromYmd(2013, 4, 5)), 0, "U", april2013, "100.00", "23.00");
     ReturnInHand hand;
     hand.startNew(17);
     dialogs().expectMessage(QStringLiteral("dotyczy okresów przed 05-2004. Zapisy te zostaną pominięte w deklaracji."));
-    dialogs().expectMessage(kGroupsMissingText + QStringLiteral("|Rejestr sprzedaży: netto 1 010,00, VAT 232,30."));
+    dialogs().expectMessage(kGroupsMissingText
+                            + QStringLiteral("|Rejestr sprzedaży (S): FV/2/2013 z 02-04-2013, FV/7/2013 z 12-04-2013, zapis bez dokumentu; "
+                                             "razem netto 1 011,00, VAT 232,53.|Rejestr U: U/1/2013 z 05-04-2013; razem netto 100,00, "
+                                             "VAT 23,00."));
     compute("OBLICZ_VAT7_17", april2013, hand);
     EXPECT_EQ(hand.amount(QStringLiteral("29")), Decimal(12000));
     EXPECT_EQ(dialogs().pendingCount(), 0);
+    EXPECT_EQ(dialogs().shown().last().text().count(QLatin1Char('|')), 2);
 
-    // Before May 2004 a row without a group is named all the same.
+    // Before May 2004 a row without a group is named all the same; of many documents the first five by their days.
     const int march2003 = periodOf(2003, 3);
-    addRows(march2003, {{"Z", 0, 1, "40.00", "8.80"}, {"S", 8, 1, "50.00", "11.00"}});
-    dialogs().expectMessage(kGroupsMissingText + QStringLiteral("|Rejestr zakupów: netto 40,00, VAT 8,80."));
+    addRows(march2003, {{"S", 8, 1, "50.00", "11.00"}});
+    for (int day = 1; day <= 8; ++day)
+        row(document(QByteArray("Z/%1").replace("%1", QByteArray::number(9 - day)).constData(), Date::fromYmd(2003, 3, day)), 0, "Z",
+            march2003, "5.00", "1.10");
+    dialogs().expectMessage(kGroupsMissingText
+                            + QStringLiteral("|Rejestr zakupów (Z): Z/8 z 01-03-2003, Z/7 z 02-03-2003, Z/6 z 03-03-2003, "
+                                             "Z/5 z 04-03-2003, Z/4 z 05-03-2003 i 3 innych; razem netto 40,00, VAT 8,80."));
     compute("OBLICZ_VAT7_15", march2003, hand);
     EXPECT_EQ(dialogs().pendingCount(), 0);
+    EXPECT_EQ(dialogs().shown().last().text().count(QLatin1Char('|')), 1);
 }
 
 // Templates 12 to 14 carry the previous return with their own change-over
