@@ -209,12 +209,14 @@ TEST_F(VatZdAnnexTest, TheRowEditorRefusesEmptyFieldsTheSeparatorAndOverlongText
         VatZdRowEdit edit(spoilt);
         dialogs().expectMessage(QString::fromUtf8(c.told));
         EXPECT_EQ(edit.check(), c.refused);
+        EXPECT_EQ(dialogs().shown().last().message.kind, platform::ui::MessageKind::Warning);
     }
-    // A row without its invoice date cannot be filed: refused as the e-declaration would refuse it.
+    // A row without its invoice date cannot be filed: refused as the e-declaration would refuse it,
+    // the field named as the editor shows it.
     row.DATA_DOK = 0;
-    dialogs().expectMessage(QStringLiteral("Pole P_BD2 w pozycji 1 załącznika VAT-ZD (Data wystawienia faktury) musi być wypełnione w "
-                                           "e-deklaracji VAT-7 (13)."));
+    dialogs().expectMessage(QStringLiteral("Pole „Data wystawienia faktury” (P_BD2) musi być wypełnione w e-deklaracji VAT-7 (13)."));
     EXPECT_EQ(logic.check(), VatZdRowEdit::Refused::Date);
+    EXPECT_EQ(dialogs().shown().last().message.kind, platform::ui::MessageKind::Warning);
 }
 
 TEST_F(VatZdAnnexTest, TheRowEditorFillsFromASettlementOrAContractor)
