@@ -335,19 +335,9 @@ TEST_F(EDeclarationXmlTest, AReturnWithAVatZdAnnexMadeThroughTheWindowsIsFiled)
         auto *annex = qobject_cast<VatZdWindow *>(QApplication::activeModalWidget());
         ASSERT_TRUE(annex);
         annex->setPage(2);
-        QTimer::singleShot(0, [] {
-            auto *editor = qobject_cast<VatZdRowEditor *>(QApplication::activeModalWidget());
-            ASSERT_TRUE(editor);
-            editor->nameEntry()->setText(QStringLiteral("Dłużnik Handel Sp. z o.o."));
-            editor->nipEntry()->setText(QStringLiteral("526-000-12-46"));
-            editor->documentEntry()->setText(QStringLiteral("FV/10/2012"));
-            editor->dateEntry()->setText(QStringLiteral("01-10-2012"));
-            editor->dueEntry()->setText(QStringLiteral("31-10-2012"));
-            editor->baseEntry()->setText(QStringLiteral("1000,00"));
-            editor->taxEntry()->setText(QStringLiteral("230,00"));
-            editor->saveClicked();
-        });
+        annextest::answerVatZdRowEditor();
         annex->addClicked();
+        dialogs().expectMessage(QStringLiteral("Czy zachować zmiany w załączniku VAT-ZD?"), 1);
         annex->closeWith(platform::ui::Completed);
     });
     window.annexButton(QStringLiteral("VAT-ZD"))->click();
