@@ -8,6 +8,9 @@ DeclarationPrint annexFrame(const AnnexPrint &print)
     frame.jobName = print.layout.jobName.isEmpty() ? print.jobName : print.layout.jobName;
     frame.documentName = print.documentName;
     frame.layout = print.layout;
+    // The preview names the annex and the return it goes with, as the PDF of it is named.
+    if (!print.documentName.isEmpty())
+        frame.layout.title = print.documentName;
     frame.pageBands = print.pageBands;
     frame.pdfStep = true;
     frame.values = print.values;

@@ -10,7 +10,7 @@ namespace kesta4 {
 // (empty for the one-page annexes).
 struct AnnexPrint {
     QString jobName;
-    QString documentName; // as the declaration frame's
+    QString documentName; // as the declaration frame's, and the preview's title
     platform::report::ReportLayout layout;
     QStringList pageBands{QStringLiteral("STRONA1")};
     int steps = 0;

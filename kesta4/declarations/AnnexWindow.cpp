@@ -4,6 +4,7 @@
 #include "TaxpayerData.h"
 
 #include "kesta4/common/LibraryFrame.h"
+#include "kesta4/vat7/DeclarationStorage.h"
 #include "kesta4/vat7/FormTemplates.h"
 #include "product/morlen/DeclarationPrintParameters.h"
 #include "product/ormit/Ormit.h"
@@ -78,6 +79,30 @@ QList<AnnexFieldSpec> refundRequestIdentity()
     };
 }
 
+AnnexKeeping::AnnexKeeping(AnnexRoad road)
+    : m_road(road), m_storesTheReturn(road == AnnexRoad::Menu && returnInHand().GLO_ID_DEKLARACJE_NAG != 0),
+      m_compared(returnInHand())
+{
+}
+
+void AnnexKeeping::opened()
+{
+    if (!m_storesTheReturn)
+        m_compared = returnInHand();
+}
+
+bool AnnexKeeping::changed() const { return !returnInHand().holdsSameAs(m_compared); }
+
+bool AnnexKeeping::keep()
+{
+    if (m_storesTheReturn && !vat7::saveReturnInHand().saved())
+        return false;
+    m_compared = returnInHand();
+    return true;
+}
+
+void AnnexKeeping::drop() { returnInHand() = m_compared; }
+
 QString AnnexFields::value(int field) const
 {
     return returnInHand().annex(m_spec.annex, field);
@@ -132,6 +157,7 @@ void AnnexFields::open()
     vessa::GLOBALRESPONSE = 0;
     if (m_spec.computed)
         m_spec.computed(returnInHand(), false);
+    m_keeping.opened();
 }
 
 void AnnexFields::refresh()
@@ -160,8 +186,8 @@ AnnexWindow::AnnexWindow(AnnexFields &logic, Services services, QWidget *parent)
 {
     const AnnexSpec &definition = logic.definition();
     setCloseQuestion(QStringLiteral("Czy zachować zmiany w załączniku %1?").arg(definition.symbol));
-    // The title names the annex's own form, not only the return it goes with.
-    setWindowTitle(QStringLiteral("%1 do deklaracji VAT-7").arg(definition.symbol));
+    // The annex's own form and the return it goes with, as the return's form and period name it.
+    setWindowTitle(vat7::documentName(definition.symbol, returnInHand()));
     auto *outer = new QHBoxLayout(this);
     auto *form = new QVBoxLayout;
     outer->addLayout(form, 1);
@@ -342,8 +368,7 @@ bool AnnexWindow::eventFilter(QObject *watched, QEvent *event)
 
 platform::ui::RecordForm::SaveResult AnnexWindow::save()
 {
-    // What is typed goes into the return; the return's own window stores it.
-    return commit() ? SaveResult::saved() : SaveResult::refused();
+    return commit() && m_logic.keep() ? SaveResult::saved() : SaveResult::refused();
 }
 
 bool AnnexWindow::hasUnsavedEdits() const
@@ -351,16 +376,18 @@ bool AnnexWindow::hasUnsavedEdits() const
     for (auto it = m_controls.cbegin(); it != m_controls.cend(); ++it)
         if (edited(it.key()))
             return true;
-    return false;
+    return m_logic.changed();
 }
 
-void runAnnexWindow(const AnnexSpec &definition, int period)
+void AnnexWindow::dropEdits() { m_logic.drop(); }
+
+void runAnnexWindow(const AnnexSpec &definition, int period, AnnexRoad road)
 {
     if (!vat7::kindForEntry(returnInHand(), {QStringLiteral("załącznik %1").arg(definition.symbol), definition.templates,
                                              vat7::kAnnexedKinds}))
         return;
     // The taxpayer's data of the return's own period, whatever period the caller names.
-    AnnexFields logic(definition, returnInHand().period != 0 ? returnInHand().period : period);
+    AnnexFields logic(definition, returnInHand().period != 0 ? returnInHand().period : period, road);
     AnnexWindow window(logic, windowServices());
     window.run();
 }

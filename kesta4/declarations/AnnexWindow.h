@@ -51,10 +51,42 @@ struct AnnexSpec {
     std::function<void()> print;
 };
 
+// Where an annex window opens: from its return's window (the return's own
+// button), which stores the return afterwards, or from the menu, over the
+// return in hand alone.
+enum class AnnexRoad { ReturnWindow, Menu };
+
+// What an annex window did to the return in hand between its opening and its
+// close. It compares the return with the return as it was once the window had
+// made its proposals; from the menu over a stored return, with the return as
+// it was before the window opened, which is what the store holds, so that the
+// proposals are asked about too. Keeping stores the return when the window
+// came from the menu over a stored one (the return's window stores it
+// otherwise); dropping puts the return back as it was compared.
+class AnnexKeeping {
+public:
+    explicit AnnexKeeping(AnnexRoad road);
+    AnnexRoad road() const { return m_road; }
+    // After the window's proposals on opening.
+    void opened();
+    bool changed() const;
+    // False when the store refused the return (the user was told why).
+    bool keep();
+    void drop();
+
+private:
+    AnnexRoad m_road;
+    bool m_storesTheReturn;
+    vat7::ReturnInHand m_compared;
+};
+
 // The window's logic over the return in hand, without widgets.
 class AnnexFields {
 public:
-    AnnexFields(const AnnexSpec &definition, int period) : m_spec(definition), m_period(period) {}
+    AnnexFields(const AnnexSpec &definition, int period, AnnexRoad road = AnnexRoad::ReturnWindow)
+        : m_spec(definition), m_period(period), m_keeping(road)
+    {
+    }
 
     const AnnexSpec &definition() const { return m_spec; }
     QString value(int field) const;
@@ -73,9 +105,16 @@ public:
     // The print-parameters dialog, then the print when the user chose to print.
     bool print();
 
+    // Whether the return differs from what the window was opened on, and
+    // what closing does with that: see AnnexKeeping.
+    bool changed() const { return m_keeping.changed(); }
+    bool keep() { return m_keeping.keep(); }
+    void drop() { m_keeping.drop(); }
+
 private:
     AnnexSpec m_spec;
     int m_period;
+    AnnexKeeping m_keeping;
 };
 
 // A whole amount in groups of three ("1 234 567"), as the window and the print show it.
@@ -89,9 +128,10 @@ QList<AnnexFieldSpec> refundRequestIdentity();
 // The identification of the taxpayer block: a natural person by name, anyone else as a firm.
 QStringList taxpayerIdentity();
 
-// Closing with a field typed into and not yet taken asks whether to keep it:
-// "Tak" takes it (a field it would not take keeps the window open), "Nie"
-// closes without it.
+// Closing with a field typed into and not yet taken, or with the return
+// changed (AnnexKeeping), asks whether to keep the changes: "Tak" takes them
+// (a field it would not take, or a store refused, keeps the window open),
+// "Nie" closes with the return as it was.
 class AnnexWindow : public platform::ui::RecordForm {
     Q_OBJECT
 public:
@@ -113,6 +153,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     SaveResult save() override;
     bool hasUnsavedEdits() const override;
+    void dropEdits() override;
 
 private:
     QString typed(int field) const;
@@ -129,7 +170,8 @@ private:
     QPushButton *m_close = nullptr;
 };
 
-// Opens the annex window of the definition for the period; what is typed stays in the return in hand.
-void runAnnexWindow(const AnnexSpec &definition, int period);
+// Opens the annex window of the definition for the period over the return in
+// hand, from the road given.
+void runAnnexWindow(const AnnexSpec &definition, int period, AnnexRoad road = AnnexRoad::ReturnWindow);
 
 } // namespace kesta4::declarations

@@ -42,7 +42,7 @@ void ORD_ZU(int period)
 namespace {
 const ExportRegistrar ordZuExport(QStringLiteral("ORD_ZU"), {QStringLiteral("Okres (numer dnia)")},
                                   [](const QStringList &arguments) {
-                                      ORD_ZU(arguments.value(0).trimmed().toInt());
+                                      runAnnexWindow(ordZuSpec(), arguments.value(0).trimmed().toInt(), AnnexRoad::Menu);
                                       return QString();
                                   });
 } // namespace

@@ -7,6 +7,8 @@
 #include "kesta4/common/Exports.h"
 #include "kesta4/common/LibraryFrame.h"
 #include "kesta4/vat7/FormTemplates.h"
+#include "kesta4/vat7/Vat7EntryWindows.h"
+#include "kesta4/vat7d/Vat7dEntryWindows.h"
 #include "product/morlen/DeclarationPrintParameters.h"
 #include "product/ormit/Ormit.h"
 #include "product/vessa/Vessa.h"
@@ -42,12 +44,51 @@ QString formatVatZdAmount(const Decimal &amount)
     return platform::report::formatValue(amount.toString(2), QStringLiteral("@n-19.2"));
 }
 
+void vatZdHeadFromReturn(vat7::ReturnInHand &hand, bool quarterly)
+{
+    hand.setAnnex(kAnnexZD, 1, hand.text(QStringLiteral("1")).trimmed());
+    const QString box4 = hand.text(QStringLiteral("4")).trimmed();
+    hand.setAnnex(kAnnexZD, 4, quarterly ? QString() : box4);
+    hand.setAnnex(kAnnexZD, 5, quarterly ? box4 : QString());
+    hand.setAnnex(kAnnexZD, 6, hand.text(QStringLiteral("5")).trimmed());
+    hand.setAnnex(kAnnexZD, 8, hand.text(QStringLiteral("8")).trimmed());
+    hand.setAnnex(kAnnexZD, 9, hand.text(QStringLiteral("9")).trimmed());
+}
+
+void vatZdCountIntoReturn(vat7::ReturnInHand &hand, const QString &field, const QString &countField)
+{
+    const bool rows = !hand.GVZDQ.isEmpty();
+    hand.setText(field, rows ? QStringLiteral("1") : QStringLiteral("2"));
+    hand.setText(countField, rows ? hand.annex(kAnnexZD, 7).trimmed() : QString());
+}
+
+namespace {
+
+// The VAT-ZD button of the window of the return in hand; null when its form has none.
+const vat7::AnnexButton *vatZdButtonOf(const vat7::ReturnInHand &hand)
+{
+    const int templateId = hand.GLO_ID_DEKLARACJE_WZORZEC;
+    const vat7::EntryTemplate &form =
+        hand.kind.trimmed() == vat7::kKindVat7D ? vat7d::vat7dEntryTemplate(templateId) : vat7::vat7EntryTemplate(templateId);
+    for (const vat7::AnnexButton &button : form.annexes)
+        if (!button.countField.isEmpty())
+            return &button;
+    return nullptr;
+}
+
+} // namespace
+
 void VatZdRows::open()
 {
-    m_rows = returnInHand().GVZDQ;
+    vat7::ReturnInHand &hand = returnInHand();
+    // From the menu no button of the return's window has put the return's head into the annex.
+    if (m_keeping.road() == AnnexRoad::Menu && hand.GLO_ID_DEKLARACJE_WZORZEC != 0)
+        vatZdHeadFromReturn(hand, vat7::isQuarterlyKind(hand.kind.trimmed()));
+    m_rows = hand.GVZDQ;
     for (int i = 0; i < m_rows.size(); ++i)
         m_rows[i].LP = i + 1;
-    returnInHand().setAnnex(kAnnexZD, 7, QStringLiteral("%1").arg(attachments(), 2, 10, QLatin1Char('0')));
+    hand.setAnnex(kAnnexZD, 7, QStringLiteral("%1").arg(attachments(), 2, 10, QLatin1Char('0')));
+    m_keeping.opened();
 }
 
 int VatZdRows::attachments() const
@@ -140,6 +181,31 @@ void VatZdRows::writeBack()
     returnInHand().setAnnex(kAnnexZD, 7, QStringLiteral("%1").arg(attachments(), 2, 10, QLatin1Char('0')));
 }
 
+bool VatZdRows::taken() const
+{
+    const QList<VatZdEntry> &held = returnInHand().GVZDQ;
+    if (held.size() != m_rows.size())
+        return false;
+    // The window numbers the rows itself: a number alone is no change.
+    for (qsizetype i = 0; i < held.size(); ++i) {
+        VatZdEntry row = held[i];
+        row.LP = m_rows[i].LP;
+        if (!(row == m_rows[i]))
+            return false;
+    }
+    return true;
+}
+
+bool VatZdRows::keep()
+{
+    writeBack();
+    vat7::ReturnInHand &hand = returnInHand();
+    if (m_keeping.road() == AnnexRoad::Menu && hand.GLO_ID_DEKLARACJE_WZORZEC != 0)
+        if (const vat7::AnnexButton *button = vatZdButtonOf(hand))
+            vatZdCountIntoReturn(hand, button->field, button->countField);
+    return m_keeping.keep();
+}
+
 namespace {
 QLabel *boldLabel(const QString &text, QWidget *parent, double scale = 1.0)
 {
@@ -164,9 +230,9 @@ QLineEdit *shown(const QString &text, QWidget *parent, bool fixedPitch = true)
 VatZdWindow::VatZdWindow(VatZdRows &logic, Services services, QWidget *parent)
     : RecordForm(QStringLiteral("VAT_ZD"), std::move(services), parent), m_logic(logic)
 {
-    setWindowTitle(QStringLiteral("Zawiadomienie VAT-ZD"));
     setCloseQuestion(QStringLiteral("Czy zachować zmiany w załączniku VAT-ZD?"));
     m_logic.open();
+    setWindowTitle(vat7::documentName(QStringLiteral("Zawiadomienie VAT-ZD"), returnInHand()));
 
     auto *outer = new QHBoxLayout(this);
     m_pages = new QStackedWidget(this);
@@ -438,29 +504,36 @@ void VatZdWindow::printClicked()
         PRN_VAT_ZD(attachment, count);
 }
 
-void VatZdWindow::done(int result)
+platform::ui::RecordForm::SaveResult VatZdWindow::save()
 {
-    m_logic.writeBack();
-    RecordForm::done(result);
+    return commit() && m_logic.keep() ? SaveResult::saved() : SaveResult::refused();
 }
 
-platform::ui::RecordForm::SaveResult VatZdWindow::save() { return commit() ? SaveResult::saved() : SaveResult::refused(); }
-
-bool VatZdWindow::hasUnsavedEdits() const { return m_name->text() != m_logic.header(9); }
-
-void VAT_ZD(const QString &period)
+bool VatZdWindow::hasUnsavedEdits() const
 {
-    Q_UNUSED(period);
+    return m_name->text() != m_logic.header(9) || !m_logic.taken() || m_logic.changed();
+}
+
+void VatZdWindow::dropEdits() { m_logic.drop(); }
+
+void runVatZdWindow(AnnexRoad road)
+{
     if (!vat7::kindForEntry(vat7::returnInHand(), {QStringLiteral("załącznik VAT-ZD"), {17}, vat7::kAnnexedKinds}))
         return;
-    VatZdRows logic([](int request, VatZdEntry &row) { return VAT_ZD_UPDATE(request, row); });
+    VatZdRows logic([](int request, VatZdEntry &row) { return VAT_ZD_UPDATE(request, row); }, road);
     VatZdWindow window(logic, windowServices());
     window.run();
 }
 
+void VAT_ZD(const QString &period)
+{
+    Q_UNUSED(period);
+    runVatZdWindow(AnnexRoad::ReturnWindow);
+}
+
 namespace {
-const ExportRegistrar vatZdExport(QStringLiteral("VAT_ZD"), {QStringLiteral("Okres")}, [](const QStringList &arguments) {
-    VAT_ZD(arguments.value(0));
+const ExportRegistrar vatZdExport(QStringLiteral("VAT_ZD"), {QStringLiteral("Okres")}, [](const QStringList &) {
+    runVatZdWindow(AnnexRoad::Menu);
     return QString();
 });
 } // namespace

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AnnexWindow.h"
+
 #include "kesta4/vat7/ReturnInHand.h"
 
 #include "platform/ui/RecordForm.h"
@@ -21,14 +23,25 @@ inline constexpr int kVatZdRowsPerAttachment = 8;
 // The amount of the annex: "-1 234 567,89".
 QString formatVatZdAmount(const platform::text::Decimal &amount);
 
+// The head of the annex from the return's boxes, as the return's VAT-ZD
+// button sets it before the window opens: the NIP (ZD1, box 1), box 4 as the
+// month (ZD4) of a monthly return or the quarter (ZD5) of a quarterly one, the
+// year (ZD6, box 5), the taxpayer's kind and name (ZD8 and ZD9, boxes 8 and 9).
+void vatZdHeadFromReturn(vat7::ReturnInHand &hand, bool quarterly);
+// After the window: the return's box saying whether the annex goes with it
+// ("1" with rows, "2" without) and its box of the number of sheets (ZD7, empty without rows).
+void vatZdCountIntoReturn(vat7::ReturnInHand &hand, const QString &field, const QString &countField);
+
 // The VAT-ZD annex window's logic over the return in hand, without widgets:
 // a working copy of the rows, numbered 1 to n, written back into the return
-// when the window closes and before a print.
+// when the user keeps them and before a print. From the menu it is the annex
+// of the return in hand: opening puts the return's head into it, keeping sets
+// the return's boxes of the annex as its window's button does.
 class VatZdRows {
 public:
     // The row editor: the request (1 add, 2 change) and the row it edits; 1 when the row was accepted.
     using Editor = std::function<int(int request, vat7::VatZdEntry &row)>;
-    explicit VatZdRows(Editor editor) : m_editor(std::move(editor)) {}
+    explicit VatZdRows(Editor editor, AnnexRoad road = AnnexRoad::ReturnWindow) : m_editor(std::move(editor)), m_keeping(road) {}
 
     void open();
     const QList<vat7::VatZdEntry> &rows() const { return m_rows; }
@@ -49,16 +62,27 @@ public:
     void totals();
     // The rows into the return, with the attachment count.
     void writeBack();
+    // True when the return holds the rows as the window lists them.
+    bool taken() const;
+
+    // Whether the return differs from what the window was opened on, and
+    // what closing does with that: see AnnexKeeping. Keeping writes the rows back first.
+    bool changed() const { return m_keeping.changed(); }
+    bool keep();
+    void drop() { m_keeping.drop(); }
 
 private:
     void rowsChanged();
 
     Editor m_editor;
     QList<vat7::VatZdEntry> m_rows;
+    AnnexKeeping m_keeping;
 };
 
-// Closing with the name typed and not yet taken asks whether to keep it, as
-// the other annex windows do; the rows go into the return whenever it closes.
+// Closing with the name typed and not yet taken, rows the return does not
+// hold yet or the return changed asks whether to keep them, as the other annex
+// windows do: "Tak" takes them (and from the menu stores the return), "Nie"
+// closes with the return as it was.
 class VatZdWindow : public platform::ui::RecordForm {
     Q_OBJECT
 public:
@@ -84,9 +108,9 @@ public:
     QLineEdit *totalTax() const { return m_total11; }
 
 protected:
-    void done(int result) override;
     SaveResult save() override;
     bool hasUnsavedEdits() const override;
+    void dropEdits() override;
 
 private:
     void showRows(int select);
@@ -112,6 +136,9 @@ private:
     AttachmentChoice m_choice;
 };
 
+// The window over the return in hand, from the road given.
+void runVatZdWindow(AnnexRoad road);
+// The return's own VAT-ZD button.
 void VAT_ZD(const QString &period);
 
 } // namespace kesta4::declarations

@@ -61,6 +61,43 @@ std::optional<int> parseDate(const QString &text)
     return Date::fromQDate(date);
 }
 
+// The row's fields as the editor shows them, with the e-declaration's column of each.
+struct RowField {
+    VatZdRowEdit::Refused refused;
+    const char *column;
+    const char *caption;
+};
+const RowField kRowFields[] = {
+    {VatZdRowEdit::Refused::Name, "P_BB", "Nazwa podatnika (dłużnika)"},
+    {VatZdRowEdit::Refused::Nip, "P_BC", "Identyfikator podatkowy NIP podatnika (dłużnika)"},
+    {VatZdRowEdit::Refused::Document, "P_BD1", "Nr faktury"},
+    {VatZdRowEdit::Refused::Date, "P_BD2", "Data wystawienia faktury"},
+    {VatZdRowEdit::Refused::Due, "P_BE", "Data upływu terminu płatności"},
+    {VatZdRowEdit::Refused::Base, "P_BF", "Kwota korekty podstawy opodatkowania"},
+    {VatZdRowEdit::Refused::Tax, "P_BG", "Kwota korekty podatku należnego"},
+};
+
+const RowField *rowField(VatZdRowEdit::Refused refused)
+{
+    for (const RowField &f : kRowFields)
+        if (f.refused == refused)
+            return &f;
+    return nullptr;
+}
+
+const RowField *rowFieldOfColumn(const QString &column)
+{
+    for (const RowField &f : kRowFields)
+        if (column == QLatin1String(f.column))
+            return &f;
+    return nullptr;
+}
+
+QString captionOf(VatZdRowEdit::Refused refused) { return QString::fromUtf8(rowField(refused)->caption); }
+
+// „Nr faktury” (P_BD1): the field as the editor shows it, the e-declaration's name after it.
+QString namedField(const RowField &f) { return QStringLiteral("„%1” (%2)").arg(QString::fromUtf8(f.caption), QLatin1String(f.column)); }
+
 std::optional<Decimal> parseAmount(const QString &text)
 {
     QString typed = text.trimmed();
@@ -175,23 +212,22 @@ VatZdRowEdit::Refused VatZdRowEdit::check() const
         Refused refused;
         const QString &text;
         int limit;
-        const char *caption;
     } texts[] = {
-        {Refused::Name, m_row.NAZWA_PODATNIKA, vat7::kVatZdNameWidth, "Nazwa podatnika (dłużnika)"},
-        {Refused::Nip, m_row.NIP, vat7::kVatZdNipWidth, "Identyfikator podatkowy NIP podatnika (dłużnika)"},
-        {Refused::Document, m_row.NR_DOK, vat7::kVatZdDocumentWidth, "Nr faktury"},
+        {Refused::Name, m_row.NAZWA_PODATNIKA, vat7::kVatZdNameWidth},
+        {Refused::Nip, m_row.NIP, vat7::kVatZdNipWidth},
+        {Refused::Document, m_row.NR_DOK, vat7::kVatZdDocumentWidth},
     };
     for (const auto &t : texts) {
-        const QString caption = QString::fromUtf8(t.caption);
+        const QString caption = captionOf(t.refused);
         if (t.text.size() > t.limit) {
-            ormit::MSG_INF(QStringLiteral("Pole „%1” może zawierać najwyżej %2 znaków (wpisano %3).")
+            ormit::MSG_OST(QStringLiteral("Pole „%1” może zawierać najwyżej %2 znaków (wpisano %3).")
                                .arg(caption)
                                .arg(t.limit)
                                .arg(t.text.size()));
             return t.refused;
         }
         if (t.text.contains(kVatZdSeparator)) {
-            ormit::MSG_INF(QStringLiteral("Pole „%1” nie może zawierać znaków „%2”.").arg(caption, kVatZdSeparator));
+            ormit::MSG_OST(QStringLiteral("Pole „%1” nie może zawierać znaków „%2”.").arg(caption, kVatZdSeparator));
             return t.refused;
         }
     }
@@ -207,7 +243,7 @@ VatZdRowEdit::Refused VatZdRowEdit::check() const
     else if (m_row.KWOTA_KOREKTY_PODATKU.isZero())
         empty = Refused::Tax;
     if (empty != Refused::Nothing) {
-        ormit::MSG_INF(QStringLiteral("Proszę wypełnić wszystkie pola."));
+        ormit::MSG_OST(QStringLiteral("Proszę wypełnić wszystkie pola."));
         return empty;
     }
     return eDeclarationCheck();
@@ -228,16 +264,18 @@ VatZdRowEdit::Refused VatZdRowEdit::eDeclarationCheck() const
         return Refused::Name;
     if (refusal.rows.isEmpty())
         return Refused::Nothing;
-    ormit::MSG_INF(refusal.rows.first().value(1).toString());
-    const struct {
-        const char *column;
-        Refused refused;
-    } columns[] = {{"P_BB", Refused::Name}, {"P_BC", Refused::Nip},  {"P_BD1", Refused::Document}, {"P_BD2", Refused::Date},
-                   {"P_BE", Refused::Due},  {"P_BF", Refused::Base}, {"P_BG", Refused::Tax}};
-    for (const auto &c : columns)
-        if (refusal.rows.first().value(0).toString() == QLatin1String(c.column))
-            return c.refused;
-    return Refused::Name;
+    // The e-declaration's reason, with its fields named as this editor shows them.
+    const QVariantList &answer = refusal.rows.first();
+    const RowField *field = rowFieldOfColumn(answer.value(0).toString());
+    const RowField *compared = rowFieldOfColumn(answer.value(3).toString());
+    if (!field || (!compared && !answer.value(3).toString().isEmpty())) {
+        ormit::MSG_OST(answer.value(1).toString());
+        return field ? field->refused : Refused::Name;
+    }
+    ormit::MSG_OST(QStringLiteral("Pole %1 %2%3 w e-deklaracji %4.")
+                       .arg(namedField(*field), answer.value(2).toString(),
+                            compared ? QLatin1Char(' ') + namedField(*compared) : QString(), answer.value(4).toString()));
+    return field->refused;
 }
 
 VatZdRowEditor::VatZdRowEditor(int request, VatZdRowEdit &logic, Services services, QWidget *parent)
@@ -263,12 +301,12 @@ VatZdRowEditor::VatZdRowEditor(int request, VatZdRowEdit &logic, Services servic
     auto *nameRow = new QHBoxLayout;
     nameRow->addWidget(m_name, 1);
     nameRow->addWidget(m_contractors);
-    form->addRow(QStringLiteral("Nazwa podatnika (dłużnika)"), nameRow);
+    form->addRow(captionOf(VatZdRowEdit::Refused::Name), nameRow);
     m_nip = new QLineEdit(this);
-    form->addRow(QStringLiteral("Identyfikator podatkowy NIP podatnika (dłużnika)"), m_nip);
+    form->addRow(captionOf(VatZdRowEdit::Refused::Nip), m_nip);
     m_document = new QLineEdit(this);
-    form->addRow(QStringLiteral("Nr faktury"), m_document);
-    auto dateRow = [this, form](const QString &caption, QLineEdit *&entry) {
+    form->addRow(captionOf(VatZdRowEdit::Refused::Document), m_document);
+    auto dateRow = [this, form](VatZdRowEdit::Refused field, QLineEdit *&entry) {
         entry = new QLineEdit(this);
         entry->setPlaceholderText(QStringLiteral("dd-mm-rrrr"));
         auto *button = new QPushButton(QStringLiteral("Kalendarz"), this);
@@ -276,18 +314,18 @@ VatZdRowEditor::VatZdRowEditor(int request, VatZdRowEdit &logic, Services servic
         auto *row = new QHBoxLayout;
         row->addWidget(entry, 1);
         row->addWidget(button);
-        form->addRow(caption, row);
+        form->addRow(captionOf(field), row);
         QLineEdit *target = entry;
         connect(button, &QPushButton::clicked, this, [this, target] { calendar(target); });
     };
-    dateRow(QStringLiteral("Data wystawienia faktury"), m_date);
-    dateRow(QStringLiteral("Data upływu terminu płatności"), m_due);
+    dateRow(VatZdRowEdit::Refused::Date, m_date);
+    dateRow(VatZdRowEdit::Refused::Due, m_due);
     m_base = new QLineEdit(this);
     m_base->setAlignment(Qt::AlignRight);
-    form->addRow(QStringLiteral("Kwota korekty podstawy opodatkowania"), m_base);
+    form->addRow(captionOf(VatZdRowEdit::Refused::Base), m_base);
     m_tax = new QLineEdit(this);
     m_tax->setAlignment(Qt::AlignRight);
-    form->addRow(QStringLiteral("Kwota korekty podatku należnego"), m_tax);
+    form->addRow(captionOf(VatZdRowEdit::Refused::Tax), m_tax);
     addSaveCancel(layout);
     connect(m_settlements, &QPushButton::clicked, this, &VatZdRowEditor::settlementClicked);
     connect(m_contractors, &QPushButton::clicked, this, &VatZdRowEditor::contractorClicked);
@@ -320,7 +358,7 @@ bool VatZdRowEditor::commit()
     for (const auto &d : dates) {
         const auto day = parseDate(d.entry->text());
         if (!day) {
-            ormit::MSG_INF(QStringLiteral("Niepoprawna data „%1”: proszę podać datę w postaci dd-mm-rrrr.").arg(d.entry->text()));
+            ormit::MSG_OST(QStringLiteral("Niepoprawna data „%1”: proszę podać datę w postaci dd-mm-rrrr.").arg(d.entry->text()));
             d.entry->setFocus();
             return false;
         }
@@ -333,7 +371,7 @@ bool VatZdRowEditor::commit()
     for (const auto &a : amounts) {
         const auto amount = parseAmount(a.entry->text());
         if (!amount) {
-            ormit::MSG_INF(QStringLiteral("Niepoprawna kwota „%1”.").arg(a.entry->text()));
+            ormit::MSG_OST(QStringLiteral("Niepoprawna kwota „%1”.").arg(a.entry->text()));
             a.entry->setFocus();
             return false;
         }

@@ -63,7 +63,7 @@ namespace {
 const ExportRegistrar vatZtExport(QStringLiteral("VAT_ZT"),
                                   {QStringLiteral("Okres (numer dnia)"), QStringLiteral("Rodzaj (VAT-7 lub VAT-7D)")},
                                   [](const QStringList &arguments) {
-                                      VAT_ZT(arguments.value(0).trimmed().toInt(), arguments.value(1).trimmed());
+                                      runAnnexWindow(vatZtSpec(), arguments.value(0).trimmed().toInt(), AnnexRoad::Menu);
                                       return QString();
                                   });
 } // namespace

@@ -86,14 +86,14 @@ void VAT_ZZ_16(int period, const QString &)
 
 namespace {
 const QStringList kParameters{QStringLiteral("Okres (numer dnia)"), QStringLiteral("Rodzaj (VAT-7 lub VAT-7D)")};
-const ExportRegistrar vatZzExport(QStringLiteral("VAT_ZZ"), kParameters, [](const QStringList &arguments) {
-    VAT_ZZ(arguments.value(0).trimmed().toInt(), arguments.value(1).trimmed());
-    return QString();
-});
-const ExportRegistrar vatZz16Export(QStringLiteral("VAT_ZZ_16"), kParameters, [](const QStringList &arguments) {
-    VAT_ZZ_16(arguments.value(0).trimmed().toInt(), arguments.value(1).trimmed());
-    return QString();
-});
+ExportRegistrar vatZzExport(const QString &name, bool newer)
+{
+    return ExportRegistrar(name, kParameters, [newer](const QStringList &arguments) {
+        runAnnexWindow(vatZzSpec(newer), arguments.value(0).trimmed().toInt(), AnnexRoad::Menu);
+        return QString();
+    });
+}
+const ExportRegistrar vatZzExports[] = {vatZzExport(QStringLiteral("VAT_ZZ"), false), vatZzExport(QStringLiteral("VAT_ZZ_16"), true)};
 } // namespace
 
 } // namespace kesta4::declarations

@@ -402,6 +402,17 @@ SaveResult ZAPISZ_VAT7_13(int period, const QString &kind) { return runSaver(QSt
 SaveResult ZAPISZ_VAT7_14(int period, const QString &kind) { return runSaver(QStringLiteral("ZAPISZ_VAT7_14"), period, kind); }
 SaveResult ZAPISZ_VAT7_15(int period, const QString &kind) { return runSaver(QStringLiteral("ZAPISZ_VAT7_15"), period, kind); }
 SaveResult ZAPISZ_VAT7_17(int period, const QString &kind) { return runSaver(QStringLiteral("ZAPISZ_VAT7_17"), period, kind); }
+SaveResult saveReturnInHand()
+{
+    const ReturnInHand &hand = returnInHand();
+    const StorageLayout *layout = layoutOfTemplate(hand.GLO_ID_DEKLARACJE_WZORZEC);
+    if (!layout) {
+        const SaveResult refusal{SaveOutcome::Refused, QStringLiteral("Brak zapisu deklaracji tego wzorca.")};
+        showSaveResult(refusal);
+        return refusal;
+    }
+    return runSaver(layout->saver, hand.period, hand.kind);
+}
 LoadResult WCZYTAJ_VAT7() { return runLoader(QStringLiteral("WCZYTAJ_VAT7")); }
 LoadResult WCZYTAJ_VAT7_12() { return runLoader(QStringLiteral("WCZYTAJ_VAT7_12")); }
 LoadResult WCZYTAJ_VAT7_13() { return runLoader(QStringLiteral("WCZYTAJ_VAT7_13")); }

@@ -94,6 +94,10 @@ SaveResult ZAPISZ_VAT7_13(int period, const QString &kind);
 SaveResult ZAPISZ_VAT7_14(int period, const QString &kind);
 SaveResult ZAPISZ_VAT7_15(int period, const QString &kind);
 SaveResult ZAPISZ_VAT7_17(int period, const QString &kind);
+// Stores the return in hand as the saver of its own template does, under its
+// own period and kind, with that saver's messages: what a window that edits a
+// part of a stored return (an annex opened from the menu) stores it with.
+SaveResult saveReturnInHand();
 LoadResult WCZYTAJ_VAT7();
 LoadResult WCZYTAJ_VAT7_12();
 LoadResult WCZYTAJ_VAT7_13();

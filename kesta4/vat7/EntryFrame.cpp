@@ -8,6 +8,7 @@
 #include "kesta4/declarations/AnnexWindow.h"
 #include "kesta4/declarations/DeclarationPickers.h"
 #include "kesta4/declarations/TaxpayerData.h"
+#include "kesta4/declarations/VatZdAnnex.h"
 #include "product/kesta4c/OwnerAddressPicker.h"
 #include "product/morlen/DeclarationPrintParameters.h"
 #include "product/ormit/Ormit.h"
@@ -554,21 +555,12 @@ void DeclarationEntry::openAnnex(const AnnexButton &annex)
     if (!annex.open)
         return;
     const bool vatZd = !annex.countField.isEmpty();
-    if (vatZd) {
-        m_hand.setAnnex(kAnnexZD, 1, m_hand.text(QStringLiteral("1")).trimmed());
-        const QString box4 = m_hand.text(QStringLiteral("4")).trimmed();
-        m_hand.setAnnex(kAnnexZD, 4, quarterly() ? QString() : box4);
-        m_hand.setAnnex(kAnnexZD, 5, quarterly() ? box4 : QString());
-        m_hand.setAnnex(kAnnexZD, 6, m_hand.text(QStringLiteral("5")).trimmed());
-        m_hand.setAnnex(kAnnexZD, 8, m_hand.text(QStringLiteral("8")).trimmed());
-        m_hand.setAnnex(kAnnexZD, 9, m_hand.text(QStringLiteral("9")).trimmed());
-    }
+    if (vatZd)
+        declarations::vatZdHeadFromReturn(m_hand, quarterly());
     lent(annex.open);
     if (vatZd) {
         m_saved = false;
-        const bool rows = !m_hand.GVZDQ.isEmpty();
-        m_hand.setText(annex.field, rows ? QStringLiteral("1") : QStringLiteral("2"));
-        m_hand.setText(annex.countField, rows ? m_hand.annex(kAnnexZD, 7).trimmed() : QString());
+        declarations::vatZdCountIntoReturn(m_hand, annex.field, annex.countField);
     }
 }
 

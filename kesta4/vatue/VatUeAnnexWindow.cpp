@@ -29,16 +29,13 @@ namespace {
 struct PartTexts {
     const char *letter;
     Part part;
-    const char *caption, *title, *second, *section;
+    const char *title, *second, *section;
 };
 
 const PartTexts kParts[] = {
-    {"A", Part::Deliveries, "Załącznik VAT-UE/A do deklaracji VAT-UE", "VAT-UE/A", "DOSTAWACH TOWARÓW",
-     "B. INFORMACJA O WEWNĄTRZWSPÓLNOTOWYCH DOSTAWACH TOWARÓW"},
-    {"B", Part::Acquisitions, "Załącznik VAT-UE/B do deklaracji VAT-UE", "VAT-UE/B", "NABYCIACH TOWARÓW",
-     "B. INFORMACJA O WEWNĄTRZWSPÓLNOTOWYCH NABYCIACH TOWARÓW"},
-    {"C", Part::Services, "Załącznik VAT-UE/C do deklaracji VAT-UE", "VAT-UE/C", "ŚWIADCZENIU USŁUG",
-     "B. INFORMACJA O WEWNĄTRZWSPÓLNOTOWYM ŚWIADCZENIU USŁUG"},
+    {"A", Part::Deliveries, "VAT-UE/A", "DOSTAWACH TOWARÓW", "B. INFORMACJA O WEWNĄTRZWSPÓLNOTOWYCH DOSTAWACH TOWARÓW"},
+    {"B", Part::Acquisitions, "VAT-UE/B", "NABYCIACH TOWARÓW", "B. INFORMACJA O WEWNĄTRZWSPÓLNOTOWYCH NABYCIACH TOWARÓW"},
+    {"C", Part::Services, "VAT-UE/C", "ŚWIADCZENIU USŁUG", "B. INFORMACJA O WEWNĄTRZWSPÓLNOTOWYM ŚWIADCZENIU USŁUG"},
 };
 
 // Template 41 takes part B for any letter but "A"; template 42 knows its three letters only.
@@ -74,8 +71,9 @@ VatUeAnnexWindow::VatUeAnnexWindow(int templateId, const QString &part, int page
     setHelpTopic(QStringLiteral("10_04_deklaracja_vat7.htm"));
     const PartTexts *texts = textsOf(templateId, part);
     const VatUeDeclaration declaration = declarationInHand();
+    // The part and the statement it belongs to, as the statement's form and period name it.
     if (texts)
-        setWindowTitle(QString::fromUtf8(texts->caption));
+        setWindowTitle(vat7::documentName(QStringLiteral("Załącznik %1").arg(QString::fromUtf8(texts->title)), declaration.form));
     auto *outer = new QHBoxLayout(this);
     auto *form = new QVBoxLayout;
     outer->addLayout(form, 1);

@@ -703,6 +703,8 @@ struct RowJudgement {
     QStringList texts;
     QString column;
     QString refusal;
+    QString fault;    // what the column's value must be, up to the column it is compared with
+    QString compared; // that column; empty when the fault compares with none
 };
 
 RowJudgement judgeRow(const AnnexForm &form, int position, const QStringList &values, const QString &systemCode)
@@ -713,8 +715,11 @@ RowJudgement judgeRow(const AnnexForm &form, int position, const QStringList &va
             .arg(position)
             .arg(QLatin1String(form.annex), QString::fromUtf8(c.caption));
     };
-    const auto refused = [&](const Field &c, const QString &fault) {
-        return RowJudgement{{}, QString::fromLatin1(c.name), refusal(subject(c), fault, systemCode)};
+    const auto refused = [&](const Field &c, const QString &fault, const Field *compared = nullptr) {
+        const QString whole =
+            compared ? QStringLiteral("%1 %2 (%3)").arg(fault, QLatin1String(compared->name), QString::fromUtf8(compared->caption)) : fault;
+        return RowJudgement{{}, QString::fromLatin1(c.name), refusal(subject(c), whole, systemCode), fault,
+                            compared ? QString::fromLatin1(compared->name) : QString()};
     };
     RowJudgement row;
     for (size_t i = 0; i < form.rowColumns.size(); ++i) {
@@ -728,9 +733,8 @@ RowJudgement judgeRow(const AnnexForm &form, int position, const QStringList &va
     // The days are written as ISO text, which sorts as the days do.
     for (const auto &[later, earlier] : form.rowDaysInOrder)
         if (row.texts[qsizetype(later)] < row.texts[qsizetype(earlier)])
-            return refused(form.rowColumns[later], QStringLiteral("musi być datą nie wcześniejszą niż w polu %1 (%2)")
-                                                       .arg(QLatin1String(form.rowColumns[earlier].name),
-                                                            QString::fromUtf8(form.rowColumns[earlier].caption)));
+            return refused(form.rowColumns[later], QStringLiteral("musi być datą nie wcześniejszą niż w polu"),
+                           &form.rowColumns[earlier]);
     return row;
 }
 
@@ -941,8 +945,9 @@ Rows dependentBoxRefusals(ProcedureCall &call)
 // One row of VAT-ZD as the annex window's row editor holds it (position,
 // name, NIP, invoice number, its day and the day payment fell due as day
 // numbers, the two corrections), judged as the e-declaration that carries
-// the annex will judge it: one row of the refused column and the refusal,
-// none when the row fits.
+// the annex will judge it: one row of the refused column, the refusal, its
+// fault, the column the fault compares with and the e-declaration's form, so
+// that the editor can name the columns as it shows them; none when the row fits.
 Rows vatZdRowCheck(ProcedureCall &call)
 {
     for (const Vat7Version &v : vat7Versions())
@@ -955,7 +960,7 @@ Rows vatZdRowCheck(ProcedureCall &call)
             const RowJudgement row = judgeRow(*form, int(call.integer(0)), values, v.systemCode());
             Rows rows;
             if (!row.refusal.isEmpty())
-                rows.rows << QVariantList{row.column, row.refusal};
+                rows.rows << QVariantList{row.column, row.refusal, row.fault, row.compared, v.systemCode()};
             return rows;
         }
     return {};

@@ -4,10 +4,12 @@
 #include "support/PrintGlobals.h"
 #include "support/ScratchFiles.h"
 
+#include "kesta4/declarations/VatZdRowEditor.h"
 #include "kesta4/vat7/ReturnInHand.h"
 #include "product/morlen/DeclarationPrintParameters.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -26,6 +28,23 @@ inline void answerPrintParameters(bool print)
         }
         window->setValues({1, 0, 0, true, false, 1});
         window->accept();
+    });
+}
+
+// Answers the VAT-ZD row editor when it opens: a debtor's row the e-declaration takes, saved.
+inline void answerVatZdRowEditor()
+{
+    QTimer::singleShot(0, [] {
+        auto *editor = qobject_cast<kesta4::declarations::VatZdRowEditor *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(editor);
+        editor->nameEntry()->setText(QStringLiteral("Dłużnik Handel Sp. z o.o."));
+        editor->nipEntry()->setText(QStringLiteral("526-000-12-46"));
+        editor->documentEntry()->setText(QStringLiteral("FV/10/2012"));
+        editor->dateEntry()->setText(QStringLiteral("01-10-2012"));
+        editor->dueEntry()->setText(QStringLiteral("31-10-2012"));
+        editor->baseEntry()->setText(QStringLiteral("1000,00"));
+        editor->taxEntry()->setText(QStringLiteral("230,00"));
+        editor->saveClicked();
     });
 }
 

@@ -10,8 +10,11 @@
 #include "kesta4/common/Exports.h"
 #include "kesta4/common/LibraryFrame.h"
 #include "kesta4/declarations/OrdZuAnnex.h"
+#include "kesta4/declarations/VatZdAnnex.h"
 #include "kesta4/declarations/VatZtAnnex.h"
 #include "kesta4/declarations/VatZzAnnex.h"
+#include "kesta4/vat7/FormTemplates.h"
+#include "kesta4/vatue/VatUeAnnexWindow.h"
 #include "server/demo/Demo.h"
 
 #include "platform/text/Date.h"
@@ -91,7 +94,7 @@ TEST_F(AnnexWindowsTest, TheOrdZuWindowNamesItsFormAndNumbersItsNipBoxes)
     returnWithRefunds(17, {});
     AnnexFields logic(ordZuSpec(), period);
     AnnexWindow window(logic, kesta4::windowServices());
-    EXPECT_EQ(window.windowTitle(), QStringLiteral("ORD-ZU do deklaracji VAT-7"));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("ORD-ZU do VAT-7(13)"));
     QStringList nipCaptions;
     for (const QLabel *label : window.findChildren<QLabel *>())
         if (label->text().contains(QStringLiteral("Numer Identyfikacji Podatkowej")))
@@ -292,6 +295,109 @@ TEST_F(AnnexWindowsTest, TheMenuOpensAnAnnexOnlyOverAReturnItGoesWith)
         dialogs().expectMessage(QStringLiteral("W pamięci programu jest deklaracja VAT-UE(2) (wzór 42), a "));
         call(procedure);
         EXPECT_EQ(dialogs().pendingCount(), 0);
+    }
+}
+
+// From the menu each annex is the one of the stored return in hand: closing
+// with a field typed, or with a refund the window proposed, asks as the
+// return's windows ask; "Nie" leaves the return and its store as they were,
+// "Tak" stores the return with the annex.
+TEST_F(AnnexWindowsTest, FromTheMenuAnAnnexOfTheStoredReturnAsksAndStoresWhatItTakes)
+{
+    entrytest::OrdinaryRegisters ordinary;
+    const int march = kesta4::vat7::periodOf(2013, 3);
+    entrytest::makeAndSaveVat7(db(), march);
+    // A refund to the account in 25 days, stored: the speed-up request proposes it.
+    returnInHand().setText(QStringLiteral("62"), QStringLiteral("250"));
+    EXPECT_EQ(kesta4::exports().find(QStringLiteral("ZAPISZ_VAT7_17"))->call({QString::number(march), QStringLiteral("VAT-7")}),
+              QString());
+    const qint64 id = returnInHand().GLO_ID_DEKLARACJE_NAG;
+    const auto stored = [&](const QString &annex, int field) {
+        return db().scalar(QStringLiteral("SELECT WARTOSC_POLA FROM DEKLARACJE_ZALACZNIK WHERE ID_DEKLARACJE_NAG = ? AND TYP = ? "
+                                          "AND NR_POLA = ?"),
+                           {id, annex, QString::number(field)})
+            .toString()
+            .trimmed();
+    };
+    const struct {
+        const char *procedure;
+        QString annex;
+        int field;      // typed into, or proposed
+        const char *typed; // null: nothing typed
+        const char *kept;
+    } cases[] = {
+        {"VAT_ZT", kAnnexZT, 10, nullptr, "250"},
+        {"VAT_ZT", kAnnexZT, 11, "Zakup środków trwałych", "Zakup środków trwałych"},
+        {"VAT_ZZ_16", kAnnexZZ, 10, "Zwrot na rachunek", "Zwrot na rachunek"},
+        {"ORD_ZU", kAnnexZU, 13, "Błąd w kwocie", "Błąd w kwocie"},
+    };
+    for (const auto &c : cases) {
+        for (int answer : {2, 1}) {
+            SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(QLatin1String(c.procedure)).arg(c.field).arg(answer).toStdString());
+            const QString before = stored(c.annex, c.field);
+            const QString question = QStringLiteral("Czy zachować zmiany w załączniku %1?").arg(c.annex);
+            {
+                const auto script = entrytest::whenOpen<AnnexWindow>([&](AnnexWindow &window) {
+                    if (c.typed)
+                        type(window.control(c.field), QString::fromUtf8(c.typed));
+                    dialogs().expectMessage(question, 3);
+                    window.closeButton()->click();
+                    EXPECT_TRUE(window.isVisible());
+                    dialogs().expectMessage(question, answer);
+                    QTest::keyClick(&window, Qt::Key_Escape);
+                });
+                kesta4::exports().find(QString::fromLatin1(c.procedure))->call({QString::number(period), QStringLiteral("VAT-7")});
+            }
+            EXPECT_EQ(dialogs().pendingCount(), 0);
+            const QString expected = answer == 1 ? QString::fromUtf8(c.kept) : before;
+            EXPECT_EQ(returnInHand().annex(c.annex, c.field), expected);
+            EXPECT_EQ(stored(c.annex, c.field), expected);
+            EXPECT_EQ(returnInHand().GLO_ID_DEKLARACJE_NAG, id);
+        }
+    }
+}
+
+// Every annex window and annex print opened over a return is titled after
+// the return's form and period, as its PDF is named.
+TEST_F(AnnexWindowsTest, AnAnnexWindowOrPrintIsTitledAfterTheReturnItIsOpenedOver)
+{
+    const struct {
+        const char *procedure;
+        QStringList arguments;
+        int templateId;
+        const char *kind;
+        int period;
+        const char *title;
+    } cases[] = {
+        {"VAT_ZT", {}, 17, "VAT-7D", kesta4::vat7::quarterPeriod(2013, 3), "VAT-ZT do VAT-7D(4) 3 kwartał 2013"},
+        {"VAT_ZZ_16", {}, 17, "VAT-7D", kesta4::vat7::quarterPeriod(2013, 3), "VAT-ZZ do VAT-7D(4) 3 kwartał 2013"},
+        {"VAT_ZZ", {}, 14, "VAT-7K", kesta4::vat7::quarterPeriod(2009, 2), "VAT-ZZ do VAT-7K(4) 2 kwartał 2009"},
+        {"ORD_ZU", {}, 17, "VAT-7", kesta4::vat7::periodOf(2013, 3), "ORD-ZU do VAT-7(13) 03.2013"},
+        {"VAT_ZD", {}, 17, "VAT-7D", kesta4::vat7::quarterPeriod(2013, 3), "Zawiadomienie VAT-ZD do VAT-7D(4) 3 kwartał 2013"},
+        {"VAT_UE_ABC_42", {QStringLiteral("B"), QStringLiteral("1")}, 42, "VAT-UE", kesta4::vat7::periodOf(2013, 5),
+         "Załącznik VAT-UE/B do VAT-UE(2) 05.2013"},
+        {"PRN_VAT_ZZ", {}, 17, "VAT-7D", kesta4::vat7::quarterPeriod(2013, 3), "Wniosek VAT-ZZ (5) do VAT-7D(4) 3 kwartał 2013"},
+        {"PRN_ORD_ZU", {}, 17, "VAT-7", kesta4::vat7::periodOf(2013, 3), "Uzasadnienie przyczyn korekty ORD-ZU (2) do VAT-7(13) 03.2013"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.procedure);
+        returnInHand().startNew(c.templateId, QString::fromLatin1(c.kind), c.period);
+        if (c.templateId == 42)
+            returnInHand().setText(QStringLiteral("4"), QStringLiteral("05"));
+        QString title;
+        const auto script = entrytest::whenOpen<platform::ui::Window>([&title](platform::ui::Window &window) {
+            title = window.windowTitle();
+            QTest::keyClick(&window, Qt::Key_Escape);
+        });
+        const bool print = QByteArray(c.procedure).startsWith("PRN_");
+        if (print)
+            dialogs().expectPreview(false);
+        const QStringList arguments = c.arguments.isEmpty() ? QStringList{QString::number(period), QStringLiteral("VAT-7")} : c.arguments;
+        kesta4::exports().find(QString::fromLatin1(c.procedure))->call(arguments);
+        EXPECT_EQ(dialogs().pendingCount(), 0);
+        if (print)
+            title = dialogs().shown().last().preview.title;
+        EXPECT_EQ(title, QString::fromUtf8(c.title));
     }
 }
 

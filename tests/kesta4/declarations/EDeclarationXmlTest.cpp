@@ -356,19 +356,9 @@ TEST_F(EDeclarationXmlTest, AReturnWithAVatZdAnnexMadeThroughTheWindowsIsFiled)
         auto *annex = qobject_cast<VatZdWindow *>(QApplication::activeModalWidget());
         ASSERT_TRUE(annex);
         annex->setPage(2);
-        QTimer::singleShot(0, [] {
-            auto *editor = qobject_cast<VatZdRowEditor *>(QApplication::activeModalWidget());
-            ASSERT_TRUE(editor);
-            editor->nameEntry()->setText(QStringLiteral("Dłużnik Handel Sp. z o.o."));
-            editor->nipEntry()->setText(QStringLiteral("526-000-12-46"));
-            editor->documentEntry()->setText(QStringLiteral("FV/10/2012"));
-            editor->dateEntry()->setText(QStringLiteral("01-10-2012"));
-            editor->dueEntry()->setText(QStringLiteral("31-10-2012"));
-            editor->baseEntry()->setText(QStringLiteral("1000,00"));
-            editor->taxEntry()->setText(QStringLiteral("230,00"));
-            editor->saveClicked();
-        });
+        annextest::answerVatZdRowEditor();
         annex->addClicked();
+        dialogs().expectMessage(QStringLiteral("Czy zachować zmiany w załączniku VAT-ZD?"), 1);
         annex->closeWith(platform::ui::Completed);
     });
     window.annexButton(QStringLiteral("VAT-ZD"))->click();
@@ -943,18 +933,22 @@ TEST_F(EDeclarationRestrictionsTest, AnEDeclarationHoldsEveryAnnexItCountsAndNoO
 }
 
 // The row editor of VAT-ZD refuses what the e-declaration would refuse of
-// the row, in the same sentence, and puts the cursor on the field: each value
-// typed into the editor, then the same row stored and filed.
-TEST_F(EDeclarationRestrictionsTest, TheRowEditorRefusesARowInTheEDeclarationsWords)
+// the row, as a warning naming each field by its caption in the editor (the
+// e-declaration's name after it), and puts the cursor on the field: each
+// value typed into the editor, then the same row stored and filed, refused
+// there in the e-declaration's own words.
+TEST_F(EDeclarationRestrictionsTest, TheRowEditorRefusesARowAsTheEDeclarationWouldNamingItsOwnFields)
 {
     using namespace kesta4::declarations;
     const struct {
         const char *what;
         std::function<void(VatZdRowEditor &)> type;
         QLineEdit *(VatZdRowEditor::*entry)() const;
-        const char *refusal;
+        const char *told;     // by the editor
+        const char *refusal;  // by the e-declaration
     } cases[] = {
         {"a NIP with letters", [](VatZdRowEditor &e) { e.nipEntry()->setText(QStringLiteral("52600012AB")); }, &VatZdRowEditor::nipEntry,
+         "Pole „Identyfikator podatkowy NIP podatnika (dłużnika)” (P_BC) musi być dziesięciocyfrowym numerem NIP",
          "Pole P_BC w pozycji 1 załącznika VAT-ZD (Identyfikator podatkowy NIP dłużnika) musi być dziesięciocyfrowym numerem NIP"},
         {"payment due before the invoice",
          [](VatZdRowEditor &e) {
@@ -962,18 +956,24 @@ TEST_F(EDeclarationRestrictionsTest, TheRowEditorRefusesARowInTheEDeclarationsWo
              e.dueEntry()->setText(QStringLiteral("14-11-2012"));
          },
          &VatZdRowEditor::dueEntry,
+         "Pole „Data upływu terminu płatności” (P_BE) musi być datą nie wcześniejszą niż w polu "
+         "„Data wystawienia faktury” (P_BD2)",
          "Pole P_BE w pozycji 1 załącznika VAT-ZD (Data upływu terminu płatności) musi być datą nie wcześniejszą niż w polu P_BD2 "
          "(Data wystawienia faktury)"},
         {"a negative base", [](VatZdRowEditor &e) { e.baseEntry()->setText(QStringLiteral("-100,00")); }, &VatZdRowEditor::baseEntry,
+         "Pole „Kwota korekty podstawy opodatkowania” (P_BF) nie może być ujemne",
          "Pole P_BF w pozycji 1 załącznika VAT-ZD (Kwota korekty podstawy opodatkowania) nie może być ujemne"},
         {"a negative tax", [](VatZdRowEditor &e) { e.taxEntry()->setText(QStringLiteral("-0,01")); }, &VatZdRowEditor::taxEntry,
+         "Pole „Kwota korekty podatku należnego” (P_BG) nie może być ujemne",
          "Pole P_BG w pozycji 1 załącznika VAT-ZD (Kwota korekty podatku należnego) nie może być ujemne"},
         {"no invoice date", [](VatZdRowEditor &e) { e.dateEntry()->clear(); }, &VatZdRowEditor::dateEntry,
+         "Pole „Data wystawienia faktury” (P_BD2) musi być wypełnione",
          "Pole P_BD2 w pozycji 1 załącznika VAT-ZD (Data wystawienia faktury) musi być wypełnione"},
         {"an invoice before the schema's first day", [](VatZdRowEditor &e) { e.dateEntry()->setText(QStringLiteral("31-08-2011")); },
-         &VatZdRowEditor::dateEntry,
+         &VatZdRowEditor::dateEntry, "Pole „Data wystawienia faktury” (P_BD2) musi być datą nie wcześniejszą niż 2011-09-01",
          "Pole P_BD2 w pozycji 1 załącznika VAT-ZD (Data wystawienia faktury) musi być datą nie wcześniejszą niż 2011-09-01"},
     };
+    const QString filed = QStringLiteral(" w e-deklaracji VAT-7 (13).");
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         VatZdEntry row{1, QStringLiteral("Dłużnik"), QStringLiteral("5260001246"), QStringLiteral("FV/1"), Date::fromYmd(2012, 10, 1),
@@ -982,14 +982,16 @@ TEST_F(EDeclarationRestrictionsTest, TheRowEditorRefusesARowInTheEDeclarationsWo
         VatZdRowEditor editor(1, logic, kesta4::windowServices());
         editor.show();
         c.type(editor);
-        const QString sentence = QString::fromUtf8(c.refusal) + QStringLiteral(" w e-deklaracji VAT-7 (13).");
-        dialogs().expectMessage(sentence);
+        const QString told = QString::fromUtf8(c.told) + filed;
+        dialogs().expectMessage(told);
         editor.saveClicked();
         EXPECT_FALSE(editor.saved());
-        EXPECT_EQ(dialogs().shown().last().text(), sentence);
+        EXPECT_EQ(dialogs().shown().last().text(), told);
+        EXPECT_EQ(dialogs().shown().last().message.kind, platform::ui::MessageKind::Warning);
         EXPECT_EQ(editor.focusWidget(), (editor.*c.entry)());
 
-        // The same row as the annex stores it, filed: the same sentence.
+        // The same row as the annex stores it, filed.
+        const QString sentence = QString::fromUtf8(c.refusal) + filed;
         QMap<QString, QMap<QString, QString>> annexes = annexes13();
         annexes[QStringLiteral("VAT-ZD")] = {{QStringLiteral("10001"), debtRow(row.NAZWA_PODATNIKA, row.NIP, row.NR_DOK, row.DATA_DOK,
                                                                                row.TERMIN_PLATNOSCI, row.KWOTA_KOREKTY_PODSTAWY.toString(2),

@@ -1,11 +1,14 @@
 #include "AnnexSupport.h"
+#include "kesta4/vat7/EntryTestSupport.h"
 
 #include "support/Fixtures.h"
 #include "support/PrintGlobals.h"
 #include "support/ScratchFiles.h"
 #include "support/ScriptedDialogs.h"
 
+#include "kesta4/common/Exports.h"
 #include "kesta4/common/LibraryFrame.h"
+#include "kesta4/vat7/DeclarationStorage.h"
 #include "kesta4/declarations/VatZdAnnex.h"
 #include "kesta4/declarations/VatZdRowEditor.h"
 #include "product/MarkingPicker.h"
@@ -18,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 
 using namespace kesta4::declarations;
@@ -29,6 +33,15 @@ using platform::text::Decimal;
 using testsupport::dialogs;
 
 namespace {
+
+// The button the user presses to leave the window.
+void clickClose(VatZdWindow &window)
+{
+    for (QPushButton *button : window.findChildren<QPushButton *>())
+        if (button->text() == QLatin1String("Zamknij"))
+            return button->click();
+    ADD_FAILURE() << "no button Zamknij";
+}
 
 VatZdEntry entry(int lp, const char *name, const char *base, const char *tax = "23.00")
 {
@@ -115,10 +128,90 @@ TEST_F(VatZdAnnexTest, RowsAreRenumberedAndTheCountFollowsThemBackIntoTheReturn)
     EXPECT_EQ(logic.rows()[0].NAZWA_PODATNIKA, QStringLiteral("Zmieniony"));
     EXPECT_EQ(logic.rows()[0].LP, 1);
 
+    dialogs().expectMessage(QStringLiteral("Czy zachować zmiany w załączniku VAT-ZD?"), 1);
     window.closeWith(platform::ui::Completed);
     ASSERT_EQ(returnInHand().GVZDQ.size(), 9);
     EXPECT_EQ(returnInHand().GVZDQ[8].LP, 9);
     EXPECT_EQ(returnInHand().GVZDQ[0].NAZWA_PODATNIKA, QStringLiteral("Zmieniony"));
+}
+
+// From the menu the annex is the one of the stored return in hand: it shows
+// the return's NIP, month and year; closing with a row added asks as the
+// return's windows ask ("Anuluj" goes back), "Nie" leaves the return and its
+// store as they were, "Tak" stores the row, the head and boxes 73 and 74 with
+// the return, and the annex opened again shows the row and closes unasked.
+TEST_F(VatZdAnnexTest, FromTheMenuTheAnnexOfTheStoredReturnAsksAndStoresItsRows)
+{
+    entrytest::OrdinaryRegisters ordinary;
+    const int march = kesta4::vat7::periodOf(2013, 3);
+    entrytest::makeAndSaveVat7(db(), march);
+    const qint64 id = returnInHand().GLO_ID_DEKLARACJE_NAG;
+    const QString nip = returnInHand().text(QStringLiteral("1")).trimmed();
+    ASSERT_FALSE(nip.isEmpty());
+    const QString question = QStringLiteral("Czy zachować zmiany w załączniku VAT-ZD?");
+    const auto stored = [&](const char *field) {
+        return db().scalar(QStringLiteral("SELECT WARTOSC_POLA FROM DEKLARACJE_ZALACZNIK WHERE ID_DEKLARACJE_NAG = ? AND TYP = 'VAT-ZD' "
+                                          "AND NR_POLA = ?"),
+                           {id, QString::fromLatin1(field)})
+            .toString()
+            .trimmed();
+    };
+    const auto box = [&](const char *field) {
+        return db().scalar(QStringLiteral("SELECT WARTOSC_POLA FROM DEKLARACJE_POZ WHERE ID_DEKLARACJE_NAG = ? AND NR_POLA = ?"),
+                           {id, QString::fromLatin1(field)})
+            .toString()
+            .trimmed();
+    };
+    const QString box73 = box("73");
+    const auto openFromTheMenu = [](const std::function<void(VatZdWindow &)> &script) {
+        const auto timer = entrytest::whenOpen<VatZdWindow>(script);
+        kesta4::exports().find(QStringLiteral("VAT_ZD"))->call({QString::number(vessa::DANE_DATA_OKRESU)});
+    };
+
+    for (int answer : {2, 1}) {
+        SCOPED_TRACE(answer == 1 ? "Tak" : "Nie");
+        QStringList head;
+        int listed = 0;
+        openFromTheMenu([&](VatZdWindow &window) {
+            head << zd(1) << zd(4) << zd(5) << zd(6);
+            window.setPage(2);
+            annextest::answerVatZdRowEditor();
+            window.addClicked();
+            listed = window.list()->rowCount();
+            dialogs().expectMessage(question, 3);
+            clickClose(window);
+            EXPECT_TRUE(window.isVisible());
+            dialogs().expectMessage(question, answer);
+            QTest::keyClick(&window, Qt::Key_Escape);
+        });
+        EXPECT_EQ(dialogs().pendingCount(), 0);
+        EXPECT_EQ(listed, 1);
+        EXPECT_EQ(head, (QStringList{nip, QStringLiteral("03"), QString(), QStringLiteral("2013")}));
+        if (answer == 2) {
+            EXPECT_TRUE(returnInHand().GVZDQ.isEmpty());
+            EXPECT_TRUE(zd(1).isEmpty());
+            EXPECT_TRUE(stored("10001").isEmpty());
+            EXPECT_EQ(box("73"), box73);
+            continue;
+        }
+        ASSERT_EQ(returnInHand().GVZDQ.size(), 1);
+        EXPECT_EQ(returnInHand().GLO_ID_DEKLARACJE_NAG, id);
+        EXPECT_EQ(returnInHand().text(QStringLiteral("73")), QStringLiteral("1"));
+        EXPECT_TRUE(stored("10001").startsWith(QStringLiteral("Dłużnik Handel Sp. z o.o.!.:!526-000-12-46!.:!FV/10/2012")));
+        EXPECT_EQ((QStringList{stored("1"), stored("4"), stored("6"), stored("7")}),
+                  (QStringList{nip, QStringLiteral("03"), QStringLiteral("2013"), QStringLiteral("01")}));
+        EXPECT_EQ(box("73"), QStringLiteral("1"));
+        EXPECT_EQ(box("74"), QStringLiteral("01"));
+    }
+
+    // The return read back from its store, as the register opens it: its annex lists the row.
+    ASSERT_TRUE(kesta4::vat7::loadReturn(db(), returnInHand(), *kesta4::vat7::layoutOfTemplate(17)).loaded);
+    int listed = 0;
+    openFromTheMenu([&](VatZdWindow &window) {
+        listed = window.list()->rowCount();
+        clickClose(window);
+    });
+    EXPECT_EQ(listed, 1);
 }
 
 TEST_F(VatZdAnnexTest, TotalsRoundHalfAwayFromZero)
@@ -164,6 +257,14 @@ TEST_F(VatZdAnnexTest, WithoutASelectedRowOrAnsweredNoNothingChanges)
     EXPECT_FALSE(window.removeButton()->isEnabled());
     EXPECT_EQ(zd(10), QStringLiteral("0"));
     EXPECT_EQ(zd(7), QStringLiteral("00"));
+
+    // "Nie" at the close: the return keeps its row, its totals and its count.
+    dialogs().expectMessage(QStringLiteral("Czy zachować zmiany w załączniku VAT-ZD?"), 2);
+    clickClose(window);
+    EXPECT_EQ(dialogs().pendingCount(), 0);
+    EXPECT_EQ(returnInHand().GVZDQ.size(), 1);
+    EXPECT_TRUE(zd(10).isEmpty());
+    EXPECT_EQ(zd(7), QStringLiteral("01"));
 }
 
 TEST_F(VatZdAnnexTest, PrintAsksForTheAttachmentOnlyWhenThereAreSeveral)
@@ -209,12 +310,14 @@ TEST_F(VatZdAnnexTest, TheRowEditorRefusesEmptyFieldsTheSeparatorAndOverlongText
         VatZdRowEdit edit(spoilt);
         dialogs().expectMessage(QString::fromUtf8(c.told));
         EXPECT_EQ(edit.check(), c.refused);
+        EXPECT_EQ(dialogs().shown().last().message.kind, platform::ui::MessageKind::Warning);
     }
-    // A row without its invoice date cannot be filed: refused as the e-declaration would refuse it.
+    // A row without its invoice date cannot be filed: refused as the e-declaration would refuse it,
+    // the field named as the editor shows it.
     row.DATA_DOK = 0;
-    dialogs().expectMessage(QStringLiteral("Pole P_BD2 w pozycji 1 załącznika VAT-ZD (Data wystawienia faktury) musi być wypełnione w "
-                                           "e-deklaracji VAT-7 (13)."));
+    dialogs().expectMessage(QStringLiteral("Pole „Data wystawienia faktury” (P_BD2) musi być wypełnione w e-deklaracji VAT-7 (13)."));
     EXPECT_EQ(logic.check(), VatZdRowEdit::Refused::Date);
+    EXPECT_EQ(dialogs().shown().last().message.kind, platform::ui::MessageKind::Warning);
 }
 
 TEST_F(VatZdAnnexTest, TheRowEditorFillsFromASettlementOrAContractor)

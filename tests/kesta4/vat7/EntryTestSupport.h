@@ -2,7 +2,10 @@
 
 #include "kesta4/declarations/AnnexSupport.h"
 
+#include "kesta4/common/Exports.h"
 #include "kesta4/vat7/EntryFrame.h"
+#include "kesta4/vat7/FormTemplates.h"
+#include "kesta4/vat7/ParametersWindow.h"
 #include "kesta4/vat7/RegisterMethodChoice.h"
 
 #include <QAbstractButton>
@@ -71,6 +74,23 @@ std::unique_ptr<QTimer> whenOpen(std::function<void(Window &)> script)
     });
     timer->start();
     return timer;
+}
+
+// A VAT-7 or VAT-7K as the user makes it: "Wykonaj" in the parameters window
+// for the period, then "Zapisz" in the entry window it opens by name. The
+// return stays in hand, stored.
+inline void makeAndSaveVat7(platform::sql::Database &db, int period, const QString &kind = kesta4::vat7::kKindVat7)
+{
+    kesta4::vat7::DeclarationParameters parameters(db, kesta4::vat7::kFamilyVat7, period);
+    parameters.setKind(kind);
+    ASSERT_TRUE(parameters.execute());
+    const auto save = whenOpen<kesta4::vat7::DeclarationEntryWindow>([](kesta4::vat7::DeclarationEntryWindow &window) {
+        window.saveClicked();
+    });
+    const platform::runtime::ExportedProcedure *window = kesta4::exports().find(parameters.window());
+    ASSERT_TRUE(window) << parameters.window().toStdString();
+    window->call({QString::number(period), kind, QStringLiteral("0")});
+    ASSERT_NE(kesta4::vat7::returnInHand().GLO_ID_DEKLARACJE_NAG, 0);
 }
 
 // The tests of an entry window: pickers that choose nothing, typing into and

@@ -179,7 +179,7 @@ TEST_F(VatUeWindowsTest, AnnexButtonsTellOpenOrOfferThePages)
     QTimer::singleShot(0, [&] {
         auto *annex = qobject_cast<VatUeAnnexWindow *>(QApplication::activeModalWidget());
         ASSERT_TRUE(annex);
-        EXPECT_EQ(annex->windowTitle(), QStringLiteral("Załącznik VAT-UE/B do deklaracji VAT-UE"));
+        EXPECT_EQ(annex->windowTitle(), QStringLiteral("Załącznik VAT-UE/B do VAT-UE(2)"));
         EXPECT_EQ(annex->list(0)->rowCount(), kAnnexFirstList);
         EXPECT_EQ(annex->list(1)->rowCount(), kAnnexRowsPerPage - kAnnexFirstList);
         seen << annex->list(0)->item(0, 0)->text() << annex->list(0)->item(0, 2)->text() << annex->list(0)->item(10, 1)->text()
