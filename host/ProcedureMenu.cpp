@@ -4,6 +4,8 @@
 #include "lusor1/common/Exports.h"
 #include "lusor1/common/LibraryFrame.h"
 #include "lusor1/common/Placeholders.h"
+#include "lusor1/common/WindowServices.h"
+#include "lusor1/import/DemoExchangeFile.h"
 #include "lusor1/import/ImportHub.h"
 #include "product/vessa/Vessa.h"
 
@@ -401,6 +403,25 @@ const platform::runtime::ExportedProcedure *findExport(const QString &name)
 void setArgumentPrompt(ArgumentPrompt p) { prompt() = p ? std::move(p) : ArgumentPrompt(askArguments); }
 void setMenuPicker(MenuPicker p) { picker() = p ? std::move(p) : MenuPicker(pickRow); }
 
+namespace {
+
+// The menu's file and folder dialogs open where the user last chose for the
+// entry, and before that where the demonstration files are, not in the
+// program's working folder.
+const QString kChosenFolders = QStringLiteral("Katalogi_menu");
+
+QString dialogStart(const MenuEntry &entry)
+{
+    return lusor1::dialogStartFolder(lusor1::windowServices().settings, kChosenFolders, entry.procedure);
+}
+
+void rememberFolder(const MenuEntry &entry, const QString &chosen, bool isFolder)
+{
+    lusor1::rememberDialogFolder(lusor1::windowServices().settings, kChosenFolders, entry.procedure, chosen, isFolder);
+}
+
+} // namespace
+
 bool menuArguments(const MenuEntry &entry, QStringList *values)
 {
     QHash<QString, QString> picked{{QStringLiteral("%okres"), QString::number(vessa::DANE_DATA_OKRESU)}};
@@ -412,21 +433,24 @@ bool menuArguments(const MenuEntry &entry, QStringList *values)
     if (uses("%bufor") && !pickBufferSource())
         return false;
     if (uses("%katalog")) {
-        const QString folder = platform::ui::directoryName(entry.title);
+        const QString folder = platform::ui::directoryName(entry.title, dialogStart(entry));
         if (folder.isEmpty())
             return false;
+        rememberFolder(entry, folder, true);
         picked.insert(QStringLiteral("%katalog"), folder);
     }
     if (uses("%plik")) {
-        const QString file = platform::ui::openFileName(entry.title);
+        const QString file = platform::ui::openFileName(entry.title, dialogStart(entry));
         if (file.isEmpty())
             return false;
+        rememberFolder(entry, file, false);
         picked.insert(QStringLiteral("%plik"), file);
     }
     if (uses("%plik_zapisu")) {
-        const QString file = platform::ui::saveFileName(entry.title);
+        const QString file = platform::ui::saveFileName(entry.title, dialogStart(entry));
         if (file.isEmpty())
             return false;
+        rememberFolder(entry, file, false);
         picked.insert(QStringLiteral("%plik_zapisu"), file);
     }
     for (const QString &argument : entry.arguments)

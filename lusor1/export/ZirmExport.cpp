@@ -44,9 +44,17 @@ using platform::text::Decimal;
 // Windows-1250, the code page of the receiving program.
 constexpr const char *kCodePage = "LDID/200";
 
+// The reason stands under the message as a sentence of its own: the system's
+// phrase ("brak wolnego miejsca na urządzeniu") starts it in lower case.
 QString failure(const QString &what, const QString &why)
 {
-    return why.isEmpty() ? what : what + QStringLiteral("|") + why;
+    if (why.isEmpty())
+        return what;
+    QString sentence = why;
+    sentence[0] = sentence[0].toUpper();
+    if (!sentence.endsWith(QLatin1Char('.')) && !sentence.endsWith(QLatin1Char('!')) && !sentence.endsWith(QLatin1Char('?')))
+        sentence += QLatin1Char('.');
+    return what + QStringLiteral("|") + sentence;
 }
 
 // The text of a DBF field: a date as yyyyMMdd (blank without one), a number

@@ -2,7 +2,10 @@
 
 #include "TradeFileRecords.h"
 
+#include "platform/settings/INIClass.h"
 #include "platform/text/Date.h"
+
+#include <QFileInfo>
 
 namespace lusor1 {
 
@@ -40,6 +43,19 @@ QString &demoFolder()
 void setDemoExchangeFolder(const QString &folder) { demoFolder() = folder; }
 
 QString demoExchangeFolder() { return demoFolder(); }
+
+QString dialogStartFolder(const platform::settings::INIClass *settings, const QString &section, const QString &key)
+{
+    const QString remembered = settings ? settings->fetch(section, key) : QString();
+    return !remembered.isEmpty() && QFileInfo(remembered).isDir() ? remembered : demoExchangeFolder();
+}
+
+void rememberDialogFolder(platform::settings::INIClass *settings, const QString &section, const QString &key, const QString &chosen,
+                          bool isFolder)
+{
+    if (settings)
+        settings->update(section, key, isFolder ? chosen : QFileInfo(chosen).absolutePath());
+}
 
 bool writeDemoExchangeFile(const QString &path, const QString &password, QString *error)
 {

@@ -2,6 +2,10 @@
 
 #include <QString>
 
+namespace platform::settings {
+class INIClass;
+}
+
 namespace lusor1 {
 
 // A small trade exchange file for the demonstration firm (March 2013): five
@@ -20,5 +24,14 @@ QString demoExchangeFileName();
 // import wizard's file dialogs start there until a source has a folder of its own.
 void setDemoExchangeFolder(const QString &folder);
 QString demoExchangeFolder();
+
+// Where a file or folder dialog of an import opens: the folder last chosen
+// there (kept in the settings under the section and key), else the
+// demonstration files' folder, so that the program's working folder is never
+// the first place shown.
+QString dialogStartFolder(const platform::settings::INIClass *settings, const QString &section, const QString &key);
+// Keeps the chosen folder, or the folder of the chosen file, for the next dialog.
+void rememberDialogFolder(platform::settings::INIClass *settings, const QString &section, const QString &key, const QString &chosen,
+                          bool isFolder);
 
 } // namespace lusor1

@@ -378,10 +378,11 @@ void ImportBufferBrowser::showCounter()
 
 void ImportBufferBrowser::showPopup(const QPoint &position)
 {
+    // The marking entries open under the pointer; the deletion stands apart at the end.
     QMenu menu(this);
-    menu.addAction(QStringLiteral("Usuń dokumenty"), this, &ImportBufferBrowser::deleteDocuments);
-    menu.addSeparator();
     m_list->addMarkActions(menu);
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("Usuń dokumenty"), this, &ImportBufferBrowser::deleteDocuments);
     menu.exec(m_list->viewport()->mapToGlobal(position));
 }
 

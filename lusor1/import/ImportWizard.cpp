@@ -15,7 +15,6 @@
 #include "product/vessa/Vessa.h"
 
 #include "platform/runtime/ExportTable.h"
-#include "platform/settings/INIClass.h"
 #include "platform/sql/Database.h"
 #include "platform/sql/SqlError.h"
 #include "platform/text/Date.h"
@@ -27,7 +26,6 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
-#include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -141,7 +139,8 @@ void ImportWizard::fillSources()
             for (const auto &row : rows.rows) {
                 WizardSource source;
                 source.id = row[0].toLongLong();
-                source.text = (row[1].toString().trimmed() + QLatin1Char(' ') + row[2].toString().trimmed()).left(100);
+                source.name = row[1].toString().trimmed();
+                source.text = (source.name + QLatin1Char(' ') + row[2].toString().trimmed()).left(100);
                 source.posted = row[3].toInt() == 1;
                 source.shared = row[4].toInt() == 1;
                 source.kind = row[5].toString().trimmed();
@@ -310,6 +309,10 @@ SourceLayout ImportWizard::layoutFor(const WizardSource &source)
     } else {
         layout.known = false;
     }
+    // A kind's name says which program made the files, not which of the firm's
+    // sources (an exchange file, a shared database) the documents came from.
+    if (layout.known && !source.name.isEmpty())
+        layout.transactionName = bufferTransactionName(source.name);
     return layout;
 }
 
@@ -704,16 +707,12 @@ QString ImportWizardWindow::dialogStart(const QString &entry) const
 {
     if (!entry.trimmed().isEmpty())
         return entry;
-    const QString remembered = services().settings ? services().settings->fetch(procedureName(), folderKey()) : QString();
-    if (!remembered.isEmpty() && QFileInfo(remembered).isDir())
-        return remembered;
-    return demoExchangeFolder();
+    return dialogStartFolder(services().settings, procedureName(), folderKey());
 }
 
 void ImportWizardWindow::rememberFolder(const QString &chosen, bool isFolder)
 {
-    if (services().settings)
-        services().settings->update(procedureName(), folderKey(), isFolder ? chosen : QFileInfo(chosen).absolutePath());
+    rememberDialogFolder(services().settings, procedureName(), folderKey(), chosen, isFolder);
 }
 
 QString ImportWizardWindow::folderKey() const { return QStringLiteral("Katalog_%1").arg(m_wizard.current().id); }

@@ -23,6 +23,7 @@ namespace lusor1 {
 struct WizardSource {
     qint64 id = 0; // 0: the blank entry
     QString text;  // "NAZWA OPIS"
+    QString name;  // NAZWA
     bool posted = false;
     bool shared = false;
     QString kind;     // SKROT
@@ -39,9 +40,10 @@ struct WizardDefinition {
     QString name;
 };
 
-// What the window shows for a source: the default transaction name and the
-// groups and controls of its kind. known is false for a kind the wizard does
-// not know (nothing changes then).
+// What the window shows for a source: the default transaction name (after the
+// source: "Import ze źródła „Plik wymiany”"; the kind's own name for a source
+// without a name) and the groups and controls of its kind. known is false for
+// a kind the wizard does not know (nothing changes then).
 struct SourceLayout {
     bool known = false;
     QString transactionName;
@@ -103,7 +105,7 @@ public:
     // Quick posting's source, schema and batch name, as the simplified mode
     // picks them: the current source when it is one of the mode's, else the
     // mode's default (or newest) source; the current schema when it is one of
-    // that source's, else the first of its list; the source kind's batch name
+    // that source's, else the first of its list; the source's batch name
     // when none is set. False when the mode has no source.
     bool settleQuickPosting();
 

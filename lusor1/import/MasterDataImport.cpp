@@ -4,11 +4,14 @@
 
 #include "product/vessa/Vessa.h"
 
+#include "platform/sql/BatchInsert.h"
 #include "platform/sql/Database.h"
 #include "platform/sql/SqlError.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/LineFaultBoxes.h"
 #include "platform/ui/SqlGuard.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace lusor1 {
@@ -30,8 +33,9 @@ struct KindInfo {
     const char *buffer;
     const char *procedure;
     const char *nameColumn; // listed in stage 3
+    int nameSize;           // characters the name column holds
     const char *nameField;  // of the queue, named in a refusal
-    const char *refusal;    // "Próba dodania do bufora kontrahenta '"
+    const char *refusal;    // "Próba dodania do bufora kontrahenta"
     RecordQueue &(*queue)();
     QList<Source> sources;
     QStringList matches; // flag order of the server call
@@ -40,21 +44,21 @@ struct KindInfo {
 const KindInfo &info(MasterKind kind)
 {
     static const KindInfo contractors{
-        "QJ_TXT_KONTRAHENT", "pr_txt_ImportKontrah", "NAZWA", "NAZWASKROT", "Próba dodania do bufora kontrahenta '", QKH,
+        "QJ_TXT_KONTRAHENT", "pr_txt_ImportKontrah", "NAZWA", 50, "NAZWASKROT", "Próba dodania do bufora kontrahenta", QKH,
         {{"SYM_KRAJU", "KRAJ"}, {"NAZWA", "NAZWASKROT"}, {"NAZWA_PELNA", "NAZWAPELNA"}, {"ODBIORCA", "ODBIORCA"},
          {"DOSTAWCA", "DOSTAWCA"}, {"NIP", "NIP"}, {"REGON", "REGON"}, {"PLATNIK_VAT", "CZYPLATNIKVAT"},
          {"KOD_KONTRAHENTA", "KODKONTRAH"}, {"KOD_POCZTOWY", "KODPOCZTOWY"}, {"MIEJSCOWOSC", "MIEJSCOWOSC"},
          {"ULICA_LOKAL", "ULICA"}, {"ADRES_WWW", "WWW"}},
         {QStringLiteral("KOD_KONTRAHENTA"), QStringLiteral("NAZWA"), QStringLiteral("NIP")}};
     static const KindInfo employees{
-        "QJ_TXT_PRACOWNIK", "pr_txt_ImportPrac", "NAZWISKO", "NAZWISKO", "Próba dodania do bufora pracownika '", QPRAC,
+        "QJ_TXT_PRACOWNIK", "pr_txt_ImportPrac", "NAZWISKO", 40, "NAZWISKO", "Próba dodania do bufora pracownika", QPRAC,
         {{"KOD_PRACOWNIKA", "KOD"}, {"NAZWISKO", "NAZWISKO"}, {"NAZWISKO_RODOWE", "NAZWISKORODOWE"}, {"IMIE_1", "IMIE"},
          {"IMIE_2", "DRUGIEIMIE"}, {"IMIE_OJCA", "IMIEOJCA"}, {"IMIE_MATKI", "IMIEMATKI"}, {"MIEJSCE_URODZ", "MIEJSCEUR"},
          {"DATA_URODZENIA", "DATAUR"}, {"PLEC", "PLEC"}, {"PESEL", "PESEL"}, {"NIP", "NIP"}, {"DOWOD", "SERIANRDOWOD"},
          {"DATA_WYDANIA", "DATAWYDDOWOD"}, {"NR_EWIDENCYJNY", "NREWIDENCYJNY"}},
         {QStringLiteral("KOD_PRACOWNIKA"), QStringLiteral("NR_EWIDENCYJNY"), QStringLiteral("PESEL")}};
     static const KindInfo assets{
-        "QJ_TXT_MAJATEK", "pr_txt_ImportMajatek", "NAZWA", "NAZWA", "Próba dodania do bufora środka trwałego '", QST,
+        "QJ_TXT_MAJATEK", "pr_txt_ImportMajatek", "NAZWA", 100, "NAZWA", "Próba dodania do bufora środka trwałego", QST,
         {{"NRINWENT", "NRINWENT"}, {"TYP", "TYP"}, {"NAZWA", "NAZWA"}, {"DPRZYJ", "DATAPRZYJ"}, {"DZAKUP", "DATAZAKUP"}},
         {QStringLiteral("NRINWENT"), QStringLiteral("NAZWA")}};
     switch (kind) {
@@ -65,12 +69,29 @@ const KindInfo &info(MasterKind kind)
     return assets;
 }
 
-void refuseLine(const KindInfo &kind, const QString &name, int line, const QString &reason)
+struct Refusal {
+    QString name;
+    int line;
+    QString reason;
+};
+
+const QString kLeftOut = QStringLiteral("Linia nie jest zgodna ze strukturą pliku. Linia została pominięta.");
+
+// The warning of the run's n-th line left out (the first few only); a line
+// without a name (one without any ";") names no record.
+void refuseLine(const KindInfo &kind, const Refusal &refusal, qsizetype n)
 {
-    platform::ui::warning(QString::fromUtf8(kind.refusal) + name + QStringLiteral("' nie powiodła się.|Linia nr %1 nie jest "
-                                                                                  "zgodna ze strukturą pliku. Linia została pominięta.")
-                                                               .arg(line)
-                          + (reason.isEmpty() ? QString() : QStringLiteral("|") + reason));
+    const QString record = refusal.name.isEmpty() ? QString() : QStringLiteral(" '") + refusal.name + QLatin1Char('\'');
+    platform::ui::tellLineFault(
+        n,
+        {platform::ui::MessageKind::Warning, platform::ui::kCaptionWarning,
+         QString::fromUtf8(kind.refusal) + record + QStringLiteral(" nie powiodła się.|Linia nr %1 nie jest zgodna ze strukturą pliku. "
+                                                                    "Linia została pominięta.")
+                                                         .arg(refusal.line)
+             + (refusal.reason.isEmpty() ? QString() : QStringLiteral("|") + refusal.reason),
+         {},
+         1},
+        QStringLiteral("Kolejne odrzucone linie nie będą pokazywane pojedynczo: wymienia je „Raport z importu”."));
 }
 
 } // namespace
@@ -141,29 +162,21 @@ bool MasterDataImport::load(const QString &path)
     const int user = vessa::DANE_ID_UZYTKOWNIKA_NR;
     m_rows.clear();
     m_next = 0;
+    m_refused = 0;
     m_errors.clear();
 
-    // The file is read before the database is touched: the refusals are
-    // shown without holding the buffer tables locked.
+    // The file is read before the database is touched, and the refusals are
+    // shown after the buffer is written: no box holds the buffer tables locked.
     if (m_stage)
         m_stage(1);
     RecordQueue &queue = kind.queue();
     const int nameIndex = queue.layout().indexOf(QLatin1String(kind.nameField));
-    struct Refusal {
-        QString name;
-        int line;
-        QString reason;
-    };
     QList<Refusal> refusals;
     const bool read = readRecords(queue, path, m_errors, [&](const platform::files::LineError &fault, const QStringList &fields) {
         refusals.append({fields.value(nameIndex).trimmed(), fault.line, fault.message});
     });
-    auto tell = [&] {
-        for (const Refusal &refusal : std::as_const(refusals))
-            refuseLine(kind, refusal.name, refusal.line, refusal.reason);
-        refusals.clear();
-    };
-    tell();
+    if (!read)
+        refusals.clear(); // the file is refused whole below
     if (m_stage)
         m_stage(2);
     try {
@@ -183,13 +196,34 @@ bool MasterDataImport::load(const QString &path)
                                  .arg(QLatin1String(kind.buffer), QLatin1String(kind.nameColumn)),
                              {user})
                      .rows;
+        // Listed after stage 3's rows, which they are not among: a skipped row
+        // of the result window, and a remark with the line's number and reason.
+        platform::sql::BatchInsert skipped(m_db, QLatin1String(kind.buffer),
+                                           {QStringLiteral("ID_UZYTKOWNIKA"), QStringLiteral("NR_LINII"),
+                                            QLatin1String(kind.nameColumn), QStringLiteral("STATUS")});
+        platform::sql::BatchInsert remarks(m_db, QStringLiteral("KOMUNIKAT"),
+                                           {QStringLiteral("ID_UZYTKOWNIKA"), QStringLiteral("KONTEKST"), QStringLiteral("TEKST1"),
+                                            QStringLiteral("TEKST2"), QStringLiteral("TEKST3"), QStringLiteral("TEKST6"),
+                                            QStringLiteral("ID_ZASOBU")});
+        for (const Refusal &refusal : std::as_const(refusals)) {
+            skipped.add({user, refusal.line, refusal.name.left(kind.nameSize), 0});
+            remarks.add({user, importContext(m_kind), QString::number(refusal.line), refusal.name.left(1000),
+                         (refusal.reason.isEmpty() ? kLeftOut : kLeftOut + QLatin1Char(' ') + refusal.reason).left(1000),
+                         QStringLiteral("Błąd"), 0});
+        }
+        skipped.flush();
+        remarks.flush();
         transaction.commit();
     } catch (const SqlError &error) {
         platform::ui::warning(error.text());
         m_rows.clear();
         return false;
     }
-    tell();
+    m_refused = refusals.size();
+    // A file of many faulty lines shows the first few; the report of the run lists them all.
+    std::stable_sort(refusals.begin(), refusals.end(), [](const Refusal &a, const Refusal &b) { return a.line < b.line; });
+    for (qsizetype i = 0; i < refusals.size() && i < platform::ui::kLineFaultBoxes; ++i)
+        refuseLine(kind, refusals[i], i + 1);
     if (!read) {
         platform::ui::warning(m_errors.summary());
         return false;

@@ -36,9 +36,14 @@ public:
     // chosen: the match columns the user picked; overwrite: "Nadpisz rekordy uzgodnione".
     MasterDataImport(platform::sql::Database &db, MasterKind kind, QStringList chosen, bool overwrite);
 
-    // Stages 1 and 2. A line that does not fit the layout is told with its
-    // number and left out; false when the file cannot be read (nothing buffered).
+    // Stages 1 and 2. A line that does not fit the layout (or the buffer) is
+    // left out: told with its number (the first few in a box each), counted
+    // among the skipped rows of the result window and named with its number
+    // and reason in the run's remarks. False when the file cannot be read
+    // (nothing buffered).
     bool load(const QString &path);
+    // Lines the last load left out.
+    qsizetype refused() const { return m_refused; }
     // Told 1 before the file is read and 2 before the buffer is written.
     void setStageObserver(std::function<void(int stage)> observer) { m_stage = std::move(observer); }
 
@@ -61,6 +66,7 @@ private:
     bool m_overwrite;
     QList<QVariantList> m_rows; // id, name
     qsizetype m_next = 0;
+    qsizetype m_refused = 0;
     QString m_current;
     platform::files::LineErrors m_errors;
     std::function<void(int)> m_stage;

@@ -5,6 +5,7 @@
 #include "TextExchangeExport.h"
 #include "TextImportResults.h"
 
+#include "lusor1/common/CountTexts.h"
 #include "lusor1/common/Exports.h"
 #include "lusor1/common/TextUtilities.h"
 #include "lusor1/common/WindowServices.h"
@@ -492,7 +493,14 @@ void TextExchangeWindow::runStagedImport()
         MasterImportRunWindow stage(import, windowServices(), this);
         stage.run();
     }
-    platform::ui::information(kImported);
+    const auto lines = [](qint64 count) {
+        return countedNoun(count, QStringLiteral("linię"), QStringLiteral("linie"), QStringLiteral("linii"));
+    };
+    const QString counts = QStringLiteral("|Zaimportowano %1, odrzucono %2.").arg(lines(import.done()), lines(import.refused()));
+    if (import.refused() > 0)
+        platform::ui::warning(kImported + counts + QStringLiteral("|Odrzucone linie z przyczynami wymienia „Raport z importu”."));
+    else
+        platform::ui::information(kImported + counts);
     if (m_openResults)
         m_openResults(importContext(kind));
     m_importName->clear();

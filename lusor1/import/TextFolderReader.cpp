@@ -16,6 +16,7 @@
 #include "platform/text/Codepage.h"
 #include "platform/text/Date.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/LineFaultBoxes.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -472,6 +473,8 @@ QString TextFolderResult::droppedSummary() const
     if (refusedDocuments > 0)
         lines << QStringLiteral("Odrzucono %1 z pominiętym wierszem pliku poz_dok.txt lub vat.txt.")
                      .arg(countedNoun(refusedDocuments, "dokument", "dokumenty", "dokumentów"));
+    if (faultyLines > 0)
+        lines << QStringLiteral("Pominięto %1 z błędami.").arg(countedNoun(faultyLines, "wiersz", "wiersze", "wierszy"));
     if (skippedVatLines > 0)
         lines << QStringLiteral("Pominięto %1 pliku vat.txt bez typu rejestru S, Z, U, N lub D.")
                      .arg(countedNoun(skippedVatLines, "wiersz", "wiersze", "wierszy"));
@@ -575,19 +578,24 @@ bool TextFolderReader::readFile(const QString &folder, int index, TextFolderResu
         }
         if (!fault.isEmpty()) {
             m_errors.add(fileName(index), reader.lineNumber(), fault);
-            const int answer = platform::ui::Dialogs::instance().message(
+            m_db.rowStatement(QStringLiteral("INSERT INTO QJ_LOG_IMPORTU (NUMER_DOKUMENTU, KOMUNIKAT, ID_FIRMY) VALUES ('', ?, ?)"))
+                .run({QStringLiteral("%1, linia %2: pominięto linię z błędem – %3")
+                          .arg(fileName(index))
+                          .arg(reader.lineNumber())
+                          .arg(fault)
+                          .left(254),
+                      vessa::DANE_ID_FIRMY});
+            const int answer = platform::ui::tellLineFault(
+                ++result.faultyLines,
                 {platform::ui::MessageKind::Warning, platform::ui::kCaptionInformation,
                  fault + QStringLiteral("|Plik \"%1\" - błąd w linii nr: %2").arg(fileName(index)).arg(reader.lineNumber()),
-                 {QStringLiteral("&Kontynuuj"), QStringLiteral("&Przerwij")}, 1});
+                 {QStringLiteral("&Kontynuuj"), QStringLiteral("&Przerwij")}, 1},
+                QStringLiteral("Kolejne błędne linie nie będą pokazywane pojedynczo: wymienia je okno „Informacje z procesu importu”."));
             if (answer != 1) {
                 result.interrupted = true;
                 return false;
             }
-            if (document >= 0) {
-                logImport(m_db, QString(),
-                          QStringLiteral("%1, linia %2: pominięto wiersz – %3").arg(fileName(index), QString::number(reader.lineNumber()), fault));
-                noteDroppedLine(document, index, reader.lineNumber());
-            }
+            noteDroppedLine(document, index, reader.lineNumber());
             continue;
         }
         if (keep)

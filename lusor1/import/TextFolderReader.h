@@ -24,6 +24,7 @@ struct TextFolderResult {
     bool headerStepFailed = false; // VX: the opening-balance headers could not be built: no batch
     bool failed = false;           // a statement was refused: nothing of the import stays
     qint64 batch = 0;              // the batch the server made, 0 when none
+    int faultyLines = 0;           // lines whose values do not fit their fields, left out (the first few asked about)
     int skippedVatLines = 0;       // vat.txt lines of no register type, left out
     int refusedDocuments = 0;      // documents a line of poz_dok.txt or vat.txt was left out of: none of their rows staged
     int withoutHeader = 0;         // lines of poz_dok.txt, vat.txt, prac_adresy.txt naming no document or employee
@@ -42,8 +43,9 @@ struct TextFolderResult {
 // batch (QJ_TXT_DO_QJ; for VX first pr_qj_GenNagBOTxt). Every work table of
 // the user is emptied first, also of files absent this time, so rows of an
 // earlier import never come back. A line whose value does not fit its field
-// asks "&Kontynuuj|&Przerwij" naming the file and line; "Przerwij" ends the
-// import with nothing of it kept. Rows left out for what they name (a
+// asks "&Kontynuuj|&Przerwij" naming the file and line (the first few such
+// lines only: the rest are gone past); "Przerwij" ends the import with nothing
+// of it kept. Such lines and rows left out for what they name (a
 // register type, a document or an employee the set lacks) are each named in
 // the import log (QJ_LOG_IMPORTU) and counted in a warning at the end, below
 // what the batch holds. A document is staged whole or not at all: one that a

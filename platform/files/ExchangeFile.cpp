@@ -1,6 +1,7 @@
 #include "ExchangeFile.h"
 
 #include "DatabaseFiles.h"
+#include "SystemReason.h"
 
 #include "platform/settings/PasswordHash.h"
 #include "platform/text/Codepage.h"
@@ -18,6 +19,7 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -55,6 +57,22 @@ std::optional<ExchangeType> typeFromName(const QString &name)
         if (name == QLatin1String(t.name))
             return t.type;
     return std::nullopt;
+}
+
+// Why SQLite could not write: the system's reason where a file operation
+// failed, in the words of the program's other writers (SQLite's own are
+// English: "database or disk is full"), else SQLite's text.
+QString writeFailureReason(sqlite3 *db)
+{
+    if (!db)
+        return QStringLiteral("brak pamięci");
+    const int code = sqlite3_errcode(db) & 0xff;
+    if (code == SQLITE_FULL)
+        return systemReason(ENOSPC);
+    const int number = sqlite3_system_errno(db);
+    if ((code == SQLITE_IOERR || code == SQLITE_CANTOPEN || code == SQLITE_READONLY || code == SQLITE_PERM) && number != 0)
+        return systemReason(number);
+    return QString::fromUtf8(sqlite3_errmsg(db));
 }
 
 QString quoted(const QString &identifier)
@@ -585,9 +603,11 @@ ExchangeFileWriter::ExchangeFileWriter(const QString &path, const QString &famil
         throw ExchangeFileError(QStringLiteral("Nie można zapisać pliku wymiany „%1”: %2.").arg(QDir::toNativeSeparators(path), fault));
     QTemporaryFile temp(target.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX.tmp").arg(target.fileName())));
     temp.setAutoRemove(false);
-    if (!temp.open())
+    if (!temp.open()) {
+        const QString reason = deviceFailureReason(temp);
         throw ExchangeFileError(QStringLiteral("Nie można zapisać pliku wymiany „%1”: %2.")
-                                    .arg(QDir::toNativeSeparators(path), temp.errorString()));
+                                    .arg(QDir::toNativeSeparators(path), reason.isEmpty() ? temp.errorString() : reason));
+    }
     m_tempPath = temp.fileName();
     temp.close();
 
@@ -641,24 +661,25 @@ void ExchangeFileWriter::discard()
     QFile::remove(m_tempPath);
 }
 
-void ExchangeFileWriter::fail(const QString &what)
+void ExchangeFileWriter::fail(const QString &what, const QString &reason)
 {
-    throw ExchangeFileError(QStringLiteral("Nie można zapisać pliku wymiany „%1” (%2): %3.")
-                                .arg(QDir::toNativeSeparators(m_path), what,
-                                     m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("brak pamięci")));
+    const QString file = QDir::toNativeSeparators(m_path);
+    const QString why = reason.isEmpty() ? writeFailureReason(m_db) : reason;
+    throw ExchangeFileError(what.isEmpty() ? QStringLiteral("Nie można zapisać pliku wymiany „%1”: %2.").arg(file, why)
+                                           : QStringLiteral("Nie można zapisać pliku wymiany „%1” (%2): %3.").arg(file, what, why));
 }
 
 void ExchangeFileWriter::exec(const QString &sql)
 {
     if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
-        fail(sql.section(QLatin1Char(' '), 0, 2));
+        fail({});
 }
 
 QString ExchangeFileWriter::execBound(const char *sql, const QStringList &values)
 {
     sqlite3_stmt *statement = nullptr;
     if (sqlite3_prepare_v2(m_db, sql, -1, &statement, nullptr) != SQLITE_OK)
-        fail(QString::fromLatin1(sql).section(QLatin1Char(' '), 0, 2));
+        fail({});
     for (int i = 0; i < values.size(); ++i) {
         const QByteArray utf8 = values[i].toUtf8();
         sqlite3_bind_text(statement, i + 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
@@ -667,7 +688,7 @@ QString ExchangeFileWriter::execBound(const char *sql, const QStringList &values
     const QString first = rc == SQLITE_ROW ? QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0))) : QString();
     sqlite3_finalize(statement);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-        fail(QString::fromLatin1(sql).section(QLatin1Char(' '), 0, 2));
+        fail({});
     return first;
 }
 
@@ -755,8 +776,12 @@ void ExchangeFileWriter::commit()
     m_db = nullptr;
     {
         QFile written(m_tempPath);
-        if (!written.open(QIODevice::ReadWrite) || ::fsync(written.handle()) != 0)
-            fail(QStringLiteral("zapis na dysk"));
+        if (!written.open(QIODevice::ReadWrite)) {
+            const QString reason = deviceFailureReason(written);
+            fail(QStringLiteral("zapis na dysk"), reason.isEmpty() ? written.errorString() : reason);
+        }
+        if (::fsync(written.handle()) != 0)
+            fail(QStringLiteral("zapis na dysk"), systemReason(errno));
         // The temporary file is private to its owner; the exchange file is for other programs too.
         const QFileInfo old(m_path);
         written.setPermissions(old.exists() ? old.permissions()
@@ -765,8 +790,7 @@ void ExchangeFileWriter::commit()
     std::error_code error;
     std::filesystem::rename(QFile::encodeName(m_tempPath).toStdString(), QFile::encodeName(m_path).toStdString(), error);
     if (error)
-        throw ExchangeFileError(QStringLiteral("Nie można zapisać pliku wymiany „%1”: %2.")
-                                    .arg(QDir::toNativeSeparators(m_path), QString::fromLocal8Bit(error.message())));
+        fail({}, systemReason(error.value()));
     m_committed = true;
 }
 

@@ -258,7 +258,9 @@ private:
     void exec(const QString &sql);
     // A statement with bound texts; the first column of its first row, if any.
     QString execBound(const char *sql, const QStringList &values);
-    [[noreturn]] void fail(const QString &what);
+    // what: the step or table, named in brackets when given; reason: SQLite's
+    // last failure, in Polish where the system gave one, when empty.
+    [[noreturn]] void fail(const QString &what, const QString &reason = {});
 
     QString m_path;
     QString m_tempPath;

@@ -12,6 +12,8 @@
 #include "lusor1/import/ImportBufferBrowser.h"
 #include "platform/ui/BrowseList.h"
 #include "lusor1/common/Placeholders.h"
+#include "lusor1/common/WindowServices.h"
+#include "lusor1/import/DemoExchangeFile.h"
 #include "product/vessa/Vessa.h"
 #include "server/Server.h"
 #include "server/demo/Demo.h"
@@ -542,6 +544,48 @@ TEST_F(HostTest, TheBufferEntryOffersTheSourcesWithBufferedDocuments)
     dialogs().expectMessage(QStringLiteral("W buforze importu nie ma dokumentów do zadekretowania."));
     host::openMenuEntry(menuEntry(QStringLiteral("BRW_IMPNAGDOK")), errors);
     EXPECT_EQ(dialogs().pendingCount(), 0);
+}
+
+// The import entries' folder and file dialogs open where the demonstration
+// files are, not in the program's working folder, and later where the user
+// last chose for the entry.
+TEST_F(HostTest, ImportDialogsOpenWhereTheFilesAre)
+{
+    useDemoFirm();
+    platform::ui::ErrorStatusClass status;
+    platform::ui::ErrorClass errors;
+    errors.init(&status);
+    QTemporaryDir data, elsewhere;
+    lusor1::setDemoExchangeFolder(data.path());
+    platform::settings::INIClass *settings = lusor1::windowServices().settings;
+    ASSERT_NE(settings, nullptr);
+    const struct {
+        const char *procedure;
+        QString chosen;       // what the user picks the first time
+        const char *refusal;  // what the import says of it
+    } cases[] = {
+        {"IMPORT_LUSOR_DOS", elsewhere.path(), "Błąd otwarcia pliku"},
+        {"IMPORT_TEKST", elsewhere.filePath(QStringLiteral("marzec.exv")), "Nie ma pliku wymiany"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.procedure);
+        const host::MenuEntry &entry = menuEntry(QString::fromLatin1(c.procedure));
+        settings->remove(QStringLiteral("Katalogi_menu"), entry.procedure);
+        dialogs().reset();
+        dialogs().expectFile(c.chosen);
+        dialogs().expectMessage(QString::fromUtf8(c.refusal));
+        host::openMenuEntry(entry, errors);
+        ASSERT_FALSE(dialogs().shown().isEmpty());
+        EXPECT_EQ(dialogs().shown().first().file.path, data.path());
+
+        dialogs().reset();
+        dialogs().expectFile({});
+        host::openMenuEntry(entry, errors);
+        ASSERT_EQ(dialogs().shown().size(), 1);
+        EXPECT_EQ(dialogs().shown().first().file.path, elsewhere.path());
+        settings->remove(QStringLiteral("Katalogi_menu"), entry.procedure);
+    }
+    lusor1::setDemoExchangeFolder({});
 }
 
 // The VAT-7D entry opens the return's parameters for a quarter, as the VAT-7

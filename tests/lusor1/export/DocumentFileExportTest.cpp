@@ -1,4 +1,5 @@
 #include "support/Fixtures.h"
+#include "support/FullDisk.h"
 #include "support/ScratchFiles.h"
 #include "support/ScriptedDialogs.h"
 
@@ -189,6 +190,31 @@ TEST_F(DocumentFileExportTest, AFailedExportLeavesNoFileAndTheOldOneAlone)
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("brak/katalogu/plik.exv"))));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2); // the source month and the old file
     EXPECT_EQ(progress.closed, 2);
+}
+
+// A disk that fills up, at once or part way through the file, is told in the
+// words of the program's other writers, not in SQLite's English; the old file
+// stays and nothing else is left beside it.
+TEST_F(DocumentFileExportTest, AFullDiskIsToldInPolishAndKeepsTheOldFile)
+{
+    for (const qint64 room : {qint64(0), qint64(8192)}) {
+        SCOPED_TRACE(room);
+        testsupport::FullDisk disk;
+        const QString file = disk.path(QStringLiteral("nox.exv"));
+        disk.put(QStringLiteral("nox.exv"), "poprzedni plik");
+        disk.fillLeaving(room);
+        dialogs().expectMessage(QDir::toNativeSeparators(file));
+        const bool written = DocumentFileExport(db(), progress, kPassword).write(file, batch);
+        disk.empty();
+        EXPECT_FALSE(written);
+        ASSERT_FALSE(dialogs().shown().isEmpty());
+        const platform::ui::MessageRequest &told = dialogs().shown().last().message;
+        EXPECT_EQ(told.kind, platform::ui::MessageKind::Warning);
+        EXPECT_TRUE(told.text.endsWith(QStringLiteral(": %1.").arg(disk.reason()))) << told.text.toStdString();
+        EXPECT_EQ(disk.contents(QStringLiteral("nox.exv")), QByteArray("poprzedni plik"));
+        EXPECT_EQ(disk.written(), QStringList{QStringLiteral("nox.exv")});
+        dialogs().reset();
+    }
 }
 
 } // namespace

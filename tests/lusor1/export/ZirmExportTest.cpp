@@ -338,7 +338,8 @@ TEST_F(ZirmExportTest, FailureIsReportedAndLeavesTheOldFileAlone)
 }
 
 // A disk that fills up is a warning with the system's reason in Polish, not
-// the DBF library's English message; the old file stays.
+// the DBF library's English message, as a sentence of its own under the
+// message; the old file stays.
 TEST_F(ZirmExportTest, AFullDiskIsAWarningWithTheSystemsReason)
 {
     fillBatches();
@@ -354,7 +355,9 @@ TEST_F(ZirmExportTest, AFullDiskIsAWarningWithTheSystemsReason)
         EXPECT_FALSE(written);
         ASSERT_FALSE(dialogs().shown().isEmpty());
         EXPECT_EQ(lastMessage().kind, platform::ui::MessageKind::Warning);
-        EXPECT_TRUE(lastMessage().text.endsWith(QLatin1Char('|') + disk.reason())) << lastMessage().text.toStdString();
+        QString sentence = disk.reason() + QLatin1Char('.');
+        sentence[0] = sentence[0].toUpper();
+        EXPECT_TRUE(lastMessage().text.endsWith(QLatin1Char('|') + sentence)) << lastMessage().text.toStdString();
         EXPECT_FALSE(lastMessage().text.contains(QStringLiteral("Failure"))) << lastMessage().text.toStdString();
         EXPECT_EQ(disk.contents(QStringLiteral("zirm.dbf")), QByteArray("poprzedni plik"));
         EXPECT_EQ(disk.written(), QStringList{QStringLiteral("zirm.dbf")});

@@ -214,8 +214,8 @@ TEST_F(ImportBufferBrowserTest, TheKeypadMarksAllAndInvertsWithoutLocating)
     watch.start();
     emit list->customContextMenuRequested(QPoint(5, 5));
     watch.stop();
-    EXPECT_EQ(offered, (QStringList{QStringLiteral("Usuń dokumenty"), QStringLiteral("-"), QStringLiteral("Zaznacz wszystko"),
-                                    QStringLiteral("Odznacz wszystko"), QStringLiteral("Odwróć zaznaczone")}));
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("Zaznacz wszystko"), QStringLiteral("Odznacz wszystko"), QStringLiteral("Odwróć zaznaczone"),
+                                    QStringLiteral("-"), QStringLiteral("Usuń dokumenty")}));
     window.closeClicked();
 }
 

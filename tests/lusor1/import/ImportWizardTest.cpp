@@ -326,7 +326,7 @@ TEST_F(ImportWizardTest, TheWindowFollowsThePickedSourcesKind)
     EXPECT_EQ(window.secondLabel()->text(), QStringLiteral("Schemat importu"));
     EXPECT_TRUE(window.definitionList()->isVisibleTo(&window));
     EXPECT_FALSE(window.contractsFile()->isVisibleTo(&window));
-    EXPECT_EQ(window.nameEntry()->text(), QStringLiteral("Import elektronicznego wyciagu bankowego"));
+    EXPECT_EQ(window.nameEntry()->text(), QStringLiteral("Import ze źródła „Wyciągi”"));
 
     window.sourcePicked(indexOf(payroll));
     EXPECT_EQ(window.secondLabel()->text(), QStringLiteral("Plik importu (umowy):"));
@@ -364,6 +364,28 @@ TEST_F(ImportWizardTest, TheWindowFollowsThePickedSourcesKind)
     }
     window.cancelClicked();
     EXPECT_EQ(window.result(), 0);
+}
+
+// The proposed transaction is named after the source the user picked, not
+// after the program that writes files of its kind.
+TEST_F(ImportWizardTest, TheProposedTransactionIsNamedAfterThePickedSource)
+{
+    const qint64 exchange = db().scalar(QStringLiteral("SELECT ID_QJ_ZRDANYCH FROM QJ_ZRDANYCH WHERE NAZWA = 'Plik wymiany'")).toLongLong();
+    ASSERT_GT(exchange, 0);
+    const qint64 dos = source("ND", true, false, QStringLiteral("Księgi DOS"));
+    lusor1::GLO_ID_ZRODLA = int(exchange);
+    lusor1::ImportWizardWindow window(lusor1::windowServices());
+    ASSERT_EQ(window.wizard().current().kind, QStringLiteral("NW"));
+    EXPECT_EQ(window.nameEntry()->text(), QStringLiteral("Import ze źródła „Plik wymiany”"));
+    EXPECT_EQ(lusor1::GLO_NAZWA_TRANSAKCJI, QStringLiteral("Import ze źródła „Plik wymiany”"));
+
+    int dosIndex = -1;
+    for (int i = 0; i < window.wizard().sources().size(); ++i)
+        if (window.wizard().sources()[i].id == dos)
+            dosIndex = i;
+    window.sourcePicked(dosIndex);
+    EXPECT_EQ(window.nameEntry()->text(), QStringLiteral("Import ze źródła „Księgi DOS”"));
+    window.cancelClicked();
 }
 
 // The demonstration exchange file, imported from its source of the

@@ -97,7 +97,8 @@ TEST_F(MasterDataImportTest, ABadLineIsToldWithItsNumberAndLeftOut)
     dialogs().expectMessage(u("Próba dodania do bufora pracownika 'Nowak' nie powiodła się.|Linia nr 2 nie jest zgodna ze "
                               "strukturą pliku. Linia została pominięta."));
     EXPECT_EQ(run(MasterKind::Employees, p, {}, true).size(), 2);
-    EXPECT_EQ(statuses(QStringLiteral("V_QJ_TXT_PRACOWNIK")), (QStringList{u("1 1 Kowalska Anna"), u("3 1 Wiśniewski Piotr")}));
+    // The line left out is listed among the skipped rows, under its number.
+    EXPECT_EQ(statuses(QStringLiteral("V_QJ_TXT_PRACOWNIK")), (QStringList{u("1 1 Kowalska Anna"), u("2 0 Nowak "), u("3 1 Wiśniewski Piotr")}));
     const auto employees = db().select(QStringLiteral("SELECT NAZWISKO, PLEC, DATA_URODZENIA, PESEL FROM PRACOWNIK WHERE ID_FIRMY = 4 ORDER BY KOD_PRACOWNIKA"));
     ASSERT_EQ(employees.size(), 2);
     EXPECT_EQ(employees.value(0, 1).toString(), u("Kobieta"));

@@ -532,7 +532,7 @@ TEST_F(PostingRunTest, QuickPostingFromItsMenuEntryPostsTheMarksMadeBefore)
     EXPECT_EQ(marks(), 2);
     EXPECT_EQ(lusor1::GLO_ID_ZRODLA, shared);
     EXPECT_EQ(lusor1::GLO_ID_SCHEMATU, sharedSchema);
-    EXPECT_EQ(lusor1::GLO_NAZWA_TRANSAKCJI, QStringLiteral("Import z programu ZQ-NOX dla Windows"));
+    EXPECT_EQ(lusor1::GLO_NAZWA_TRANSAKCJI, QStringLiteral("Import ze źródła „ZQ-NOX”"));
 
     // Without the schema's procedure the window says which schema and where it is generated; the marks stay.
     db().exec(QStringLiteral("UPDATE QJS_SCHEMAT_KSIEGOWANIA SET STATUS = 2 WHERE ID_SCHEMATU = ?"), {sharedSchema});
@@ -568,9 +568,10 @@ TEST_F(PostingRunTest, QuickPostingNamesItsTransactionAfterItsSource)
     const struct {
         const char *before;
         const char *after;
-    } cases[] = {{"", "Import z programu ZQ-NOX dla Windows"},
-                 {"Import z programu ZQ-PELT dla Windows", "Import z programu ZQ-NOX dla Windows"},
-                 {"Import z plików tekstowych", "Import z programu ZQ-NOX dla Windows"},
+    } cases[] = {{"", "Import ze źródła „ZQ-NOX”"},
+                 {"Import z programu ZQ-PELT dla Windows", "Import ze źródła „ZQ-NOX”"},
+                 {"Import z plików tekstowych", "Import ze źródła „ZQ-NOX”"},
+                 {"Import ze źródła „Płace”", "Import ze źródła „ZQ-NOX”"},
                  {"Sprzedaż marca", "Sprzedaż marca"}};
     for (const auto &c : cases) {
         lusor1::GLO_NAZWA_TRANSAKCJI = QString::fromUtf8(c.before);

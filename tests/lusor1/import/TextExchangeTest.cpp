@@ -13,6 +13,7 @@
 #include "platform/text/Codepage.h"
 #include "platform/text/Date.h"
 #include "platform/ui/BrowseList.h"
+#include "platform/ui/LineFaultBoxes.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -71,6 +72,40 @@ protected:
     {
         fanvor::setDocumentsAnswer({});
         DbTest::TearDown();
+    }
+    // What the user reads after a contractors' import of the file through the
+    // window with NIP as the match field: the result window's and the
+    // report's category boxes, and the line numbers the report lists as errors.
+    struct Outcome {
+        QStringList results, remarks, refusedLines;
+    };
+    Outcome importContractors(const QString &file)
+    {
+        Outcome outcome;
+        TextExchangeWindow window(QStringLiteral("import"), lusor1::windowServices());
+        window.setResultsOpener([&outcome](const QString &context) {
+            using Window = lusor1::TextImportOutcomeWindow;
+            Window results(Window::Kind::Results, context, lusor1::windowServices());
+            Window remarks(Window::Kind::Remarks, context, lusor1::windowServices());
+            for (int i = 0; i < 3; ++i) {
+                outcome.results << results.categoryBox(i)->text();
+                outcome.remarks << remarks.categoryBox(i)->text();
+            }
+        });
+        window.setImportKind(TextExchangeWindow::ImportContractors);
+        window.importNameEntry()->setText(file);
+        window.nextClicked();
+        window.availableFields()->setCurrentRow(1);
+        window.moveRight();
+        window.nextClicked();
+        EXPECT_EQ(window.page(), 4);
+        window.nextClicked();
+        for (const auto &row : db().select(QStringLiteral("SELECT TEKST1 FROM KOMUNIKAT WHERE ID_UZYTKOWNIKA = ? AND KONTEKST = ? "
+                                                          "AND TEKST6 = ? ORDER BY ID_KOMUNIKATU"),
+                                           {kUser, QStringLiteral("import_txt_kontrah"), u("Błąd")})
+                                   .rows)
+            outcome.refusedLines << row.value(0).toString();
+        return outcome;
     }
     void contractor(int code, const char *name, const char *fullName)
     {
@@ -352,30 +387,83 @@ TEST_F(TextExchangeTest, TheImportPagesLeadThroughAStagedImportToItsResults)
 }
 
 // A line without a single ";" holds no record: it is refused with its number
-// and adds no contractor, the lines around it go in.
+// and adds no contractor, the lines around it go in. The end says how many
+// lines went in and how many were refused, the result window counts the
+// refused line among the skipped ones and the report names it.
 TEST_F(TextExchangeTest, AContractorLineWithoutAnySeparatorIsRefusedWithItsNumber)
 {
     const QString file = path(QStringLiteral("kontrah.txt"));
     put(file, platform::text::toWindows1250(u("PL;Alfa;Alfa sp. z o.o.;1;0;1111111111;;1;11;;;;;\r\n"
                                                "CCCCCCCCCC\r\n"
                                                "PL;Delta;Delta;0;1;4444444444;;1;14;;;;;\r\n")));
-    TextExchangeWindow window(QStringLiteral("import"), lusor1::windowServices());
-    window.setResultsOpener([](const QString &) {});
-    window.setImportKind(TextExchangeWindow::ImportContractors);
-    window.importNameEntry()->setText(file);
-    window.nextClicked();
-    window.availableFields()->setCurrentRow(1);
-    window.moveRight();
-    window.nextClicked();
-    ASSERT_EQ(window.page(), 4);
     dialogs().expectMessage(u("Linia nr 2 nie jest zgodna ze strukturą pliku"));
     dialogs().expectMessage(u("Plik został zaimportowany."));
-    window.nextClicked();
-    EXPECT_TRUE(dialogs().shown().value(0).message.text.contains(u("nie zawiera rekordu")));
+    const Outcome outcome = importContractors(file);
+    ASSERT_EQ(dialogs().shown().size(), 2);
+    const platform::ui::MessageRequest &refused = dialogs().shown().first().message;
+    EXPECT_TRUE(refused.text.startsWith(u("Próba dodania do bufora kontrahenta nie powiodła się.|Linia nr 2 nie jest zgodna ze strukturą pliku.")))
+        << refused.text.toStdString();
+    EXPECT_TRUE(refused.text.contains(u("nie zawiera rekordu")));
+    EXPECT_FALSE(refused.text.contains(u("Raport z importu"))) << "a single refusal needs no note of the ones after it";
+    const platform::ui::MessageRequest &end = dialogs().shown().last().message;
+    EXPECT_EQ(end.text, u("Plik został zaimportowany.|Zaimportowano 2 linie, odrzucono 1 linię.|"
+                          "Odrzucone linie z przyczynami wymienia „Raport z importu”."));
+    EXPECT_EQ(end.kind, platform::ui::MessageKind::Warning);
+    EXPECT_EQ(outcome.results, (QStringList{u("Dodane 2"), u("Zaktualizowane 0"), u("Pominięte 1")}));
+    EXPECT_EQ(outcome.remarks.value(0), u("Błędy 1"));
+    EXPECT_EQ(outcome.refusedLines, QStringList{QStringLiteral("2")});
     const auto rows = db().select(QStringLiteral("SELECT NAZWA, NIP FROM KONTRAHENT WHERE ID_FIRMY = ? ORDER BY KOD_KONTRAHENTA"), {kFirm});
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows.value(0, 0).toString(), u("Alfa"));
     EXPECT_EQ(rows.value(1, 0).toString(), u("Delta"));
+
+    // Without a refused line the end is an information with the count alone.
+    put(file, platform::text::toWindows1250(u("PL;Gamma;Gamma;1;0;3333333333;;1;13;;;;;\r\n")));
+    dialogs().reset();
+    dialogs().expectMessage(u("Plik został zaimportowany."));
+    const Outcome clean = importContractors(file);
+    ASSERT_EQ(dialogs().shown().size(), 1);
+    EXPECT_EQ(dialogs().shown().first().message.text, u("Plik został zaimportowany.|Zaimportowano 1 linię, odrzucono 0 linii."));
+    EXPECT_EQ(dialogs().shown().first().message.kind, platform::ui::MessageKind::Information);
+    EXPECT_EQ(clean.results.value(2), u("Pominięte 0"));
+    EXPECT_TRUE(clean.refusedLines.isEmpty());
+}
+
+// A damaged file of many lines without a separator shows the boxes of its
+// first few refused lines only, the last of them saying where the rest are;
+// every refused line is counted at the end and named with its number in the
+// report, and the good lines go in.
+TEST_F(TextExchangeTest, AFileOfManyRefusedLinesShowsAFewBoxesAndListsEveryLine)
+{
+    constexpr int kDamaged = 2000;
+    QByteArray bytes = platform::text::toWindows1250(u("PL;Alfa;Alfa sp. z o.o.;1;0;1111111111;;1;11;;;;;\r\n"));
+    for (int i = 0; i < kDamaged; ++i)
+        bytes += "CCCCCCCCCC\r\n";
+    bytes += platform::text::toWindows1250(u("PL;Delta;Delta;0;1;4444444444;;1;14;;;;;\r\n"));
+    const QString file = path(QStringLiteral("kontrah.txt"));
+    put(file, bytes);
+    for (int i = 0; i < platform::ui::kLineFaultBoxes; ++i)
+        dialogs().expectMessage(u("nie jest zgodna ze strukturą pliku"));
+    dialogs().expectMessage(u("Plik został zaimportowany."));
+    const Outcome outcome = importContractors(file);
+
+    ASSERT_EQ(dialogs().shown().size(), platform::ui::kLineFaultBoxes + 1);
+    for (int i = 0; i < platform::ui::kLineFaultBoxes; ++i) {
+        const QString &text = dialogs().shown().at(i).message.text;
+        EXPECT_TRUE(text.contains(QStringLiteral("Linia nr %1 nie jest").arg(i + 2))) << text.toStdString();
+        EXPECT_EQ(text.endsWith(u("Kolejne odrzucone linie nie będą pokazywane pojedynczo: wymienia je „Raport z importu”.")),
+                  i + 1 == platform::ui::kLineFaultBoxes)
+            << text.toStdString();
+    }
+    EXPECT_TRUE(dialogs().shown().last().message.text.startsWith(u("Plik został zaimportowany.|Zaimportowano 2 linie, odrzucono 2000 linii.")))
+        << dialogs().shown().last().message.text.toStdString();
+    EXPECT_EQ(outcome.results, (QStringList{u("Dodane 2"), u("Zaktualizowane 0"), u("Pominięte 2000")}));
+    EXPECT_EQ(outcome.remarks.value(0), u("Błędy 2000"));
+    QStringList expected;
+    for (int line = 2; line <= kDamaged + 1; ++line)
+        expected << QString::number(line);
+    EXPECT_EQ(outcome.refusedLines, expected);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM KONTRAHENT WHERE ID_FIRMY = ?"), {kFirm}).toInt(), 2);
 }
 
 TEST_F(TextExchangeTest, AChartFileIsImportedFromThePageAndRefusedInAYearWithPostings)

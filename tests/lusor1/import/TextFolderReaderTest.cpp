@@ -36,6 +36,20 @@ protected:
             writeLines(QString::fromLatin1(name), {});
     }
     qint64 userRows(const QString &table) { return count(table, QStringLiteral("ID_UZYTKOWNIKA = ?"), {vessa::DANE_ID_UZYTKOWNIKA_NR}); }
+    // A folder of 20 documents whose vat.txt lines first to last (from 1) give
+    // a year that is no number ("Pole 13: "20x3" nie jest liczbą.").
+    void faultyVatLines(int first, int last)
+    {
+        fixtures::writeTextFolder(dir.path(), {20, 5, 3});
+        QFile vat(path(QStringLiteral("vat.txt")));
+        ASSERT_TRUE(vat.open(QIODevice::ReadOnly));
+        QList<QByteArray> lines = vat.readAll().split('\n');
+        vat.close();
+        ASSERT_GE(lines.size(), last);
+        for (int i = first - 1; i < last; ++i)
+            lines[i] = lines[i].replace(";2013;", ";20x3;");
+        put(path(QStringLiteral("vat.txt")), lines.join('\n'));
+    }
 
     platform::files::LineErrors m_errors;
 };
@@ -257,13 +271,7 @@ TEST_F(TextFolderReaderTest, EmployeeSexAndContractorCountry)
 
 TEST_F(TextFolderReaderTest, StoppingAtAFaultyLineLeavesNoBatch)
 {
-    fixtures::writeTextFolder(dir.path(), {20, 5, 3});
-    QFile vat(path(QStringLiteral("vat.txt")));
-    ASSERT_TRUE(vat.open(QIODevice::ReadOnly));
-    QList<QByteArray> lines = vat.readAll().split('\n');
-    vat.close();
-    lines[6] = lines[6].replace(";2013;", ";20x3;");
-    put(path(QStringLiteral("vat.txt")), lines.join('\n'));
+    faultyVatLines(7, 7);
 
     dialogs().expectMessage(QStringLiteral("Pole 13: \"20x3\" nie jest liczbą.|Plik \"vat.txt\" - błąd w linii nr: 7"), 2);
     const TextFolderResult stopped = read();
@@ -278,7 +286,7 @@ TEST_F(TextFolderReaderTest, StoppingAtAFaultyLineLeavesNoBatch)
 
     // Going on past it: the document of that line is refused whole, the rest staged.
     dialogs().expectMessage(QStringLiteral("Plik \"vat.txt\" - błąd w linii nr: 7"), 1);
-    dialogs().expectMessage(QStringLiteral("Odrzucono 1 dokument z pominiętym wierszem pliku poz_dok.txt lub vat.txt."));
+    dialogs().expectMessage(QStringLiteral("Odrzucono 1 dokument z pominiętym wierszem pliku poz_dok.txt lub vat.txt.|Pominięto 1 wiersz z błędami."));
     const TextFolderResult continued = read();
     ASSERT_NE(continued.batch, 0);
     EXPECT_EQ(continued.refusedDocuments, 1);
@@ -289,6 +297,30 @@ TEST_F(TextFolderReaderTest, StoppingAtAFaultyLineLeavesNoBatch)
     ASSERT_EQ(m_errors.total(), 1);
     EXPECT_EQ(m_errors.list().first().file, QStringLiteral("vat.txt"));
     EXPECT_EQ(m_errors.list().first().line, 7);
+    EXPECT_EQ(count(QStringLiteral("QJ_LOG_IMPORTU"), QStringLiteral("KOMUNIKAT LIKE 'vat.txt, linia 7: %'")), 1);
+}
+
+// A file of many faulty lines asks about the first few only: the rest are
+// gone past without a box, and every one of them is named with its line in
+// the import log and counted at the end.
+TEST_F(TextFolderReaderTest, AFileOfManyFaultyLinesAsksAboutTheFirstFewOnly)
+{
+    faultyVatLines(1, 12);
+
+    for (int line = 1; line <= 3; ++line)
+        dialogs().expectMessage(QStringLiteral("Plik \"vat.txt\" - błąd w linii nr: %1").arg(line), 1);
+    dialogs().expectMessage(QStringLiteral("Pominięto 12 wierszy z błędami."));
+    const TextFolderResult result = read();
+    ASSERT_NE(result.batch, 0);
+    ASSERT_EQ(dialogs().shown().size(), 4);
+    EXPECT_TRUE(dialogs().shown().at(2).message.text.endsWith(
+        QStringLiteral("Kolejne błędne linie nie będą pokazywane pojedynczo: wymienia je okno „Informacje z procesu importu”.")));
+    EXPECT_FALSE(dialogs().shown().at(1).message.text.contains(QStringLiteral("Kolejne")));
+    EXPECT_EQ(dialogs().shown().last().message.kind, platform::ui::MessageKind::Warning);
+    EXPECT_EQ(result.faultyLines, 12);
+    for (int line = 1; line <= 12; ++line)
+        EXPECT_EQ(count(QStringLiteral("QJ_LOG_IMPORTU"), QStringLiteral("KOMUNIKAT LIKE ?"), {QStringLiteral("vat.txt, linia %1: %").arg(line)}), 1)
+            << line;
 }
 
 // A faulty posting line passed with "Kontynuuj" takes its document out of
