@@ -70,8 +70,9 @@ private:
 
     Database &m_db;
     std::optional<Transaction> m_transaction;
-    bool m_wasQueryOnly = false;
-    // SQLite: the scope that set the limits, and what it found there.
+    // SQLite: what the scope that set the limits found there. Which scope that
+    // is, is kept for each connection, not read back from the engine; a scope
+    // inside it leaves the limits to it.
     QElapsedTimer m_started;
     qint64 m_timeLimit = 0;
     int m_usualLength = -1;
