@@ -86,6 +86,29 @@ TEST_F(DatabaseTest, AnAmountRoundedToGroszeKeepsItsGrosze)
     }
 }
 
+// An amount of more digits than SQL shows (a sum of 16 or 17) keeps them
+// when it is already within the places, and is rounded from all of them.
+TEST_F(DatabaseTest, RoundingKeepsTheDigitsOfALargeAmount)
+{
+    const struct {
+        const char *expression;
+        double rounded;
+    } cases[] = {
+        {"ROUND(12345678901234.56, 2)", 12345678901234.56},
+        {"ROUND(-12345678901234.56, 2)", -12345678901234.56},
+        {"ROUND(12345678901234.567, 2)", 12345678901234.57},
+        {"ROUND(1234567890123.4567, 3)", 1234567890123.457},
+        {"ROUND(12345678901234.56)", 12345678901235.0},
+        {"ROUND(12345678901234.56, 1)", 12345678901234.6},
+        {"ROUND(2.3 * 100, 2)", 230.0},
+        {"ROUND(1.15 * 3, 2)", 3.45},
+    };
+    for (const auto &c : cases) {
+        const double rounded = db().scalar(QStringLiteral("SELECT ") + QLatin1String(c.expression)).toDouble();
+        EXPECT_EQ(rounded, c.rounded) << c.expression << " gives " << QString::number(rounded, 'g', 17).toStdString();
+    }
+}
+
 TEST_F(DatabaseTest, TotalOfSqliteIsExactToo)
 {
     if (onPostgres())
