@@ -286,6 +286,7 @@ TEST_F(RowMarksTest, ACountConditionCallsOnlyTheFunctionsAConditionNeeds)
         {"COALESCE(A.TYP_DOKUMENTU, '') = 'FV' AND NULLIF(A.ID_QJ_ZRDANYCH, 6) IS NOT NULL", 3},
         {"CAST(A.ID_QJ_ZRDANYCH AS VARCHAR(10)) = '5' AND CAST(A.DATA_WYSTAWIENIA AS NUMERIC(15,2)) = 41300", 4},
         {"SUBSTR(A.NUMER_DOKUMENTU, 1, 2) = 'RK' OR LOWER(A.TYP_DOKUMENTU) = 'pz'", 2},
+        {"A.ID_QJ_ZRDANYCH = (WITH RECURSIVE R(N) AS (SELECT 1 UNION ALL SELECT N + 1 FROM R WHERE N < 5) SELECT MAX(N) FROM R)", 4},
     };
     for (const auto &c : ordinary) {
         SCOPED_TRACE(c.where);
@@ -316,6 +317,13 @@ TEST_F(RowMarksTest, ACountConditionCallsOnlyTheFunctionsAConditionNeeds)
                                     .arg(QString::fromLatin1(c.function)));
         EXPECT_EQ(LICZBAREKORDOWBROWSERA(1, QString::fromLatin1(c.where)), 0);
         EXPECT_EQ(dialogs().shown().last().message.kind, platform::ui::MessageKind::Warning);
+    }
+    // SQLite's table-valued pragmas are its catalog: the database file's path, its functions, how it was built.
+    for (const char *pragma : {"PRAGMA_DATABASE_LIST", "PRAGMA_FUNCTION_LIST", "PRAGMA_COMPILE_OPTIONS"}) {
+        SCOPED_TRACE(pragma);
+        dialogs().expectMessage(
+            QStringLiteral("Warunek nie został użyty, bo sięga do katalogu systemowego bazy danych („%1”).").arg(QLatin1String(pragma)));
+        EXPECT_EQ(LICZBAREKORDOWBROWSERA(1, QStringLiteral("EXISTS (SELECT 1 FROM %1)").arg(QLatin1String(pragma).toString().toLower())), 0);
     }
     if (other) {
         EXPECT_NO_THROW(EXPECT_EQ(other->scalar(QStringLiteral("SELECT 1")).toInt(), 1)) << "the other session was ended";
