@@ -915,11 +915,14 @@ ReadOnlyScope::ReadOnlyScope(Database &db) : m_db(db)
         return;
     }
     // A savepoint inside an open unit of work may be made read-only as well:
-    // only the way back to writing is closed inside one.
+    // only the way back to writing is closed inside one. ZQ_WARUNEK goes before
+    // the catalog only when it is the program's own: a schema of that name
+    // that another role made could stand in for any function a read calls.
     m_transaction.emplace(db);
     db.exec(QStringLiteral("SELECT set_config('transaction_read_only', 'on', true), set_config('statement_timeout', '%1', true), "
-                           "set_config('search_path', concat_ws(', ', 'zq_warunek, pg_catalog', "
-                           "nullif(current_setting('search_path'), '')), true)")
+                           "set_config('search_path', concat_ws(', ', CASE WHEN EXISTS (SELECT 1 FROM pg_catalog.pg_namespace "
+                           "WHERE nspname = 'zq_warunek' AND pg_catalog.pg_get_userbyid(nspowner) = current_user) "
+                           "THEN 'zq_warunek, pg_catalog' ELSE 'pg_catalog' END, nullif(current_setting('search_path'), '')), true)")
                 .arg(g_readTimeLimit.load()));
 }
 

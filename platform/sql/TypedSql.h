@@ -58,11 +58,11 @@ public:
     static QString faultText(const SqlError &error);
 
     // PostgreSQL: what the scope reads with, made by the server stand-in. The
-    // scope puts schema ZQ_WARUNEK before the catalog in its search path, so
-    // that its REPLACE stands in for the catalog's and stops a read before it
-    // builds a text longer than kLengthLimit: REPLACE is the listed function
-    // that multiplies a text's length, nested a few times it would build one
-    // of hundreds of megabytes.
+    // scope puts schema ZQ_WARUNEK, when the program's role owns it, before
+    // the catalog in its search path, so that its REPLACE stands in for the
+    // catalog's and stops a read before it builds a text longer than
+    // kLengthLimit: REPLACE is the listed function that multiplies a text's
+    // length, nested a few times it would build one of hundreds of megabytes.
     static QStringList postgresDefinitions();
 
 private:

@@ -410,6 +410,24 @@ TEST_F(RowMarksTest, ACountConditionStopsAtTheTimeAndLengthLimits)
     platform::sql::ReadOnlyScope::setTimeLimit(limitBefore);
 }
 
+// The schema whose REPLACE stands in for the catalog's while a condition is
+// read is used only while it is the program's own: one of that name that
+// another role owns could stand in for any function the condition calls.
+TEST_F(RowMarksTest, ACountConditionCallsNoFunctionOfAnotherRolesSchema)
+{
+    if (!onPostgres())
+        GTEST_SKIP() << "schemas and roles are PostgreSQL's";
+    const QString longText = QStringLiteral("LENGTH(REPLACE(REPLACE(REPLACE(REPLACE('aaaaa', 'a', '%1'), 'a', '%1'), 'a', '%1'), 'a', '%1')) > 0")
+                                 .arg(QString(100, QLatin1Char('a')));
+    dialogs().expectMessage(QStringLiteral("Nie policzono dokumentów. Odczyt budował tekst dłuższy niż 10 MB i został przerwany."));
+    EXPECT_EQ(LICZBAREKORDOWBROWSERA(1, longText), 0);
+
+    db().exec(QStringLiteral("ALTER SCHEMA ZQ_WARUNEK OWNER TO pg_database_owner"));
+    db().exec(QStringLiteral("CREATE FUNCTION ZQ_WARUNEK.LOWER(TEKST TEXT) RETURNS TEXT LANGUAGE sql AS $$SELECT 'fv'$$"));
+    EXPECT_EQ(LICZBAREKORDOWBROWSERA(1, QStringLiteral("LOWER(A.TYP_DOKUMENTU) = 'fv'")), 3);
+    EXPECT_EQ(LICZBAREKORDOWBROWSERA(1, QStringLiteral("LENGTH(REPLACE(A.NUMER_DOKUMENTU, '.', '')) > 0")), 5);
+}
+
 TEST_F(RowMarksTest, TheCounterShowsItsTooltipAndBoxIcon)
 {
     const QImage ticked = QIcon(markedIconPath()).pixmap(16).toImage();
