@@ -211,7 +211,6 @@ TEST_F(RowMarksTest, ACountConditionOnlyReads)
     const int objectsBefore = largeObjects();
     const QString pathBefore = db().scalar(QStringLiteral("SHOW search_path")).toString();
     const int limitBefore = platform::sql::ReadOnlyScope::timeLimit();
-    platform::sql::ReadOnlyScope::setTimeLimit(300);
 
     // The scope on its own, as the count reads in it once the check let the condition through.
     const auto countInScope = [&](const QString &where) {
@@ -248,13 +247,17 @@ TEST_F(RowMarksTest, ACountConditionOnlyReads)
             SCOPED_TRACE(std::string(c.where) + (inUnit ? " (in a unit of work)" : ""));
             const QString where = QString::fromLatin1(c.where);
             const auto count = [&] { return c.checked ? LICZBAREKORDOWBROWSERA(1, where) : countInScope(where); };
-            if (*c.warning) {
-                dialogs().expectMessage(QStringLiteral("Nie policzono dokumentów. ") + QString::fromUtf8(c.warning));
+            // Only a runaway read meets the short limit: a stall of the machine stops no other.
+            const QString warning = QString::fromUtf8(c.warning);
+            platform::sql::ReadOnlyScope::setTimeLimit(warning.startsWith(QStringLiteral("Odczyt trwał")) ? 300 : limitBefore);
+            if (!warning.isEmpty()) {
+                dialogs().expectMessage(QStringLiteral("Nie policzono dokumentów. ") + warning);
                 EXPECT_EQ(count(), 0);
                 EXPECT_EQ(dialogs().shown().last().message.kind, platform::ui::MessageKind::Warning);
             } else {
                 EXPECT_EQ(count(), 5 + inUnit);
             }
+            platform::sql::ReadOnlyScope::setTimeLimit(limitBefore);
             EXPECT_EQ(db().scalar(QStringLiteral("SELECT last_value FROM ZQ_TEST_SEKWENCJA")).toLongLong(), 1);
             EXPECT_FALSE(db().scalar(QStringLiteral("SELECT is_called FROM ZQ_TEST_SEKWENCJA")).toBool());
             EXPECT_EQ(largeObjects(), objectsBefore);
@@ -267,7 +270,6 @@ TEST_F(RowMarksTest, ACountConditionOnlyReads)
                       QStringLiteral("W JEDNOSTCE"));
         }
     }
-    platform::sql::ReadOnlyScope::setTimeLimit(limitBefore);
     countsAsBefore(5); // with the document the unit of work committed
 }
 
@@ -393,6 +395,8 @@ TEST_F(RowMarksTest, ACountConditionStopsAtTheTimeAndLengthLimits)
             } else {
                 EXPECT_EQ(LICZBAREKORDOWBROWSERA(1, c.where), 5 + inUnit);
             }
+            // A plain count afterwards, under the ordinary limit: a stall of the machine is no runaway read.
+            platform::sql::ReadOnlyScope::setTimeLimit(limitBefore);
             EXPECT_EQ(LICZBAREKORDOWBROWSERA(1, QStringLiteral("A.ID_QJ_ZRDANYCH=5")), 4 + inUnit);
             db().exec(QStringLiteral("UPDATE IMP_NAG_DOK SET NUMER_DOKUMENTU = NUMER_DOKUMENTU WHERE ID_DOKUMENTU = ?"), {ids[0]});
         }
