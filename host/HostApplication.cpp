@@ -190,6 +190,33 @@ std::optional<int> sqliteLocationFault(const QString &location, bool isDefault)
     return std::nullopt;
 }
 
+// An SQLite database file that this start creates: removed again with its
+// -wal and -shm, after its connection has closed, unless the start goes on
+// with it, so that a refused command line leaves nothing new behind.
+class NewDatabaseFile {
+public:
+    explicit NewDatabaseFile(const QString &location)
+    {
+        const std::optional<platform::sql::ConnectionInfo> info = platform::sql::ConnectionInfo::parse(location);
+        if (info && info->engine == platform::sql::Engine::SQLite && !QFileInfo::exists(info->sqlitePath))
+            m_path = info->sqlitePath;
+    }
+    ~NewDatabaseFile()
+    {
+        if (m_path.isEmpty())
+            return;
+        for (const char *suffix : {"", "-wal", "-shm", "-journal"})
+            QFile::remove(m_path + QLatin1String(suffix));
+    }
+    NewDatabaseFile(const NewDatabaseFile &) = delete;
+    NewDatabaseFile &operator=(const NewDatabaseFile &) = delete;
+
+    void keep() { m_path.clear(); }
+
+private:
+    QString m_path;
+};
+
 QString locationText(const QString &location)
 {
     const std::optional<platform::sql::ConnectionInfo> info = platform::sql::ConnectionInfo::parse(location);
@@ -270,19 +297,22 @@ int runHost(int argc, char **argv)
 
     if (const std::optional<int> fault = sqliteLocationFault(location, !parser.isSet(dbOption)))
         return *fault;
+    NewDatabaseFile newFile(location); // outlives the connection
     std::unique_ptr<platform::sql::Database> db;
     try {
         db = server::openDatabase(location);
         server::demo::ensureDemoFirm(*db);
-        ensureDemoExchangeFile(location);
     } catch (const platform::sql::SqlError &e) {
         platform::ui::warning(
             QStringLiteral("Nie udało się otworzyć bazy danych %1.|%2").arg(locationText(location), e.text()));
         return kExitFailed;
     }
+    // The users, firms and years to check are in the database, a new one's too.
     if (const QString fault = SignInModel(*db).choiceFault(parser.value(userOption), firmChoice, yearChoice);
         !fault.isEmpty())
         return commandLineFault(fault);
+    newFile.keep();
+    ensureDemoExchangeFile(location);
 
     platform::ui::ErrorStatusClass errorStatus;
     platform::ui::ErrorClass errors;

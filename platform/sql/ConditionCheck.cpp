@@ -55,16 +55,65 @@ const QSet<QString> &bracketWords()
     return words;
 }
 
-// Names of both engines' own catalogs; none of the program's tables or columns begins so.
+// Names of both engines' own catalogs; none of the program's tables or columns begins so. SQLite's
+// table-valued pragmas (pragma_database_list: the database file's path) are read as tables.
 bool isCatalogName(const QString &name)
 {
     return name.startsWith(QLatin1String("PG_"), Qt::CaseInsensitive) || name.startsWith(QLatin1String("SQLITE_"), Qt::CaseInsensitive)
+        || name.startsWith(QLatin1String("PRAGMA_"), Qt::CaseInsensitive)
         || name.compare(QLatin1String("INFORMATION_SCHEMA"), Qt::CaseInsensitive) == 0;
 }
 
 bool isName(const SqlToken &t) { return t.is(SqlToken::Word) || t.is(SqlToken::QuotedName); }
 
 bool isSymbol(const QString &text, const SqlToken &t, QChar c) { return t.is(SqlToken::Symbol) && text[t.start] == c; }
+
+bool isKeyWord(const QString &text, const SqlToken &t, QLatin1String word)
+{
+    return t.is(SqlToken::Word) && tokenText(text, t).compare(word, Qt::CaseInsensitive) == 0;
+}
+
+// The tokens of common table expressions that a bracket follows without
+// calling anything: a name with its columns ("WITH RECURSIVE R(N) AS (…),
+// S(M) AS MATERIALIZED (…)") and MATERIALIZED before the query. Brackets are
+// known to pair up.
+QSet<size_t> tableExpressionWords(const QString &text, const std::vector<SqlToken> &tokens)
+{
+    std::vector<size_t> closing(tokens.size(), tokens.size());
+    std::vector<size_t> open;
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        if (isSymbol(text, tokens[i], QLatin1Char('('))) {
+            open.push_back(i);
+        } else if (isSymbol(text, tokens[i], QLatin1Char(')')) && !open.empty()) {
+            closing[open.back()] = i;
+            open.pop_back();
+        }
+    }
+    const auto word = [&](size_t j, const char *keyWord) { return j < tokens.size() && isKeyWord(text, tokens[j], QLatin1String(keyWord)); };
+    const auto symbol = [&](size_t j, char c) { return j < tokens.size() && isSymbol(text, tokens[j], QLatin1Char(c)); };
+    QSet<size_t> names;
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        if (!word(i, "WITH"))
+            continue;
+        size_t j = word(i + 1, "RECURSIVE") ? i + 2 : i + 1;
+        while (j < tokens.size() && isName(tokens[j])) {
+            if (symbol(j + 1, '(')) {
+                names.insert(j);
+                j = closing[j + 1];
+            }
+            if (!word(++j, "AS"))
+                break;
+            if (word(++j, "NOT"))
+                ++j;
+            if (word(j, "MATERIALIZED"))
+                names.insert(j++);
+            if (!symbol(j, '(') || !symbol(closing[j] + 1, ','))
+                break;
+            j = closing[j] + 2;
+        }
+    }
+    return names;
+}
 
 QString callFault(const QString &function)
 {
@@ -75,9 +124,10 @@ QString callFault(const QString &function)
 QString reachFault(const QString &text, const SqlScan &scan)
 {
     const auto &tokens = scan.tokens;
+    const QSet<size_t> noCalls = tableExpressionWords(text, tokens);
     for (size_t i = 0; i < tokens.size(); ++i) {
         const SqlToken &t = tokens[i];
-        if (!isSymbol(text, t, QLatin1Char('(')) || i == 0 || !isName(tokens[i - 1]))
+        if (!isSymbol(text, t, QLatin1Char('(')) || i == 0 || !isName(tokens[i - 1]) || noCalls.contains(i - 1))
             continue;
         const SqlToken &name = tokens[i - 1];
         if (name.is(SqlToken::Word) && bracketWords().contains(tokenText(text, name).toUpper()))

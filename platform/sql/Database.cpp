@@ -896,16 +896,18 @@ LongWriteRun::~LongWriteRun()
 
 namespace {
 std::atomic<int> g_readTimeLimit{10000};
-}
+// This thread's SQLite connections that a scope made query-only, with that scope.
+thread_local std::unordered_map<void *, const ReadOnlyScope *> t_readOnlyHolders;
+} // namespace
 
 ReadOnlyScope::ReadOnlyScope(Database &db) : m_db(db)
 {
     if (db.isSqlite()) {
-        m_wasQueryOnly = db.scalar(QStringLiteral("PRAGMA query_only")).toInt() != 0;
-        if (m_wasQueryOnly)
+        auto *handle = static_cast<sqlite3 *>(db.sqliteHandle());
+        if (t_readOnlyHolders.count(handle))
             return; // an outer scope holds the limits
         db.exec(QStringLiteral("PRAGMA query_only = ON"));
-        auto *handle = static_cast<sqlite3 *>(db.sqliteHandle());
+        t_readOnlyHolders[handle] = this;
         m_timeLimit = g_readTimeLimit.load();
         m_started.start();
         sqlite3_progress_handler(handle, 10000, &ReadOnlyScope::overTime, this);
@@ -913,11 +915,14 @@ ReadOnlyScope::ReadOnlyScope(Database &db) : m_db(db)
         return;
     }
     // A savepoint inside an open unit of work may be made read-only as well:
-    // only the way back to writing is closed inside one.
+    // only the way back to writing is closed inside one. ZQ_WARUNEK goes before
+    // the catalog only when it is the program's own: a schema of that name
+    // that another role made could stand in for any function a read calls.
     m_transaction.emplace(db);
     db.exec(QStringLiteral("SELECT set_config('transaction_read_only', 'on', true), set_config('statement_timeout', '%1', true), "
-                           "set_config('search_path', concat_ws(', ', 'zq_warunek, pg_catalog', "
-                           "nullif(current_setting('search_path'), '')), true)")
+                           "set_config('search_path', concat_ws(', ', CASE WHEN EXISTS (SELECT 1 FROM pg_catalog.pg_namespace "
+                           "WHERE nspname = 'zq_warunek' AND pg_catalog.pg_get_userbyid(nspowner) = current_user) "
+                           "THEN 'zq_warunek, pg_catalog' ELSE 'pg_catalog' END, nullif(current_setting('search_path'), '')), true)")
                 .arg(g_readTimeLimit.load()));
 }
 
@@ -951,18 +956,26 @@ QStringList ReadOnlyScope::postgresDefinitions()
 
 ReadOnlyScope::~ReadOnlyScope()
 {
-    try {
-        if (m_transaction) {
+    if (m_transaction) {
+        try {
             m_transaction->rollback();
-        } else if (!m_wasQueryOnly) {
-            auto *handle = static_cast<sqlite3 *>(m_db.sqliteHandle());
-            sqlite3_progress_handler(handle, 0, nullptr, nullptr);
-            sqlite3_limit(handle, SQLITE_LIMIT_LENGTH, m_usualLength);
-            m_db.exec(QStringLiteral("PRAGMA query_only = OFF"));
+        } catch (const SqlError &) {
+            // The connection reports the failure on its next statement.
         }
-    } catch (const SqlError &) {
-        // The connection reports the failure on its next statement.
+        return;
     }
+    auto *handle = static_cast<sqlite3 *>(m_db.sqliteHandle());
+    const auto held = t_readOnlyHolders.find(handle);
+    if (held == t_readOnlyHolders.end() || held->second != this)
+        return;
+    t_readOnlyHolders.erase(held);
+    // Straight to the engine: a read in the scope may have made SQLite end the
+    // unit of work, and the data layer refuses every statement of a lost unit.
+    // The unit's reason is taken first, while the connection still holds it.
+    m_db.unitLost();
+    sqlite3_progress_handler(handle, 0, nullptr, nullptr);
+    sqlite3_limit(handle, SQLITE_LIMIT_LENGTH, m_usualLength);
+    sqlite3_exec(handle, "PRAGMA query_only = OFF", nullptr, nullptr, nullptr);
 }
 
 // SQLite asks every ten thousand steps of a statement: a non-zero answer interrupts it.

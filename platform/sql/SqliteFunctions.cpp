@@ -100,10 +100,10 @@ Exact parseNumberText(const char *text)
     return result;
 }
 
-Exact exactOfDouble(double value)
+Exact exactOfDouble(double value, int digits = 15)
 {
     char buffer[48];
-    std::snprintf(buffer, sizeof buffer, "%.15g", value);
+    std::snprintf(buffer, sizeof buffer, "%.*g", digits, value);
     return parseNumberText(buffer);
 }
 
@@ -256,10 +256,15 @@ void roundFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
         sqlite3_result_double(context, input);
         return;
     }
-    // Already within the places: the value as SQL shows it, not the double
-    // next to it (2.3 * 100 is 229.99999999999997, which CAST cuts to 229).
+    // Within the places as SQL shows it (15 digits), and those digits are the
+    // value itself: it stays. Where they stand for another double, the value
+    // has more digits than SQL shows (an amount of 16 or more, or 2.3 * 100,
+    // which is 229.99999999999997 and which CAST would cut to 229), and is
+    // rounded from all of them.
+    if (e.scale <= places && type != SQLITE_INTEGER && wideToDouble(e.mantissa, e.scale) != input)
+        e = exactOfDouble(input, 17);
     if (e.scale <= places) {
-        sqlite3_result_double(context, type == SQLITE_INTEGER ? input : wideToDouble(e.mantissa, e.scale));
+        sqlite3_result_double(context, input);
         return;
     }
     const int shift = e.scale - places;

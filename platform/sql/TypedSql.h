@@ -58,11 +58,11 @@ public:
     static QString faultText(const SqlError &error);
 
     // PostgreSQL: what the scope reads with, made by the server stand-in. The
-    // scope puts schema ZQ_WARUNEK before the catalog in its search path, so
-    // that its REPLACE stands in for the catalog's and stops a read before it
-    // builds a text longer than kLengthLimit: REPLACE is the listed function
-    // that multiplies a text's length, nested a few times it would build one
-    // of hundreds of megabytes.
+    // scope puts schema ZQ_WARUNEK, when the program's role owns it, before
+    // the catalog in its search path, so that its REPLACE stands in for the
+    // catalog's and stops a read before it builds a text longer than
+    // kLengthLimit: REPLACE is the listed function that multiplies a text's
+    // length, nested a few times it would build one of hundreds of megabytes.
     static QStringList postgresDefinitions();
 
 private:
@@ -70,8 +70,9 @@ private:
 
     Database &m_db;
     std::optional<Transaction> m_transaction;
-    bool m_wasQueryOnly = false;
-    // SQLite: the scope that set the limits, and what it found there.
+    // SQLite: what the scope that set the limits found there. Which scope that
+    // is, is kept for each connection, not read back from the engine; a scope
+    // inside it leaves the limits to it.
     QElapsedTimer m_started;
     qint64 m_timeLimit = 0;
     int m_usualLength = -1;

@@ -113,8 +113,9 @@ TEST_F(HostTest, RefusesAFileThatIsNoDatabaseAndLeavesItAlone)
 }
 
 // A mistyped database path is no new database: a file is created only in a
-// folder that exists (or at the default location), and an existing file that
-// holds no database of the program is refused and left as it was.
+// folder that exists (or at the default location), an existing file that
+// holds no database of the program is refused and left as it was, and a
+// command line refused for its sign-in leaves no new file behind.
 TEST_F(HostTest, OnlyANewFileInAnExistingFolderBecomesANewDatabase)
 {
     QTemporaryDir folder;
@@ -151,6 +152,12 @@ TEST_F(HostTest, OnlyANewFileInAnExistingFolderBecomesANewDatabase)
          QStringLiteral("nie jest bazą danych programu ZQ-Telvo (plik jest pusty)")},
         {{QStringLiteral("--db"), dir.filePath(QStringLiteral("obca.sqlite")), quit}, 1,
          QStringLiteral("nie jest bazą danych programu ZQ-Telvo (nie ma w nim tabel programu)")},
+        // A new file whose sign-in the command line gets wrong is no new database either.
+        {{QStringLiteral("--db"), QStringLiteral("nowa.sqlite"), QStringLiteral("--user"), QStringLiteral("NIEMA"), quit}, 2,
+         QStringLiteral("Nie ma aktywnego użytkownika o identyfikatorze „NIEMA”.")},
+        {{QStringLiteral("--db"), QStringLiteral("nowa.sqlite"), QStringLiteral("--user"), QStringLiteral("ADM"), QStringLiteral("--firm"),
+          QStringLiteral("99"), quit},
+         2, QStringLiteral("Nie ma firmy o numerze 99.")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());

@@ -26,9 +26,14 @@ namespace testsupport {
 // left (fillLeaving).
 class FullDisk {
 public:
-    FullDisk()
+    // EveryFile: always the second kind, which also stops the temporary files
+    // SQLite keeps wherever it keeps them.
+    enum class Reach { Folder, EveryFile };
+
+    explicit FullDisk(Reach reach = Reach::Folder)
     {
-        m_mounted = ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", 0, "size=64k") == 0;
+        m_mounted = reach == Reach::Folder
+            && ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", 0, "size=64k") == 0;
     }
     ~FullDisk()
     {

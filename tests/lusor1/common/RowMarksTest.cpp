@@ -211,7 +211,6 @@ TEST_F(RowMarksTest, ACountConditionOnlyReads)
     const int objectsBefore = largeObjects();
     const QString pathBefore = db().scalar(QStringLiteral("SHOW search_path")).toString();
     const int limitBefore = platform::sql::ReadOnlyScope::timeLimit();
-    platform::sql::ReadOnlyScope::setTimeLimit(300);
 
     // The scope on its own, as the count reads in it once the check let the condition through.
     const auto countInScope = [&](const QString &where) {
@@ -248,13 +247,17 @@ TEST_F(RowMarksTest, ACountConditionOnlyReads)
             SCOPED_TRACE(std::string(c.where) + (inUnit ? " (in a unit of work)" : ""));
             const QString where = QString::fromLatin1(c.where);
             const auto count = [&] { return c.checked ? LICZBAREKORDOWBROWSERA(1, where) : countInScope(where); };
-            if (*c.warning) {
-                dialogs().expectMessage(QStringLiteral("Nie policzono dokumentów. ") + QString::fromUtf8(c.warning));
+            // Only a runaway read meets the short limit: a stall of the machine stops no other.
+            const QString warning = QString::fromUtf8(c.warning);
+            platform::sql::ReadOnlyScope::setTimeLimit(warning.startsWith(QStringLiteral("Odczyt trwał")) ? 300 : limitBefore);
+            if (!warning.isEmpty()) {
+                dialogs().expectMessage(QStringLiteral("Nie policzono dokumentów. ") + warning);
                 EXPECT_EQ(count(), 0);
                 EXPECT_EQ(dialogs().shown().last().message.kind, platform::ui::MessageKind::Warning);
             } else {
                 EXPECT_EQ(count(), 5 + inUnit);
             }
+            platform::sql::ReadOnlyScope::setTimeLimit(limitBefore);
             EXPECT_EQ(db().scalar(QStringLiteral("SELECT last_value FROM ZQ_TEST_SEKWENCJA")).toLongLong(), 1);
             EXPECT_FALSE(db().scalar(QStringLiteral("SELECT is_called FROM ZQ_TEST_SEKWENCJA")).toBool());
             EXPECT_EQ(largeObjects(), objectsBefore);
@@ -267,7 +270,6 @@ TEST_F(RowMarksTest, ACountConditionOnlyReads)
                       QStringLiteral("W JEDNOSTCE"));
         }
     }
-    platform::sql::ReadOnlyScope::setTimeLimit(limitBefore);
     countsAsBefore(5); // with the document the unit of work committed
 }
 
@@ -286,6 +288,7 @@ TEST_F(RowMarksTest, ACountConditionCallsOnlyTheFunctionsAConditionNeeds)
         {"COALESCE(A.TYP_DOKUMENTU, '') = 'FV' AND NULLIF(A.ID_QJ_ZRDANYCH, 6) IS NOT NULL", 3},
         {"CAST(A.ID_QJ_ZRDANYCH AS VARCHAR(10)) = '5' AND CAST(A.DATA_WYSTAWIENIA AS NUMERIC(15,2)) = 41300", 4},
         {"SUBSTR(A.NUMER_DOKUMENTU, 1, 2) = 'RK' OR LOWER(A.TYP_DOKUMENTU) = 'pz'", 2},
+        {"A.ID_QJ_ZRDANYCH = (WITH RECURSIVE R(N) AS (SELECT 1 UNION ALL SELECT N + 1 FROM R WHERE N < 5) SELECT MAX(N) FROM R)", 4},
     };
     for (const auto &c : ordinary) {
         SCOPED_TRACE(c.where);
@@ -316,6 +319,13 @@ TEST_F(RowMarksTest, ACountConditionCallsOnlyTheFunctionsAConditionNeeds)
                                     .arg(QString::fromLatin1(c.function)));
         EXPECT_EQ(LICZBAREKORDOWBROWSERA(1, QString::fromLatin1(c.where)), 0);
         EXPECT_EQ(dialogs().shown().last().message.kind, platform::ui::MessageKind::Warning);
+    }
+    // SQLite's table-valued pragmas are its catalog: the database file's path, its functions, how it was built.
+    for (const char *pragma : {"PRAGMA_DATABASE_LIST", "PRAGMA_FUNCTION_LIST", "PRAGMA_COMPILE_OPTIONS"}) {
+        SCOPED_TRACE(pragma);
+        dialogs().expectMessage(
+            QStringLiteral("Warunek nie został użyty, bo sięga do katalogu systemowego bazy danych („%1”).").arg(QLatin1String(pragma)));
+        EXPECT_EQ(LICZBAREKORDOWBROWSERA(1, QStringLiteral("EXISTS (SELECT 1 FROM %1)").arg(QLatin1String(pragma).toString().toLower())), 0);
     }
     if (other) {
         EXPECT_NO_THROW(EXPECT_EQ(other->scalar(QStringLiteral("SELECT 1")).toInt(), 1)) << "the other session was ended";
@@ -385,6 +395,8 @@ TEST_F(RowMarksTest, ACountConditionStopsAtTheTimeAndLengthLimits)
             } else {
                 EXPECT_EQ(LICZBAREKORDOWBROWSERA(1, c.where), 5 + inUnit);
             }
+            // A plain count afterwards, under the ordinary limit: a stall of the machine is no runaway read.
+            platform::sql::ReadOnlyScope::setTimeLimit(limitBefore);
             EXPECT_EQ(LICZBAREKORDOWBROWSERA(1, QStringLiteral("A.ID_QJ_ZRDANYCH=5")), 4 + inUnit);
             db().exec(QStringLiteral("UPDATE IMP_NAG_DOK SET NUMER_DOKUMENTU = NUMER_DOKUMENTU WHERE ID_DOKUMENTU = ?"), {ids[0]});
         }
@@ -400,6 +412,24 @@ TEST_F(RowMarksTest, ACountConditionStopsAtTheTimeAndLengthLimits)
             unit->commit();
     }
     platform::sql::ReadOnlyScope::setTimeLimit(limitBefore);
+}
+
+// The schema whose REPLACE stands in for the catalog's while a condition is
+// read is used only while it is the program's own: one of that name that
+// another role owns could stand in for any function the condition calls.
+TEST_F(RowMarksTest, ACountConditionCallsNoFunctionOfAnotherRolesSchema)
+{
+    if (!onPostgres())
+        GTEST_SKIP() << "schemas and roles are PostgreSQL's";
+    const QString longText = QStringLiteral("LENGTH(REPLACE(REPLACE(REPLACE(REPLACE('aaaaa', 'a', '%1'), 'a', '%1'), 'a', '%1'), 'a', '%1')) > 0")
+                                 .arg(QString(100, QLatin1Char('a')));
+    dialogs().expectMessage(QStringLiteral("Nie policzono dokumentów. Odczyt budował tekst dłuższy niż 10 MB i został przerwany."));
+    EXPECT_EQ(LICZBAREKORDOWBROWSERA(1, longText), 0);
+
+    db().exec(QStringLiteral("ALTER SCHEMA ZQ_WARUNEK OWNER TO pg_database_owner"));
+    db().exec(QStringLiteral("CREATE FUNCTION ZQ_WARUNEK.LOWER(TEKST TEXT) RETURNS TEXT LANGUAGE sql AS $$SELECT 'fv'$$"));
+    EXPECT_EQ(LICZBAREKORDOWBROWSERA(1, QStringLiteral("LOWER(A.TYP_DOKUMENTU) = 'fv'")), 3);
+    EXPECT_EQ(LICZBAREKORDOWBROWSERA(1, QStringLiteral("LENGTH(REPLACE(A.NUMER_DOKUMENTU, '.', '')) > 0")), 5);
 }
 
 TEST_F(RowMarksTest, TheCounterShowsItsTooltipAndBoxIcon)

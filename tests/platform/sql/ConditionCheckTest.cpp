@@ -72,6 +72,9 @@ TEST(ConditionCheckTest, OnlyTheListedFunctionsAreCalled)
         "EXISTS (SELECT 1 FROM T WHERE T.ID = A.ID) AND A.X = ANY (SELECT 1) AND A.Y NOT IN (1, 2)",
         "ZQ_KWOTA(A.KWOTA) > 0 AND KB_OkresTelvoaZDaty(A.DATA) = 1",
         "(WITH RECURSIVE R AS (SELECT 1 AS N UNION ALL SELECT N + 1 FROM R WHERE N < 3) SELECT SUM(N) FROM R) = 6",
+        // A common table expression that names its columns is no call.
+        "(WITH RECURSIVE R(N) AS (SELECT 1 UNION ALL SELECT N + 1 FROM R WHERE N < 3), \"S\" (M, K) AS NOT MATERIALIZED "
+        "(SELECT N, N FROM R) SELECT SUM(M) FROM S) = 6",
         "A.NAZWA = 'pg_sleep(1)' AND \"POLE(1)\" = 1",
     };
     for (const char *text : accepted)
@@ -99,6 +102,8 @@ TEST(ConditionCheckTest, OnlyTheListedFunctionsAreCalled)
         {"ZQ_BLAD('x') = 1", "ZQ_BLAD"},
         {"1 OPERATOR(pg_catalog.=) 1", "OPERATOR"},
         {"A.ID IN (SELECT value FROM json_each('[1]'))", "json_each"},
+        {"(WITH R(N) AS (SELECT 1), S(M) AS (SELECT upper_inf(N) FROM R) SELECT 1) = 1", "upper_inf"},
+        {"EXISTS (SELECT 1 FROM dblink('x', 'SELECT 1') AS (N INTEGER))", "dblink"},
     };
     for (const Case &c : calls) {
         const QString fault = conditionFault(QString::fromUtf8(c.text));
@@ -113,6 +118,9 @@ TEST(ConditionCheckTest, OnlyTheListedFunctionsAreCalled)
         {"EXISTS (SELECT 1 FROM information_schema.tables)", "information_schema"},
         {"EXISTS (SELECT 1 FROM SQLITE_MASTER)", "SQLITE_MASTER"},
         {"A.X = '1'::pg_catalog.text", "pg_catalog"},
+        {"EXISTS (SELECT 1 FROM pragma_database_list WHERE file LIKE '%.sqlite')", "pragma_database_list"},
+        {"A.X IN (SELECT name FROM main.\"PRAGMA_FUNCTION_LIST\")", "\"PRAGMA_FUNCTION_LIST\""},
+        {"(SELECT COUNT(*) FROM Pragma_Compile_Options) > 0", "Pragma_Compile_Options"},
     };
     for (const Case &c : catalogs) {
         const QString fault = conditionFault(QString::fromUtf8(c.text));

@@ -1,10 +1,12 @@
 #include "support/Fixtures.h"
 #include "support/FullDatabase.h"
+#include "support/FullDisk.h"
 
 #include "platform/sql/BatchInsert.h"
 #include "platform/sql/Database.h"
 #include "platform/sql/RowStatement.h"
 #include "platform/sql/SqliteFunctions.h"
+#include "platform/sql/TypedSql.h"
 #include "platform/text/Decimal.h"
 
 #include <QFile>
@@ -12,6 +14,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <QTemporaryDir>
 
 using platform::sql::Database;
@@ -80,6 +83,29 @@ TEST_F(DatabaseTest, AnAmountRoundedToGroszeKeepsItsGrosze)
         EXPECT_EQ(db().scalar(QStringLiteral("SELECT CAST(ROUND(KWOTA * 100) AS BIGINT) FROM T_KWOTY WHERE GRUPA = ?"), {group}).toLongLong(),
                   c.grosze)
             << c.amount;
+    }
+}
+
+// An amount of more digits than SQL shows (a sum of 16 or 17) keeps them
+// when it is already within the places, and is rounded from all of them.
+TEST_F(DatabaseTest, RoundingKeepsTheDigitsOfALargeAmount)
+{
+    const struct {
+        const char *expression;
+        double rounded;
+    } cases[] = {
+        {"ROUND(12345678901234.56, 2)", 12345678901234.56},
+        {"ROUND(-12345678901234.56, 2)", -12345678901234.56},
+        {"ROUND(12345678901234.567, 2)", 12345678901234.57},
+        {"ROUND(1234567890123.4567, 3)", 1234567890123.457},
+        {"ROUND(12345678901234.56)", 12345678901235.0},
+        {"ROUND(12345678901234.56, 1)", 12345678901234.6},
+        {"ROUND(2.3 * 100, 2)", 230.0},
+        {"ROUND(1.15 * 3, 2)", 3.45},
+    };
+    for (const auto &c : cases) {
+        const double rounded = db().scalar(QStringLiteral("SELECT ") + QLatin1String(c.expression)).toDouble();
+        EXPECT_EQ(rounded, c.rounded) << c.expression << " gives " << QString::number(rounded, 'g', 17).toStdString();
     }
 }
 
@@ -268,6 +294,61 @@ TEST_F(DatabaseTest, AUnitTheDatabaseEndedRefusesWhatFollowsAndItsCommit)
         next.commit();
     }
     EXPECT_EQ(read(QStringLiteral("SELECT SUM(GRUPA) FROM T_KWOTY")), Decimal(7));
+}
+
+// A read in a read-only scope that makes SQLite end the unit of work (a sort
+// spilling into temporary files on a full disk) takes the unit with it, but
+// leaving the scope gives the connection back as it was: it writes again, and
+// the next scope takes itself for no inner one and sets its limits again.
+TEST_F(DatabaseTest, AReadOnlyScopeGivesTheConnectionBackWhateverBecameOfTheUnit)
+{
+    if (onPostgres())
+        GTEST_SKIP() << "PostgreSQL keeps a failed transaction open until it is rolled back";
+    db().exec(QStringLiteral("INSERT INTO T_KWOTY (GRUPA, KWOTA) WITH RECURSIVE R(N) AS (SELECT 1 UNION ALL SELECT N + 1 FROM R "
+                             "WHERE N < 60000) SELECT N, N FROM R"));
+    // The sort of a read goes to temporary files once it outgrows a small cache.
+    db().exec(QStringLiteral("PRAGMA temp_store = FILE"));
+    db().exec(QStringLiteral("PRAGMA cache_size = 5"));
+    const QString sortedRead = QStringLiteral("SELECT COUNT(*) FROM (SELECT GRUPA FROM T_KWOTY ORDER BY KWOTA DESC, GRUPA)");
+    for (const bool nested : {false, true}) {
+        SCOPED_TRACE(nested ? "in a scope inside another" : "in one scope");
+        {
+            Transaction unit(db());
+            fill(-1, {"1"});
+            {
+                platform::sql::ReadOnlyScope outer(db());
+                std::optional<platform::sql::ReadOnlyScope> inner;
+                if (nested)
+                    inner.emplace(db());
+                testsupport::FullDisk noRoom(testsupport::FullDisk::Reach::EveryFile);
+                noRoom.fill();
+                EXPECT_THROW(db().scalar(sortedRead), SqlError);
+            }
+            EXPECT_TRUE(db().unitLost());
+            try {
+                unit.commit();
+                ADD_FAILURE() << "committed";
+            } catch (const SqlError &e) {
+                EXPECT_EQ(e.text(), QStringLiteral("Baza danych wycofała całą transakcję z powodu błędu: disk I/O error. Nic z niej nie zapisano."));
+            }
+        }
+        ASSERT_NO_THROW(fill(-2, {"2"})) << "the connection writes again";
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM T_KWOTY WHERE GRUPA < 0")).toInt(), 1);
+        db().exec(QStringLiteral("DELETE FROM T_KWOTY WHERE GRUPA < 0"));
+        EXPECT_EQ(db().scalar(sortedRead).toInt(), 60000);
+    }
+    platform::sql::ReadOnlyScope next(db());
+    const auto fault = [&](const QString &sql) {
+        try {
+            db().scalar(sql);
+        } catch (const SqlError &e) {
+            return platform::sql::ReadOnlyScope::faultText(e);
+        }
+        return QString();
+    };
+    EXPECT_EQ(fault(QStringLiteral("DELETE FROM T_KWOTY")), QStringLiteral("Warunek próbuje zmieniać dane w bazie, a wolno mu je tylko odczytywać."));
+    EXPECT_EQ(fault(QStringLiteral("SELECT LENGTH(REPLACE(HEX(ZEROBLOB(1000000)), '0', '000000'))")),
+              QStringLiteral("Odczyt budował tekst dłuższy niż 10 MB i został przerwany."));
 }
 
 // Facts cached inside a unit of work are kept under its work mark: the mark

@@ -1,4 +1,5 @@
 #include "server/posting/PostingFixture.h"
+#include "support/FullDisk.h"
 
 #include "platform/sql/SqlError.h"
 
@@ -158,4 +159,39 @@ TEST_F(MetaDefinitionSaveTest, ValueListIsBuiltFromOneSelect)
     build(QStringLiteral("SELECT 1, 2 FROM QJ_ZRDANYCH WHERE 1 = 0"));
     EXPECT_EQ(count(QStringLiteral("KOMUNIKAT"), QStringLiteral("ID_UZYTKOWNIKA = ? AND KONTEKST = ?"), {kUser, context}), 0);
     db().exec(QStringLiteral("UPDATE QJ_ZRDANYCH SET NAZWA = NAZWA WHERE ID_QJ_ZRDANYCH = ?"), {source()});
+}
+
+// A value list whose read makes SQLite end the procedure's unit of work (its
+// sort spills into temporary files on a full disk) fails with the engine's
+// reason, and the connection writes again afterwards: the next list is built.
+TEST_F(MetaDefinitionSaveTest, AValueListLostWithItsUnitLeavesTheConnectionWritable)
+{
+    if (onPostgres())
+        GTEST_SKIP() << "PostgreSQL keeps a failed transaction open until it is rolled back";
+    auto build = [this](const QString &sql) {
+        db().call(QStringLiteral("KB_LusorBudujListeWartosciDodatkowych"),
+                  {kUser, QStringLiteral("KB_LusorBudujListeWartosciCursor"), QStringLiteral("Lista"), 1, 1, sql});
+    };
+    // The sort goes to temporary files once it outgrows a small cache.
+    db().exec(QStringLiteral("PRAGMA temp_store = FILE"));
+    db().exec(QStringLiteral("PRAGMA cache_size = 5"));
+    const QString sixtyThousand = QStringLiteral(
+        "SELECT CAST(L.N AS VARCHAR(10)), Z.NAZWA FROM (WITH RECURSIVE R AS (SELECT 1 AS N UNION ALL SELECT N + 1 FROM R "
+        "WHERE N < 60000) SELECT N FROM R) L, QJ_ZRDANYCH Z WHERE Z.ID_QJ_ZRDANYCH = %1 ORDER BY Z.NAZWA, L.N DESC")
+                                      .arg(source());
+    {
+        testsupport::FullDisk noRoom(testsupport::FullDisk::Reach::EveryFile);
+        noRoom.fill();
+        try {
+            build(sixtyThousand);
+            ADD_FAILURE() << "built";
+        } catch (const SqlError &e) {
+            EXPECT_EQ(e.text(), QStringLiteral("disk I/O error"));
+        }
+    }
+    EXPECT_EQ(db().transactionDepth(), 0);
+    ASSERT_NO_THROW(build(QStringLiteral("SELECT '1', NAZWA FROM QJ_ZRDANYCH WHERE ID_QJ_ZRDANYCH = @id_firmy")));
+    EXPECT_EQ(count(QStringLiteral("KOMUNIKAT"), QStringLiteral("ID_UZYTKOWNIKA = ? AND KONTEKST = 'Lista'"), {kUser}), 1);
+    build(sixtyThousand);
+    EXPECT_EQ(count(QStringLiteral("KOMUNIKAT"), QStringLiteral("ID_UZYTKOWNIKA = ? AND KONTEKST = 'Lista'"), {kUser}), 60000);
 }
