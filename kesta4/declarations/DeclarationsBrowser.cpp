@@ -237,7 +237,7 @@ PeriodRow DeclarationsBrowser::currentPeriod() const { return m_periodRows.value
 
 void DeclarationsBrowser::periodChanged()
 {
-    m_list->setFilter(DeclarationRegister::periodFilter(currentPeriod(), m_logic.family(), quarters()));
+    m_list->setFilter(DeclarationRegister::periodFilter(currentPeriod(), m_logic.family(), quarters()), {}, ui::FilterAuthor::Program);
     m_list->setCurrentRowNumber(m_list->browseModel()->rowCount() > 0 ? 0 : -1);
     updateButtons();
 }

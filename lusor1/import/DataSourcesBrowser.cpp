@@ -292,7 +292,7 @@ void DataSourcesBrowser::buildWidgets()
 void DataSourcesBrowser::refresh()
 {
     const qint64 keep = m_list->currentId();
-    m_list->browseModel()->setFilter(m_logic.filter());
+    m_list->browseModel()->setFilter(m_logic.filter(), {}, ui::FilterAuthor::Program);
     m_list->refresh();
     if (keep != 0)
         moveTo(keep);

@@ -315,7 +315,7 @@ void ImportBufferBrowser::applyFilter()
     if (m_numberSearch->isChecked() && m_order->currentIndex() == 0 && !m_locator->text().isEmpty())
         filter = DODAJKOMPONENTFILTRA(filter, containsText(QStringLiteral("A.NUMER_DOKUMENTU"), m_locator->text()));
     m_filter = filter;
-    m_list->setFilter(filter.text, filter.values);
+    m_list->setFilter(filter.text, filter.values, platform::ui::FilterAuthor::Program);
     platform::ui::sqlGuard(
         [&] {
             const QString where = filter.isEmpty() ? QStringLiteral("A.ID_QJ_ZRDANYCH = ?")

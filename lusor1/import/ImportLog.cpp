@@ -61,7 +61,7 @@ ImportLogWindow::ImportLogWindow(Services services, QWidget *parent)
                       {{QStringLiteral("Dokument"), QStringLiteral("A.NUMER_DOKUMENTU"), 30, QStringLiteral("@s49")},
                        {QStringLiteral("Informacja/błąd"), QStringLiteral("A.KOMUNIKAT"), 80, QStringLiteral("@s254")}});
     m_list->setDefaultOrder(QStringLiteral("A.ID_LOG_IMPORTU"));
-    m_list->setFilter(QStringLiteral("A.ID_FIRMY = ?"), {vessa::DANE_ID_FIRMY});
+    m_list->setFilter(QStringLiteral("A.ID_FIRMY = ?"), {vessa::DANE_ID_FIRMY}, platform::ui::FilterAuthor::Program);
     // The message takes the rest of the width, so it is read whole.
     m_list->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(m_list, 1);

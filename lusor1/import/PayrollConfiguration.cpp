@@ -271,7 +271,7 @@ void PayrollConfigurationWindow::buildWidgets(const QString &headerText)
                         {QStringLiteral("Konto Ct"), QStringLiteral("KONTO_MA"), 20, QStringLiteral("@s60")},
                         {QStringLiteral("Opis pozycji"), QStringLiteral("OPIS_TELVO"), 30, QStringLiteral("@s50")}});
     m_lines->setDefaultOrder(QStringLiteral("ID_G_POZ_DOK"));
-    m_lines->setFilter(QStringLiteral("ID_G_NAG_DOK = ?"), {m_logic.header()});
+    m_lines->setFilter(QStringLiteral("ID_G_NAG_DOK = ?"), {m_logic.header()}, ui::FilterAuthor::Program);
     layout->addWidget(m_lines, 1);
     connect(m_lines, &QAbstractItemView::doubleClicked, this, [this] {
         if (m_change->isEnabled())

@@ -90,7 +90,10 @@ PostingRun::PostingRun(Database &db, PostingRunSetup setup) : m_db(db), m_setup(
 
 PostingRun::~PostingRun() = default; // an unfinished run's open documents roll back with m_work
 
-int PostingRun::commitEvery(const Database &db) { return db.isSqlite() ? 500 : 50; }
+// On PostgreSQL a unit's documents go to the server as one series: a longer
+// one spreads what a series costs whatever its length (the proof that the
+// catalogue is as it was, each set-based statement's start) over more documents.
+int PostingRun::commitEvery(const Database &db) { return db.isSqlite() ? 500 : 200; }
 
 void PostingRun::addBatch(qint64 importBatch, QList<BufferedDocument> documents)
 {

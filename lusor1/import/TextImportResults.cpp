@@ -184,7 +184,7 @@ void TextImportOutcomeWindow::applyFilter()
     }
     // No category ticked: nothing to show.
     const QString categories = ticked.isEmpty() ? QStringLiteral("1 = 0") : QLatin1Char('(') + ticked.join(QStringLiteral(" OR ")) + QLatin1Char(')');
-    m_list->setFilter(m_range + QStringLiteral(" AND ") + categories, values);
+    m_list->setFilter(m_range + QStringLiteral(" AND ") + categories, values, platform::ui::FilterAuthor::Program);
 }
 
 void TextImportOutcomeWindow::reportClicked() { LOGIMPORTUTXT(m_context); }

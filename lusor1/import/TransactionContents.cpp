@@ -116,7 +116,7 @@ TransactionContentsBrowser::TransactionContentsBrowser(TransactionContents conte
     m_list = new ui::BrowseList(this);
     m_list->setObjectName(QStringLiteral("LIST"));
     m_list->setSource(QString::fromLatin1(family.table), QString::fromLatin1(family.id), family.columns);
-    m_list->setFilter(QStringLiteral("A.ID_TRANSAKCJI = ?"), {transaction});
+    m_list->setFilter(QStringLiteral("A.ID_TRANSAKCJI = ?"), {transaction}, ui::FilterAuthor::Program);
     if (m_search)
         m_list->bindLocator(m_search);
     setList(m_list);

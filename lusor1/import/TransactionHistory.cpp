@@ -108,7 +108,7 @@ TransactionHistoryWindow::TransactionHistoryWindow(bool selecting, Services serv
                        {QStringLiteral("Data"), QStringLiteral("A.DATA"), 11, QStringLiteral("@d6-")},
                        {QStringLiteral("Czas"), QStringLiteral("A.CZAS"), 6, QStringLiteral("@t1")},
                        {QStringLiteral("Użytkownik"), QStringLiteral("A.UZYTKOWNIK"), 10, QStringLiteral("@s8")}});
-    m_list->setFilter(QStringLiteral("A.ID_FIRMY = ?"), {vessa::DANE_ID_FIRMY});
+    m_list->setFilter(QStringLiteral("A.ID_FIRMY = ?"), {vessa::DANE_ID_FIRMY}, ui::FilterAuthor::Program);
     m_list->bindLocator(m_search);
     setList(m_list);
     layout->addWidget(m_list, 1);

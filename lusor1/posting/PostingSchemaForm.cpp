@@ -406,7 +406,7 @@ void PostingSchemaForm::applyTypeFilter()
 {
     const auto filter = m_editor.typeFilter(m_categories->currentData().toString(), m_withDefinitions->isChecked(),
                                             m_withoutDefinitions->isChecked());
-    m_types->setFilter(filter.text, filter.values);
+    m_types->setFilter(filter.text, filter.values, ui::FilterAuthor::Program);
     if (m_types->currentRowNumber() < 0 && m_types->model()->rowCount() > 0)
         m_types->setCurrentRowNumber(0);
     typeSelected();
@@ -416,8 +416,9 @@ void PostingSchemaForm::typeSelected()
 {
     const qint64 type = selectedType();
     VQJSTD_ID_QJS_TYP_DOK = type;
-    m_postings->setFilter(QStringLiteral("A.ID_QJS_TYP_DOK = ?"), {type});
-    m_parameters->setFilter(QStringLiteral("A.ID_QJS_TYP_DOK = ? AND A.DOTYCZY = ?"), {type, qMax(1, m_tabs->currentIndex())});
+    m_postings->setFilter(QStringLiteral("A.ID_QJS_TYP_DOK = ?"), {type}, ui::FilterAuthor::Program);
+    m_parameters->setFilter(QStringLiteral("A.ID_QJS_TYP_DOK = ? AND A.DOTYCZY = ?"), {type, qMax(1, m_tabs->currentIndex())},
+                            ui::FilterAuthor::Program);
     for (ui::BrowseList *list : {m_postings, m_parameters})
         if (list->currentRowNumber() < 0 && list->model()->rowCount() > 0)
             list->setCurrentRowNumber(0);

@@ -349,7 +349,8 @@ PostingSchemasBrowser::PostingSchemasBrowser(bool picker, Services services, QWi
                          {{QStringLiteral("Nazwa źródła"), QStringLiteral("A.NAZWA"), 16, QStringLiteral("@s19")},
                           {QStringLiteral("Opis"), QStringLiteral("A.OPIS"), 30, QStringLiteral("@s49")}});
     m_sources->setDefaultOrder(QStringLiteral("A.ID_FIRMY, A.ID_QJ_ZRDANYCH"));
-    m_sources->setFilter(QStringLiteral("A.ID_FIRMY = ? AND A.CZY_ZADEKRETOWANE = 0"), {vessa::DANE_ID_FIRMY});
+    m_sources->setFilter(QStringLiteral("A.ID_FIRMY = ? AND A.CZY_ZADEKRETOWANE = 0"), {vessa::DANE_ID_FIRMY},
+                         ui::FilterAuthor::Program);
     m_sources->setMaximumHeight(150);
     top->addWidget(m_sources, 2);
     auto *info = new QFormLayout;
@@ -488,7 +489,8 @@ PostingSchemasBrowser::PostingSchemasBrowser(bool picker, Services services, QWi
     });
     connect(m_kinds->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
         hideAccountEntry();
-        m_values->setFilter(QStringLiteral("A.ID_RODZAJU_ANALITYKI = ? AND A.ID_LATA_OBROT = ?"), {m_kinds->currentId(), vessa::DANE_LATA_OBROTOWE});
+        m_values->setFilter(QStringLiteral("A.ID_RODZAJU_ANALITYKI = ? AND A.ID_LATA_OBROT = ?"), {m_kinds->currentId(), vessa::DANE_LATA_OBROTOWE},
+                            ui::FilterAuthor::Program);
         if (m_values->currentRowNumber() < 0 && m_values->model()->rowCount() > 0)
             m_values->setCurrentRowNumber(0);
         updateButtons();
@@ -537,7 +539,7 @@ void PostingSchemasBrowser::showSource()
 void PostingSchemasBrowser::reloadSchemas()
 {
     m_schemas->setFilter(QStringLiteral("A.ID_QJ_ZRDANYCH = ? AND A.ID_LATA_OBROT = ? AND A.NAZWA_SCHEMATU IS NOT NULL"),
-                         {m_source, vessa::DANE_LATA_OBROTOWE});
+                         {m_source, vessa::DANE_LATA_OBROTOWE}, ui::FilterAuthor::Program);
     if (m_schemas->currentRowNumber() < 0 && m_schemas->model()->rowCount() > 0)
         m_schemas->setCurrentRowNumber(0);
     updateButtons();
@@ -659,10 +661,11 @@ void PostingSchemasBrowser::tabChanged(int tab)
     m_valuesPrompt->setText(tab == 1 ? QStringLiteral("Wartości analityk") : QStringLiteral("Wartości kont"));
     m_kinds->setFilter(tab == 1 ? QStringLiteral("A.ID_QJ_ZRDANYCH = ? AND COALESCE(A.KOD, '') <> 'ODC'")
                                 : QStringLiteral("A.ID_QJ_ZRDANYCH = ? AND A.KOD = 'ODC'"),
-                       {m_source});
+                       {m_source}, ui::FilterAuthor::Program);
     if (m_kinds->model()->rowCount() > 0)
         m_kinds->setCurrentRowNumber(qMax(0, m_kinds->currentRowNumber()));
-    m_values->setFilter(QStringLiteral("A.ID_RODZAJU_ANALITYKI = ? AND A.ID_LATA_OBROT = ?"), {m_kinds->currentId(), vessa::DANE_LATA_OBROTOWE});
+    m_values->setFilter(QStringLiteral("A.ID_RODZAJU_ANALITYKI = ? AND A.ID_LATA_OBROT = ?"), {m_kinds->currentId(), vessa::DANE_LATA_OBROTOWE},
+                        ui::FilterAuthor::Program);
     if (m_values->model()->rowCount() > 0)
         m_values->setCurrentRowNumber(qMax(0, m_values->currentRowNumber()));
     updateButtons();

@@ -299,7 +299,7 @@ void SourceDocumentBrowser::UstawFiltr()
     if (assembled.isEmpty())
         m_list->setFilter(QString());
     else
-        m_list->setFilter(QLatin1Char('+') + assembled.text, assembled.values);
+        m_list->setFilter(QLatin1Char('+') + assembled.text, assembled.values, ui::FilterAuthor::Program);
 }
 
 void SourceDocumentBrowser::UstawSortowanie()

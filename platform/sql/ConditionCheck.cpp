@@ -415,10 +415,28 @@ QString parsedConditionFault(Database &db, const QString &statement)
     Rows found;
     {
         Transaction scope(db);
-        PgConnection(db).execOne(QStringLiteral("CREATE TEMPORARY VIEW ZQ_SPRAWDZANY_WARUNEK AS SELECT 1 AS ZQ_JEDEN FROM (\n")
+        // The view goes where the role may make one: the program's own schema
+        // (a server may take the right to temporary tables from everyone), else
+        // among the session's temporary objects. Named after the session, so
+        // that no other session's check waits for this one's name.
+        const Rows rights = db.select(QStringLiteral(
+            "SELECT COALESCE((SELECT HAS_SCHEMA_PRIVILEGE(N.OID, 'CREATE') FROM PG_NAMESPACE N WHERE N.NSPNAME = CURRENT_SCHEMA()), FALSE), "
+            "HAS_DATABASE_PRIVILEGE((SELECT D.OID FROM PG_DATABASE D WHERE D.DATNAME = CURRENT_DATABASE()), 'TEMPORARY'), "
+            "PG_BACKEND_PID(), CURRENT_USER, COALESCE(CURRENT_SCHEMA(), ''), CURRENT_DATABASE()"));
+        const QVariantList &right = rights.rows.first();
+        const bool inSchema = right.value(0).toBool();
+        if (!inSchema && !right.value(1).toBool())
+            return QCoreApplication::translate("sql", "Warunek nie został użyty, bo nie można go sprawdzić: rola „%1” nie ma prawa CREATE "
+                                                      "w schemacie „%2” ani prawa TEMPORARY w bazie danych „%3”.")
+                .arg(right.value(3).toString(), right.value(4).toString(), right.value(5).toString());
+        const QString view = QStringLiteral("zq_sprawdzany_warunek_%1").arg(right.value(2).toLongLong());
+        PgConnection(db).execOne(QStringLiteral("CREATE %1VIEW %2 AS SELECT 1 AS ZQ_JEDEN FROM (\n")
+                                     .arg(inSchema ? QString() : QStringLiteral("TEMPORARY "), view)
                                  + text + QStringLiteral("\n) ZQ_WARUNEK"));
-        const QString tree = db.scalar(QStringLiteral("SELECT CAST(EV_ACTION AS TEXT) FROM PG_REWRITE "
-                                                      "WHERE EV_CLASS = CAST('pg_temp.zq_sprawdzany_warunek' AS REGCLASS)"))
+        const QString tree = db.scalar(QStringLiteral("SELECT CAST(R.EV_ACTION AS TEXT) FROM PG_REWRITE R JOIN PG_CLASS C ON C.OID = R.EV_CLASS "
+                                                      "WHERE C.RELNAME = ? AND C.RELNAMESPACE IN (PG_MY_TEMP_SCHEMA(), "
+                                                      "(SELECT N.OID FROM PG_NAMESPACE N WHERE N.NSPNAME = CURRENT_SCHEMA()))"),
+                                       {view})
                                  .toString();
         if (!query.read(tree))
             return QCoreApplication::translate("sql", "Warunek nie został użyty, bo nie udało się odczytać, co serwer z niego zrozumiał.");

@@ -24,9 +24,12 @@ QString conditionFault(const QString &condition);
 // What the server makes of statement, a statement around text that
 // conditionFault() let through: on PostgreSQL a function can be called
 // without its name before a bracket ("(x).f" calls f(x); an operator or a cast
-// may stand for a function), so the statement is parsed into a temporary view
-// in a scope that is rolled back (parsing runs nothing) and every function and
-// operator of the parsed query is looked up; "?" places are read as NULL.
+// may stand for a function), so the statement is parsed into a view in a
+// scope that is rolled back (parsing runs nothing) and every function and
+// operator of the parsed query is looked up; "?" places are read as NULL. The
+// view is made in the program's schema, or where the role may not make one
+// there, as a temporary view; a role that may do neither gets a sentence
+// naming both rights. Not inside a ReadOnlyScope: the view is written.
 // Returns why the condition cannot be used, as for conditionFault(); throws
 // SqlError when the server does not take the statement, as running it would.
 // Nothing on SQLite, where every call is written "name(", which the text

@@ -84,9 +84,9 @@ bool BrowseList::setOrder(const QString &order)
     return keepingCurrentRow([&] { return m_model->setOrder(order); });
 }
 
-bool BrowseList::setFilter(const QString &filter, const QVariantList &values)
+bool BrowseList::setFilter(const QString &filter, const QVariantList &values, FilterAuthor author)
 {
-    return keepingCurrentRow([&] { return m_model->setFilter(filter, values); });
+    return keepingCurrentRow([&] { return m_model->setFilter(filter, values, author); });
 }
 
 bool BrowseList::refresh()

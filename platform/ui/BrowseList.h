@@ -33,7 +33,7 @@ public:
     void setMarks(const BrowseMarks &marks);
 
     bool setOrder(const QString &order);
-    bool setFilter(const QString &filter, const QVariantList &values = {});
+    bool setFilter(const QString &filter, const QVariantList &values = {}, FilterAuthor author = FilterAuthor::Person);
     bool refresh();
 
     // The current row's key; 0 when no row is current.

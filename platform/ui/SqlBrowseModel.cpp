@@ -102,7 +102,7 @@ void SqlBrowseModel::setSource(const QString &from, const QString &idField, cons
     m_from = from.trimmed();
     m_idField = idField.trimmed();
     m_condition = condition.trimmed();
-    checkWhere();
+    m_whereChecked = false;
     m_columns = columns;
     for (BrowseColumn &column : m_columns)
         column.name = defaultName(column);
@@ -140,31 +140,16 @@ bool SqlBrowseModel::setOrder(const QString &order)
     return m_count == 0 || rowAt(0) != nullptr;
 }
 
-bool SqlBrowseModel::setFilter(const QString &filter, const QVariantList &values)
+bool SqlBrowseModel::setFilter(const QString &filter, const QVariantList &values, FilterAuthor author)
 {
     QString text = filter.trimmed();
     if (text.startsWith(QLatin1Char('+')))
         text = text.mid(1).trimmed();
     m_filter = text;
     m_filterValues = text.isEmpty() ? QVariantList() : values;
-    checkWhere();
+    m_filterAuthor = author;
+    m_whereChecked = false;
     return refresh();
-}
-
-void SqlBrowseModel::checkWhere()
-{
-    m_whereFault = sql::conditionFault(m_condition);
-    if (!m_whereFault.isEmpty())
-        return;
-    m_whereFault = sql::conditionFault(m_filter);
-    if (!m_whereFault.isEmpty() || !m_db || m_from.isEmpty() || (m_condition.isEmpty() && m_filter.isEmpty()))
-        return;
-    try {
-        m_whereFault = sql::parsedConditionFault(*m_db, QStringLiteral("SELECT 1 FROM ") + m_from + whereText());
-    } catch (const SqlError &e) {
-        // The server does not take the condition: the list shows why, as it would from the read.
-        m_whereFault = e.text();
-    }
 }
 
 void SqlBrowseModel::setAlternateRows(bool on)
@@ -203,9 +188,10 @@ bool SqlBrowseModel::recount()
     try {
         // Counting a large list costs more than showing its first rows: up to a
         // bound it is counted, beyond it the estimate stands until the count is done.
+        const QString where = whereText();
         sql::ReadOnlyScope readOnly(database());
         m_count = database()
-                      .scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 AS ZQ_ONE FROM ") + m_from + whereText()
+                      .scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 AS ZQ_ONE FROM ") + m_from + where
                                   + QStringLiteral(" LIMIT %1) ZQ_CAPPED").arg(m_countedAtOnce + 1),
                               m_filterValues)
                       .toInt();
@@ -237,9 +223,9 @@ int SqlBrowseModel::estimatedCount() const
             if (!m_filterValues.isEmpty())
                 return 0;
             // Planning works out what it can ahead, the typed condition's functions among it.
+            const QString where = whereText();
             sql::ReadOnlyScope readOnly(database());
-            const QVariant plan =
-                database().scalar(QStringLiteral("EXPLAIN (FORMAT JSON) SELECT 1 FROM ") + m_from + whereText());
+            const QVariant plan = database().scalar(QStringLiteral("EXPLAIN (FORMAT JSON) SELECT 1 FROM ") + m_from + where);
             const QJsonArray plans = QJsonDocument::fromJson(plan.toString().toUtf8()).array();
             const double rows = plans.first().toObject().value(QStringLiteral("Plan")).toObject().value(QStringLiteral("Plan Rows")).toDouble();
             return int(std::min(rows, 2e9));
@@ -268,6 +254,7 @@ void SqlBrowseModel::countSlice()
         return;
     }
     try {
+        const QString where = whereText();
         sql::ReadOnlyScope readOnly(database());
         const QString after = m_countedUpTo.isNull() ? QString() : m_idField + QStringLiteral(" > ?");
         QVariantList binds = m_filterValues;
@@ -275,7 +262,7 @@ void SqlBrowseModel::countSlice()
             binds << m_countedUpTo;
         const Rows rows = database().select(
             QStringLiteral("SELECT COUNT(*), MAX(ZQ_KEY) FROM (SELECT ") + m_idField + QStringLiteral(" AS ZQ_KEY FROM ") + m_from
-                + (after.isEmpty() ? whereText() : whereWith(whereText(), after)) + QStringLiteral(" ORDER BY ") + m_idField
+                + (after.isEmpty() ? where : whereWith(where, after)) + QStringLiteral(" ORDER BY ") + m_idField
                 + QStringLiteral(" LIMIT %1) ZQ_SLICE").arg(kCountSlice),
             binds);
         const int counted = rows.rows.isEmpty() ? 0 : rows.rows.first().value(0).toInt();
@@ -321,9 +308,25 @@ void SqlBrowseModel::settleCount(int count)
 
 QString SqlBrowseModel::whereText() const
 {
-    // A condition that is not one expression, or reaches past the data, is never sent.
-    if (!m_whereFault.isEmpty())
-        throw SqlError(m_whereFault);
+    // A condition that is not one expression, or reaches past the data, is
+    // never sent. Only a pass is kept: a refusal or a check the server did not
+    // answer is asked again at the next read.
+    if (!m_whereChecked) {
+        QString fault = sql::conditionFault(m_condition);
+        if (fault.isEmpty())
+            fault = sql::conditionFault(m_filter);
+        // A text the server does not take fails here as it would in the read.
+        if (fault.isEmpty() && m_filterAuthor == FilterAuthor::Person && !m_filter.isEmpty() && m_db && !m_from.isEmpty())
+            fault = sql::parsedConditionFault(*m_db, QStringLiteral("SELECT 1 FROM ") + m_from + whereClause());
+        if (!fault.isEmpty())
+            throw SqlError(fault);
+        m_whereChecked = true;
+    }
+    return whereClause();
+}
+
+QString SqlBrowseModel::whereClause() const
+{
     QStringList parts;
     if (!m_condition.isEmpty())
         parts << QLatin1Char('(') + m_condition + QLatin1Char(')');
@@ -494,9 +497,10 @@ QList<QVariantList> SqlBrowseModel::readRows(const QString &condition, const QVa
 
 int SqlBrowseModel::cappedCount(const QString &condition, const QVariantList &binds) const
 {
+    const QString where = whereText();
     sql::ReadOnlyScope readOnly(database());
     return database()
-        .scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 AS ZQ_ONE FROM ") + m_from + whereWith(whereText(), condition)
+        .scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 AS ZQ_ONE FROM ") + m_from + whereWith(where, condition)
                     + QStringLiteral(" LIMIT %1) ZQ_CAPPED").arg(kExactReach),
                 m_filterValues + binds)
         .toInt();
@@ -1057,10 +1061,10 @@ void SqlBrowseModel::markAll()
     if (!hasMarks() || (!m_marks->mark && !m_marks->markSelected))
         return;
     try {
+        const QString where = whereText();
         if (m_marks->markSelected) {
             sql::Transaction transaction(database());
-            m_marks->markSelected(QStringLiteral("SELECT ") + m_idField + QStringLiteral(" AS ZQ_ID FROM ") + m_from + whereText(),
-                                  m_filterValues);
+            m_marks->markSelected(QStringLiteral("SELECT ") + m_idField + QStringLiteral(" AS ZQ_ID FROM ") + m_from + where, m_filterValues);
             transaction.commit();
             refreshMarks();
             return;
@@ -1068,7 +1072,7 @@ void SqlBrowseModel::markAll()
         std::optional<sql::ReadOnlyScope> readOnly(std::in_place, database());
         const auto rows = database().select(
             QStringLiteral("SELECT ") + m_idField + QStringLiteral(" FROM ") + m_from
-                + whereWith(whereText(), QStringLiteral("NOT EXISTS (SELECT 1 FROM ZAZNACZENIE ZQ_MARK WHERE "
+                + whereWith(where, QStringLiteral("NOT EXISTS (SELECT 1 FROM ZAZNACZENIE ZQ_MARK WHERE "
                                                         "ZQ_MARK.ID_UZYTKOWNIKA=? AND ZQ_MARK.ID_BROWSERA=? AND "
                                                         "ZQ_MARK.ID_ELEMENTU=")
                                              + m_idField + QLatin1Char(')')),
@@ -1090,12 +1094,13 @@ void SqlBrowseModel::invertMarks()
     if (!hasMarks() || !m_marks->mark || !m_marks->unmark)
         return;
     try {
+        const QString where = whereText();
         std::optional<sql::ReadOnlyScope> readOnly(std::in_place, database());
         const auto rows = database().select(
             QStringLiteral("SELECT ") + m_idField
                 + QStringLiteral(", CASE WHEN EXISTS (SELECT 1 FROM ZAZNACZENIE ZQ_MARK WHERE ZQ_MARK.ID_UZYTKOWNIKA=? AND "
                                  "ZQ_MARK.ID_BROWSERA=? AND ZQ_MARK.ID_ELEMENTU=")
-                + m_idField + QStringLiteral(") THEN 1 ELSE 0 END FROM ") + m_from + whereText(),
+                + m_idField + QStringLiteral(") THEN 1 ELSE 0 END FROM ") + m_from + where,
             QVariantList{m_marks->userId, m_marks->browserId} + m_filterValues);
         readOnly.reset();
         sql::Transaction transaction(database());

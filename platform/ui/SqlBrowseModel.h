@@ -43,6 +43,12 @@ struct BrowseMarks {
     std::function<void(const QString &idSelect, const QVariantList &values)> markSelected;
 };
 
+// Who wrote a filter's text. A person's (typed, or built by a window from
+// what was typed) is judged on PostgreSQL by what the server parsed before it
+// is sent (ConditionCheck.h); the program's own texts, their values bound,
+// only pass the text check: parsing them first would cost more than the read.
+enum class FilterAuthor { Person, Program };
+
 // Rows of an SQL text read page by page: only the row count and the rows in
 // view are fetched, so a list over a million rows opens at once on both
 // engines (PostgreSQL's driver would read a whole result otherwise). Rows are
@@ -81,7 +87,7 @@ public:
     QString order() const { return m_order; }
     // The window's WHERE text, added to the list's own condition ("+" in front
     // is accepted), with the values its "?" stand for.
-    bool setFilter(const QString &filter, const QVariantList &values = {});
+    bool setFilter(const QString &filter, const QVariantList &values = {}, FilterAuthor author = FilterAuthor::Person);
     QString filter() const { return m_filter; }
     // Every second row coloured RGB 247,247,247.
     void setAlternateRows(bool on);
@@ -155,9 +161,12 @@ private:
     };
 
     sql::Database &database() const;
-    // Throws SqlError when the list's condition or filter fails the condition check.
+    // Throws SqlError when the list's condition or filter fails the condition
+    // check, which runs at the first read after they were set and again at
+    // every read until it passes. Reads in a ReadOnlyScope take it before the
+    // scope: the check makes a view.
     QString whereText() const;
-    void checkWhere();
+    QString whereClause() const;
     QString selectList() const;
     QList<OrderTerm> parseOrder(const QString &order) const;
     QString mapTerm(const QString &term) const;
@@ -215,7 +224,8 @@ private:
     QList<OrderTerm> m_terms;
     QString m_filter;
     QVariantList m_filterValues;
-    QString m_whereFault; // why the condition or filter may not be sent; empty when it may
+    FilterAuthor m_filterAuthor = FilterAuthor::Person;
+    mutable bool m_whereChecked = false; // the condition and filter passed the check
     bool m_alternateRows = false;
     std::optional<BrowseMarks> m_marks;
 

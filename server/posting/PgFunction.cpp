@@ -1312,7 +1312,7 @@ private:
             return kinds;
         const Rows rows = m_db.select(
             QStringLiteral("SELECT CAST(P.OID AS BIGINT), N.NSPNAME = 'pg_catalog', UPPER(P.PRONAME), P.PROVOLATILE IN ('i', 's'), "
-                           "L.LANNAME = 'plpgsql' AND NOT P.PROSECDEF AND P.PROCONFIG IS NULL AND P.PRONAMESPACE = CAST(CURRENT_SCHEMA() AS REGNAMESPACE), "
+                           "L.LANNAME = 'plpgsql' AND NOT P.PROSECDEF AND P.PROCONFIG IS NULL AND N.NSPNAME = CURRENT_SCHEMA(), "
                            "P.PROSRC FROM PG_PROC P JOIN PG_NAMESPACE N ON N.OID = P.PRONAMESPACE JOIN PG_LANGUAGE L ON L.OID = P.PROLANG "
                            "WHERE P.OID = ANY(CAST(? AS OID[]))"),
             {oidArray(oids)});
@@ -1607,7 +1607,8 @@ namespace {
 bool functionExists(Database &db, const QString &name)
 {
     return db.isPostgres()
-           && db.scalar(QStringLiteral("SELECT COUNT(*) FROM PG_PROC WHERE PRONAME = ? AND PRONAMESPACE = CAST(CURRENT_SCHEMA() AS REGNAMESPACE)"),
+           && db.scalar(QStringLiteral("SELECT COUNT(*) FROM PG_PROC P JOIN PG_NAMESPACE N ON N.OID = P.PRONAMESPACE "
+                                       "WHERE P.PRONAME = ? AND N.NSPNAME = CURRENT_SCHEMA()"),
                         {name})
                       .toInt()
                   > 0;

@@ -154,6 +154,14 @@ void DbTest::TearDown()
         }
     }
     m_created.clear();
+    for (const QString &role : std::as_const(m_roles)) {
+        try {
+            pgAdmin().exec(QStringLiteral("DROP ROLE IF EXISTS %1").arg(role));
+        } catch (const platform::sql::SqlError &e) {
+            ADD_FAILURE() << e.text().toStdString();
+        }
+    }
+    m_roles.clear();
     ZqTest::TearDown();
 }
 
@@ -180,6 +188,26 @@ QString DbTest::newDatabaseLocation()
     const QString path = tempDir().filePath(QStringLiteral("empty_%1.sqlite").arg(suffix));
     m_created.append(path);
     return path;
+}
+
+void DbTest::useRoleWithoutTemporaryTables(const QStringList &takenBack)
+{
+    const QString role = pgName(QStringLiteral("rola_%1").arg(++g_counter));
+    pgAdmin().exec(QStringLiteral("CREATE ROLE %1 LOGIN").arg(role));
+    m_roles << role;
+    const QString schema = m_db->scalar(QStringLiteral("SELECT QUOTE_IDENT(CURRENT_SCHEMA())")).toString();
+    m_db->exec(QStringLiteral("REVOKE TEMPORARY ON DATABASE %1 FROM PUBLIC").arg(m_db->info().database));
+    for (const char *grant : {"GRANT USAGE, CREATE ON SCHEMA %1 TO %2", "GRANT ALL ON ALL TABLES IN SCHEMA %1 TO %2",
+                              "GRANT ALL ON ALL SEQUENCES IN SCHEMA %1 TO %2"})
+        m_db->exec(QString::fromLatin1(grant).arg(schema, role));
+    for (const QString &sql : takenBack)
+        m_db->exec(sql.arg(role));
+    ConnectionInfo info = m_db->info();
+    info.user = role;
+    Database::setCurrent(nullptr);
+    m_db.reset();
+    m_db = server::openDatabase(info.toUrl());
+    Database::setCurrent(m_db.get());
 }
 
 std::unique_ptr<Database> DbTest::emptyDatabase()

@@ -30,10 +30,17 @@ protected:
     std::unique_ptr<platform::sql::Database> emptyDatabase();
     // The location of a new empty database (a file path or a postgresql:// address).
     QString newDatabaseLocation();
+    // PostgreSQL: the test goes on as a login role of its own, as a firm's
+    // administrator makes one: every right on the program's tables and
+    // sequences, USAGE and CREATE on its schema, on a database where TEMPORARY
+    // is taken from everyone (a common hardening step). Each statement of
+    // takenBack then takes more ("%1" names the role). Dropped after the test.
+    void useRoleWithoutTemporaryTables(const QStringList &takenBack = {});
 
 private:
     std::unique_ptr<platform::sql::Database> m_db;
     QStringList m_created;
+    QStringList m_roles;
 };
 
 // Whether the tests run against PostgreSQL (ZQ_TEST_PG is set).

@@ -419,6 +419,37 @@ TEST_F(PostingSchemasTest, WindowsOpenOnTheDemonstrationFirm)
     grab(mappingForm, QStringLiteral("typ_dokumentu"));
 }
 
+// A server may take TEMPORARY from everyone (a common hardening step): the
+// program's master-detail lists show their rows all the same, each detail
+// following the row chosen in its master.
+TEST_F(PostingSchemasTest, ListsShowTheirRowsWithoutTheRightToTemporaryTables)
+{
+    if (!onPostgres())
+        GTEST_SKIP() << "the right is PostgreSQL's";
+    headerDefinition(m_example, m_debit);
+    const qint64 invoices = schemaType(m_example, QStringLiteral("FV"));
+    const qint64 kinds = count(QStringLiteral("QJD_RODZAJ_ANALITYKI"), QStringLiteral("ID_QJ_ZRDANYCH = ? AND COALESCE(KOD, '') <> 'ODC'"),
+                               {source()});
+    ASSERT_GT(kinds, 0);
+    useRoleWithoutTemporaryTables();
+
+    lusor1::GLO_ID_ZRODLA = int(source());
+    lusor1::PostingSchemasBrowser browser(false, lusor1::windowServices());
+    EXPECT_GE(browser.sourceList()->model()->rowCount(), 1) << browser.sourceList()->browseModel()->lastError().toStdString();
+    browser.moveTo(source());
+    EXPECT_GE(browser.schemaList()->model()->rowCount(), 1) << browser.schemaList()->browseModel()->lastError().toStdString();
+    browser.tabs()->setCurrentIndex(1);
+    EXPECT_EQ(browser.kindList()->model()->rowCount(), kinds) << browser.kindList()->browseModel()->lastError().toStdString();
+
+    PostingSchemaEditor editor(vessa::ChangeRecord, record(m_example));
+    lusor1::PostingSchemaForm form(editor, lusor1::windowServices());
+    EXPECT_GT(form.typeList()->model()->rowCount(), 0) << form.typeList()->browseModel()->lastError().toStdString();
+    form.typeList()->setCurrentRowNumber(form.typeList()->browseModel()->rowOfId(invoices));
+    EXPECT_EQ(form.definitionList(0)->model()->rowCount(),
+              count(QStringLiteral("QJS_DEFINICJA_DEKRETU"), QStringLiteral("ID_QJS_TYP_DOK = ?"), {invoices}));
+    EXPECT_GT(form.definitionList(0)->model()->rowCount(), 0) << form.definitionList(0)->browseModel()->lastError().toStdString();
+}
+
 // Export and import through the outside program: missing, it is named and nothing
 // else happens; an import that brought no schema generates nothing.
 TEST_F(PostingSchemasTest, ExchangeProgramExportAndImport)

@@ -217,7 +217,7 @@ TEST_F(ParsedConditionTest, OnlyTheListedFunctionsAreCalledInEveryNotation)
                       QStringLiteral("Warunek nie został użyty, bo wywołuje funkcję „%1”, której warunek nie może używać.")
                           .arg(QString::fromUtf8(c.function)));
             EXPECT_EQ(largeObjects(), objectsBefore);
-            EXPECT_TRUE(db().scalar(QStringLiteral("SELECT to_regclass('pg_temp.zq_sprawdzany_warunek') IS NULL")).toBool());
+            EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM PG_CLASS WHERE RELNAME LIKE 'zq!_sprawdzany!_warunek%' ESCAPE '!'")).toInt(), 0);
         }
         // A text the server does not take fails as running it would.
         EXPECT_THROW(parsedFault(QStringLiteral("A.NIE_MA_KOLUMNY = 1")), platform::sql::SqlError);

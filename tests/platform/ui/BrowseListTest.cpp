@@ -333,6 +333,52 @@ TEST_F(BrowseModelTest, AFilterCallsNoFunctionOffTheListInAnyNotation)
     }
 }
 
+// A server may take TEMPORARY from everyone (a common hardening step). The
+// program's own filters are not parsed first and show their rows; a typed one
+// is still judged on what the server parsed, in the program's schema, and a
+// role that may make no view there either is told which rights it lacks. Only
+// a check that passed is kept: given the right back, the next read checks again.
+TEST_F(BrowseModelTest, AFilterIsCheckedWithoutTheRightToTemporaryTables)
+{
+    if (!onPostgres())
+        GTEST_SKIP() << "the rights are PostgreSQL's";
+    const int groupA = db().scalar(QStringLiteral("SELECT COUNT(*) FROM BROWSE_ROWS WHERE GRUPA = 'A'")).toInt();
+    const auto superuser = db().info();
+    useRoleWithoutTemporaryTables();
+    const QString role = db().info().user;
+    const auto admin = platform::sql::Database::connect(superuser);
+    const auto viewsLeft = [&] {
+        return admin->scalar(QStringLiteral("SELECT COUNT(*) FROM PG_CLASS WHERE RELNAME LIKE 'zq!_sprawdzany!_warunek%' ESCAPE '!'")).toInt();
+    };
+    SqlBrowseModel model(&db());
+    open(model);
+    const QString typed = QStringLiteral("R.GRUPA = 'A'");
+    const auto programs = [&] { return model.setFilter(QStringLiteral("R.GRUPA = ?"), {QStringLiteral("A")}, ui::FilterAuthor::Program); };
+
+    ASSERT_TRUE(programs()) << model.lastError().toStdString();
+    EXPECT_EQ(model.rowCount(), groupA);
+    ASSERT_TRUE(model.setFilter(typed)) << model.lastError().toStdString();
+    EXPECT_EQ(model.rowCount(), groupA);
+    EXPECT_FALSE(model.setFilter(QStringLiteral("R.GRUPA = 'A' AND (CAST('data_directory' AS TEXT)).current_setting <> ''")));
+    EXPECT_EQ(model.lastError(), QStringLiteral("Warunek nie został użyty, bo wywołuje funkcję „current_setting”, której warunek nie może używać."));
+    EXPECT_EQ(viewsLeft(), 0);
+
+    admin->exec(QStringLiteral("REVOKE CREATE ON SCHEMA public FROM %1").arg(role));
+    EXPECT_FALSE(model.setFilter(typed));
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_EQ(model.lastError(), QStringLiteral("Warunek nie został użyty, bo nie można go sprawdzić: rola „%1” nie ma prawa CREATE "
+                                                "w schemacie „public” ani prawa TEMPORARY w bazie danych „%2”.")
+                                     .arg(role, db().info().database));
+    ASSERT_TRUE(programs()) << model.lastError().toStdString();
+    EXPECT_EQ(model.rowCount(), groupA);
+
+    EXPECT_FALSE(model.setFilter(typed));
+    admin->exec(QStringLiteral("GRANT TEMPORARY ON DATABASE %1 TO %2").arg(db().info().database, role));
+    ASSERT_TRUE(model.refresh()) << model.lastError().toStdString();
+    EXPECT_EQ(model.rowCount(), groupA);
+    EXPECT_EQ(viewsLeft(), 0);
+}
+
 TEST_F(BrowseModelTest, MarkAllMarksWhatTheFilterShowsAndUnmarkAllClearsTheBrowser)
 {
     SqlBrowseModel model(&db());

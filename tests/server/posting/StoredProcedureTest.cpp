@@ -953,6 +953,42 @@ TEST_P(SeriesNameResolutionTest, GoesOneCallAtATimeWhereANameResolvesAnew)
 INSTANTIATE_TEST_SUITE_P(Changes, SeriesNameResolutionTest, ::testing::ValuesIn(kResolutionCases),
                          [](const ::testing::TestParamInfo<ResolutionCase> &info) { return std::string(info.param.id); });
 
+// The program works in the schema that holds its tables whatever its name:
+// one that needs quotes (capitals, a space, a quote; CREATE SCHEMA
+// AUTHORIZATION gives a login role with capitals such a schema) is found by
+// its identity, so a saved procedure runs as its function, called once and
+// as a series, and the series keeps its set-based road.
+TEST_F(StoredProcedureTest, ASchemaWhoseNameNeedsQuotesRunsTheSavedProcedures)
+{
+    if (!db().isPostgres())
+        GTEST_SKIP() << "schemas are PostgreSQL's";
+    const QString schema = QStringLiteral("Firma \"A\" 2");
+    db().exec(QStringLiteral("ALTER SCHEMA public RENAME TO \"Firma \"\"A\"\" 2\""));
+    auto firm = session();
+    ASSERT_EQ(firm->schema(), schema);
+    firm->call(QStringLiteral("ZQ_ProceduraUtworz"),
+               {QStringLiteral("CREATE PROCEDURE ZQ_TEST_R (@dok INTEGER, @n INTEGER) AS\n"
+                               "INSERT INTO ZQ_TEST_POZ (DOK, OPIS, KWOTA) VALUES (@dok, 'firma', ZQ_KWOTA(@n * 1.005));"),
+                3});
+    const qint64 version = firm->scalar(QStringLiteral("SELECT WERSJA FROM ZQ_PROCEDURA WHERE NAZWA = 'ZQ_TEST_R'")).toLongLong();
+    EXPECT_EQ(firm->scalar(QStringLiteral("SELECT COUNT(*) FROM PG_PROC P JOIN PG_NAMESPACE N ON N.OID = P.PRONAMESPACE "
+                                          "WHERE N.NSPNAME = ? AND P.PRONAME IN (?, ?)"),
+                           {schema, server::posting::pgFunctionName(version), server::posting::pgSeriesFunctionName(version)})
+                  .toInt(),
+              2);
+    const QString query = QStringLiteral("SELECT DOK, OPIS, KWOTA FROM ZQ_TEST_POZ ORDER BY ID");
+    {
+        platform::sql::Transaction work(*firm);
+        firm->call(QStringLiteral("ZQ_TEST_R"), {1, 2});
+        EXPECT_EQ(lines(firm->select(query)), QStringList{QStringLiteral("1|firma|2.01")});
+    }
+    const auto [series, alone] = seriesAndAlone(*firm, {{1, 1}, {2, 2}, {3, 1}}, query);
+    EXPECT_EQ(alone.rows, (QStringList{QStringLiteral("1|firma|1.01"), QStringLiteral("2|firma|2.01"), QStringLiteral("3|firma|1.01")}));
+    EXPECT_EQ(series.done, 3);
+    EXPECT_EQ(series.rows, alone.rows);
+    EXPECT_TRUE(series.setBased);
+}
+
 // A database restored from a dump gives every object a new identity, so the
 // proof a series keeps no longer holds as it was made: the first series of a
 // session goes one call at a time and proves the procedure again, after which
