@@ -352,6 +352,16 @@ qint64 documentOf(int layout, const LineFields &line)
     return id.ok() ? document : -1;
 }
 
+// The document of a line too long to read, from the head the reader kept,
+// when the head holds the document's field whole.
+qint64 documentOfCutLine(int layout, const QByteArray &head)
+{
+    const int key = layout == PozDok ? 1 : 2;
+    if (head.count(';') < key)
+        return -1;
+    return documentOf(layout, LineFields(platform::text::fromWindows1250(head), key, kFieldWidth));
+}
+
 void logImport(Database &db, const QString &number, const QString &text)
 {
     db.rowStatement(QStringLiteral("INSERT INTO QJ_LOG_IMPORTU (NUMER_DOKUMENTU, KOMUNIKAT, ID_FIRMY) VALUES (?, ?, ?)"))
@@ -550,6 +560,7 @@ bool TextFolderReader::readFile(const QString &folder, int index, TextFolderResu
         qint64 document = -1;
         if (reader.lineTooLong()) {
             fault = QStringLiteral("linia jest za długa.");
+            document = documentOfCutLine(index, reader.tooLongHead());
         } else {
             const QString line = platform::text::fromWindows1250(bytes);
             if (line.trimmed().isEmpty())

@@ -81,6 +81,7 @@ bool LineReader::fill()
 bool LineReader::next(QByteArray &line)
 {
     m_tooLong = false;
+    m_head.clear();
     qsizetype scanned = 0; // bytes of the current line already searched for a break
     bool discarding = false;
     for (;;) {
@@ -100,6 +101,8 @@ bool LineReader::next(QByteArray &line)
         if (end >= 0) {
             const bool cr = data[end] == '\r';
             if (discarding || end > m_limit) {
+                if (!discarding)
+                    m_head = QByteArray(data, qMin(end, kTooLongHead));
                 line.clear();
                 m_tooLong = true;
             } else {
@@ -112,6 +115,8 @@ bool LineReader::next(QByteArray &line)
         }
         if (available > m_limit) {
             // Drop what has been read of an overlong line and keep looking for its end.
+            if (!discarding)
+                m_head = QByteArray(data, qMin(available, kTooLongHead));
             discarding = true;
             m_pos = m_buffer.size();
             scanned = 0;
@@ -123,6 +128,8 @@ bool LineReader::next(QByteArray &line)
             if (rest == 0 && !discarding)
                 return false;
             if (discarding || rest > m_limit) {
+                if (!discarding)
+                    m_head = m_buffer.mid(m_pos, kTooLongHead);
                 line.clear();
                 m_tooLong = true;
             } else {

@@ -61,6 +61,10 @@ public:
     int lineNumber() const { return m_lineNumber; }
     // Whether the line last returned was cut at the limit (its text is then empty).
     bool lineTooLong() const { return m_tooLong; }
+    // The first bytes of a line cut at the limit: enough for the keys in its
+    // first fields, so that a reader can tell whose line it lost.
+    static constexpr qsizetype kTooLongHead = 256;
+    const QByteArray &tooLongHead() const { return m_head; }
     const QString &path() const { return m_path; }
     QString fileName() const;
     QString errorText() const { return m_error; }
@@ -76,6 +80,7 @@ private:
     bool m_eof = false;
     bool m_skipLf = false; // a CR ended the last line: a following LF belongs to it
     bool m_tooLong = false;
+    QByteArray m_head;
     int m_lineNumber = 0;
     QString m_error;
 };

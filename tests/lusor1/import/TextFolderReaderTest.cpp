@@ -4,6 +4,7 @@
 #include "support/ScriptedDialogs.h"
 
 #include "lusor1/import/TextFolderReader.h"
+#include "platform/files/LineReader.h"
 #include "product/vessa/Vessa.h"
 
 #include "platform/text/Date.h"
@@ -328,26 +329,32 @@ TEST_F(TextFolderReaderTest, AFileOfManyFaultyLinesAsksAboutTheFirstFewOnly)
 // is staged whole.
 TEST_F(TextFolderReaderTest, APassedFaultyPostingLineRefusesItsDocument)
 {
-    const QStringList lines{QStringLiteral("1;;010;;500.00;0;0;;;Środki trwałe;1;"), QStringLiteral("1;080;;500.00;;0;0;;;Fundusz;2;"),
-                            QStringLiteral("2;;130;;12x0.00;0;0;;;Bank;3;"), QStringLiteral("2;800;;1200.00;;0;0;;;Kapitał;4;")};
+    // A faulty amount, and a line longer than the reader takes: its document
+    // is told by the line's first fields all the same.
+    const QString faultyLines[] = {QStringLiteral("2;;130;;12x0.00;0;0;;;Bank;3;"),
+                                   QStringLiteral("2;;130;;1200.00;0;0;;;%1;3;").arg(QString(platform::files::LineReader::kDefaultLineLimit, QLatin1Char('x')))};
     for (const TextFolderKind kind : {TextFolderKind::Full, TextFolderKind::OpeningBalance}) {
-        SCOPED_TRACE(int(kind));
-        db().exec(QStringLiteral("DELETE FROM TRANSAKCJA"));
-        minimalSet();
-        writeLines(QStringLiteral("nag_dok.txt"), {QStringLiteral("1;1;BO/1;01-01-2013;;;;A;;0;FS;SPR;"), QStringLiteral("2;1;BO/2;01-01-2013;;;;B;;0;FS;SPR;")});
-        writeLines(QStringLiteral("poz_dok.txt"), lines);
-        writeLines(QStringLiteral("rozrach.txt"), {});
-        dialogs().expectMessage(QStringLiteral("Plik \"poz_dok.txt\" - błąd w linii nr: 3"), 1);
-        dialogs().expectMessage(QStringLiteral("Odrzucono 1 dokument z pominiętym wierszem pliku poz_dok.txt lub vat.txt."));
-        const TextFolderResult result = read(kind);
-        ASSERT_NE(result.batch, 0);
-        EXPECT_EQ(result.refusedDocuments, 1);
-        EXPECT_EQ(count(QStringLiteral("QJ_NAG_DOK")), 1);
-        EXPECT_EQ(count(QStringLiteral("QJ_NAG_DOK"), QStringLiteral("ID_DOKUMENTU_NOX = 1")), 1);
-        EXPECT_EQ(count(QStringLiteral("QJ_POZ_DOK")), 2);
-        EXPECT_EQ(db().scalar(QStringLiteral("SELECT KOMUNIKAT FROM QJ_LOG_IMPORTU ORDER BY ID_LOG_IMPORTU DESC LIMIT 1")).toString(),
-                  QStringLiteral("Odrzucono dokument o identyfikatorze 2: pominięto jego wiersz w pliku poz_dok.txt, linia 3."));
-        EXPECT_EQ(dialogs().pendingCount(), 0);
+        for (const QString &faulty : faultyLines) {
+            SCOPED_TRACE(QStringLiteral("%1, %2").arg(int(kind)).arg(faulty.left(20)).toStdString());
+            const QStringList lines{QStringLiteral("1;;010;;500.00;0;0;;;Środki trwałe;1;"), QStringLiteral("1;080;;500.00;;0;0;;;Fundusz;2;"),
+                                    faulty, QStringLiteral("2;800;;1200.00;;0;0;;;Kapitał;4;")};
+            db().exec(QStringLiteral("DELETE FROM TRANSAKCJA"));
+            minimalSet();
+            writeLines(QStringLiteral("nag_dok.txt"), {QStringLiteral("1;1;BO/1;01-01-2013;;;;A;;0;FS;SPR;"), QStringLiteral("2;1;BO/2;01-01-2013;;;;B;;0;FS;SPR;")});
+            writeLines(QStringLiteral("poz_dok.txt"), lines);
+            writeLines(QStringLiteral("rozrach.txt"), {});
+            dialogs().expectMessage(QStringLiteral("Plik \"poz_dok.txt\" - błąd w linii nr: 3"), 1);
+            dialogs().expectMessage(QStringLiteral("Odrzucono 1 dokument z pominiętym wierszem pliku poz_dok.txt lub vat.txt."));
+            const TextFolderResult result = read(kind);
+            ASSERT_NE(result.batch, 0);
+            EXPECT_EQ(result.refusedDocuments, 1);
+            EXPECT_EQ(count(QStringLiteral("QJ_NAG_DOK")), 1);
+            EXPECT_EQ(count(QStringLiteral("QJ_NAG_DOK"), QStringLiteral("ID_DOKUMENTU_NOX = 1")), 1);
+            EXPECT_EQ(count(QStringLiteral("QJ_POZ_DOK")), 2);
+            EXPECT_EQ(db().scalar(QStringLiteral("SELECT KOMUNIKAT FROM QJ_LOG_IMPORTU ORDER BY ID_LOG_IMPORTU DESC LIMIT 1")).toString(),
+                      QStringLiteral("Odrzucono dokument o identyfikatorze 2: pominięto jego wiersz w pliku poz_dok.txt, linia 3."));
+            EXPECT_EQ(dialogs().pendingCount(), 0);
+        }
     }
 }
 

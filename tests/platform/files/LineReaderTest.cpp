@@ -7,7 +7,8 @@ using platform::files::LineReader;
 
 class LineReaderTest : public testsupport::ZqTest, protected testsupport::ScratchFiles {
 protected:
-    QList<QByteArray> lines(const QByteArray &bytes, qsizetype limit = LineReader::kDefaultLineLimit, QList<bool> *tooLong = nullptr)
+    QList<QByteArray> lines(const QByteArray &bytes, qsizetype limit = LineReader::kDefaultLineLimit, QList<bool> *tooLong = nullptr,
+                            QList<QByteArray> *heads = nullptr)
     {
         put(path(QStringLiteral("f.txt")), bytes);
         LineReader reader(path(QStringLiteral("f.txt")), limit);
@@ -19,6 +20,8 @@ protected:
             EXPECT_EQ(reader.lineNumber(), result.size());
             if (tooLong)
                 *tooLong << reader.lineTooLong();
+            if (heads)
+                *heads << reader.tooLongHead();
         }
         return result;
     }
@@ -51,10 +54,16 @@ TEST_F(LineReaderTest, LongLinesAcrossChunksAndOverTheLimit)
     const QByteArray edge = QByteArray(65535, 'c') + "\r\nd";
     EXPECT_EQ(lines(edge), (QList<QByteArray>{QByteArray(65535, 'c'), "d"}));
 
+    // A line over the limit comes back empty, with its first bytes kept apart
+    // (across chunks, within one chunk, at the end of the file).
     QList<bool> tooLong;
-    const auto read = lines(QByteArray(300000, 'z') + "\nok\n" + QByteArray(300000, 'y'), 1000, &tooLong);
-    EXPECT_EQ(read, (QList<QByteArray>{"", "ok", ""}));
-    EXPECT_EQ(tooLong, (QList<bool>{true, false, true}));
+    QList<QByteArray> heads;
+    const QByteArray across = "1;" + QByteArray(300000, 'z'), within = "2;" + QByteArray(1500, 'w'), last = "3;" + QByteArray(300000, 'y');
+    const auto read = lines(across + "\nok\n" + within + "\n" + last, 1000, &tooLong, &heads);
+    EXPECT_EQ(read, (QList<QByteArray>{"", "ok", "", ""}));
+    EXPECT_EQ(tooLong, (QList<bool>{true, false, true, true}));
+    const qsizetype kept = LineReader::kTooLongHead;
+    EXPECT_EQ(heads, (QList<QByteArray>{across.left(kept), "", within.left(kept), last.left(kept)}));
 }
 
 TEST_F(LineReaderTest, MissingFileAndFields)
