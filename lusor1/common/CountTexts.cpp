@@ -32,4 +32,15 @@ QString documentRunSummary(const QString &doneVerb, const DocumentRunCounts &cou
     return text + QLatin1Char('.');
 }
 
+QString noRoomRunSummary(const NoRoomTexts &texts, const DocumentRunCounts &counts)
+{
+    QString text = texts.run + QStringLiteral(" przerwano: na dysku zabrakło miejsca na bazę danych.|")
+                   + documentRunSummary(texts.doneVerb, counts);
+    if (counts.left > 0)
+        text += QStringLiteral("|Dokumenty pozostawione (%1) czekają %2: po zwolnieniu miejsca na dysku można je %3 ponownie.")
+                    .arg(counts.left)
+                    .arg(texts.where, texts.again);
+    return text;
+}
+
 } // namespace lusor1

@@ -23,4 +23,16 @@ struct DocumentRunCounts {
 };
 QString documentRunSummary(const QString &doneVerb, const DocumentRunCounts &counts);
 
+// The closing lines of a run that the disk stopped, having no room left for
+// the database: "<run> przerwano: na dysku zabrakło miejsca na bazę danych.",
+// the run's summary, and where the documents left wait to be done again
+// ("w buforze importu", "zadekretować").
+struct NoRoomTexts {
+    QString run;      // "Proces dekretacji dokumentów"
+    QString doneVerb; // "Zadekretowano"
+    QString where;    // "w buforze importu"
+    QString again;    // "zadekretować"
+};
+QString noRoomRunSummary(const NoRoomTexts &texts, const DocumentRunCounts &counts);
+
 } // namespace lusor1

@@ -120,9 +120,15 @@ LedgerTransfer::~LedgerTransfer() = default; // what is not committed rolls back
 // and PostgreSQL slows down past 64 subtransactions in one transaction.
 int LedgerTransfer::commitEvery(const Database &db) { return db.isSqlite() ? 500 : 50; }
 
-QString LedgerTransfer::summary() const
+DocumentRunCounts LedgerTransfer::counts() const { return {m_transferred, m_refused, qMax(0, int(m_documents.size()) - m_done)}; }
+
+QString LedgerTransfer::summary() const { return documentRunSummary(QStringLiteral("Przeniesiono"), counts()); }
+
+QString LedgerTransfer::endMessage(const QString &process) const
 {
-    return documentRunSummary(QStringLiteral("Przeniesiono"), {m_transferred, m_refused, qMax(0, int(m_documents.size()) - m_done)});
+    if (m_outOfRoom)
+        return noRoomRunSummary({process, QStringLiteral("Przeniesiono"), QStringLiteral("w transakcji"), QStringLiteral("przenieść")}, counts());
+    return process + QStringLiteral(" zakończył się.|") + summary();
 }
 
 int LedgerTransfer::percent() const
@@ -193,8 +199,8 @@ bool LedgerTransfer::step()
 {
     if (m_aborted || m_next >= m_documents.size())
         return false;
-    transfer(m_documents[m_next++]);
     ++m_done;
+    transfer(m_documents[m_next++]);
     return true;
 }
 
@@ -213,8 +219,9 @@ void LedgerTransfer::transfer(const Document &d)
             return;
         sendWaiting();
     }
-    // A unit that the database ended by itself ends here; its documents stay staged.
-    if (m_callsInWork >= commitEvery(m_db) || m_db.unitLost())
+    // A unit that the database ended by itself ends here; its documents stay
+    // staged. So does one with a document the disk had no room for.
+    if (m_callsInWork >= commitEvery(m_db) || m_db.unitLost() || m_outOfRoom)
         commitWork();
 }
 
@@ -245,17 +252,17 @@ void LedgerTransfer::send(const Document &d)
         m_db.call(QStringLiteral("QJ_IMPORTUJ_DOKUMENTY"), callArguments(d));
     } catch (const SqlError &e) {
         // The call took back all it wrote; the document stays in the batch
-        // and the reason goes to the import log with the others.
-        ++m_refused;
-        ++m_refusedInWork;
-        // The end of a lost unit tells its reason once, for all its documents.
-        if (!m_db.unitLost()) {
-            try {
-                m_db.exec(QStringLiteral("INSERT INTO QJ_LOG_IMPORTU (NUMER_DOKUMENTU, KOMUNIKAT, ID_FIRMY) VALUES (?, ?, ?)"),
-                          {d.number.left(49), (QStringLiteral("Błąd zapisu dokumentu: ") + e.text()).left(254), m_setup.firm});
-            } catch (const SqlError &logError) {
-                platform::ui::warning(logError.text());
-            }
+        // and the reason goes to the import log with the others. A disk
+        // without room for it stops the transfer, which tells it once.
+        if (m_db.outOfRoom(e)) {
+            m_outOfRoom = true;
+            ++m_keptBackInWork;
+        } else {
+            ++m_refused;
+            ++m_refusedInWork;
+            // The end of a lost unit tells its reason once, for all its documents.
+            if (!m_db.unitLost())
+                logRefusal(d, e.text());
         }
     }
     ++m_callsInWork;
@@ -280,8 +287,31 @@ void LedgerTransfer::sendWaiting()
             // The group left nothing behind: its documents go one by one.
         }
     }
-    for (const Document &d : group)
-        send(d);
+    for (const Document &d : group) {
+        if (m_outOfRoom)
+            --m_done; // not tried: it stays staged with the rest
+        else
+            send(d);
+    }
+}
+
+void LedgerTransfer::logRefusal(const Document &d, const QString &reason)
+{
+    try {
+        m_db.exec(QStringLiteral("INSERT INTO QJ_LOG_IMPORTU (NUMER_DOKUMENTU, KOMUNIKAT, ID_FIRMY) VALUES (?, ?, ?)"),
+                  {d.number.left(49), (QStringLiteral("Błąd zapisu dokumentu: ") + reason).left(254), m_setup.firm});
+    } catch (const SqlError &logError) {
+        if (!m_db.outOfRoom(logError)) {
+            platform::ui::warning(logError.text());
+            return;
+        }
+        // Without its reason the document is not told as refused: it waits
+        // with those the disk had no room for.
+        m_outOfRoom = true;
+        --m_refused;
+        --m_refusedInWork;
+        ++m_keptBackInWork;
+    }
 }
 
 void LedgerTransfer::commitWork()
@@ -291,16 +321,30 @@ void LedgerTransfer::commitWork()
         return;
     try {
         m_work->commit();
-        m_transferred += m_callsInWork - m_refusedInWork;
+        m_transferred += m_callsInWork - m_refusedInWork - m_keptBackInWork;
     } catch (const SqlError &e) {
         // Nothing of these documents was kept: they stay in the batch.
         m_work->rollback();
-        m_refused += m_callsInWork - m_refusedInWork;
-        platform::ui::stop(e.text());
+        if (m_db.outOfRoom(e)) {
+            // Their refusals and log rows went with the unit.
+            m_outOfRoom = true;
+            m_refused -= m_refusedInWork;
+            m_keptBackInWork = m_callsInWork;
+        } else {
+            m_refused += m_callsInWork - m_refusedInWork - m_keptBackInWork;
+            platform::ui::stop(e.text());
+        }
+    }
+    if (m_outOfRoom) {
+        // The next unit would meet a full disk too: the transfer stops, and
+        // the documents not kept count among those left in the batch.
+        m_aborted = true;
+        m_done -= m_keptBackInWork;
     }
     m_work.reset();
     m_callsInWork = 0;
     m_refusedInWork = 0;
+    m_keptBackInWork = 0;
     // A firm's first large transfer fills ledger tables the planner takes for empty.
     if (!m_ledgerChecked && m_transferred >= kLedgerCheckAt) {
         m_ledgerChecked = true;
@@ -330,13 +374,8 @@ void LedgerTransfer::finish()
         return;
     m_finished = true;
     commitWork();
-    if (m_setup.mode == kOpeningBalanceMode) {
-        platform::ui::sqlGuard(
-            [&] {
-                recomputeOpeningBalance();
-            },
-            platform::ui::warning);
-    }
+    if (m_setup.mode == kOpeningBalanceMode)
+        closingWork(m_db, m_outOfRoom, [&] { recomputeOpeningBalance(); }, platform::ui::warning);
     platform::ui::sqlGuard(
         [&] {
             // The server refuses a document either by an error or by leaving it in
@@ -348,7 +387,8 @@ void LedgerTransfer::finish()
             m_transferred = qMax(0, m_done - m_refused);
         },
         platform::ui::warning);
-    platform::ui::sqlGuard(
+    closingWork(
+        m_db, m_outOfRoom,
         [&] {
             // A batch goes only when it is empty: what was not transferred stays in it.
             m_db.exec(QStringLiteral("DELETE FROM TRANSAKCJA WHERE ID_TRANSAKCJI = ? AND NOT EXISTS "
@@ -816,9 +856,9 @@ int LedgerTransferWindow::runTransfer(const TransferSetup &setup)
         progress.runToEnd();
     }
     transfer.finish();
-    QString text = setup.mode == kOpeningBalanceMode ? QStringLiteral("Proces importu bilansu otwarcia zakończył się.")
-                                                     : QStringLiteral("Proces importu dokumentów zakończył się.");
-    text += QLatin1Char('|') + transfer.summary();
+    const QString process = setup.mode == kOpeningBalanceMode ? QStringLiteral("Proces importu bilansu otwarcia")
+                                                              : QStringLiteral("Proces importu dokumentów");
+    QString text = transfer.endMessage(process);
     if (transfer.skippedCount() > 0)
         text += QStringLiteral("|Pominięto dokumenty o typie nieznanym w firmie: %1.").arg(transfer.skippedCount());
     platform::ui::information(text);

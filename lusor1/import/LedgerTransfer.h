@@ -2,6 +2,8 @@
 
 #include "RunProgressWindow.h"
 
+#include "lusor1/common/CountTexts.h"
+
 #include "platform/sql/Database.h"
 #include "platform/ui/Window.h"
 
@@ -87,8 +89,15 @@ public:
     int done() const { return m_done; }
     // Documents the server refused (their reasons are in the import log).
     int refused() const { return m_refused; }
+    // The transfer stopped because the disk had no room left for the
+    // database: the documents it could not keep, and those after them, stay staged.
+    bool outOfRoom() const { return m_outOfRoom; }
     // "Przeniesiono 5 dokumentów, odrzucono 0." with what a stop left in the batch.
     QString summary() const;
+    // The end of the run under its process's name ("Proces importu
+    // dokumentów"): " zakończył się." and the summary; after a stop for want
+    // of room, what waits in the batch.
+    QString endMessage(const QString &process) const;
     int percent() const;
     const QString &currentNumber() const { return m_current; }
 
@@ -116,9 +125,11 @@ private:
         int sale = 1;
         QString currency;
     };
+    DocumentRunCounts counts() const;
     void transfer(const Document &document);
     QVariantList callArguments(const Document &document) const;
     void send(const Document &document);
+    void logRefusal(const Document &document, const QString &reason);
     void sendWaiting();
     void commitWork();
     void recomputeOpeningBalance();
@@ -132,9 +143,11 @@ private:
     int m_refused = 0;
     int m_transferred = 0;   // committed
     int m_refusedInWork = 0; // of the calls in the open transaction
+    int m_keptBackInWork = 0; // of them, those the disk had no room for
     bool m_ledgerChecked = false;
     bool m_aborted = false;
     bool m_finished = false;
+    bool m_outOfRoom = false;
     QString m_current;
     QSet<QString> m_clearedCurrencies;
     std::optional<platform::sql::LongWriteRun> m_longRun; // from load() to finish()

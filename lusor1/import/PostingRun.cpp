@@ -13,7 +13,6 @@
 #include "platform/sql/SqlError.h"
 #include "platform/text/Date.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/SqlGuard.h"
 
 
 namespace lusor1 {
@@ -127,15 +126,27 @@ bool PostingRun::step()
         if (!m_pendingBatches.contains(batch.id))
             m_pendingBatches << batch.id;
     } else {
-        // The procedure's savepoint took back what it wrote; the document stays buffered.
-        m_failures << Failure{document.number, outcome.failure};
+        notPosted(document, outcome);
     }
     ++m_done;
     // A unit that the database ended by itself ends here: its documents are
-    // told at once, and the next document starts a new unit.
-    if (++m_callsInWork >= commitEvery(m_db) || (!outcome.posted && m_db.unitLost()))
+    // told at once, and the next document starts a new unit. A document the
+    // disk had no room for ends the unit too, and the run with it.
+    if (++m_callsInWork >= commitEvery(m_db) || !m_lost.isEmpty())
         commitWork();
     return true;
+}
+
+// The procedure's savepoint took back what the document wrote, and it stays
+// buffered. A document the disk had no room for stops the run; where the
+// database ended the whole unit, the document goes with the unit's others.
+void PostingRun::notPosted(const BufferedDocument &document, const Outcome &outcome)
+{
+    m_outOfRoom = m_outOfRoom || outcome.noRoom;
+    if (outcome.noRoom || m_db.unitLost())
+        m_lost << Failure{document.number, outcome.failure};
+    else
+        m_failures << Failure{document.number, outcome.failure};
 }
 
 QVariantList PostingRun::argumentsOf(const BufferedDocument &document) const
@@ -150,7 +161,7 @@ PostingRun::Outcome PostingRun::post(const BufferedDocument &document)
         m_db.call(m_setup.procedure, argumentsOf(document));
         return {true, {}};
     } catch (const SqlError &e) {
-        return {false, e.text()};
+        return {false, e.text(), m_db.outOfRoom(e)};
     }
 }
 
@@ -197,7 +208,7 @@ void PostingRun::takeBackAhead()
         if (outcome.posted)
             m_pending << document;
         else
-            m_failures << Failure{document.number, outcome.failure};
+            notPosted(document, outcome);
     }
 }
 
@@ -244,10 +255,25 @@ void PostingRun::commitWork()
     } catch (const SqlError &e) {
         // Nothing of these documents was kept: none of them is reported as posted.
         m_work->rollback();
-        for (const BufferedDocument &d : std::as_const(m_pending))
-            m_failures << Failure{d.number, e.text()};
-        platform::ui::stop(e.text());
+        if (m_db.outOfRoom(e)) {
+            m_outOfRoom = true;
+            for (const BufferedDocument &d : std::as_const(m_pending))
+                m_lost << Failure{d.number, e.text()};
+        } else {
+            for (const BufferedDocument &d : std::as_const(m_pending))
+                m_failures << Failure{d.number, e.text()};
+            platform::ui::stop(e.text());
+        }
     }
+    if (m_outOfRoom) {
+        // The next unit would meet a full disk too: the run stops, and the
+        // documents not kept count among those left in the buffer.
+        m_aborted = true;
+        m_done -= int(m_lost.size());
+    } else {
+        m_failures << m_lost;
+    }
+    m_lost.clear();
     m_work.reset();
     m_pending.clear();
     m_pendingBatches.clear();
@@ -289,33 +315,34 @@ void PostingRun::finish()
         return;
     m_finished = true;
     commitWork();
-    platform::ui::sqlGuard(
-        [&] {
-            platform::sql::Transaction transaction(m_db);
-            QList<qint64> batches;
-            for (const Batch &b : std::as_const(m_batches))
-                batches << b.id;
-            if (m_setup.discardBatches)
-                execForIds(m_db, QStringLiteral("DELETE FROM IMP_NAG_DOK WHERE ID_TRANSAKCJI IN (%1)"), batches);
-            execForIds(m_db,
-                       QStringLiteral("DELETE FROM IMP_TRANSAKCJA WHERE ID_TRANSAKCJI IN (%1) AND NOT EXISTS "
-                                      "(SELECT 1 FROM IMP_NAG_DOK N WHERE N.ID_TRANSAKCJI = IMP_TRANSAKCJA.ID_TRANSAKCJI)"),
-                       batches);
-            m_db.exec(QStringLiteral("DELETE FROM TRANSAKCJA WHERE ID_TRANSAKCJI = ? AND NOT EXISTS "
-                                     "(SELECT 1 FROM QJ_NAG_DOK N WHERE N.ID_TRANSAKCJI = ?)"),
-                      {m_setup.transaction, m_setup.transaction});
-            transaction.commit();
-            m_longRun.reset();
-            if (m_postedCount >= kLargeRun)
-                refreshStagingStatistics(m_db, {QStringLiteral("IMP_NAG_DOK")});
-        });
+    closingWork(m_db, m_outOfRoom, [&] {
+        platform::sql::Transaction transaction(m_db);
+        QList<qint64> batches;
+        for (const Batch &b : std::as_const(m_batches))
+            batches << b.id;
+        if (m_setup.discardBatches)
+            execForIds(m_db, QStringLiteral("DELETE FROM IMP_NAG_DOK WHERE ID_TRANSAKCJI IN (%1)"), batches);
+        execForIds(m_db,
+                   QStringLiteral("DELETE FROM IMP_TRANSAKCJA WHERE ID_TRANSAKCJI IN (%1) AND NOT EXISTS "
+                                  "(SELECT 1 FROM IMP_NAG_DOK N WHERE N.ID_TRANSAKCJI = IMP_TRANSAKCJA.ID_TRANSAKCJI)"),
+                   batches);
+        m_db.exec(QStringLiteral("DELETE FROM TRANSAKCJA WHERE ID_TRANSAKCJI = ? AND NOT EXISTS "
+                                 "(SELECT 1 FROM QJ_NAG_DOK N WHERE N.ID_TRANSAKCJI = ?)"),
+                  {m_setup.transaction, m_setup.transaction});
+        transaction.commit();
+        m_longRun.reset();
+        if (m_postedCount >= kLargeRun)
+            refreshStagingStatistics(m_db, {QStringLiteral("IMP_NAG_DOK")});
+    });
 }
 
 QString PostingRun::endMessage() const
 {
-    QString text = kEndMessage + QLatin1Char('|')
-                   + documentRunSummary(QStringLiteral("Zadekretowano"),
-                                        {m_postedCount, m_failures.size(), qMax(0, m_total - m_done)});
+    const DocumentRunCounts counts{m_postedCount, m_failures.size(), qMax(0, m_total - m_done)};
+    QString text = m_outOfRoom ? noRoomRunSummary({QStringLiteral("Proces dekretacji dokumentów"), QStringLiteral("Zadekretowano"),
+                                                   QStringLiteral("w buforze importu"), QStringLiteral("zadekretować")},
+                                                  counts)
+                               : kEndMessage + QLatin1Char('|') + documentRunSummary(QStringLiteral("Zadekretowano"), counts);
     if (m_failures.isEmpty())
         return text;
     text += QStringLiteral("||Nie zadekretowano dokumentów: %1").arg(m_failures.size());

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/sql/Database.h"
+#include "platform/ui/Dialogs.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -63,5 +66,21 @@ private:
     QProgressBar *m_bar = nullptr;
     QTimer *m_timer = nullptr;
 };
+
+// The closing work of a run over documents: a failure shows the driver's
+// text, but a disk without room left for the database is only noted in
+// outOfRoom, for the run's end message to tell once.
+template <typename Work>
+void closingWork(platform::sql::Database &db, bool &outOfRoom, Work &&work, void (*show)(const QString &) = platform::ui::stop)
+{
+    try {
+        std::forward<Work>(work)();
+    } catch (const platform::sql::SqlError &e) {
+        if (db.outOfRoom(e))
+            outOfRoom = true;
+        else
+            show(e.text());
+    }
+}
 
 } // namespace lusor1

@@ -70,6 +70,7 @@ struct Database::ThreadConnection {
     qint64 workMark = 0;
     void *sqlite = nullptr; // the SQLite handle; null on PostgreSQL
     QString lostReason;     // why SQLite ended the open unit of work by itself
+    QString lostCode;       // and SQLite's result code of it
     QHash<QString, QSqlQuery> prepared;
     std::unordered_map<QString, std::unique_ptr<RowStatement>> rowStatements;
     std::unordered_map<QString, std::unique_ptr<SqliteStatement>> sqliteStatements;
@@ -292,9 +293,9 @@ bool Database::unitLost(ThreadConnection &tc)
         return false;
     // Asked right after the failed call, the connection still holds its reason.
     const int code = sqlite3_errcode(handle) & 0xff;
-    tc.lostReason = code != SQLITE_OK && code != SQLITE_ROW && code != SQLITE_DONE
-        ? QString::fromUtf8(sqlite3_errmsg(handle))
-        : QCoreApplication::translate("sql", "nieznany błąd");
+    const bool known = code != SQLITE_OK && code != SQLITE_ROW && code != SQLITE_DONE;
+    tc.lostReason = known ? QString::fromUtf8(sqlite3_errmsg(handle)) : QCoreApplication::translate("sql", "nieznany błąd");
+    tc.lostCode = known ? QString::number(code) : QString();
     tc.workMark = ++g_workMarks; // whatever was cached under the unit went with it
     return true;
 }
@@ -302,8 +303,15 @@ bool Database::unitLost(ThreadConnection &tc)
 void Database::refuseLostUnit(ThreadConnection &tc)
 {
     if (unitLost(tc))
-        throw SqlError(QCoreApplication::translate("sql", "Baza danych wycofała całą transakcję z powodu błędu: %1. Nic z niej nie zapisano.")
-                           .arg(tc.lostReason));
+        throw EngineError(QCoreApplication::translate("sql", "Baza danych wycofała całą transakcję z powodu błędu: %1. Nic z niej nie zapisano.")
+                              .arg(tc.lostReason),
+                          tc.lostCode);
+}
+
+bool Database::outOfRoom(const SqlError &error) const
+{
+    const auto *engine = dynamic_cast<const EngineError *>(&error);
+    return isSqlite() && engine && (engine->state().toInt() & 0xff) == SQLITE_FULL;
 }
 
 QSqlQuery Database::run(const QString &sql, const QVariantList &values, bool forwardOnly)

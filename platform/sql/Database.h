@@ -144,6 +144,10 @@ public:
     bool unitLost();
     // Throws SqlError when unitLost().
     void refuseLostUnit();
+    // Whether SQLite refused a statement, or ended the unit of work it
+    // belonged to, for want of room for the database: a full disk (or the
+    // database's page limit). Every later write is likely to meet it too.
+    bool outOfRoom(const SqlError &error) const;
 
     struct ThreadConnection; // this thread's connection of this database
 

@@ -70,6 +70,15 @@ bool quickResult(const Statement::QuickTest &test, const QVariant &value)
     return false;
 }
 
+// The driver's message of a failed statement, with the engine's code of the
+// failure kept for the caller (a full disk stops a whole run).
+[[noreturn]] void throwDriverMessage(const SqlError &error)
+{
+    if (const auto *engine = dynamic_cast<const platform::sql::EngineError *>(&error))
+        throw platform::sql::EngineError(driverMessage(error.text()), engine->state());
+    throw SqlError(driverMessage(error.text()));
+}
+
 } // namespace
 
 // One statement as the connection keeps it prepared: on SQLite through the
@@ -84,7 +93,7 @@ public:
             try {
                 m_sqlite = &db.sqliteStatement(sql);
             } catch (const SqlError &e) {
-                throw SqlError(driverMessage(e.text()));
+                throwDriverMessage(e);
             }
             return;
         }
@@ -105,7 +114,7 @@ public:
                 m_query->bindValue(int(i), values[i]);
             platform::sql::execPrepared(*m_query);
         } catch (const SqlError &e) {
-            throw SqlError(driverMessage(e.text()));
+            throwDriverMessage(e);
         }
     }
 
@@ -116,7 +125,7 @@ public:
         try {
             return m_sqlite->next();
         } catch (const SqlError &e) {
-            throw SqlError(driverMessage(e.text()));
+            throwDriverMessage(e);
         }
     }
 

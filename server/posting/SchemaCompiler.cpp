@@ -1301,16 +1301,19 @@ private:
                                     "WHERE P.ID_NAG_DOK = @id_nag_dok AND S.CZY_AUTOMAT = 1 ORDER BY P.ID_POZ_DOK, L.ID_MPK_SCHEMAT_POZ;")
                          .arg(indicators, side, amount, lineIndicators);
         }
+        // The remainder and the share it completes are written in whole grosze,
+        // as PostgreSQL's NUMERIC keeps them: on SQLite 100.00 - 99.99 is
+        // 0.010000000000005116.
         if (remainder) {
-            s << QStringLiteral("UPDATE QJ_MPK_DANE SET KWOTA_DOPELNIENIA = "
+            s << QStringLiteral("UPDATE QJ_MPK_DANE SET KWOTA_DOPELNIENIA = ZQ_KWOTA("
                                 "(SELECT CASE WHEN QJ_MPK_DANE.STRONA = 'WN' THEN P.KWOTA_WN ELSE P.KWOTA_MA END FROM QJ_POZ_DOK P "
                                 "WHERE P.ID_POZ_DOK = QJ_MPK_DANE.ID_POZ_DOK) - "
-                                "(SELECT SUM(M.KWOTA) FROM QJ_MPK_DANE M WHERE M.ID_POZ_DOK = QJ_MPK_DANE.ID_POZ_DOK AND M.STRONA = QJ_MPK_DANE.STRONA)\n"
+                                "(SELECT SUM(M.KWOTA) FROM QJ_MPK_DANE M WHERE M.ID_POZ_DOK = QJ_MPK_DANE.ID_POZ_DOK AND M.STRONA = QJ_MPK_DANE.STRONA))\n"
                                 "WHERE QJ_MPK_DANE.ID_NAG_DOK = @id_nag_dok AND QJ_MPK_DANE.ID_SCHEMATU_MPK IN "
                                 "(SELECT S.ID_SCHEMATU FROM QJS_SCHEMAT_MPK S WHERE S.CZY_DOPELNIENIE = 1) "
                                 "AND QJ_MPK_DANE.ID_QJ_MPK_DANE = (SELECT M.ID_QJ_MPK_DANE FROM QJ_MPK_DANE M WHERE M.ID_POZ_DOK = QJ_MPK_DANE.ID_POZ_DOK "
                                 "AND M.STRONA = QJ_MPK_DANE.STRONA ORDER BY ABS(M.KWOTA) DESC, M.ID_LINII LIMIT 1);");
-            s << QStringLiteral("UPDATE QJ_MPK_DANE SET KWOTA = KWOTA + KWOTA_DOPELNIENIA WHERE ID_NAG_DOK = @id_nag_dok AND KWOTA_DOPELNIENIA <> 0;");
+            s << QStringLiteral("UPDATE QJ_MPK_DANE SET KWOTA = ZQ_KWOTA(KWOTA + KWOTA_DOPELNIENIA) WHERE ID_NAG_DOK = @id_nag_dok AND KWOTA_DOPELNIENIA <> 0;");
         }
         s << QStringLiteral("DELETE FROM QJ_MPK_DANE WHERE ID_NAG_DOK = @id_nag_dok AND KWOTA = 0;");
         return s.join(QLatin1Char('\n'));

@@ -22,4 +22,12 @@ inline void fillDatabaseAt(platform::sql::Database &db, const QString &table, co
     db.exec(QStringLiteral("PRAGMA max_page_count = %1").arg(pages + room));
 }
 
+// Room again after fillDatabaseAt: the row that needed too much needs none,
+// and the database may grow as before.
+inline void makeRoomAgain(platform::sql::Database &db)
+{
+    db.exec(QStringLiteral("DROP INDEX ZZ_PELNA_BAZA"));
+    db.exec(QStringLiteral("PRAGMA max_page_count = 1073741823"));
+}
+
 } // namespace testsupport

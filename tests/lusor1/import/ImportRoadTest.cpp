@@ -1,5 +1,7 @@
 #include "lusor1/support/ImportRoadFixture.h"
 
+#include "support/Grosze.h"
+
 #include "lusor1/common/LibraryFrame.h"
 #include "lusor1/import/ContractorReconciliation.h"
 #include "lusor1/import/DemoExchangeFile.h"
@@ -271,6 +273,9 @@ TEST_F(ImportRoadTest, TheDemonstrationDocumentsReachTheLedgerBalancedAndCounted
             EXPECT_TRUE(sums.first.isZero() && sums.second.isZero()) << key.first.toStdString() << " " << key.second;
         }
     }
+    // As on PostgreSQL, every amount the road wrote (turnovers summed document
+    // after document included) is stored as its whole grosze.
+    EXPECT_EQ(testsupport::amountsBesideGrosze(db()).join(QLatin1Char('\n')).toStdString(), "");
 }
 
 // The same road for the exchange file through the windows the user sees: the

@@ -2,6 +2,7 @@
 #include "support/FullDatabase.h"
 #include "support/ScriptedDialogs.h"
 
+#include "lusor1/common/CountTexts.h"
 #include "lusor1/common/LibraryFrame.h"
 #include "lusor1/common/WindowServices.h"
 #include "lusor1/import/LedgerTransfer.h"
@@ -402,40 +403,79 @@ TEST_F(LedgerTransferTest, AStoppedTransferKeepsTheRestInTheBatch)
     EXPECT_FALSE(transactionExists(m_transaction));
 }
 
-// The database fills up as the import log takes the reason why the third
-// document of the first unit of work stays staged, and SQLite rolls the whole
-// unit back: the transfer says so once, the unit's documents stay staged and
-// none reaches the ledger, and the documents after them go in a new unit.
-TEST_F(LedgerTransferTest, AUnitTheDatabaseEndsByItselfKeepsItsDocumentsStaged)
+// Where the disk runs out of room, in the middle of the transfer's second
+// unit of work: at a ledger document, whose statement SQLite then undoes
+// alone, or (true) at the import log's note of a document refused for an
+// account the chart lacks, a single-row insert, for which SQLite rolls the
+// whole unit back.
+class LedgerTransferFullDiskTest : public LedgerTransferTest, public ::testing::WithParamInterface<bool> {};
+
+// The transfer stops where the disk filled and says so once, in Polish: what
+// it transferred and how many documents wait in the batch, none of them
+// counted as refused; nothing of a lost unit reaches the ledger. With room
+// again, the rest of the batch goes in (the document of a chart's missing
+// account refused, with its reason).
+TEST_P(LedgerTransferFullDiskTest, StopsTheTransferWithOneMessageAndTheRestStaysStaged)
 {
     if (onPostgres())
-        GTEST_SKIP() << "PostgreSQL keeps a failed transaction open until it is rolled back";
-    const int unit = LedgerTransfer::kGroup;
-    const qint64 transaction = stage(unit + 10, 8);
-    // The third in the window's order (date, number, id) has an account the chart lacks.
-    const auto third = db().select(QStringLiteral("SELECT ID_NAG_DOK, NR_DOK_ORG FROM QJ_NAG_DOK N WHERE ID_TRANSAKCJI = ? "
-                                                  "ORDER BY N.DATA_DOK_ORG, N.NR_DOK_ORG, N.ID_DOKUMENTU_NOX, N.ID_NAG_DOK LIMIT 1 OFFSET 2"),
-                                   {transaction});
-    ASSERT_EQ(third.size(), 1);
-    const QString number = third.value(0, 1).toString().trimmed();
-    db().exec(QStringLiteral("UPDATE QJ_POZ_DOK SET KONTO_MA = '701' WHERE KONTO_MA = '700' AND ID_NAG_DOK = ?"), {third.value(0, 0)});
-    testsupport::fillDatabaseAt(db(), QStringLiteral("QJ_LOG_IMPORTU"), QStringLiteral("NUMER_DOKUMENTU = '%1'").arg(number), 4000);
-    {
-        LedgerTransferWindow window(transaction, QStringLiteral("2013-07-31 10:00"), QStringLiteral("Sprzedaż lipiec"), 1,
-                                    lusor1::windowServices());
+        GTEST_SKIP() << "a full disk is met so on SQLite";
+    const bool wholeUnit = GetParam();
+    const int unit = LedgerTransfer::commitEvery(db());
+    const int size = unit + 100;
+    server::demo::bufferSalesInvoices(db(), m_source, size);
+    const qint64 transaction = stage(size, 8);
+    ASSERT_EQ(staged(transaction), size);
+    // Source documents of their own: the buffered invoices repeat the numbers of the demonstration's.
+    db().exec(QStringLiteral("UPDATE QJ_NAG_DOK SET ID_DOKUMENTU_NOX = ID_NAG_DOK + 1000000 WHERE ID_TRANSAKCJI = ?"), {transaction});
+    const int before = unit + 50; // documents transferred before the one without room, in the window's order
+    const qint64 full = scalar(QStringLiteral("SELECT ID_NAG_DOK FROM QJ_NAG_DOK N WHERE ID_TRANSAKCJI = ? "
+                                              "ORDER BY N.DATA_DOK_ORG, N.NR_DOK_ORG, N.ID_DOKUMENTU_NOX, N.ID_NAG_DOK LIMIT 1 OFFSET ?"),
+                               {transaction, before})
+                            .toLongLong();
+    if (wholeUnit) {
+        db().exec(QStringLiteral("UPDATE QJ_POZ_DOK SET KONTO_MA = '701' WHERE KONTO_MA = '700' AND ID_NAG_DOK = ?"), {full});
+        testsupport::fillDatabaseAt(db(), QStringLiteral("QJ_LOG_IMPORTU"), QStringLiteral("KOMUNIKAT LIKE '%701%'"), 4000);
+    } else {
+        testsupport::fillDatabaseAt(db(), QStringLiteral("NAG_DOK"), QStringLiteral("NOX_ID_DOKUMENTU = %1").arg(full + 1000000), 4000);
+    }
+    const int transferred = wholeUnit ? unit : before;
+    const int left = size - transferred;
+    const qsizetype shownBefore = dialogs().shown().size();
+    const auto transferThroughTheWindow = [&](const QString &end) {
+        LedgerTransferWindow window(transaction, QStringLiteral("2013-07-31 10:00"), QStringLiteral("Sprzedaż lipiec"), 1, lusor1::windowServices());
         dialogs().expectMessage(QStringLiteral("Czy chcesz zaksięgować dokumenty z transakcji:|Sprzedaż lipiec ?"), 1);
-        dialogs().expectMessage(
-            QStringLiteral("Baza danych wycofała całą transakcję z powodu błędu: database or disk is full. Nic z niej nie zapisano."), 2);
-        dialogs().expectMessage(QStringLiteral("Proces importu dokumentów zakończył się.|Przeniesiono 10 dokumentów, odrzucono %1.").arg(unit));
+        dialogs().expectMessage(end);
         window.executeClicked();
         EXPECT_EQ(window.result(), 1);
-    }
-    EXPECT_EQ(ledgerCount(), m_ledgerBefore + 10);
-    EXPECT_EQ(staged(transaction), unit);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM NAG_DOK N JOIN QJ_NAG_DOK S ON S.NR_DOK_ORG = N.NR_DOK_ORG")).toInt(), 0)
+    };
+    transferThroughTheWindow(QStringLiteral("Proces importu dokumentów przerwano: na dysku zabrakło miejsca na bazę danych.|"
+                                            "Przeniesiono %1, odrzucono 0, pozostawiono %2.|Dokumenty pozostawione (%2) czekają "
+                                            "w transakcji: po zwolnieniu miejsca na dysku można je przenieść ponownie.")
+                                 .arg(lusor1::documentCount(transferred))
+                                 .arg(left));
+    EXPECT_EQ(dialogs().shown().size() - shownBefore, 2) << dialogs().shownTexts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(ledgerCount(), m_ledgerBefore + transferred);
+    EXPECT_EQ(staged(transaction), left);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM NAG_DOK N JOIN QJ_NAG_DOK S ON S.ID_DOKUMENTU_NOX = N.NOX_ID_DOKUMENTU "
+                                    "WHERE S.ID_TRANSAKCJI = ?"),
+                     {transaction})
+                  .toInt(),
+              0)
         << "a document both in the ledger and staged";
-    EXPECT_TRUE(logRows().isEmpty());
+    EXPECT_TRUE(m_logShown.isEmpty()) << m_logShown.join(QLatin1Char('\n')).toStdString();
+
+    testsupport::makeRoomAgain(db());
+    const int refused = wholeUnit ? 1 : 0;
+    transferThroughTheWindow(QStringLiteral("Proces importu dokumentów zakończył się.|Przeniesiono %1, odrzucono %2.")
+                                 .arg(lusor1::documentCount(left - refused))
+                                 .arg(refused));
+    EXPECT_EQ(ledgerCount(), m_ledgerBefore + size - refused);
+    EXPECT_EQ(staged(transaction), refused);
+    EXPECT_EQ(m_logShown.size(), refused);
 }
+
+INSTANTIATE_TEST_SUITE_P(WhereTheDiskFills, LedgerTransferFullDiskTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &info) { return info.param ? "AtTheLogOfAUnit" : "AtALedgerDocument"; });
 
 // The progress window moves one document per tick; closing it asks first, and
 // only "Tak" stops the transfer.

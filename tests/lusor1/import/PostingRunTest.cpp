@@ -182,48 +182,75 @@ TEST_F(PostingRunTest, ARefusedDocumentAndACancelLeaveNothingHalfWritten)
     expectConsistent();
 }
 
-// A schema's procedure, edited to note each document it posts, meets a full
-// database at the third document of a unit of work, and SQLite rolls the
-// whole unit back: the run says so at once, the unit's three documents are
-// told as not posted and stay in the buffer, none of them is staged, and the
-// documents after them go in a new unit.
-TEST_F(PostingRunTest, AUnitTheDatabaseEndsByItselfLeavesItsDocumentsBuffered)
+// Where the disk runs out of room, in the middle of the run's second unit of
+// work: at a staged document, whose statement SQLite then undoes alone, or
+// (true) at a row of a single-row insert, for which SQLite rolls the whole
+// unit back.
+class PostingRunFullDiskTest : public PostingRunTest, public ::testing::WithParamInterface<bool> {};
+
+// The run stops where the disk filled and says so once, in Polish: what it
+// posted and how many documents wait in the buffer, none of them counted as
+// refused and nothing of a lost unit staged. With room again, a new run
+// posts the rest.
+TEST_P(PostingRunFullDiskTest, StopsTheRunWithOneMessageAndTheRestStaysBuffered)
 {
     if (onPostgres())
-        GTEST_SKIP() << "PostgreSQL keeps a failed transaction open until it is rolled back";
-    const QString procedure = setup(0).procedure;
-    const QString text = scalar(QStringLiteral("SELECT TEKST FROM ZQ_PROCEDURA WHERE NAZWA = ?"), {procedure.toUpper()}).toString();
-    ASSERT_FALSE(text.isEmpty());
-    db().call(QStringLiteral("ZQ_ProceduraZapisz"),
-              {text + QStringLiteral("\nINSERT INTO QJ_LOG_IMPORTU (NUMER_DOKUMENTU, KOMUNIKAT, ID_FIRMY) VALUES (@d_numer, 'Zadekretowano.', @id_firmy);"),
-               m_schema});
-    const auto first = db().select(QStringLiteral("SELECT ID_DOKUMENTU, NUMER_DOKUMENTU FROM IMP_NAG_DOK WHERE ID_QJ_ZRDANYCH = ? "
-                                                  "ORDER BY ID_TRANSAKCJI, ID_DOKUMENTU LIMIT 3"),
-                                   {m_source});
-    ASSERT_EQ(first.size(), 3);
-    testsupport::fillDatabaseAt(db(), QStringLiteral("QJ_LOG_IMPORTU"),
-                                QStringLiteral("NUMER_DOKUMENTU = '%1'").arg(first.value(2, 1).toString().trimmed()), 4000);
-    const QString lost = QStringLiteral("Baza danych wycofała całą transakcję z powodu błędu: database or disk is full. Nic z niej nie zapisano.");
-    dialogs().expectMessage(lost, 2);
-    dialogs().expectMessage(QStringLiteral("Proces dekretacji dokumentów zakończył się!|Zadekretowano %1, odrzucono 3.")
-                                .arg(lusor1::documentCount(m_buffered - 3)));
+        GTEST_SKIP() << "a full disk is met so on SQLite";
+    const bool wholeUnit = GetParam();
+    const int unit = PostingRun::commitEvery(db());
+    server::demo::bufferSalesInvoices(db(), m_source, 2 * unit + 300 - int(m_buffered));
+    m_buffered = bufferedCount();
+    QList<qint64> inOrder;
+    for (const auto &row : db().select(QStringLiteral("SELECT ID_DOKUMENTU FROM IMP_NAG_DOK WHERE ID_QJ_ZRDANYCH = ? "
+                                                      "ORDER BY ID_TRANSAKCJI, ID_DOKUMENTU"),
+                                       {m_source})
+                               .rows)
+        inOrder << row[0].toLongLong();
+    ASSERT_EQ(inOrder.size(), 2 * unit + 300);
+    const int before = unit + unit / 2; // documents posted before the one without room
+    if (wholeUnit) {
+        // The schema's procedure, edited to note each document it posts.
+        const QString procedure = setup(0).procedure;
+        const QString text = scalar(QStringLiteral("SELECT TEKST FROM ZQ_PROCEDURA WHERE NAZWA = ?"), {procedure.toUpper()}).toString();
+        ASSERT_FALSE(text.isEmpty());
+        db().call(QStringLiteral("ZQ_ProceduraZapisz"),
+                  {text + QStringLiteral("\nINSERT INTO QJ_LOG_IMPORTU (NUMER_DOKUMENTU, KOMUNIKAT, ID_FIRMY) "
+                                         "VALUES (CAST(@id_dokumentu AS VARCHAR(20)), 'Zadekretowano.', @id_firmy);"),
+                   m_schema});
+        testsupport::fillDatabaseAt(db(), QStringLiteral("QJ_LOG_IMPORTU"), QStringLiteral("NUMER_DOKUMENTU = '%1'").arg(inOrder[before]), 4000);
+    } else {
+        testsupport::fillDatabaseAt(db(), QStringLiteral("QJ_NAG_DOK"), QStringLiteral("ID_DOKUMENTU_IMP = %1").arg(inOrder[before]), 4000);
+    }
+    const int posted = wholeUnit ? unit : before;
+    const qint64 left = m_buffered - posted;
+    const qsizetype shownBefore = dialogs().shown().size();
+    dialogs().expectMessage(QStringLiteral("Proces dekretacji dokumentów przerwano: na dysku zabrakło miejsca na bazę danych.|"
+                                           "Zadekretowano %1, odrzucono 0, pozostawiono %2.|Dokumenty pozostawione (%2) czekają "
+                                           "w buforze importu: po zwolnieniu miejsca na dysku można je zadekretować ponownie.")
+                                .arg(lusor1::documentCount(posted))
+                                .arg(left));
     lusor1::BufferRunOptions options;
     options.sharedDatabase = false;
     EXPECT_EQ(lusor1::RunPosting(options, choose()), 1);
+    EXPECT_EQ(dialogs().shown().size() - shownBefore, 1) << dialogs().shownTexts().join(QLatin1Char('\n')).toStdString();
 
-    const QString end = dialogs().shown().last().message.text;
-    const QString reasons[] = {lost, lost, QStringLiteral("database or disk is full")};
-    for (int i = 0; i < 3; ++i)
-        EXPECT_TRUE(end.contains(QStringLiteral("|%1: %2").arg(first.value(i, 1).toString(), reasons[i]))) << end.toStdString();
-    EXPECT_EQ(db().select(QStringLiteral("SELECT ID_DOKUMENTU, NUMER_DOKUMENTU FROM IMP_NAG_DOK WHERE ID_QJ_ZRDANYCH = ? ORDER BY ID_TRANSAKCJI, "
-                                         "ID_DOKUMENTU"),
-                          {m_source})
-                  .rows,
-              first.rows);
-    EXPECT_EQ(stagedCount(), m_buffered - 3);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_LOG_IMPORTU")).toLongLong(), m_buffered - 3);
+    QList<qint64> staged;
+    for (const auto &row : db().select(QStringLiteral("SELECT ID_DOKUMENTU_IMP FROM QJ_NAG_DOK ORDER BY ID_NAG_DOK")).rows)
+        staged << row[0].toLongLong();
+    EXPECT_EQ(staged, inOrder.mid(0, posted));
+    EXPECT_EQ(bufferedCount(), left);
+    expectConsistent();
+
+    testsupport::makeRoomAgain(db());
+    dialogs().expectMessage(QStringLiteral("Proces dekretacji dokumentów zakończył się!|Zadekretowano %1, odrzucono 0.")
+                                .arg(lusor1::documentCount(left)));
+    EXPECT_EQ(lusor1::RunPosting(options, choose()), 1);
+    EXPECT_EQ(bufferedCount(), 0);
     expectConsistent();
 }
+
+INSTANTIATE_TEST_SUITE_P(WhereTheDiskFills, PostingRunFullDiskTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &info) { return info.param ? "AtTheLogOfAUnit" : "AtAStagedDocument"; });
 
 // Refused documents amid the ones the server takes in series (the first of a
 // commit unit, two in a row, the last of a unit): each is reported with its

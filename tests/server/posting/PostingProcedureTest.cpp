@@ -1,4 +1,5 @@
 #include "support/Fixtures.h"
+#include "support/Grosze.h"
 
 #include "server/posting/SchemaCompiler.h"
 #include "server/posting/SourceKinds.h"
@@ -502,7 +503,8 @@ TEST_F(PostingProcedureTest, HelperFunctionsAnswerAlikeOnBothEngines)
 }
 
 // The cost-centre split of a header posting: shares in whole grosze, the
-// remainder (when the lines do not make 100 %) on the largest share.
+// remainder (when the lines do not make 100 %) on the largest share, each
+// stored as whole grosze.
 struct SplitCase {
     const char *net;
     QList<const char *> percents;
@@ -539,6 +541,7 @@ TEST_P(CostSplitTest, SplitsTheAmount)
     for (const auto &row : db().select(QStringLiteral("SELECT ID_LINII, KWOTA, KWOTA_DOPELNIENIA FROM QJ_MPK_DANE ORDER BY ID_LINII")).rows)
         shares << QStringLiteral("L%1|%2|%3").arg(lines.indexOf(row[0].toLongLong()) + 1).arg(cell(row[1], true), cell(row[2], true));
     EXPECT_EQ(shares, c.expected);
+    EXPECT_EQ(testsupport::amountsBesideGrosze(db()).join(QLatin1Char('\n')).toStdString(), "");
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT ID_SCHEMATU_MPK_WN FROM QJ_POZ_DOK")).toLongLong(), split);
 }
 
