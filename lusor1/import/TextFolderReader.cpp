@@ -362,9 +362,10 @@ qint64 documentOfCutLine(int layout, const QByteArray &head)
     return documentOf(layout, LineFields(platform::text::fromWindows1250(head), key, kFieldWidth));
 }
 
+// A row of the import log; a line of no document is logged under an empty number.
 void logImport(Database &db, const QString &number, const QString &text)
 {
-    db.rowStatement(QStringLiteral("INSERT INTO QJ_LOG_IMPORTU (NUMER_DOKUMENTU, KOMUNIKAT, ID_FIRMY) VALUES (?, ?, ?)"))
+    db.rowStatement(QStringLiteral("INSERT INTO QJ_LOG_IMPORTU (NUMER_DOKUMENTU, KOMUNIKAT, ID_FIRMY) VALUES (COALESCE(?, ''), ?, ?)"))
         .run({number.left(49), text.left(254), vessa::DANE_ID_FIRMY});
 }
 
@@ -589,13 +590,8 @@ bool TextFolderReader::readFile(const QString &folder, int index, TextFolderResu
         }
         if (!fault.isEmpty()) {
             m_errors.add(fileName(index), reader.lineNumber(), fault);
-            m_db.rowStatement(QStringLiteral("INSERT INTO QJ_LOG_IMPORTU (NUMER_DOKUMENTU, KOMUNIKAT, ID_FIRMY) VALUES ('', ?, ?)"))
-                .run({QStringLiteral("%1, linia %2: pominięto linię z błędem – %3")
-                          .arg(fileName(index))
-                          .arg(reader.lineNumber())
-                          .arg(fault)
-                          .left(254),
-                      vessa::DANE_ID_FIRMY});
+            logImport(m_db, QString(),
+                      QStringLiteral("%1, linia %2: pominięto linię z błędem – %3").arg(fileName(index)).arg(reader.lineNumber()).arg(fault));
             const int answer = platform::ui::tellLineFault(
                 ++result.faultyLines,
                 {platform::ui::MessageKind::Warning, platform::ui::kCaptionInformation,
