@@ -321,9 +321,9 @@ TEST_F(EntryWindowTest, ClosingAsksForANewReturnAndKeepsTheWindowWhenTheSaveFail
 
 // An edited return asks before its window closes, reopened from the register
 // as well as new: "Anuluj" and Esc at the question go back to the window with
-// the edit, "Nie" closes and stores nothing, "Tak" stores the edit. A box left
-// with Tab and a box still being typed into count alike, in the VAT-7, the
-// VAT-7D and the VAT-UE windows.
+// the edit, "Nie" closes, stores nothing and leaves the return in hand as
+// stored, "Tak" stores the edit. A box left with Tab and a box still being
+// typed into count alike, in the VAT-7, the VAT-7D and the VAT-UE windows.
 TEST_F(EntryWindowTest, AReopenedReturnAsksBeforeAnEditIsDropped)
 {
     using kesta4::declarations::DeclarationRegister;
@@ -403,6 +403,8 @@ TEST_F(EntryWindowTest, AReopenedReturnAsksBeforeAnEditIsDropped)
             DeclarationRegister(db(), w.family, server::demo::kDemoFirm, server::demo::kDemoYear, 77).open(w.id, w.period);
             EXPECT_TRUE(opened);
             EXPECT_EQ(storedBox(w.id, w.box), road.answers.last() == save ? QString::fromLatin1(w.storedAs) : before);
+            // Saved or dropped, the return in hand is what its store holds.
+            EXPECT_TRUE(returnInHand().asStored());
         }
     }
 }
