@@ -699,7 +699,8 @@ bool DosImport::run(const QString &folder)
 
 QString DosImport::Counts::summary() const
 {
-    QString text = QStringLiteral("Zaimportowano %1, odrzucono %2 (bez dekretów), pominięto %3 (usunięte w pliku NAG_XV.DBF).")
+    // "Odrzucono" only for documents refused for their rows; those with nothing to stage are passed over.
+    QString text = QStringLiteral("Zaimportowano %1, pominięto %2 (bez dekretów) i %3 (usunięte w pliku NAG_XV.DBF).")
                        .arg(countedNoun(imported, "dokument", "dokumenty", "dokumentów"))
                        .arg(withoutLines)
                        .arg(deleted);
