@@ -11,9 +11,9 @@ namespace lusor1 {
 class ImportProgress;
 
 // Reads the DOS trade program's interface files of one folder (NAG_XV.DBF,
-// POZ_XV.DBF, REJ_XV.DBF, K_KONTR.DBF) into one new batch "ZQ-NOX DOS" of
-// context 20: its contractors, employees, documents with their posting lines
-// and VAT-register rows; every VAT combination met is kept for the firm in
+// POZ_XV.DBF, REJ_XV.DBF, K_KONTR.DBF) into one new batch of context 20: its
+// contractors, employees, documents with their posting lines and VAT-register
+// rows; every VAT combination met is kept for the firm in
 // LUSORDOS_SCHEMAT_VAT, where the VAT schema window gives it a group. The
 // whole import is one database transaction: a file that cannot be opened, a
 // record that cannot be read or a refused statement leaves nothing staged.
@@ -26,6 +26,7 @@ public:
         int year = 0;   // the fiscal year of the documents and of the journals looked up
         int user = 0;   // the user's number that keeps the user's work rows apart
         int source = 0; // TRANSAKCJA.ID_QJ_ZRDANYCH, the current data source
+        QString name;   // TRANSAKCJA.NAZWA; empty: "ZQ-NOX DOS"
     };
 
     // The header records of NAG_XV.DBF by what became of them, and the rows
@@ -71,7 +72,8 @@ private:
 QString dosVatKey(const QString &registerLetter, int rateId, const QString (&features)[4]);
 
 // The exported procedure: the folder of the four files; a run that staged
-// them ends with its counts.
-void IMPORT_LUSOR_DOS(const QString &folder);
+// them ends with its counts. The batch is named transactionName, or
+// "ZQ-NOX DOS" when it is empty.
+void IMPORT_LUSOR_DOS(const QString &folder, const QString &transactionName = {});
 
 } // namespace lusor1
