@@ -35,12 +35,12 @@ public:
     // (QJ_LOG_IMPORTU).
     struct Counts {
         int imported = 0;     // staged with their posting lines and register rows
-        int withoutLines = 0; // refused: no posting line names them
+        int withoutLines = 0; // left: no posting line names them
         int deleted = 0;      // left: marked deleted in the file
         int refusedUnknownContractor = 0; // refused: a register row names a contractor K_KONTR.DBF lacks
         int refusedWithoutRate = 0;       // refused: a register row has amounts but no rate
         int withoutHeader = 0;            // lines and register rows naming no record of NAG_XV.DBF
-        // "Zaimportowano 5 dokumentów, odrzucono 0 (bez dekretów), pominięto 1 (…)." and, when
+        // "Zaimportowano 5 dokumentów, pominięto 0 (bez dekretów) i 1 (…)." and, when
         // documents were refused for their register rows or rows were left out, a line for each kind.
         QString summary() const;
     };

@@ -439,24 +439,27 @@ ImportWizard::Result ImportWizard::readSeparate(const WizardInput &input, const 
         if (waiting && kind != QLatin1String("TX") && kind != QLatin1String("VX"))
             waiting(on);
     };
+    // The readers name their batch as the field does; an emptied field, as the source proposes.
+    const QString typed = GLO_NAZWA_TRANSAKCJI.trimmed().left(49);
+    const QString name = typed.isEmpty() ? layoutFor(current()).transactionName : typed;
     Result result = Imported;
     wait(true);
     if (kind == QLatin1String("NW")) {
-        IMPORT_TEKST(file);
+        IMPORT_TEKST(file, name);
     } else if (kind == QLatin1String("ND")) {
         if (!callExport(QStringLiteral("IMPORT_LUSOR_DOS"), {file}))
             result = Nothing;
     } else if (kind == QLatin1String("PW") || kind == QLatin1String("PD")) {
         PayrollReader reader(db());
-        if (reader.read(payrollOf(input)) != 0) {
+        if (reader.read(payrollOf(input), name) != 0) {
             if (reader.differingEmployees().isEmpty())
                 platform::ui::information(reader.summary());
             else
                 platform::ui::warning(reader.summary() + QLatin1Char('|') + reader.differingEmployees());
         }
     } else if (kind == QLatin1String("TX") || kind == QLatin1String("VX")) {
-        const TextFolderResult read =
-            TextFolderReader(db()).ReadTextFolder(file, kind == QLatin1String("TX") ? TextFolderKind::Full : TextFolderKind::OpeningBalance);
+        const TextFolderResult read = TextFolderReader(db()).ReadTextFolder(
+            file, kind == QLatin1String("TX") ? TextFolderKind::Full : TextFolderKind::OpeningBalance, name);
         // With rows left out the reader's warning told what the batch holds.
         if (read.batch != 0 && read.droppedSummary().isEmpty())
             platform::ui::information(read.summary());

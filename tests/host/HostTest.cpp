@@ -767,6 +767,50 @@ TEST_F(HostTest, TheBufferEntryOffersTheSourcesWithBufferedDocuments)
     EXPECT_EQ(dialogs().pendingCount(), 0);
 }
 
+// "Eksport do Zirm" from the menu lays the transaction picked out by its data
+// source: over a transaction of none (or of one since removed) it says so and
+// opens nothing.
+TEST_F(HostTest, TheZirmEntryRefusesATransactionWithoutADataSource)
+{
+    useDemoFirm();
+    platform::ui::ErrorStatusClass status;
+    platform::ui::ErrorClass errors;
+    errors.init(&status);
+    const qint64 source = db().scalar(QStringLiteral("SELECT MIN(ID_QJ_ZRDANYCH) FROM QJ_ZRDANYCH WHERE ID_FIRMY = ?"), {vessa::DANE_ID_FIRMY})
+                              .toLongLong();
+    ASSERT_GT(source, 0);
+    const struct {
+        const char *name;
+        qint64 source;
+        bool opens;
+    } cases[] = {{"Bez źródła", 0, false}, {"Źródło usunięte", source + 1000, false}, {"Ze źródłem", source, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs().reset();
+        db().exec(QStringLiteral("INSERT INTO TRANSAKCJA (NAZWA, DATA, CZAS, KONTEKST, ID_FIRMY, ID_QJ_ZRDANYCH) VALUES (?, ?, 1, 0, ?, ?)"),
+                  {QString::fromUtf8(c.name), platform::text::Date::today(), vessa::DANE_ID_FIRMY, c.source});
+        host::setMenuPicker([&c](const QString &, const QStringList &, const QList<QStringList> &rows, int) {
+            for (int i = 0; i < rows.size(); ++i)
+                if (rows[i].last() == QString::fromUtf8(c.name))
+                    return i;
+            return -1;
+        });
+        bool opened = false;
+        const auto watch = whenShown<platform::ui::Window>([&](platform::ui::Window *window) {
+            opened = window->windowTitle() == QStringLiteral("Eksport do Zirm");
+            window->reject();
+        });
+        if (!c.opens)
+            dialogs().expectMessage(QStringLiteral("Wybrana transakcja nie ma źródła danych.|"
+                                                   "Eksport do Zirm jest możliwy tylko dla transakcji zaimportowanej ze źródła danych."));
+        host::openMenuEntry(menuEntry(QStringLiteral("EKSPORTDOZIRMDOS")), errors);
+        host::setMenuPicker({});
+        EXPECT_EQ(opened, c.opens);
+        EXPECT_EQ(dialogs().pendingCount(), 0);
+        EXPECT_EQ(dialogs().shown().size(), c.opens ? 0 : 1) << dialogs().shownTexts().join(QLatin1Char('\n')).toStdString();
+    }
+}
+
 // The import entries' folder and file dialogs open where the demonstration
 // files are, not in the program's working folder, and later where the user
 // last chose for the entry.

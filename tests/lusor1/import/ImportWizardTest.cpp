@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QFile>
+#include <QTest>
 
 using lusor1::ImportWizard;
 using lusor1::WizardInput;
@@ -657,4 +658,55 @@ TEST_F(ImportWizardTest, TextAndPayrollImportsEndSayingWhatTheyStaged)
     EXPECT_EQ(count(QStringLiteral("QJ_PRACOWNIK"), QStringLiteral("KOD_PRACOWNIKA = 1 AND NAZWISKO = 'Nowak' AND ID_TRANSAKCJI IN "
                                                                    "(SELECT ID_TRANSAKCJI FROM TRANSAKCJA WHERE KONTEKST = 10)")),
               1);
+}
+
+// A reader's batch is named as the wizard's "Transakcja" field says: the
+// source's proposal left as it stands, or a name the user typed over it.
+TEST_F(ImportWizardTest, TheReadersBatchIsNamedAsTheFieldSays)
+{
+    const QString texts = path(QStringLiteral("teksty"));
+    ASSERT_TRUE(QDir().mkpath(texts));
+    fixtures::writeTextFolder(texts, {3, 2, 5});
+    const QString payroll = path(QStringLiteral("place"));
+    ASSERT_TRUE(QDir().mkpath(payroll));
+    const auto payrollFiles = fixtures::writePayroll(payroll, {2, 0, 0, 5});
+    const QString exchangeFile = path(lusor1::demoExchangeFileName());
+    QString error;
+    ASSERT_TRUE(lusor1::writeDemoExchangeFile(exchangeFile, lusor1::GLO_HASLO_PLIKU_WYMIANY, &error)) << error.toStdString();
+    const struct {
+        const char *kind;
+        qint64 source;
+        QString entry;
+        const char *told;
+    } sources[] = {
+        {"TX", source("TX", true, false, QStringLiteral("Teksty")), texts, "Zaimportowano 3 dokumenty"},
+        {"NW", db().scalar(QStringLiteral("SELECT ID_QJ_ZRDANYCH FROM QJ_ZRDANYCH WHERE NAZWA = 'Plik wymiany'")).toLongLong(), exchangeFile,
+         "Zaimportowano 5 dokumentów, odrzucono 0."},
+        {"PW", source("PW", true, false, QStringLiteral("Płace")), payrollFiles.listPostings, "Zaimportowano 1 dokument z dniem "},
+    };
+    for (const auto &s : sources) {
+        for (const QString &typed : {QString(), QStringLiteral("Sprzedaż marzec 2013")}) {
+            SCOPED_TRACE(std::string(s.kind) + " " + typed.toStdString());
+            lusor1::GLO_ID_ZRODLA = int(s.source);
+            lusor1::ImportWizardWindow window(lusor1::windowServices());
+            ASSERT_EQ(window.wizard().current().kind, QString::fromLatin1(s.kind));
+            const QString proposed = window.nameEntry()->text();
+            EXPECT_TRUE(proposed.startsWith(QStringLiteral("Import ze źródła „"))) << proposed.toStdString();
+            if (!typed.isEmpty()) {
+                window.nameEntry()->selectAll();
+                QTest::sendKeyEvent(QTest::Click, window.nameEntry(), Qt::Key_unknown, typed, Qt::NoModifier);
+            }
+            window.fileEntry()->setText(s.entry);
+            dialogs().expectMessage(QString::fromUtf8(s.told));
+            window.executeClicked();
+            EXPECT_EQ(window.result(), 1);
+            const auto batch = db().select(QStringLiteral("SELECT ID_TRANSAKCJI, NAZWA FROM TRANSAKCJA WHERE ID_TRANSAKCJI = "
+                                                          "(SELECT MAX(ID_TRANSAKCJI) FROM TRANSAKCJA WHERE ID_QJ_ZRDANYCH = ?)"),
+                                           {s.source});
+            ASSERT_EQ(batch.size(), 1);
+            EXPECT_EQ(batch.value(0, 1).toString(), typed.isEmpty() ? proposed : typed);
+            // The next import of the same files is not asked about as a repeated one.
+            db().exec(QStringLiteral("DELETE FROM TRANSAKCJA WHERE ID_TRANSAKCJI = ?"), {batch.value(0, 0)});
+        }
+    }
 }
