@@ -564,16 +564,19 @@ void PostingDefinitionForm::openActionRow(int row, const AdditionalAction &a, bo
     QString kinds;
     QString entries;
     QString type = a.valueType;
-    ui::sqlGuard([&] {
-        for (const NamedId &k : m_editor.actionKinds()) {
-            kinds += k.name + QStringLiteral("|#") + QString::number(k.id) + QLatin1Char('|');
-            if (k.id == a.kind)
-                type = k.kind;
-        }
-        if (a.kind != 0)
-            for (const NamedId &e : m_editor.actionEntries(a.kind))
-                entries += e.name + QStringLiteral("|#") + (type == QLatin1String("FBL") ? e.name : QString::number(e.id)) + QLatin1Char('|');
-    });
+    // A value list that cannot be read leaves the row's list empty: no reason to end the program.
+    ui::sqlGuard(
+        [&] {
+            for (const NamedId &k : m_editor.actionKinds()) {
+                kinds += k.name + QStringLiteral("|#") + QString::number(k.id) + QLatin1Char('|');
+                if (k.id == a.kind)
+                    type = k.kind;
+            }
+            if (a.kind != 0)
+                for (const NamedId &e : m_editor.actionEntries(a.kind))
+                    entries += e.name + QStringLiteral("|#") + (type == QLatin1String("FBL") ? e.name : QString::number(e.id)) + QLatin1Char('|');
+        },
+        ui::warning);
     using Field = ui::InPlaceEditor::Field;
     QList<Field> fields{Field{1, ui::InPlaceEditor::Kind::DropList, {}, kinds, 0, a.kind ? QString::number(a.kind) : QString()}};
     const bool list = type == QLatin1String("LW") || type == QLatin1String("LZ") || type == QLatin1String("FBL");
