@@ -224,8 +224,8 @@ public:
         m_db.exec(QStringLiteral("DELETE FROM QJ_LOG_IMPORTU WHERE ID_FIRMY = ?"), {m_target.firm});
         return m_db.insertReturningId(QStringLiteral("INSERT INTO TRANSAKCJA (NAZWA, DATA, CZAS, KONTEKST, ID_FIRMY, ID_QJ_ZRDANYCH) "
                                                      "VALUES (?, ?, ?, ?, ?, ?) RETURNING ID_TRANSAKCJI"),
-                                      {QStringLiteral("ZQ-NOX DOS"), m_today, platform::text::Time::now(), int(ContextDosFiles),
-                                       m_target.firm, dosSource()});
+                                      {m_target.name.isEmpty() ? QStringLiteral("ZQ-NOX DOS") : m_target.name, m_today,
+                                       platform::text::Time::now(), int(ContextDosFiles), m_target.firm, dosSource()});
     }
 
     void stage(qint64 batch)
@@ -699,7 +699,8 @@ bool DosImport::run(const QString &folder)
 
 QString DosImport::Counts::summary() const
 {
-    QString text = QStringLiteral("Zaimportowano %1, odrzucono %2 (bez dekretów), pominięto %3 (usunięte w pliku NAG_XV.DBF).")
+    // "Odrzucono" only for documents refused for their rows; those with nothing to stage are passed over.
+    QString text = QStringLiteral("Zaimportowano %1, pominięto %2 (bez dekretów) i %3 (usunięte w pliku NAG_XV.DBF).")
                        .arg(countedNoun(imported, "dokument", "dokumenty", "dokumentów"))
                        .arg(withoutLines)
                        .arg(deleted);
@@ -717,13 +718,14 @@ QString DosImport::Counts::summary() const
     return text;
 }
 
-void IMPORT_LUSOR_DOS(const QString &folder)
+void IMPORT_LUSOR_DOS(const QString &folder, const QString &transactionName)
 {
     Database *db = Database::current();
     if (!db)
         return;
     const auto progress = newProgressWindow(QStringLiteral("IMPORT_LUSOR_DOS"));
-    DosImport import(*db, *progress, {vessa::DANE_ID_FIRMY, vessa::DANE_LATA_OBROTOWE, vessa::DANE_ID_UZYTKOWNIKA_NR, GLO_ID_ZRODLA});
+    DosImport import(*db, *progress,
+                     {vessa::DANE_ID_FIRMY, vessa::DANE_LATA_OBROTOWE, vessa::DANE_ID_UZYTKOWNIKA_NR, GLO_ID_ZRODLA, transactionName});
     if (import.run(folder))
         platform::ui::information(import.counts().summary());
 }

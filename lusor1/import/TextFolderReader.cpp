@@ -414,7 +414,7 @@ QString TextFolderReader::checkFolder(const QString &folder, TextFolderKind kind
     return {};
 }
 
-TextFolderResult TextFolderReader::ReadTextFolder(const QString &folder, TextFolderKind kind)
+TextFolderResult TextFolderReader::ReadTextFolder(const QString &folder, TextFolderKind kind, const QString &transactionName)
 {
     TextFolderResult result;
     m_errors.clear();
@@ -460,7 +460,7 @@ TextFolderResult TextFolderReader::ReadTextFolder(const QString &folder, TextFol
             }
         }
         callServer(QStringLiteral("QJ_TXT_DO_QJ"),
-                   {vessa::DANE_ID_FIRMY, user, QStringLiteral("Plik tekstowy"), Date::today(), platform::text::Time::now(),
+                   {vessa::DANE_ID_FIRMY, user, transactionName, Date::today(), platform::text::Time::now(),
                     GLO_ID_ZRODLA, kind == TextFolderKind::OpeningBalance ? 1 : 0},
                    result, false);
         if (result.batch != 0) {

@@ -63,7 +63,9 @@ public:
     // there, else the message ("Podany katalog plików nie zawiera pliku nag_dok.txt").
     static QString checkFolder(const QString &folder, TextFolderKind kind);
 
-    TextFolderResult ReadTextFolder(const QString &folder, TextFolderKind kind);
+    // The batch is named transactionName.
+    TextFolderResult ReadTextFolder(const QString &folder, TextFolderKind kind,
+                                    const QString &transactionName = QStringLiteral("Plik tekstowy"));
 
     // Faulty lines of the last import, by file and line (also those the user went past).
     const platform::files::LineErrors &errors() const { return m_errors; }

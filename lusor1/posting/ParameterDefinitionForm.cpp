@@ -133,12 +133,15 @@ void ParameterDefinitionEditor::setObject(qint64 id)
     m_record.object = id;
     m_record.value.clear();
     m_record.function = 0;
-    sqlGuard([&] {
-        for (const ParameterObject &o : objects())
-            if (o.id == id)
-                m_object = o;
-        buildEntries();
-    });
+    // A value list that cannot be read leaves the choice empty: no reason to end the program.
+    sqlGuard(
+        [&] {
+            for (const ParameterObject &o : objects())
+                if (o.id == id)
+                    m_object = o;
+            buildEntries();
+        },
+        platform::ui::warning);
 }
 
 void ParameterDefinitionEditor::setEntry(int index) { m_entry = index >= 0 && index < m_entries.size() ? index : -1; }

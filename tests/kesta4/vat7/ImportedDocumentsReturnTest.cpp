@@ -317,7 +317,7 @@ TEST_F(ImportedDocumentsReturnTest, DosInterfaceFilesReachTheLedgerAndTheReturn)
         dosSale(files, QString::fromLatin1(invoice.number), invoice.date, QStringLiteral("21"), QStringLiteral("21"), invoice.net, invoice.tax,
                 invoice.gross);
     ASSERT_EQ(importWithWizard(dos, writeDosFolder(files),
-                               {QStringLiteral("Zaimportowano 2 dokumenty, odrzucono 0 (bez dekretów), pominięto 0 (usunięte w pliku NAG_XV.DBF).")}),
+                               {QStringLiteral("Zaimportowano 2 dokumenty, pominięto 0 (bez dekretów) i 0 (usunięte w pliku NAG_XV.DBF).")}),
               lusor1::ImportWizard::Imported);
     const qint64 batch = scalar(QStringLiteral("SELECT MAX(ID_TRANSAKCJI) FROM TRANSAKCJA WHERE KONTEKST = 20")).toLongLong();
     ASSERT_GT(batch, 0);
@@ -375,7 +375,7 @@ TEST_F(ImportedDocumentsReturnTest, DosFilesWithTheWindowsDefaultsReachTheReturn
     files.line(purchase, 3, QString(), "0", QStringLiteral("202"), "1230.00", QStringLiteral("Zobowiązanie"), "20130314");
     files.vat(purchase, QStringLiteral("502"), {}, "1000.00", QStringLiteral("23%"), "23", "230.00", "1230.00");
     lusor1::GLO_ID_ZRODLA = 0;
-    dialogs().expectMessage(QStringLiteral("Zaimportowano 2 dokumenty, odrzucono 0 (bez dekretów), pominięto 0 (usunięte w pliku NAG_XV.DBF)."));
+    dialogs().expectMessage(QStringLiteral("Zaimportowano 2 dokumenty, pominięto 0 (bez dekretów) i 0 (usunięte w pliku NAG_XV.DBF)."));
     lusor1::IMPORT_LUSOR_DOS(writeDosFolder(files));
     const qint64 batch = scalar(QStringLiteral("SELECT MAX(ID_TRANSAKCJI) FROM TRANSAKCJA WHERE KONTEKST = 20")).toLongLong();
     ASSERT_GT(batch, 0);
@@ -411,7 +411,7 @@ TEST_F(ImportedDocumentsReturnTest, ADosInvoiceWhoseRegisterRowCannotBeStagedSta
     dosSale(files, QStringLiteral("FV 1/DOS"), "20130315", QStringLiteral("1"), QStringLiteral("1"), "1000.00", "230.00", "1230.00");
     dosSale(files, QStringLiteral("FV 2/DOS"), "20130315", QStringLiteral("1"), QStringLiteral("777"), "1000.00", "230.00", "1230.00");
     ASSERT_EQ(importWithWizard(addDosSource(), writeDosFolder(files),
-                               {QStringLiteral("Zaimportowano 1 dokument, odrzucono 0 (bez dekretów), pominięto 0 (usunięte w pliku NAG_XV.DBF).|"
+                               {QStringLiteral("Zaimportowano 1 dokument, pominięto 0 (bez dekretów) i 0 (usunięte w pliku NAG_XV.DBF).|"
                                                "Odrzucono 1 dokument z zapisem rejestru VAT kontrahenta spoza pliku K_KONTR.DBF.|"
                                                "Szczegóły w oknie „Informacje z procesu importu”.")}),
               lusor1::ImportWizard::Imported);

@@ -429,11 +429,12 @@ TEST_F(DosImportTest, DeletedRecordsAreLeftOut)
     EXPECT_EQ(count(QStringLiteral("QJ_VAT")), 0);
 }
 
-// A run tells what became of the header records: staged, refused for want
-// of a posting line or for a register row the register cannot take (of a
-// contractor K_KONTR.DBF lacks, or with amounts but no rate), or left
+// A run tells what became of the header records: staged, refused for a
+// register row the register cannot take (of a contractor K_KONTR.DBF lacks,
+// or with amounts but no rate), or passed over for want of a posting line or
 // because the file marks them deleted; and of the rows left out with no
-// header to carry them. The exported procedure ends with that sentence.
+// header to carry them. "Odrzucono" is said of refused documents only. The
+// exported procedure ends with that sentence.
 TEST_F(DosImportTest, EachRunEndsWithItsCounts)
 {
     const QString leftOut = QStringLiteral("|Szczegóły w oknie „Informacje z procesu importu”.");
@@ -446,24 +447,24 @@ TEST_F(DosImportTest, EachRunEndsWithItsCounts)
         QString sentence;
     } cases[] = {
         {"the trade folder", [] {}, 2, 1, 0, 1, 0, 1,
-         QStringLiteral("Zaimportowano 2 dokumenty, odrzucono 1 (bez dekretów), pominięto 0 (usunięte w pliku NAG_XV.DBF).") + unknownContractor
+         QStringLiteral("Zaimportowano 2 dokumenty, pominięto 1 (bez dekretów) i 0 (usunięte w pliku NAG_XV.DBF).") + unknownContractor
              + noHeader + leftOut},
         {"the sale deleted", [&] { markDeleted("NAG_XV.DBF", 0); }, 1, 1, 1, 1, 0, 1,
-         QStringLiteral("Zaimportowano 1 dokument, odrzucono 1 (bez dekretów), pominięto 1 (usunięte w pliku NAG_XV.DBF).") + unknownContractor
+         QStringLiteral("Zaimportowano 1 dokument, pominięto 1 (bez dekretów) i 1 (usunięte w pliku NAG_XV.DBF).") + unknownContractor
              + noHeader + leftOut},
         {"no posting lines", [&] {
              DosFolder f = tradeFolder();
              f.poz.clear();
              f.write(dir.path());
          },
-         0, 4, 0, 0, 0, 0, QStringLiteral("Zaimportowano 0 dokumentów, odrzucono 4 (bez dekretów), pominięto 0 (usunięte w pliku NAG_XV.DBF).")},
+         0, 4, 0, 0, 0, 0, QStringLiteral("Zaimportowano 0 dokumentów, pominięto 4 (bez dekretów) i 0 (usunięte w pliku NAG_XV.DBF).")},
         {"a sale's register row with amounts but no rate", [&] {
              DosFolder f = tradeFolder();
              f.vat(1, QStringLiteral("12"), {}, "5.00", QString(), "0", "1.15", "6.15");
              f.write(dir.path());
          },
          1, 1, 0, 1, 1, 1,
-         QStringLiteral("Zaimportowano 1 dokument, odrzucono 1 (bez dekretów), pominięto 0 (usunięte w pliku NAG_XV.DBF).") + unknownContractor
+         QStringLiteral("Zaimportowano 1 dokument, pominięto 1 (bez dekretów) i 0 (usunięte w pliku NAG_XV.DBF).") + unknownContractor
              + QStringLiteral("|Odrzucono 1 dokument z zapisem rejestru VAT bez stawki VAT.") + noHeader + leftOut},
         {"every contractor known, every row of a header", [&] {
              DosFolder f = tradeFolder();
@@ -471,7 +472,7 @@ TEST_F(DosImportTest, EachRunEndsWithItsCounts)
              f.poz.removeLast();
              f.write(dir.path());
          },
-         3, 1, 0, 0, 0, 0, QStringLiteral("Zaimportowano 3 dokumenty, odrzucono 1 (bez dekretów), pominięto 0 (usunięte w pliku NAG_XV.DBF).")},
+         3, 1, 0, 0, 0, 0, QStringLiteral("Zaimportowano 3 dokumenty, pominięto 1 (bez dekretów) i 0 (usunięte w pliku NAG_XV.DBF).")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -494,7 +495,7 @@ TEST_F(DosImportTest, EachRunEndsWithItsCounts)
     tradeFolder().write(dir.path());
     const auto *procedure = platform::runtime::exportTableOf(QStringLiteral("lusor1")).find(QStringLiteral("IMPORT_LUSOR_DOS"));
     ASSERT_TRUE(procedure);
-    dialogs().expectMessage(QStringLiteral("Zaimportowano 2 dokumenty, odrzucono 1 (bez dekretów), pominięto 0"));
+    dialogs().expectMessage(QStringLiteral("Zaimportowano 2 dokumenty, pominięto 1 (bez dekretów) i 0"));
     procedure->call({dir.path()});
     EXPECT_EQ(dialogs().pendingCount(), 0);
 }

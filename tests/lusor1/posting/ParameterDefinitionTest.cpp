@@ -1,4 +1,6 @@
 #include "server/posting/PostingFixture.h"
+#include "support/FullDatabase.h"
+#include "support/FullDisk.h"
 #include "support/ScriptedDialogs.h"
 
 #include "lusor1/common/WindowServices.h"
@@ -9,6 +11,8 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QLineEdit>
+
+#include <optional>
 
 using lusor1::ParameterDefinitionEditor;
 using testsupport::dialogs;
@@ -85,6 +89,69 @@ TEST_F(ParameterDefinitionTest, TypedAndListValuesAreStored)
     ParameterDefinitionEditor gone(vessa::ChangeRecord, editor.id(), 1, lusor1::VQJSTD_ID_QJS_TYP_DOK);
     EXPECT_EQ(gone.entryIndex(), -1);
     EXPECT_EQ(dialogs().pendingCount(), 0);
+}
+
+// A parameter whose value list is the rows of a query: a query that cannot be
+// read leaves the list empty with a warning saying in Polish why, the text
+// cap's and a full disk's alike, and a readable one fills it.
+TEST_F(ParameterDefinitionTest, AValueListThatCannotBeReadSaysWhyInPolish)
+{
+    const qint64 listed = db().insertReturningId(
+        QStringLiteral("INSERT INTO QJD_OBIEKTY_INNE (ID_TYPU_DOK, NAZWA, DOTYCZY, OPIS, FUNKCJA_PD, TYP_FPD, SQL, NAZWA_ZMIENNEJ_O, "
+                       "TYP_FZD, DEKLARACJA_ZMIENNEJ) VALUES (?, 'Lista z zapytania', 1, '', '', 'FBL', '', '', 'Z', 0) RETURNING ID_OBIEKTU"),
+        {m_type});
+    // Nested REPLACE calls multiply the twenty letters a hundredfold each: 20 MB.
+    QString twentyMegabytes = QStringLiteral("'%1'").arg(QString(20, QLatin1Char('a')));
+    for (int i = 0; i < 3; ++i)
+        twentyMegabytes = QStringLiteral("REPLACE(%1, 'a', '%2')").arg(twentyMegabytes, QString(100, QLatin1Char('a')));
+    testsupport::FullDisk noRoom;
+    const bool fullDisk = !onPostgres() && noRoom.reason() == QStringLiteral("brak wolnego miejsca na urządzeniu");
+    const struct {
+        const char *name;
+        QString query;
+        bool onFullDisk; // SQLite's work files on a disk without room
+        QString warning; // empty: the list is read
+    } cases[] = {
+        {"a text over the cap", QStringLiteral("SELECT LENGTH(%1), 'x'").arg(twentyMegabytes), false,
+         QStringLiteral("Nie odczytano listy wartości. Odczyt budował tekst dłuższy niż 10 MB i został przerwany.")},
+        {"a sort on a full disk",
+         QStringLiteral("SELECT CAST(N AS VARCHAR(10)), 'x' FROM (WITH RECURSIVE R(N) AS (SELECT 1 UNION ALL SELECT N + 1 FROM R "
+                        "WHERE N < 60000) SELECT N FROM R) L ORDER BY N DESC"),
+         true,
+         QStringLiteral("Nie odczytano listy wartości. Na dysku zabrakło miejsca na pliki robocze bazy danych; "
+                        "po zwolnieniu miejsca można spróbować ponownie.")},
+        {"the same sort with room", QStringLiteral("SELECT CAST(N AS VARCHAR(10)), 'x' FROM (WITH RECURSIVE R(N) AS (SELECT 1 UNION ALL "
+                                                   "SELECT N + 1 FROM R WHERE N < 60000) SELECT N FROM R) L ORDER BY N DESC"),
+         false, QString()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.onFullDisk && !fullDisk)
+            continue; // the server keeps its work files where it keeps them
+        db().exec(QStringLiteral("UPDATE QJD_OBIEKTY_INNE SET SQL = ? WHERE ID_OBIEKTU = ?"), {c.query, listed});
+        std::optional<testsupport::WorkFilesIn> workFiles;
+        if (c.onFullDisk) {
+            workFiles.emplace(db(), noRoom.path(QStringLiteral(".")));
+            noRoom.fill();
+        }
+        ParameterDefinitionEditor editor(vessa::InsertRecord, 0, 1, lusor1::VQJSTD_ID_QJS_TYP_DOK);
+        lusor1::ParameterDefinitionForm form(editor, lusor1::windowServices());
+        const int at = form.objectList()->findText(QStringLiteral("Lista z zapytania"));
+        ASSERT_GE(at, 0);
+        if (!c.warning.isEmpty())
+            dialogs().expectMessage(c.warning);
+        form.objectList()->setCurrentIndex(at);
+        emit form.objectList()->activated(at);
+        if (c.warning.isEmpty()) {
+            EXPECT_EQ(editor.entries().size(), 60000);
+        } else {
+            ASSERT_FALSE(dialogs().shown().isEmpty());
+            EXPECT_EQ(dialogs().shown().last().message.kind, platform::ui::MessageKind::Warning);
+            EXPECT_TRUE(editor.entries().isEmpty());
+        }
+        noRoom.empty();
+        editor.cancel();
+    }
 }
 
 // Conditions offered by kind; cancelling a new definition takes its conditions with it.

@@ -373,7 +373,7 @@ TEST_F(DatabaseTest, AReadOnlyScopeGivesTheConnectionBackWhateverBecameOfTheUnit
         try {
             db().scalar(sql);
         } catch (const SqlError &e) {
-            return platform::sql::ReadOnlyScope::faultText(e);
+            return platform::sql::ReadOnlyScope::faultText(db(), e);
         }
         return QString();
     };
