@@ -134,7 +134,8 @@ Decimal LineFields::amount(int n)
 int LineFields::date(int n)
 {
     const QString value = raw(n).trimmed();
-    if (value.isEmpty())
+    // "0" is how the ledger's own text export writes a date it has not got.
+    if (value.isEmpty() || value == QLatin1String("0"))
         return 0;
     const int day = value.size() <= 19 ? DEFORMAT_DATY(value) : 0;
     if (day == 0)

@@ -611,6 +611,53 @@ TEST_F(ImportWizardTest, FileDialogsStartWhereTheSourcesFilesAre)
     lusor1::setDemoExchangeFolder({});
 }
 
+// The ledger's own text export writes "0" as the payment date of a document
+// without a settlement; its folder, read back, stages that document without a
+// date, while a date the reader cannot read still makes a faulty line.
+TEST_F(ImportWizardTest, AFolderOfTheLedgersTextExportIsReadBackWithItsPaymentDates)
+{
+    const qint64 text = source("TX", true, false, QStringLiteral("Teksty"));
+    const struct {
+        const char *due;
+        int staged;            // documents staged, -1 for none
+        const char *faulty;    // the faulty line's box, empty when none
+    } cases[] = {
+        {"0", 0, ""},
+        {"", 0, ""},
+        {"19-03-2013", Date::fromYmd(2013, 3, 19), ""},
+        {"brak", -1, "Pole 7: \"brak\" nie jest datą (DD-MM-RRRR)."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.due);
+        writeLines(QStringLiteral("nag_dok.txt"),
+                   {QStringLiteral("1;1;FV/1;05-03-2013;05-03-2013;05-03-2013;%1;Opis;;0;FS;SPR;05-03-2013;").arg(QLatin1String(c.due))});
+        writeLines(QStringLiteral("poz_dok.txt"), {QStringLiteral("1;700;201-1;100.00;100.00;0.00;0.00;;;Sprzedaż;1;")});
+        for (const char *name : {"vat.txt", "kontrah.txt", "prac.txt"})
+            writeLines(QString::fromLatin1(name), {});
+        const qint64 before = db().scalar(QStringLiteral("SELECT COALESCE(MAX(ID_TRANSAKCJI), 0) FROM TRANSAKCJA")).toLongLong();
+        lusor1::GLO_ID_ZRODLA = int(text);
+        lusor1::ImportWizardWindow window(lusor1::windowServices());
+        window.fileEntry()->setText(dir.path());
+        if (*c.faulty)
+            dialogs().expectMessage(QString::fromUtf8(c.faulty));
+        dialogs().expectMessage(QStringLiteral("Zaimportowano"));
+        window.executeClicked();
+        EXPECT_EQ(dialogs().pendingCount(), 0) << dialogs().shownTexts().join(QStringLiteral(" / ")).toStdString();
+        const QList<QVariantList> due = db().select(QStringLiteral("SELECT N.TERMIN_PLATNOSCI FROM QJ_NAG_DOK N JOIN TRANSAKCJA T "
+                                                                   "ON T.ID_TRANSAKCJI = N.ID_TRANSAKCJI WHERE T.ID_QJ_ZRDANYCH = ? "
+                                                                   "AND T.ID_TRANSAKCJI > ? AND N.NR_DOK_ORG = 'FV/1'"),
+                                                    {text, before})
+                                              .rows;
+        if (c.staged < 0) {
+            EXPECT_TRUE(due.isEmpty());
+        } else {
+            ASSERT_EQ(due.size(), 1);
+            EXPECT_EQ(due.first().value(0).toInt(), c.staged);
+        }
+        dialogs().reset();
+    }
+}
+
 // A text-file folder and a payroll end saying what they staged; the payroll
 // names the employees whose code the firm gives to someone else (the
 // demonstration firm's 1 is Marek Zieliński, 2 Ewa Wójcik).
