@@ -7,9 +7,19 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
+#include <cstdarg>
 #include <cstdio>
 
 namespace bench {
+
+void print(const char *format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    const QByteArray text = QString::vasprintf(format, arguments).toUtf8();
+    va_end(arguments);
+    std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
+}
 
 void headless()
 {
@@ -40,7 +50,7 @@ bool onPrivateDatabase(const QString &prefix, const std::function<void(const QSt
     try {
         run(admin->info().withDatabase(name).toUrl());
     } catch (const platform::sql::SqlError &e) {
-        std::printf("PostgreSQL: %s\n", qPrintable(e.text()));
+        bench::print("PostgreSQL: %s\n", qPrintable(e.text()));
     }
     admin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
     return true;
@@ -53,7 +63,7 @@ void onBothEngines(const QString &name, const std::function<void(const QString &
         run(dir.filePath(QStringLiteral("bench.sqlite")));
     }
     if (!onPrivateDatabase(QStringLiteral("zq_bench_") + name, run))
-        std::printf("PostgreSQL: not run (ZQ_TEST_PG names no server)\n");
+        bench::print("PostgreSQL: not run (ZQ_TEST_PG names no server)\n");
 }
 
 namespace {
@@ -145,11 +155,11 @@ DirectInsert reinsertStaged(platform::sql::Database &db, qint64 afterBatch, cons
 void printDirectRatio(const char *what, double seconds, const DirectInsert &direct)
 {
     if (seconds <= 0 || direct.seconds <= 0) {
-        std::printf("%s: no ratio to direct inserts\n", what);
+        bench::print("%s: no ratio to direct inserts\n", what);
         return;
     }
     const double percent = 100.0 * direct.seconds / seconds;
-    std::printf("%s: %.2f s against %.2f s of inserting its %lld rows directly = %.0f %% of direct inserts "
+    bench::print("%s: %.2f s against %.2f s of inserting its %lld rows directly = %.0f %% of direct inserts "
                 "(goal >= 50 %%: %s)\n",
                 what, seconds, direct.seconds, direct.rows, percent, percent >= 50 ? "met" : "NOT MET");
     std::fflush(stdout);
@@ -158,13 +168,13 @@ void printDirectRatio(const char *what, double seconds, const DirectInsert &dire
 void RateLine::print(const char *what, double seconds, qint64 count, double floor) const
 {
     if (seconds < 0) {
-        std::printf("%-*s failed\n", labelWidth, what);
+        bench::print("%-*s failed\n", labelWidth, what);
         return;
     }
-    std::printf("%-*s %7.2f s  %*.0f %s/s", labelWidth, what, seconds, rateWidth, count / seconds, unit);
+    bench::print("%-*s %7.2f s  %*.0f %s/s", labelWidth, what, seconds, rateWidth, count / seconds, unit);
     if (floor > 0)
-        std::printf("  (%.1f x the %s)", seconds / floor, floorName);
-    std::printf("\n");
+        bench::print("  (%.1f x the %s)", seconds / floor, floorName);
+    bench::print("\n");
 }
 
 } // namespace bench

@@ -40,6 +40,10 @@ public:
 
 inline double seconds(const QElapsedTimer &timer) { return timer.nsecsElapsed() / 1e9; }
 
+// printf on stdout with a decimal point whatever the C library's locale (a
+// Polish one would print "2,35 s"): Qt formats the numbers.
+void print(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
 // Before the QApplication of a benchmark that has widgets: Qt's offscreen
 // platform unless QT_QPA_PLATFORM names another, so it runs without a display.
 void headless();

@@ -44,7 +44,7 @@ void fill(Database &db, int rows)
     transaction.commit();
     // As an import does at its end.
     db.refreshStatistics({QStringLiteral("IMP_NAG_DOK")});
-    std::printf("  %d rows written in %.2f s\n", rows, bench::seconds(timer));
+    bench::print("  %d rows written in %.2f s\n", rows, bench::seconds(timer));
 }
 
 double seconds(const std::function<void()> &work)
@@ -80,14 +80,14 @@ double directPage(Database &db)
 
 void line(const char *move, double time, double direct, const QString &note = {})
 {
-    std::printf("    %-34s %7.1f ms (goal < 100 ms: %s)  (direct page %5.1f ms, ratio %5.1f)%s\n", move, time * 1e3,
+    bench::print("    %-34s %7.1f ms (goal < 100 ms: %s)  (direct page %5.1f ms, ratio %5.1f)%s\n", move, time * 1e3,
                 time < 0.1 ? "met" : "NOT MET", direct * 1e3, direct > 0 ? time / direct : 0.0,
                 note.isEmpty() ? "" : qPrintable(QStringLiteral("  ") + note));
 }
 
 void measure(Database &db, const char *label)
 {
-    std::printf("  %s:\n", label);
+    bench::print("  %s:\n", label);
     BrowseList list(nullptr, &db);
     list.resize(900, 600);
     const double direct = directPage(db);
@@ -132,7 +132,7 @@ void measure(Database &db, const char *label)
 // Cold: a fresh connection, as a new session opening the list right after an import.
 void run(const char *engine, const std::function<std::unique_ptr<Database>()> &open, int rows)
 {
-    std::printf("%s\n", engine);
+    bench::print("%s\n", engine);
     {
         auto db = open();
         fill(*db, rows);

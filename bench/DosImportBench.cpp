@@ -106,7 +106,7 @@ int main(int argc, char **argv)
     QElapsedTimer timer;
     timer.start();
     writeFolder(folder, documents);
-    std::printf("files: %d documents, %lld lines, %d register rows, 1000 contractors\n", documents, lines, 2 * documents);
+    bench::print("files: %d documents, %lld lines, %d register rows, 1000 contractors\n", documents, lines, 2 * documents);
     kFigures.print("writing the files", bench::seconds(timer), lines, 0);
 
     const double floor = bareRead(folder);
@@ -122,6 +122,6 @@ int main(int argc, char **argv)
         kFigures.print("IMPORT_LUSOR_DOS, PostgreSQL", importInto(*db, folder, "IMPORT_LUSOR_DOS, PostgreSQL"), lines, floor);
     });
     if (!onServer)
-        std::printf("PostgreSQL: not run (ZQ_TEST_PG names no server)\n");
+        bench::print("PostgreSQL: not run (ZQ_TEST_PG names no server)\n");
     return 0;
 }

@@ -100,13 +100,13 @@ int main(int argc, char **argv)
     timer.start();
     const testsupport::TradeFileCounts counts = testsupport::writeTradeMonth(file, kPassword, invoices);
     const double writeSeconds = bench::seconds(timer);
-    std::printf("file: %lld documents, %lld lines, %lld VAT rows, %lld settlements; %.1f MB\n", counts.documents, counts.lines,
+    bench::print("file: %lld documents, %lld lines, %lld VAT rows, %lld settlements; %.1f MB\n", counts.documents, counts.lines,
                 counts.vatRows, counts.settlements, QFileInfo(file).size() / 1e6);
     kFigures.print("writing the file", writeSeconds, counts.documents, 0);
 
     timer.restart();
     { platform::files::ExchangeFile opened(file, lusor1::tradefile::family(), kPassword); }
-    std::printf("%-22s %7.2f s\n", "opening the file", bench::seconds(timer));
+    bench::print("%-22s %7.2f s\n", "opening the file", bench::seconds(timer));
 
     const double copySeconds = bareCopy(file, dir.filePath(QStringLiteral("kopia.sqlite")));
     kFigures.print("bare SQLite copy", copySeconds, counts.documents, 0);
@@ -122,6 +122,6 @@ int main(int argc, char **argv)
                        copySeconds);
     });
     if (!onServer)
-        std::printf("PostgreSQL: not run (ZQ_TEST_PG names no server)\n");
+        bench::print("PostgreSQL: not run (ZQ_TEST_PG names no server)\n");
     return 0;
 }

@@ -242,13 +242,13 @@ void runOn(const QString &location, int documents)
                                                    "AND N.ID_DOKUMENTU_IMP IN (SELECT ID_DOKUMENTU FROM IMP_NAG_DOK WHERE ID_QJ_ZRDANYCH = ?)"),
                                     {s.transaction, s.source});
 
-    std::printf("%s: %d documents (5 lines, 2 VAT rates, a cost-centre split), %d staged rows each, a commit every %d documents\n",
+    bench::print("%s: %d documents (5 lines, 2 VAT rates, a cost-centre split), %d staged rows each, a commit every %d documents\n",
                 db->isSqlite() ? "SQLite" : "PostgreSQL", documents, staged.rowCount(), batch);
-    std::printf("  setup (demonstration firm, schema, buffer): %.1f s; procedure text %lld characters\n", setup,
+    bench::print("  setup (demonstration firm, schema, buffer): %.1f s; procedure text %lld characters\n", setup,
                 db->scalar(QStringLiteral("SELECT LENGTH(TEKST) FROM ZQ_PROCEDURA WHERE NAZWA = ?"), {procedure}).toLongLong());
-    std::printf("  direct prepared inserts:  %8.3f s, %9.0f documents/s\n", directSeconds, documents / directSeconds);
-    std::printf("  generated procedure:      %8.3f s, %9.0f documents/s\n", procedureSeconds, documents / procedureSeconds);
-    std::printf("  procedure speed / direct speed: %.0f %%  (%lld documents staged twice, Dt - Ct = %s)\n",
+    bench::print("  direct prepared inserts:  %8.3f s, %9.0f documents/s\n", directSeconds, documents / directSeconds);
+    bench::print("  generated procedure:      %8.3f s, %9.0f documents/s\n", procedureSeconds, documents / procedureSeconds);
+    bench::print("  procedure speed / direct speed: %.0f %%  (%lld documents staged twice, Dt - Ct = %s)\n",
                 100.0 * directSeconds / procedureSeconds, balance.value(0, 0).toLongLong(), qPrintable(balance.value(0, 1).toString()));
     std::fflush(stdout);
 }

@@ -179,7 +179,7 @@ Turns postingRunInTurns(Database &db, const server::demo::SalesBufferSource &sal
     turns.run += bench::seconds(timer);
     turns.posted = run.postedCount();
     if (!run.failures().isEmpty())
-        std::printf("  %lld documents failed, first: %s\n", qint64(run.failures().size()), qPrintable(run.failures().first().text));
+        bench::print("  %lld documents failed, first: %s\n", qint64(run.failures().size()), qPrintable(run.failures().first().text));
     return turns;
 }
 
@@ -220,19 +220,19 @@ void runOn(const QString &location, int count)
     const qint64 left = db->scalar(QStringLiteral("SELECT COUNT(*) FROM IMP_NAG_DOK WHERE ID_TRANSAKCJI = ?"), {importBatch}).toLongLong();
 
     const double n = double(documents.size());
-    std::printf("%s: %lld buffered invoices (buffered in %.1f s), a commit every %d documents, turns of %d\n",
+    bench::print("%s: %lld buffered invoices (buffered in %.1f s), a commit every %d documents, turns of %d\n",
                 db->isSqlite() ? "SQLite" : "PostgreSQL", qint64(documents.size()), bufferSeconds, lusor1::PostingRun::commitEvery(*db), turn);
-    std::printf("  staged rows inserted directly: %8.2f s, %8.0f documents/s\n", direct, n / direct);
-    std::printf("  generated procedure alone:     %8.2f s, %8.0f documents/s\n", procedure, n / procedure);
-    std::printf("  posting run:                   %8.2f s, %8.0f documents/s  (%d posted, %lld staged, %lld left in the buffer)\n", run,
+    bench::print("  staged rows inserted directly: %8.2f s, %8.0f documents/s\n", direct, n / direct);
+    bench::print("  generated procedure alone:     %8.2f s, %8.0f documents/s\n", procedure, n / procedure);
+    bench::print("  posting run:                   %8.2f s, %8.0f documents/s  (%d posted, %lld staged, %lld left in the buffer)\n", run,
                 n / run, posted, staged, left);
     if (!db->isSqlite())
-        std::printf("  posting run on PostgreSQL: %.0f documents/s (goal >= 3,000 documents/s: %s, %.0f %% of it)\n", n / run,
+        bench::print("  posting run on PostgreSQL: %.0f documents/s (goal >= 3,000 documents/s: %s, %.0f %% of it)\n", n / run,
                     n / run >= 3000 ? "met" : "NOT MET", 100.0 * n / run / 3000.0);
-    std::printf("  run / procedure alone: %.0f %%, run / direct inserts: %.0f %%", 100.0 * procedure / run, 100.0 * direct / run);
+    bench::print("  run / procedure alone: %.0f %%, run / direct inserts: %.0f %%", 100.0 * procedure / run, 100.0 * direct / run);
     if (db->isSqlite())
-        std::printf(" (goal >= 50 %%: %s)", direct / run >= 0.5 ? "met" : "NOT MET");
-    std::printf("\n");
+        bench::print(" (goal >= 50 %%: %s)", direct / run >= 0.5 ? "met" : "NOT MET");
+    bench::print("\n");
     std::fflush(stdout);
     Database::setCurrent(nullptr);
 }

@@ -203,11 +203,11 @@ double bareForms(const QString &folder)
 void report(const char *what, double engine, double bare, qint64 engineBytes, qint64 bareBytes, double goal = 0)
 {
     const double share = 100.0 * bare / engine;
-    std::printf("%-44s engine %7.2f s  bare QPdfWriter %7.2f s  engine speed %5.1f %% of bare  (PDF %lld / %lld kB)", what,
+    bench::print("%-44s engine %7.2f s  bare QPdfWriter %7.2f s  engine speed %5.1f %% of bare  (PDF %lld / %lld kB)", what,
                 engine, bare, share, engineBytes / 1024, bareBytes / 1024);
     if (goal > 0)
-        std::printf("  (goal >= %.0f %%: %s)", goal, share >= goal ? "met" : "NOT MET");
-    std::printf("\n");
+        bench::print("  (goal >= %.0f %%: %s)", goal, share >= goal ? "met" : "NOT MET");
+    bench::print("\n");
 }
 
 } // namespace
@@ -231,7 +231,7 @@ int main(int argc, char **argv)
     double laying = 0;
     const double engine = engineList(engineFile, &pages, &laying);
     const double bare = bareList(bareFile);
-    std::printf("error list: %d rows on %d pages, %.2f s of it laying the bands\n", kListRows, pages, laying);
+    bench::print("error list: %d rows on %d pages, %.2f s of it laying the bands\n", kListRows, pages, laying);
     report("1,000 pages of the list report", engine, bare, QFile(engineFile).size(), QFile(bareFile).size(), 50);
 
     const double engineForm = engineForms(dir.path());

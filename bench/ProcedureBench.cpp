@@ -147,13 +147,13 @@ void runOn(const QString &location, int calls)
     const qint64 counted = db->scalar(QStringLiteral("SELECT SUM(ILE) FROM BENCH_LICZNIK")).toLongLong();
 
     const int statements = kBlocks * 5;
-    std::printf("%s: %d calls of %d statements, a commit every %d calls\n", db->isSqlite() ? "SQLite" : "PostgreSQL", calls,
+    bench::print("%s: %d calls of %d statements, a commit every %d calls\n", db->isSqlite() ? "SQLite" : "PostgreSQL", calls,
                 statements, batch);
-    std::printf("  direct Qt SQL:     %8.3f s, %9.0f calls/s, %10.0f statements/s\n", direct, calls / direct,
+    bench::print("  direct Qt SQL:     %8.3f s, %9.0f calls/s, %10.0f statements/s\n", direct, calls / direct,
                 calls * statements / direct);
-    std::printf("  stored procedure:  %8.3f s, %9.0f calls/s, %10.0f statements/s\n", stored, calls / stored,
+    bench::print("  stored procedure:  %8.3f s, %9.0f calls/s, %10.0f statements/s\n", stored, calls / stored,
                 calls * statements / stored);
-    std::printf("  procedure speed / direct speed: %.0f %%  (%lld rows counted, %d expected)\n", 100.0 * direct / stored,
+    bench::print("  procedure speed / direct speed: %.0f %%  (%lld rows counted, %d expected)\n", 100.0 * direct / stored,
                 counted, 2 * calls * kBlocks);
     std::fflush(stdout);
     blocks.clear();

@@ -61,7 +61,7 @@ Timing bareRead(const QStringList &files, bool mazovia)
 
 void report(const char *what, const char *engine, const Timing &bare, const Timing &staged)
 {
-    std::printf("%-12s %-10s bare read %9lld lines %7.2f s %10.0f lines/s | staged %7.2f s %10.0f lines/s | ratio %.1f\n", what,
+    bench::print("%-12s %-10s bare read %9lld lines %7.2f s %10.0f lines/s | staged %7.2f s %10.0f lines/s | ratio %.1f\n", what,
                 engine, bare.lines, bare.seconds, bare.perSecond(), staged.seconds, staged.perSecond(),
                 staged.seconds > 0 ? bare.perSecond() / staged.perSecond() : 0.0);
     std::fflush(stdout);
@@ -136,7 +136,7 @@ int main(int argc, char **argv)
         payrollFiles << QDir(payrollFolder).filePath(name);
     const Timing textBare = bareRead(textFiles, false);
     const Timing payrollBare = bareRead(payrollFiles, true);
-    std::printf("text folder: %d documents, %lld lines; payroll: %d + %d employees, %lld lines\n", text.documents, text.lines,
+    bench::print("text folder: %d documents, %lld lines; payroll: %d + %d employees, %lld lines\n", text.documents, text.lines,
                 employees, employees / 10, payrollBare.lines);
 
     run("SQLite", QDir(work.path()).filePath(QStringLiteral("bench.sqlite")), textFolder, text, textBare, payroll, payrollBare);

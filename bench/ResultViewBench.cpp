@@ -100,11 +100,11 @@ void measure(Database &db, int rows, int rounds, bool inTransaction)
     }
     const double plainSeconds = median(plainTimes);
     const double viewSeconds = median(viewTimes);
-    std::printf("  plain Qt SQL: %.3f s, %.0f rows/s (%lld characters)\n", plainSeconds, rows / plainSeconds, plainChars);
-    std::printf("  VAX_XV:       %.3f s, %.0f rows/s (%lld characters), +%.0f MB while reading\n", viewSeconds,
+    bench::print("  plain Qt SQL: %.3f s, %.0f rows/s (%lld characters)\n", plainSeconds, rows / plainSeconds, plainChars);
+    bench::print("  VAX_XV:       %.3f s, %.0f rows/s (%lld characters), +%.0f MB while reading\n", viewSeconds,
                 rows / viewSeconds, viewChars, gained);
     const double share = 100.0 * plainSeconds / viewSeconds;
-    std::printf("  VAX_XV row rate / plain row rate: %.0f %% (median of %d runs: %s)%s\n", share, rounds,
+    bench::print("  VAX_XV row rate / plain row rate: %.0f %% (median of %d runs: %s)%s\n", share, rounds,
                 qPrintable(ratios.join(QStringLiteral(", "))), !db.isSqlite() ? "" : share >= 80 ? "  (goal >= 80 %: met)" : "  (goal >= 80 %: NOT MET)");
 }
 
@@ -115,13 +115,13 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const int rows = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 1000000;
     const int rounds = argc > 2 ? std::max(1, QString::fromLatin1(argv[2]).toInt()) : 3;
-    std::printf("rows: %d, times: median of %d runs\n", rows, rounds);
+    bench::print("rows: %d, times: median of %d runs\n", rows, rounds);
     {
         QTemporaryDir dir;
         auto db = server::openDatabase(dir.filePath(QStringLiteral("bench.sqlite")));
         Database::setCurrent(db.get());
         fill(*db, rows);
-        std::printf("SQLite\n");
+        bench::print("SQLite\n");
         measure(*db, rows, rounds, false);
         Database::setCurrent(nullptr);
     }
@@ -130,9 +130,9 @@ int main(int argc, char **argv)
         auto db = server::openDatabase(location);
         Database::setCurrent(db.get());
         fill(*db, rows);
-        std::printf("PostgreSQL, outside a unit of work\n");
+        bench::print("PostgreSQL, outside a unit of work\n");
         measure(*db, rows, rounds, false);
-        std::printf("PostgreSQL, inside a unit of work\n");
+        bench::print("PostgreSQL, inside a unit of work\n");
         measure(*db, rows, rounds, true);
         Database::setCurrent(nullptr);
     });

@@ -72,7 +72,7 @@ void fill(Database &db, int rows)
         transaction.commit();
     });
     db.exec(QStringLiteral("ANALYZE"));
-    std::printf("  4 x %d documents written in %.1f s\n", rows, written);
+    bench::print("  4 x %d documents written in %.1f s\n", rows, written);
 }
 
 struct Browser {
@@ -113,7 +113,7 @@ void openBrowsers(Database &db)
             db.scalar(QStringLiteral("SELECT COUNT(*) ") + from.left(from.indexOf(QStringLiteral(" ORDER BY"))));
             db.select(QStringLiteral("SELECT * ") + from + QStringLiteral(" LIMIT 200"));
         });
-        std::printf("    open %-10s %8d rows: %.3f s, bare SQL %.3f s, ratio %.1f\n", b.name, rows, window, bare, window / bare);
+        bench::print("    open %-10s %8d rows: %.3f s, bare SQL %.3f s, ratio %.1f\n", b.name, rows, window, bare, window / bare);
     }
     lusor1::GLO_ZAKRES_TRYB = 0;
 }
@@ -133,7 +133,7 @@ void markDocuments(Database &db)
                     {row.value(0)});
     });
     db.exec(QStringLiteral("DELETE FROM ZAZNACZENIE"));
-    std::printf("    mark %d one by one:        %.3f s, bare SQL %.3f s, ratio %.1f\n", kMarked, oneByOne, bareOne, oneByOne / bareOne);
+    bench::print("    mark %d one by one:        %.3f s, bare SQL %.3f s, ratio %.1f\n", kMarked, oneByOne, bareOne, oneByOne / bareOne);
 
     // All at once: the window's "Zaznacz wszystko" over a view of 10,000 rows.
     const qint64 last = ids.rows.last().value(0).toLongLong();
@@ -149,12 +149,12 @@ void markDocuments(Database &db)
                 {last});
     });
     db.exec(QStringLiteral("DELETE FROM ZAZNACZENIE"));
-    std::printf("    mark %d all at once:       %.3f s, bare SQL %.3f s, ratio %.1f\n", marked, all, bareAll, all / bareAll);
+    bench::print("    mark %d all at once:       %.3f s, bare SQL %.3f s, ratio %.1f\n", marked, all, bareAll, all / bareAll);
 }
 
 void run(const char *engine, Database &db, int rows)
 {
-    std::printf("%s\n", engine);
+    bench::print("%s\n", engine);
     Database::setCurrent(&db);
     vessa::DANE_ID_FIRMY = 1;
     vessa::DANE_ID_UZYTKOWNIKA_NR = 1;

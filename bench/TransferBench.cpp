@@ -221,13 +221,13 @@ void runOn(const QString &location, int count, bool inDateOrder)
     const double direct = directInserts(*db, count);
 
     const double n = count;
-    std::printf("%s: %d staged invoices, %s (staged in %.1f s), a commit every %d documents\n", db->isSqlite() ? "SQLite" : "PostgreSQL",
+    bench::print("%s: %d staged invoices, %s (staged in %.1f s), a commit every %d documents\n", db->isSqlite() ? "SQLite" : "PostgreSQL",
                 count, inDateOrder ? "in date order" : "dates interleaved", stageSeconds, lusor1::LedgerTransfer::commitEvery(*db));
-    std::printf("  transfer into the ledger:    %8.2f s, %8.0f documents/s  (%d transferred, %d left staged, %d log rows)\n", transferSeconds,
+    bench::print("  transfer into the ledger:    %8.2f s, %8.0f documents/s  (%d transferred, %d left staged, %d log rows)\n", transferSeconds,
                 n / transferSeconds, done, left, logged);
-    std::printf("  ledger rows inserted directly: %6.2f s, %8.0f documents/s\n", direct, n / direct);
+    bench::print("  ledger rows inserted directly: %6.2f s, %8.0f documents/s\n", direct, n / direct);
     const double ratio = 100.0 * direct / transferSeconds;
-    std::printf("  transfer / direct inserts: %.0f %%  (goal >= 50 %%: %s)\n", ratio, ratio >= 50 ? "met" : "NOT MET");
+    bench::print("  transfer / direct inserts: %.0f %%  (goal >= 50 %%: %s)\n", ratio, ratio >= 50 ? "met" : "NOT MET");
     std::fflush(stdout);
     Database::setCurrent(nullptr);
 }

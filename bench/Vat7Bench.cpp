@@ -110,12 +110,12 @@ Figures measure(Database &db)
 
 void report(const char *engine, int rows, const Figures &f)
 {
-    std::printf("%s, %d register rows (about %d a month)\n", engine, rows, rows / 12);
-    std::printf("  VAT-7 (17), one month:    %.3f s per return\n", f.perReturn);
-    std::printf("  VAT-7K (17), one quarter: %.3f s per return\n", f.perQuarter);
-    std::printf("  VAT-7 (7) with the server's purchases and coefficient, one month: %.3f s per return\n", f.perOldest);
-    std::printf("  plain grouped SUM, month: %.3f s\n", f.plainPerMonth);
-    std::printf("  return / plain sum:       %.2f\n", f.perReturn / f.plainPerMonth);
+    bench::print("%s, %d register rows (about %d a month)\n", engine, rows, rows / 12);
+    bench::print("  VAT-7 (17), one month:    %.3f s per return\n", f.perReturn);
+    bench::print("  VAT-7K (17), one quarter: %.3f s per return\n", f.perQuarter);
+    bench::print("  VAT-7 (7) with the server's purchases and coefficient, one month: %.3f s per return\n", f.perOldest);
+    bench::print("  plain grouped SUM, month: %.3f s\n", f.plainPerMonth);
+    bench::print("  return / plain sum:       %.2f\n", f.perReturn / f.plainPerMonth);
 }
 
 } // namespace
@@ -134,7 +134,7 @@ int main(int argc, char **argv)
         QElapsedTimer timer;
         timer.start();
         fillRegister(*db, rows);
-        std::printf("SQLite: register filled in %.1f s\n", bench::seconds(timer));
+        bench::print("SQLite: register filled in %.1f s\n", bench::seconds(timer));
         report("SQLite", rows, measure(*db));
     }
 
@@ -143,10 +143,10 @@ int main(int argc, char **argv)
         QElapsedTimer timer;
         timer.start();
         fillRegister(*db, rows);
-        std::printf("PostgreSQL: register filled in %.1f s\n", bench::seconds(timer));
+        bench::print("PostgreSQL: register filled in %.1f s\n", bench::seconds(timer));
         report("PostgreSQL", rows, measure(*db));
     });
     if (!onServer)
-        std::printf("PostgreSQL: skipped (ZQ_TEST_PG names no server)\n");
+        bench::print("PostgreSQL: skipped (ZQ_TEST_PG names no server)\n");
     return 0;
 }

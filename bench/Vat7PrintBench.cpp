@@ -140,7 +140,7 @@ int main(int argc, char **argv)
     // The bare loop draws what the print drew, laid before its clock starts.
     const QList<Page> pages = laid(returns);
     const double bareTime = bare(pages, bareFile);
-    std::printf("%d returns of template 17, %d pages in one PDF: print %.2f s (%.1f ms a return), bare QPdfWriter %.2f s, "
+    bench::print("%d returns of template 17, %d pages in one PDF: print %.2f s (%.1f ms a return), bare QPdfWriter %.2f s, "
                 "print speed %.1f %% of bare (PDF %lld / %lld kB)\n",
                 kReturns, pageCount, print, 1000.0 * print / kReturns, bareTime, 100.0 * bareTime / print,
                 QFile(printFile).size() / 1024, QFile(bareFile).size() / 1024);

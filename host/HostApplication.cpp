@@ -171,14 +171,28 @@ std::optional<int> sqliteLocationFault(const QString &location, bool isDefault)
     if (!QFileInfo(file.absolutePath()).isDir())
         return commandLineFault(QStringLiteral("Nie ma folderu %1: bazę danych %2 można utworzyć tylko w istniejącym folderze.")
                                     .arg(folder, QDir::toNativeSeparators(file.absoluteFilePath())));
-    if (!file.exists())
-        return std::nullopt;
+    const bool folderWritable = QFileInfo(file.absolutePath()).isWritable();
+    if (!file.exists()) {
+        if (folderWritable)
+            return std::nullopt;
+        platform::ui::warning(QStringLiteral("Folder %1 jest tylko do odczytu: nie można w nim utworzyć bazy danych %2. "
+                                             "Nadaj folderowi prawo zapisu albo podaj plik bazy danych w innym folderze.")
+                                  .arg(folder, QDir::toNativeSeparators(file.absoluteFilePath())));
+        return kExitFailed;
+    }
     // Asked before SQLite opens the file: it would open it read-only without a
     // word, write its -wal and -shm beside it, and the first save would fail.
     if (readOnlyFile(file)) {
         platform::ui::warning(QStringLiteral("Plik bazy danych %1 jest tylko do odczytu, a program zapisuje w bazie każdą pracę. "
                                              "Nadaj plikowi prawo zapisu albo podaj inny plik bazy danych.")
                                   .arg(QDir::toNativeSeparators(file.absoluteFilePath())));
+        return kExitFailed;
+    }
+    // SQLite keeps its log beside the file and would fail on the first read.
+    if (!folderWritable) {
+        platform::ui::warning(QStringLiteral("Folder %1 jest tylko do odczytu, a SQLite zapisuje obok pliku bazy danych %2 jej dziennik "
+                                             "(pliki -wal i -shm). Nadaj folderowi prawo zapisu albo przenieś bazę danych do innego folderu.")
+                                  .arg(folder, QDir::toNativeSeparators(file.absoluteFilePath())));
         return kExitFailed;
     }
     if (const QString fault = foreignDatabaseFault(file.absoluteFilePath()); !fault.isEmpty()) {
@@ -275,6 +289,8 @@ int runHost(int argc, char **argv)
         return commandLineFault(QStringLiteral("Nieznany rodzaj bazy danych „%1://”: podaj plik SQLite albo adres "
                                                "postgresql://…")
                                     .arg(scheme));
+    if (QString fault; !platform::sql::ConnectionInfo::parse(location, &fault))
+        return commandLineFault(fault);
     if (parser.isSet(callOption) && !findExport(parser.value(callOption)))
         return commandLineFault(
             QStringLiteral("Nie ma procedury „%1” w bibliotekach lusor1 i kesta4.").arg(parser.value(callOption)));
@@ -300,17 +316,21 @@ int runHost(int argc, char **argv)
     NewDatabaseFile newFile(location); // outlives the connection
     std::unique_ptr<platform::sql::Database> db;
     try {
-        db = server::openDatabase(location);
+        db = server::connectDatabase(location);
+        // The users, firms and years to check are in the database, a new one's
+        // too: what the start installs is kept only once the choice stands.
+        platform::sql::Transaction startUp(*db);
+        server::installSchema(*db);
         server::demo::ensureDemoFirm(*db);
+        if (const QString fault = SignInModel(*db).choiceFault(parser.value(userOption), firmChoice, yearChoice);
+            !fault.isEmpty())
+            return commandLineFault(fault);
+        startUp.commit();
     } catch (const platform::sql::SqlError &e) {
         platform::ui::warning(
             QStringLiteral("Nie udało się otworzyć bazy danych %1.|%2").arg(locationText(location), e.text()));
         return kExitFailed;
     }
-    // The users, firms and years to check are in the database, a new one's too.
-    if (const QString fault = SignInModel(*db).choiceFault(parser.value(userOption), firmChoice, yearChoice);
-        !fault.isEmpty())
-        return commandLineFault(fault);
     newFile.keep();
     ensureDemoExchangeFile(location);
 

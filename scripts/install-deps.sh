@@ -6,7 +6,7 @@ packages=(
   build-essential cmake pkg-config ccache
   qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libgl-dev qt6-translations-l10n
   libsqlite3-dev libpq-dev libssl-dev libgtest-dev libqscintilla2-qt6-dev libshp-dev
-  postgresql
+  postgresql locales
   xvfb xauth poppler-utils fonts-liberation2 fonts-dejavu-core python3-dbf libxml2-utils
 )
 missing=()

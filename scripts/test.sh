@@ -1,18 +1,26 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, runs every test against SQLite, then starts
-# a private PostgreSQL server (Unix socket only, in a temporary folder), runs
-# every test again against it, stops it, and exits non-zero on any failure.
+# Installs what is missing, builds, runs every test against SQLite under the
+# Polish locale the users run under (decimal comma), then starts a private
+# PostgreSQL server (Unix socket only, in a temporary folder), runs every test
+# again against it under C.UTF-8, stops it, and exits non-zero on any failure.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$root/build}"
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh"
 
-status=0
-echo "== Tests on SQLite"
-(cd "$build" && ctest --output-on-failure -j "$(nproc)") || status=1
+# pl_PL.UTF-8 compiled into a private folder, so the machine need not have it.
+# Both passes see it (LOCPATH): the tests that switch to it themselves run in
+# the C.UTF-8 pass too. localedef fails on a mere warning; the files decide.
+localedir="$(mktemp -d /tmp/zq-locale.XXXXXX)"
+trap 'rm -rf "$localedir"' EXIT
+localedef -i pl_PL -f UTF-8 "$localedir/pl_PL.UTF-8" || [ -f "$localedir/pl_PL.UTF-8/LC_NUMERIC" ]
 
-echo "== Tests on PostgreSQL"
+status=0
+echo "== Tests on SQLite, under pl_PL.UTF-8"
+(cd "$build" && LOCPATH="$localedir" LC_ALL=pl_PL.UTF-8 LANG=pl_PL.UTF-8 ctest --output-on-failure -j "$(nproc)") || status=1
+
+echo "== Tests on PostgreSQL, under C.UTF-8"
 pgbin="$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -n 1)"
 pgdir="$(mktemp -d /tmp/zq-pg.XXXXXX)"
 chmod 755 "$pgdir"
@@ -23,6 +31,7 @@ chown postgres "$pgdir" 2>/dev/null || sudo chown postgres "$pgdir"
 cleanup() {
   as_postgres "$pgbin/pg_ctl" -D "$pgdir/data" -m immediate stop >/dev/null 2>&1 || true
   rm -rf "$pgdir" 2>/dev/null || sudo rm -rf "$pgdir"
+  rm -rf "$localedir"
 }
 trap cleanup EXIT
 as_postgres "$pgbin/initdb" -D "$pgdir/data" -U postgres --auth=trust -E UTF8 --locale=C.UTF-8 >/dev/null
@@ -30,7 +39,7 @@ as_postgres "$pgbin/pg_ctl" -D "$pgdir/data" -l "$pgdir/server.log" -w \
   -o "-c listen_addresses='' -k $pgdir -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=200" \
   start >/dev/null
 export ZQ_TEST_PG="postgresql://postgres@/postgres?host=$pgdir"
-(cd "$build" && ctest --output-on-failure -j "$(nproc)") || status=1
+(cd "$build" && LOCPATH="$localedir" LC_ALL=C.UTF-8 LANG=C.UTF-8 ctest --output-on-failure -j "$(nproc)") || status=1
 
 [ $status -eq 0 ] && echo "== All tests passed" || echo "== Some tests FAILED"
 exit $status

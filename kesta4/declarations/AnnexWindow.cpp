@@ -80,28 +80,47 @@ QList<AnnexFieldSpec> refundRequestIdentity()
 }
 
 AnnexKeeping::AnnexKeeping(AnnexRoad road)
-    : m_road(road), m_storesTheReturn(road == AnnexRoad::Menu && returnInHand().GLO_ID_DEKLARACJE_NAG != 0),
-      m_compared(returnInHand())
+    : m_road(road),
+      m_storesTheReturn(road == AnnexRoad::Menu && returnInHand().GLO_ID_DEKLARACJE_NAG != 0 && returnInHand().stored()),
+      m_found(returnInHand()), m_proposed(m_found)
 {
 }
 
-void AnnexKeeping::opened()
+AnnexKeeping::~AnnexKeeping()
 {
-    if (!m_storesTheReturn)
-        m_compared = returnInHand();
+    // Proposals the user neither kept nor was asked about stay out of a stored return.
+    if (m_storesTheReturn)
+        returnInHand() = m_found;
 }
 
-bool AnnexKeeping::changed() const { return !returnInHand().holdsSameAs(m_compared); }
+void AnnexKeeping::opened() { m_proposed = returnInHand(); }
+
+bool AnnexKeeping::changed() const { return !returnInHand().holdsSameAs(m_proposed); }
 
 bool AnnexKeeping::keep()
 {
-    if (m_storesTheReturn && !vat7::saveReturnInHand().saved())
-        return false;
-    m_compared = returnInHand();
+    vat7::ReturnInHand &hand = returnInHand();
+    if (m_storesTheReturn) {
+        // The store gets the window's changes alone, not what else the return in hand held unstored.
+        vat7::ReturnInHand toStore = m_found;
+        toStore.takeChanges(m_found, *m_found.stored());
+        toStore.takeChanges(m_found, hand);
+        if (!toStore.holdsSameAs(*m_found.stored())) {
+            if (!vat7::saveByItsTemplate(toStore).saved())
+                return false;
+            // That stays in the return in hand, unstored.
+            vat7::ReturnInHand kept = toStore;
+            kept.takeChanges(*m_found.stored(), m_found);
+            kept.takeChanges(m_found, hand);
+            hand = kept;
+        }
+        m_found = hand;
+    }
+    m_proposed = hand;
     return true;
 }
 
-void AnnexKeeping::drop() { returnInHand() = m_compared; }
+void AnnexKeeping::drop() { returnInHand() = m_storesTheReturn ? m_found : m_proposed; }
 
 QString AnnexFields::value(int field) const
 {

@@ -57,15 +57,19 @@ struct AnnexSpec {
 enum class AnnexRoad { ReturnWindow, Menu };
 
 // What an annex window did to the return in hand between its opening and its
-// close. It compares the return with the return as it was once the window had
-// made its proposals; from the menu over a stored return, with the return as
-// it was before the window opened, which is what the store holds, so that the
-// proposals are asked about too. Keeping stores the return when the window
-// came from the menu over a stored one (the return's window stores it
-// otherwise); dropping puts the return back as it was compared.
+// close. The window's proposals on opening are no change: a window closed
+// right after them asks nothing. From the menu over a stored return, keeping
+// stores the return as its store holds it with the window's changes (the
+// proposals among them) and nothing else the return in hand may hold unstored;
+// dropping, and a close that kept nothing, leave the return in hand as the
+// window found it. Elsewhere keeping leaves the changes in the return in hand
+// (the return's window stores them) and dropping goes back to the proposals.
 class AnnexKeeping {
 public:
     explicit AnnexKeeping(AnnexRoad road);
+    ~AnnexKeeping();
+    AnnexKeeping(const AnnexKeeping &) = delete;
+    AnnexKeeping &operator=(const AnnexKeeping &) = delete;
     AnnexRoad road() const { return m_road; }
     // After the window's proposals on opening.
     void opened();
@@ -77,7 +81,8 @@ public:
 private:
     AnnexRoad m_road;
     bool m_storesTheReturn;
-    vat7::ReturnInHand m_compared;
+    vat7::ReturnInHand m_found;    // as the window found it, then as last stored
+    vat7::ReturnInHand m_proposed; // after the proposals, then as last kept
 };
 
 // The window's logic over the return in hand, without widgets.

@@ -260,6 +260,7 @@ SaveResult saveReturn(Database &db, ReturnInHand &hand, const StorageLayout &lay
         return refused(SaveOutcome::Failed, QStringLiteral("Błąd zapisu do bazy. ") + e.text());
     }
     hand = saved;
+    hand.markStored();
     return {SaveOutcome::Saved, QString()};
 }
 
@@ -320,25 +321,28 @@ LoadResult loadReturn(Database &db, ReturnInHand &hand, const StorageLayout &lay
         }
     }
     hand = loaded;
+    hand.markStored();
     return {true, QString()};
 }
 
 namespace {
 
 
-SaveResult runSaver(const QString &name, int period, const QString &kind)
+SaveResult runSaver(const QString &name, ReturnInHand &hand, int period, const QString &kind)
 {
     const StorageLayout &layout = *layoutNamed(name);
-    if (const QString warning = refundRequestWarning(returnInHand(), kind); !warning.isEmpty())
+    if (const QString warning = refundRequestWarning(hand, kind); !warning.isEmpty())
         ormit::MSG_OST(warning);
-    const SaveResult result = saveOnCurrentDatabase(
-        [&](Database &db) { return saveReturn(db, returnInHand(), layout, period, kind, SaveContext::signedIn()); });
+    const SaveResult result =
+        saveOnCurrentDatabase([&](Database &db) { return saveReturn(db, hand, layout, period, kind, SaveContext::signedIn()); });
     if (Database *db = Database::current())
-        showVat7SaveResult(*db, result, layout, returnInHand());
+        showVat7SaveResult(*db, result, layout, hand);
     else
         showSaveResult(result, layout.errorCaption);
     return result;
 }
+
+SaveResult runSaver(const QString &name, int period, const QString &kind) { return runSaver(name, returnInHand(), period, kind); }
 
 LoadResult runLoader(const QString &name)
 {
@@ -402,16 +406,15 @@ SaveResult ZAPISZ_VAT7_13(int period, const QString &kind) { return runSaver(QSt
 SaveResult ZAPISZ_VAT7_14(int period, const QString &kind) { return runSaver(QStringLiteral("ZAPISZ_VAT7_14"), period, kind); }
 SaveResult ZAPISZ_VAT7_15(int period, const QString &kind) { return runSaver(QStringLiteral("ZAPISZ_VAT7_15"), period, kind); }
 SaveResult ZAPISZ_VAT7_17(int period, const QString &kind) { return runSaver(QStringLiteral("ZAPISZ_VAT7_17"), period, kind); }
-SaveResult saveReturnInHand()
+SaveResult saveByItsTemplate(ReturnInHand &hand)
 {
-    const ReturnInHand &hand = returnInHand();
     const StorageLayout *layout = layoutOfTemplate(hand.GLO_ID_DEKLARACJE_WZORZEC);
     if (!layout) {
         const SaveResult refusal{SaveOutcome::Refused, QStringLiteral("Brak zapisu deklaracji tego wzorca.")};
         showSaveResult(refusal);
         return refusal;
     }
-    return runSaver(layout->saver, hand.period, hand.kind);
+    return runSaver(layout->saver, hand, hand.period, hand.kind);
 }
 LoadResult WCZYTAJ_VAT7() { return runLoader(QStringLiteral("WCZYTAJ_VAT7")); }
 LoadResult WCZYTAJ_VAT7_12() { return runLoader(QStringLiteral("WCZYTAJ_VAT7_12")); }

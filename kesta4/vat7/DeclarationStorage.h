@@ -64,13 +64,15 @@ using kesta4::SaveResult;
 // gets its header with the next order number of its firm, period and kind; a
 // stored one is refused when locked, else its header is changed and all its
 // rows replaced. Only a successful save changes the return in hand (its id,
-// and the VAT-ZD fields 8 and 9 copied from boxes 8 and 9).
+// the VAT-ZD fields 8 and 9 copied from boxes 8 and 9, and what it holds as
+// stored).
 SaveResult saveReturn(platform::sql::Database &db, ReturnInHand &hand, const StorageLayout &layout, int period,
                       const QString &kind, const SaveContext &context);
 
 // Reads the declaration GLO_ID_DEKLARACJE_NAG into the return in hand: every
 // box, annex field and VAT-ZD row of the layout by its field number, the rest
-// empty. On failure the return in hand stays as it was.
+// empty, and it is what the return holds as stored. On failure the return in
+// hand stays as it was.
 LoadResult loadReturn(platform::sql::Database &db, ReturnInHand &hand, const StorageLayout &layout);
 
 // The warning for a refund request (VAT-ZZ, VAT-ZT) going with a VAT-7 or
@@ -94,10 +96,10 @@ SaveResult ZAPISZ_VAT7_13(int period, const QString &kind);
 SaveResult ZAPISZ_VAT7_14(int period, const QString &kind);
 SaveResult ZAPISZ_VAT7_15(int period, const QString &kind);
 SaveResult ZAPISZ_VAT7_17(int period, const QString &kind);
-// Stores the return in hand as the saver of its own template does, under its
-// own period and kind, with that saver's messages: what a window that edits a
-// part of a stored return (an annex opened from the menu) stores it with.
-SaveResult saveReturnInHand();
+// Stores the return as the saver of its own template does, under its own
+// period and kind, with that saver's messages: what a window that edits a part
+// of a stored return (an annex opened from the menu) stores it with.
+SaveResult saveByItsTemplate(ReturnInHand &hand);
 LoadResult WCZYTAJ_VAT7();
 LoadResult WCZYTAJ_VAT7_12();
 LoadResult WCZYTAJ_VAT7_13();

@@ -213,9 +213,13 @@ bool computeVat7(Database &db, ReturnInHand &hand, int templateId, int period, c
 DeclarationEntry::DeclarationEntry(const EntryTemplate &definition, ReturnInHand hand, int period, QString kind, bool stored,
                                    Database &db, EntryPickers pickers)
     : m_def(definition), m_hand(std::move(hand)), m_rows(euStatementRows()), m_period(period), m_kind(std::move(kind)),
-      m_saved(stored), m_stored(m_hand), m_db(db),
-      m_pickers(std::move(pickers))
+      m_saved(stored), m_db(db), m_pickers(std::move(pickers))
 {
+    // Opened on a stored return: what it holds is what its store holds.
+    if (stored)
+        m_hand.markStored();
+    m_kept = m_hand;
+    m_keptRows = m_rows;
     if (m_def.correctionRows > 0) {
         qsizetype largest = 0;
         for (int part = 0; part < 3; ++part)
@@ -225,7 +229,13 @@ DeclarationEntry::DeclarationEntry(const EntryTemplate &definition, ReturnInHand
     }
 }
 
-bool DeclarationEntry::saved() const { return m_saved && m_hand.holdsSameAs(m_stored); }
+bool DeclarationEntry::saved() const { return m_saved && m_hand.asStored(); }
+
+void DeclarationEntry::dropEdits()
+{
+    m_hand = m_kept;
+    m_rows = m_keptRows;
+}
 
 bool DeclarationEntry::quarterly() const { return isQuarterlyKind(m_kind); }
 
@@ -457,7 +467,10 @@ SaveResult DeclarationEntry::save()
     }
     if (result.saved()) {
         m_saved = true;
-        m_stored = m_hand;
+        // The VAT-7 storage marks it itself; a template's own save does not.
+        m_hand.markStored();
+        m_kept = m_hand;
+        m_keptRows = m_rows;
     }
     return result;
 }
@@ -1196,6 +1209,8 @@ bool DeclarationEntryWindow::hasUnsavedEdits() const
     return false;
 }
 
+void DeclarationEntryWindow::dropEdits() { m_logic.dropEdits(); }
+
 bool DeclarationEntryWindow::eventFilter(QObject *watched, QEvent *event)
 {
     // A lone Alt is only a modifier here: it neither saves nor closes.
@@ -1248,7 +1263,7 @@ void runEntryWindow(const EntryTemplate &definition, int period, const QString &
         DeclarationEntryWindow window(logic, windowServices());
         window.run();
     }
-    // The return stays in hand after the window, stored or not.
+    // The return stays in hand after the window: as saved, or as "Nie" left it.
     returnInHand() = logic.hand();
     euStatementRows() = logic.rows();
 }

@@ -221,6 +221,9 @@ public:
     QString title() const;
     // True when what the window holds is stored as it stands: closing needs no question.
     bool saved() const;
+    // "Nie" at closing: the return and rows go back to what the window last
+    // saved, or else to what it was opened on (a stored return as stored).
+    void dropEdits();
 
     const FormBox *box(const QString &field) const;
     // The box as its control shows it.
@@ -260,7 +263,9 @@ private:
     int m_period;
     QString m_kind;
     bool m_saved;
-    ReturnInHand m_stored; // the return as last loaded or saved
+    // What "Nie" goes back to: the return and rows as the window opened them, then as last saved.
+    ReturnInHand m_kept;
+    EuStatementRows m_keptRows;
     platform::sql::Database &m_db;
     EntryPickers m_pickers;
     int m_forms = 0;
@@ -303,6 +308,7 @@ public:
 protected:
     SaveResult save() override;
     bool hasUnsavedEdits() const override;
+    void dropEdits() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
 
@@ -352,7 +358,7 @@ QHash<QString, QString> rowCaptions(const EntryTemplate &definition);
 
 // Runs the entry window of the definition on the library's return in hand and
 // contractor rows (what the computation or a load left there); they go back
-// there when the window closes, stored or not.
+// there when the window closes, as saved or as "Nie" left them.
 void runEntryWindow(const EntryTemplate &definition, int period, const QString &kind, bool stored);
 
 // The computation of templates 14 to 17 for a VAT-7 or VAT-7K return of the signed-in firm.

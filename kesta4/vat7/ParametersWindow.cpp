@@ -18,6 +18,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Picture.h"
 #include "platform/ui/SingleInstance.h"
+#include "platform/ui/SqlGuard.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -52,6 +53,23 @@ const platform::runtime::ExportedProcedure *available(const QString &name, const
     if (!procedure)
         ui::information(QStringLiteral("%1 nie jest jeszcze dostępne w tej wersji programu.|(%2)").arg(what, name));
     return procedure;
+}
+
+// A template the program neither computes nor shows: nothing is made of it.
+void refuseUnknownTemplate(Database &db, int templateId)
+{
+    const QueryAnswer found =
+        query(db, QStringLiteral("SELECT NAZWA FROM DEKLARACJE_WZORZEC WHERE ID_DEKLARACJE_WZORZEC = ?"), {templateId});
+    const QString name = found.failed() ? QString() : found.text(0).trimmed();
+    ormit::MSG_INF(QStringLiteral("Ta wersja programu nie obsługuje wzorca deklaracji nr %1%2. Deklaracji nie utworzono.")
+                       .arg(templateId)
+                       .arg(name.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(name)));
+}
+
+// A database fault stopped the computation; the guard has put the return in hand back.
+void computationFailed(const QString &text)
+{
+    ormit::MSG_OST(QStringLiteral("Nie udało się obliczyć deklaracji; nowej deklaracji nie utworzono.|%1").arg(text));
 }
 
 // A stored header box as a whole number in a range; 0 when blank or outside it.
@@ -262,7 +280,7 @@ bool DeclarationParameters::execute(const std::function<void(int)> &progress)
         if (progress)
             progress(percent);
     };
-    return isVatUe() ? executeVatUe(step) : executeVat7(step);
+    return ui::sqlGuard([&] { return isVatUe() ? executeVatUe(step) : executeVat7(step); }, computationFailed);
 }
 
 void fillVat7Header(int templateId, const QString &kind, int period)
@@ -345,7 +363,7 @@ void fillAnnexIdentity(ReturnInHand &hand)
 
 bool DeclarationParameters::executeVat7(const std::function<void(int)> &progress)
 {
-    // Every refusal comes before the return in hand is touched: it stays whole until the new one is made.
+    // Every refusal known beforehand comes before the return in hand is touched; any other way out is undone by the guard.
     const int period = chosenPeriod();
     const QueryAnswer found = templateInForce(m_db, kFamilyVat7, period);
     if (found.failed())
@@ -360,8 +378,10 @@ bool DeclarationParameters::executeVat7(const std::function<void(int)> &progress
         return false;
     }
     const QList<int> known = {1, 11, 12, 13, 14, 15, 16, 17};
-    if (!known.contains(templateId))
-        return true;
+    if (!known.contains(templateId)) {
+        refuseUnknownTemplate(m_db, templateId);
+        return false;
+    }
     const QString periodText = QString::number(period);
     const bool vat7d = m_kind == kKindVat7D;
     // The older templates are computed by an exported procedure, which has to be there.
@@ -375,6 +395,8 @@ bool DeclarationParameters::executeVat7(const std::function<void(int)> &progress
         if (!olderComputation)
             return false;
     }
+    // A computation that fails half-way leaves nothing of the new return.
+    HandGuard guard;
     ReturnInHand &hand = returnInHand();
     progress(10);
     // A new return starts from empty boxes, so that the signer comes from the previous one.
@@ -398,11 +420,15 @@ bool DeclarationParameters::executeVat7(const std::function<void(int)> &progress
         void (*const computations[])(int) = {OBLICZ_VAT7D_14, OBLICZ_VAT7D_15, OBLICZ_VAT7D_16, OBLICZ_VAT7D_17};
         computations[templateId - 14](period);
     } else if (templateId >= 14) {
-        computeVat7(m_db, hand, templateId, period, m_kind);
+        if (!computeVat7(m_db, hand, templateId, period, m_kind)) {
+            refuseUnknownTemplate(m_db, templateId);
+            return false;
+        }
     } else {
         olderComputation->call({periodText});
     }
     progress(100);
+    guard.keep();
 
     const QString stored = QStringLiteral("0");
     if (templateId == 1) {
@@ -460,8 +486,10 @@ bool DeclarationParameters::executeVatUe(const std::function<void(int)> &progres
             return false;
         }
     }
-    if (templateId != 41 && templateId != 42)
-        return true;
+    if (templateId != 41 && templateId != 42) {
+        refuseUnknownTemplate(m_db, templateId);
+        return false;
+    }
     // A correction is known to change nothing only once computed: the guard puts the return in hand back then.
     HandGuard guard;
     ReturnInHand &hand = returnInHand();

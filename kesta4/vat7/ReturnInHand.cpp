@@ -177,6 +177,7 @@ void ReturnInHand::clearValues()
 void ReturnInHand::startNew(int templateId, const QString &kindOfReturn, int periodOfReturn)
 {
     clearValues();
+    m_stored.reset();
     GLO_ID_DEKLARACJE_NAG = 0;
     GLO_ID_DEKLARACJE_WZORZEC = templateId;
     kind = kindOfReturn;
@@ -200,6 +201,54 @@ ReturnInHand ReturnInHand::emptied() const
     ReturnInHand copy = *this;
     copy.clearValues();
     return copy;
+}
+
+namespace {
+
+// The entry of `key` as `from` holds it, or none when it holds none.
+template<typename Value>
+void copyEntry(QHash<QString, Value> &to, const QHash<QString, Value> &from, const QString &key)
+{
+    if (const auto it = from.constFind(key); it != from.constEnd())
+        to.insert(key, *it);
+    else
+        to.remove(key);
+}
+
+} // namespace
+
+void ReturnInHand::takeChanges(const ReturnInHand &before, const ReturnInHand &after)
+{
+    for (const BoxDefinition &box : boxDefinitions())
+        if (before.text(box.field) != after.text(box.field)) {
+            if (box.type == BoxType::Amount)
+                copyEntry(m_amounts, after.m_amounts, box.field);
+            else
+                copyEntry(m_texts, after.m_texts, box.field);
+        }
+    for (const QString &name : {kAnnexZT, kAnnexZZ, kAnnexZU, kAnnexZD})
+        for (const AnnexFieldDefinition &field : annexFields(name))
+            if (before.annex(name, field.field) != after.annex(name, field.field))
+                copyEntry(m_annexes, after.m_annexes, annexKey(name, field.field));
+    if (before.GVZDQ != after.GVZDQ)
+        GVZDQ = after.GVZDQ;
+    if (before.GLO_STAWKI_Q1 != after.GLO_STAWKI_Q1)
+        GLO_STAWKI_Q1 = after.GLO_STAWKI_Q1;
+    if (before.GLO_STAWKI_Q2 != after.GLO_STAWKI_Q2)
+        GLO_STAWKI_Q2 = after.GLO_STAWKI_Q2;
+}
+
+const ReturnInHand *ReturnInHand::stored() const
+{
+    // A load of another declaration starts by naming its id: the old one's store is no longer this return's.
+    return m_stored && m_stored->GLO_ID_DEKLARACJE_NAG == GLO_ID_DEKLARACJE_NAG ? m_stored.get() : nullptr;
+}
+
+void ReturnInHand::markStored()
+{
+    auto snapshot = std::make_shared<ReturnInHand>(*this);
+    snapshot->m_stored.reset();
+    m_stored = std::move(snapshot);
 }
 
 ReturnInHand &returnInHand()

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 namespace kesta4::vat7 {
@@ -83,9 +84,9 @@ struct VatRateQueue {
 };
 
 // One VAT return in hand: the form's boxes, the annex fields and the VAT-ZD
-// rows, the ids of the stored declaration and its template, and the firm's
-// settlement flags. A value type: prints and exports take a copy, so nothing
-// reads it while a window writes it.
+// rows, the ids of the stored declaration and its template, the firm's
+// settlement flags, and the return as its store holds it. A value type: prints
+// and exports take a copy, so nothing reads it while a window writes it.
 class ReturnInHand {
 public:
     // The declaration in hand.
@@ -123,7 +124,7 @@ public:
     bool setAnnex(const QString &annex, int field, const QString &value);
 
     // Empties every box, annex field and VAT-ZD row; the ids, the firm's flags,
-    // the proportion and the rate lists stay.
+    // the proportion, the rate lists and the return as stored stay.
     void clearValues();
     // A new return of the template, kind and period: values cleared, not stored yet.
     void startNew(int templateId, const QString &kind = {}, int period = 0);
@@ -132,11 +133,25 @@ public:
     bool holdsSameAs(const ReturnInHand &other) const;
     // A copy with the same ids and flags and no values: what a load fills.
     ReturnInHand emptied() const;
+    // Every box, annex field, the VAT-ZD rows and each chosen rate in which
+    // `after` differs from `before` takes its value from `after`; the rest stays.
+    void takeChanges(const ReturnInHand &before, const ReturnInHand &after);
+
+    // The return as its store holds it: what the return held when a load or
+    // a save of it last succeeded. Null for a return not stored (a new one, or
+    // one whose id now names another declaration). It never changes once
+    // taken, so copies of the return share it.
+    const ReturnInHand *stored() const;
+    // The store holds the return as it stands now.
+    void markStored();
+    // Whether the return holds what its store holds; false when it is not stored.
+    bool asStored() const { return stored() && holdsSameAs(*stored()); }
 
 private:
     QHash<QString, QString> m_texts;
     QHash<QString, Decimal> m_amounts;
     QHash<QString, QString> m_annexes; // "VAT-ZT:11"
+    std::shared_ptr<const ReturnInHand> m_stored;
 };
 
 // The return in hand of the library. It belongs to the window thread: every

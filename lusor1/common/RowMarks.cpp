@@ -137,7 +137,7 @@ int LICZBAREKORDOWBROWSERA(int mode, const QString &where)
             return db->scalar(sql).toInt();
         } catch (const platform::sql::SqlError &e) {
             platform::runtime::setError(platform::runtime::FileSystemError, e.text());
-            platform::ui::warning(QStringLiteral("Nie policzono dokumentów. %1").arg(platform::sql::ReadOnlyScope::faultText(e)));
+            platform::ui::warning(QStringLiteral("Nie policzono dokumentów. %1").arg(platform::sql::ReadOnlyScope::faultText(*db, e)));
             return 0;
         }
     }

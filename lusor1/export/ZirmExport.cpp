@@ -11,6 +11,7 @@
 #include "platform/text/Date.h"
 #include "platform/text/Decimal.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/SqlGuard.h"
 
 #include <QDialog>
 #include <QDir>
@@ -445,6 +446,20 @@ bool ZirmExportWindow::confirm()
 
 void EKSPORTDOZIRMDOS(qint64 transaction, qint64 source)
 {
+    // The server lays the file's rows out by the transaction's data source.
+    bool hasSource = false;
+    if (!platform::ui::sqlGuard(
+            [&] {
+                hasSource = source != 0
+                            && db().scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_ZRDANYCH WHERE ID_QJ_ZRDANYCH = ?"), {source}).toInt() > 0;
+            },
+            platform::ui::warning))
+        return;
+    if (!hasSource) {
+        platform::ui::information(QStringLiteral("Wybrana transakcja nie ma źródła danych.|"
+                                                 "Eksport do Zirm jest możliwy tylko dla transakcji zaimportowanej ze źródła danych."));
+        return;
+    }
     ZirmExportWindow window(db(), transaction, source, windowServices());
     window.run();
 }

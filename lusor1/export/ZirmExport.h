@@ -68,7 +68,8 @@ private:
     QString m_replaceAgreed; // the name whose replacement the save dialog confirmed
 };
 
-// The exported window procedure: transaction id, data-source id.
+// The exported window procedure: transaction id, data-source id. A
+// transaction without an existing data source is refused before the window.
 void EKSPORTDOZIRMDOS(qint64 transaction, qint64 source);
 
 } // namespace lusor1

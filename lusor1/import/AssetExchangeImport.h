@@ -41,6 +41,7 @@ public:
         QString password; // the file's owner password
         int firm = 0;     // TRANSAKCJA.ID_FIRMY
         int source = 0;   // TRANSAKCJA.ID_QJ_ZRDANYCH
+        QString name;     // TRANSAKCJA.NAZWA of every batch; empty: the file's name of its transaction
     };
 
     AssetExchangeImport(platform::sql::Database &db, ImportProgress &progress, Target target);
@@ -58,7 +59,8 @@ private:
     QList<qint64> m_batches;
 };
 
-// The exported reader: the exchange file's full name.
-void IMPORT_VASPIA(const QString &path);
+// The exported reader: the exchange file's full name. The batches are named
+// transactionName, or as the file names them when it is empty.
+void IMPORT_VASPIA(const QString &path, const QString &transactionName = {});
 
 } // namespace lusor1

@@ -13,6 +13,7 @@
 
 #include <shapefil.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace lusor1::dosfiles {
@@ -244,6 +245,25 @@ int DosTable::date(int field) const
     if (day < 0)
         fault(field, QStringLiteral("nieprawidłowa data"));
     return day;
+}
+
+qint64 DosTable::key(int field) const
+{
+    const bool number = m_layout.fields[field].type == 'N';
+    QByteArray digits = bytes(field).trimmed();
+    if (number) {
+        // A number field with decimals writes record 12 as "12.00".
+        const qsizetype point = digits.indexOf('.');
+        if (point >= 0 && digits.mid(point + 1).count('0') == digits.size() - point - 1)
+            digits.truncate(point);
+    } else {
+        digits.replace(' ', QByteArray());
+    }
+    if (digits.isEmpty())
+        return 0;
+    if (digits.size() > 18 || !std::all_of(digits.cbegin(), digits.cend(), [](char c) { return c >= '0' && c <= '9'; }))
+        fault(field, number ? QStringLiteral("nieprawidłowy numer rekordu") : QStringLiteral("nieprawidłowy kod"));
+    return digits.toLongLong();
 }
 
 QString findInFolder(const QString &folder, const QString &fileName)

@@ -105,6 +105,11 @@ public:
     // A date field (or a text of eight digits, year first) as a day number;
     // blank is 0. Throws DosFileError on anything else.
     int date(int field) const;
+    // A field that ties the record to another: a record number (a number
+    // field, which may end in a fraction of zeros) or a code (a text field).
+    // Digits only, blanks aside; blank is 0. Throws DosFileError on anything
+    // else, so that a record is never filed under one its writer did not name.
+    qint64 key(int field) const;
 
 private:
     QByteArray bytes(int field) const;

@@ -60,8 +60,12 @@ int wholeInt(const Decimal &value)
     return whole > INT_MAX || whole < INT_MIN ? 0 : int(whole);
 }
 
-// A code field read as a number; 0 for no number.
-qint64 codeNumber(const QString &text) { return wholePart(Decimal::fromText(text.trimmed())); }
+// The header record a line or register row names; 0 (no record) out of range.
+int headerLink(const DosTable &table, int field)
+{
+    const qint64 record = table.key(field);
+    return record > INT_MAX ? 0 : int(record);
+}
 
 // The VAT rate id of a register row's rate value; 0 for a value outside the table.
 int rateIdOf(const Decimal &value, const QString &rateText)
@@ -220,8 +224,8 @@ public:
         m_db.exec(QStringLiteral("DELETE FROM QJ_LOG_IMPORTU WHERE ID_FIRMY = ?"), {m_target.firm});
         return m_db.insertReturningId(QStringLiteral("INSERT INTO TRANSAKCJA (NAZWA, DATA, CZAS, KONTEKST, ID_FIRMY, ID_QJ_ZRDANYCH) "
                                                      "VALUES (?, ?, ?, ?, ?, ?) RETURNING ID_TRANSAKCJI"),
-                                      {QStringLiteral("ZQ-NOX DOS"), m_today, platform::text::Time::now(), int(ContextDosFiles),
-                                       m_target.firm, dosSource()});
+                                      {m_target.name.isEmpty() ? QStringLiteral("ZQ-NOX DOS") : m_target.name, m_today,
+                                       platform::text::Time::now(), int(ContextDosFiles), m_target.firm, dosSource()});
     }
 
     void stage(qint64 batch)
@@ -264,7 +268,7 @@ private:
             if (street.left(3).toUpper() == QLatin1String("UL."))
                 street = street.mid(3).trimmed();
             const QString codeText = OPUSC_SKOBKI(t.text(KontrCode));
-            const qint64 code = codeNumber(codeText);
+            const qint64 code = t.key(KontrCode);
             const QString nip = OPUSC_SKOBKI(t.text(KontrNip)).left(13);
             const QString shortName = OPUSC_SKOBKI(t.mazovia(KontrShortName)).left(50);
 
@@ -343,7 +347,7 @@ private:
             row.net = t.number(RejNet).rounded(2);
             row.tax = t.number(RejTax).rounded(2);
             row.gross = t.number(RejGross).rounded(2);
-            const int header = wholeInt(t.number(RejHeader));
+            const int header = headerLink(t, RejHeader);
             if (clipped(rateText).isEmpty() && rate.isZero()) {
                 // An unused slot of the register; one with amounts is a row the
                 // register cannot take, and its document goes with it.
@@ -354,6 +358,7 @@ private:
                 continue;
             }
             row.rate = rateIdOf(rate, rateText);
+            t.key(RejContractor); // refuses a code of more than digits, as the contractors' own
             row.contractor = squeezed(t.text(RejContractor));
             for (int f = 0; f < 4; ++f)
                 row.features[f] = OPUSC_SKOBKI(t.mazovia(RejFeature1 + f));
@@ -387,7 +392,7 @@ private:
             line.debitAccount = line.debit.isZero() ? QString() : squeezed(t.text(PozDebitAccount));
             line.creditAccount = line.credit.isZero() ? QString() : squeezed(t.text(PozCreditAccount));
             line.text = OPUSC_SKOBKI(t.mazovia(PozText));
-            const int header = wholeInt(t.number(PozHeader));
+            const int header = headerLink(t, PozHeader);
             workRows.add({header, m_target.user, line.entry, line.debitAccount, amountText(line.debit), line.creditAccount,
                           amountText(line.credit), line.text, OPUSC_SKOBKI(t.mazovia(PozDocument)),
                           OPUSC_SKOBKI(t.mazovia(PozDocumentText)), t.date(PozDate),
@@ -421,7 +426,7 @@ private:
             ++m_counts.imported;
             const QList<WorkLine> &lines = *found;
             const QString symbol = squeezed(t.mazovia(NagType)).left(6);
-            const qint64 contractor = codeNumber(OPUSC_SKOBKI(t.text(NagContractor)));
+            const qint64 contractor = t.key(NagContractor);
             const Journal journal = journalOf(symbol);
             const QVariant document = runPrepared(
                 m_db,
@@ -431,7 +436,7 @@ private:
                                "CZY_KOREKTA, KOD_PACZKI, TYP_DOKUMENTU, ID_DOKUMENTU_NOX, MP) "
                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'PLN', 1, 0, ?, '', ?, ?, '', 0, 0) "
                                "RETURNING ID_NAG_DOK"),
-                {m_batch, m_target.firm, m_target.year, symbol, journal.id, contractor > 0 ? contractor : 0, number,
+                {m_batch, m_target.firm, m_target.year, symbol, journal.id, contractor, number,
                  t.date(NagDate), t.date(NagDate), t.date(NagReceived), periodOf(t.date(NagDate)), t.date(NagDate), t.date(NagDue),
                  lines.first().text.left(50), OPUSC_SKOBKI(t.text(NagCard)).left(10), int(t.number(NagAmount).sign() < 0),
                  journal.code});
@@ -694,7 +699,8 @@ bool DosImport::run(const QString &folder)
 
 QString DosImport::Counts::summary() const
 {
-    QString text = QStringLiteral("Zaimportowano %1, odrzucono %2 (bez dekretów), pominięto %3 (usunięte w pliku NAG_XV.DBF).")
+    // "Odrzucono" only for documents refused for their rows; those with nothing to stage are passed over.
+    QString text = QStringLiteral("Zaimportowano %1, pominięto %2 (bez dekretów) i %3 (usunięte w pliku NAG_XV.DBF).")
                        .arg(countedNoun(imported, "dokument", "dokumenty", "dokumentów"))
                        .arg(withoutLines)
                        .arg(deleted);
@@ -712,13 +718,14 @@ QString DosImport::Counts::summary() const
     return text;
 }
 
-void IMPORT_LUSOR_DOS(const QString &folder)
+void IMPORT_LUSOR_DOS(const QString &folder, const QString &transactionName)
 {
     Database *db = Database::current();
     if (!db)
         return;
     const auto progress = newProgressWindow(QStringLiteral("IMPORT_LUSOR_DOS"));
-    DosImport import(*db, *progress, {vessa::DANE_ID_FIRMY, vessa::DANE_LATA_OBROTOWE, vessa::DANE_ID_UZYTKOWNIKA_NR, GLO_ID_ZRODLA});
+    DosImport import(*db, *progress,
+                     {vessa::DANE_ID_FIRMY, vessa::DANE_LATA_OBROTOWE, vessa::DANE_ID_UZYTKOWNIKA_NR, GLO_ID_ZRODLA, transactionName});
     if (import.run(folder))
         platform::ui::information(import.counts().summary());
 }

@@ -11,9 +11,9 @@ namespace lusor1 {
 class ImportProgress;
 
 // Reads the DOS trade program's interface files of one folder (NAG_XV.DBF,
-// POZ_XV.DBF, REJ_XV.DBF, K_KONTR.DBF) into one new batch "ZQ-NOX DOS" of
-// context 20: its contractors, employees, documents with their posting lines
-// and VAT-register rows; every VAT combination met is kept for the firm in
+// POZ_XV.DBF, REJ_XV.DBF, K_KONTR.DBF) into one new batch of context 20: its
+// contractors, employees, documents with their posting lines and VAT-register
+// rows; every VAT combination met is kept for the firm in
 // LUSORDOS_SCHEMAT_VAT, where the VAT schema window gives it a group. The
 // whole import is one database transaction: a file that cannot be opened, a
 // record that cannot be read or a refused statement leaves nothing staged.
@@ -26,6 +26,7 @@ public:
         int year = 0;   // the fiscal year of the documents and of the journals looked up
         int user = 0;   // the user's number that keeps the user's work rows apart
         int source = 0; // TRANSAKCJA.ID_QJ_ZRDANYCH, the current data source
+        QString name;   // TRANSAKCJA.NAZWA; empty: "ZQ-NOX DOS"
     };
 
     // The header records of NAG_XV.DBF by what became of them, and the rows
@@ -35,12 +36,12 @@ public:
     // (QJ_LOG_IMPORTU).
     struct Counts {
         int imported = 0;     // staged with their posting lines and register rows
-        int withoutLines = 0; // refused: no posting line names them
+        int withoutLines = 0; // left: no posting line names them
         int deleted = 0;      // left: marked deleted in the file
         int refusedUnknownContractor = 0; // refused: a register row names a contractor K_KONTR.DBF lacks
         int refusedWithoutRate = 0;       // refused: a register row has amounts but no rate
         int withoutHeader = 0;            // lines and register rows naming no record of NAG_XV.DBF
-        // "Zaimportowano 5 dokumentów, odrzucono 0 (bez dekretów), pominięto 1 (…)." and, when
+        // "Zaimportowano 5 dokumentów, pominięto 0 (bez dekretów) i 1 (…)." and, when
         // documents were refused for their register rows or rows were left out, a line for each kind.
         QString summary() const;
     };
@@ -71,7 +72,8 @@ private:
 QString dosVatKey(const QString &registerLetter, int rateId, const QString (&features)[4]);
 
 // The exported procedure: the folder of the four files; a run that staged
-// them ends with its counts.
-void IMPORT_LUSOR_DOS(const QString &folder);
+// them ends with its counts. The batch is named transactionName, or
+// "ZQ-NOX DOS" when it is empty.
+void IMPORT_LUSOR_DOS(const QString &folder, const QString &transactionName = {});
 
 } // namespace lusor1

@@ -1,7 +1,9 @@
 #include "ImportWizard.h"
 
+#include "AssetExchangeImport.h"
 #include "DataSourcesBrowser.h"
 #include "DemoExchangeFile.h"
+#include "DosImport.h"
 #include "ImportGlobals.h"
 #include "PostingRun.h"
 #include "TextFolderReader.h"
@@ -14,7 +16,6 @@
 #include "product/quidel/BankStatementImport.h"
 #include "product/vessa/Vessa.h"
 
-#include "platform/runtime/ExportTable.h"
 #include "platform/sql/Database.h"
 #include "platform/sql/SqlError.h"
 #include "platform/text/Date.h"
@@ -32,6 +33,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QTimeEdit>
 #include <QVBoxLayout>
@@ -67,18 +69,6 @@ bool inFolder(const QString &folder, const QString &name)
         if (entry.compare(name, Qt::CaseInsensitive) == 0)
             return true;
     return false;
-}
-
-// A reader of another library part, called by its exported name.
-bool callExport(const QString &name, const QStringList &arguments)
-{
-    const auto *procedure = platform::runtime::exportTableOf(QStringLiteral("lusor1")).find(name);
-    if (!procedure) {
-        platform::ui::information(QStringLiteral("Procedura importu %1 nie jest dostępna w tej instalacji.").arg(name));
-        return false;
-    }
-    procedure->call(arguments);
-    return true;
 }
 
 bool isUnpostedKind(const QString &kind) { return kind == QLatin1String("NW") || kind == QLatin1String("XML"); }
@@ -302,6 +292,8 @@ SourceLayout ImportWizard::layoutFor(const WizardSource &source)
         layout.fileLabel = QStringLiteral("Katalog plików");
     } else if (kind == QLatin1String("EP")) {
         layout.transactionName = QStringLiteral("Import elektronicznego wyciagu bankowego");
+        // The settlements library's import takes no name.
+        layout.readersName = true;
         layout.files = true;
         layout.fileLabel = QStringLiteral("Plik importu");
         layout.secondLabel = QStringLiteral("Schemat importu");
@@ -332,6 +324,13 @@ WizardFileDialog ImportWizard::fileDialogFor(const QString &kind)
     if (kind == QLatin1String("TX") || kind == QLatin1String("VX"))
         return {WizardFileDialog::Folder, QStringLiteral("Wybierz katalog plików"), {}};
     return {};
+}
+
+QString ImportWizard::readersName(const QString &file) const
+{
+    if (current().kind != QLatin1String("EP"))
+        return {};
+    return quidel::statementTransactionName(file.trimmed(), m_definitions.value(m_definition).name);
 }
 
 QString ImportWizard::kindText(const WizardSource &source)
@@ -439,32 +438,33 @@ ImportWizard::Result ImportWizard::readSeparate(const WizardInput &input, const 
         if (waiting && kind != QLatin1String("TX") && kind != QLatin1String("VX"))
             waiting(on);
     };
+    // The readers name their batch as the field does; an emptied field, as the source proposes.
+    const QString typed = GLO_NAZWA_TRANSAKCJI.trimmed().left(49);
+    const QString name = typed.isEmpty() ? layoutFor(current()).transactionName : typed;
     Result result = Imported;
     wait(true);
     if (kind == QLatin1String("NW")) {
-        IMPORT_TEKST(file);
+        IMPORT_TEKST(file, name);
     } else if (kind == QLatin1String("ND")) {
-        if (!callExport(QStringLiteral("IMPORT_LUSOR_DOS"), {file}))
-            result = Nothing;
+        IMPORT_LUSOR_DOS(file, name);
     } else if (kind == QLatin1String("PW") || kind == QLatin1String("PD")) {
         PayrollReader reader(db());
-        if (reader.read(payrollOf(input)) != 0) {
+        if (reader.read(payrollOf(input), name) != 0) {
             if (reader.differingEmployees().isEmpty())
                 platform::ui::information(reader.summary());
             else
                 platform::ui::warning(reader.summary() + QLatin1Char('|') + reader.differingEmployees());
         }
     } else if (kind == QLatin1String("TX") || kind == QLatin1String("VX")) {
-        const TextFolderResult read =
-            TextFolderReader(db()).ReadTextFolder(file, kind == QLatin1String("TX") ? TextFolderKind::Full : TextFolderKind::OpeningBalance);
+        const TextFolderResult read = TextFolderReader(db()).ReadTextFolder(
+            file, kind == QLatin1String("TX") ? TextFolderKind::Full : TextFolderKind::OpeningBalance, name);
         // With rows left out the reader's warning told what the batch holds.
         if (read.batch != 0 && read.droppedSummary().isEmpty())
             platform::ui::information(read.summary());
         if (kind == QLatin1String("VX") && read.headerStepFailed)
             result = Nothing;
     } else if (kind == QLatin1String("VW")) {
-        if (!callExport(QStringLiteral("IMPORT_VASPIA"), {file}))
-            result = Nothing;
+        IMPORT_VASPIA(file, name);
     } else if (kind == QLatin1String("EP")) {
         GLO_ID_DEFINICJI_PRZELEWOW = int(input.definition);
         quidel::MC_IMPORT_EPP(file, GLO_ID_ZRODLA, input.definition);
@@ -638,7 +638,11 @@ ImportWizardWindow::ImportWizardWindow(Services services, QWidget *parent)
     m_definitionList->setCurrentIndex(m_wizard.definitionIndex());
     connect(m_sourceList, &QComboBox::activated, this, &ImportWizardWindow::sourcePicked);
     connect(m_schemaList, &QComboBox::activated, this, [this](int index) { m_wizard.pickSchema(index); });
-    connect(m_definitionList, &QComboBox::activated, this, [this](int index) { m_wizard.pickDefinition(index); });
+    connect(m_definitionList, &QComboBox::activated, this, [this](int index) {
+        m_wizard.pickDefinition(index);
+        showReadersName();
+    });
+    connect(m_file, &QLineEdit::textChanged, this, [this] { showReadersName(); });
     connect(m_name, &QLineEdit::textEdited, this, [](const QString &text) { GLO_NAZWA_TRANSAKCJI = text; });
     sourcePicked(m_wizard.currentIndex());
 }
@@ -660,8 +664,19 @@ void ImportWizardWindow::applyLayout()
     m_shared->setText(ImportWizard::sharedText(source));
     if (!layout.known)
         return;
+    // A name the reader gives is shown, not kept: the next buffer posting proposes its own.
     GLO_NAZWA_TRANSAKCJI = layout.transactionName;
-    m_name->setText(layout.transactionName);
+    m_name->setReadOnly(layout.readersName);
+    m_name->setToolTip(layout.readersName ? QStringLiteral("Nazwę transakcji nadaje import wyciągu bankowego.") : QString());
+    // A field that takes no typing does not look like one that does.
+    QPalette look = palette();
+    if (layout.readersName)
+        look.setColor(QPalette::Base, look.color(QPalette::Window));
+    m_name->setPalette(look);
+    if (layout.readersName)
+        showReadersName();
+    else
+        m_name->setText(layout.transactionName);
     m_schemaLabel->setVisible(layout.schema);
     m_schemaList->setVisible(layout.schema);
     m_fileGroup->setVisible(layout.files);
@@ -676,6 +691,12 @@ void ImportWizardWindow::applyLayout()
     if (this->layout())
         this->layout()->activate();
     resize(width(), sizeHint().height());
+}
+
+void ImportWizardWindow::showReadersName()
+{
+    if (m_name->isReadOnly())
+        m_name->setText(m_wizard.readersName(m_file->text()));
 }
 
 void ImportWizardWindow::showEvent(QShowEvent *event)
@@ -786,7 +807,8 @@ void ImportWizardWindow::clearDocuments(int row)
 
 void ImportWizardWindow::executeClicked()
 {
-    GLO_NAZWA_TRANSAKCJI = m_name->text().left(49);
+    if (!m_name->isReadOnly())
+        GLO_NAZWA_TRANSAKCJI = m_name->text().left(49);
     WizardInput input;
     input.file = m_file->text();
     input.payroll = m_payroll;

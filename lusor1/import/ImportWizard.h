@@ -47,6 +47,8 @@ struct WizardDefinition {
 struct SourceLayout {
     bool known = false;
     QString transactionName;
+    // The reader names the batch itself: the field shows that name and cannot be edited.
+    bool readersName = false;
     bool schema = false;
     bool files = false;
     bool documents = false;
@@ -117,6 +119,9 @@ public:
     // "Import ze źródła „Sprzedaż z pliku”".
     static QString bufferTransactionName(const QString &sourceName);
     static WizardFileDialog fileDialogFor(const QString &kind);
+    // The name the current source's reader gives its batch when it names it
+    // itself (the bank statement: after the file and the chosen definition).
+    QString readersName(const QString &file) const;
     // "zadekretowane" and "baza wspólna" and their opposites; kind name " - " code.
     static QString kindText(const WizardSource &source);
     static QString postedText(const WizardSource &source);
@@ -189,6 +194,7 @@ protected:
 
 private:
     void applyLayout();
+    void showReadersName();
     void fillSchemaList();
     void showCount(int row, bool chosen);
     // Where a file dialog of the current source starts: the entry's file or

@@ -36,10 +36,42 @@ LineFields::LineFields(QStringList fields, int count, int present) : m_fields(st
         m_fields.append(QString());
 }
 
+QString LineFields::fieldFault(int n, const QString &reason) { return QStringLiteral("Pole %1: %2").arg(n).arg(reason); }
+
 void LineFields::fail(int n, const QString &reason)
 {
     if (m_error.isEmpty())
-        m_error = QStringLiteral("Pole %1: %2").arg(n).arg(reason);
+        m_error = fieldFault(n, reason);
+}
+
+KeyValue readKey(const QString &field, qint64 max)
+{
+    KeyValue key;
+    const QString digits = OPUSC_SPACJE(field.trimmed());
+    for (QChar c : digits)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) {
+            key.fault = QStringLiteral("\"%1\" zawiera znaki inne niż cyfry.").arg(shownValue(field.trimmed()));
+            return key;
+        }
+    if (digits.isEmpty())
+        return key;
+    bool ok = false;
+    const qint64 value = digits.toLongLong(&ok);
+    if (!ok || value > max) {
+        key.fault = QStringLiteral("liczba \"%1\" jest za duża.").arg(shownValue(field.trimmed()));
+        key.tooLarge = true;
+        return key;
+    }
+    key.value = value;
+    return key;
+}
+
+qint64 LineFields::key(int n, qint64 max)
+{
+    const KeyValue read = readKey(raw(n), max);
+    if (!read.fault.isEmpty())
+        fail(n, read.fault);
+    return read.value;
 }
 
 QString LineFields::text(int n, int width) const { return clipped(raw(n).left(width)); }

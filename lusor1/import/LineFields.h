@@ -26,6 +26,9 @@ public:
     QString text(int n, int width) const;
     // The digits of the field as a number (the other characters dropped); empty gives 0.
     qint64 digits(int n, qint64 max = 2147483647);
+    // A field that ties the line to another record (a document, a contractor):
+    // digits only, blanks anywhere allowed; empty gives 0 (see readKey).
+    qint64 key(int n, qint64 max = 2147483647);
     // A whole number, blanks around allowed; empty gives 0.
     qint64 number(int n, qint64 min = -2147483647 - 1, qint64 max = 2147483647);
     // An amount with two places: blanks and no-break spaces removed; empty gives 0.
@@ -34,6 +37,8 @@ public:
     int date(int n);
 
     void fail(int n, const QString &reason);
+    // "Pole 2: <reason>", as error() tells the first fault.
+    static QString fieldFault(int n, const QString &reason);
 
 private:
     QStringList m_fields;
@@ -43,5 +48,15 @@ private:
 
 // A field's value as a message shows it: at most 30 characters.
 QString shownValue(const QString &value);
+
+// A key field read: its value, or why it is none. Any character but a digit
+// or a blank makes it none, so that a line is never filed under a record
+// its writer did not name ("1x" is not document 1).
+struct KeyValue {
+    qint64 value = 0;
+    QString fault;         // empty when the field is a key
+    bool tooLarge = false; // digits only, above the limit
+};
+KeyValue readKey(const QString &field, qint64 max = 2147483647);
 
 } // namespace lusor1

@@ -102,8 +102,9 @@ QString PayrollReader::employeesFile(const QString &postingsFile, int kind)
     return platform::files::findInFolder(QFileInfo(postingsFile).absolutePath(), QString::fromLatin1(kindOf(kind).employeesFile));
 }
 
-qint64 PayrollReader::read(const PayrollFiles &files)
+qint64 PayrollReader::read(const PayrollFiles &files, const QString &transactionName)
 {
+    m_transactionName = transactionName;
     m_batch = 0;
     m_refused = false;
     m_documents = 0;
@@ -146,7 +147,7 @@ void PayrollReader::createBatch()
     m_batch = m_db.insertReturningId(
         QStringLiteral("INSERT INTO TRANSAKCJA (NAZWA, DATA, CZAS, KONTEKST, ID_FIRMY, ID_QJ_ZRDANYCH) "
                        "VALUES (?, ?, ?, ?, ?, ?) RETURNING ID_TRANSAKCJI"),
-        {QStringLiteral("ZQ-PELT"), Date::today(), platform::text::Time::now(), int(ContextPayroll), vessa::DANE_ID_FIRMY,
+        {m_transactionName, Date::today(), platform::text::Time::now(), int(ContextPayroll), vessa::DANE_ID_FIRMY,
          GLO_ID_ZRODLA});
 }
 

@@ -24,7 +24,7 @@ struct PayrollFiles {
 };
 
 // Reads the payroll product's Mazovia-coded files into one new import batch
-// (context 10, "ZQ-PELT"): the contract employees and the contracts document
+// (context 10): the contract employees and the contracts document
 // "PK"/"Umowy", then the list employees not already there and the list
 // document "LP"/"Lista płac". An employee in both files is stored once, with
 // the contract file's data. The whole import is one database transaction: a
@@ -39,7 +39,8 @@ public:
     explicit PayrollReader(platform::sql::Database &db);
 
     // The new batch's id; 0 when nothing was staged (the user has been told why).
-    qint64 read(const PayrollFiles &files);
+    // The batch is named transactionName.
+    qint64 read(const PayrollFiles &files, const QString &transactionName = QStringLiteral("ZQ-PELT"));
     const platform::files::LineErrors &errors() const { return m_errors; }
 
     // "Zqpeltpl.trw" (list) or "Zqpeltpu.trw" (contracts) in the folder of the postings file.
@@ -68,6 +69,7 @@ private:
     std::optional<LineFields> nextLine(platform::files::LineReader &reader, int fields);
 
     platform::sql::Database &m_db;
+    QString m_transactionName;
     qint64 m_batch = 0;
     int m_documents = 0;
     bool m_refused = false; // the configuration is missing: the batch is gone

@@ -88,6 +88,49 @@ void show(MessageKind kind, const QString &text)
 // run stopped before its first document.
 void tellFailure(const SqlError &e) { platform::ui::tellFailure(db(), e, noRoomRunSummary(kNoRoom, {})); }
 
+// Transactions of this program's runs that no document reached and that could
+// not be removed then (the disk had no room even for that): the next removal
+// takes them along. Another session's empty transaction may be one its run is
+// still filling, so only these go.
+struct LeftTransaction {
+    const Database *db;
+    qint64 id;
+};
+
+QList<LeftTransaction> &leftTransactions()
+{
+    static QList<LeftTransaction> left;
+    return left;
+}
+
+// Removes a run's transaction that no document reached, in a unit of its own,
+// with those left before. A failure is not told: nothing of the user's is in
+// the transaction, and the next removal tries again.
+void removeEmptyTransaction(Database &db, qint64 transaction)
+{
+    QList<qint64> ids;
+    for (const LeftTransaction &left : std::as_const(leftTransactions()))
+        if (left.db == &db)
+            ids << left.id;
+    const bool known = ids.contains(transaction);
+    if (transaction != 0 && !known)
+        ids << transaction;
+    if (ids.isEmpty())
+        return;
+    try {
+        platform::sql::Transaction work(db);
+        execForIds(db,
+                   QStringLiteral("DELETE FROM TRANSAKCJA WHERE ID_TRANSAKCJI IN (%1) AND NOT EXISTS "
+                                  "(SELECT 1 FROM QJ_NAG_DOK N WHERE N.ID_TRANSAKCJI = TRANSAKCJA.ID_TRANSAKCJI)"),
+                   ids);
+        work.commit();
+        leftTransactions().removeIf([&db](const LeftTransaction &left) { return left.db == &db; });
+    } catch (const SqlError &) {
+        if (transaction != 0 && !known)
+            leftTransactions() << LeftTransaction{&db, transaction};
+    }
+}
+
 } // namespace
 
 // PostingRun
@@ -333,14 +376,12 @@ void PostingRun::finish()
                    QStringLiteral("DELETE FROM IMP_TRANSAKCJA WHERE ID_TRANSAKCJI IN (%1) AND NOT EXISTS "
                                   "(SELECT 1 FROM IMP_NAG_DOK N WHERE N.ID_TRANSAKCJI = IMP_TRANSAKCJA.ID_TRANSAKCJI)"),
                    batches);
-        m_db.exec(QStringLiteral("DELETE FROM TRANSAKCJA WHERE ID_TRANSAKCJI = ? AND NOT EXISTS "
-                                 "(SELECT 1 FROM QJ_NAG_DOK N WHERE N.ID_TRANSAKCJI = ?)"),
-                  {m_setup.transaction, m_setup.transaction});
         transaction.commit();
         m_longRun.reset();
         if (m_postedCount >= kLargeRun)
             refreshStagingStatistics(m_db, {QStringLiteral("IMP_NAG_DOK")});
     });
+    removeEmptyTransaction(m_db, m_setup.transaction);
     // Here and not after the end message, which tells a lack of room for it too.
     if (!m_setup.markBrowsers.isEmpty()) {
         closingWork(m_db, m_outOfRoom, [&] {
@@ -416,13 +457,11 @@ PostingRunSetup setupFor(const RunContext &context, const QString &procedure)
     return setup;
 }
 
-// A transaction that the run made and that no document reached goes again.
-void dropEmptyTransaction(qint64 transaction)
-{
-    db().exec(QStringLiteral("DELETE FROM TRANSAKCJA WHERE ID_TRANSAKCJI = ? AND NOT EXISTS "
-                             "(SELECT 1 FROM QJ_NAG_DOK N WHERE N.ID_TRANSAKCJI = ?)"),
-              {transaction, transaction});
-}
+// At every way out of a variant, the transaction it made goes when no document reached it.
+struct EmptyTransactionRemoval {
+    qint64 transaction;
+    ~EmptyTransactionRemoval() { removeEmptyTransaction(db(), transaction); }
+};
 
 // The schema's procedure, when its status and the server's catalogue allow a run.
 std::optional<QString> usableProcedure(qint64 schema)
@@ -523,11 +562,10 @@ int RunPosting(const BufferRunOptions &options, const SchemaChoice &choose)
                 database.call(QStringLiteral("KB_TlvZaznaczDoImportu"), {user, kBufferBrowser, source, 1});
             return 0;
         }
+        const EmptyTransactionRemoval removal{transaction};
         const auto procedure = usableProcedure(schema);
-        if (!procedure) {
-            dropEmptyTransaction(transaction);
+        if (!procedure)
             return 0;
-        }
         PostingRunSetup setup = setupFor({source, schema, transaction}, *procedure);
         setup.setPosted = options.setPosted;
         setup.deletePosted = options.deletePosted;
@@ -581,10 +619,10 @@ int RunQuickPosting(bool setPosted, bool skipPosted, int date, int time)
             show(MessageKind::Information, kNoDocuments);
             return 0;
         }
-        const qint64 transaction = newTransaction(source, date, time);
+        const EmptyTransactionRemoval removal{newTransaction(source, date, time)};
+        const qint64 transaction = removal.transaction;
         const auto procedure = usableProcedure(GLO_ID_SCHEMATU);
         if (!procedure) {
-            dropEmptyTransaction(transaction);
             database.exec(QStringLiteral("DELETE FROM IMP_TRANSAKCJA WHERE ID_TRANSAKCJI = ?"), {batch});
             return 0;
         }
@@ -613,12 +651,12 @@ int RunBatchPosting(qint64 importBatch, int date, int time, bool setPosted)
         const qint64 source = database.scalar(QStringLiteral("SELECT ID_QJ_ZRDANYCH FROM IMP_TRANSAKCJA WHERE ID_TRANSAKCJI = ?"),
                                               {importBatch})
                                   .toLongLong();
-        const qint64 transaction = newTransaction(source, date, time);
+        const EmptyTransactionRemoval removal{newTransaction(source, date, time)};
+        const qint64 transaction = removal.transaction;
         const auto documents = documentsOf(QStringLiteral("SELECT ID_DOKUMENTU, NUMER_DOKUMENTU, RODZAJ_DOKUMENTU, ID_DOKUMENTU_ORYG "
                                                           "FROM IMP_NAG_DOK WHERE ID_TRANSAKCJI = ? ORDER BY ID_DOKUMENTU"),
                                            {importBatch});
         if (documents.isEmpty()) {
-            dropEmptyTransaction(transaction);
             show(MessageKind::Information, kNoDocuments);
             return 0;
         }

@@ -68,8 +68,9 @@ public:
     // Stops before the next document; what is posted stays posted.
     void abort() { m_aborted = true; }
     bool aborted() const { return m_aborted; }
-    // Commits what is open, removes this run's transaction when it holds no
-    // document and the import batches that the run emptied.
+    // Commits what is open, removes the import batches that the run emptied
+    // and, in a unit of its own, this run's transaction when it holds no
+    // document; one the disk had no room to remove goes at a later run's end.
     void finish();
 
     int total() const { return m_total; }

@@ -39,6 +39,7 @@ constexpr int kFieldWidth = 255;
 
 enum class Kind {
     Digits, // the digits of the text; empty gives 0
+    Key,    // a document's or contractor's number: digits only; empty gives 0
     Number, // a whole number
     Byte,   // a whole number 0-255
     Day,    // a day number written as a whole number
@@ -87,6 +88,8 @@ QVariant valueOf(LineFields &f, const Field &field)
     switch (field.kind) {
     case Kind::Digits:
         return f.digits(field.n);
+    case Kind::Key:
+        return f.key(field.n);
     case Kind::Number:
         return f.number(field.n);
     case Kind::Byte:
@@ -178,11 +181,10 @@ int computedGroup(QChar type, int rate, bool fixedAsset, bool exportSale)
 bool finishVat(LineFields &line, Row &row)
 {
     const QString fifth = line.raw(5).trimmed();
-    bool fifthIsNumber = false;
-    if (fifth.isEmpty())
-        fifthIsNumber = line.count() > 23; // an empty contractor code of a new-layout line
-    else
-        fifthIsNumber = std::all_of(fifth.begin(), fifth.end(), [](QChar c) { return c.isDigit(); });
+    // A line with the new layout's extra fields keeps it whatever its
+    // contractor code holds: read as the old one, it would take field 4 as the code.
+    const bool fifthIsNumber = (!fifth.isEmpty() && std::all_of(fifth.begin(), fifth.end(), [](QChar c) { return c.isDigit(); }))
+                               || line.count() > 23;
     QStringList fields;
     for (int n = 1; n <= 28; ++n)
         fields << line.raw(n);
@@ -218,10 +220,10 @@ bool finishVat(LineFields &line, Row &row)
     }
 
     row.set("ID_STAWKI", rate);
-    row.set("ID_NAG_DOK", f.digits(2));
+    row.set("ID_NAG_DOK", f.key(2));
     row.set("TYP_REJESTRU", type);
     row.set("ID_GRUPY", group);
-    row.set("KOD_KONTRAHENTA", f.digits(5));
+    row.set("KOD_KONTRAHENTA", f.key(5));
     row.set("NAZWA", f.text(6, 100));
     row.set("ADRES", f.text(7, 100));
     row.set("NIP", f.text(8, 20));
@@ -254,13 +256,13 @@ const std::vector<Layout> &layouts()
         std::vector<Layout> l;
         l.push_back({"ver.txt", "QJ_TXT_VER", 1, {}, {QStringLiteral("WERSJA")}, finishVersion});
         l.push_back({"nag_dok.txt", "QJ_TXT_NAGDOK", 13,
-                     {{1, Kind::Digits, "ID_NAG_DOK"}, {2, Kind::Digits, "KOD_KONTRAHENTA"}, {3, Kind::Text, "NR_DOK_ORG", 20},
+                     {{1, Kind::Key, "ID_NAG_DOK"}, {2, Kind::Key, "KOD_KONTRAHENTA"}, {3, Kind::Text, "NR_DOK_ORG", 20},
                       {4, Kind::Date, "DATA_DOK_ORG"}, {5, Kind::Date, "DATA_OPER_GOSP"}, {6, Kind::Date, "DATA_WPLYWU"},
                       {7, Kind::Date, "TERMIN_PLATNOSCI"}, {8, Kind::Quoted, "OPIS", 50}, {9, Kind::Text, "NR_DOK_KORYG", 20},
                       {10, Kind::Digits, "CZY_KOREKTA"}, {11, Kind::Text, "KOD_TYPU_DOK", 20},
                       {12, Kind::Text, "KOD_PACZKI", 20}, {13, Kind::Date, "DATA_KSIEGOWANIA"}}});
         l.push_back({"poz_dok.txt", "QJ_TXT_POZDOK", 12,
-                     {{1, Kind::Digits, "ID_NAG_DOK"}, {2, Kind::Text, "KONTO_MA", 50}, {3, Kind::Text, "KONTO_WN", 50},
+                     {{1, Kind::Key, "ID_NAG_DOK"}, {2, Kind::Text, "KONTO_MA", 50}, {3, Kind::Text, "KONTO_WN", 50},
                       {4, Kind::Amount, "KWOTA_MA"}, {5, Kind::Amount, "KWOTA_WN"}, {6, Kind::Amount, "KWOTA_MA_W"},
                       {7, Kind::Amount, "KWOTA_WN_W"}, {8, Kind::Text, "SYM_WALUTY_MA", 3},
                       {9, Kind::Text, "SYM_WALUTY_WN", 3}, {10, Kind::Quoted, "TRESC_POZ_DOK", 100},
@@ -274,7 +276,7 @@ const std::vector<Layout> &layouts()
         l.push_back({"kontrah.txt", "QJ_TXT_KONTRAHENT", 13,
                      {{1, Kind::Text, "SYM_KRAJU", 3}, {2, Kind::Text, "NAZWA", 50}, {3, Kind::Text, "NAZWA_PELNA", 100},
                       {4, Kind::Digits, "ODBIORCA"}, {5, Kind::Digits, "DOSTAWCA"}, {6, Kind::Text, "NIP", 30},
-                      {7, Kind::Text, "REGON", 20}, {8, Kind::Digits, "PLATNIK_VAT"}, {9, Kind::Digits, "KOD_KONTRAHENTA"},
+                      {7, Kind::Text, "REGON", 20}, {8, Kind::Digits, "PLATNIK_VAT"}, {9, Kind::Key, "KOD_KONTRAHENTA"},
                       {10, Kind::Text, "KOD_POCZTOWY", 20}, {11, Kind::Text, "MIEJSCOWOSC", 50},
                       {12, Kind::Text, "ULICA_LOKAL", 50}, {13, Kind::Text, "ADRES_WWW", 50}},
                      {QStringLiteral("NIPL")},
@@ -342,24 +344,37 @@ QList<int> requiredFiles(const QString &folder, TextFolderKind kind)
 }
 
 // The document a line of poz_dok.txt or vat.txt belongs to, read as
-// nag_dok.txt writes it; -1 when the line names none the set can hold.
-qint64 documentOf(int layout, const LineFields &line)
+// nag_dok.txt writes it.
+struct LineDocument {
+    qint64 id = -1;     // -1: none that the set can hold
+    QString unreadable; // why the line's document cannot be told; empty when it can
+};
+
+int documentField(int layout) { return layout == PozDok ? 1 : 2; }
+
+LineDocument documentOf(int layout, const LineFields &line)
 {
     if (layout != PozDok && layout != Vat)
-        return -1;
-    LineFields id(QStringList{line.raw(layout == PozDok ? 1 : 2).left(kFieldWidth)}, 1, 1);
-    const qint64 document = id.digits(1);
-    return id.ok() ? document : -1;
+        return {};
+    const int n = documentField(layout);
+    const KeyValue key = readKey(line.raw(n).left(kFieldWidth));
+    if (key.tooLarge)
+        return {}; // nag_dok.txt cannot hold such a document either
+    if (!key.fault.isEmpty())
+        return {-1, LineFields::fieldFault(n, key.fault)};
+    return {key.value, {}};
 }
 
-// The document of a line too long to read, from the head the reader kept,
-// when the head holds the document's field whole.
-qint64 documentOfCutLine(int layout, const QByteArray &head)
+// The document of a line too long to read, from the head the reader kept;
+// unreadable when the head does not hold the document's field whole.
+LineDocument documentOfCutLine(int layout, const QByteArray &head)
 {
-    const int key = layout == PozDok ? 1 : 2;
-    if (head.count(';') < key)
-        return -1;
-    return documentOf(layout, LineFields(platform::text::fromWindows1250(head), key, kFieldWidth));
+    if (layout != PozDok && layout != Vat)
+        return {};
+    const int n = documentField(layout);
+    if (head.count(';') < n)
+        return {-1, QStringLiteral("linia jest za długa.")};
+    return documentOf(layout, LineFields(platform::text::fromWindows1250(head), n, kFieldWidth));
 }
 
 // A row of the import log; a line of no document is logged under an empty number.
@@ -399,7 +414,7 @@ QString TextFolderReader::checkFolder(const QString &folder, TextFolderKind kind
     return {};
 }
 
-TextFolderResult TextFolderReader::ReadTextFolder(const QString &folder, TextFolderKind kind)
+TextFolderResult TextFolderReader::ReadTextFolder(const QString &folder, TextFolderKind kind, const QString &transactionName)
 {
     TextFolderResult result;
     m_errors.clear();
@@ -445,7 +460,7 @@ TextFolderResult TextFolderReader::ReadTextFolder(const QString &folder, TextFol
             }
         }
         callServer(QStringLiteral("QJ_TXT_DO_QJ"),
-                   {vessa::DANE_ID_FIRMY, user, QStringLiteral("Plik tekstowy"), Date::today(), platform::text::Time::now(),
+                   {vessa::DANE_ID_FIRMY, user, transactionName, Date::today(), platform::text::Time::now(),
                     GLO_ID_ZRODLA, kind == TextFolderKind::OpeningBalance ? 1 : 0},
                    result, false);
         if (result.batch != 0) {
@@ -558,7 +573,7 @@ bool TextFolderReader::readFile(const QString &folder, int index, TextFolderResu
         QString fault;
         Row row{columns, QVariantList(columns.size())};
         bool keep = true;
-        qint64 document = -1;
+        LineDocument document;
         if (reader.lineTooLong()) {
             fault = QStringLiteral("linia jest za długa.");
             document = documentOfCutLine(index, reader.tooLongHead());
@@ -581,15 +596,26 @@ bool TextFolderReader::readFile(const QString &folder, int index, TextFolderResu
                                          "„%3” nie jest żadnym z S, Z, U, N, D.")
                               .arg(reader.lineNumber())
                               .arg(f.raw(2).trimmed(), f.raw(3).trimmed()));
-                noteDroppedLine(document, index, reader.lineNumber());
+                noteDroppedLine(document.id, index, reader.lineNumber());
             }
             if (!f.ok())
                 fault = f.error();
+            else if (!document.unreadable.isEmpty())
+                fault = document.unreadable; // a register row passed over before its document was read
             if (index == Ver)
                 m_version = f.raw(1).left(5).trimmed();
         }
         if (!fault.isEmpty()) {
             m_errors.add(fileName(index), reader.lineNumber(), fault);
+            if (!document.unreadable.isEmpty()) {
+                // Any document might have lost this line: none of them is staged.
+                showWarning(platform::ui::kCaptionWarning,
+                            fault + QStringLiteral("|Plik \"%1\" - błąd w linii nr: %2|").arg(fileName(index)).arg(reader.lineNumber())
+                                + QStringLiteral("Nie można ustalić, do którego dokumentu należy ta linia: nie zaimportowano żadnego "
+                                                 "dokumentu z katalogu."));
+                result.unknownDocument = true;
+                return false;
+            }
             logImport(m_db, QString(),
                       QStringLiteral("%1, linia %2: pominięto linię z błędem – %3").arg(fileName(index)).arg(reader.lineNumber()).arg(fault));
             const int answer = platform::ui::tellLineFault(
@@ -602,7 +628,7 @@ bool TextFolderReader::readFile(const QString &folder, int index, TextFolderResu
                 result.interrupted = true;
                 return false;
             }
-            noteDroppedLine(document, index, reader.lineNumber());
+            noteDroppedLine(document.id, index, reader.lineNumber());
             continue;
         }
         if (keep)

@@ -23,6 +23,7 @@ struct TextFolderResult {
     bool interrupted = false;      // the user stopped at a faulty line: no batch
     bool headerStepFailed = false; // VX: the opening-balance headers could not be built: no batch
     bool failed = false;           // a statement was refused: nothing of the import stays
+    bool unknownDocument = false;  // a faulty line of poz_dok.txt or vat.txt names no document that can be told: no batch
     qint64 batch = 0;              // the batch the server made, 0 when none
     int faultyLines = 0;           // lines whose values do not fit their fields, left out (the first few asked about)
     int skippedVatLines = 0;       // vat.txt lines of no register type, left out
@@ -51,7 +52,9 @@ struct TextFolderResult {
 // what the batch holds. A document is staged whole or not at all: one that a
 // line of poz_dok.txt or vat.txt was left out of (a faulty line passed with
 // "Kontynuuj", a register row of no register type) is refused, said in the
-// log and counted with them. The whole import is one transaction.
+// log and counted with them; where such a line's document cannot be told (its
+// number holds more than digits), the folder is refused whole, naming the
+// file and line. The whole import is one transaction.
 class TextFolderReader {
 public:
     explicit TextFolderReader(platform::sql::Database &db);
@@ -60,7 +63,9 @@ public:
     // there, else the message ("Podany katalog plików nie zawiera pliku nag_dok.txt").
     static QString checkFolder(const QString &folder, TextFolderKind kind);
 
-    TextFolderResult ReadTextFolder(const QString &folder, TextFolderKind kind);
+    // The batch is named transactionName.
+    TextFolderResult ReadTextFolder(const QString &folder, TextFolderKind kind,
+                                    const QString &transactionName = QStringLiteral("Plik tekstowy"));
 
     // Faulty lines of the last import, by file and line (also those the user went past).
     const platform::files::LineErrors &errors() const { return m_errors; }

@@ -400,8 +400,9 @@ public:
         ids[Batch] = m_db.insertReturningId(
             QStringLiteral("INSERT INTO TRANSAKCJA (NAZWA, DATA, CZAS, KONTEKST, ID_FIRMY, ID_QJ_ZRDANYCH) "
                            "VALUES (?, ?, ?, ?, ?, ?) RETURNING ID_TRANSAKCJI"),
-            {transaction.text(t.index(QStringLiteral("NAZWA"))), transaction.integer(t.index(QStringLiteral("DATA"))),
-             transaction.integer(t.index(QStringLiteral("CZAS"))), int(ContextTradeExchange), m_target.firm, m_target.source});
+            {m_target.name.isEmpty() ? transaction.text(t.index(QStringLiteral("NAZWA"))) : m_target.name,
+             transaction.integer(t.index(QStringLiteral("DATA"))), transaction.integer(t.index(QStringLiteral("CZAS"))),
+             int(ContextTradeExchange), m_target.firm, m_target.source});
         report(2);
         const qint64 fileTransaction = transaction.integer(t.index(QStringLiteral("ID_TRANSAKCJI")));
 
@@ -642,13 +643,13 @@ private:
 
 std::unique_ptr<ImportProgress> newProgressWindow(const QString &name) { return std::make_unique<ProgressWindow>(name); }
 
-void IMPORT_TEKST(const QString &path)
+void IMPORT_TEKST(const QString &path, const QString &transactionName)
 {
     Database *db = Database::current();
     if (!db)
         return;
     ProgressWindow progress(QStringLiteral("IMPORT_TEKST"));
-    TradeExchangeImport import(*db, progress, {GLO_HASLO_PLIKU_WYMIANY, vessa::DANE_ID_FIRMY, GLO_ID_ZRODLA});
+    TradeExchangeImport import(*db, progress, {GLO_HASLO_PLIKU_WYMIANY, vessa::DANE_ID_FIRMY, GLO_ID_ZRODLA, transactionName});
     if (import.run(path))
         platform::ui::information(documentRunSummary(QStringLiteral("Zaimportowano"), {import.documentCount(), 0, 0}));
 }

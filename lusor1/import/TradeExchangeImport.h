@@ -34,6 +34,7 @@ public:
         QString password; // the file's owner password
         int firm = 0;     // TRANSAKCJA.ID_FIRMY
         int source = 0;   // TRANSAKCJA.ID_QJ_ZRDANYCH, the current data source
+        QString name;     // TRANSAKCJA.NAZWA of every batch; empty: the file's name of its transaction
     };
 
     TradeExchangeImport(platform::sql::Database &db, ImportProgress &progress, Target target);
@@ -58,7 +59,8 @@ private:
     qint64 m_documentCount = 0;
 };
 
-// The exported reader: the file's full path; its own progress window.
-void IMPORT_TEKST(const QString &path);
+// The exported reader: the file's full path; its own progress window. The
+// batches are named transactionName, or as the file names them when it is empty.
+void IMPORT_TEKST(const QString &path, const QString &transactionName = {});
 
 } // namespace lusor1

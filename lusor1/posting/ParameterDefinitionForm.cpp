@@ -77,10 +77,9 @@ bool ParameterDefinitionEditor::load()
     m_record.place = std::clamp(r[5].toInt(), 1, 4);
     if (m_request != vessa::ChangeRecord || m_record.object == 0)
         return true;
-    for (const ParameterObject &o : objects())
-        if (o.id == m_record.object)
-            m_object = o;
-    buildEntries();
+    // The form still opens: the stored value stays until another is chosen and saved.
+    if (!readObject(m_record.object))
+        return true;
     if (listValue()) {
         const bool byName = m_object.valueType == QLatin1String("FBL");
         for (int i = 0; i < m_entries.size(); ++i)
@@ -133,12 +132,20 @@ void ParameterDefinitionEditor::setObject(qint64 id)
     m_record.object = id;
     m_record.value.clear();
     m_record.function = 0;
-    sqlGuard([&] {
-        for (const ParameterObject &o : objects())
-            if (o.id == id)
-                m_object = o;
-        buildEntries();
-    });
+    readObject(id);
+}
+
+bool ParameterDefinitionEditor::readObject(qint64 id)
+{
+    // A value list that cannot be read leaves the choice empty: no reason to end the program.
+    return sqlGuard(
+        [&] {
+            for (const ParameterObject &o : objects())
+                if (o.id == id)
+                    m_object = o;
+            buildEntries();
+        },
+        platform::ui::warning);
 }
 
 void ParameterDefinitionEditor::setEntry(int index) { m_entry = index >= 0 && index < m_entries.size() ? index : -1; }

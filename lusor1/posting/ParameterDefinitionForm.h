@@ -65,6 +65,8 @@ public:
 
 private:
     bool load();
+    // The parameter and its value list; false, with a warning, when they cannot be read.
+    bool readObject(qint64 id);
     void buildEntries();
 
     int m_request;

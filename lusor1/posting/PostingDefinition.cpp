@@ -696,9 +696,14 @@ QList<NamedId> formulaListEntries(const QString &query)
     if (!fault.isEmpty())
         throw SqlError(QStringLiteral("Zapytanie listy wartości musi być jednym poleceniem SELECT. %1").arg(fault));
     QList<NamedId> result;
-    // The query is the meta layer's text: it may read, never write.
-    platform::sql::ReadOnlyScope readOnly(database);
-    const auto rows = database.select(QStringLiteral("SELECT * FROM (%1) Q").arg(bound), values);
+    platform::sql::Rows rows;
+    try {
+        // The query is the meta layer's text: it may read, never write.
+        platform::sql::ReadOnlyScope readOnly(database);
+        rows = database.select(QStringLiteral("SELECT * FROM (%1) Q").arg(bound), values);
+    } catch (const SqlError &e) {
+        throw SqlError(QStringLiteral("Nie odczytano listy wartości. %1").arg(platform::sql::ReadOnlyScope::faultText(database, e)));
+    }
     qint64 n = 0;
     for (const auto &r : rows.rows)
         result << NamedId{++n, r.value(0).toString().trimmed().left(49), r.size() > 1 ? r.value(1).toString().trimmed() : QString()};

@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -216,10 +217,15 @@ void PostingDefinitionForm::build()
     boxLayout->addWidget(m_conditionList, 1);
     conditionsLayout->addWidget(m_conditionsBox);
     m_tabs->addTab(conditionsPage, QStringLiteral("Warunki"));
-    bindKey(QKeySequence(Qt::CTRL | Qt::Key_Left), [this] { m_groupTabs->moveGroup(true); });
-    bindKey(QKeySequence(Qt::CTRL | Qt::Key_Right), [this] { m_groupTabs->moveGroup(false); });
-    bindKey(QKeySequence(Qt::CTRL | Qt::Key_A), [this] { m_groupTabs->addGroup(); });
-    bindKey(QKeySequence(Qt::CTRL | Qt::Key_B), [this] { m_groupTabs->deleteGroup(); });
+    // The group keys are the window's shortcuts: a text field claims first the
+    // keys it edits with (Ctrl+A selects its text, Ctrl+arrows move by words).
+    const auto groupKey = [this](QKeyCombination key, auto action) {
+        connect(new QShortcut(QKeySequence(key), this), &QShortcut::activated, this, action);
+    };
+    groupKey(Qt::CTRL | Qt::Key_Left, [this] { m_groupTabs->moveGroup(true); });
+    groupKey(Qt::CTRL | Qt::Key_Right, [this] { m_groupTabs->moveGroup(false); });
+    groupKey(Qt::CTRL | Qt::Key_A, [this] { m_groupTabs->addGroup(); });
+    groupKey(Qt::CTRL | Qt::Key_B, [this] { m_groupTabs->deleteGroup(); });
     connect(m_conditionFormula, &QCheckBox::toggled, this, [this](bool on) {
         if (m_loading)
             return;
@@ -558,16 +564,19 @@ void PostingDefinitionForm::openActionRow(int row, const AdditionalAction &a, bo
     QString kinds;
     QString entries;
     QString type = a.valueType;
-    ui::sqlGuard([&] {
-        for (const NamedId &k : m_editor.actionKinds()) {
-            kinds += k.name + QStringLiteral("|#") + QString::number(k.id) + QLatin1Char('|');
-            if (k.id == a.kind)
-                type = k.kind;
-        }
-        if (a.kind != 0)
-            for (const NamedId &e : m_editor.actionEntries(a.kind))
-                entries += e.name + QStringLiteral("|#") + (type == QLatin1String("FBL") ? e.name : QString::number(e.id)) + QLatin1Char('|');
-    });
+    // A value list that cannot be read leaves the row's list empty: no reason to end the program.
+    ui::sqlGuard(
+        [&] {
+            for (const NamedId &k : m_editor.actionKinds()) {
+                kinds += k.name + QStringLiteral("|#") + QString::number(k.id) + QLatin1Char('|');
+                if (k.id == a.kind)
+                    type = k.kind;
+            }
+            if (a.kind != 0)
+                for (const NamedId &e : m_editor.actionEntries(a.kind))
+                    entries += e.name + QStringLiteral("|#") + (type == QLatin1String("FBL") ? e.name : QString::number(e.id)) + QLatin1Char('|');
+        },
+        ui::warning);
     using Field = ui::InPlaceEditor::Field;
     QList<Field> fields{Field{1, ui::InPlaceEditor::Kind::DropList, {}, kinds, 0, a.kind ? QString::number(a.kind) : QString()}};
     const bool list = type == QLatin1String("LW") || type == QLatin1String("LZ") || type == QLatin1String("FBL");

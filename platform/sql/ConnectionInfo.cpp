@@ -2,10 +2,43 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QRegularExpression>
 #include <QUrl>
 #include <QUrlQuery>
 
 namespace platform::sql {
+
+namespace {
+
+// Which part of a server address that QUrl refused is wrong, in the user's
+// words (QUrl says it in English, with the whole address and its password).
+QString addressFault(const QString &text)
+{
+    static const QRegularExpression parts(QStringLiteral("^[A-Za-z]+://(?:([^@/?#]*)@)?([^/?#]*)"));
+    const QRegularExpressionMatch match = parts.match(text);
+    if (match.hasMatch()) {
+        QString host = match.captured(2);
+        const qsizetype colon = host.lastIndexOf(QLatin1Char(':'));
+        if (colon >= 0 && !host.mid(colon).contains(QLatin1Char(']'))) {
+            const QString port = host.mid(colon + 1);
+            static const QRegularExpression digits(QStringLiteral("^[0-9]{1,5}$"));
+            if (!port.isEmpty() && (!digits.match(port).hasMatch() || port.toInt() > 65535))
+                return QCoreApplication::translate("sql", "numer portu „%1” nie jest liczbą od 1 do 65535").arg(port);
+            host.truncate(colon);
+        }
+        QUrl probe;
+        probe.setHost(host, QUrl::StrictMode);
+        if (!host.isEmpty() && !probe.isValid())
+            return QCoreApplication::translate("sql", "nazwa serwera „%1” jest niepoprawna").arg(host);
+        probe = QUrl();
+        probe.setUserInfo(match.captured(1), QUrl::StrictMode);
+        if (!probe.isValid())
+            return QCoreApplication::translate("sql", "nazwa użytkownika albo hasło ma znaki, które w adresie trzeba zapisać kodem %XX");
+    }
+    return QCoreApplication::translate("sql", "adres ma mieć postać postgresql://użytkownik:hasło@serwer:port/baza");
+}
+
+} // namespace
 
 std::optional<ConnectionInfo> ConnectionInfo::parse(const QString &location, QString *error)
 {
@@ -15,7 +48,7 @@ std::optional<ConnectionInfo> ConnectionInfo::parse(const QString &location, QSt
         const QUrl url(text, QUrl::StrictMode);
         if (!url.isValid()) {
             if (error)
-                *error = QCoreApplication::translate("sql", "Niepoprawny adres serwera PostgreSQL: %1").arg(url.errorString());
+                *error = QCoreApplication::translate("sql", "Nie można odczytać adresu serwera PostgreSQL: %1.").arg(addressFault(text));
             return std::nullopt;
         }
         info.engine = Engine::PostgreSQL;

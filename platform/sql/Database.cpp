@@ -985,14 +985,12 @@ ReadOnlyScope::ReadOnlyScope(Database &db) : m_db(db)
         return;
     }
     // A savepoint inside an open unit of work may be made read-only as well:
-    // only the way back to writing is closed inside one. ZQ_WARUNEK goes before
-    // the catalog only when it is the program's own: a schema of that name
-    // that another role made could stand in for any function a read calls.
+    // only the way back to writing is closed inside one. The program's schema
+    // goes before the catalog, so that its REPLACE stands in for the
+    // catalog's: every statement of the program trusts that schema already.
     m_transaction.emplace(db);
     db.exec(QStringLiteral("SELECT set_config('transaction_read_only', 'on', true), set_config('statement_timeout', '%1', true), "
-                           "set_config('search_path', concat_ws(', ', CASE WHEN EXISTS (SELECT 1 FROM pg_catalog.pg_namespace "
-                           "WHERE nspname = 'zq_warunek' AND pg_catalog.pg_get_userbyid(nspowner) = current_user) "
-                           "THEN 'zq_warunek, pg_catalog' ELSE 'pg_catalog' END, nullif(current_setting('search_path'), '')), true)")
+                           "set_config('search_path', concat_ws(', ', nullif(current_setting('search_path'), ''), 'pg_catalog'), true)")
                 .arg(g_readTimeLimit.load()));
 }
 
@@ -1000,17 +998,15 @@ QStringList ReadOnlyScope::postgresDefinitions()
 {
     const QString limit = QString::number(kLengthLimit);
     return {
-        QStringLiteral("CREATE SCHEMA IF NOT EXISTS ZQ_WARUNEK"),
-        QStringLiteral("GRANT USAGE ON SCHEMA ZQ_WARUNEK TO PUBLIC"),
         // Volatile, so that the planner never calls it ahead on a branch the read does not take.
-        QStringLiteral("CREATE OR REPLACE FUNCTION ZQ_WARUNEK.ZA_DLUGI_TEKST(GRANICA BIGINT) RETURNS TEXT LANGUAGE plpgsql AS $$\n"
+        QStringLiteral("CREATE OR REPLACE FUNCTION ZA_DLUGI_TEKST(GRANICA BIGINT) RETURNS TEXT LANGUAGE plpgsql AS $$\n"
                        "BEGIN\n"
                        "    RAISE EXCEPTION 'tekst dłuższy niż % bajtów', GRANICA USING ERRCODE = '54000';\n"
                        "END $$"),
         // Reckons what it would build before it builds it: first as if the whole text were matches, and
         // only when that is too long by counting them. A body of one expression, so that the planner
         // writes it in place.
-        QStringLiteral("CREATE OR REPLACE FUNCTION ZQ_WARUNEK.REPLACE(TEKST TEXT, CO TEXT, NA TEXT) RETURNS TEXT LANGUAGE sql AS $$\n"
+        QStringLiteral("CREATE OR REPLACE FUNCTION REPLACE(TEKST TEXT, CO TEXT, NA TEXT) RETURNS TEXT LANGUAGE sql AS $$\n"
                        "SELECT CASE WHEN TEKST IS NULL OR CO IS NULL OR NA IS NULL THEN NULL\n"
                        "    WHEN pg_catalog.octet_length(NA) <= pg_catalog.octet_length(CO)\n"
                        "        OR CAST(pg_catalog.octet_length(TEKST) AS BIGINT) + pg_catalog.octet_length(TEKST) / pg_catalog.octet_length(CO)\n"
@@ -1018,7 +1014,7 @@ QStringList ReadOnlyScope::postgresDefinitions()
                        "        OR CAST(pg_catalog.octet_length(TEKST) AS BIGINT) + (pg_catalog.octet_length(TEKST)\n"
                        "            - pg_catalog.octet_length(pg_catalog.replace(TEKST, CO, ''))) / pg_catalog.octet_length(CO)\n"
                        "            * CAST(pg_catalog.octet_length(NA) - pg_catalog.octet_length(CO) AS BIGINT) <= %1\n"
-                       "    THEN pg_catalog.replace(TEKST, CO, NA) ELSE ZQ_WARUNEK.ZA_DLUGI_TEKST(%1) END\n"
+                       "    THEN pg_catalog.replace(TEKST, CO, NA) ELSE ZA_DLUGI_TEKST(%1) END\n"
                        "$$")
             .arg(limit),
     };
@@ -1059,8 +1055,11 @@ int ReadOnlyScope::timeLimit() { return g_readTimeLimit.load(); }
 
 void ReadOnlyScope::setTimeLimit(int milliseconds) { g_readTimeLimit = qMax(1, milliseconds); }
 
-QString ReadOnlyScope::faultText(const SqlError &error)
+QString ReadOnlyScope::faultText(const Database &db, const SqlError &error)
 {
+    if (db.outOfRoom(error))
+        return QCoreApplication::translate("sql", "Na dysku zabrakło miejsca na pliki robocze bazy danych; po zwolnieniu miejsca "
+                                                  "można spróbować ponownie.");
     // 25006 read_only_sql_transaction, 57014 query_canceled and 54000
     // program_limit_exceeded (PostgreSQL); 8 SQLITE_READONLY, 9 SQLITE_INTERRUPT, 18 SQLITE_TOOBIG.
     const auto *engine = dynamic_cast<const EngineError *>(&error);

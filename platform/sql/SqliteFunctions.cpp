@@ -6,7 +6,7 @@
 
 #include <sqlite3.h>
 
-#include <cstdio>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -100,10 +100,15 @@ Exact parseNumberText(const char *text)
     return result;
 }
 
+// to_chars and from_chars, unlike printf and strtod, write and read a point
+// whatever the C library's locale (a Polish one has a comma).
 Exact exactOfDouble(double value, int digits = 15)
 {
     char buffer[48];
-    std::snprintf(buffer, sizeof buffer, "%.*g", digits, value);
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer - 1, value, std::chars_format::general, digits);
+    if (written.ec != std::errc())
+        return {};
+    *written.ptr = '\0';
     return parseNumberText(buffer);
 }
 
@@ -148,7 +153,10 @@ std::string wideToText(Wide value, int scale)
 
 double wideToDouble(Wide value, int scale)
 {
-    return std::strtod(wideToText(value, scale).c_str(), nullptr);
+    const std::string text = wideToText(value, scale);
+    double result = 0;
+    std::from_chars(text.data(), text.data() + text.size(), result);
+    return result;
 }
 
 struct SumState {

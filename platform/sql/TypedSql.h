@@ -53,13 +53,15 @@ public:
     static int timeLimit();
     static void setTimeLimit(int milliseconds);
 
-    // Why a read in the scope failed, as a Polish sentence: it tried to write,
-    // it ran out of time, it built too long a text, or the driver's text.
-    static QString faultText(const SqlError &error);
+    // Why a read in the scope failed, as a Polish sentence that follows the
+    // caller's own saying what was not done: it tried to write, it ran out of
+    // time, it built too long a text, the disk had no room for the engine's
+    // work files, or the driver's text.
+    static QString faultText(const Database &db, const SqlError &error);
 
-    // PostgreSQL: what the scope reads with, made by the server stand-in. The
-    // scope puts schema ZQ_WARUNEK, when the program's role owns it, before
-    // the catalog in its search path, so that its REPLACE stands in for the
+    // PostgreSQL: what the scope reads with, made by the server stand-in in
+    // the program's schema. The scope puts that schema before the catalog in
+    // its search path, so that its REPLACE stands in for the
     // catalog's and stops a read before it builds a text longer than
     // kLengthLimit: REPLACE is the listed function that multiplies a text's
     // length, nested a few times it would build one of hundreds of megabytes.

@@ -1,6 +1,6 @@
 #include "Decimal.h"
 
-#include <cstdio>
+#include <charconv>
 #include <limits>
 
 namespace platform::text {
@@ -125,9 +125,12 @@ Decimal Decimal::fromText(QStringView text)
 
 Decimal Decimal::fromDouble(double value)
 {
+    // Not printf: its decimal separator follows the C library's locale.
     char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%.15g", value);
-    return fromText(QString::fromLatin1(buffer));
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
+    if (written.ec != std::errc())
+        return Decimal();
+    return fromText(QString::fromLatin1(buffer, written.ptr - buffer));
 }
 
 Decimal Decimal::fromVariant(const QVariant &value)

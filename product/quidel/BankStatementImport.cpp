@@ -59,6 +59,17 @@ QString parse(const QString &line, QChar separator, Operation *operation)
 
 } // namespace
 
+QString statementTransactionName(const QString &path, const QString &definitionName)
+{
+    QString name = QStringLiteral("Wyciąg");
+    if (const QString file = QFileInfo(path).fileName(); !file.isEmpty())
+        name += QLatin1Char(' ') + file;
+    if (const QString definition = definitionName.trimmed(); !definition.isEmpty())
+        name += QStringLiteral(" (%1)").arg(definition);
+    // As long as the import wizard's name field, which shows it before the import.
+    return name.left(49).trimmed();
+}
+
 BankStatementImport::BankStatementImport(platform::sql::Database &db) : m_db(db) {}
 
 qint64 BankStatementImport::run(const QString &path, qint64 source, qint64 definition)
@@ -114,8 +125,7 @@ qint64 BankStatementImport::run(const QString &path, qint64 source, qint64 defin
         const qint64 batch = m_db.insertReturningId(
             QStringLiteral("INSERT INTO TRANSAKCJA (NAZWA, DATA, CZAS, KONTEKST, ID_FIRMY, ID_QJ_ZRDANYCH) VALUES (?, ?, ?, 0, ?, ?) "
                            "RETURNING ID_TRANSAKCJI"),
-            {QStringLiteral("Wyciąg %1 (%2)").arg(QFileInfo(path).fileName(), def.value(0, 5).toString()).left(50), Date::today(),
-             platform::text::Time::now(), firm, source});
+            {statementTransactionName(path, def.value(0, 5).toString()), Date::today(), platform::text::Time::now(), firm, source});
         int number = 0;
         for (const Operation &operation : operations) {
             ++number;

@@ -26,6 +26,10 @@ private:
     platform::sql::Database &m_db;
 };
 
+// The name of the batch of a statement file read by a definition:
+// "Wyciąg wyciag.txt (Elixir)", at most 49 characters.
+QString statementTransactionName(const QString &path, const QString &definitionName);
+
 // The exported entry: the statement file, the data source, the definition.
 void MC_IMPORT_EPP(const QString &path, qint64 source, qint64 definition);
 

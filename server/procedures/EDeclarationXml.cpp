@@ -387,10 +387,20 @@ struct Vat7Version {
     Positions positions;
     std::vector<AnnexClaim> claims;
     QString systemCode() const { return QStringLiteral("%1 (%2)").arg(QLatin1String(kind)).arg(variant); }
+    // The position of a box its own tables name, box 7 included. A box it
+    // does not hold is a fault of those tables, told as such: never another box.
     const Position &position(int number) const
     {
+        if (number == kPurposeBox.number)
+            return kPurposeBox;
         const auto found = std::find_if(positions.cbegin(), positions.cend(), [number](const Position &p) { return p.number == number; });
-        return found == positions.cend() ? kPurposeBox : *found;
+        if (found == positions.cend())
+            throw SqlError(QStringLiteral("E-deklaracja %1 nie ma pozycji %2.").arg(systemCode()).arg(number));
+        return *found;
+    }
+    bool carries(const QString &annex) const
+    {
+        return std::any_of(annexes.cbegin(), annexes.cend(), [&](const AnnexForm *f) { return annex == QLatin1String(f->annex); });
     }
 };
 
@@ -845,14 +855,33 @@ void checkAnnexClaims(const Vat7Version &v, const StoredReturn &r, const QHash<Q
         const Position &answerBox = v.position(c.position);
         const bool claimed = r.box(answerBox.box()) == QLatin1String(c.answer);
         if (claimed && c.counted && !asked.value(annex)) {
-            const Position &countBox = v.position(c.countPosition);
-            const Position &named = c.countPosition && hasValue(countBox.type, r.box(countBox.box())) ? countBox : answerBox;
+            const Position *countBox = c.countPosition ? &v.position(c.countPosition) : nullptr;
+            const Position &named = countBox && hasValue(countBox->type, r.box(countBox->box())) ? *countBox : answerBox;
             refuse(boxSubject(named.number, named.caption), QStringLiteral("wskazuje załącznik %1, którego nie ma").arg(annex), systemCode);
         }
         if (!claimed && asked.value(annex))
             refuse(QStringLiteral("Załącznik %1").arg(annex), QStringLiteral("nie może się znaleźć"), systemCode,
                    QStringLiteral(", gdy pole %1 nie ma wartości %2").arg(c.position).arg(QLatin1String(c.answer)));
     }
+}
+
+// Each box whose answer counts an annex the version carries no schema of:
+// the e-declaration cannot hold that annex, whatever is asked, and the
+// save says so in the same words.
+QStringList uncarriedAnnexClaims(const Vat7Version &v, const StoredReturn &r)
+{
+    QStringList refusals;
+    for (const AnnexClaim &c : v.claims) {
+        const QString annex = QString::fromLatin1(c.annex);
+        if (!c.counted || v.carries(annex))
+            continue;
+        const Position &answerBox = v.position(c.position);
+        if (r.box(answerBox.box()) == QLatin1String(c.answer))
+            refusals << refusal(boxSubject(answerBox.number, answerBox.caption),
+                                QStringLiteral("wskazuje załącznik %1, którego nie może być").arg(annex), v.systemCode(),
+                                QStringLiteral(": program nie zna jego wzoru tej wersji"));
+    }
+    return refusals;
 }
 
 Rows vat7Document(ProcedureCall &call, const QString &kind)
@@ -867,10 +896,12 @@ Rows vat7Document(ProcedureCall &call, const QString &kind)
                                      {QStringLiteral("ORD-ZU"), call.integer(4) == 1},
                                      {QStringLiteral("VAT-ZD"), call.integer(5) == 1}};
     const bool anyAsked = std::any_of(asked.cbegin(), asked.cend(), [](bool a) { return a; });
+    if (const QStringList uncarried = uncarriedAnnexClaims(v, r); !uncarried.isEmpty())
+        throw SqlError(uncarried.first());
     if (v.annexes.empty() && anyAsked)
         throw SqlError(QStringLiteral("Do e-deklaracji %1 program nie dołącza załączników: nie zna ich wzorów tej wersji.").arg(systemCode));
     for (auto it = asked.cbegin(); it != asked.cend(); ++it)
-        if (it.value() && std::none_of(v.annexes.cbegin(), v.annexes.cend(), [&](const AnnexForm *f) { return it.key() == QLatin1String(f->annex); }))
+        if (it.value() && !v.carries(it.key()))
             throw SqlError(QStringLiteral("Do e-deklaracji %1 program nie dołącza załącznika %2: nie zna jego wzoru tej wersji.").arg(systemCode, it.key()));
 
     // Every value is checked as it is put into the rows; a refusal drops
@@ -923,9 +954,10 @@ Rows eDeclarationVersion(ProcedureCall &call)
 }
 
 // What the e-declaration of a stored return will refuse of its answers: one
-// row per box holding a value that another box's answer does not allow, in
-// the words of the refusal. The save says so, and stores the return all the
-// same; a return without an e-declaration of its version has none.
+// row per box holding a value that another box's answer does not allow, and
+// one per box claiming an annex the version cannot carry, in the words of the
+// refusal. The save says so, and stores the return all the same; a return
+// without an e-declaration of its version has none.
 Rows dependentBoxRefusals(ProcedureCall &call)
 {
     const StoredReturn r = readReturn(call.db(), call.integer(0));
@@ -939,6 +971,8 @@ Rows dependentBoxRefusals(ProcedureCall &call)
     for (const Position &p : v->positions)
         if (const QString refused = dependentBoxRefusal(p, r, v->systemCode()); !refused.isEmpty())
             rows.rows << QVariantList{refused};
+    for (const QString &refused : uncarriedAnnexClaims(*v, r))
+        rows.rows << QVariantList{refused};
     return rows;
 }
 

@@ -96,6 +96,24 @@ int currentVersion(Database &db)
     return db.scalar(QStringLiteral("SELECT COALESCE(MAX(WERSJA),0) FROM ZQ_WERSJA_SCHEMATU")).toInt();
 }
 
+namespace {
+QSet<int> appliedVersions(Database &db)
+{
+    QSet<int> applied;
+    for (const auto &row : db.select(QStringLiteral("SELECT WERSJA FROM ZQ_WERSJA_SCHEMATU")).rows)
+        applied.insert(row[0].toInt());
+    return applied;
+}
+} // namespace
+
+bool upToDate(Database &db)
+{
+    if (!db.tableExists(kVersionTable))
+        return false;
+    const QSet<int> applied = appliedVersions(db);
+    return std::all_of(migrations().begin(), migrations().end(), [&applied](const Migration &step) { return applied.contains(step.version); });
+}
+
 void migrate(Database &db) { migrate(db, migrations()); }
 
 void migrate(Database &db, const QList<Migration> &steps)
@@ -106,9 +124,7 @@ void migrate(Database &db, const QList<Migration> &steps)
                                "ZAPISANO VARCHAR(30))"));
     // Steps are applied by their own version, not above a high-water mark, so a
     // step numbered below one applied earlier is not skipped.
-    QSet<int> applied;
-    for (const auto &row : db.select(QStringLiteral("SELECT WERSJA FROM ZQ_WERSJA_SCHEMATU")).rows)
-        applied.insert(row[0].toInt());
+    const QSet<int> applied = appliedVersions(db);
     MigrationContext context(db);
     for (const Migration &step : steps) {
         if (applied.contains(step.version))

@@ -47,6 +47,8 @@ void useProgramSchema(platform::sql::Database &db);
 
 // The highest version applied (0 for a database without the schema).
 int currentVersion(platform::sql::Database &db);
+// Whether every step is applied already: migrate() would change nothing.
+bool upToDate(platform::sql::Database &db);
 // Brings the database up to the newest version in one transaction: on failure
 // nothing of the upgrade stays and SqlError names the step and the driver's text.
 void migrate(platform::sql::Database &db);

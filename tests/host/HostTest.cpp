@@ -9,6 +9,7 @@
 #include "kesta4/vat7/ParametersWindow.h"
 #include "lusor1/common/Exports.h"
 #include "lusor1/common/LibraryFrame.h"
+#include "lusor1/common/RowMarks.h"
 #include "lusor1/import/ImportBufferBrowser.h"
 #include "platform/ui/BrowseList.h"
 #include "lusor1/common/Placeholders.h"
@@ -54,6 +55,8 @@
 
 #include <thread>
 
+#include <unistd.h>
+
 using platform::sql::Database;
 using testsupport::dialogs;
 
@@ -63,11 +66,20 @@ struct HostRun {
     QString errors;
 };
 
-HostRun runHost(const QStringList &arguments, const QString &workingFolder = {}, const QString &dataFolder = {})
+// The user "nobody", for a run that the folder permissions must bind: they do not bind root.
+constexpr uid_t kNobody = 65534;
+
+HostRun runHost(const QStringList &arguments, const QString &workingFolder = {}, const QString &dataFolder = {},
+                bool asNobody = false)
 {
     QProcess process;
     if (!workingFolder.isEmpty())
         process.setWorkingDirectory(workingFolder);
+    if (asNobody && ::geteuid() == 0)
+        process.setChildProcessModifier([] {
+            if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+                ::_exit(127);
+        });
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     if (!dataFolder.isEmpty())
@@ -386,6 +398,208 @@ TEST_F(HostTest, TheCommandLineNamesOnlyWhatExists)
     EXPECT_TRUE(QDir(folder.path()).isEmpty()) << "nothing is created for a database of an unknown kind";
 }
 
+// A refused start says first, in Polish, what failed: an address that cannot
+// be read, a folder where SQLite may neither keep its log beside an existing
+// database nor make a new one. Nothing is written in that folder.
+TEST_F(HostTest, ARefusedStartSaysFirstInPolishWhatFailed)
+{
+    QTemporaryDir outer;
+    constexpr QFile::Permissions readable = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
+                                            | QFile::ExeOther;
+    ASSERT_TRUE(QFile::setPermissions(outer.path(), readable | QFile::WriteOwner));
+    const QString folder = QDir(outer.path()).filePath(QStringLiteral("tylko-odczyt"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString existing = QDir(folder).filePath(QStringLiteral("firma.sqlite"));
+    server::openDatabase(existing);
+    if (::geteuid() == 0)
+        for (const QString &path : {folder, existing})
+            ASSERT_EQ(::chown(QFile::encodeName(path).constData(), kNobody, kNobody), 0);
+    ASSERT_TRUE(QFile::setPermissions(folder, readable));
+    const QString fresh = QDir(folder).filePath(QStringLiteral("nowa.sqlite"));
+
+    const struct {
+        QString location;
+        int exitCode;
+        QString told; // the message as it begins, after its caption
+    } cases[] = {
+        {QStringLiteral("postgresql://postgres@localhost:99999x/ksiegi"), 2,
+         QStringLiteral("zq-telvo: Nie można odczytać adresu serwera PostgreSQL: numer portu „99999x” nie jest liczbą od 1 do 65535.")},
+        {QStringLiteral("postgresql://postgres@localhost:/ksiegi x"), 2,
+         QStringLiteral("zq-telvo: Nie można odczytać adresu serwera PostgreSQL: adres ma mieć postać "
+                        "postgresql://użytkownik:hasło@serwer:port/baza.")},
+        {QStringLiteral("postgresql://księgowa zespół:tajne@localhost/ksiegi"), 2,
+         QStringLiteral("zq-telvo: Nie można odczytać adresu serwera PostgreSQL: nazwa użytkownika albo hasło ma znaki, "
+                        "które w adresie trzeba zapisać kodem %XX.")},
+        {existing, 1,
+         QStringLiteral("ZQ-Telvo: Ostrzeżenie: Folder %1 jest tylko do odczytu, a SQLite zapisuje obok pliku bazy danych %2 jej dziennik")
+             .arg(folder, existing)},
+        {fresh, 1,
+         QStringLiteral("ZQ-Telvo: Ostrzeżenie: Folder %1 jest tylko do odczytu: nie można w nim utworzyć bazy danych %2.").arg(folder, fresh)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.location.toStdString());
+        const HostRun run = runHost({QStringLiteral("--db"), c.location, QStringLiteral("--user"), QStringLiteral("ADM"),
+                                     QStringLiteral("--quit-after-start")},
+                                    {}, {}, true);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.contains(c.told)) << run.errors.toStdString();
+        EXPECT_FALSE(run.errors.contains(QStringLiteral("tajne"))) << "the password is not repeated";
+    }
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{QStringLiteral("firma.sqlite")});
+    QFile::setPermissions(folder, readable | QFile::WriteOwner);
+}
+
+namespace {
+// What a database holds of its own: schemas, tables, views, sequences and
+// functions by name, and the firms. A refused start must leave it the same.
+QStringList databaseContents(const QString &location)
+{
+    auto db = Database::connect(location);
+    const QString objects = db->isSqlite()
+        ? QStringLiteral("SELECT TYPE || ' ' || NAME FROM SQLITE_MASTER ORDER BY 1")
+        : QStringLiteral("SELECT 'schema ' || NSPNAME FROM PG_NAMESPACE WHERE NSPNAME NOT LIKE 'pg!_%' ESCAPE '!' "
+                         "UNION ALL SELECT CAST(C.RELKIND AS TEXT) || ' ' || N.NSPNAME || '.' || C.RELNAME FROM PG_CLASS C "
+                         "JOIN PG_NAMESPACE N ON N.OID = C.RELNAMESPACE WHERE N.NSPNAME NOT LIKE 'pg!_%' ESCAPE '!' "
+                         "AND N.NSPNAME <> 'information_schema' "
+                         "UNION ALL SELECT 'function ' || N.NSPNAME || '.' || P.PRONAME FROM PG_PROC P "
+                         "JOIN PG_NAMESPACE N ON N.OID = P.PRONAMESPACE WHERE N.NSPNAME NOT LIKE 'pg!_%' ESCAPE '!' "
+                         "AND N.NSPNAME <> 'information_schema' ORDER BY 1");
+    QStringList contents;
+    for (const QVariantList &row : db->select(objects).rows)
+        contents << row.value(0).toString();
+    if (db->tableExists(QStringLiteral("FIRMA")))
+        contents << QStringLiteral("firms ") + db->scalar(QStringLiteral("SELECT COUNT(*) FROM FIRMA")).toString();
+    return contents;
+}
+} // namespace
+
+// A command line refused for its sign-in leaves the database as it was: what
+// the start installed to look the user up (the program's tables and
+// functions, the demonstration firm) is taken back with the refusal.
+TEST_F(HostTest, AStartRefusedForItsSignInLeavesTheDatabaseAsItWas)
+{
+    const struct {
+        const char *name;
+        bool withTables;
+    } cases[] = {
+        {"an empty server database", false},
+        {"the program's tables without a firm", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.withTables && !onPostgres())
+            continue; // an empty SQLite file is refused as no database of the program
+        const QString location = newDatabaseLocation();
+        if (c.withTables)
+            server::openDatabase(location);
+        const QStringList before = databaseContents(location);
+        const HostRun run = runHost({QStringLiteral("--db"), location, QStringLiteral("--user"), QStringLiteral("NIEMA"),
+                                     QStringLiteral("--quit-after-start")});
+        EXPECT_EQ(run.exitCode, 2) << run.errors.toStdString();
+        EXPECT_EQ(databaseContents(location), before);
+    }
+}
+
+// On a server the program needs no right on the database beyond connecting:
+// a role that owns its schema, without CREATE or TEMPORARY on the database,
+// installs there and starts; and every role, also one that owns nothing of the
+// program's (as an administrator hands rights out to a firm's users), reads a
+// typed condition under the 10 MB text cap.
+TEST_F(HostTest, OnAServerTheProgramStartsWithTheRightsAnAdministratorHandsOut)
+{
+    if (!onPostgres())
+        GTEST_SKIP() << "roles and rights are PostgreSQL's";
+    // Nested REPLACE calls multiply the twenty letters a hundredfold each: 20 MB.
+    QString twentyMegabytes = QStringLiteral("'%1'").arg(QString(20, QLatin1Char('a')));
+    for (int i = 0; i < 3; ++i)
+        twentyMegabytes = QStringLiteral("REPLACE(%1, 'a', '%2')").arg(twentyMegabytes, QString(100, QLatin1Char('a')));
+    const QString condition = QStringLiteral("LENGTH(%1) > 0").arg(twentyMegabytes);
+    const auto capped = [&](const QString &location) {
+        SCOPED_TRACE(location.toStdString());
+        std::unique_ptr<Database> opened;
+        ASSERT_NO_THROW(opened = server::openDatabase(location));
+        Database::setCurrent(opened.get());
+        dialogs().expectMessage(QStringLiteral("Nie policzono dokumentów. Odczyt budował tekst dłuższy niż 10 MB i został przerwany."));
+        EXPECT_EQ(lusor1::LICZBAREKORDOWBROWSERA(1, condition), 0);
+        EXPECT_EQ(lusor1::LICZBAREKORDOWBROWSERA(1, QStringLiteral("COALESCE(LENGTH(REPLACE(A.NUMER_DOKUMENTU, 'F', 'FF')), 0) >= 0")),
+                  opened->scalar(QStringLiteral("SELECT COUNT(*) FROM IMP_NAG_DOK")).toInt());
+        Database::setCurrent(&db());
+    };
+    const QStringList start{QStringLiteral("--user"), QStringLiteral("ADM"), QStringLiteral("--quit-after-start")};
+
+    // A database of the firm's own, where the role was given only a schema.
+    const QString ownLocation = newDatabaseLocation();
+    platform::sql::ConnectionInfo own = *platform::sql::ConnectionInfo::parse(ownLocation);
+    own.user = newLoginRole();
+    {
+        auto admin = Database::connect(ownLocation);
+        admin->exec(QStringLiteral("REVOKE ALL ON DATABASE %1 FROM PUBLIC").arg(own.database));
+        admin->exec(QStringLiteral("GRANT CONNECT ON DATABASE %1 TO %2").arg(own.database, own.user));
+        admin->exec(QStringLiteral("CREATE SCHEMA AUTHORIZATION %1").arg(own.user));
+    }
+    const HostRun first = runHost(QStringList{QStringLiteral("--db"), own.toUrl()} + start);
+    ASSERT_EQ(first.exitCode, 0) << first.errors.toStdString();
+    capped(own.toUrl());
+
+    // The test's database, installed by another role: this one owns nothing of it.
+    useDemoFirm();
+    platform::sql::ConnectionInfo user = db().info();
+    user.user = newLoginRole();
+    for (const char *grant : {"GRANT USAGE, CREATE ON SCHEMA public TO %1", "GRANT ALL ON ALL TABLES IN SCHEMA public TO %1",
+                              "GRANT ALL ON ALL SEQUENCES IN SCHEMA public TO %1"})
+        db().exec(QString::fromLatin1(grant).arg(user.user));
+    const HostRun next = runHost(QStringList{QStringLiteral("--db"), user.toUrl()} + start);
+    EXPECT_EQ(next.exitCode, 0) << next.errors.toStdString();
+    capped(user.toUrl());
+}
+
+// A role without a right the start needs is refused before anything is made,
+// with the right named and what it is for.
+TEST_F(HostTest, OnAServerARoleWithoutARightItNeedsIsToldWhichRight)
+{
+    if (!onPostgres())
+        GTEST_SKIP() << "roles and rights are PostgreSQL's";
+    useDemoFirm();
+    const QString installer = db().scalar(QStringLiteral("SELECT CURRENT_USER")).toString();
+    const struct {
+        const char *name;
+        bool installed;    // in the test's database, else in an empty one
+        QStringList setup; // as the administrator, "%1" the role, "%2" the database
+        QString told;      // after the sentence that the database could not be opened
+    } cases[] = {
+        {"no schema on its search path", false, {QStringLiteral("ALTER ROLE %1 IN DATABASE %2 SET search_path TO nie_ma")},
+         QStringLiteral("Rola „%1” nie ma w bazie danych „%2” schematu na tabele programu: jej ścieżka wyszukiwania (search_path) "
+                        "nie wskazuje żadnego istniejącego schematu.")},
+        {"no CREATE in the schema", false, {QStringLiteral("REVOKE CREATE ON SCHEMA public FROM PUBLIC")},
+         QStringLiteral("Rola „%1” nie ma prawa CREATE w schemacie „public” bazy danych „%2”, a program zakłada w nim swoje tabele i "
+                        "funkcje (przy pierwszym uruchomieniu i po zmianie wersji).")},
+        {"an upgrade by a role that does not own the tables", true,
+         {QStringLiteral("GRANT USAGE, CREATE ON SCHEMA public TO %1"), QStringLiteral("GRANT ALL ON ALL TABLES IN SCHEMA public TO %1"),
+          QStringLiteral("UPDATE ZQ_WERSJA_FUNKCJI SET SKROT = 'poprzednia wersja'")},
+         QStringLiteral("Tabele i funkcje programu w schemacie „public” bazy danych „%2” trzeba zaktualizować do tej wersji programu, "
+                        "a zmienić je może tylko ich właściciel, rola „%3” (rola „%1” nią nie jest).")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString location = c.installed ? db().info().toUrl() : newDatabaseLocation();
+        platform::sql::ConnectionInfo info = *platform::sql::ConnectionInfo::parse(location);
+        info.user = newLoginRole();
+        {
+            auto admin = Database::connect(location);
+            for (const QString &sql : c.setup)
+                admin->exec(sql.arg(info.user, info.database));
+        }
+        const QStringList before = databaseContents(location);
+        const HostRun run = runHost({QStringLiteral("--db"), info.toUrl(), QStringLiteral("--user"), QStringLiteral("ADM"),
+                                     QStringLiteral("--quit-after-start")});
+        EXPECT_EQ(run.exitCode, 1) << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.contains(QStringLiteral("ZQ-Telvo: Ostrzeżenie: Nie udało się otworzyć bazy danych %1.\n").arg(info.displayText())
+                                        + c.told.arg(info.user, info.database, installer)))
+            << run.errors.toStdString();
+        EXPECT_EQ(databaseContents(location), before);
+    }
+}
+
 // Each entry shows its window's title with the procedure's name as its tooltip;
 // whatever a library exports has an entry, and the placeholders stand apart.
 TEST_F(HostTest, TheMenusShowTitlesAndKeepPlaceholdersApart)
@@ -551,6 +765,50 @@ TEST_F(HostTest, TheBufferEntryOffersTheSourcesWithBufferedDocuments)
     dialogs().expectMessage(QStringLiteral("W buforze importu nie ma dokumentów do zadekretowania."));
     host::openMenuEntry(menuEntry(QStringLiteral("BRW_IMPNAGDOK")), errors);
     EXPECT_EQ(dialogs().pendingCount(), 0);
+}
+
+// "Eksport do Zirm" from the menu lays the transaction picked out by its data
+// source: over a transaction of none (or of one since removed) it says so and
+// opens nothing.
+TEST_F(HostTest, TheZirmEntryRefusesATransactionWithoutADataSource)
+{
+    useDemoFirm();
+    platform::ui::ErrorStatusClass status;
+    platform::ui::ErrorClass errors;
+    errors.init(&status);
+    const qint64 source = db().scalar(QStringLiteral("SELECT MIN(ID_QJ_ZRDANYCH) FROM QJ_ZRDANYCH WHERE ID_FIRMY = ?"), {vessa::DANE_ID_FIRMY})
+                              .toLongLong();
+    ASSERT_GT(source, 0);
+    const struct {
+        const char *name;
+        qint64 source;
+        bool opens;
+    } cases[] = {{"Bez źródła", 0, false}, {"Źródło usunięte", source + 1000, false}, {"Ze źródłem", source, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs().reset();
+        db().exec(QStringLiteral("INSERT INTO TRANSAKCJA (NAZWA, DATA, CZAS, KONTEKST, ID_FIRMY, ID_QJ_ZRDANYCH) VALUES (?, ?, 1, 0, ?, ?)"),
+                  {QString::fromUtf8(c.name), platform::text::Date::today(), vessa::DANE_ID_FIRMY, c.source});
+        host::setMenuPicker([&c](const QString &, const QStringList &, const QList<QStringList> &rows, int) {
+            for (int i = 0; i < rows.size(); ++i)
+                if (rows[i].last() == QString::fromUtf8(c.name))
+                    return i;
+            return -1;
+        });
+        bool opened = false;
+        const auto watch = whenShown<platform::ui::Window>([&](platform::ui::Window *window) {
+            opened = window->windowTitle() == QStringLiteral("Eksport do Zirm");
+            window->reject();
+        });
+        if (!c.opens)
+            dialogs().expectMessage(QStringLiteral("Wybrana transakcja nie ma źródła danych.|"
+                                                   "Eksport do Zirm jest możliwy tylko dla transakcji zaimportowanej ze źródła danych."));
+        host::openMenuEntry(menuEntry(QStringLiteral("EKSPORTDOZIRMDOS")), errors);
+        host::setMenuPicker({});
+        EXPECT_EQ(opened, c.opens);
+        EXPECT_EQ(dialogs().pendingCount(), 0);
+        EXPECT_EQ(dialogs().shown().size(), c.opens ? 0 : 1) << dialogs().shownTexts().join(QLatin1Char('\n')).toStdString();
+    }
 }
 
 // The import entries' folder and file dialogs open where the demonstration

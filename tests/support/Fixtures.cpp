@@ -208,11 +208,17 @@ void DbTest::moveDatabaseTo(const QString &folder)
     Database::setCurrent(m_db.get());
 }
 
-void DbTest::useRoleWithoutTemporaryTables(const QStringList &takenBack)
+QString DbTest::newLoginRole()
 {
     const QString role = pgName(QStringLiteral("rola_%1").arg(++g_counter));
     pgAdmin().exec(QStringLiteral("CREATE ROLE %1 LOGIN").arg(role));
     m_roles << role;
+    return role;
+}
+
+void DbTest::useRoleWithoutTemporaryTables(const QStringList &takenBack)
+{
+    const QString role = newLoginRole();
     const QString schema = m_db->scalar(QStringLiteral("SELECT QUOTE_IDENT(CURRENT_SCHEMA())")).toString();
     m_db->exec(QStringLiteral("REVOKE TEMPORARY ON DATABASE %1 FROM PUBLIC").arg(m_db->info().database));
     for (const char *grant : {"GRANT USAGE, CREATE ON SCHEMA %1 TO %2", "GRANT ALL ON ALL TABLES IN SCHEMA %1 TO %2",

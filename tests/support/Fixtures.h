@@ -39,6 +39,9 @@ protected:
     // is taken from everyone (a common hardening step). Each statement of
     // takenBack then takes more ("%1" names the role). Dropped after the test.
     void useRoleWithoutTemporaryTables(const QStringList &takenBack = {});
+    // PostgreSQL: a new login role with no rights beyond PUBLIC's, dropped
+    // after the test once its databases are gone.
+    QString newLoginRole();
 
 private:
     std::unique_ptr<platform::sql::Database> m_db;

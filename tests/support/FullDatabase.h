@@ -30,4 +30,37 @@ inline void makeRoomAgain(platform::sql::Database &db)
     db.exec(QStringLiteral("PRAGMA max_page_count = 1073741823"));
 }
 
+// SQLite's work files of this connection (a sort, the rows of a subquery) go
+// to disk in `folder` once they outgrow a few pages of memory, while this
+// lasts; the connection keeps them in memory again afterwards.
+class WorkFilesIn {
+public:
+    WorkFilesIn(platform::sql::Database &db, const QString &folder)
+        : m_db(db), m_store(db.scalar(QStringLiteral("PRAGMA temp_store")).toInt()),
+          m_cache(db.scalar(QStringLiteral("PRAGMA cache_size")).toInt())
+    {
+        db.exec(QStringLiteral("PRAGMA temp_store = FILE"));
+        db.exec(QStringLiteral("PRAGMA cache_size = 5"));
+        // The folder is the process's: SQLite keeps it in one global setting.
+        db.exec(QStringLiteral("PRAGMA temp_store_directory = %1").arg(platform::sql::sqlLiteral(folder)));
+    }
+    ~WorkFilesIn()
+    {
+        try {
+            m_db.exec(QStringLiteral("PRAGMA temp_store_directory = ''"));
+            m_db.exec(QStringLiteral("PRAGMA temp_store = %1").arg(m_store));
+            m_db.exec(QStringLiteral("PRAGMA cache_size = %1").arg(m_cache));
+        } catch (const platform::sql::SqlError &) {
+            // The next test has a connection of its own.
+        }
+    }
+    WorkFilesIn(const WorkFilesIn &) = delete;
+    WorkFilesIn &operator=(const WorkFilesIn &) = delete;
+
+private:
+    platform::sql::Database &m_db;
+    int m_store;
+    int m_cache;
+};
+
 } // namespace testsupport

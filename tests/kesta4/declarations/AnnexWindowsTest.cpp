@@ -9,10 +9,12 @@
 
 #include "kesta4/common/Exports.h"
 #include "kesta4/common/LibraryFrame.h"
+#include "kesta4/declarations/DeclarationRegister.h"
 #include "kesta4/declarations/OrdZuAnnex.h"
 #include "kesta4/declarations/VatZdAnnex.h"
 #include "kesta4/declarations/VatZtAnnex.h"
 #include "kesta4/declarations/VatZzAnnex.h"
+#include "kesta4/vat7/DeclarationStorage.h"
 #include "kesta4/vat7/FormTemplates.h"
 #include "kesta4/vatue/VatUeAnnexWindow.h"
 #include "server/demo/Demo.h"
@@ -27,10 +29,12 @@
 #include <QTest>
 
 using namespace kesta4::declarations;
+using kesta4::vat7::kAnnexZD;
 using kesta4::vat7::kAnnexZT;
 using kesta4::vat7::kAnnexZU;
 using kesta4::vat7::kAnnexZZ;
 using kesta4::vat7::returnInHand;
+using platform::text::Decimal;
 using testsupport::dialogs;
 
 namespace {
@@ -299,9 +303,9 @@ TEST_F(AnnexWindowsTest, TheMenuOpensAnAnnexOnlyOverAReturnItGoesWith)
 }
 
 // From the menu each annex is the one of the stored return in hand: closing
-// with a field typed, or with a refund the window proposed, asks as the
-// return's windows ask; "Nie" leaves the return and its store as they were,
-// "Tak" stores the return with the annex.
+// with a field typed asks as the return's windows ask; "Nie" leaves the return
+// and its store as they were, "Tak" stores the return with the annex, and with
+// the refund the window proposed.
 TEST_F(AnnexWindowsTest, FromTheMenuAnAnnexOfTheStoredReturnAsksAndStoresWhatItTakes)
 {
     entrytest::OrdinaryRegisters ordinary;
@@ -322,24 +326,27 @@ TEST_F(AnnexWindowsTest, FromTheMenuAnAnnexOfTheStoredReturnAsksAndStoresWhatItT
     const struct {
         const char *procedure;
         QString annex;
-        int field;      // typed into, or proposed
-        const char *typed; // null: nothing typed
-        const char *kept;
+        int field; // typed into
+        const char *typed;
+        int proposedField; // 0: the window proposes nothing
+        const char *proposed;
     } cases[] = {
-        {"VAT_ZT", kAnnexZT, 10, nullptr, "250"},
-        {"VAT_ZT", kAnnexZT, 11, "Zakup środków trwałych", "Zakup środków trwałych"},
-        {"VAT_ZZ_16", kAnnexZZ, 10, "Zwrot na rachunek", "Zwrot na rachunek"},
-        {"ORD_ZU", kAnnexZU, 13, "Błąd w kwocie", "Błąd w kwocie"},
+        {"VAT_ZT", kAnnexZT, 11, "Zakup środków trwałych", 10, "250"},
+        {"VAT_ZZ_16", kAnnexZZ, 10, "Zwrot na rachunek", 0, nullptr},
+        {"ORD_ZU", kAnnexZU, 13, "Błąd w kwocie", 0, nullptr},
     };
     for (const auto &c : cases) {
         for (int answer : {2, 1}) {
-            SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(QLatin1String(c.procedure)).arg(c.field).arg(answer).toStdString());
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(QLatin1String(c.procedure)).arg(answer).toStdString());
             const QString before = stored(c.annex, c.field);
+            const QString proposalBefore = c.proposedField ? stored(c.annex, c.proposedField) : QString();
             const QString question = QStringLiteral("Czy zachować zmiany w załączniku %1?").arg(c.annex);
+            QString proposed;
             {
                 const auto script = entrytest::whenOpen<AnnexWindow>([&](AnnexWindow &window) {
-                    if (c.typed)
-                        type(window.control(c.field), QString::fromUtf8(c.typed));
+                    if (c.proposedField)
+                        proposed = qobject_cast<QLineEdit *>(window.control(c.proposedField))->text();
+                    type(window.control(c.field), QString::fromUtf8(c.typed));
                     dialogs().expectMessage(question, 3);
                     window.closeButton()->click();
                     EXPECT_TRUE(window.isVisible());
@@ -349,10 +356,173 @@ TEST_F(AnnexWindowsTest, FromTheMenuAnAnnexOfTheStoredReturnAsksAndStoresWhatItT
                 kesta4::exports().find(QString::fromLatin1(c.procedure))->call({QString::number(period), QStringLiteral("VAT-7")});
             }
             EXPECT_EQ(dialogs().pendingCount(), 0);
-            const QString expected = answer == 1 ? QString::fromUtf8(c.kept) : before;
+            const QString expected = answer == 1 ? QString::fromUtf8(c.typed) : before;
             EXPECT_EQ(returnInHand().annex(c.annex, c.field), expected);
             EXPECT_EQ(stored(c.annex, c.field), expected);
+            if (c.proposedField) {
+                EXPECT_EQ(proposed, QString::fromUtf8(c.proposed));
+                const QString expectedProposal = answer == 1 ? QString::fromUtf8(c.proposed) : proposalBefore;
+                EXPECT_EQ(returnInHand().annex(c.annex, c.proposedField), expectedProposal);
+                EXPECT_EQ(stored(c.annex, c.proposedField), expectedProposal);
+            }
             EXPECT_EQ(returnInHand().GLO_ID_DEKLARACJE_NAG, id);
+        }
+    }
+}
+
+// An annex from the menu over a stored VAT-7, VAT-7K or VAT-7D stores that
+// return as stored with the annex's changes and nothing else: box 20 typed in
+// the return's window and dropped there with "Nie", or left in the return in
+// hand unstored, does not reach the store with the annex.
+TEST_F(AnnexWindowsTest, FromTheMenuAnAnnexStoresTheStoredReturnWithItsOwnChangesOnly)
+{
+    using kesta4::vat7::DeclarationEntryWindow;
+    entrytest::OrdinaryRegisters ordinary;
+    // The return's window from the register, box 20 typed over and left with
+    // Tab, closed with the answer given (0: it asks nothing).
+    const auto openFromTheRegister = [this](qint64 id, int period, const QString &typed20, int answer) {
+        bool opened = false;
+        const auto script = entrytest::whenOpen<DeclarationEntryWindow>([&](DeclarationEntryWindow &window) {
+            opened = true;
+            QApplication::setActiveWindow(&window);
+            window.setPage(1);
+            auto *edit = qobject_cast<QLineEdit *>(window.control(QStringLiteral("20")));
+            ASSERT_TRUE(edit);
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClicks(edit, typed20);
+            QTest::keyClick(edit, Qt::Key_Tab);
+            EXPECT_NE(QApplication::focusWidget(), edit);
+            if (answer)
+                dialogs().expectMessage(QStringLiteral("Czy chcesz zapisać deklarację?"), answer);
+            window.cancelClicked();
+        });
+        DeclarationRegister(db(), Family::Vat7, server::demo::kDemoFirm, server::demo::kDemoYear, 77).open(id, period);
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(dialogs().pendingCount(), 0);
+    };
+    const struct {
+        QString kind;
+        int period;
+    } returns[] = {
+        {QStringLiteral("VAT-7"), kesta4::vat7::periodOf(2013, 3)},
+        {QStringLiteral("VAT-7K"), kesta4::vat7::quarterPeriod(2013, 1)},
+        {QStringLiteral("VAT-7D"), kesta4::vat7::quarterPeriod(2013, 1)},
+    };
+    const struct {
+        const char *procedure;
+        QString annex;
+        int field; // typed into; VAT-ZD: its row
+        const char *typed;
+    } annexes[] = {
+        {"ORD_ZU", kAnnexZU, 13, "Błąd w kwocie"},
+        {"VAT_ZT", kAnnexZT, 11, "Zakup środków trwałych"},
+        {"VAT_ZZ_16", kAnnexZZ, 10, "Zwrot na rachunek"},
+        {"VAT_ZD", kAnnexZD, 10001, "Dłużnik Handel Sp. z o.o."},
+    };
+    for (const auto &r : returns) {
+        SCOPED_TRACE(r.kind.toStdString());
+        entrytest::makeAndSaveVat7(db(), r.period, r.kind);
+        const qint64 id = returnInHand().GLO_ID_DEKLARACJE_NAG;
+        // The demonstration firm's March already has 500 there.
+        openFromTheRegister(id, r.period, QStringLiteral("500"), returnInHand().amount(QStringLiteral("20")) == Decimal(500) ? 0 : 1);
+        const auto fromTheStore = [&] {
+            kesta4::vat7::ReturnInHand read = returnInHand().emptied();
+            read.GLO_ID_DEKLARACJE_NAG = id;
+            EXPECT_TRUE(kesta4::vat7::loadReturn(db(), read, *kesta4::vat7::layoutOfTemplate(17)).loaded);
+            return read;
+        };
+        ASSERT_EQ(fromTheStore().amount(QStringLiteral("20")), Decimal(500));
+        for (const auto &a : annexes) {
+            for (const bool inTheWindow : {true, false}) {
+                SCOPED_TRACE(QStringLiteral("%1, 777 %2").arg(QLatin1String(a.procedure), inTheWindow ? QStringLiteral("dropped with Nie")
+                                                                                                      : QStringLiteral("left in hand"))
+                                 .toStdString());
+                if (inTheWindow) {
+                    openFromTheRegister(id, r.period, QStringLiteral("777"), 2);
+                    EXPECT_EQ(returnInHand().amount(QStringLiteral("20")), Decimal(500));
+                } else {
+                    returnInHand().setText(QStringLiteral("20"), QStringLiteral("777"));
+                }
+                const QString typed = QString::fromUtf8(a.typed) + (inTheWindow ? QString() : QStringLiteral(" 2"));
+                const QString question = QStringLiteral("Czy zachować zmiany w załączniku %1?").arg(a.annex);
+                {
+                    const auto script = entrytest::whenOpen<platform::ui::RecordForm>([&](platform::ui::RecordForm &form) {
+                        if (auto *zd = qobject_cast<VatZdWindow *>(&form)) {
+                            zd->setPage(2);
+                            annextest::answerVatZdRowEditor();
+                            zd->addClicked();
+                        } else if (auto *annex = qobject_cast<AnnexWindow *>(&form)) {
+                            type(annex->control(a.field), typed);
+                        }
+                        dialogs().expectMessage(question, 1);
+                        QTest::keyClick(&form, Qt::Key_Escape);
+                    });
+                    kesta4::exports().find(QString::fromLatin1(a.procedure))->call({QString::number(r.period), r.kind});
+                }
+                EXPECT_EQ(dialogs().pendingCount(), 0);
+                const kesta4::vat7::ReturnInHand stored = fromTheStore();
+                EXPECT_EQ(stored.amount(QStringLiteral("20")), Decimal(500));
+                if (a.annex == kAnnexZD)
+                    EXPECT_EQ(stored.GVZDQ.size(), inTheWindow ? 1 : 2);
+                else
+                    EXPECT_EQ(stored.annex(a.annex, a.field), typed);
+                // The return in hand is the stored one, with what was left in it unstored.
+                EXPECT_EQ(returnInHand().amount(QStringLiteral("20")), Decimal(inTheWindow ? 500 : 777));
+                ASSERT_TRUE(returnInHand().stored());
+                EXPECT_TRUE(returnInHand().stored()->holdsSameAs(stored));
+                returnInHand().setText(QStringLiteral("20"), QStringLiteral("500"));
+                EXPECT_TRUE(returnInHand().holdsSameAs(stored));
+            }
+        }
+    }
+}
+
+// An annex opened from the menu over a stored return and closed at once asks
+// nothing and stores nothing, whatever it proposed on opening: the return in
+// hand is the stored one again.
+TEST_F(AnnexWindowsTest, FromTheMenuAnAnnexClosedAtOnceAsksAndStoresNothing)
+{
+    entrytest::OrdinaryRegisters ordinary;
+    const struct {
+        QString kind;
+        int period;
+    } returns[] = {
+        {QStringLiteral("VAT-7"), kesta4::vat7::periodOf(2013, 3)},
+        {QStringLiteral("VAT-7K"), kesta4::vat7::quarterPeriod(2013, 1)},
+        {QStringLiteral("VAT-7D"), kesta4::vat7::quarterPeriod(2013, 1)},
+    };
+    for (const auto &r : returns) {
+        entrytest::makeAndSaveVat7(db(), r.period, r.kind);
+        const qint64 id = returnInHand().GLO_ID_DEKLARACJE_NAG;
+        const auto store = [&] {
+            QStringList rows;
+            for (const char *table : {"DEKLARACJE_POZ", "DEKLARACJE_ZALACZNIK"}) {
+                const QString sql = QStringLiteral("SELECT * FROM %1 WHERE ID_DEKLARACJE_NAG = ? ORDER BY 1, 2, 3, 4").arg(QLatin1String(table));
+                for (const QVariantList &row : db().select(sql, {id}).rows)
+                    rows << QVariant(row).toStringList().join(QLatin1Char('|'));
+            }
+            rows << db().scalar(QStringLiteral("SELECT COUNT(*) FROM LOG_OPERACJI WHERE ID_OBIEKTU = ?"), {id}).toString();
+            return rows;
+        };
+        const QStringList before = store();
+        const kesta4::vat7::ReturnInHand hand = returnInHand();
+        for (const char *procedure : {"ORD_ZU", "VAT_ZT", "VAT_ZZ_16", "VAT_ZD"}) {
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(r.kind, QLatin1String(procedure)).toStdString());
+            const qsizetype shown = dialogs().shown().size();
+            bool opened = false;
+            {
+                const auto script = entrytest::whenOpen<platform::ui::RecordForm>([&](platform::ui::RecordForm &form) {
+                    opened = true;
+                    QTest::keyClick(&form, Qt::Key_Escape);
+                });
+                kesta4::exports().find(QString::fromLatin1(procedure))->call({QString::number(r.period), r.kind});
+            }
+            EXPECT_TRUE(opened);
+            EXPECT_EQ(dialogs().shown().size(), shown);
+            EXPECT_EQ(store(), before);
+            EXPECT_TRUE(returnInHand().holdsSameAs(hand));
+            EXPECT_TRUE(returnInHand().asStored());
         }
     }
 }

@@ -452,6 +452,61 @@ TEST_F(EDeclarationXmlTest, TheExportCarriesTheAnnexTheReturnCountsAndNoOther)
     }
 }
 
+// Boxes 70 and 71 of VAT-7 (12) ask for VAT-ZZ and VAT-ZT, which the
+// e-declaration of that version cannot carry: the entry window's save stores
+// the return and says so, in the words the export then refuses it with.
+TEST_F(EDeclarationXmlTest, AnAnnexVat7TwelveCannotCarryIsToldAtTheSave)
+{
+    using namespace kesta4::declarations;
+    const int june = periodOf(2012, 6);
+    ASSERT_TRUE(newReturn(june));
+    ReturnInHand hand = returnInHand();
+    ASSERT_EQ(hand.GLO_ID_DEKLARACJE_WZORZEC, 16);
+    vessa::GGG_CUDOCUMENTS = path(QStringLiteral("Dokumenty"));
+    QDir().mkpath(vessa::GGG_CUDOCUMENTS);
+    const QString zz = QStringLiteral("Pole 70 (Wniosek o zwrot podatku (VAT-ZZ)) wskazuje załącznik VAT-ZZ, którego nie może być w "
+                                      "e-deklaracji VAT-7 (12): program nie zna jego wzoru tej wersji.");
+    const QString zt = QStringLiteral("Pole 71 (Wniosek o przyspieszenie terminu zwrotu podatku (VAT-ZT)) wskazuje załącznik VAT-ZT, "
+                                      "którego nie może być w e-deklaracji VAT-7 (12): program nie zna jego wzoru tej wersji.");
+    const struct {
+        int zz, zt; // the radio buttons of 70 and 71 (fields 71 and 72)
+        QStringList refused;
+    } cases[] = {{2, 2, {}}, {1, 2, {zz}}, {2, 1, {zt}}, {1, 1, {zz, zt}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QStringLiteral("70 = %1, 71 = %2").arg(c.zz).arg(c.zt).toStdString());
+        DeclarationEntry entry(vat7EntryTemplate(16), hand, june, kKindVat7, hand.GLO_ID_DEKLARACJE_NAG != 0, db(), pickers);
+        DeclarationEntryWindow window(entry, kesta4::windowServices());
+        choose(window, "71", c.zz);
+        choose(window, "72", c.zt);
+        if (!c.refused.isEmpty())
+            dialogs().expectMessage(kSavedUnfiled + c.refused.join(QLatin1Char('|')));
+        window.saveClicked();
+        ASSERT_EQ(window.result(), QDialog::Accepted);
+        EXPECT_EQ(dialogs().pendingCount(), 0);
+        if (!c.refused.isEmpty()) {
+            ASSERT_FALSE(dialogs().shown().isEmpty());
+            EXPECT_EQ(dialogs().shown().last().text(), kSavedUnfiled + c.refused.join(QLatin1Char('|')));
+        }
+        hand = entry.hand();
+
+        // The export, with the annexes its window proposes from the same boxes.
+        DeclarationRegister declarations(db(), Family::Vat7, server::demo::kDemoFirm, server::demo::kDemoYear, 0);
+        QTimer::singleShot(0, [] {
+            auto *dialog = qobject_cast<ExportXmlDialog *>(QApplication::activeModalWidget());
+            ASSERT_TRUE(dialog);
+            if (dialog->execute())
+                dialog->accept();
+        });
+        dialogs().expectMessage(c.refused.isEmpty() ? QStringLiteral("Wykonano eksport wybranej deklaracji do pliku ") : c.refused.first());
+        EXPECT_EQ(exportEDeclaration(db(), declarations, ExportRequest{*declarations.row(hand.GLO_ID_DEKLARACJE_NAG), false,
+                                                                       QStringLiteral("Czerwiec"), 2012, QStringLiteral("do pliku")}),
+                  c.refused.isEmpty());
+        EXPECT_EQ(dialogs().pendingCount(), 0);
+        if (!c.refused.isEmpty())
+            EXPECT_EQ(dialogs().shown().last().text(), c.refused.first());
+    }
+}
+
 // Every annex of the 2013 generation together, and a company with an address
 // of its own, against the reconstructed schema.
 TEST_F(EDeclarationXmlTest, AllAnnexesOfTheVat7ThirteenGenerationInTheirOrder)
@@ -875,9 +930,10 @@ TEST_F(EDeclarationRestrictionsTest, EveryRestrictionRefusesNamingTheBox)
     }
 }
 
-// The annexes a return counts (boxes 71, 72 and 73 with 74; 70 and 71 of
-// VAT-7 (12)) go with it or the e-declaration is refused naming the box; one
-// its boxes do not allow is refused; a correction may leave its ORD-ZU out.
+// The annexes a return counts (boxes 71, 72 and 73 with 74) go with it or the
+// e-declaration is refused naming the box, as is one counted by 70 or 71 of
+// VAT-7 (12), which cannot go with it; one its boxes do not allow is refused;
+// a correction may leave its ORD-ZU out.
 TEST_F(EDeclarationRestrictionsTest, AnEDeclarationHoldsEveryAnnexItCountsAndNoOther)
 {
     const struct {
@@ -902,9 +958,11 @@ TEST_F(EDeclarationRestrictionsTest, AnEDeclarationHoldsEveryAnnexItCountsAndNoO
         {17, {{"7", QStringLiteral("1")}, {"71", QStringLiteral("2")}, {"72", QStringLiteral("2")}, {"73", QStringLiteral("2")}, {"74", QString()}},
          {0, 0, 0, 0}, "", {}},
         {16, {{"71", QStringLiteral("1")}}, {0, 0, 0, 0},
-         "Pole 70 (Wniosek o zwrot podatku (VAT-ZZ)) wskazuje załącznik VAT-ZZ, którego nie ma w e-deklaracji VAT-7 (12)."},
+         "Pole 70 (Wniosek o zwrot podatku (VAT-ZZ)) wskazuje załącznik VAT-ZZ, którego nie może być w e-deklaracji VAT-7 (12): program nie "
+         "zna jego wzoru tej wersji."},
         {16, {{"72", QStringLiteral("1")}}, {0, 0, 0, 0},
-         "Pole 71 (Wniosek o przyspieszenie terminu zwrotu podatku (VAT-ZT)) wskazuje załącznik VAT-ZT, którego nie ma w e-deklaracji VAT-7 (12)."},
+         "Pole 71 (Wniosek o przyspieszenie terminu zwrotu podatku (VAT-ZT)) wskazuje załącznik VAT-ZT, którego nie może być w e-deklaracji "
+         "VAT-7 (12): program nie zna jego wzoru tej wersji."},
     };
     for (const auto &c : cases) {
         const QString refusal = QString::fromUtf8(c.refusal);

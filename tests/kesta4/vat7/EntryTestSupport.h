@@ -76,9 +76,9 @@ std::unique_ptr<QTimer> whenOpen(std::function<void(Window &)> script)
     return timer;
 }
 
-// A VAT-7 or VAT-7K as the user makes it: "Wykonaj" in the parameters window
-// for the period, then "Zapisz" in the entry window it opens by name. The
-// return stays in hand, stored.
+// A VAT-7, VAT-7K or VAT-7D as the user makes it: "Wykonaj" in the parameters
+// window for the period, then "Zapisz" in the entry window it opens by name.
+// The return stays in hand, stored.
 inline void makeAndSaveVat7(platform::sql::Database &db, int period, const QString &kind = kesta4::vat7::kKindVat7)
 {
     kesta4::vat7::DeclarationParameters parameters(db, kesta4::vat7::kFamilyVat7, period);
@@ -89,7 +89,7 @@ inline void makeAndSaveVat7(platform::sql::Database &db, int period, const QStri
     });
     const platform::runtime::ExportedProcedure *window = kesta4::exports().find(parameters.window());
     ASSERT_TRUE(window) << parameters.window().toStdString();
-    window->call({QString::number(period), kind, QStringLiteral("0")});
+    window->call(parameters.windowArguments());
     ASSERT_NE(kesta4::vat7::returnInHand().GLO_ID_DEKLARACJE_NAG, 0);
 }
 

@@ -14,6 +14,7 @@
 #include "kesta4/vat7/Vat7EntryWindows.h"
 #include "server/demo/Demo.h"
 
+#include "platform/sql/SqlError.h"
 #include "platform/text/Date.h"
 #include "platform/ui/Dialogs.h"
 
@@ -34,6 +35,9 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
+
+#include <optional>
+#include <tuple>
 
 using namespace kesta4::vat7;
 using platform::text::Date;
@@ -317,9 +321,9 @@ TEST_F(EntryWindowTest, ClosingAsksForANewReturnAndKeepsTheWindowWhenTheSaveFail
 
 // An edited return asks before its window closes, reopened from the register
 // as well as new: "Anuluj" and Esc at the question go back to the window with
-// the edit, "Nie" closes and stores nothing, "Tak" stores the edit. A box left
-// with Tab and a box still being typed into count alike, in the VAT-7, the
-// VAT-7D and the VAT-UE windows.
+// the edit, "Nie" closes, stores nothing and leaves the return in hand as
+// stored, "Tak" stores the edit. A box left with Tab and a box still being
+// typed into count alike, in the VAT-7, the VAT-7D and the VAT-UE windows.
 TEST_F(EntryWindowTest, AReopenedReturnAsksBeforeAnEditIsDropped)
 {
     using kesta4::declarations::DeclarationRegister;
@@ -399,6 +403,8 @@ TEST_F(EntryWindowTest, AReopenedReturnAsksBeforeAnEditIsDropped)
             DeclarationRegister(db(), w.family, server::demo::kDemoFirm, server::demo::kDemoYear, 77).open(w.id, w.period);
             EXPECT_TRUE(opened);
             EXPECT_EQ(storedBox(w.id, w.box), road.answers.last() == save ? QString::fromLatin1(w.storedAs) : before);
+            // Saved or dropped, the return in hand is what its store holds.
+            EXPECT_TRUE(returnInHand().asStored());
         }
     }
 }
@@ -843,15 +849,38 @@ TEST_F(ParametersTest, ARowLeftOutOfTheReturnIsNamedByItsDocument)
         << dialogs().shown().last().text().toStdString();
 }
 
+// The scripted dialogs, except that the database fails where a message with
+// the text would be shown: a fault in the middle of the work that shows it.
+class DatabaseFailsAt : public platform::ui::Dialogs {
+public:
+    explicit DatabaseFailsAt(QString text) : m_text(std::move(text)) { setInstance(this); }
+    ~DatabaseFailsAt() override { setInstance(&dialogs()); }
+    int message(const platform::ui::MessageRequest &request) override
+    {
+        if (request.text.contains(m_text))
+            throw platform::sql::SqlError(QStringLiteral("server closed the connection unexpectedly"));
+        return dialogs().message(request);
+    }
+    QString file(const platform::ui::FileRequest &request) override { return dialogs().file(request); }
+
+private:
+    QString m_text;
+};
+
 // With a stored July 2013 VAT-7 (13) in hand, every new return the
-// parameters window refuses (or the user cancels) leaves it whole: its
-// template, kind, id, period, boxes and proportion, the statement rows and the
-// taxpayer block.
+// parameters window refuses (or the user cancels, or the database stops half
+// way) leaves it whole: its template, kind, id, period, boxes and proportion,
+// the statement rows and the taxpayer block.
 TEST_F(ParametersTest, ARefusedNewReturnLeavesTheReturnInHandWhole)
 {
     // Nothing in the register of the first quarter of 2013 for its VAT-UE to correct.
     db().exec(QStringLiteral("DELETE FROM VAT WHERE ID_FIRMY = ? AND TYP_REJESTRU IN ('D', 'N', 'S') AND DATA_OKRESU BETWEEN ? AND ?"),
               {server::demo::kDemoFirm, periodOf(2013, 1) - 31, quarterPeriod(2013, 1) + 31});
+    // Forms of 2014 the program does not know.
+    for (const auto &[id, family, name] :
+         {std::tuple{18, "VAT-7", "VAT-7(14), VAT-7K(8), VAT-7D(5)"}, std::tuple{43, "VAT-UE", "VAT-UE(3), VAT-UEK(3)"}})
+        db().exec(QStringLiteral("INSERT INTO DEKLARACJE_WZORZEC (ID_DEKLARACJE_WZORZEC, TYP, DATA_OD, NAZWA) VALUES (?, ?, ?, ?)"),
+                  {id, QString::fromLatin1(family), Date::fromYmd(2014, 1, 1), QString::fromLatin1(name)});
     const int july = periodOf(2013, 7);
     {
         DeclarationParameters parameters(db(), kFamilyVat7, july);
@@ -865,12 +894,18 @@ TEST_F(ParametersTest, ARefusedNewReturnLeavesTheReturnInHandWhole)
     ASSERT_EQ(before.GLO_PROPORCJA_NALICZONEGO, 37);
     kesta4::euStatementRows().clear();
     const kesta4::TaxpayerBlock taxpayerBefore = kesta4::taxpayer();
+    // A July row without a group: the computation stops to say so, after the new return is begun.
+    const QString groupless = QStringLiteral("W wybranym okresie istnieją zapisy VAT bez grupy podatkowej.");
+    db().exec(QStringLiteral("INSERT INTO VAT (ID_FIRMY, ID_GRUPY, ID_STAWKI, TYP_REJESTRU, DATA_OKRESU, KW_NETTO, KW_PODATKU) "
+                             "VALUES (?, 0, 11, 'U', ?, 100, 23)"),
+              {server::demo::kDemoFirm, july});
 
     const struct {
         const char *family;
         int period;
         std::function<void(ParametersWindow &)> choose;
         const char *refusal; // empty: "Anuluj"
+        const QString *failsAt = nullptr; // the database fails at this message of the computation
     } cases[] = {
         {"VAT-7", july,
          [](ParametersWindow &w) {
@@ -896,9 +931,18 @@ TEST_F(ParametersTest, ARefusedNewReturnLeavesTheReturnInHandWhole)
          "Brak danych do deklaracji VAT-UEK. Nie nastąpiły zmiany we wskazanym okresie w stosunku do wybranej deklaracji VAT-UE."},
         {"VAT-UE", periodOf(2010, 1), [](ParametersWindow &w) { w.kindButton(kKindVatUek)->click(); },
          "Korekta deklaracji VAT-UEK wymaga wskazania korygowanej deklaracji VAT-UE."},
+        {"VAT-7", july, [](ParametersWindow &w) { w.yearBox()->setValue(2014); },
+         "Ta wersja programu nie obsługuje wzorca deklaracji nr 18 (VAT-7(14), VAT-7K(8), VAT-7D(5)). Deklaracji nie utworzono."},
+        {"VAT-UE", quarterPeriod(2013, 1), [](ParametersWindow &w) { w.yearBox()->setValue(2014); },
+         "Ta wersja programu nie obsługuje wzorca deklaracji nr 43 (VAT-UE(3), VAT-UEK(3)). Deklaracji nie utworzono."},
+        {"VAT-7", july, [](ParametersWindow &) {},
+         "Nie udało się obliczyć deklaracji; nowej deklaracji nie utworzono.|server closed the connection unexpectedly", &groupless},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(*c.refusal ? c.refusal : "Anuluj");
+        std::optional<DatabaseFailsAt> failing;
+        if (c.failsAt)
+            failing.emplace(*c.failsAt);
         DeclarationParameters logic(db(), QString::fromLatin1(c.family), c.period);
         ParametersWindow window(logic, kesta4::windowServices());
         window.show();

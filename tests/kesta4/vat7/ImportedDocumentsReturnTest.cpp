@@ -317,7 +317,7 @@ TEST_F(ImportedDocumentsReturnTest, DosInterfaceFilesReachTheLedgerAndTheReturn)
         dosSale(files, QString::fromLatin1(invoice.number), invoice.date, QStringLiteral("21"), QStringLiteral("21"), invoice.net, invoice.tax,
                 invoice.gross);
     ASSERT_EQ(importWithWizard(dos, writeDosFolder(files),
-                               {QStringLiteral("Zaimportowano 2 dokumenty, odrzucono 0 (bez dekretów), pominięto 0 (usunięte w pliku NAG_XV.DBF).")}),
+                               {QStringLiteral("Zaimportowano 2 dokumenty, pominięto 0 (bez dekretów) i 0 (usunięte w pliku NAG_XV.DBF).")}),
               lusor1::ImportWizard::Imported);
     const qint64 batch = scalar(QStringLiteral("SELECT MAX(ID_TRANSAKCJI) FROM TRANSAKCJA WHERE KONTEKST = 20")).toLongLong();
     ASSERT_GT(batch, 0);
@@ -375,7 +375,7 @@ TEST_F(ImportedDocumentsReturnTest, DosFilesWithTheWindowsDefaultsReachTheReturn
     files.line(purchase, 3, QString(), "0", QStringLiteral("202"), "1230.00", QStringLiteral("Zobowiązanie"), "20130314");
     files.vat(purchase, QStringLiteral("502"), {}, "1000.00", QStringLiteral("23%"), "23", "230.00", "1230.00");
     lusor1::GLO_ID_ZRODLA = 0;
-    dialogs().expectMessage(QStringLiteral("Zaimportowano 2 dokumenty, odrzucono 0 (bez dekretów), pominięto 0 (usunięte w pliku NAG_XV.DBF)."));
+    dialogs().expectMessage(QStringLiteral("Zaimportowano 2 dokumenty, pominięto 0 (bez dekretów) i 0 (usunięte w pliku NAG_XV.DBF)."));
     lusor1::IMPORT_LUSOR_DOS(writeDosFolder(files));
     const qint64 batch = scalar(QStringLiteral("SELECT MAX(ID_TRANSAKCJI) FROM TRANSAKCJA WHERE KONTEKST = 20")).toLongLong();
     ASSERT_GT(batch, 0);
@@ -411,7 +411,7 @@ TEST_F(ImportedDocumentsReturnTest, ADosInvoiceWhoseRegisterRowCannotBeStagedSta
     dosSale(files, QStringLiteral("FV 1/DOS"), "20130315", QStringLiteral("1"), QStringLiteral("1"), "1000.00", "230.00", "1230.00");
     dosSale(files, QStringLiteral("FV 2/DOS"), "20130315", QStringLiteral("1"), QStringLiteral("777"), "1000.00", "230.00", "1230.00");
     ASSERT_EQ(importWithWizard(addDosSource(), writeDosFolder(files),
-                               {QStringLiteral("Zaimportowano 1 dokument, odrzucono 0 (bez dekretów), pominięto 0 (usunięte w pliku NAG_XV.DBF).|"
+                               {QStringLiteral("Zaimportowano 1 dokument, pominięto 0 (bez dekretów) i 0 (usunięte w pliku NAG_XV.DBF).|"
                                                "Odrzucono 1 dokument z zapisem rejestru VAT kontrahenta spoza pliku K_KONTR.DBF.|"
                                                "Szczegóły w oknie „Informacje z procesu importu”.")}),
               lusor1::ImportWizard::Imported);
@@ -504,6 +504,54 @@ TEST_F(ImportedDocumentsReturnTest, ATextInvoiceThatLostItsRegisterRowStaysOutOf
         ASSERT_GT(batch, 0);
         expectTheSaleAloneReachesTheReturn(batch, QStringLiteral("%1 S 101 2013-03-02  0").arg(first));
     }
+}
+
+// Two March invoices of a text-file folder whose second register row names
+// its document "1x": the wizard refuses the folder whole, naming the file and
+// line, where the row once went to FV/1 (two register rows, FV/2 none). Once
+// mended, "Importuj" with the window's defaults gives each invoice exactly
+// its own register row, and the March VAT-7 counts both.
+TEST_F(ImportedDocumentsReturnTest, ATextRegisterRowOfNoReadableDocumentRefusesTheFolderUntilMended)
+{
+    const QStringList wanted{QStringLiteral("29"), QStringLiteral("30")};
+    const QMap<QString, Decimal> before = vat7(3, wanted);
+    QStringList lines;
+    for (const char *document : {"1", "2"}) {
+        lines << QStringLiteral("%1;;201;;1230.00;0;0;;PLN;Należność;;").arg(QLatin1String(document))
+              << QStringLiteral("%1;700;;1000.00;;0;0;PLN;;Sprzedaż;;").arg(QLatin1String(document))
+              << QStringLiteral("%1;221-1;;230.00;;0;0;PLN;;VAT należny;;").arg(QLatin1String(document));
+    }
+    writeTextFile("nag_dok.txt", {QStringLiteral("1;1;FV/1;15-03-2013;15-03-2013;15-03-2013;29-03-2013;Sprzedaż;;0;FS;SPR;15-03-2013"),
+                                  QStringLiteral("2;1;FV/2;15-03-2013;15-03-2013;15-03-2013;29-03-2013;Sprzedaż;;0;FS;SPR;15-03-2013")});
+    writeTextFile("poz_dok.txt", lines);
+    writeTextFile("kontrah.txt", {QStringLiteral("PL;Hurtownia Wisła;Hurtownia Wisła Sp. z o.o.;1;0;526-000-12-46;;1;1;00-120;Warszawa;ul. Złota 5;")});
+    writeTextFile("prac.txt", {});
+    const auto registerRowOf = [](const char *document) {
+        return QStringLiteral("23%;%1;S;;1;Hurtownia Wisła;Warszawa;5260001246;1000.00;1230.00;230.00;3;2013;0;0;0;;;;;0;0;0;;0;0;0;")
+            .arg(QLatin1String(document));
+    };
+    writeTextFile("vat.txt", {registerRowOf("1"), registerRowOf("1x")});
+    const qint64 source = sourceNamed(QStringLiteral("Pliki tekstowe"));
+    const qint64 batchesBefore = scalar(QStringLiteral("SELECT COUNT(*) FROM TRANSAKCJA")).toLongLong();
+    importWithWizard(source, m_dir.path(),
+                     {QStringLiteral("Pole 2: \"1x\" zawiera znaki inne niż cyfry.|Plik \"vat.txt\" - błąd w linii nr: 2|Nie można ustalić, "
+                                     "do którego dokumentu należy ta linia: nie zaimportowano żadnego dokumentu z katalogu.")});
+    EXPECT_EQ(dialogs().pendingCount(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM TRANSAKCJA")).toLongLong(), batchesBefore);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_NAG_DOK WHERE NR_DOK_ORG IN ('FV/1', 'FV/2')")).toInt(), 0);
+
+    writeTextFile("vat.txt", {registerRowOf("1"), registerRowOf("2")});
+    ASSERT_EQ(importWithWizard(source, m_dir.path(), {QStringLiteral("Zaimportowano 2 dokumenty, 1 kontrahenta i 0 pracowników.")}),
+              lusor1::ImportWizard::Imported);
+    const qint64 batch = scalar(QStringLiteral("SELECT MAX(ID_TRANSAKCJI) FROM TRANSAKCJA WHERE KONTEKST = 30")).toLongLong();
+    ASSERT_GT(batch, 0);
+    const qint64 history = lastHistory();
+    transfer(batch);
+    EXPECT_TRUE(dialogs().shown().last().message.text.contains(QStringLiteral("Przeniesiono 2 dokumenty, odrzucono 0.")))
+        << dialogs().shown().last().message.text.toStdString();
+    EXPECT_EQ(registerRows(history), (QStringList{QStringLiteral("FV/1 S 101 2013-03-02  0"), QStringLiteral("FV/2 S 101 2013-03-02  0")}));
+    EXPECT_EQ(outputVat(history), Decimal(460));
+    EXPECT_EQ(growth(before, vat7(3, wanted)), boxes({{"29", 2000}, {"30", 460}}));
 }
 
 // The demonstration's intra-Community invoice posted quickly from the trade

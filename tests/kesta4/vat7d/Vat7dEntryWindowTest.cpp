@@ -16,7 +16,9 @@
 
 #include <QFile>
 #include <QLineEdit>
+#include <QButtonGroup>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 
 using namespace kesta4::vat7;
@@ -250,17 +252,20 @@ TEST_F(Vat7dEntryWindowTest, TheExportedWindowComputesAndAsksBeforeClosing)
         seen = true;
         EXPECT_EQ(open->windowTitle(), QStringLiteral("Deklaracja VAT-7D"));
         EXPECT_TRUE(open->annexButton(QStringLiteral("VAT-ZD")));
-        // Stored and untouched: closing asks nothing.
         open->computeClicked();
+        // The computation keeps a filled signer box and reads the advances.
+        EXPECT_EQ(qobject_cast<QLineEdit *>(open->control(QStringLiteral("83")))->text(), QStringLiteral("Kowalska"));
+        EXPECT_EQ(qobject_cast<QLineEdit *>(open->control(QStringLiteral("59")))->text(), QStringLiteral("30"));
+        EXPECT_EQ(qobject_cast<QRadioButton *>(open->control(QStringLiteral("80")))->group()->checkedId(), 2);
         dialogs().expectMessage(QStringLiteral("Czy chcesz zapisać deklarację?"), 2);
         open->cancelClicked();
     });
     window->call({QString::number(june2013), QStringLiteral("1")});
     EXPECT_TRUE(seen);
-    // The computation keeps a filled signer box and reads the advances.
+    // "Nie" lets the computation go: the return in hand is the one the window opened.
     EXPECT_EQ(returnInHand().text(QStringLiteral("83")), QStringLiteral("Kowalska"));
-    EXPECT_EQ(returnInHand().amount(QStringLiteral("59")), Decimal(30));
-    EXPECT_EQ(returnInHand().text(QStringLiteral("80")), QStringLiteral("2"));
+    EXPECT_TRUE(returnInHand().amount(QStringLiteral("59")).isZero());
+    EXPECT_TRUE(returnInHand().text(QStringLiteral("80")).isEmpty());
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM DEKLARACJE_NAG WHERE INFO_2 = 'VAT-7D'")).toInt(), 0);
 }
 

@@ -1,4 +1,6 @@
 #include "support/Fixtures.h"
+#include "support/FullDatabase.h"
+#include "support/FullDisk.h"
 #include "support/ScriptedDialogs.h"
 
 #include "lusor1/common/Exports.h"
@@ -218,7 +220,7 @@ TEST_F(RowMarksTest, ACountConditionOnlyReads)
             platform::sql::ReadOnlyScope readOnly(db());
             return db().scalar(QStringLiteral("SELECT COUNT(*) FROM IMP_NAG_DOK WHERE ") + where).toInt();
         } catch (const platform::sql::SqlError &e) {
-            platform::ui::warning(QStringLiteral("Nie policzono dokumentów. %1").arg(platform::sql::ReadOnlyScope::faultText(e)));
+            platform::ui::warning(QStringLiteral("Nie policzono dokumentów. %1").arg(platform::sql::ReadOnlyScope::faultText(db(), e)));
             return 0;
         }
     };
@@ -414,9 +416,10 @@ TEST_F(RowMarksTest, ACountConditionStopsAtTheTimeAndLengthLimits)
     platform::sql::ReadOnlyScope::setTimeLimit(limitBefore);
 }
 
-// The schema whose REPLACE stands in for the catalog's while a condition is
-// read is used only while it is the program's own: one of that name that
-// another role owns could stand in for any function the condition calls.
+// While a condition is read the program's schema goes before the catalog, so
+// that its REPLACE stands in for the catalog's; no other schema does: one
+// named as earlier versions named theirs, owned by another role, stands in
+// for nothing the condition calls.
 TEST_F(RowMarksTest, ACountConditionCallsNoFunctionOfAnotherRolesSchema)
 {
     if (!onPostgres())
@@ -426,10 +429,36 @@ TEST_F(RowMarksTest, ACountConditionCallsNoFunctionOfAnotherRolesSchema)
     dialogs().expectMessage(QStringLiteral("Nie policzono dokumentów. Odczyt budował tekst dłuższy niż 10 MB i został przerwany."));
     EXPECT_EQ(LICZBAREKORDOWBROWSERA(1, longText), 0);
 
-    db().exec(QStringLiteral("ALTER SCHEMA ZQ_WARUNEK OWNER TO pg_database_owner"));
+    db().exec(QStringLiteral("CREATE SCHEMA ZQ_WARUNEK AUTHORIZATION pg_database_owner"));
     db().exec(QStringLiteral("CREATE FUNCTION ZQ_WARUNEK.LOWER(TEKST TEXT) RETURNS TEXT LANGUAGE sql AS $$SELECT 'fv'$$"));
+    db().exec(QStringLiteral("CREATE FUNCTION ZQ_WARUNEK.REPLACE(TEKST TEXT, CO TEXT, NA TEXT) RETURNS TEXT LANGUAGE sql AS $$SELECT ''$$"));
     EXPECT_EQ(LICZBAREKORDOWBROWSERA(1, QStringLiteral("LOWER(A.TYP_DOKUMENTU) = 'fv'")), 3);
     EXPECT_EQ(LICZBAREKORDOWBROWSERA(1, QStringLiteral("LENGTH(REPLACE(A.NUMER_DOKUMENTU, '.', '')) > 0")), 5);
+    dialogs().expectMessage(QStringLiteral("Nie policzono dokumentów. Odczyt budował tekst dłuższy niż 10 MB i został przerwany."));
+    EXPECT_EQ(LICZBAREKORDOWBROWSERA(1, longText), 0);
+}
+
+// A count that SQLite ends for want of room for its work files (a sort
+// spilling into temporary files on a full disk) says so in Polish, and counts
+// again once there is room.
+TEST_F(RowMarksTest, ACountWithoutRoomForItsWorkFilesSaysSo)
+{
+    if (onPostgres())
+        GTEST_SKIP() << "the server keeps its work files where it keeps them";
+    testsupport::FullDisk noRoom;
+    if (noRoom.reason() != QStringLiteral("brak wolnego miejsca na urządzeniu"))
+        GTEST_SKIP() << "needs a small file system of its own";
+    const QString sorted = QStringLiteral("(SELECT COUNT(*) FROM (SELECT N FROM (WITH RECURSIVE R(N) AS (SELECT 1 UNION ALL SELECT N + 1 "
+                                          "FROM R WHERE N < 60000) SELECT N FROM R) ORDER BY N DESC)) = 60000");
+    {
+        const testsupport::WorkFilesIn workFiles(db(), noRoom.path(QStringLiteral(".")));
+        noRoom.fill();
+        dialogs().expectMessage(QStringLiteral("Nie policzono dokumentów. Na dysku zabrakło miejsca na pliki robocze bazy danych; "
+                                               "po zwolnieniu miejsca można spróbować ponownie."));
+        EXPECT_EQ(LICZBAREKORDOWBROWSERA(1, sorted), 0);
+        EXPECT_EQ(dialogs().shown().last().message.kind, platform::ui::MessageKind::Warning);
+    }
+    EXPECT_EQ(LICZBAREKORDOWBROWSERA(1, sorted), 5);
 }
 
 TEST_F(RowMarksTest, TheCounterShowsItsTooltipAndBoxIcon)

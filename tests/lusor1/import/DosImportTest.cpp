@@ -1,6 +1,9 @@
 #include "lusor1/common/CountTexts.h"
+#include "lusor1/common/LibraryFrame.h"
+#include "lusor1/common/WindowServices.h"
 #include "lusor1/import/DosFiles.h"
 #include "lusor1/import/DosImport.h"
+#include "lusor1/import/ImportWizard.h"
 
 #include "DosFolderFixture.h"
 #include "RecordingProgress.h"
@@ -11,6 +14,7 @@
 
 #include "platform/runtime/ExportTable.h"
 #include "platform/text/Date.h"
+#include "product/vessa/Vessa.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +22,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QProcess>
 #include <QRandomGenerator>
 
@@ -424,11 +429,12 @@ TEST_F(DosImportTest, DeletedRecordsAreLeftOut)
     EXPECT_EQ(count(QStringLiteral("QJ_VAT")), 0);
 }
 
-// A run tells what became of the header records: staged, refused for want
-// of a posting line or for a register row the register cannot take (of a
-// contractor K_KONTR.DBF lacks, or with amounts but no rate), or left
+// A run tells what became of the header records: staged, refused for a
+// register row the register cannot take (of a contractor K_KONTR.DBF lacks,
+// or with amounts but no rate), or passed over for want of a posting line or
 // because the file marks them deleted; and of the rows left out with no
-// header to carry them. The exported procedure ends with that sentence.
+// header to carry them. "Odrzucono" is said of refused documents only. The
+// exported procedure ends with that sentence.
 TEST_F(DosImportTest, EachRunEndsWithItsCounts)
 {
     const QString leftOut = QStringLiteral("|Szczegóły w oknie „Informacje z procesu importu”.");
@@ -441,24 +447,24 @@ TEST_F(DosImportTest, EachRunEndsWithItsCounts)
         QString sentence;
     } cases[] = {
         {"the trade folder", [] {}, 2, 1, 0, 1, 0, 1,
-         QStringLiteral("Zaimportowano 2 dokumenty, odrzucono 1 (bez dekretów), pominięto 0 (usunięte w pliku NAG_XV.DBF).") + unknownContractor
+         QStringLiteral("Zaimportowano 2 dokumenty, pominięto 1 (bez dekretów) i 0 (usunięte w pliku NAG_XV.DBF).") + unknownContractor
              + noHeader + leftOut},
         {"the sale deleted", [&] { markDeleted("NAG_XV.DBF", 0); }, 1, 1, 1, 1, 0, 1,
-         QStringLiteral("Zaimportowano 1 dokument, odrzucono 1 (bez dekretów), pominięto 1 (usunięte w pliku NAG_XV.DBF).") + unknownContractor
+         QStringLiteral("Zaimportowano 1 dokument, pominięto 1 (bez dekretów) i 1 (usunięte w pliku NAG_XV.DBF).") + unknownContractor
              + noHeader + leftOut},
         {"no posting lines", [&] {
              DosFolder f = tradeFolder();
              f.poz.clear();
              f.write(dir.path());
          },
-         0, 4, 0, 0, 0, 0, QStringLiteral("Zaimportowano 0 dokumentów, odrzucono 4 (bez dekretów), pominięto 0 (usunięte w pliku NAG_XV.DBF).")},
+         0, 4, 0, 0, 0, 0, QStringLiteral("Zaimportowano 0 dokumentów, pominięto 4 (bez dekretów) i 0 (usunięte w pliku NAG_XV.DBF).")},
         {"a sale's register row with amounts but no rate", [&] {
              DosFolder f = tradeFolder();
              f.vat(1, QStringLiteral("12"), {}, "5.00", QString(), "0", "1.15", "6.15");
              f.write(dir.path());
          },
          1, 1, 0, 1, 1, 1,
-         QStringLiteral("Zaimportowano 1 dokument, odrzucono 1 (bez dekretów), pominięto 0 (usunięte w pliku NAG_XV.DBF).") + unknownContractor
+         QStringLiteral("Zaimportowano 1 dokument, pominięto 1 (bez dekretów) i 0 (usunięte w pliku NAG_XV.DBF).") + unknownContractor
              + QStringLiteral("|Odrzucono 1 dokument z zapisem rejestru VAT bez stawki VAT.") + noHeader + leftOut},
         {"every contractor known, every row of a header", [&] {
              DosFolder f = tradeFolder();
@@ -466,7 +472,7 @@ TEST_F(DosImportTest, EachRunEndsWithItsCounts)
              f.poz.removeLast();
              f.write(dir.path());
          },
-         3, 1, 0, 0, 0, 0, QStringLiteral("Zaimportowano 3 dokumenty, odrzucono 1 (bez dekretów), pominięto 0 (usunięte w pliku NAG_XV.DBF).")},
+         3, 1, 0, 0, 0, 0, QStringLiteral("Zaimportowano 3 dokumenty, pominięto 1 (bez dekretów) i 0 (usunięte w pliku NAG_XV.DBF).")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -489,7 +495,7 @@ TEST_F(DosImportTest, EachRunEndsWithItsCounts)
     tradeFolder().write(dir.path());
     const auto *procedure = platform::runtime::exportTableOf(QStringLiteral("lusor1")).find(QStringLiteral("IMPORT_LUSOR_DOS"));
     ASSERT_TRUE(procedure);
-    dialogs().expectMessage(QStringLiteral("Zaimportowano 2 dokumenty, odrzucono 1 (bez dekretów), pominięto 0"));
+    dialogs().expectMessage(QStringLiteral("Zaimportowano 2 dokumenty, pominięto 1 (bez dekretów) i 0"));
     procedure->call({dir.path()});
     EXPECT_EQ(dialogs().pendingCount(), 0);
 }
@@ -637,6 +643,84 @@ TEST_F(DosImportTest, DamagedFilesAreRefusedWithNothingStaged)
         const QString shown = dialogs().shown().last().message.text;
         EXPECT_EQ(shown.endsWith(kNotClosed), c.ending == &kNotClosed) << shown.toStdString();
         EXPECT_EQ(shown.endsWith(kDamaged), c.ending == &kDamaged) << shown.toStdString();
+    }
+}
+
+// Two March sales of the demonstration firm, each with its three lines and
+// its register row, read with the import window's defaults: a header link or
+// a code holding more than digits (blanks aside) refuses the files whole,
+// naming file, record and field, where it was read as the record its digits
+// name ("1.5" was header 1, so that the first sale took the second's rows).
+TEST_F(DosImportTest, ALinkOrCodeOfMoreThanDigitsRefusesTheFilesThroughTheWindow)
+{
+    useDemoFirm();
+    const qint64 source = db().insertReturningId(
+        QStringLiteral("INSERT INTO QJ_ZRDANYCH (ID_TYPU_QJ_ZRDANYCH, ID_FIRMY, NAZWA, OPIS, CZY_ZADEKRETOWANE, CZY_WSPOLNA_BAZA, "
+                       "CZY_UPROSZCZONY_IMPORT, DOMYSLNE, AKTYWNY_VIEWS) SELECT ID_TYPU_QJ_ZRDANYCH, ?, 'Program DOS', '', 1, 0, 0, 0, 0 "
+                       "FROM QJ_TYP_ZRDANYCH WHERE SKROT = 'ND' RETURNING ID_QJ_ZRDANYCH"),
+        {vessa::DANE_ID_FIRMY});
+    const struct {
+        const char *name;
+        std::function<void(DosFolder &)> change;
+        const char *refusal; // nullptr: imported
+    } cases[] = {
+        {"a line's header link with a fraction", [](DosFolder &f) { f.poz[5][0] = "1.5"; },
+         "Plik POZ_XV.DBF, rekord 6, pole 1: nieprawidłowy numer rekordu „1.5”."},
+        {"a register row's header link with a fraction", [](DosFolder &f) { f.rej[1][0] = "1.5"; },
+         "Plik REJ_XV.DBF, rekord 2, pole 1: nieprawidłowy numer rekordu „1.5”."},
+        {"a header link with an exponent", [](DosFolder &f) { f.rej[1][0] = "2e0"; },
+         "Plik REJ_XV.DBF, rekord 2, pole 1: nieprawidłowy numer rekordu „2e0”."},
+        {"a header's contractor", [](DosFolder &f) { f.nag[1][7] = "1x"; }, "Plik NAG_XV.DBF, rekord 2, pole 8: nieprawidłowy kod „1x”."},
+        {"a register row's contractor", [](DosFolder &f) { f.rej[1][2] = "1x"; }, "Plik REJ_XV.DBF, rekord 2, pole 3: nieprawidłowy kod „1x”."},
+        {"an employee's code", [](DosFolder &f) { f.contractor(firm(QStringLiteral("7x"), QStringLiteral("Nowak Jan"), QStringLiteral("P"))); },
+         "Plik K_KONTR.DBF, rekord 2, pole 1: nieprawidłowy kod „7x”."},
+        {"blanks around codes, a whole link written with decimals",
+         [](DosFolder &f) {
+             f.poz[5][0] = "2.00";
+             f.nag[1][7] = " 1";
+             f.rej[1][2] = " 1 ";
+         },
+         nullptr},
+    };
+    const qint64 batchesBefore = count(QStringLiteral("TRANSAKCJA"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        DosFolder files;
+        files.contractor(firm(QStringLiteral("1"), QStringLiteral("Hurtownia")));
+        for (const char *number : {"FV 1/DOS", "FV 2/DOS"}) {
+            const int sale = files.header(QStringLiteral("FS"), QLatin1String(number), "20130315", QStringLiteral("1"), "1230.00");
+            files.line(sale, 1, QStringLiteral("201"), "1230.00", QString(), "0", QStringLiteral("Należność"), "20130315");
+            files.line(sale, 2, QString(), "0", QStringLiteral("700"), "1000.00", QStringLiteral("Sprzedaż"), "20130315");
+            files.line(sale, 3, QString(), "0", QStringLiteral("221-1"), "230.00", QStringLiteral("VAT należny"), "20130315");
+            files.vat(sale, QStringLiteral("1"), {}, "1000.00", QStringLiteral("23%"), "23", "230.00", "1230.00");
+        }
+        c.change(files);
+        files.write(dir.path());
+        db().exec(QStringLiteral("DELETE FROM TRANSAKCJA WHERE KONTEKST = 20"));
+
+        lusor1::GLO_ID_ZRODLA = int(source);
+        lusor1::ImportWizardWindow window(lusor1::windowServices());
+        window.fileEntry()->setText(dir.path());
+        dialogs().expectMessage(c.refusal ? QString::fromUtf8(c.refusal) : QString());
+        window.executeClicked();
+        EXPECT_EQ(dialogs().pendingCount(), 0);
+        EXPECT_EQ(dialogs().shown().size(), 1);
+        QStringList staged;
+        for (const auto &row : db().select(QStringLiteral("SELECT N.NR_DOK_ORG, (SELECT COUNT(*) FROM QJ_POZ_DOK P WHERE P.ID_NAG_DOK = N.ID_NAG_DOK), "
+                                                          "(SELECT COUNT(*) FROM QJ_VAT V WHERE V.ID_NAG_DOK = N.ID_NAG_DOK), N.KOD_KONTRAHENTA "
+                                                          "FROM QJ_NAG_DOK N JOIN TRANSAKCJA T ON T.ID_TRANSAKCJI = N.ID_TRANSAKCJI "
+                                                          "WHERE T.KONTEKST = 20 ORDER BY N.NR_DOK_ORG"))
+                                   .rows)
+            staged << QStringLiteral("%1 %2 %3 %4").arg(row[0].toString(), row[1].toString(), row[2].toString(), row[3].toString());
+        if (c.refusal) {
+            for (const auto &shown : dialogs().shown())
+                EXPECT_EQ(shown.message.kind, platform::ui::MessageKind::Warning);
+            EXPECT_EQ(staged, QStringList());
+            EXPECT_EQ(count(QStringLiteral("TRANSAKCJA")), batchesBefore);
+        } else {
+            EXPECT_EQ(staged, (QStringList{QStringLiteral("FV1/DOS 3 1 1"), QStringLiteral("FV2/DOS 3 1 1")}));
+        }
+        dialogs().reset();
     }
 }
 

@@ -1,6 +1,7 @@
 #include "lusor1/support/ImportRoadFixture.h"
 
 #include "support/Grosze.h"
+#include "support/PolishLocale.h"
 
 #include "lusor1/common/LibraryFrame.h"
 #include "lusor1/import/ContractorReconciliation.h"
@@ -101,6 +102,8 @@ protected:
 
 TEST_F(ImportRoadTest, TheDemonstrationDocumentsReachTheLedgerBalancedAndCountedOnce)
 {
+    // As a Polish bookkeeper runs it, whatever locale the tests run under.
+    const testsupport::PolishLocale polish;
     const Counts before = counts();
     const Turnovers turnoversBefore = turnovers();
 

@@ -1,3 +1,4 @@
+#include "DosFolderFixture.h"
 #include "ReaderFixtures.h"
 #include "ReaderTestSupport.h"
 
@@ -5,6 +6,7 @@
 
 #include "lusor1/common/LibraryFrame.h"
 #include "lusor1/common/WindowServices.h"
+#include "lusor1/import/AssetExchangeImport.h"
 #include "lusor1/import/ContractorReconciliation.h"
 #include "lusor1/import/DemoExchangeFile.h"
 #include "lusor1/import/ImportGlobals.h"
@@ -22,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QFile>
+#include <QTest>
 
 using lusor1::ImportWizard;
 using lusor1::WizardInput;
@@ -326,9 +329,14 @@ TEST_F(ImportWizardTest, TheWindowFollowsThePickedSourcesKind)
     EXPECT_EQ(window.secondLabel()->text(), QStringLiteral("Schemat importu"));
     EXPECT_TRUE(window.definitionList()->isVisibleTo(&window));
     EXPECT_FALSE(window.contractsFile()->isVisibleTo(&window));
-    EXPECT_EQ(window.nameEntry()->text(), QStringLiteral("Import ze źródła „Wyciągi”"));
+    // The statement's import names its batch itself; the source's proposal waits for the buffer.
+    EXPECT_EQ(window.nameEntry()->text(), QStringLiteral("Wyciąg (Elixir)"));
+    EXPECT_TRUE(window.nameEntry()->isReadOnly());
+    EXPECT_EQ(lusor1::GLO_NAZWA_TRANSAKCJI, QStringLiteral("Import ze źródła „Wyciągi”"));
 
     window.sourcePicked(indexOf(payroll));
+    EXPECT_EQ(window.nameEntry()->text(), QStringLiteral("Import ze źródła „Płace DOS”"));
+    EXPECT_FALSE(window.nameEntry()->isReadOnly());
     EXPECT_EQ(window.secondLabel()->text(), QStringLiteral("Plik importu (umowy):"));
     EXPECT_EQ(window.fileLabel()->text(), QStringLiteral("Plik importu (lista płac):"));
     EXPECT_TRUE(window.contractsFile()->isVisibleTo(&window));
@@ -428,10 +436,9 @@ TEST_F(ImportWizardTest, TheDemonstrationExchangeFileReconcilesInEveryWay)
     EXPECT_EQ(counts.inconsistent, 3);
 }
 
-// The readers of the sibling parts are called by their exported names: the
-// fixed-asset file reader gets the chosen file (its refusal is its own), the
-// DOS-era folder reader the folder.
-TEST_F(ImportWizardTest, SiblingReadersAreCalledByName)
+// The readers of the sibling parts get what was chosen: the fixed-asset file
+// reader the file (its refusal is its own), the DOS-era folder reader the folder.
+TEST_F(ImportWizardTest, SiblingReadersGetTheChosenFileOrFolder)
 {
     const qint64 assets = source("VW", true, false);
     ImportWizard wizard = wizardOn(assets);
@@ -657,4 +664,113 @@ TEST_F(ImportWizardTest, TextAndPayrollImportsEndSayingWhatTheyStaged)
     EXPECT_EQ(count(QStringLiteral("QJ_PRACOWNIK"), QStringLiteral("KOD_PRACOWNIKA = 1 AND NAZWISKO = 'Nowak' AND ID_TRANSAKCJI IN "
                                                                    "(SELECT ID_TRANSAKCJI FROM TRANSAKCJA WHERE KONTEKST = 10)")),
               1);
+}
+
+// A reader's batch is named as the wizard's "Transakcja" field says: the
+// source's proposal left as it stands, or a name the user typed over it. The
+// bank statement's import names its batch itself: the field shows that name
+// and takes no typing, and the name stays out of the next buffer posting.
+TEST_F(ImportWizardTest, TheReadersBatchIsNamedAsTheFieldSays)
+{
+    const QString texts = path(QStringLiteral("teksty"));
+    ASSERT_TRUE(QDir().mkpath(texts));
+    fixtures::writeTextFolder(texts, {3, 2, 5});
+    const QString payroll = path(QStringLiteral("place"));
+    ASSERT_TRUE(QDir().mkpath(payroll));
+    const auto payrollFiles = fixtures::writePayroll(payroll, {2, 0, 0, 5});
+    const QString exchangeFile = path(lusor1::demoExchangeFileName());
+    QString error;
+    ASSERT_TRUE(lusor1::writeDemoExchangeFile(exchangeFile, lusor1::GLO_HASLO_PLIKU_WYMIANY, &error)) << error.toStdString();
+    const QString dosFolder = path(QStringLiteral("dos"));
+    ASSERT_TRUE(QDir().mkpath(dosFolder));
+    {
+        testsupport::DosFolder dos;
+        dos.contractor({.code = QStringLiteral("12"), .shortName = QStringLiteral("Hurt"), .fullName = QStringLiteral("Hurtownia")});
+        const int sale = dos.header(QStringLiteral("FS"), QStringLiteral("FV 1"), "20130305", QStringLiteral("12"));
+        dos.line(sale, 1, QStringLiteral("201"), "100.00", QStringLiteral("730"), "100.00", QStringLiteral("Sprzedaż"));
+        dos.write(dosFolder);
+    }
+    // Two transactions: each of the file's batches takes the name.
+    const QString assetFile = path(QStringLiteral("srodki.exv"));
+    {
+        auto writer = lusor1::assetfile::newFile(assetFile, lusor1::GLO_HASLO_PLIKU_WYMIANY);
+        for (qint64 t : {7, 9}) {
+            platform::files::ExchangeRecord r(lusor1::assetfile::transakcja());
+            r.set("ID_TRANSAKCJI", t);
+            r.set("NAZWA", QStringLiteral("Amortyzacja %1").arg(t));
+            writer->append(r);
+        }
+        writer->commit();
+    }
+    const QString statement =
+        writeLines(QStringLiteral("wyciag_rachunku_firmowego_za_marzec_2013.txt"), {QStringLiteral("20130305,12345,Hurtownia,Zapłata FS/1")});
+    const struct {
+        const char *kind;
+        qint64 source;
+        QString entry;
+        const char *told; // nullptr: the reader ends without a word
+        int batches;
+        const char *readersName; // nullptr: the field's name
+    } sources[] = {
+        {"TX", source("TX", true, false, QStringLiteral("Teksty")), texts, "Zaimportowano 3 dokumenty", 1, nullptr},
+        {"NW", db().scalar(QStringLiteral("SELECT ID_QJ_ZRDANYCH FROM QJ_ZRDANYCH WHERE NAZWA = 'Plik wymiany'")).toLongLong(), exchangeFile,
+         "Zaimportowano 5 dokumentów, odrzucono 0.", 1, nullptr},
+        {"PW", source("PW", true, false, QStringLiteral("Płace")), payrollFiles.listPostings, "Zaimportowano 1 dokument z dniem ", 1, nullptr},
+        {"ND", source("ND", true, false, QStringLiteral("Księgi DOS")), dosFolder, "Zaimportowano 1 dokument, pominięto 0", 1, nullptr},
+        {"VW", source("VW", true, false, QStringLiteral("Majątek")), assetFile, nullptr, 2, nullptr},
+        // Cut to the field's 49 characters.
+        {"EP", source("EP", true, false, QStringLiteral("Wyciągi")), statement, nullptr, 1, "Wyciąg wyciag_rachunku_firmowego_za_marzec_2013.t"},
+    };
+    for (const auto &s : sources) {
+        for (const QString &typed : {QString(), QStringLiteral("Sprzedaż marzec 2013")}) {
+            SCOPED_TRACE(std::string(s.kind) + " " + typed.toStdString());
+            lusor1::GLO_ID_ZRODLA = int(s.source);
+            lusor1::ImportWizardWindow window(lusor1::windowServices());
+            ASSERT_EQ(window.wizard().current().kind, QString::fromLatin1(s.kind));
+            const QString proposed = window.nameEntry()->text();
+            EXPECT_EQ(window.nameEntry()->isReadOnly(), s.readersName != nullptr);
+            if (!s.readersName) {
+                EXPECT_TRUE(proposed.startsWith(QStringLiteral("Import ze źródła „"))) << proposed.toStdString();
+            }
+            if (!typed.isEmpty()) {
+                window.nameEntry()->selectAll();
+                QTest::sendKeyEvent(QTest::Click, window.nameEntry(), Qt::Key_unknown, typed, Qt::NoModifier);
+            }
+            window.fileEntry()->setText(s.entry);
+            const QString named = s.readersName ? QString::fromUtf8(s.readersName) : typed.isEmpty() ? proposed : typed;
+            EXPECT_EQ(window.nameEntry()->text(), named);
+            if (s.told)
+                dialogs().expectMessage(QString::fromUtf8(s.told));
+            const qint64 before = db().scalar(QStringLiteral("SELECT COALESCE(MAX(ID_TRANSAKCJI), 0) FROM TRANSAKCJA")).toLongLong();
+            window.executeClicked();
+            EXPECT_EQ(window.result(), 1);
+            EXPECT_EQ(dialogs().pendingCount(), 0);
+            const auto batches = db().select(QStringLiteral("SELECT ID_TRANSAKCJI, NAZWA FROM TRANSAKCJA WHERE ID_TRANSAKCJI > ? "
+                                                            "AND ID_QJ_ZRDANYCH = ? ORDER BY ID_TRANSAKCJI"),
+                                             {before, s.source});
+            ASSERT_EQ(batches.size(), s.batches);
+            for (const auto &batch : batches.rows) {
+                EXPECT_EQ(batch[1].toString(), named);
+                // The next import of the same files is not asked about as a repeated one.
+                db().exec(QStringLiteral("DELETE FROM TRANSAKCJA WHERE ID_TRANSAKCJI = ?"), {batch[0]});
+            }
+            if (s.readersName) {
+                EXPECT_TRUE(ImportWizard::isProposedName(lusor1::GLO_NAZWA_TRANSAKCJI)) << lusor1::GLO_NAZWA_TRANSAKCJI.toStdString();
+            }
+        }
+    }
+
+    // The statement's name follows the file and the definition as they are chosen.
+    db().exec(QStringLiteral("INSERT INTO MC_IMPORT_DEF_NAG (NAZWA, SEPARATOR) VALUES ('Bank Spółdzielczy', ';')"));
+    lusor1::GLO_ID_ZRODLA = int(sources[5].source);
+    lusor1::GLO_ID_DEFINICJI_PRZELEWOW = 0;
+    lusor1::ImportWizardWindow window(lusor1::windowServices());
+    ASSERT_EQ(window.definitionList()->itemText(0), QStringLiteral("Bank Spółdzielczy"));
+    EXPECT_EQ(window.nameEntry()->text(), QStringLiteral("Wyciąg (Bank Spółdzielczy)"));
+    window.fileEntry()->setText(path(QStringLiteral("marzec.txt")));
+    EXPECT_EQ(window.nameEntry()->text(), QStringLiteral("Wyciąg marzec.txt (Bank Spółdzielczy)"));
+    window.definitionList()->setCurrentIndex(1);
+    emit window.definitionList()->activated(1);
+    EXPECT_EQ(window.nameEntry()->text(), QStringLiteral("Wyciąg marzec.txt (Elixir)"));
+    window.cancelClicked();
 }

@@ -8,6 +8,7 @@
 #include "lusor1/common/LibraryFrame.h"
 #include "lusor1/common/WindowServices.h"
 #include "lusor1/import/ImportGlobals.h"
+#include "lusor1/import/ImportHub.h"
 #include "lusor1/import/PostingRun.h"
 #include "lusor1/import/PostingSchemaChoice.h"
 #include "lusor1/import/ImportWizard.h"
@@ -479,6 +480,95 @@ TEST_F(PostingRunTest, RunsThatCannotPostSayWhyAndLeaveNoTransactionBehind)
     db().exec(QStringLiteral("DELETE FROM IMP_NAG_DOK WHERE ID_QJ_ZRDANYCH = ?"), {m_source});
     dialogs().expectMessage(QStringLiteral("Brak dokumentów do zadekretowania!"));
     EXPECT_EQ(lusor1::RunPosting({}, choose()), 0);
+}
+
+// A run that posts nothing leaves no transaction behind for "Importuj" to
+// offer, whatever stopped its documents. Where even the removal meets a full
+// disk, the run says no more than its own end, and the next run's end
+// removes the empty transaction unseen.
+TEST_F(PostingRunTest, ARunThatPostsNothingLeavesNoTransactionBehind)
+{
+    lusor1::BufferRunOptions options;
+    options.sharedDatabase = false;
+    const auto offered = [] {
+        QStringList names;
+        for (const lusor1::HubTransaction &t : lusor1::ImportHub().transactions())
+            names << t.name;
+        return names;
+    };
+    const QStringList before = offered();
+    const QList<BufferedDocument> documents = bufferedDocuments();
+    const QString refusedAll = QStringLiteral("Proces dekretacji dokumentów zakończył się!|Zadekretowano 0 dokumentów, odrzucono %1.")
+                                   .arg(m_buffered);
+    const struct {
+        const char *name;
+        bool sqliteOnly;
+        std::function<void()> stop; // what keeps every document out
+        const char *message;
+    } cases[] = {
+        {"every document refused", false,
+         [&] { db().exec(QStringLiteral("UPDATE IMP_NAG_DOK SET TYP_DOKUMENTU = 'FZ' WHERE ID_QJ_ZRDANYCH = ?"), {m_source}); },
+         "Proces dekretacji dokumentów zakończył się!|Zadekretowano 0 dokumentów, odrzucono %1."},
+        {"no room from the first document", true,
+         [&] {
+             testsupport::fillDatabaseAt(db(), QStringLiteral("QJ_NAG_DOK"), QStringLiteral("ID_DOKUMENTU_IMP = %1").arg(documents[0].id), 4000);
+         },
+         "Proces dekretacji dokumentów przerwano: na dysku zabrakło miejsca na bazę danych.|"
+         "Zadekretowano 0 dokumentów, odrzucono 0, pozostawiono %1."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.sqliteOnly && onPostgres())
+            continue;
+        c.stop();
+        const qsizetype shown = dialogs().shown().size();
+        dialogs().expectMessage(QString::fromUtf8(c.message).arg(m_buffered));
+        EXPECT_EQ(lusor1::RunPosting(options, choose()), 1);
+        EXPECT_EQ(dialogs().shown().size() - shown, 1) << dialogs().shownTexts().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM TRANSAKCJA WHERE NAZWA = 'Test'")).toInt(), 0);
+        EXPECT_EQ(offered(), before);
+        EXPECT_EQ(bufferedCount(), m_buffered);
+        if (c.sqliteOnly)
+            testsupport::makeRoomAgain(db());
+        db().exec(QStringLiteral("UPDATE IMP_NAG_DOK SET TYP_DOKUMENTU = 'FV' WHERE ID_QJ_ZRDANYCH = ?"), {m_source});
+    }
+
+    // Every document refused, and no room on the disk to remove the transaction.
+    db().exec(QStringLiteral("UPDATE IMP_NAG_DOK SET TYP_DOKUMENTU = 'FZ' WHERE ID_QJ_ZRDANYCH = ?"), {m_source});
+    if (onPostgres()) {
+        db().exec(QStringLiteral("CREATE FUNCTION ZZ_BEZ_MIEJSCA() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                                 "RAISE EXCEPTION 'could not extend file: No space left on device' USING ERRCODE = '53100'; END $$"));
+        db().exec(QStringLiteral("CREATE TRIGGER ZZ_BEZ_MIEJSCA BEFORE DELETE ON TRANSAKCJA FOR EACH ROW EXECUTE FUNCTION ZZ_BEZ_MIEJSCA()"));
+    } else {
+        db().exec(QStringLiteral("CREATE TRIGGER ZZ_BEZ_MIEJSCA BEFORE DELETE ON TRANSAKCJA BEGIN INSERT INTO QJ_LOG_IMPORTU "
+                                 "(NUMER_DOKUMENTU, KOMUNIKAT, ID_FIRMY) VALUES ('bez miejsca', '', 0); END"));
+        testsupport::fillDatabaseAt(db(), QStringLiteral("QJ_LOG_IMPORTU"), QStringLiteral("NUMER_DOKUMENTU = 'bez miejsca'"), 4000);
+    }
+    const qsizetype shown = dialogs().shown().size();
+    dialogs().expectMessage(refusedAll);
+    EXPECT_EQ(lusor1::RunPosting(options, choose()), 1);
+    ASSERT_EQ(dialogs().shown().size() - shown, 1) << dialogs().shownTexts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(dialogs().shown().last().message.text.startsWith(refusedAll)) << dialogs().shown().last().message.text.toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM TRANSAKCJA WHERE NAZWA = 'Test'")).toInt(), 1);
+
+    // Room again: the next run posts the documents, and the empty transaction goes with its end.
+    if (onPostgres()) {
+        db().exec(QStringLiteral("DROP TRIGGER ZZ_BEZ_MIEJSCA ON TRANSAKCJA"));
+    } else {
+        db().exec(QStringLiteral("DROP TRIGGER ZZ_BEZ_MIEJSCA"));
+        testsupport::makeRoomAgain(db());
+    }
+    db().exec(QStringLiteral("UPDATE IMP_NAG_DOK SET TYP_DOKUMENTU = 'FV' WHERE ID_QJ_ZRDANYCH = ?"), {m_source});
+    dialogs().expectMessage(QStringLiteral("Proces dekretacji dokumentów zakończył się!|Zadekretowano %1, odrzucono 0.")
+                                .arg(lusor1::documentCount(m_buffered)));
+    EXPECT_EQ(lusor1::RunPosting(options, choose()), 1);
+    EXPECT_EQ(dialogs().pendingCount(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM TRANSAKCJA WHERE NAZWA = 'Test'")).toInt(), 1);
+    QStringList after = offered(), expected = before + QStringList{QStringLiteral("Test")};
+    after.sort();
+    expected.sort();
+    EXPECT_EQ(after, expected);
+    expectConsistent();
 }
 
 TEST_F(PostingRunTest, OnlyMarkedDocumentsArePostedAndTheFlagFollowsTheKindLetter)

@@ -3,6 +3,9 @@
 
 #include "support/ScriptedDialogs.h"
 
+#include "lusor1/common/LibraryFrame.h"
+#include "lusor1/common/WindowServices.h"
+#include "lusor1/import/ImportWizard.h"
 #include "lusor1/import/TextFolderReader.h"
 #include "platform/files/LineReader.h"
 #include "product/vessa/Vessa.h"
@@ -11,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 
 using lusor1::TextFolderKind;
 using lusor1::TextFolderReader;
@@ -416,4 +420,119 @@ TEST_F(TextFolderReaderTest, AServerRefusalKeepsTheWorkRowsAndMakesNoBatch)
     EXPECT_EQ(read().batch, 0);
     expectNothingStaged();
     EXPECT_EQ(userRows(QStringLiteral("QJ_TXT_NAGDOK")), 2);
+}
+
+// Two March invoices to contractor 1, each with its three posting lines and
+// its register row, read with the import window's defaults. A field that ties
+// a line to a document or a contractor and holds more than digits (blanks
+// aside) makes the line a faulty one: it is never filed under the record its
+// digits would name. Where the faulty line's own document cannot be told, the
+// folder is refused whole, naming the file and line; otherwise the line goes
+// as any faulty line does, and FV/1 keeps exactly its own register row.
+TEST_F(TextFolderReaderTest, AKeyOfMoreThanDigitsNeverFilesALineUnderAnotherRecord)
+{
+    const auto vat = [](const char *document, const char *contractor, const char *type = "S") {
+        return QStringLiteral("23%;%1;%2;;%3;Hurtownia Wisła;Warszawa;5260001246;1000.00;1230.00;230.00;3;2013;0;0;0;;;;;0;0;0;;0;0;0;")
+            .arg(QLatin1String(document), QLatin1String(type), QLatin1String(contractor));
+    };
+    const QString unknown = QStringLiteral("Nie można ustalić, do którego dokumentu należy ta linia: nie zaimportowano żadnego dokumentu z katalogu.");
+    const QString firstAlone = QStringLiteral("Zaimportowano 1 dokument, 1 kontrahenta i 0 pracowników.|");
+    const QStringList both{QStringLiteral("FV/1 1"), QStringLiteral("FV/2 1")}, first{QStringLiteral("FV/1 1")};
+    const struct {
+        const char *name;
+        const char *file;
+        int line; // replaced, or added after the last
+        QString text;
+        QStringList messages; // a faulty line's box is answered "Kontynuuj"
+        QStringList staged;   // document number and its register rows; empty: nothing staged
+    } cases[] = {
+        {"a document of a letter and a digit", "vat.txt", 2, vat("1x", "1"),
+         {QStringLiteral("Pole 2: \"1x\" zawiera znaki inne niż cyfry.|Plik \"vat.txt\" - błąd w linii nr: 2|") + unknown}, {}},
+        {"a letter before the digit", "vat.txt", 2, vat("x2", "1"), {QStringLiteral("Pole 2: \"x2\"")}, {}},
+        {"a letter O for a zero", "vat.txt", 2, vat("O2", "1"), {QStringLiteral("Pole 2: \"O2\"")}, {}},
+        {"a letter between digits", "vat.txt", 2, vat("1x2", "1"), {QStringLiteral("Pole 2: \"1x2\"")}, {}},
+        {"a register row of no register type", "vat.txt", 2, vat("1x", "1", "X"), {QStringLiteral("Pole 2: \"1x\"")}, {}},
+        {"a posting line", "poz_dok.txt", 6, QStringLiteral("2x;221-1;;230.00;;0;0;PLN;;VAT należny;;"),
+         {QStringLiteral("Pole 1: \"2x\" zawiera znaki inne niż cyfry.|Plik \"poz_dok.txt\" - błąd w linii nr: 6|") + unknown}, {}},
+        {"a posting line too long to find its document", "poz_dok.txt", 6,
+         QStringLiteral("2") + QString(platform::files::LineReader::kDefaultLineLimit, QLatin1Char(' ')) + QStringLiteral(";221-1;;230.00;;0;0;;;;;"),
+         {QStringLiteral("linia jest za długa.|Plik \"poz_dok.txt\" - błąd w linii nr: 6|") + unknown}, {}},
+        {"a contractor of the old register layout", "vat.txt", 2,
+         QStringLiteral("23%;2;S;1x;Hurtownia Wisła;Warszawa;5260001246;1000.00;1230.00;230.00;3;2013;0;0;0;;;;;0;0;0;"),
+         {QStringLiteral("Pole 5: \"1x\" zawiera znaki inne niż cyfry.|Plik \"vat.txt\" - błąd w linii nr: 2"),
+          firstAlone + QStringLiteral("Odrzucono 1 dokument z pominiętym wierszem pliku poz_dok.txt lub vat.txt.|Pominięto 1 wiersz z błędami.")},
+         first},
+        {"a contractor of the new register layout", "vat.txt", 2, vat("2", "1x"),
+         {QStringLiteral("Pole 5: \"1x\" zawiera znaki inne niż cyfry.|Plik \"vat.txt\" - błąd w linii nr: 2"),
+          firstAlone + QStringLiteral("Odrzucono 1 dokument z pominiętym wierszem pliku poz_dok.txt lub vat.txt.|Pominięto 1 wiersz z błędami.")},
+         first},
+        {"a document's contractor", "nag_dok.txt", 2,
+         QStringLiteral("2;1x;FV/2;15-03-2013;15-03-2013;15-03-2013;29-03-2013;Sprzedaż;;0;FS;SPR;15-03-2013"),
+         {QStringLiteral("Pole 2: \"1x\" zawiera znaki inne niż cyfry.|Plik \"nag_dok.txt\" - błąd w linii nr: 2"),
+          firstAlone + QStringLiteral("Pominięto 1 wiersz z błędami.|Pominięto 4 wiersze plików tekstowych bez dokumentu")},
+         first},
+        {"a second contractor's code", "kontrah.txt", 2, QStringLiteral("PL;Inna;Inna firma;1;0;;;1;1x;;;;"),
+         {QStringLiteral("Pole 9: \"1x\" zawiera znaki inne niż cyfry.|Plik \"kontrah.txt\" - błąd w linii nr: 2"),
+          QStringLiteral("Zaimportowano 2 dokumenty, 1 kontrahenta i 0 pracowników.|Pominięto 1 wiersz z błędami.")},
+         both},
+        {"blanks around and between digits", "vat.txt", 2, vat(" 2 ", "0 1"),
+         {QStringLiteral("Zaimportowano 2 dokumenty, 1 kontrahenta i 0 pracowników.")}, both},
+    };
+    const qint64 source = db().scalar(QStringLiteral("SELECT ID_QJ_ZRDANYCH FROM QJ_ZRDANYCH WHERE ID_FIRMY = ? AND NAZWA = 'Pliki tekstowe'"),
+                                      {vessa::DANE_ID_FIRMY})
+                              .toLongLong();
+    ASSERT_NE(source, 0);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QMap<QString, QStringList> files;
+        for (const char *document : {"1", "2"}) {
+            files[QStringLiteral("nag_dok.txt")]
+                << QStringLiteral("%1;1;FV/%1;15-03-2013;15-03-2013;15-03-2013;29-03-2013;Sprzedaż;;0;FS;SPR;15-03-2013").arg(QLatin1String(document));
+            files[QStringLiteral("poz_dok.txt")] << QStringLiteral("%1;;201;;1230.00;0;0;;PLN;Należność;;").arg(QLatin1String(document))
+                                                 << QStringLiteral("%1;700;;1000.00;;0;0;PLN;;Sprzedaż;;").arg(QLatin1String(document))
+                                                 << QStringLiteral("%1;221-1;;230.00;;0;0;PLN;;VAT należny;;").arg(QLatin1String(document));
+            files[QStringLiteral("vat.txt")] << vat(document, "1");
+        }
+        files[QStringLiteral("kontrah.txt")] << QStringLiteral("PL;Hurtownia Wisła;Hurtownia Wisła Sp. z o.o.;1;0;526-000-12-46;;1;1;00-120;Warszawa;ul. Złota 5;");
+        files[QStringLiteral("prac.txt")];
+        QStringList &changed = files[QLatin1String(c.file)];
+        if (c.line > changed.size())
+            changed << c.text;
+        else
+            changed[c.line - 1] = c.text;
+        for (auto it = files.cbegin(); it != files.cend(); ++it)
+            writeLines(it.key(), it.value());
+        db().exec(QStringLiteral("DELETE FROM TRANSAKCJA"));
+        db().exec(QStringLiteral("DELETE FROM QJ_LOG_IMPORTU"));
+
+        lusor1::GLO_ID_ZRODLA = int(source);
+        lusor1::ImportWizardWindow window(lusor1::windowServices());
+        window.fileEntry()->setText(dir.path());
+        for (const QString &message : c.messages)
+            dialogs().expectMessage(message, 1);
+        window.executeClicked();
+        EXPECT_EQ(dialogs().pendingCount(), 0);
+        EXPECT_EQ(dialogs().shown().size(), c.messages.size());
+
+        QStringList staged;
+        for (const auto &row : db().select(QStringLiteral("SELECT N.NR_DOK_ORG, (SELECT COUNT(*) FROM QJ_VAT V WHERE V.ID_NAG_DOK = N.ID_NAG_DOK) "
+                                                          "FROM QJ_NAG_DOK N ORDER BY N.NR_DOK_ORG"))
+                                   .rows)
+            staged << row[0].toString().trimmed() + QLatin1Char(' ') + row[1].toString();
+        EXPECT_EQ(staged, c.staged);
+        if (c.staged.isEmpty()) {
+            expectNothingStaged();
+            EXPECT_EQ(userRows(QStringLiteral("QJ_TXT_NAGDOK")), 0);
+            for (const auto &shown : dialogs().shown()) {
+                EXPECT_EQ(shown.message.kind, platform::ui::MessageKind::Warning);
+                EXPECT_EQ(shown.message.buttons.size(), 0) << "nothing to go on with";
+            }
+        } else if (c.messages.size() > 1) {
+            // The faulty line is named in the import log.
+            EXPECT_EQ(count(QStringLiteral("QJ_LOG_IMPORTU"), QStringLiteral("KOMUNIKAT LIKE ?"),
+                            {QStringLiteral("%1, linia %2: pominięto linię z błędem – Pole %").arg(QLatin1String(c.file)).arg(c.line)}),
+                      1);
+        }
+        dialogs().reset();
+    }
 }

@@ -1,4 +1,6 @@
 #include "server/posting/PostingFixture.h"
+#include "support/FullDatabase.h"
+#include "support/FullDisk.h"
 #include "support/ScriptedDialogs.h"
 
 #include "lusor1/common/WindowServices.h"
@@ -9,6 +11,8 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QLineEdit>
+
+#include <optional>
 
 using lusor1::ParameterDefinitionEditor;
 using testsupport::dialogs;
@@ -85,6 +89,99 @@ TEST_F(ParameterDefinitionTest, TypedAndListValuesAreStored)
     ParameterDefinitionEditor gone(vessa::ChangeRecord, editor.id(), 1, lusor1::VQJSTD_ID_QJS_TYP_DOK);
     EXPECT_EQ(gone.entryIndex(), -1);
     EXPECT_EQ(dialogs().pendingCount(), 0);
+}
+
+// A parameter whose value list is the rows of a query: a query that cannot be
+// read, when the parameter is picked or a definition of it opens for a change,
+// leaves the list empty with one warning saying in Polish why, the text cap's
+// and a full disk's alike; the opened form stays usable and keeps the stored
+// value. A readable query fills the list, with the stored value chosen.
+TEST_F(ParameterDefinitionTest, AValueListThatCannotBeReadSaysWhyInPolish)
+{
+    const qint64 listed = db().insertReturningId(
+        QStringLiteral("INSERT INTO QJD_OBIEKTY_INNE (ID_TYPU_DOK, NAZWA, DOTYCZY, OPIS, FUNKCJA_PD, TYP_FPD, SQL, NAZWA_ZMIENNEJ_O, "
+                       "TYP_FZD, DEKLARACJA_ZMIENNEJ) VALUES (?, 'Lista z zapytania', 1, '', '', 'FBL', '', '', 'Z', 0) RETURNING ID_OBIEKTU"),
+        {m_type});
+    const qint64 definition = db().insertReturningId(
+        QStringLiteral("INSERT INTO QJS_DEFINICJA_INNE (ID_SCHEMATU, ID_QJS_TYP_DOK, ID_OBIEKTU, ID_FUNKCJI, DOTYCZY, WARTOSC, OPIS, CZY_NEGACJA, "
+                       "MIEJSCE_WYWOLANIA) VALUES (?, ?, ?, 0, 1, '17', 'Zapisana', 0, 1) RETURNING ID_DEFINICJI"),
+        {m_schema, lusor1::VQJSTD_ID_QJS_TYP_DOK, listed});
+    const QVariantList kept = stored(definition);
+    // Nested REPLACE calls multiply the twenty letters a hundredfold each: 20 MB.
+    QString twentyMegabytes = QStringLiteral("'%1'").arg(QString(20, QLatin1Char('a')));
+    for (int i = 0; i < 3; ++i)
+        twentyMegabytes = QStringLiteral("REPLACE(%1, 'a', '%2')").arg(twentyMegabytes, QString(100, QLatin1Char('a')));
+    const QString overCap = QStringLiteral("SELECT LENGTH(%1), 'x'").arg(twentyMegabytes);
+    const QString sort = QStringLiteral("SELECT CAST(N AS VARCHAR(10)), 'x' FROM (WITH RECURSIVE R(N) AS (SELECT 1 UNION ALL "
+                                        "SELECT N + 1 FROM R WHERE N < 60000) SELECT N FROM R) L ORDER BY N DESC");
+    const QString capWarning = QStringLiteral("Nie odczytano listy wartości. Odczyt budował tekst dłuższy niż 10 MB i został przerwany.");
+    const QString diskWarning = QStringLiteral("Nie odczytano listy wartości. Na dysku zabrakło miejsca na pliki robocze bazy danych; "
+                                               "po zwolnieniu miejsca można spróbować ponownie.");
+    testsupport::FullDisk noRoom;
+    const bool fullDisk = !onPostgres() && noRoom.reason() == QStringLiteral("brak wolnego miejsca na urządzeniu");
+    const struct {
+        const char *name;
+        bool opened; // the stored definition opens for a change; else a new one picks the parameter
+        QString query;
+        bool onFullDisk; // SQLite's work files on a disk without room
+        QString warning; // empty: the list is read
+    } cases[] = {
+        {"a text over the cap, picked", false, overCap, false, capWarning},
+        {"a sort on a full disk, picked", false, sort, true, diskWarning},
+        {"the same sort with room, picked", false, sort, false, QString()},
+        {"a text over the cap, opened", true, overCap, false, capWarning},
+        {"a sort on a full disk, opened", true, sort, true, diskWarning},
+        {"the same sort with room, opened", true, sort, false, QString()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.onFullDisk && !fullDisk)
+            continue; // the server keeps its work files where it keeps them
+        db().exec(QStringLiteral("UPDATE QJD_OBIEKTY_INNE SET SQL = ? WHERE ID_OBIEKTU = ?"), {c.query, listed});
+        std::optional<testsupport::WorkFilesIn> workFiles;
+        if (c.onFullDisk) {
+            workFiles.emplace(db(), noRoom.path(QStringLiteral(".")));
+            noRoom.fill();
+        }
+        const qsizetype shownBefore = dialogs().shown().size();
+        if (c.opened && !c.warning.isEmpty())
+            dialogs().expectMessage(c.warning);
+        ParameterDefinitionEditor editor(c.opened ? vessa::ChangeRecord : vessa::InsertRecord, c.opened ? definition : 0, 1,
+                                         lusor1::VQJSTD_ID_QJS_TYP_DOK);
+        ASSERT_TRUE(editor.isOpen());
+        lusor1::ParameterDefinitionForm form(editor, lusor1::windowServices());
+        if (!c.opened) {
+            const int at = form.objectList()->findText(QStringLiteral("Lista z zapytania"));
+            ASSERT_GE(at, 0);
+            if (!c.warning.isEmpty())
+                dialogs().expectMessage(c.warning);
+            form.objectList()->setCurrentIndex(at);
+            emit form.objectList()->activated(at);
+        }
+        if (c.warning.isEmpty()) {
+            EXPECT_EQ(dialogs().shown().size(), shownBefore);
+            EXPECT_EQ(editor.entries().size(), 60000);
+            if (c.opened) {
+                EXPECT_EQ(form.valueList()->currentText(), QStringLiteral("17"));
+            }
+        } else {
+            ASSERT_EQ(dialogs().shown().size(), shownBefore + 1);
+            EXPECT_EQ(dialogs().shown().last().message.kind, platform::ui::MessageKind::Warning);
+            EXPECT_TRUE(editor.entries().isEmpty());
+            EXPECT_EQ(form.valueList()->count(), 0);
+        }
+        noRoom.empty();
+        if (c.opened && !c.warning.isEmpty()) {
+            // Without a list the form asks for a value rather than write an empty one.
+            EXPECT_EQ(form.objectList()->currentText(), QStringLiteral("Lista z zapytania"));
+            dialogs().expectMessage(QStringLiteral("Proszę wybrać wartość!"));
+            form.saveClicked();
+            EXPECT_EQ(stored(definition), kept);
+        }
+        EXPECT_EQ(dialogs().pendingCount(), 0);
+        editor.cancel();
+    }
+    EXPECT_EQ(stored(definition), kept);
 }
 
 // Conditions offered by kind; cancelling a new definition takes its conditions with it.

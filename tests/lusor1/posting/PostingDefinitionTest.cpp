@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTableWidget>
+#include <QTest>
 
 using lusor1::PostingDefinitionEditor;
 using lusor1::PostingDefinitionForm;
@@ -529,6 +530,55 @@ TEST_F(PostingDefinitionTest, RowsEditedInPlace)
     ASSERT_TRUE(form.actionEditor()->accept());
     ASSERT_EQ(form.actionList()->rowCount(), 1);
     EXPECT_EQ(form.actionList()->item(0, 2)->text(), QStringLiteral("Tak"));
+    EXPECT_EQ(dialogs().pendingCount(), 0);
+    editor.cancel();
+}
+
+// Ctrl+A, Ctrl+Left and Ctrl+Right work the condition groups from anywhere
+// in the window but a text field, where they select its text and move by
+// words as in any field: the group-name form is not asked there, and what is
+// typed next goes into the field.
+TEST_F(PostingDefinitionTest, GroupKeysLeaveTextFieldsTheirEditingKeys)
+{
+    PostingDefinitionEditor editor(vessa::InsertRecord, 0, QString(), lusor1::VQJSTD_ID_QJS_TYP_DOK);
+    PostingDefinitionForm form(editor, lusor1::windowServices());
+    int asked = 0;
+    lusor1::setGroupNameAnswer([&asked] {
+        ++asked;
+        return std::optional<QString>(QStringLiteral("Druga"));
+    });
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    QLineEdit *description = form.descriptionEntry();
+    QComboBox *elsewhere = form.postingKindList();
+    const auto press = [](QWidget *widget, Qt::Key key) {
+        widget->setFocus();
+        QTest::keyClick(widget, key, Qt::ControlModifier);
+    };
+
+    QTest::keyClicks(description, QStringLiteral("Sprzedaz towarow"));
+    press(description, Qt::Key_A);
+    EXPECT_EQ(description->selectedText(), QStringLiteral("Sprzedaz towarow"));
+    QTest::keyClicks(description, QStringLiteral("Opis"));
+    EXPECT_EQ(description->text(), QStringLiteral("Opis"));
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(form.groupTabs()->count(), 1);
+
+    press(elsewhere, Qt::Key_A);
+    EXPECT_EQ(asked, 1);
+    ASSERT_EQ(form.groupTabs()->count(), 2);
+    ASSERT_EQ(form.groupTabs()->tabText(1), QStringLiteral("Druga"));
+
+    description->setText(QStringLiteral("Sprzedaz towarow"));
+    press(description, Qt::Key_Left);
+    EXPECT_EQ(description->cursorPosition(), 9);
+    EXPECT_EQ(form.groupTabs()->tabText(1), QStringLiteral("Druga"));
+    press(elsewhere, Qt::Key_Left);
+    EXPECT_EQ(form.groupTabs()->tabText(0), QStringLiteral("Druga"));
+    press(description, Qt::Key_Right);
+    EXPECT_EQ(description->cursorPosition(), 16);
+    EXPECT_EQ(form.groupTabs()->tabText(0), QStringLiteral("Druga"));
     EXPECT_EQ(dialogs().pendingCount(), 0);
     editor.cancel();
 }

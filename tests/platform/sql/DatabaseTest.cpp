@@ -1,6 +1,7 @@
 #include "support/Fixtures.h"
 #include "support/FullDatabase.h"
 #include "support/FullDisk.h"
+#include "support/PolishLocale.h"
 
 #include "platform/sql/BatchInsert.h"
 #include "platform/sql/Database.h"
@@ -116,6 +117,36 @@ TEST_F(DatabaseTest, TotalOfSqliteIsExactToo)
     fill(1, {"0.01", "2.34", "0.15"});
     EXPECT_EQ(read(QStringLiteral("SELECT ROUND(TOTAL(KWOTA)) FROM T_KWOTY")), Decimal(3));
     EXPECT_EQ(read(QStringLiteral("SELECT TOTAL(KWOTA) FROM T_KWOTY WHERE GRUPA=2")), Decimal(0));
+}
+
+// A Polish user's C library writes and reads numbers with a decimal comma;
+// SQL's own arithmetic keeps its figures all the same.
+TEST_F(DatabaseTest, SqlArithmeticIsTheSameUnderAPolishLocale)
+{
+    testsupport::PolishLocale polish;
+    if (!polish.active())
+        GTEST_SKIP() << "no pl_PL.UTF-8 locale here (LOCPATH)";
+    const struct {
+        const char *expression;
+        double value;
+        bool sqliteOnly;
+    } cases[] = {
+        {"ROUND(2.345, 2)", 2.35, false},
+        {"ROUND(1.5)", 2.0, false},
+        {"ROUND(-2.5)", -3.0, false},
+        {"ROUND(5350.200000000001, 2)", 5350.2, false},
+        {"ROUND(2.3 * 100, 2)", 230.0, false},
+        {"ROUND(12345678901234.567, 2)", 12345678901234.57, false},
+        {"(SELECT SUM(X) FROM (SELECT 0.1 AS X UNION ALL SELECT 0.2) Q)", 0.3, false},
+        {"(SELECT SUM(X) FROM (SELECT 5000.1 AS X UNION ALL SELECT 350.1) Q)", 5350.2, false},
+        {"(SELECT TOTAL(X) FROM (SELECT 0.1 AS X UNION ALL SELECT 0.2) Q)", 0.3, true},
+    };
+    for (const auto &c : cases) {
+        if (c.sqliteOnly && onPostgres())
+            continue;
+        const double value = db().scalar(QStringLiteral("SELECT ") + QLatin1String(c.expression)).toDouble();
+        EXPECT_EQ(value, c.value) << c.expression << " gives " << QString::number(value, 'g', 17).toStdString();
+    }
 }
 
 TEST_F(DatabaseTest, UpperAndLowerKnowPolishLetters)
@@ -388,7 +419,7 @@ TEST_F(DatabaseTest, AReadOnlyScopeGivesTheConnectionBackWhateverBecameOfTheUnit
         try {
             db().scalar(sql);
         } catch (const SqlError &e) {
-            return platform::sql::ReadOnlyScope::faultText(e);
+            return platform::sql::ReadOnlyScope::faultText(db(), e);
         }
         return QString();
     };

@@ -111,3 +111,44 @@ TEST_F(MigrationTest, AForeignKeyLeadingThePrimaryKeyHasNoIndexOfItsOwn)
     empty->exec(QStringLiteral("DELETE FROM T_NAG WHERE ID_NAG = ?"), {header});
     EXPECT_EQ(empty->scalar(QStringLiteral("SELECT COUNT(*) FROM T_LIN")).toInt(), 0);
 }
+
+// Earlier versions kept the functions of typed conditions in a schema of their
+// own, ZQ_WARUNEK. Installing this version takes them away, and the schema
+// with them, when the schema is this role's and holds nothing else; what is
+// not the role's own stays as it is.
+TEST_F(MigrationTest, TheFormerSchemaOfConditionFunctionsGoesWhenItIsTheRolesOwn)
+{
+    if (!onPostgres())
+        GTEST_SKIP() << "schemas are PostgreSQL's";
+    const struct {
+        const char *name;
+        QString setup;
+        bool schemaStays;
+        int functionsLeft;
+    } cases[] = {
+        {"the role's own, with the two functions", {}, false, 0},
+        {"the role's own, with a table of someone's", QStringLiteral("CREATE TABLE ZQ_WARUNEK.NOTATKI (T TEXT)"), true, 0},
+        {"another role's", QStringLiteral("ALTER SCHEMA ZQ_WARUNEK OWNER TO pg_database_owner"), true, 2},
+    };
+    const auto functionsIn = [this](const QString &schema) {
+        return db().scalar(QStringLiteral("SELECT COUNT(*) FROM PG_PROC P JOIN PG_NAMESPACE N ON N.OID = P.PRONAMESPACE WHERE N.NSPNAME = ?"),
+                           {schema})
+            .toInt();
+    };
+    const QString schema = db().scalar(QStringLiteral("SELECT CURRENT_SCHEMA()")).toString();
+    const int programFunctions = functionsIn(schema);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        db().exec(QStringLiteral("CREATE SCHEMA ZQ_WARUNEK"));
+        db().exec(QStringLiteral("CREATE FUNCTION ZQ_WARUNEK.ZA_DLUGI_TEKST(GRANICA BIGINT) RETURNS TEXT LANGUAGE sql AS $$SELECT ''$$"));
+        db().exec(QStringLiteral("CREATE FUNCTION ZQ_WARUNEK.REPLACE(TEKST TEXT, CO TEXT, NA TEXT) RETURNS TEXT LANGUAGE sql AS $$SELECT ''$$"));
+        if (!c.setup.isEmpty())
+            db().exec(c.setup);
+        db().exec(QStringLiteral("UPDATE ZQ_WERSJA_FUNKCJI SET SKROT = 'poprzednia wersja'"));
+        server::install(db());
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM PG_NAMESPACE WHERE NSPNAME = 'zq_warunek'")).toInt(), c.schemaStays ? 1 : 0);
+        EXPECT_EQ(functionsIn(QStringLiteral("zq_warunek")), c.functionsLeft);
+        EXPECT_EQ(functionsIn(schema), programFunctions);
+        db().exec(QStringLiteral("DROP SCHEMA IF EXISTS ZQ_WARUNEK CASCADE"));
+    }
+}
