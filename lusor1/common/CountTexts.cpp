@@ -1,5 +1,7 @@
 #include "CountTexts.h"
 
+#include "platform/ui/SqlGuard.h"
+
 namespace lusor1 {
 
 QString pluralForm(qint64 count, const QString &one, const QString &few, const QString &many)
@@ -34,7 +36,7 @@ QString documentRunSummary(const QString &doneVerb, const DocumentRunCounts &cou
 
 QString noRoomRunSummary(const NoRoomTexts &texts, const DocumentRunCounts &counts)
 {
-    QString text = texts.run + QStringLiteral(" przerwano: na dysku zabrakło miejsca na bazę danych.|")
+    QString text = platform::ui::noRoomText(texts.run + QStringLiteral(" przerwano")) + QLatin1Char('|')
                    + documentRunSummary(texts.doneVerb, counts);
     if (counts.left > 0)
         text += QStringLiteral("|Dokumenty pozostawione (%1) czekają %2: po zwolnieniu miejsca na dysku można je %3 ponownie.")

@@ -456,6 +456,7 @@ void ImportBufferBrowser::postClicked()
     options.deletePosted = m_deletePosted->isChecked();
     options.sharedDatabase = m_shared;
     if (RunPosting(options) == 1) {
+        m_marksCleared = true; // by the run, which told whatever stopped it
         closeWith(platform::ui::Completed);
         return;
     }
@@ -469,11 +470,10 @@ void ImportBufferBrowser::done(int result)
 {
     if (!m_marksCleared) {
         m_marksCleared = true;
-        platform::ui::sqlGuard(
-            [&] {
-                database().exec(QStringLiteral("DELETE FROM ZAZNACZENIE WHERE ID_UZYTKOWNIKA = ? AND ID_BROWSERA = 1001"),
-                                {vessa::DANE_ID_UZYTKOWNIKA_NR});
-            });
+        platform::ui::sqlGuard(database(), platform::ui::noRoomText(QStringLiteral("Nie usunięto zaznaczeń dokumentów")), [&] {
+            database().exec(QStringLiteral("DELETE FROM ZAZNACZENIE WHERE ID_UZYTKOWNIKA = ? AND ID_BROWSERA = 1001"),
+                            {vessa::DANE_ID_UZYTKOWNIKA_NR});
+        });
     }
     platform::ui::BrowseWindow::done(result);
 }

@@ -55,6 +55,16 @@ QStringList ledgerTables()
 
 const QString kNotFirstYear = QStringLiteral("Bieżący rok obrotowy nie jest pierwszym rokiem obrotowym dla bieżącej firmy.");
 
+QString processName(bool opening)
+{
+    return opening ? QStringLiteral("Proces importu bilansu otwarcia") : QStringLiteral("Proces importu dokumentów");
+}
+
+NoRoomTexts noRoomTexts(const QString &process)
+{
+    return {process, QStringLiteral("Przeniesiono"), QStringLiteral("w transakcji"), QStringLiteral("przenieść")};
+}
+
 // Order list texts and their clauses, as the list offers them.
 struct OrderChoice {
     const char *text;
@@ -127,7 +137,7 @@ QString LedgerTransfer::summary() const { return documentRunSummary(QStringLiter
 QString LedgerTransfer::endMessage(const QString &process) const
 {
     if (m_outOfRoom)
-        return noRoomRunSummary({process, QStringLiteral("Przeniesiono"), QStringLiteral("w transakcji"), QStringLiteral("przenieść")}, counts());
+        return noRoomRunSummary(noRoomTexts(process), counts());
     return process + QStringLiteral(" zakończył się.|") + summary();
 }
 
@@ -745,6 +755,8 @@ void LedgerTransferWindow::executeClicked()
                != 1)
         return;
 
+    // The disk without room for what comes before the transfer stops it there, told as a transfer stopped at once.
+    const QString noRoom = noRoomRunSummary(noRoomTexts(processName(opening)), {});
     TransferSetup setup;
     setup.firm = vessa::DANE_ID_FIRMY;
     setup.year = vessa::DANE_LATA_OBROTOWE;
@@ -757,6 +769,7 @@ void LedgerTransferWindow::executeClicked()
     int status = 0;
     QString defaultSource;
     if (!platform::ui::sqlGuard(
+            db(), noRoom,
             [&] {
                 BusyNote note(QStringLiteral("Trwa kontrola i przygotowanie danych|znajdujących się w buforze..."), this);
                 const auto row = db().call(QStringLiteral("QJ_IMPORTUJ_DOKUMENTY_PRE"),
@@ -787,6 +800,7 @@ void LedgerTransferWindow::executeClicked()
         }
         // What stays of the batch stays linked to the source its documents went in from.
         if (!platform::ui::sqlGuard(
+                db(), noRoom,
                 [&] {
                     db().exec(QStringLiteral("UPDATE TRANSAKCJA SET ID_QJ_ZRDANYCH = ? WHERE ID_TRANSAKCJI = ?"), {setup.source, m_transaction});
                 },
@@ -796,6 +810,7 @@ void LedgerTransferWindow::executeClicked()
     QString historyName;
     int historyContext = 0;
     if (!platform::ui::sqlGuard(
+            db(), noRoom,
             [&] {
                 setup.history = db().insertReturningId(
                     QStringLiteral("INSERT INTO TRANSAKCJA_INFO (ID_FIRMY, UZYTKOWNIK, NAZWA, DATA, CZAS, KONTEKST) SELECT ?, ?, NAZWA, DATA, CZAS, "
@@ -807,32 +822,39 @@ void LedgerTransferWindow::executeClicked()
                 historyContext = history.value(0, 1).toInt();
             }))
         return;
-    platform::ui::sqlGuard(
-        [&] {
+    const QString clearLog = QStringLiteral("DELETE FROM QJ_LOG_IMPORTU WHERE ID_FIRMY = ?");
+    // Without the history's note or an emptied log the transfer goes on; without room it stops here.
+    const auto roomFor = [&](auto &&work) {
+        try {
+            work();
+        } catch (const SqlError &e) {
+            return !platform::ui::tellFailure(db(), e, noRoom, platform::ui::warning);
+        }
+        return true;
+    };
+    if (!roomFor([&] {
             db().call(QStringLiteral("SX_ADD_LOG"), {setup.firm, setup.year, setup.userNumber, setup.history, QStringLiteral("D"),
                                                      QStringLiteral("DOK"),
                                                      historyName.trimmed() + QStringLiteral(", kontekst: ") + QString::number(historyContext),
                                                      QString()});
-        },
-        platform::ui::warning);
-    const QString clearLog = QStringLiteral("DELETE FROM QJ_LOG_IMPORTU WHERE ID_FIRMY = ?");
-    platform::ui::sqlGuard(
-        [&] {
-            db().exec(clearLog, {setup.firm});
-        },
-        platform::ui::warning);
+        })
+        || !roomFor([&] { db().exec(clearLog, {setup.firm}); }))
+        return;
     m_result = runTransfer(setup);
-    platform::ui::sqlGuard(
-        [&] {
-            if (db().scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_LOG_IMPORTU WHERE ID_FIRMY = ?"), {setup.firm}).toInt() > 0) {
-                if (logViewer())
-                    logViewer()();
-                else
-                    LOGIMPORTU();
-                db().exec(clearLog, {setup.firm});
-            }
-        },
-        platform::ui::warning);
+    try {
+        if (db().scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_LOG_IMPORTU WHERE ID_FIRMY = ?"), {setup.firm}).toInt() > 0) {
+            if (logViewer())
+                logViewer()();
+            else
+                LOGIMPORTU();
+            db().exec(clearLog, {setup.firm});
+        }
+    } catch (const SqlError &e) {
+        // A transfer stopped for want of room has said so.
+        if (!m_roomTold || !db().outOfRoom(e))
+            platform::ui::tellFailure(db(), e, platform::ui::noRoomText(QStringLiteral("Nie wyczyszczono dziennika importu")),
+                                      platform::ui::warning);
+    }
     closeWith(platform::ui::Completed);
 }
 
@@ -846,7 +868,7 @@ int LedgerTransferWindow::runTransfer(const TransferSetup &setup)
             return 2;
         }
     } catch (const SqlError &e) {
-        platform::ui::stop(e.text());
+        m_roomTold = platform::ui::tellFailure(db(), e, noRoomRunSummary(noRoomTexts(processName(setup.mode == kOpeningBalanceMode)), {}));
         return 0;
     }
     if (loopRunner()) {
@@ -856,9 +878,8 @@ int LedgerTransferWindow::runTransfer(const TransferSetup &setup)
         progress.runToEnd();
     }
     transfer.finish();
-    const QString process = setup.mode == kOpeningBalanceMode ? QStringLiteral("Proces importu bilansu otwarcia")
-                                                              : QStringLiteral("Proces importu dokumentów");
-    QString text = transfer.endMessage(process);
+    m_roomTold = transfer.outOfRoom();
+    QString text = transfer.endMessage(processName(setup.mode == kOpeningBalanceMode));
     if (transfer.skippedCount() > 0)
         text += QStringLiteral("|Pominięto dokumenty o typie nieznanym w firmie: %1.").arg(transfer.skippedCount());
     platform::ui::information(text);

@@ -218,6 +218,7 @@ private:
     int m_context = 0;
     bool m_usable = true;
     int m_result = 0;
+    bool m_roomTold = false; // the transfer told that the disk had no room left
     bool m_sharedDatabase = false;
     bool m_posted = false;
     int m_sourceKind = 0;

@@ -13,6 +13,7 @@
 #include "platform/sql/SqlError.h"
 #include "platform/text/Date.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/SqlGuard.h"
 
 
 namespace lusor1 {
@@ -29,6 +30,8 @@ constexpr int kMaxListedFailures = 20;
 constexpr int kInListChunk = 500;
 
 const QString kEndMessage = QStringLiteral("Proces dekretacji dokumentów zakończył się!");
+const NoRoomTexts kNoRoom{QStringLiteral("Proces dekretacji dokumentów"), QStringLiteral("Zadekretowano"), QStringLiteral("w buforze importu"),
+                          QStringLiteral("zadekretować")};
 const QString kNoDocuments = QStringLiteral("Brak dokumentów do zadekretowania!");
 // Saving a schema in its form generates its procedure.
 const QString kGenerateHint = QStringLiteral("Proszę wygenerować procedurę: w oknie \"Lusor 2 - Schematy księgowania\" "
@@ -80,6 +83,10 @@ void show(MessageKind kind, const QString &text)
     request.text = text;
     platform::ui::Dialogs::instance().message(request);
 }
+
+// A failure around a run that kept no document: a lack of room is told as a
+// run stopped before its first document.
+void tellFailure(const SqlError &e) { platform::ui::tellFailure(db(), e, noRoomRunSummary(kNoRoom, {})); }
 
 // Transactions of this program's runs that no document reached and that could
 // not be removed then (the disk had no room even for that): the next removal
@@ -375,14 +382,23 @@ void PostingRun::finish()
             refreshStagingStatistics(m_db, {QStringLiteral("IMP_NAG_DOK")});
     });
     removeEmptyTransaction(m_db, m_setup.transaction);
+    // Here and not after the end message, which tells a lack of room for it too.
+    if (!m_setup.markBrowsers.isEmpty()) {
+        closingWork(m_db, m_outOfRoom, [&] {
+            QVariantList values{m_setup.user};
+            for (int browser : std::as_const(m_setup.markBrowsers))
+                values << browser;
+            m_db.exec(QStringLiteral("DELETE FROM ZAZNACZENIE WHERE ID_UZYTKOWNIKA = ? AND ID_BROWSERA IN (%1)")
+                          .arg(placeholders(m_setup.markBrowsers.size())),
+                      values);
+        });
+    }
 }
 
 QString PostingRun::endMessage() const
 {
     const DocumentRunCounts counts{m_postedCount, m_failures.size(), qMax(0, m_total - m_done)};
-    QString text = m_outOfRoom ? noRoomRunSummary({QStringLiteral("Proces dekretacji dokumentów"), QStringLiteral("Zadekretowano"),
-                                                   QStringLiteral("w buforze importu"), QStringLiteral("zadekretować")},
-                                                  counts)
+    QString text = m_outOfRoom ? noRoomRunSummary(kNoRoom, counts)
                                : kEndMessage + QLatin1Char('|') + documentRunSummary(QStringLiteral("Zadekretowano"), counts);
     if (m_failures.isEmpty())
         return text;
@@ -554,6 +570,8 @@ int RunPosting(const BufferRunOptions &options, const SchemaChoice &choose)
         setup.setPosted = options.setPosted;
         setup.deletePosted = options.deletePosted;
         setup.transferPartners = !options.sharedDatabase;
+        setup.user = user;
+        setup.markBrowsers = {kBufferBrowser};
         PostingRun run(database, setup);
         const auto batches = database.select(QStringLiteral("SELECT DISTINCT N.ID_TRANSAKCJI ") + markedOfSource
                                                  + QStringLiteral(" ORDER BY N.ID_TRANSAKCJI"),
@@ -568,7 +586,7 @@ int RunPosting(const BufferRunOptions &options, const SchemaChoice &choose)
         runWithWindow(run);
         return 1;
     } catch (const SqlError &e) {
-        platform::ui::stop(e.text());
+        tellFailure(e);
         return 0;
     }
 }
@@ -611,16 +629,17 @@ int RunQuickPosting(bool setPosted, bool skipPosted, int date, int time)
         PostingRunSetup setup = setupFor({source, GLO_ID_SCHEMATU, transaction}, *procedure);
         setup.setPosted = setPosted;
         setup.discardBatches = true;
+        setup.user = user;
+        setup.markBrowsers = {201, 202, 203, 204};
         PostingRun run(database, setup);
         run.addBatch(batch, documents);
         PostingProgressWindow window(run);
         window.runToEnd();
         run.finish();
-        database.exec(QStringLiteral("DELETE FROM ZAZNACZENIE WHERE ID_UZYTKOWNIKA = ? AND ID_BROWSERA IN (201, 202, 203, 204)"), {user});
         show(MessageKind::Information, run.endMessage());
         return 1;
     } catch (const SqlError &e) {
-        platform::ui::stop(e.text());
+        tellFailure(e);
         return 0;
     }
 }
@@ -652,7 +671,7 @@ int RunBatchPosting(qint64 importBatch, int date, int time, bool setPosted)
         runWithWindow(run);
         return 1;
     } catch (const SqlError &e) {
-        platform::ui::stop(e.text());
+        tellFailure(e);
         return 0;
     }
 }

@@ -35,6 +35,8 @@ struct PostingRunSetup {
     bool deletePosted = true;    // posted documents leave the buffer
     bool transferPartners = false; // stage the contractors and employees of the posted documents
     bool discardBatches = false;   // what stays of the run's batches leaves the buffer at the end (quick posting's copies)
+    qint64 user = 0;
+    QList<int> markBrowsers; // the browsers whose marks of the user chose the documents: cleared at the end
 };
 
 // The posting run without its window: one document per step(), each in the

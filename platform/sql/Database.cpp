@@ -24,6 +24,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <cerrno>
 #include <unordered_map>
 
 namespace platform::sql {
@@ -47,10 +48,10 @@ void setSearchPath(QSqlDatabase &connection, const QString &schema)
 {
     QSqlQuery query(connection);
     if (!query.prepare(QStringLiteral("SELECT pg_catalog.set_config('search_path', pg_catalog.quote_ident(?), false)")))
-        throw EngineError(errorText(query.lastError()), query.lastError().nativeErrorCode());
+        throw EngineError(errorText(query.lastError()), failureCode(query));
     query.addBindValue(schema);
     if (!query.exec())
-        throw EngineError(errorText(query.lastError()), query.lastError().nativeErrorCode());
+        throw EngineError(errorText(query.lastError()), failureCode(query));
 }
 
 } // namespace
@@ -71,6 +72,9 @@ struct Database::ThreadConnection {
     void *sqlite = nullptr; // the SQLite handle; null on PostgreSQL
     QString lostReason;     // why SQLite ended the open unit of work by itself
     QString lostCode;       // and SQLite's result code of it
+    // PostgreSQL: the code of the latest failure inside the open unit of work:
+    // the one that spoiled it, once the server refuses all that follows.
+    QString lastFailure;
     QHash<QString, QSqlQuery> prepared;
     std::unordered_map<QString, std::unique_ptr<RowStatement>> rowStatements;
     std::unordered_map<QString, std::unique_ptr<SqliteStatement>> sqliteStatements;
@@ -295,7 +299,7 @@ bool Database::unitLost(ThreadConnection &tc)
     const int code = sqlite3_errcode(handle) & 0xff;
     const bool known = code != SQLITE_OK && code != SQLITE_ROW && code != SQLITE_DONE;
     tc.lostReason = known ? QString::fromUtf8(sqlite3_errmsg(handle)) : QCoreApplication::translate("sql", "nieznany błąd");
-    tc.lostCode = known ? QString::number(code) : QString();
+    tc.lostCode = known ? sqliteFailureCode(handle, code) : QString();
     tc.workMark = ++g_workMarks; // whatever was cached under the unit went with it
     return true;
 }
@@ -311,7 +315,62 @@ void Database::refuseLostUnit(ThreadConnection &tc)
 bool Database::outOfRoom(const SqlError &error) const
 {
     const auto *engine = dynamic_cast<const EngineError *>(&error);
-    return isSqlite() && engine && (engine->state().toInt() & 0xff) == SQLITE_FULL;
+    if (!engine)
+        return false;
+    if (isSqlite())
+        return (engine->state().toInt() & 0xff) == SQLITE_FULL;
+    // Class 53 (insufficient resources: disk_full, a temporary file over
+    // temp_file_limit, out of memory…) and 58030 io_error.
+    return engine->state().startsWith(QLatin1String("53")) || engine->state() == QLatin1String("58030");
+}
+
+namespace {
+
+// A file that could not grow: no room on the device, the user's disk quota
+// used up, the process's file-size limit reached.
+bool noRoomForFile(int number) { return number == ENOSPC || number == EDQUOT || number == EFBIG; }
+
+// This thread's connection that runs on the driver, if any.
+Database::ThreadConnection *connectionOf(const QSqlDriver *driver)
+{
+    for (const auto &entry : t_connections.byName)
+        if (QSqlDatabase::database(entry.second->name, false).driver() == driver)
+            return entry.second;
+    return nullptr;
+}
+
+} // namespace
+
+QString sqliteFailureCode(void *connection, int code)
+{
+    const int primary = code & 0xff;
+    if ((primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN) && connection
+        && noRoomForFile(sqlite3_system_errno(static_cast<sqlite3 *>(connection))))
+        return QString::number(SQLITE_FULL);
+    return QString::number(code);
+}
+
+QString failureCode(const QSqlQuery &query)
+{
+    const QString code = query.lastError().nativeErrorCode();
+    const QSqlDriver *driver = query.driver();
+    if (!driver || code.isEmpty())
+        return code;
+    if (driver->dbmsType() == QSqlDriver::SQLite) {
+        bool number = false;
+        const int value = code.toInt(&number);
+        const QVariant handle = driver->handle();
+        if (number && handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+            return sqliteFailureCode(*static_cast<sqlite3 *const *>(handle.constData()), value);
+        return code;
+    }
+    Database::ThreadConnection *tc = driver->dbmsType() == QSqlDriver::PostgreSQL ? connectionOf(driver) : nullptr;
+    if (!tc || tc->depth == 0)
+        return code;
+    if (code == QLatin1String("25P02"))
+        return tc->lastFailure.isEmpty() ? code : tc->lastFailure;
+    tc->lastFailure = code;
+    return code;
 }
 
 QSqlQuery Database::run(const QString &sql, const QVariantList &values, bool forwardOnly)
@@ -333,7 +392,7 @@ QSqlQuery Database::run(const QString &sql, const QVariantList &values, bool for
     }
     if (!ok) {
         unitLost(tc); // keeps the engine's reason while it is at hand
-        throw EngineError(errorText(query.lastError()), query.lastError().nativeErrorCode());
+        throw EngineError(errorText(query.lastError()), failureCode(query));
     }
     return query;
 }
@@ -429,7 +488,7 @@ public:
         m_name = QStringLiteral("zq_cursor_%1").arg(++serial);
         QSqlQuery declare(m_connection);
         if (!declare.exec(QStringLiteral("DECLARE ") + m_name + QStringLiteral(" NO SCROLL CURSOR FOR ") + sql))
-            throw EngineError(errorText(declare.lastError()), declare.lastError().nativeErrorCode());
+            throw EngineError(errorText(declare.lastError()), failureCode(declare));
         fetch();
         m_record = m_batch.record();
         m_decimal = decimalColumns(m_record);
@@ -467,7 +526,7 @@ private:
     {
         m_batch = QSqlQuery(m_connection);
         if (!m_batch.exec(QStringLiteral("FETCH FORWARD %1 FROM ").arg(kBatch) + m_name))
-            throw EngineError(errorText(m_batch.lastError()), m_batch.lastError().nativeErrorCode());
+            throw EngineError(errorText(m_batch.lastError()), failureCode(m_batch));
         m_batchRows = m_batch.size();
         m_rowText.attach(m_batch);
     }
@@ -538,7 +597,7 @@ Rows Database::select(const QString &sql, const QVariantList &values)
     }
     // A row that fails to step ends the loop as the last row would.
     if (query.lastError().isValid())
-        throw EngineError(errorText(query.lastError()), query.lastError().nativeErrorCode());
+        throw EngineError(errorText(query.lastError()), failureCode(query));
     return rows;
 }
 
@@ -573,7 +632,7 @@ qint64 Database::insertReturningId(const QString &sql, const QVariantList &value
     QSqlQuery query = run(sql, values, true);
     if (!query.next()) {
         if (query.lastError().isValid())
-            throw EngineError(errorText(query.lastError()), query.lastError().nativeErrorCode());
+            throw EngineError(errorText(query.lastError()), failureCode(query));
         throw SqlError(QCoreApplication::translate("sql", "Wstawienie nie zwróciło identyfikatora wiersza."));
     }
     return query.value(0).toLongLong();
@@ -588,7 +647,7 @@ QSqlQuery &Database::prepared(const QString &sql)
         QSqlQuery query(connection());
         query.setForwardOnly(true);
         if (!query.prepare(sql))
-            throw EngineError(errorText(query.lastError()), query.lastError().nativeErrorCode());
+            throw EngineError(errorText(query.lastError()), failureCode(query));
         it = tc.prepared.insert(sql, query);
     }
     return it.value();
@@ -655,7 +714,7 @@ void prepareOnly(Database &db, const QString &sql)
 void execPrepared(QSqlQuery &query)
 {
     if (!query.exec())
-        throw EngineError(errorText(query.lastError()), query.lastError().nativeErrorCode());
+        throw EngineError(errorText(query.lastError()), failureCode(query));
 }
 
 bool Database::tableExists(const QString &table)
@@ -798,6 +857,7 @@ Transaction::Transaction(Database &db) : m_db(db)
     Database::ThreadConnection &tc = db.threadConnection();
     m_level = tc.depth;
     if (m_level == 0) {
+        tc.lastFailure.clear();
         db.run(db.isSqlite() ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"), {}, true);
         tc.workMark = ++g_workMarks;
     } else
@@ -833,10 +893,12 @@ void Transaction::commit()
         return;
     }
     // PostgreSQL answers COMMIT of a transaction that an earlier error spoiled
-    // by rolling it back without an error.
+    // by rolling it back without an error. The refusal keeps that error's code.
     if (m_db.isPostgres() && PgConnection(m_db).inFailedTransaction()) {
+        const QString cause = m_db.threadConnection().lastFailure;
         rollback();
-        throw SqlError(QCoreApplication::translate("sql", "Wcześniejszy błąd przerwał transakcję; nic z niej nie zapisano."));
+        throw EngineError(QCoreApplication::translate("sql", "Wcześniejszy błąd przerwał transakcję; nic z niej nie zapisano."),
+                          cause.isEmpty() ? QStringLiteral("25P02") : cause);
     }
     try {
         m_db.run(QStringLiteral("COMMIT"), {}, true);

@@ -144,9 +144,13 @@ public:
     bool unitLost();
     // Throws SqlError when unitLost().
     void refuseLostUnit();
-    // Whether SQLite refused a statement, or ended the unit of work it
-    // belonged to, for want of room for the database: a full disk (or the
-    // database's page limit). Every later write is likely to meet it too.
+    // Whether the engine refused a statement, or ended the unit of work it
+    // belonged to, for want of room for the database: on SQLite a full disk
+    // (or the database's page limit, or an I/O error of a file that could not
+    // grow); on PostgreSQL a lack of resources (SQLSTATE class 53: a full
+    // disk, temp_file_limit…) or an I/O error, and any refusal of a
+    // transaction that one of them spoiled. Every later write is likely to
+    // meet it too.
     bool outOfRoom(const SqlError &error) const;
 
     struct ThreadConnection; // this thread's connection of this database
@@ -210,6 +214,17 @@ private:
 
 // Runs a statement of Database::prepared() with its bound values; throws SqlError.
 void execPrepared(QSqlQuery &query);
+
+// The engine's code of the failure of a statement run through Qt, as
+// EngineError keeps it; asked once, right after the failure. On SQLite the
+// result code (sqliteFailureCode); on PostgreSQL the SQLSTATE, except that a
+// statement refused inside a unit of work that an earlier failure spoiled
+// (25P02) keeps the code of that failure, the one that tells why.
+QString failureCode(const QSqlQuery &query);
+// SQLite's result code of a failure on the connection, where an I/O error of
+// a file that could not grow (no room on the device, a quota, a file-size
+// limit) reads as SQLITE_FULL, as SQLite reads a write that found no room.
+QString sqliteFailureCode(void *connection, int code);
 
 // Quotes a text as an SQL literal, apostrophes doubled.
 QString sqlLiteral(const QString &text);

@@ -79,7 +79,7 @@ SqliteStatement::~SqliteStatement() { sqlite3_finalize(static_cast<sqlite3_stmt 
 
 void SqliteStatement::fail(int code)
 {
-    throw EngineError(QString::fromUtf8(sqlite3_errmsg(static_cast<sqlite3 *>(m_connection))), QString::number(code));
+    throw EngineError(QString::fromUtf8(sqlite3_errmsg(static_cast<sqlite3 *>(m_connection))), sqliteFailureCode(m_connection, code));
 }
 
 void SqliteStatement::run(const QVariant *values, qsizetype count)

@@ -2,6 +2,7 @@
 
 #include "Dialogs.h"
 
+#include "platform/sql/Database.h"
 #include "platform/sql/SqlError.h"
 
 #include <type_traits>
@@ -24,6 +25,40 @@ bool sqlGuard(Work &&work, void (*show)(const QString &) = stop)
         }
     } catch (const platform::sql::SqlError &e) {
         show(e.text());
+        return false;
+    }
+}
+
+// "<notDone>: na dysku zabrakło miejsca na bazę danych."
+inline QString noRoomText(const QString &notDone)
+{
+    return notDone + QStringLiteral(": na dysku zabrakło miejsca na bazę danych.");
+}
+
+// Tells a failed statement: one that the database refused for want of room
+// (Database::outOfRoom) in a warning with noRoomMessage, for the stop window
+// would offer to end the program, which frees no room; any other with the
+// driver's text through show. Answers whether it was for want of room.
+inline bool tellFailure(platform::sql::Database &db, const platform::sql::SqlError &error, const QString &noRoomMessage,
+                        void (*show)(const QString &) = stop)
+{
+    if (db.outOfRoom(error)) {
+        warning(noRoomMessage);
+        return true;
+    }
+    show(error.text());
+    return false;
+}
+
+// sqlGuard that tells a lack of room as tellFailure does.
+template <typename Work>
+bool sqlGuard(platform::sql::Database &db, const QString &noRoomMessage, Work &&work, void (*show)(const QString &) = stop)
+{
+    try {
+        std::forward<Work>(work)();
+        return true;
+    } catch (const platform::sql::SqlError &e) {
+        tellFailure(db, e, noRoomMessage, show);
         return false;
     }
 }

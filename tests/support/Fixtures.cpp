@@ -7,7 +7,9 @@
 #include "server/demo/Demo.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 namespace testsupport {
@@ -188,6 +190,22 @@ QString DbTest::newDatabaseLocation()
     const QString path = tempDir().filePath(QStringLiteral("empty_%1.sqlite").arg(suffix));
     m_created.append(path);
     return path;
+}
+
+void DbTest::moveDatabaseTo(const QString &folder)
+{
+    ASSERT_FALSE(onPostgres());
+    const QString from = m_db->info().sqlitePath;
+    m_db->exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    Database::setCurrent(nullptr);
+    m_db.reset();
+    const QString to = QDir(folder).filePath(QFileInfo(from).fileName());
+    ASSERT_TRUE(QFile::copy(from, to));
+    for (const char *suffix : {"", "-wal", "-shm"})
+        QFile::remove(from + QLatin1String(suffix));
+    m_created.replace(m_created.indexOf(from), to);
+    m_db = server::openDatabase(to);
+    Database::setCurrent(m_db.get());
 }
 
 QString DbTest::newLoginRole()

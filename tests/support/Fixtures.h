@@ -30,6 +30,9 @@ protected:
     std::unique_ptr<platform::sql::Database> emptyDatabase();
     // The location of a new empty database (a file path or a postgresql:// address).
     QString newDatabaseLocation();
+    // SQLite: the test's database moved into the folder (a small file system
+    // of the test's own, which must outlive the test) and opened there.
+    void moveDatabaseTo(const QString &folder);
     // PostgreSQL: the test goes on as a login role of its own, as a firm's
     // administrator makes one: every right on the program's tables and
     // sequences, USAGE and CREATE on its schema, on a database where TEMPORARY

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "platform/sql/Database.h"
+#include "platform/sql/SqlError.h"
+
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QString>
@@ -10,10 +14,12 @@
 
 #include <csignal>
 #include <cstring>
+#include <memory>
 
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace testsupport {
@@ -32,9 +38,10 @@ public:
 
     explicit FullDisk(Reach reach = Reach::Folder)
     {
-        m_mounted = reach == Reach::Folder
-            && ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", 0, "size=64k") == 0;
+        m_mounted = reach == Reach::Folder && mount("size=64k");
     }
+    // Only a small tmpfs mounted with these options ("size=…,uid=…"); mounted() tells whether it is.
+    explicit FullDisk(const QByteArray &mountOptions) { m_mounted = mount(mountOptions); }
     ~FullDisk()
     {
         empty();
@@ -44,6 +51,8 @@ public:
     FullDisk(const FullDisk &) = delete;
     FullDisk &operator=(const FullDisk &) = delete;
 
+    bool mounted() const { return m_mounted; }
+    QString folder() const { return m_dir.path(); }
     QString path(const QString &name) const { return QDir(m_dir.path()).filePath(name); }
     // Files put before the disk is full.
     void put(const QString &name, const QByteArray &bytes) const
@@ -109,11 +118,155 @@ public:
     }
 
 private:
+    bool mount(const QByteArray &options)
+    {
+        return ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", 0, options.constData()) == 0;
+    }
+
     QTemporaryDir m_dir;
     bool m_mounted = false;
     bool m_limited = false;
     rlimit m_saved{};
     void (*m_previous)(int) = SIG_DFL;
+};
+
+// PostgreSQL: a tablespace on a small tmpfs of its own, `megabytes` in
+// size (the server on this machine, the test allowed to mount, its
+// connection a superuser's); reason() says why it could not be made. moveTables()
+// puts the tables and indexes of the test's database in it, so that
+// disk().fillLeaving() leaves the server only so much room for them:
+// extending a table fails with "could not extend file …: No space left on
+// device". At the end everything goes back and the tablespace is dropped.
+class FullTablespace {
+public:
+    FullTablespace(platform::sql::Database &db, qint64 megabytes) : m_db(db)
+    {
+        try {
+            // The server's own user owns its data directory, and must own the tablespace's.
+            struct stat data {};
+            const QString dataDirectory = db.scalar(QStringLiteral("SELECT current_setting('data_directory')")).toString();
+            if (::stat(QFile::encodeName(dataDirectory).constData(), &data) != 0) {
+                m_reason = QStringLiteral("the server's data directory is not on this machine");
+                return;
+            }
+            m_disk = std::make_unique<FullDisk>(QByteArrayLiteral("size=") + QByteArray::number(megabytes) + QByteArrayLiteral("m,mode=0700,uid=")
+                                                + QByteArray::number(data.st_uid) + QByteArrayLiteral(",gid=") + QByteArray::number(data.st_gid));
+            if (!m_disk->mounted()) {
+                m_reason = QStringLiteral("mounting a tmpfs is not allowed here");
+                return;
+            }
+            m_name = QStringLiteral("zq_pelny_%1").arg(QCoreApplication::applicationPid());
+            db.exec(QStringLiteral("CREATE TABLESPACE %1 LOCATION %2").arg(m_name, platform::sql::sqlLiteral(m_disk->folder())));
+            m_created = true;
+        } catch (const platform::sql::SqlError &e) {
+            m_reason = QStringLiteral("the server made no tablespace: ") + e.text();
+        }
+    }
+    ~FullTablespace()
+    {
+        if (m_disk)
+            m_disk->empty();
+        if (!m_created)
+            return;
+        try {
+            if (m_moved) {
+                m_db.exec(QStringLiteral("ALTER TABLE ALL IN TABLESPACE %1 SET TABLESPACE pg_default").arg(m_name));
+                m_db.exec(QStringLiteral("ALTER INDEX ALL IN TABLESPACE %1 SET TABLESPACE pg_default").arg(m_name));
+            }
+            m_db.exec(QStringLiteral("DROP TABLESPACE %1").arg(m_name));
+        } catch (const platform::sql::SqlError &e) {
+            ADD_FAILURE() << "tablespace " << m_name.toStdString() << " left behind: " << e.text().toStdString();
+        }
+    }
+    FullTablespace(const FullTablespace &) = delete;
+    FullTablespace &operator=(const FullTablespace &) = delete;
+
+    // Empty when the tablespace is there.
+    const QString &reason() const { return m_reason; }
+    const QString &name() const { return m_name; }
+    FullDisk &disk() { return *m_disk; }
+    void moveTables()
+    {
+        m_moved = true;
+        m_db.exec(QStringLiteral("ALTER TABLE ALL IN TABLESPACE pg_default SET TABLESPACE %1").arg(m_name));
+        m_db.exec(QStringLiteral("ALTER INDEX ALL IN TABLESPACE pg_default SET TABLESPACE %1").arg(m_name));
+    }
+
+private:
+    platform::sql::Database &m_db;
+    std::unique_ptr<FullDisk> m_disk;
+    QString m_name;
+    QString m_reason;
+    bool m_created = false;
+    bool m_moved = false;
+};
+
+// A statement that writes (event: INSERT, UPDATE or DELETE) a row of `table`
+// for which `condition` (on NEW or OLD) holds meets a disk without room, and
+// fails as a full disk makes it fail; the statement alone is taken back and
+// the room is there again for what follows. On SQLite a trigger writes more
+// than the database may still grow by (its page limit: "database or disk is
+// full"); on PostgreSQL it sorts more than the small tmpfs of a FullTablespace
+// holds for temporary files ("could not write to file …: No space left on
+// device"). reason() says why it could not be made.
+class NoRoomWhen {
+public:
+    NoRoomWhen(platform::sql::Database &db, const QString &event, const QString &table, const QString &condition) : m_db(db)
+    {
+        if (db.isSqlite()) {
+            const qint64 pageSize = db.scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
+            const qint64 pages = db.scalar(QStringLiteral("PRAGMA page_count")).toLongLong();
+            const qint64 room = 4000; // pages, for the other writes of a run
+            db.exec(QStringLiteral("CREATE TABLE ZZ_PELNO (B BLOB)"));
+            db.exec(QStringLiteral("CREATE TRIGGER ZZ_PELNO AFTER %1 ON %2 WHEN %3 BEGIN INSERT INTO ZZ_PELNO VALUES (ZEROBLOB(%4)); END")
+                        .arg(event, table, condition)
+                        .arg((room + db.scalar(QStringLiteral("PRAGMA freelist_count")).toLongLong() + 16) * pageSize));
+            db.exec(QStringLiteral("PRAGMA max_page_count = %1").arg(pages + room + 16));
+            return;
+        }
+        constexpr qint64 kMegabytes = 8;
+        m_space = std::make_unique<FullTablespace>(db, kMegabytes);
+        if (!m_space->reason().isEmpty())
+            return;
+        // One megabyte per row to sort, and a sort that has no memory keeps each in the temporary file.
+        db.exec(QStringLiteral("CREATE FUNCTION ZZ_PELNO() RETURNS TRIGGER LANGUAGE plpgsql SET temp_tablespaces = '%1' SET work_mem = '64kB' AS $$\n"
+                               "BEGIN\nIF %2 THEN\nPERFORM MAX(T) FROM (SELECT REPEAT('x', 1048576) || G AS T FROM GENERATE_SERIES(1, %3) G "
+                               "ORDER BY 1 OFFSET 0) S;\nEND IF;\nRETURN NULL;\nEND $$")
+                    .arg(m_space->name(), condition)
+                    .arg(2 * kMegabytes));
+        db.exec(QStringLiteral("CREATE TRIGGER ZZ_PELNO AFTER %1 ON %2 FOR EACH ROW EXECUTE FUNCTION ZZ_PELNO()").arg(event, table));
+        m_table = table;
+    }
+    ~NoRoomWhen() { makeRoomAgain(); }
+    NoRoomWhen(const NoRoomWhen &) = delete;
+    NoRoomWhen &operator=(const NoRoomWhen &) = delete;
+
+    QString reason() const { return m_space ? m_space->reason() : QString(); }
+    // The writes fit again.
+    void makeRoomAgain()
+    {
+        if (m_done || !reason().isEmpty())
+            return;
+        m_done = true;
+        try {
+            if (m_db.isSqlite()) {
+                m_db.exec(QStringLiteral("DROP TRIGGER ZZ_PELNO"));
+                m_db.exec(QStringLiteral("DROP TABLE ZZ_PELNO"));
+                m_db.exec(QStringLiteral("PRAGMA max_page_count = 1073741823"));
+            } else {
+                m_db.exec(QStringLiteral("DROP TRIGGER ZZ_PELNO ON %1").arg(m_table));
+                m_db.exec(QStringLiteral("DROP FUNCTION ZZ_PELNO()"));
+            }
+        } catch (const platform::sql::SqlError &e) {
+            ADD_FAILURE() << e.text().toStdString();
+        }
+    }
+
+private:
+    platform::sql::Database &m_db;
+    std::unique_ptr<FullTablespace> m_space;
+    QString m_table;
+    bool m_done = false;
 };
 
 } // namespace testsupport

@@ -1,5 +1,6 @@
 #include "support/Fixtures.h"
 #include "support/FullDatabase.h"
+#include "support/FullDisk.h"
 #include "support/ScriptedDialogs.h"
 
 #include "lusor1/common/CountTexts.h"
@@ -404,22 +405,25 @@ TEST_F(LedgerTransferTest, AStoppedTransferKeepsTheRestInTheBatch)
 }
 
 // Where the disk runs out of room, in the middle of the transfer's second
-// unit of work: at a ledger document, whose statement SQLite then undoes
-// alone, or (true) at the import log's note of a document refused for an
-// account the chart lacks, a single-row insert, for which SQLite rolls the
-// whole unit back.
-class LedgerTransferFullDiskTest : public LedgerTransferTest, public ::testing::WithParamInterface<bool> {};
+// unit of work: at a ledger document, whose statement the database then
+// undoes alone; at the import log's note of a document refused for an account
+// the chart lacks, which the server writes in a single-row insert, for which
+// SQLite rolls the whole unit back (PostgreSQL again the statement alone); or
+// at the note the transfer itself writes of a document the server refused
+// with an error, after which SQLite has rolled the whole unit back and
+// PostgreSQL refuses the rest of it ("current transaction is aborted").
+enum class FillsAt { LedgerDocument, LogOfTheServer, NoteOfARefusal };
+
+class LedgerTransferFullDiskTest : public LedgerTransferTest, public ::testing::WithParamInterface<FillsAt> {};
 
 // The transfer stops where the disk filled and says so once, in Polish: what
 // it transferred and how many documents wait in the batch, none of them
 // counted as refused; nothing of a lost unit reaches the ledger. With room
-// again, the rest of the batch goes in (the document of a chart's missing
-// account refused, with its reason).
+// again, the rest of the batch goes in (the document the server refuses
+// refused, with its reason).
 TEST_P(LedgerTransferFullDiskTest, StopsTheTransferWithOneMessageAndTheRestStaysStaged)
 {
-    if (onPostgres())
-        GTEST_SKIP() << "a full disk is met so on SQLite";
-    const bool wholeUnit = GetParam();
+    const FillsAt where = GetParam();
     const int unit = LedgerTransfer::commitEvery(db());
     const int size = unit + 100;
     server::demo::bufferSalesInvoices(db(), m_source, size);
@@ -427,17 +431,37 @@ TEST_P(LedgerTransferFullDiskTest, StopsTheTransferWithOneMessageAndTheRestStays
     ASSERT_EQ(staged(transaction), size);
     // Source documents of their own: the buffered invoices repeat the numbers of the demonstration's.
     db().exec(QStringLiteral("UPDATE QJ_NAG_DOK SET ID_DOKUMENTU_NOX = ID_NAG_DOK + 1000000 WHERE ID_TRANSAKCJI = ?"), {transaction});
-    const int before = unit + 50; // documents transferred before the one without room, in the window's order
+    const int before = unit + std::min(50, unit / 2); // documents transferred before the one without room, in the window's order
     const qint64 full = scalar(QStringLiteral("SELECT ID_NAG_DOK FROM QJ_NAG_DOK N WHERE ID_TRANSAKCJI = ? "
                                               "ORDER BY N.DATA_DOK_ORG, N.NR_DOK_ORG, N.ID_DOKUMENTU_NOX, N.ID_NAG_DOK LIMIT 1 OFFSET ?"),
                                {transaction, before})
                             .toLongLong();
-    if (wholeUnit) {
+    QString table = QStringLiteral("QJ_LOG_IMPORTU");
+    QString condition;
+    switch (where) {
+    case FillsAt::LedgerDocument:
+        table = QStringLiteral("NAG_DOK");
+        condition = QStringLiteral("NOX_ID_DOKUMENTU = %1").arg(full + 1000000);
+        break;
+    case FillsAt::LogOfTheServer:
         db().exec(QStringLiteral("UPDATE QJ_POZ_DOK SET KONTO_MA = '701' WHERE KONTO_MA = '700' AND ID_NAG_DOK = ?"), {full});
-        testsupport::fillDatabaseAt(db(), QStringLiteral("QJ_LOG_IMPORTU"), QStringLiteral("KOMUNIKAT LIKE '%701%'"), 4000);
-    } else {
-        testsupport::fillDatabaseAt(db(), QStringLiteral("NAG_DOK"), QStringLiteral("NOX_ID_DOKUMENTU = %1").arg(full + 1000000), 4000);
+        condition = QStringLiteral("KOMUNIKAT LIKE '%701%'");
+        break;
+    case FillsAt::NoteOfARefusal:
+        rejectBadLines();
+        db().exec(QStringLiteral("UPDATE QJ_POZ_DOK SET TRESC_POZ_DOK = 'Zła pozycja' WHERE ID_NAG_DOK = ?"), {full});
+        condition = QStringLiteral("KOMUNIKAT LIKE '%Pozycja odrzucona%'");
+        break;
     }
+    std::optional<testsupport::NoRoomWhen> noRoom;
+    if (onPostgres()) {
+        noRoom.emplace(db(), QStringLiteral("INSERT"), table, QStringLiteral("NEW.") + condition);
+        if (!noRoom->reason().isEmpty())
+            GTEST_SKIP() << noRoom->reason().toStdString();
+    } else {
+        testsupport::fillDatabaseAt(db(), table, condition, 4000);
+    }
+    const bool wholeUnit = where == FillsAt::NoteOfARefusal || (where == FillsAt::LogOfTheServer && !onPostgres());
     const int transferred = wholeUnit ? unit : before;
     const int left = size - transferred;
     const qsizetype shownBefore = dialogs().shown().size();
@@ -464,8 +488,11 @@ TEST_P(LedgerTransferFullDiskTest, StopsTheTransferWithOneMessageAndTheRestStays
         << "a document both in the ledger and staged";
     EXPECT_TRUE(m_logShown.isEmpty()) << m_logShown.join(QLatin1Char('\n')).toStdString();
 
-    testsupport::makeRoomAgain(db());
-    const int refused = wholeUnit ? 1 : 0;
+    if (noRoom)
+        noRoom->makeRoomAgain();
+    else
+        testsupport::makeRoomAgain(db());
+    const int refused = where == FillsAt::LedgerDocument ? 0 : 1;
     transferThroughTheWindow(QStringLiteral("Proces importu dokumentów zakończył się.|Przeniesiono %1, odrzucono %2.")
                                  .arg(lusor1::documentCount(left - refused))
                                  .arg(refused));
@@ -474,8 +501,57 @@ TEST_P(LedgerTransferFullDiskTest, StopsTheTransferWithOneMessageAndTheRestStays
     EXPECT_EQ(m_logShown.size(), refused);
 }
 
-INSTANTIATE_TEST_SUITE_P(WhereTheDiskFills, LedgerTransferFullDiskTest, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool> &info) { return info.param ? "AtTheLogOfAUnit" : "AtALedgerDocument"; });
+INSTANTIATE_TEST_SUITE_P(WhereTheDiskFills, LedgerTransferFullDiskTest,
+                         ::testing::Values(FillsAt::LedgerDocument, FillsAt::LogOfTheServer, FillsAt::NoteOfARefusal),
+                         [](const ::testing::TestParamInfo<FillsAt> &info) {
+                             switch (info.param) {
+                             case FillsAt::LedgerDocument:
+                                 return "AtALedgerDocument";
+                             case FillsAt::LogOfTheServer:
+                                 return "AtTheLogOfAUnit";
+                             case FillsAt::NoteOfARefusal:
+                                 return "AtTheNoteOfARefusal";
+                             }
+                             return "";
+                         });
+
+// A disk without room for what the transfer window writes around the
+// transfer: before it (the history's row), where the transfer stops before
+// its first document, and after it (the clearing of the import log that was
+// shown), where the transfer has ended. Each is told in Polish, none in the
+// window that offers to end the program.
+TEST_F(LedgerTransferTest, TheWindowTellsAFullDiskAroundTheTransferInPolish)
+{
+    // The document of the chart's missing account leaves a note in the log.
+    db().exec(QStringLiteral("UPDATE QJ_POZ_DOK SET KONTO_MA = '701' WHERE KONTO_MA = '700' AND ID_NAG_DOK = ?"), {stagedIds(m_transaction).first()});
+    const struct {
+        const char *event;
+        const char *table;
+        QStringList told;
+        int transferred;
+    } cases[] = {
+        {"INSERT", "TRANSAKCJA_INFO",
+         {QStringLiteral("Proces importu dokumentów przerwano: na dysku zabrakło miejsca na bazę danych.|Nie przeniesiono żadnego dokumentu.")}, 0},
+        {"DELETE", "QJ_LOG_IMPORTU",
+         {QStringLiteral("Proces importu dokumentów zakończył się.|Przeniesiono 7 dokumentów, odrzucono 1."),
+          QStringLiteral("Nie wyczyszczono dziennika importu: na dysku zabrakło miejsca na bazę danych.")},
+         7},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.table);
+        testsupport::NoRoomWhen noRoom(db(), QString::fromLatin1(c.event), QString::fromLatin1(c.table), QStringLiteral("1 = 1"));
+        if (!noRoom.reason().isEmpty())
+            GTEST_SKIP() << noRoom.reason().toStdString();
+        const qsizetype shownBefore = dialogs().shown().size();
+        LedgerTransferWindow window(m_transaction, QStringLiteral("2013-07-31 10:00"), QStringLiteral("Sprzedaż lipiec"), 1, lusor1::windowServices());
+        dialogs().expectMessage(QStringLiteral("Czy chcesz zaksięgować dokumenty z transakcji:|Sprzedaż lipiec ?"), 1);
+        for (const QString &text : c.told)
+            dialogs().expectMessage(text);
+        window.executeClicked();
+        EXPECT_EQ(dialogs().shown().size() - shownBefore, 1 + c.told.size()) << dialogs().shownTexts().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(ledgerCount(), m_ledgerBefore + c.transferred);
+    }
+}
 
 // The progress window moves one document per tick; closing it asks first, and
 // only "Tak" stops the transfer.

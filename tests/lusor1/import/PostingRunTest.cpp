@@ -1,5 +1,6 @@
 #include "support/Fixtures.h"
 #include "support/FullDatabase.h"
+#include "support/FullDisk.h"
 #include "support/ScriptedDialogs.h"
 
 #include "lusor1/common/CountTexts.h"
@@ -11,15 +12,20 @@
 #include "lusor1/import/PostingRun.h"
 #include "lusor1/import/PostingSchemaChoice.h"
 #include "lusor1/import/ImportWizard.h"
+#include "lusor1/import/ImportBufferBrowser.h"
 #include "lusor1/import/QuickPosting.h"
 #include "product/vessa/Vessa.h"
 #include "server/demo/PostingRunDemo.h"
 
+#include "platform/ui/BrowseList.h"
+
 #include <QApplication>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
+#include <QtTest/QTest>
 
 #include <functional>
 
@@ -184,9 +190,10 @@ TEST_F(PostingRunTest, ARefusedDocumentAndACancelLeaveNothingHalfWritten)
 }
 
 // Where the disk runs out of room, in the middle of the run's second unit of
-// work: at a staged document, whose statement SQLite then undoes alone, or
-// (true) at a row of a single-row insert, for which SQLite rolls the whole
-// unit back.
+// work: at a staged document, whose statement the database then undoes alone,
+// or (true) at a row of a single-row insert, for which SQLite rolls the whole
+// unit back (PostgreSQL again the statement alone, as every statement of a
+// procedure has its savepoint there).
 class PostingRunFullDiskTest : public PostingRunTest, public ::testing::WithParamInterface<bool> {};
 
 // The run stops where the disk filled and says so once, in Polish: what it
@@ -195,8 +202,6 @@ class PostingRunFullDiskTest : public PostingRunTest, public ::testing::WithPara
 // posts the rest.
 TEST_P(PostingRunFullDiskTest, StopsTheRunWithOneMessageAndTheRestStaysBuffered)
 {
-    if (onPostgres())
-        GTEST_SKIP() << "a full disk is met so on SQLite";
     const bool wholeUnit = GetParam();
     const int unit = PostingRun::commitEvery(db());
     server::demo::bufferSalesInvoices(db(), m_source, 2 * unit + 300 - int(m_buffered));
@@ -218,11 +223,19 @@ TEST_P(PostingRunFullDiskTest, StopsTheRunWithOneMessageAndTheRestStaysBuffered)
                   {text + QStringLiteral("\nINSERT INTO QJ_LOG_IMPORTU (NUMER_DOKUMENTU, KOMUNIKAT, ID_FIRMY) "
                                          "VALUES (CAST(@id_dokumentu AS VARCHAR(20)), 'Zadekretowano.', @id_firmy);"),
                    m_schema});
-        testsupport::fillDatabaseAt(db(), QStringLiteral("QJ_LOG_IMPORTU"), QStringLiteral("NUMER_DOKUMENTU = '%1'").arg(inOrder[before]), 4000);
-    } else {
-        testsupport::fillDatabaseAt(db(), QStringLiteral("QJ_NAG_DOK"), QStringLiteral("ID_DOKUMENTU_IMP = %1").arg(inOrder[before]), 4000);
     }
-    const int posted = wholeUnit ? unit : before;
+    const QString table = wholeUnit ? QStringLiteral("QJ_LOG_IMPORTU") : QStringLiteral("QJ_NAG_DOK");
+    const QString condition = wholeUnit ? QStringLiteral("NUMER_DOKUMENTU = '%1'").arg(inOrder[before])
+                                        : QStringLiteral("ID_DOKUMENTU_IMP = %1").arg(inOrder[before]);
+    std::optional<testsupport::NoRoomWhen> noRoom;
+    if (onPostgres()) {
+        noRoom.emplace(db(), QStringLiteral("INSERT"), table, QStringLiteral("NEW.") + condition);
+        if (!noRoom->reason().isEmpty())
+            GTEST_SKIP() << noRoom->reason().toStdString();
+    } else {
+        testsupport::fillDatabaseAt(db(), table, condition, 4000);
+    }
+    const int posted = wholeUnit && !onPostgres() ? unit : before;
     const qint64 left = m_buffered - posted;
     const qsizetype shownBefore = dialogs().shown().size();
     dialogs().expectMessage(QStringLiteral("Proces dekretacji dokumentów przerwano: na dysku zabrakło miejsca na bazę danych.|"
@@ -242,7 +255,10 @@ TEST_P(PostingRunFullDiskTest, StopsTheRunWithOneMessageAndTheRestStaysBuffered)
     EXPECT_EQ(bufferedCount(), left);
     expectConsistent();
 
-    testsupport::makeRoomAgain(db());
+    if (noRoom)
+        noRoom->makeRoomAgain();
+    else
+        testsupport::makeRoomAgain(db());
     dialogs().expectMessage(QStringLiteral("Proces dekretacji dokumentów zakończył się!|Zadekretowano %1, odrzucono 0.")
                                 .arg(lusor1::documentCount(left)));
     EXPECT_EQ(lusor1::RunPosting(options, choose()), 1);
@@ -760,4 +776,145 @@ TEST_F(PostingRunTest, ARunPostsAsTheCallsOneByOneAfterAHelperTheyCallIsOverload
     run.finish();
     EXPECT_EQ(run.postedCount(), documents.size());
     EXPECT_EQ(periods(), alone);
+}
+
+
+// PostgreSQL with the database's tables on a disk of their own that fills
+// part-way through a run: the server's "could not extend file …: No space left
+// on device" stops the run, told once in Polish with its counts; what it
+// posted is the buffer's leading part in order, the rest waits there, and
+// with room again a new run posts it.
+TEST_F(PostingRunTest, ADiskThatFillsUnderTheServersTablesStopsTheRun)
+{
+    if (!onPostgres())
+        GTEST_SKIP() << "a server's disk";
+    server::demo::bufferSalesInvoices(db(), m_source, 1000 - int(m_buffered));
+    m_buffered = bufferedCount();
+    QList<qint64> inOrder;
+    for (const auto &row : db().select(QStringLiteral("SELECT ID_DOKUMENTU FROM IMP_NAG_DOK WHERE ID_QJ_ZRDANYCH = ? "
+                                                      "ORDER BY ID_TRANSAKCJI, ID_DOKUMENTU"),
+                                       {m_source})
+                               .rows)
+        inOrder << row[0].toLongLong();
+    const qint64 tables = scalar(QStringLiteral("SELECT SUM(pg_total_relation_size(C.oid)) FROM pg_class C JOIN pg_namespace N "
+                                                "ON N.oid = C.relnamespace WHERE N.nspname = current_schema() AND C.relkind = 'r'"))
+                              .toLongLong();
+    testsupport::FullTablespace space(db(), tables / (1024 * 1024) * 2 + 16);
+    if (!space.reason().isEmpty())
+        GTEST_SKIP() << space.reason().toStdString();
+    space.moveTables();
+    space.disk().fillLeaving(1024 * 1024); // room for a few hundred documents
+
+    const qsizetype shownBefore = dialogs().shown().size();
+    dialogs().expectMessage(QStringLiteral("Proces dekretacji dokumentów przerwano: na dysku zabrakło miejsca na bazę danych.|"));
+    lusor1::BufferRunOptions options;
+    options.sharedDatabase = false;
+    EXPECT_EQ(lusor1::RunPosting(options, choose()), 1);
+    ASSERT_EQ(dialogs().shown().size() - shownBefore, 1) << dialogs().shownTexts().join(QLatin1Char('\n')).toStdString();
+    const qint64 posted = stagedCount();
+    EXPECT_EQ(dialogs().shown().last().text(),
+              lusor1::noRoomRunSummary({QStringLiteral("Proces dekretacji dokumentów"), QStringLiteral("Zadekretowano"),
+                                        QStringLiteral("w buforze importu"), QStringLiteral("zadekretować")},
+                                       {posted, 0, m_buffered - posted}));
+    QList<qint64> staged;
+    for (const auto &row : db().select(QStringLiteral("SELECT ID_DOKUMENTU_IMP FROM QJ_NAG_DOK ORDER BY ID_NAG_DOK")).rows)
+        staged << row[0].toLongLong();
+    EXPECT_EQ(staged, inOrder.mid(0, posted));
+    expectConsistent();
+
+    space.disk().empty();
+    dialogs().expectMessage(QStringLiteral("Proces dekretacji dokumentów zakończył się!|Zadekretowano %1, odrzucono 0.")
+                                .arg(lusor1::documentCount(m_buffered - posted)));
+    EXPECT_EQ(lusor1::RunPosting(options, choose()), 1);
+    EXPECT_EQ(bufferedCount(), 0);
+    expectConsistent();
+}
+
+// Where the disk fills as a run clears the marks that chose its documents:
+// SQLite's database on a small file system of its own (where the test may
+// mount one; else where it is, up to a page limit), PostgreSQL's temporary
+// files on one.
+class PostingRunMarksFullDiskTest : public PostingRunTest {
+protected:
+    void TearDown() override
+    {
+        m_noRoom.reset();
+        PostingRunTest::TearDown();
+    }
+    // Fills at the deletion of the marks of the browser.
+    bool fillAtTheMarksOf(int browser)
+    {
+        if (!onPostgres()) {
+            const qint64 size = QFileInfo(db().info().sqlitePath).size();
+            m_disk = std::make_unique<testsupport::FullDisk>(QByteArrayLiteral("size=") + QByteArray::number(size / 1024 + 4096) + "k");
+            if (m_disk->mounted())
+                moveDatabaseTo(m_disk->folder());
+        }
+        m_noRoom.emplace(db(), QStringLiteral("DELETE"), QStringLiteral("ZAZNACZENIE"), QStringLiteral("OLD.ID_BROWSERA = %1").arg(browser));
+        return m_noRoom->reason().isEmpty();
+    }
+    int marks(int browser) { return scalar(QStringLiteral("SELECT COUNT(*) FROM ZAZNACZENIE WHERE ID_BROWSERA = ?"), {browser}).toInt(); }
+
+    std::unique_ptr<testsupport::FullDisk> m_disk; // outlives TearDown, which closes the database on it
+    std::optional<testsupport::NoRoomWhen> m_noRoom;
+};
+
+// Posting the whole buffer from "Dekretacja dokumentów z bufora importu" with
+// the choice window's defaults: the run's one message tells the lack of room
+// at its end, and no window offers to end the program.
+TEST_F(PostingRunMarksFullDiskTest, TheBufferWindowTellsItInTheRunsOneMessage)
+{
+    server::demo::bufferSalesInvoices(db(), m_source, 300 - int(m_buffered));
+    m_buffered = bufferedCount();
+    if (!fillAtTheMarksOf(1001))
+        GTEST_SKIP() << m_noRoom->reason().toStdString();
+    const qsizetype shownBefore = dialogs().shown().size();
+    {
+        lusor1::ImportBufferBrowser window(lusor1::windowServices());
+        window.show();
+        QTimer watch;
+        watch.setInterval(5);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (auto *choice = qobject_cast<lusor1::PostingSchemaChoice *>(QApplication::activeModalWidget()))
+                choice->saveClicked();
+        });
+        watch.start();
+        dialogs().expectMessage(QStringLiteral("Proces dekretacji dokumentów przerwano: na dysku zabrakło miejsca na bazę danych.|"
+                                               "Zadekretowano %1, odrzucono 0.")
+                                    .arg(lusor1::documentCount(m_buffered)));
+        QTest::keyClick(window.documentList(), Qt::Key_F3);
+        watch.stop();
+    }
+    EXPECT_EQ(dialogs().shown().size() - shownBefore, 1) << dialogs().shownTexts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(bufferedCount(), 0);
+    expectConsistent();
+}
+
+// Quick posting of documents marked in the trade browser.
+TEST_F(PostingRunMarksFullDiskTest, QuickPostingTellsItInTheRunsOneMessage)
+{
+    const qint64 shared = scalar(QStringLiteral("SELECT MIN(ID_QJ_ZRDANYCH) FROM QJ_ZRDANYCH WHERE NAZWA = 'ZQ-NOX'")).toLongLong();
+    lusor1::GLO_ID_ZRODLA = int(shared);
+    lusor1::GLO_ID_SCHEMATU = scalar(QStringLiteral("SELECT MIN(ID_SCHEMATU) FROM QJS_SCHEMAT_KSIEGOWANIA WHERE ID_QJ_ZRDANYCH = ?"), {shared}).toInt();
+    const auto unposted = db().select(QStringLiteral("SELECT ID_DOKUMENTU_HANDLOWEGO FROM DOKUMENT_HANDLOWY WHERE DOK_ZAKSIEGOWANY = 0 "
+                                                     "ORDER BY ID_DOKUMENTU_HANDLOWEGO LIMIT 2"));
+    ASSERT_EQ(unposted.size(), 2);
+    for (const auto &row : unposted.rows)
+        db().exec(QStringLiteral("INSERT INTO ZAZNACZENIE (ID_UZYTKOWNIKA, ID_BROWSERA, ID_ELEMENTU, OPIS_ELEMENTU) VALUES (1, 201, ?, 'DH')"),
+                  {row[0]});
+    if (!fillAtTheMarksOf(201))
+        GTEST_SKIP() << m_noRoom->reason().toStdString();
+    const qsizetype shownBefore = dialogs().shown().size();
+    dialogs().expectMessage(QStringLiteral("Proces dekretacji dokumentów przerwano: na dysku zabrakło miejsca na bazę danych.|"
+                                           "Zadekretowano 2 dokumenty, odrzucono 0."));
+    {
+        lusor1::QuickPostingWindow window(lusor1::windowServices());
+        window.postClicked();
+    }
+    EXPECT_EQ(dialogs().shown().size() - shownBefore, 1) << dialogs().shownTexts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM DOKUMENT_HANDLOWY WHERE DOK_ZAKSIEGOWANY = 1 AND ID_DOKUMENTU_HANDLOWEGO IN (?, ?)"),
+                     {unposted.rows[0][0], unposted.rows[1][0]})
+                  .toInt(),
+              2);
+    EXPECT_EQ(marks(201), 2); // kept; the window clears them another time
 }

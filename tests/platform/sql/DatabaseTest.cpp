@@ -327,6 +327,52 @@ TEST_F(DatabaseTest, AUnitTheDatabaseEndedRefusesWhatFollowsAndItsCommit)
     EXPECT_EQ(read(QStringLiteral("SELECT SUM(GRUPA) FROM T_KWOTY")), Decimal(7));
 }
 
+// A statement refused for want of room is known as such whatever the engine
+// calls it: on SQLite an I/O error of a file that may not grow (here the
+// process's file-size limit), on PostgreSQL a temporary file over its limit
+// (SQLSTATE 53400); on PostgreSQL so is every later refusal of the unit it
+// spoiled ("current transaction is aborted") and its commit's, while those of
+// a unit spoiled otherwise are not.
+TEST_F(DatabaseTest, ALackOfRoomIsKnownWhateverTheEngineCallsIt)
+{
+    const auto outcome = [&](const std::function<void()> &work) {
+        try {
+            work();
+        } catch (const SqlError &e) {
+            return db().outOfRoom(e) ? QStringLiteral("brak miejsca: ") + e.text() : QStringLiteral("inny błąd: ") + e.text();
+        }
+        return QStringLiteral("bez błędu");
+    };
+    const auto forRoom = [](const QString &told) { return told.startsWith(QStringLiteral("brak miejsca: ")); };
+    if (!onPostgres()) {
+        Transaction unit(db());
+        fill(1, {"1"});
+        testsupport::FullDisk noRoom(testsupport::FullDisk::Reach::EveryFile);
+        noRoom.fill();
+        const QString told = outcome([&] { unit.commit(); });
+        EXPECT_TRUE(forRoom(told)) << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("disk I/O error"))) << told.toStdString();
+        return;
+    }
+    const QString sort = QStringLiteral("SELECT MAX(G) FROM (SELECT G FROM GENERATE_SERIES(1, 200000) G ORDER BY G DESC OFFSET 0) S");
+    {
+        Transaction unit(db());
+        db().exec(QStringLiteral("SET LOCAL work_mem = '64kB'"));
+        db().exec(QStringLiteral("SET LOCAL temp_file_limit = '64kB'"));
+        const QString told = outcome([&] { db().scalar(sort); });
+        EXPECT_TRUE(forRoom(told)) << told.toStdString();
+        for (const QString &after : {outcome([&] { fill(2, {"2"}); }), outcome([&] { unit.commit(); })})
+            EXPECT_TRUE(forRoom(after)) << after.toStdString();
+    }
+    {
+        Transaction unit(db());
+        EXPECT_FALSE(forRoom(outcome([&] { db().scalar(QStringLiteral("SELECT 1 / 0")); })));
+        for (const QString &after : {outcome([&] { fill(2, {"2"}); }), outcome([&] { unit.commit(); })})
+            EXPECT_TRUE(after.startsWith(QStringLiteral("inny błąd: "))) << after.toStdString();
+    }
+    EXPECT_EQ(read(QStringLiteral("SELECT COUNT(*) FROM T_KWOTY")), Decimal(0));
+}
+
 // A read in a read-only scope that makes SQLite end the unit of work (a sort
 // spilling into temporary files on a full disk) takes the unit with it, but
 // leaving the scope gives the connection back as it was: it writes again, and
