@@ -261,7 +261,10 @@ bool pickTransaction(QHash<QString, QString> *values)
 {
     const QList<lusor1::HubTransaction> transactions = lusor1::ImportHub(false).transactions();
     if (transactions.isEmpty()) {
-        platform::ui::information(QStringLiteral("Firma nie ma jeszcze transakcji importu.|Transakcję dodaje się w oknie „Import dokumentów”."));
+        // A transaction goes once all of its documents are in the ledger: a
+        // firm that has imported before may have none left.
+        platform::ui::information(QStringLiteral("Firma nie ma transakcji importu w buforze.|Transakcja, której wszystkie dokumenty "
+                                                 "przeniesiono do księgi, znika z bufora; nową dodaje się w oknie „Import dokumentów”."));
         return false;
     }
     QList<QStringList> rows;

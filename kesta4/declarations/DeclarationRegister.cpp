@@ -8,6 +8,7 @@
 #include "kesta4/vat7/FormTemplates.h"
 #include "kesta4/vat7/ParametersWindow.h"
 #include "kesta4/vat7/ReturnInHand.h"
+#include "kesta4/vat7/Vat7Computation.h"
 #include "kesta4/vatue/VatUeCounts.h"
 #include "product/morlen/DeclarationPrintParameters.h"
 #include "product/ormit/Ormit.h"
@@ -37,6 +38,31 @@ const char *const kMonthNames[] = {"Stycze≈Ñ", "Luty",     "Marzec",   "Kwiecie≈
 
 // A failed statement rolls its unit of work back and is shown as the driver told it.
 bool guarded(const std::function<bool()> &work) { return ui::sqlGuard(work, ui::warning); }
+
+// What the stored return leaves to pay as its form shows it: a VAT-7D's
+// advance, else the payable after what the form deducts below it; 0 for a
+// refund or a form the program does not compute.
+platform::text::Decimal amountToPay(Database &db, qint64 declaration)
+{
+    const auto head = db.select(QStringLiteral("SELECT ID_DEKLARACJE_WZORZEC, INFO_2 FROM DEKLARACJE_NAG WHERE ID_DEKLARACJE_NAG = ?"),
+                                {declaration});
+    if (head.rows.isEmpty())
+        return {};
+    const vat7::VatTemplate *form = vat7::vatTemplateOf(head.value(0, 0).toInt(), head.value(0, 1).toString().trimmed());
+    if (!form)
+        return {};
+    const QString box = !form->advances.toPayBox.isEmpty()           ? form->advances.toPayBox
+                        : !form->settlement.netPayableBox.isEmpty() ? form->settlement.netPayableBox
+                                                                    : form->settlement.payableBox;
+    if (box.isEmpty())
+        return {};
+    const auto amount = platform::text::Decimal::fromText(
+        db.scalar(QStringLiteral("SELECT WARTOSC_POLA FROM DEKLARACJE_POZ WHERE ID_DEKLARACJE_NAG = ? AND NR_ZALACZNIKA = 0 AND NR_POLA = ?"),
+                  {declaration, box})
+            .toString()
+            .trimmed());
+    return amount.sign() > 0 ? amount : platform::text::Decimal();
+}
 
 void writeLog(qint64 number, const QString &action, const QString &text)
 {
@@ -486,8 +512,14 @@ int DeclarationRegister::transfer(qint64 id)
             return true;
         }))
         return 2;
+    platform::text::Decimal toPay;
+    if (existing == 0 && !guarded([&] {
+            toPay = amountToPay(m_db, id);
+            return true;
+        }))
+        return 2;
     vessa::GLOBALREQUEST = existing != 0 ? 2 : 1;
-    return quidel::UP_PRZELEW(1, existing, id);
+    return quidel::UP_PRZELEW(1, existing, id, toPay);
 }
 
 QString DeclarationRegister::print(qint64 id)

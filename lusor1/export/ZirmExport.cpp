@@ -1,6 +1,7 @@
 #include "ZirmExport.h"
 
 #include "lusor1/common/CountTexts.h"
+#include "lusor1/common/DbfFiles.h"
 #include "lusor1/common/Exports.h"
 #include "lusor1/common/WindowServices.h"
 
@@ -251,7 +252,7 @@ QString generate(Database &db, qint64 transaction, qint64 source, const QString 
         return failure(QStringLiteral("Nie można utworzyć pliku %1.").arg(QDir::toNativeSeparators(target)), temporary.reason());
 
     SAHooks hooks = checkedHooks();
-    DbfFile file(DBFCreateLL(QFile::encodeName(temporary.path()).constData(), kCodePage, &hooks));
+    DbfFile file(createDbf(QFile::encodeName(temporary.path()).constData(), kCodePage, &hooks));
     if (!file)
         return failure(QStringLiteral("Nie można utworzyć pliku %1.").arg(QDir::toNativeSeparators(target)), dbfReason());
     for (const ZirmField &field : fields)

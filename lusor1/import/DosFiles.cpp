@@ -1,5 +1,6 @@
 #include "DosFiles.h"
 
+#include "lusor1/common/DbfFiles.h"
 #include "lusor1/common/TextUtilities.h"
 
 #include "platform/files/DatabaseFiles.h"
@@ -288,7 +289,7 @@ void writeDosTable(const QString &path, const DosLayout &layout, const QList<QLi
     struct Close {
         void operator()(DBFInfo *handle) const { DBFClose(handle); }
     };
-    std::unique_ptr<DBFInfo, Close> file(DBFCreateLL(QFile::encodeName(temporary).constData(), "LDID/100", &hooks));
+    std::unique_ptr<DBFInfo, Close> file(createDbf(QFile::encodeName(temporary).constData(), "LDID/100", &hooks));
     if (!file)
         throw DosFileError(t_shapelibError);
     for (const DosField &field : layout.fields)

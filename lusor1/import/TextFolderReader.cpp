@@ -420,6 +420,8 @@ TextFolderResult TextFolderReader::ReadTextFolder(const QString &folder, TextFol
     m_errors.clear();
     m_version.clear();
     m_droppedLines.clear();
+    m_refusedHeaders.clear();
+    m_readHeaders.clear();
     const QString refusal = checkFolder(folder, kind);
     if (!refusal.isEmpty()) {
         platform::ui::warning(refusal);
@@ -507,10 +509,21 @@ QString TextFolderResult::droppedSummary() const
     if (withoutHeader > 0)
         lines << QStringLiteral("Pominięto %1 plików tekstowych bez dokumentu lub pracownika, którego dotyczą.")
                      .arg(countedNoun(withoutHeader, "wiersz", "wiersze", "wierszy"));
+    if (ofRefusedHeaders > 0)
+        lines << QStringLiteral("Pominięto %1 plików poz_dok.txt i vat.txt dokumentów z błędem w pliku nag_dok.txt.")
+                     .arg(countedNoun(ofRefusedHeaders, "wiersz", "wiersze", "wierszy"));
     if (lines.isEmpty())
         return {};
     lines << QStringLiteral("Szczegóły w oknie „Informacje z procesu importu”.");
     return lines.join(QLatin1Char('|'));
+}
+
+// The document of a nag_dok.txt line left out, when its id can be read.
+void TextFolderReader::noteRefusedHeader(const QByteArray &bytes, int line)
+{
+    const KeyValue key = readKey(LineFields(platform::text::fromWindows1250(bytes), 1, kFieldWidth).raw(1));
+    if (key.fault.isEmpty() && !key.tooLarge && !m_refusedHeaders.contains(key.value))
+        m_refusedHeaders.insert(key.value, line);
 }
 
 void TextFolderReader::noteDroppedLine(qint64 document, int layout, int line)
@@ -629,6 +642,24 @@ bool TextFolderReader::readFile(const QString &folder, int index, TextFolderResu
                 return false;
             }
             noteDroppedLine(document.id, index, reader.lineNumber());
+            if (index == NagDok)
+                noteRefusedHeader(reader.lineTooLong() ? reader.tooLongHead() : bytes, reader.lineNumber());
+            continue;
+        }
+        if (keep && index == NagDok) {
+            m_readHeaders.insert(row.values[columns.indexOf(QLatin1String("ID_NAG_DOK"))].toLongLong());
+        } else if (keep && (index == PozDok || index == Vat) && m_refusedHeaders.contains(document.id)
+                   && !m_readHeaders.contains(document.id)) {
+            // Its document is in nag_dok.txt, on a line left out: the server
+            // would call the document missing.
+            logImport(m_db, QString(),
+                      QStringLiteral("%1, linia %2: pominięto wiersz – dokument o identyfikatorze %3 pominięto z powodu błędu w "
+                                     "pliku nag_dok.txt, linia %4.")
+                          .arg(fileName(index))
+                          .arg(reader.lineNumber())
+                          .arg(document.id)
+                          .arg(m_refusedHeaders.value(document.id)));
+            ++result.ofRefusedHeaders;
             continue;
         }
         if (keep)

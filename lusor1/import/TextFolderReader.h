@@ -3,6 +3,7 @@
 #include "platform/files/LineReader.h"
 
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -29,6 +30,7 @@ struct TextFolderResult {
     int skippedVatLines = 0;       // vat.txt lines of no register type, left out
     int refusedDocuments = 0;      // documents a line of poz_dok.txt or vat.txt was left out of: none of their rows staged
     int withoutHeader = 0;         // lines of poz_dok.txt, vat.txt, prac_adresy.txt naming no document or employee
+    int ofRefusedHeaders = 0;      // lines of poz_dok.txt, vat.txt whose document's nag_dok.txt line was left out as faulty
     // What the batch holds.
     qint64 documents = 0;
     qint64 contractors = 0;
@@ -47,7 +49,8 @@ struct TextFolderResult {
 // asks "&Kontynuuj|&Przerwij" naming the file and line (the first few such
 // lines only: the rest are gone past); "Przerwij" ends the import with nothing
 // of it kept. Such lines and rows left out for what they name (a
-// register type, a document or an employee the set lacks) are each named in
+// register type, a document or an employee the set lacks, a document whose
+// nag_dok.txt line was left out) are each named in
 // the import log (QJ_LOG_IMPORTU) and counted in a warning at the end, below
 // what the batch holds. A document is staged whole or not at all: one that a
 // line of poz_dok.txt or vat.txt was left out of (a faulty line passed with
@@ -83,6 +86,7 @@ private:
     };
     bool readFile(const QString &folder, int layout, TextFolderResult &result);
     void noteDroppedLine(qint64 document, int layout, int line);
+    void noteRefusedHeader(const QByteArray &bytes, int line);
     void refuseDocumentsWithDroppedLines(TextFolderResult &result);
     void callServer(const QString &procedure, const QVariantList &arguments, TextFolderResult &result, bool headerStep);
 
@@ -91,6 +95,10 @@ private:
     std::function<void(const QString &, int)> m_progress;
     QString m_version; // of ver.txt
     QMap<qint64, DroppedLine> m_droppedLines; // the first line left out of each document, by the set's document id
+    // Documents whose nag_dok.txt line was left out as faulty, with that line;
+    // a document also on a line that was read is not among them.
+    QMap<qint64, int> m_refusedHeaders;
+    QSet<qint64> m_readHeaders;
 };
 
 } // namespace lusor1

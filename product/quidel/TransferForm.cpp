@@ -17,7 +17,8 @@ namespace quidel {
 using platform::text::Date;
 using platform::text::Decimal;
 
-TransferForm::TransferForm(platform::sql::Database &db, int firm, qint64 transferId, qint64 declarationId, QWidget *parent)
+TransferForm::TransferForm(platform::sql::Database &db, int firm, qint64 transferId, qint64 declarationId, const Decimal &proposed,
+                           QWidget *parent)
     : QDialog(parent), m_db(db), m_firm(firm)
 {
     setObjectName(QStringLiteral("UP_PRZELEW"));
@@ -34,6 +35,7 @@ TransferForm::TransferForm(platform::sql::Database &db, int firm, qint64 transfe
             m_transfer.title = row.rows[0][3].toString();
         }
     } else {
+        m_transfer.amount = proposed.rounded(2);
         m_transfer.office = db.scalar(QStringLiteral("SELECT ID_URZEDU FROM URZEDY_FIRMY WHERE ID_FIRMY = ? AND TYP_URZEDU = 'US' AND DATA_OD <= ? "
                                                      "ORDER BY DATA_OD DESC, ID_URZEDY_FIRMY DESC LIMIT 1"),
                                       {firm, Date::today()})
@@ -105,14 +107,14 @@ void TransferForm::accept()
         QDialog::accept();
 }
 
-int UP_PRZELEW(int mode, qint64 transferId, qint64 declarationId)
+int UP_PRZELEW(int mode, qint64 transferId, qint64 declarationId, const Decimal &proposed)
 {
     platform::sql::Database *db = platform::sql::Database::current();
     const bool change = vessa::GLOBALREQUEST == 2;
     vessa::GLOBALREQUEST = 0;
     if (mode != 1 || !db || declarationId == 0 || (change && transferId == 0))
         return 2;
-    TransferForm form(*db, vessa::DANE_ID_FIRMY, change ? transferId : 0, declarationId);
+    TransferForm form(*db, vessa::DANE_ID_FIRMY, change ? transferId : 0, declarationId, proposed);
     return form.exec() == QDialog::Accepted ? 1 : 2;
 }
 

@@ -26,8 +26,9 @@ struct Transfer {
 class TransferForm : public QDialog {
     Q_OBJECT
 public:
-    // A new transfer (id 0) or the stored one of that id.
-    TransferForm(platform::sql::Database &db, int firm, qint64 transferId, qint64 declarationId, QWidget *parent = nullptr);
+    // A new transfer (id 0) of the proposed amount, or the stored one of that id.
+    TransferForm(platform::sql::Database &db, int firm, qint64 transferId, qint64 declarationId,
+                 const platform::text::Decimal &proposed = {}, QWidget *parent = nullptr);
     // Checks and stores in one unit of work; false (told) when the transfer cannot be saved.
     bool save();
     const Transfer &transfer() const { return m_transfer; }
@@ -46,7 +47,8 @@ private:
     QLineEdit *m_title = nullptr;
 };
 
-// mode 1; GLOBALREQUEST 1 adds a transfer, 2 changes transferId. 1 when saved, 2 otherwise.
-int UP_PRZELEW(int mode, qint64 transferId, qint64 declarationId);
+// mode 1; GLOBALREQUEST 1 adds a transfer (of the proposed amount), 2 changes
+// transferId. 1 when saved, 2 otherwise.
+int UP_PRZELEW(int mode, qint64 transferId, qint64 declarationId, const platform::text::Decimal &proposed = {});
 
 } // namespace quidel

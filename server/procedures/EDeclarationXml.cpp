@@ -944,12 +944,17 @@ Rows vat7Document(ProcedureCall &call, const QString &kind)
 }
 
 // The version a stored return's e-declaration is written under, asked before
-// the user is: one row with its system code, or the refusal.
+// the user is: one row with its system code, or the refusal. A return whose
+// boxes claim an annex the version cannot carry is refused here too: no
+// choice in the export's dialog could make its document.
 Rows eDeclarationVersion(ProcedureCall &call)
 {
     const StoredReturn r = readReturn(call.db(), call.integer(0));
+    const Vat7Version &v = writableVersion(r, r.kind);
+    if (const QStringList uncarried = uncarriedAnnexClaims(v, r); !uncarried.isEmpty())
+        throw SqlError(uncarried.join(QLatin1Char('|')));
     Rows rows;
-    rows.rows << QVariantList{writableVersion(r, r.kind).systemCode()};
+    rows.rows << QVariantList{v.systemCode()};
     return rows;
 }
 

@@ -811,6 +811,38 @@ TEST_F(HostTest, TheZirmEntryRefusesATransactionWithoutADataSource)
     }
 }
 
+// Once every transaction's documents are in the ledger the firm has no
+// transaction left: the entries that pick one say so without calling the
+// firm one that never imported, and open nothing.
+TEST_F(HostTest, TheTransactionEntriesSayWhyThereIsNoTransactionToPick)
+{
+    useDemoFirm();
+    platform::ui::ErrorStatusClass status;
+    platform::ui::ErrorClass errors;
+    errors.init(&status);
+    // What the transfer into the ledger leaves: no transaction of the firm.
+    db().exec(QStringLiteral("DELETE FROM TRANSAKCJA WHERE ID_FIRMY = ?"), {vessa::DANE_ID_FIRMY});
+    bool picked = false;
+    host::setMenuPicker([&picked](const QString &, const QStringList &, const QList<QStringList> &, int) {
+        picked = true;
+        return -1;
+    });
+    bool opened = false;
+    const auto watch = whenShown<platform::ui::Window>([&](platform::ui::Window *window) {
+        opened = true;
+        window->reject();
+    });
+    dialogs().reset();
+    dialogs().expectMessage(QStringLiteral("Firma nie ma transakcji importu w buforze.|Transakcja, której wszystkie dokumenty przeniesiono "
+                                           "do księgi, znika z bufora; nową dodaje się w oknie „Import dokumentów”."));
+    host::openMenuEntry(menuEntry(QStringLiteral("EKSPORTDOZIRMDOS")), errors);
+    host::setMenuPicker({});
+    EXPECT_FALSE(picked);
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(dialogs().pendingCount(), 0);
+    EXPECT_EQ(dialogs().shown().size(), 1) << dialogs().shownTexts().join(QLatin1Char('\n')).toStdString();
+}
+
 // The import entries' folder and file dialogs open where the demonstration
 // files are, not in the program's working folder, and later where the user
 // last chose for the entry.

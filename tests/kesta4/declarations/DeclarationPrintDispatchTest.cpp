@@ -14,6 +14,7 @@
 #include "kesta4/vatue/VatUeStorage.h"
 #include "product/morlen/DeclarationPrintParameters.h"
 #include "product/quidel/TransferForm.h"
+#include "platform/text/Date.h"
 #include "server/demo/Demo.h"
 
 #include <QApplication>
@@ -196,6 +197,59 @@ TEST_F(DeclarationPrintTest, TheTransferOfAReturnIsAddedOnceThenChanged)
     ASSERT_EQ(rows.rows.size(), 1);
     EXPECT_EQ(platform::text::Decimal::fromVariant(rows.rows[0][0]).rounded(2).toString(), QStringLiteral("1234.50"));
     EXPECT_EQ(returns.transfer(0), 2);
+}
+
+// A new transfer proposes what the return leaves to pay, in the box its form
+// shows it in; a return that pays nothing proposes nothing.
+TEST_F(DeclarationPrintTest, ANewTransferProposesWhatTheReturnLeavesToPay)
+{
+    DeclarationRegister returns(db(), Family::Vat7, server::demo::kDemoFirm, server::demo::kDemoYear, 0);
+    const auto stored = [&](int templateId, const char *kind, int year, int month) {
+        qint64 id = db().scalar(QStringLiteral("SELECT MIN(ID_DEKLARACJE_NAG) FROM DEKLARACJE_NAG WHERE ID_FIRMY = ? AND INFO_2 = ? "
+                                               "AND ID_DEKLARACJE_WZORZEC = ? AND DATA_OKRESU = ?"),
+                                {server::demo::kDemoFirm, QString::fromLatin1(kind), templateId, platform::text::Date::fromYmd(year, month, 2)})
+                         .toLongLong();
+        if (id == 0)
+            id = db().insertReturningId(QStringLiteral("INSERT INTO DEKLARACJE_NAG (ID_DEKLARACJE_WZORZEC, ID_FIRMY, DATA_OKRESU, LP, INFO_2) "
+                                                       "VALUES (?, ?, ?, 1, ?) RETURNING ID_DEKLARACJE_NAG"),
+                                        {templateId, server::demo::kDemoFirm, platform::text::Date::fromYmd(year, month, 2),
+                                         QString::fromLatin1(kind)});
+        return id;
+    };
+    const struct {
+        const char *name;
+        int templateId;
+        const char *kind;
+        int year, month;
+        QList<std::pair<const char *, const char *>> boxes;
+        const char *proposed;
+    } cases[] = {
+        {"VAT-7 (13), podatek do wpłaty w poz. 58", 17, "VAT-7", 2013, 3, {{"56", "0"}, {"58", "4166"}, {"60", "0"}}, "4 166,00"},
+        {"VAT-7 (13), nadwyżka", 17, "VAT-7", 2013, 2, {{"58", "0"}, {"60", "1250"}}, "0,00"},
+        {"VAT-7D (4), zaliczki w poz. 61", 17, "VAT-7D", 2013, 6, {{"58", "900"}, {"61", "300"}}, "300,00"},
+        {"VAT-7 (7), po odliczeniach w poz. 63", 11, "VAT-7", 2003, 12, {{"60", "1000"}, {"63", "400"}}, "400,00"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 id = stored(c.templateId, c.kind, c.year, c.month);
+        ASSERT_GT(id, 0);
+        db().exec(QStringLiteral("DELETE FROM PRZELEW WHERE ID_DEKLARACJE_NAG = ?"), {id});
+        for (const auto &[box, value] : c.boxes) {
+            db().exec(QStringLiteral("DELETE FROM DEKLARACJE_POZ WHERE ID_DEKLARACJE_NAG = ? AND NR_ZALACZNIKA = 0 AND NR_POLA = ?"),
+                      {id, QString::fromLatin1(box)});
+            db().exec(QStringLiteral("INSERT INTO DEKLARACJE_POZ (ID_DEKLARACJE_NAG, NR_ZALACZNIKA, NR_POLA, WARTOSC_POLA) VALUES (?, 0, ?, ?)"),
+                      {id, QString::fromLatin1(box), QString::fromLatin1(value)});
+        }
+        QString shown;
+        QTimer::singleShot(0, [&shown] {
+            auto *form = qobject_cast<quidel::TransferForm *>(QApplication::activeModalWidget());
+            ASSERT_TRUE(form);
+            shown = form->amountEntry()->text();
+            form->reject();
+        });
+        EXPECT_EQ(returns.transfer(id), 2);
+        EXPECT_EQ(shown, QString::fromUtf8(c.proposed));
+    }
 }
 
 } // namespace

@@ -454,7 +454,8 @@ TEST_F(EDeclarationXmlTest, TheExportCarriesTheAnnexTheReturnCountsAndNoOther)
 
 // Boxes 70 and 71 of VAT-7 (12) ask for VAT-ZZ and VAT-ZT, which the
 // e-declaration of that version cannot carry: the entry window's save stores
-// the return and says so, in the words the export then refuses it with.
+// the return and says so, in the words the export then refuses it with,
+// once, before its window opens.
 TEST_F(EDeclarationXmlTest, AnAnnexVat7TwelveCannotCarryIsToldAtTheSave)
 {
     using namespace kesta4::declarations;
@@ -489,21 +490,30 @@ TEST_F(EDeclarationXmlTest, AnAnnexVat7TwelveCannotCarryIsToldAtTheSave)
         }
         hand = entry.hand();
 
-        // The export, with the annexes its window proposes from the same boxes.
+        // The export: refused in the same words before its window opens,
+        // which could offer no choice that makes the document.
         DeclarationRegister declarations(db(), Family::Vat7, server::demo::kDemoFirm, server::demo::kDemoYear, 0);
-        QTimer::singleShot(0, [] {
+        bool opened = false;
+        QTimer::singleShot(0, [&opened] {
             auto *dialog = qobject_cast<ExportXmlDialog *>(QApplication::activeModalWidget());
-            ASSERT_TRUE(dialog);
+            if (!dialog)
+                return;
+            opened = true;
             if (dialog->execute())
                 dialog->accept();
         });
-        dialogs().expectMessage(c.refused.isEmpty() ? QStringLiteral("Wykonano eksport wybranej deklaracji do pliku ") : c.refused.first());
+        const qsizetype before = dialogs().shown().size();
+        dialogs().expectMessage(c.refused.isEmpty() ? QStringLiteral("Wykonano eksport wybranej deklaracji do pliku ")
+                                                    : c.refused.join(QLatin1Char('|')));
         EXPECT_EQ(exportEDeclaration(db(), declarations, ExportRequest{*declarations.row(hand.GLO_ID_DEKLARACJE_NAG), false,
                                                                        QStringLiteral("Czerwiec"), 2012, QStringLiteral("do pliku")}),
                   c.refused.isEmpty());
+        QApplication::processEvents();
+        EXPECT_EQ(opened, c.refused.isEmpty());
         EXPECT_EQ(dialogs().pendingCount(), 0);
+        EXPECT_EQ(dialogs().shown().size(), before + 1) << dialogs().shownTexts().join(QLatin1Char('\n')).toStdString();
         if (!c.refused.isEmpty())
-            EXPECT_EQ(dialogs().shown().last().text(), c.refused.first());
+            EXPECT_EQ(dialogs().shown().last().text(), c.refused.join(QLatin1Char('|')));
     }
 }
 

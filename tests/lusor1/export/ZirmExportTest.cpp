@@ -309,6 +309,26 @@ TEST_F(ZirmExportTest, BatchWithoutRowsGivesAnEmptyFile)
     EXPECT_EQ(file.size(), 32 + 32 * 57 + 1 + 1) << "header, terminator and end-of-file mark";
 }
 
+// The header's day of last update (bytes 1 to 3: years since 1900, month,
+// day) is the day of the export, with records or without.
+TEST_F(ZirmExportTest, TheFileHeaderGivesTheDayOfTheExport)
+{
+    fillBatches();
+    const qint64 empty = newTransaction();
+    for (const qint64 batch : {transaction, empty}) {
+        SCOPED_TRACE(batch);
+        const QString file = path(QStringLiteral("dzien_%1.dbf").arg(batch));
+        const QDate before = QDate::currentDate();
+        dialogs().expectMessage(kDone);
+        ASSERT_TRUE(confirm(file, batch));
+        const QDate after = QDate::currentDate();
+        const QByteArray bytes = contents(file);
+        ASSERT_GE(bytes.size(), 4);
+        const QDate stamped(1900 + quint8(bytes[1]), quint8(bytes[2]), quint8(bytes[3]));
+        EXPECT_TRUE(stamped == before || stamped == after) << stamped.toString(Qt::ISODate).toStdString();
+    }
+}
+
 TEST_F(ZirmExportTest, FailureIsReportedAndLeavesTheOldFileAlone)
 {
     fillBatches();

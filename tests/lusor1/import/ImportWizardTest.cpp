@@ -10,11 +10,13 @@
 #include "lusor1/import/ContractorReconciliation.h"
 #include "lusor1/import/DemoExchangeFile.h"
 #include "lusor1/import/ImportGlobals.h"
+#include "lusor1/import/ImportLog.h"
 #include "lusor1/import/ImportWizard.h"
 #include "product/MarkingPicker.h"
 #include "product/vessa/Vessa.h"
 
 #include "platform/runtime/ExportTable.h"
+#include "platform/ui/BrowseList.h"
 #include "platform/settings/INIClass.h"
 #include "platform/text/Date.h"
 
@@ -656,6 +658,49 @@ TEST_F(ImportWizardTest, AFolderOfTheLedgersTextExportIsReadBackWithItsPaymentDa
         }
         dialogs().reset();
     }
+}
+
+// The lines of a document whose nag_dok.txt line was left out as faulty are
+// left out naming that line, not as lines of a document the file lacks; a
+// document that a faulty line and a good one both name keeps its lines.
+TEST_F(ImportWizardTest, LinesOfADocumentWhoseHeaderLineWasLeftOutSaySo)
+{
+    const qint64 text = source("TX", true, false, QStringLiteral("Teksty"));
+    const auto header = [](int id, const char *due) {
+        return QStringLiteral("%1;1;FV/%1;05-03-2013;05-03-2013;05-03-2013;%2;Opis;;0;FS;SPR;05-03-2013;").arg(id).arg(QLatin1String(due));
+    };
+    const auto posting = [](int id) { return QStringLiteral("%1;700;201-1;100.00;100.00;0.00;0.00;;;Sprzedaż;1;").arg(id); };
+    writeLines(QStringLiteral("nag_dok.txt"), {header(1, "19-03-2013"), header(67, "brak"), header(3, "brak"), header(3, "19-03-2013")});
+    writeLines(QStringLiteral("poz_dok.txt"), {posting(1), posting(67), posting(8), posting(3)});
+    writeLines(QStringLiteral("vat.txt"), {QStringLiteral("23%;67;S;;1;Nazwa;Adres;NIP;100.00;123.00;23.00;3;2013;0;0;0;;;;;;;;;;;;")});
+    for (const char *name : {"kontrah.txt", "prac.txt"})
+        writeLines(QString::fromLatin1(name), {});
+    lusor1::GLO_ID_ZRODLA = int(text);
+    lusor1::ImportWizardWindow window(lusor1::windowServices());
+    window.fileEntry()->setText(dir.path());
+    dialogs().expectMessage(QStringLiteral("Pole 7: \"brak\" nie jest datą (DD-MM-RRRR)."));
+    dialogs().expectMessage(QStringLiteral("Pole 7: \"brak\" nie jest datą (DD-MM-RRRR)."));
+    dialogs().expectMessage(QStringLiteral("Zaimportowano 2 dokumenty, 0 kontrahentów i 0 pracowników.|"
+                                           "Pominięto 2 wiersze z błędami.|"
+                                           "Pominięto 1 wiersz plików tekstowych bez dokumentu lub pracownika, którego dotyczą.|"
+                                           "Pominięto 2 wiersze plików poz_dok.txt i vat.txt dokumentów z błędem w pliku nag_dok.txt.|"
+                                           "Szczegóły w oknie „Informacje z procesu importu”."));
+    window.executeClicked();
+    EXPECT_EQ(dialogs().pendingCount(), 0) << dialogs().shownTexts().join(QStringLiteral(" / ")).toStdString();
+
+    lusor1::ImportLogWindow log(lusor1::windowServices());
+    QStringList shown;
+    const QAbstractItemModel *rows = log.logList()->model();
+    for (int row = 0; row < rows->rowCount(); ++row)
+        shown << rows->index(row, 1).data().toString().trimmed();
+    EXPECT_EQ(shown.join(QLatin1Char('\n')).toStdString(),
+              "nag_dok.txt, linia 2: pominięto linię z błędem – Pole 7: \"brak\" nie jest datą (DD-MM-RRRR).\n"
+              "nag_dok.txt, linia 3: pominięto linię z błędem – Pole 7: \"brak\" nie jest datą (DD-MM-RRRR).\n"
+              "poz_dok.txt, linia 2: pominięto wiersz – dokument o identyfikatorze 67 pominięto z powodu błędu w pliku nag_dok.txt, "
+              "linia 2.\n"
+              "vat.txt, linia 1: pominięto wiersz – dokument o identyfikatorze 67 pominięto z powodu błędu w pliku nag_dok.txt, linia 2.\n"
+              "poz_dok.txt, linia 3: pominięto wiersz – dokumentu o identyfikatorze 8 nie ma w pliku nag_dok.txt.");
+    EXPECT_EQ(count(QStringLiteral("QJ_POZ_DOK P JOIN QJ_NAG_DOK N ON N.ID_NAG_DOK = P.ID_NAG_DOK"), QStringLiteral("N.NR_DOK_ORG = 'FV/3'")), 1);
 }
 
 // A text-file folder and a payroll end saying what they staged; the payroll

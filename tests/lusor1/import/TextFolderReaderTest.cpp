@@ -469,7 +469,8 @@ TEST_F(TextFolderReaderTest, AKeyOfMoreThanDigitsNeverFilesALineUnderAnotherReco
         {"a document's contractor", "nag_dok.txt", 2,
          QStringLiteral("2;1x;FV/2;15-03-2013;15-03-2013;15-03-2013;29-03-2013;Sprzedaż;;0;FS;SPR;15-03-2013"),
          {QStringLiteral("Pole 2: \"1x\" zawiera znaki inne niż cyfry.|Plik \"nag_dok.txt\" - błąd w linii nr: 2"),
-          firstAlone + QStringLiteral("Pominięto 1 wiersz z błędami.|Pominięto 4 wiersze plików tekstowych bez dokumentu")},
+          firstAlone + QStringLiteral("Pominięto 1 wiersz z błędami.|Pominięto 4 wiersze plików poz_dok.txt i vat.txt dokumentów z błędem "
+                                      "w pliku nag_dok.txt.")},
          first},
         {"a second contractor's code", "kontrah.txt", 2, QStringLiteral("PL;Inna;Inna firma;1;0;;;1;1x;;;;"),
          {QStringLiteral("Pole 9: \"1x\" zawiera znaki inne niż cyfry.|Plik \"kontrah.txt\" - błąd w linii nr: 2"),
