@@ -411,9 +411,10 @@ TEST_F(HostTest, ARefusedStartSaysFirstInPolishWhatFailed)
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString existing = QDir(folder).filePath(QStringLiteral("firma.sqlite"));
     server::openDatabase(existing);
-    if (::geteuid() == 0)
+    if (::geteuid() == 0) {
         for (const QString &path : {folder, existing})
             ASSERT_EQ(::chown(QFile::encodeName(path).constData(), kNobody, kNobody), 0);
+    }
     ASSERT_TRUE(QFile::setPermissions(folder, readable));
     const QString fresh = QDir(folder).filePath(QStringLiteral("nowa.sqlite"));
 

@@ -370,6 +370,20 @@ TEST_F(AnnexWindowsTest, FromTheMenuAnAnnexOfTheStoredReturnAsksAndStoresWhatItT
     }
 }
 
+// The returns an annex from the menu goes with, each stored for its period.
+struct StoredReturn {
+    QString kind;
+    int period;
+};
+std::vector<StoredReturn> storedReturns()
+{
+    return {
+        {QStringLiteral("VAT-7"), kesta4::vat7::periodOf(2013, 3)},
+        {QStringLiteral("VAT-7K"), kesta4::vat7::quarterPeriod(2013, 1)},
+        {QStringLiteral("VAT-7D"), kesta4::vat7::quarterPeriod(2013, 1)},
+    };
+}
+
 // An annex from the menu over a stored VAT-7, VAT-7K or VAT-7D stores that
 // return as stored with the annex's changes and nothing else: box 20 typed in
 // the return's window and dropped there with "Nie", or left in the return in
@@ -402,14 +416,6 @@ TEST_F(AnnexWindowsTest, FromTheMenuAnAnnexStoresTheStoredReturnWithItsOwnChange
         EXPECT_EQ(dialogs().pendingCount(), 0);
     };
     const struct {
-        QString kind;
-        int period;
-    } returns[] = {
-        {QStringLiteral("VAT-7"), kesta4::vat7::periodOf(2013, 3)},
-        {QStringLiteral("VAT-7K"), kesta4::vat7::quarterPeriod(2013, 1)},
-        {QStringLiteral("VAT-7D"), kesta4::vat7::quarterPeriod(2013, 1)},
-    };
-    const struct {
         const char *procedure;
         QString annex;
         int field; // typed into; VAT-ZD: its row
@@ -420,7 +426,7 @@ TEST_F(AnnexWindowsTest, FromTheMenuAnAnnexStoresTheStoredReturnWithItsOwnChange
         {"VAT_ZZ_16", kAnnexZZ, 10, "Zwrot na rachunek"},
         {"VAT_ZD", kAnnexZD, 10001, "Dłużnik Handel Sp. z o.o."},
     };
-    for (const auto &r : returns) {
+    for (const auto &r : storedReturns()) {
         SCOPED_TRACE(r.kind.toStdString());
         entrytest::makeAndSaveVat7(db(), r.period, r.kind);
         const qint64 id = returnInHand().GLO_ID_DEKLARACJE_NAG;
@@ -484,15 +490,7 @@ TEST_F(AnnexWindowsTest, FromTheMenuAnAnnexStoresTheStoredReturnWithItsOwnChange
 TEST_F(AnnexWindowsTest, FromTheMenuAnAnnexClosedAtOnceAsksAndStoresNothing)
 {
     entrytest::OrdinaryRegisters ordinary;
-    const struct {
-        QString kind;
-        int period;
-    } returns[] = {
-        {QStringLiteral("VAT-7"), kesta4::vat7::periodOf(2013, 3)},
-        {QStringLiteral("VAT-7K"), kesta4::vat7::quarterPeriod(2013, 1)},
-        {QStringLiteral("VAT-7D"), kesta4::vat7::quarterPeriod(2013, 1)},
-    };
-    for (const auto &r : returns) {
+    for (const auto &r : storedReturns()) {
         entrytest::makeAndSaveVat7(db(), r.period, r.kind);
         const qint64 id = returnInHand().GLO_ID_DEKLARACJE_NAG;
         const auto store = [&] {

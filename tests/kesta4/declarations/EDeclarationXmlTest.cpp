@@ -447,8 +447,9 @@ TEST_F(EDeclarationXmlTest, TheExportCarriesTheAnnexTheReturnCountsAndNoOther)
         EXPECT_EQ(textOf(xml, QStringLiteral("P_73")), QString::number(c.answer));
         EXPECT_EQ(textOf(xml, QStringLiteral("P_74")), QString::fromLatin1(c.count));
         EXPECT_EQ(childrenOf(xml, QStringLiteral("Zalaczniki")), c.carried ? names({"vzd:Wniosek_VAT-ZD"}) : QStringList());
-        if (haveXmllint())
+        if (haveXmllint()) {
             EXPECT_EQ(invalidity(file, QStringLiteral("VAT-7_13_schemat.reconstructed.xsd")), QString());
+        }
     }
 }
 
@@ -512,8 +513,9 @@ TEST_F(EDeclarationXmlTest, AnAnnexVat7TwelveCannotCarryIsToldAtTheSave)
         EXPECT_EQ(opened, c.refused.isEmpty());
         EXPECT_EQ(dialogs().pendingCount(), 0);
         EXPECT_EQ(dialogs().shown().size(), before + 1) << dialogs().shownTexts().join(QLatin1Char('\n')).toStdString();
-        if (!c.refused.isEmpty())
+        if (!c.refused.isEmpty()) {
             EXPECT_EQ(dialogs().shown().last().text(), c.refused.join(QLatin1Char('|')));
+        }
     }
 }
 
@@ -994,8 +996,9 @@ TEST_F(EDeclarationRestrictionsTest, AnEDeclarationHoldsEveryAnnexItCountsAndNoO
         const QString xml = document("pr_xml_VAT7", call);
         ASSERT_FALSE(xml.isEmpty());
         EXPECT_EQ(childrenOf(xml, QStringLiteral("Zalaczniki")), c.annexes);
-        if (haveXmllint())
+        if (haveXmllint()) {
             EXPECT_EQ(invalidity("pr_xml_VAT7", call, QStringLiteral("VAT-7_13_schemat.reconstructed.xsd")), QString());
+        }
     }
     EXPECT_EQ(dialogs().pendingCount(), 0);
 }

@@ -607,8 +607,9 @@ TEST_F(ImportWizardTest, FileDialogsStartWhereTheSourcesFilesAre)
         window.fileButtonClicked();
         ASSERT_EQ(dialogs().shown().size(), 1);
         EXPECT_EQ(dialogs().shown().first().file.path, step.opensIn);
-        if (!step.chosen.isEmpty())
+        if (!step.chosen.isEmpty()) {
             EXPECT_EQ(window.fileEntry()->text(), step.chosen);
+        }
     }
     lusor1::setDemoExchangeFolder({});
 }

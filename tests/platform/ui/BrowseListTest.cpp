@@ -319,9 +319,10 @@ TEST_F(BrowseModelTest, AFilterCallsNoFunctionOffTheListInAnyNotation)
         SCOPED_TRACE(c.filter);
         EXPECT_FALSE(model.setFilter(QString::fromLatin1(c.filter)));
         EXPECT_EQ(model.rowCount(), 0);
-        if (onPostgres())
+        if (onPostgres()) {
             EXPECT_EQ(model.lastError(), QStringLiteral("Warunek nie został użyty, bo wywołuje funkcję „%1”, której warunek nie może używać.")
                                              .arg(QString::fromLatin1(c.function)));
+        }
         model.markAll();
         EXPECT_EQ(storedMarks(), 0);
         EXPECT_EQ(largeObjects(), objectsBefore);
