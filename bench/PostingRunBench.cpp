@@ -8,7 +8,11 @@
 // The posting run and the direct inserts take turns every 10,000 documents
 // (the run's open work committed at each turn), so that both roads meet the
 // same machine: on a shared one the speed of a whole phase varies by a third
-// from one minute to the next.
+// from one minute to the next. Then the run over a fifth as many documents
+// three times in turns: none refused, one in 200 and one in 20 refused by the
+// procedure (a document type the schema does not post), in turn the first,
+// the middle and the last of their stretch, so that on PostgreSQL they come at
+// both edges and amid a unit of work.
 //
 //   bench_posting_run [documents]
 #include "bench/BenchSupport.h"
@@ -26,6 +30,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -123,17 +128,7 @@ double procedureOnly(Database &db, const server::demo::SalesBufferSource &sales,
     return bench::seconds(timer);
 }
 
-struct Turns {
-    double run = 0;    // seconds of the posting run, its finish included
-    double direct = 0; // seconds of the direct inserts of the same documents
-    int posted = 0;
-    qint64 runTransaction = 0;
-};
-
-// The posting run of the buffered documents, and their staged rows inserted
-// directly into another transaction, in turns of `turn` documents.
-Turns postingRunInTurns(Database &db, const server::demo::SalesBufferSource &sales, const QList<Document> &documents,
-                        qint64 importBatch, int turn)
+lusor1::PostingRunSetup runSetup(Database &db, const server::demo::SalesBufferSource &sales)
 {
     lusor1::PostingRunSetup setup;
     setup.firm = 1;
@@ -146,9 +141,31 @@ Turns postingRunInTurns(Database &db, const server::demo::SalesBufferSource &sal
     setup.workDate = 81527;
     setup.procedure = sales.procedure;
     setup.transferPartners = true;
+    return setup;
+}
+
+QList<lusor1::BufferedDocument> bufferedOf(const QList<Document> &documents)
+{
     QList<lusor1::BufferedDocument> buffered;
     for (const Document &d : documents)
         buffered << lusor1::BufferedDocument{d.id, d.number, QStringLiteral("H"), d.id};
+    return buffered;
+}
+
+struct Turns {
+    double run = 0;    // seconds of the posting run, its finish included
+    double direct = 0; // seconds of the direct inserts of the same documents
+    int posted = 0;
+    qint64 runTransaction = 0;
+};
+
+// The posting run of the buffered documents, and their staged rows inserted
+// directly into another transaction, in turns of `turn` documents.
+Turns postingRunInTurns(Database &db, const server::demo::SalesBufferSource &sales, const QList<Document> &documents,
+                        qint64 importBatch, int turn)
+{
+    const lusor1::PostingRunSetup setup = runSetup(db, sales);
+    const QList<lusor1::BufferedDocument> buffered = bufferedOf(documents);
     const qint64 directTransaction = newTransaction(db, sales.source);
     Turns turns;
     turns.runTransaction = setup.transaction;
@@ -194,6 +211,99 @@ void clearStaged(Database &db, bool asAfterTransfer = false)
         db.refreshStatistics({QStringLiteral("QJ_NAG_DOK"), QStringLiteral("QJ_POZ_DOK"), QStringLiteral("QJ_VAT")});
 }
 
+// One of the refusal comparison's runs: its documents, those refused in them
+// (by index), and what the run came to.
+struct RefusalRoad {
+    const char *name;
+    int every = 0; // one document in every refused; 0 for none
+    QList<Document> documents;
+    QList<qsizetype> refused;
+    std::unique_ptr<lusor1::PostingRun> run;
+    double seconds = 0;
+};
+
+// The indices refused one in every: in turn the first, the middle and the
+// last of each stretch of every documents.
+QList<qsizetype> refusedIndices(qsizetype count, int every)
+{
+    QList<qsizetype> indices;
+    for (qsizetype k = 0; every > 0 && k * every < count; ++k) {
+        const int place[] = {0, every / 2, every - 1};
+        const qsizetype index = k * every + place[k % 3];
+        if (index < count)
+            indices << index;
+    }
+    return indices;
+}
+
+// Makes the documents' type one the schema does not post, so the procedure refuses them.
+void refuse(Database &db, const QList<Document> &documents, const QList<qsizetype> &indices)
+{
+    platform::sql::Transaction work(db);
+    for (qsizetype from = 0; from < indices.size(); from += 500) {
+        QVariantList ids;
+        for (qsizetype i = from; i < std::min(indices.size(), from + 500); ++i)
+            ids << documents[indices[i]].id;
+        db.exec(QStringLiteral("UPDATE IMP_NAG_DOK SET TYP_DOKUMENTU = 'FZ' WHERE ID_DOKUMENTU IN (%1)").arg(platform::sql::placeholders(ids.size())),
+                ids);
+    }
+    work.commit();
+}
+
+// The run over count documents none refused, one in 200 and one in 20
+// refused, the three taking turns of whole units of work.
+void refusalsSideBySide(Database &db, const server::demo::SalesBufferSource &sales, int count)
+{
+    const int every = lusor1::PostingRun::commitEvery(db);
+    const int turn = std::max(every, 2000 / every * every);
+    clearStaged(db, true);
+    RefusalRoad roads[] = {{"none refused", 0}, {"1 in 200 refused", 200}, {"1 in 20 refused", 20}};
+    for (RefusalRoad &road : roads) {
+        const qint64 batch = server::demo::bufferSalesInvoices(db, sales.source, count);
+        road.documents = documentsOf(db, batch);
+        road.refused = refusedIndices(road.documents.size(), road.every);
+        refuse(db, road.documents, road.refused);
+        road.run = std::make_unique<lusor1::PostingRun>(db, runSetup(db, sales));
+        road.run->addBatch(batch, bufferedOf(road.documents));
+    }
+    db.refreshStatistics({QStringLiteral("IMP_NAG_DOK"), QStringLiteral("IMP_NAG_DOK_DANE"), QStringLiteral("IMP_POZ_DOK"),
+                          QStringLiteral("IMP_VAT")});
+    QElapsedTimer timer;
+    for (int n = 0, more = 3; more > 0; ++n) {
+        more = 0;
+        for (int r = 0; r < 3; ++r) { // each road goes first in turn
+            RefusalRoad &road = roads[(n + r) % 3];
+            timer.start();
+            bool going = true;
+            for (int i = 0; i < turn && (going = road.run->step()); ++i) {
+            }
+            if (!going)
+                road.run->finish();
+            road.seconds += bench::seconds(timer);
+            more += going ? 1 : 0;
+        }
+    }
+    std::printf("  refusals: %d documents a run, the runs in turns of %d:\n", count, turn);
+    const double clean = roads[0].seconds;
+    for (const RefusalRoad &road : roads) {
+        QStringList failed, marked;
+        for (const auto &f : road.run->failures())
+            failed << f.number;
+        for (qsizetype i : road.refused)
+            marked << road.documents[i].number;
+        std::printf("    %-17s %7.2f s, %7.0f documents/s  (%lld posted, %lld refused%s)", road.name, road.seconds,
+                    count / road.seconds, qint64(road.run->postedCount()), qint64(failed.size()),
+                    failed == marked ? "" : ", NOT the documents marked");
+        if (road.every > 0) {
+            const double ratio = clean / road.seconds, goal = road.every == 200 ? 0.8 : 0.5;
+            std::printf(", %.0f %% of none refused (goal >= %.0f %%: %s)", 100 * ratio, 100 * goal, ratio >= goal ? "met" : "NOT MET");
+        }
+        std::printf("\n");
+        if (road.run->failures().size() > 0 && failed != marked)
+            std::printf("      first refusal: %s\n", qPrintable(road.run->failures().first().text));
+    }
+}
+
 void runOn(const QString &location, int count)
 {
     auto db = server::openDatabase(location);
@@ -233,6 +343,8 @@ void runOn(const QString &location, int count)
     if (db->isSqlite())
         bench::print(" (goal >= 50 %%: %s)", direct / run >= 0.5 ? "met" : "NOT MET");
     bench::print("\n");
+    std::fflush(stdout);
+    refusalsSideBySide(*db, sales, std::max(1, count / 5));
     std::fflush(stdout);
     Database::setCurrent(nullptr);
 }

@@ -41,10 +41,10 @@ void ProcedureRegistry::setFallback(FallbackExists exists, Fallback call, Series
     m_seriesFallback = std::move(series);
 }
 
-int ProcedureRegistry::callSeries(Database &db, const QString &name, const QList<QVariantList> &argumentLists)
+platform::sql::SeriesResult ProcedureRegistry::callSeries(Database &db, const QString &name, const QList<QVariantList> &argumentLists)
 {
     // The server's own procedures are called one by one.
-    return find(name) || !m_seriesFallback ? -1 : m_seriesFallback(db, name, argumentLists);
+    return find(name) || !m_seriesFallback ? platform::sql::SeriesResult{} : m_seriesFallback(db, name, argumentLists);
 }
 
 bool ProcedureRegistry::hasProcedure(Database &db, const QString &name)

@@ -54,12 +54,12 @@ public:
     // Procedures not known by name here, such as generated ones, are looked up through this.
     using Fallback = std::function<std::optional<Rows>(platform::sql::Database &, const platform::sql::CallStatement &)>;
     using FallbackExists = std::function<bool(platform::sql::Database &, const QString &)>;
-    using SeriesFallback = std::function<int(platform::sql::Database &, const QString &, const QList<QVariantList> &)>;
+    using SeriesFallback = std::function<platform::sql::SeriesResult(platform::sql::Database &, const QString &, const QList<QVariantList> &)>;
     void setFallback(FallbackExists exists, Fallback call, SeriesFallback series = {});
 
     bool hasProcedure(platform::sql::Database &db, const QString &name) override;
     Rows call(platform::sql::Database &db, const platform::sql::CallStatement &call) override;
-    int callSeries(platform::sql::Database &db, const QString &name, const QList<QVariantList> &argumentLists) override;
+    platform::sql::SeriesResult callSeries(platform::sql::Database &db, const QString &name, const QList<QVariantList> &argumentLists) override;
 
 private:
     QHash<QString, ProcedureDefinition> m_procedures;

@@ -216,7 +216,9 @@ PostingRun::Outcome PostingRun::post(const BufferedDocument &document)
 }
 
 // The batch's documents up to the next commit in one call where the server
-// takes them so; it stops at the first it cannot do alone, which goes on its own.
+// takes them so; it stops at the first it cannot do alone, which goes on its
+// own. A document the server refused amid them and took back is posted on its
+// own too, for the refusal in its own words.
 void PostingRun::runAhead(const Batch &batch)
 {
     if (!m_longRun)
@@ -230,15 +232,16 @@ void PostingRun::runAhead(const Batch &batch)
         argumentLists.reserve(count);
         for (qsizetype i = 0; i < count; ++i)
             argumentLists << argumentsOf(batch.documents[m_index + i]);
+        platform::sql::SeriesResult series;
         try {
-            const int series = m_db.callSeries(m_setup.procedure, argumentLists);
-            m_series = series >= 0;
-            done = std::max(series, 0);
+            series = m_db.callSeries(m_setup.procedure, argumentLists);
+            m_series = series.done >= 0;
+            done = std::max(series.done, 0);
         } catch (const SqlError &) {
             // The document's own call reports what went wrong.
         }
         for (qsizetype i = 0; i < done; ++i)
-            m_ahead << Outcome{true, {}};
+            m_ahead << (series.refused.contains(int(i)) ? post(batch.documents[m_index + i]) : Outcome{true, {}});
     }
     if (done < count)
         m_ahead << post(batch.documents[m_index + done]);

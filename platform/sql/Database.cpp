@@ -415,12 +415,12 @@ Rows Database::call(const QString &procedure, const QVariantList &arguments)
     return callProcedure(statement);
 }
 
-int Database::callSeries(const QString &procedure, const QList<QVariantList> &argumentLists)
+SeriesResult Database::callSeries(const QString &procedure, const QList<QVariantList> &argumentLists)
 {
     if (!m_resolver)
-        return -1;
+        return {};
     refuseLostUnit();
-    return argumentLists.isEmpty() ? 0 : m_resolver->callSeries(*this, procedure, argumentLists);
+    return argumentLists.isEmpty() ? SeriesResult{0, {}} : m_resolver->callSeries(*this, procedure, argumentLists);
 }
 
 std::optional<CallStatement> Database::parseCallText(const QString &sql, const QVariantList &values)

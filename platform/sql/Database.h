@@ -24,6 +24,12 @@ struct CallStatement {
     QStringList argNames; // "@name =" prefixes, empty where none
 };
 
+// What a series of calls of one procedure came to (Database::callSeries).
+struct SeriesResult {
+    int done = -1;      // the leading calls gone through; -1 where there is no such road
+    QList<int> refused; // of them, those refused (from 0, ascending): each taken back whole, the caller's to call alone for its error
+};
+
 // Runs the stored procedures of the server stand-in by name.
 class ProcedureResolver {
 public:
@@ -32,11 +38,11 @@ public:
     // Throws SqlError; runs in its own transaction (a savepoint when one is open).
     virtual Rows call(Database &db, const CallStatement &call) = 0;
     // Runs the leading calls of a series of one procedure (arguments by
-    // position) in one go, each under a savepoint of its own, and stops at the
-    // first it cannot do that way; answers how many it did, their result rows
-    // dropped; -1 when the procedure has no such road. What it did not do is
-    // the caller's to call one by one.
-    virtual int callSeries(Database &, const QString &, const QList<QVariantList> &) { return -1; }
+    // position) in one go, each as under a savepoint of its own, and stops at
+    // the first it cannot do that way; answers how many it went through,
+    // their result rows dropped, and which of them it refused and took back.
+    // What it did not do is the caller's to call one by one.
+    virtual SeriesResult callSeries(Database &, const QString &, const QList<QVariantList> &) { return {}; }
 };
 
 // The one database of the program, over Qt SQL. Each thread gets its own connection on first use; "call NAME(args)"
@@ -90,8 +96,8 @@ public:
     // function library hands such text between procedures and quotes it with
     // sqlLiteral()). All throw SqlError.
     Rows call(const QString &procedure, const QVariantList &arguments = {});
-    // The leading calls of the series done at once (ProcedureResolver::callSeries); -1 without such a road.
-    int callSeries(const QString &procedure, const QList<QVariantList> &argumentLists);
+    // The leading calls of the series gone through at once (ProcedureResolver::callSeries).
+    SeriesResult callSeries(const QString &procedure, const QList<QVariantList> &argumentLists);
     std::unique_ptr<Cursor> open(const QString &sql, const QVariantList &values = {});
     // A query read once from the first row to the last while other statements
     // may run: streamed, never held whole (on PostgreSQL a cursor of the open

@@ -15,6 +15,7 @@ using platform::sql::Database;
 using platform::sql::PgColumn;
 using platform::sql::PgConnection;
 using platform::sql::Rows;
+using platform::sql::SeriesResult;
 using platform::sql::SqlError;
 
 namespace {
@@ -417,6 +418,41 @@ std::vector<int> selectedVariables(const QString &sql, const std::vector<platfor
     return listVariables(sql, t, from, t.size(), stops);
 }
 
+// Whether the error just caught (SQLSTATE, SQLERRM) is a call's own refusal
+// of its values: a raised message of the procedure's, a value out of its
+// type, a broken check, a row in place of one. Never the series' own hand-back,
+// nor a key two calls share (which only the calls one by one tell apart), nor
+// what befalls the whole server (locks, room, memory, cancelling).
+QString refusalCondition()
+{
+    return QStringLiteral("((LEFT(SQLSTATE, 2) IN ('21', '22', '23') AND SQLSTATE NOT IN ('23505', '23P01')) "
+                          "OR (SQLSTATE = 'P0001' AND SQLERRM NOT LIKE 'zq: %'))");
+}
+
+// The sifting of one statement: ranges of the calls' positions on a stack
+// (zq_lows, zq_highs, zq_marks: 1 known to fail, 0 to try, 2 to try and, should
+// it pass, its sibling beneath known to fail). A range is tried alone, its
+// other calls' rows out of the table of calls, under a savepoint taken back
+// whatever came of it; a failing one is halved, a failing single call is
+// refused. Raises ZQ003 where a part fails otherwise than by a refusal (the
+// calls then go one by one).
+QString siftingLoop(const QString &table, const QString &statement)
+{
+    return QStringLiteral(
+               "LOOP\nzq_top := CARDINALITY(zq_lows);\nEXIT WHEN zq_top = 0;\n"
+               "zq_low := zq_lows[zq_top];\nzq_high := zq_highs[zq_top];\nzq_mark := zq_marks[zq_top];\n"
+               "zq_lows := zq_lows[1:zq_top - 1];\nzq_highs := zq_highs[1:zq_top - 1];\nzq_marks := zq_marks[1:zq_top - 1];\n"
+               "IF zq_mark <> 1 THEN\nBEGIN\nDELETE FROM %1 WHERE zq_i < zq_low OR zq_i > zq_high;\n%2"
+               "RAISE EXCEPTION USING ERRCODE = 'ZQ001';\nEXCEPTION WHEN OTHERS THEN\n"
+               "zq_mark := CASE WHEN SQLSTATE = 'ZQ001' THEN -zq_mark WHEN %3 THEN 1 END;\nEND;\n"
+               "IF zq_mark IS NULL THEN\nRAISE EXCEPTION USING ERRCODE = 'ZQ003';\nEND IF;\n"
+               "IF zq_mark = -2 THEN\nzq_marks[zq_top - 1] := 1;\nEND IF;\nCONTINUE WHEN zq_mark <= 0;\nEND IF;\n"
+               "IF zq_low = zq_high THEN\nzq_refused := zq_refused || zq_low;\nELSE\nzq_top := (zq_low + zq_high) / 2;\n"
+               "zq_lows := zq_lows || ARRAY[zq_top + 1, zq_low];\nzq_highs := zq_highs || ARRAY[zq_high, zq_top];\n"
+               "zq_marks := zq_marks || ARRAY[0, 2];\nEND IF;\nEND LOOP;\n")
+        .arg(table, statement, refusalCondition());
+}
+
 // A table whose key several INSERTs draw from a sequence: the series holds
 // their rows aside and draws the keys at its end, in the order of the calls,
 // then of the statements, then of each statement's rows, as the calls one by
@@ -507,7 +543,7 @@ public:
     {
         // A block that always hands back leaves its calls to the statement language.
         if (alwaysHandsBack(statements)) {
-            out += handBackAny(active);
+            add(out, handBackAny(active), Effect::None);
             return true;
         }
         for (const Statement &s : statements)
@@ -539,6 +575,51 @@ private:
         return substituted(sql, [&sql](int i) { return QStringLiteral("zq_d.") + bulkColumn(sql.binds[i]); });
     }
 
+    // What a statement of the set-based form writes.
+    enum class Effect {
+        None,    // nothing: a check, values computed for their faults
+        Held,    // rows of the series' own tables only
+        Written, // rows of the firm's tables
+        Drawn,   // keys from a sequence, which a part of the series must not draw again
+    };
+
+    // A statement under its number, which the series keeps in zq_at while it
+    // runs. Where one fails with a refusal (refusalCondition), the series
+    // sifts it: the calls it fails for are sought by halves, each half tried
+    // alone and taken back, as the statements before it left the calls (per
+    // call, so a half fails exactly when a call in it fails alone). Where so
+    // far only the series' own tables were written, the refused calls' rows
+    // leave them and the series goes on; otherwise it starts again without
+    // those calls and sifts the statement there. A statement that writes
+    // nothing is sifted where it fails: its savepoint holds no transaction
+    // of its own, which a server counts for each open unit.
+    void add(QString &out, const QString &statement, Effect effect)
+    {
+        if (effect == Effect::Drawn) {
+            out += QStringLiteral("zq_at := 0;\n") + statement;
+            m_writtenOutside = true;
+            return;
+        }
+        QString after = QStringLiteral("RAISE EXCEPTION USING ERRCODE = 'ZQ002';\n");
+        if (!m_writtenOutside) {
+            after = QStringLiteral("IF CARDINALITY(zq_refused) = zq_seen THEN\nRAISE EXCEPTION USING ERRCODE = 'ZQ003';\nEND IF;\n"
+                                   "DELETE FROM %1 WHERE zq_i = ANY(zq_refused);\n")
+                        .arg(m_table);
+            for (const Stage &stage : m_stages)
+                after += QStringLiteral("DELETE FROM %1 WHERE zq_i = ANY(zq_refused);\n").arg(stage.table);
+            after += QStringLiteral("zq_seen := CARDINALITY(zq_refused);\nzq_sift := 0;\n");
+        }
+        const QString number = QString::number(++m_numbered);
+        const QString sifting = QStringLiteral("IF zq_sift = %1 THEN\n%2%3END IF;\n").arg(number, siftingLoop(m_table, statement), after);
+        if (effect == Effect::None && !m_writtenOutside)
+            out += QStringLiteral("zq_at := %1;\nLOOP\n%2BEGIN\n%3EXIT;\nEXCEPTION WHEN OTHERS THEN\nIF zq_sift <> 0 OR NOT %4 THEN\nRAISE;\nEND IF;\n"
+                                  "zq_sift := %1;\nzq_lows := ARRAY[1];\nzq_highs := ARRAY[zq_n];\nzq_marks := ARRAY[1];\nEND;\nEND LOOP;\n")
+                       .arg(number, sifting, statement, refusalCondition());
+        else
+            out += QStringLiteral("zq_at := %1;\n%2%3").arg(number, sifting, statement);
+        m_writtenOutside = m_writtenOutside || effect == Effect::Written;
+    }
+
     // A SELECT with the same reads as a statement, over the variables' row.
     void probe(const QString &select) { m_probes << select; }
     static QString probeFrom() { return QStringLiteral("zq_vars AS zq_d"); }
@@ -553,7 +634,7 @@ private:
             if (s.quick) {
                 condition = quickCondition(m_procedure, *s.quick, QStringLiteral("zq_d.") + bulkColumn(s.quick->variable));
                 if (condition.isEmpty()) {
-                    out += handBackAny(active);
+                    add(out, handBackAny(active), Effect::None);
                     return true;
                 }
             } else {
@@ -562,13 +643,14 @@ private:
             }
             // Decided once where the IF is reached, as a call decides it; NULL where it is not.
             const int n = ++m_conditions;
-            out += QStringLiteral("UPDATE %1 SET zq_c%2 = COALESCE(%3, FALSE)%4;\n").arg(from(), QString::number(n), condition, where(active));
+            add(out, QStringLiteral("UPDATE %1 SET zq_c%2 = COALESCE(%3, FALSE)%4;\n").arg(from(), QString::number(n), condition, where(active)),
+                Effect::Held);
             return block(s.thenBranch, QStringLiteral("zq_d.zq_c%1").arg(n), out)
                    && block(s.elseBranch, QStringLiteral("zq_d.zq_c%1 IS FALSE").arg(n), out);
         }
         case Statement::Kind::Call:
         case Statement::Kind::Discard:
-            out += handBackAny(active);
+            add(out, handBackAny(active), Effect::None);
             return true;
         }
         return false;
@@ -610,18 +692,21 @@ private:
         }
         // The whole row is read, so that every column is computed as a call computes it.
         if (!assignments.isEmpty()) {
-            out += QStringLiteral("UPDATE %1 AS zq_t SET %2 FROM %3 CROSS JOIN LATERAL (SELECT * FROM (\n%4\n) AS zq_q LIMIT 1) AS zq_x(%5)\n"
-                                  "WHERE zq_t.zq_i = zq_d.zq_i AND NUM_NONNULLS(zq_x) >= 0%6;\n")
-                       .arg(m_table, assignments.join(QStringLiteral(", ")), from(), sqlOf(s.sql), aliases.join(QStringLiteral(", ")),
-                            also(active));
+            add(out, QStringLiteral("UPDATE %1 AS zq_t SET %2 FROM %3 CROSS JOIN LATERAL (SELECT * FROM (\n%4\n) AS zq_q LIMIT 1) AS zq_x(%5)\n"
+                                    "WHERE zq_t.zq_i = zq_d.zq_i AND NUM_NONNULLS(zq_x) >= 0%6;\n")
+                         .arg(m_table, assignments.join(QStringLiteral(", ")), from(), sqlOf(s.sql), aliases.join(QStringLiteral(", ")),
+                              also(active)),
+                Effect::Held);
         } else if (!names.isEmpty()) { // only values nothing reads: computed all the same, for their faults
-            out += QStringLiteral("PERFORM 1 FROM %1 CROSS JOIN LATERAL (SELECT * FROM (\n%2\n) AS zq_q LIMIT 1) AS zq_x "
-                                  "WHERE NUM_NONNULLS(zq_x) >= 0%3;\n")
-                       .arg(from(), sqlOf(s.sql), also(active));
+            add(out, QStringLiteral("PERFORM 1 FROM %1 CROSS JOIN LATERAL (SELECT * FROM (\n%2\n) AS zq_q LIMIT 1) AS zq_x "
+                                    "WHERE NUM_NONNULLS(zq_x) >= 0%3;\n")
+                         .arg(from(), sqlOf(s.sql), also(active)),
+                Effect::None);
         } else if (s.isQuery) {
-            out += QStringLiteral("IF EXISTS (SELECT 1 FROM %1 CROSS JOIN LATERAL (\n%2\n) AS zq_x WHERE NUM_NONNULLS(zq_x) >= 0%3) THEN\n"
-                                  "RAISE EXCEPTION 'zq: one call at a time';\nEND IF;\n")
-                       .arg(from(), sqlOf(s.sql), also(active));
+            add(out, QStringLiteral("IF EXISTS (SELECT 1 FROM %1 CROSS JOIN LATERAL (\n%2\n) AS zq_x WHERE NUM_NONNULLS(zq_x) >= 0%3) THEN\n"
+                                    "RAISE EXCEPTION 'zq: one call at a time';\nEND IF;\n")
+                         .arg(from(), sqlOf(s.sql), also(active)),
+                Effect::None);
         }
         return true;
     }
@@ -680,11 +765,13 @@ private:
                     return false;
                 m_shapes.push_back(shape);
                 if (const auto [staging, place] = stage(target, columnNames); !staging.isEmpty()) {
-                    out += QStringLiteral("INSERT INTO %1 (zq_i, zq_st, zq_o, %2)\nSELECT zq_d.zq_i, %3, 1, %4\nFROM %5%6;\n")
-                               .arg(staging, columns, QString::number(place), values, from(), where(active));
+                    add(out, QStringLiteral("INSERT INTO %1 (zq_i, zq_st, zq_o, %2)\nSELECT zq_d.zq_i, %3, 1, %4\nFROM %5%6;\n")
+                                 .arg(staging, columns, QString::number(place), values, from(), where(active)),
+                        Effect::Held);
                     return true;
                 }
-                out += QStringLiteral("%1 (%2)\nSELECT %3\nFROM %4%5 ORDER BY zq_d.zq_i;\n").arg(head, columns, values, from(), where(active));
+                add(out, QStringLiteral("%1 (%2)\nSELECT %3\nFROM %4%5 ORDER BY zq_d.zq_i;\n").arg(head, columns, values, from(), where(active)),
+                    Effect::Written);
                 return true;
             }
             // RETURNING the table's key into a variable: the keys are drawn first, in the calls' order.
@@ -708,13 +795,15 @@ private:
             shape.returnedKey = key.toUpper();
             shape.returnedVariable = index;
             m_shapes.push_back(shape);
-            out += QStringLiteral("UPDATE %1 AS zq_t SET %2 = %3 FROM (SELECT zq_o.zq_i, NEXTVAL(%4) AS zq_key FROM "
-                                  "(SELECT zq_d.zq_i FROM %5%6 ORDER BY zq_d.zq_i) AS zq_o) AS zq_n WHERE zq_t.zq_i = zq_n.zq_i;\n")
-                       .arg(m_table, bulkColumn(index),
-                            assigned(QStringLiteral("zq_n.zq_key"), 20, m_procedure.variables[size_t(index)].type),
-                            platform::sql::sqlLiteral(sequence), from(), where(active));
-            out += QStringLiteral("%1 (%2, %3)\nSELECT zq_d.%4, %5\nFROM %6%7 ORDER BY zq_d.zq_i;\n")
-                       .arg(head, key, columns, bulkColumn(index), values, from(), where(active));
+            add(out,
+                QStringLiteral("UPDATE %1 AS zq_t SET %2 = %3 FROM (SELECT zq_o.zq_i, NEXTVAL(%4) AS zq_key FROM "
+                               "(SELECT zq_d.zq_i FROM %5%6 ORDER BY zq_d.zq_i) AS zq_o) AS zq_n WHERE zq_t.zq_i = zq_n.zq_i;\n")
+                    .arg(m_table, bulkColumn(index), assigned(QStringLiteral("zq_n.zq_key"), 20, m_procedure.variables[size_t(index)].type),
+                         platform::sql::sqlLiteral(sequence), from(), where(active)),
+                Effect::Drawn);
+            add(out, QStringLiteral("%1 (%2, %3)\nSELECT zq_d.%4, %5\nFROM %6%7 ORDER BY zq_d.zq_i;\n")
+                         .arg(head, key, columns, bulkColumn(index), values, from(), where(active)),
+                Effect::Written);
             return true;
         }
         // INSERT … SELECT: each call's rows in the order its own SELECT gives them.
@@ -730,15 +819,17 @@ private:
             outputs << QStringLiteral("zq_x.zq_x%1").arg(i);
         }
         if (const auto [staging, place] = stage(target, columnNames); !staging.isEmpty()) {
-            out += QStringLiteral("INSERT INTO %1 (zq_i, zq_st, zq_o, %2)\nSELECT zq_d.zq_i, %3, zq_x.zq_o, %4 FROM (SELECT * FROM %5%6) AS zq_d "
-                                  "CROSS JOIN LATERAL (SELECT zq_q.*, ROW_NUMBER() OVER () FROM (\n%7\n) AS zq_q) AS zq_x(%8, zq_o);\n")
-                       .arg(staging, columns, QString::number(place), outputs.join(QStringLiteral(", ")), from(), where(active), select,
-                            aliases.join(QStringLiteral(", ")));
+            add(out, QStringLiteral("INSERT INTO %1 (zq_i, zq_st, zq_o, %2)\nSELECT zq_d.zq_i, %3, zq_x.zq_o, %4 FROM (SELECT * FROM %5%6) AS zq_d "
+                                    "CROSS JOIN LATERAL (SELECT zq_q.*, ROW_NUMBER() OVER () FROM (\n%7\n) AS zq_q) AS zq_x(%8, zq_o);\n")
+                         .arg(staging, columns, QString::number(place), outputs.join(QStringLiteral(", ")), from(), where(active), select,
+                              aliases.join(QStringLiteral(", "))),
+                Effect::Held);
             return true;
         }
-        out += QStringLiteral("%1 (%2)\nSELECT %3 FROM (SELECT * FROM %4%5) AS zq_d CROSS JOIN LATERAL "
-                              "(SELECT zq_q.*, ROW_NUMBER() OVER () FROM (\n%6\n) AS zq_q) AS zq_x(%7, zq_o)\nORDER BY zq_d.zq_i, zq_x.zq_o;\n")
-                   .arg(head, columns, outputs.join(QStringLiteral(", ")), from(), where(active), select, aliases.join(QStringLiteral(", ")));
+        add(out, QStringLiteral("%1 (%2)\nSELECT %3 FROM (SELECT * FROM %4%5) AS zq_d CROSS JOIN LATERAL "
+                                "(SELECT zq_q.*, ROW_NUMBER() OVER () FROM (\n%6\n) AS zq_q) AS zq_x(%7, zq_o)\nORDER BY zq_d.zq_i, zq_x.zq_o;\n")
+                     .arg(head, columns, outputs.join(QStringLiteral(", ")), from(), where(active), select, aliases.join(QStringLiteral(", "))),
+            Effect::Written);
         return true;
     }
 
@@ -770,6 +861,8 @@ private:
     QHash<QString, StagedKey> m_staged;
     std::vector<Stage> m_stages;
     int m_stagedStatements = 0;
+    int m_numbered = 0;
+    bool m_writtenOutside = false; // by a statement added so far
     QSet<int> m_read;
     int m_conditions = 0;
     QStringList m_probes;
@@ -1395,7 +1488,7 @@ QString bulkBlock(Database &db, Descriptions &descriptions, const Procedure &pro
         body.clear();
         if (!staging.block(procedure.body, QString(), body))
             return {};
-        body = staging.stagingTables() + body + staging.stagedInserts();
+        body = staging.stagingTables() + body + QStringLiteral("zq_at := 0;\n") + staging.stagedInserts();
     }
     QStringList columns{QStringLiteral("zq_i INTEGER")}, parameters, filled;
     for (size_t i = 0; i < procedure.variables.size(); ++i) {
@@ -1409,11 +1502,20 @@ QString bulkBlock(Database &db, Descriptions &descriptions, const Procedure &pro
     }
     for (int n = 1; n <= writer.conditions(); ++n)
         columns << QStringLiteral("zq_c%1 BOOLEAN").arg(n);
-    const QString attempt = QStringLiteral("BEGIN\nIF TO_REGCLASS('pg_temp.%1') IS NULL THEN\nCREATE TEMPORARY TABLE %1 (%2) ON COMMIT DELETE ROWS;\nEND IF;\n"
-                                           "DELETE FROM %1;\nINSERT INTO %1 (%3, zq_i) SELECT * FROM UNNEST(%4) WITH ORDINALITY;\n%5RETURN zq_n;\n"
-                                           "EXCEPTION WHEN OTHERS THEN\nNULL; -- the calls one by one below\nEND;\n")
-                                .arg(table, columns.join(QStringLiteral(", ")), filled.join(QStringLiteral(", ")),
-                                     parameters.join(QStringLiteral(", ")), body);
+    // Attempts without the calls refused so far: a refusal is sifted out by
+    // the next attempt, which then gives way to one without the calls found.
+    // Anything else sends the calls one by one.
+    const QString attempt =
+        QStringLiteral("LOOP\nBEGIN\nzq_at := 0;\nIF TO_REGCLASS('pg_temp.%1') IS NULL THEN\nCREATE TEMPORARY TABLE %1 (%2) ON COMMIT DELETE ROWS;\nEND IF;\n"
+                       "DELETE FROM %1;\nINSERT INTO %1 (%3, zq_i) SELECT * FROM UNNEST(%4) WITH ORDINALITY;\n"
+                       "IF zq_seen > 0 THEN\nDELETE FROM %1 WHERE zq_i = ANY(zq_refused);\nEND IF;\n"
+                       "%5RETURN ARRAY[zq_n] || ARRAY(SELECT UNNEST(zq_refused) ORDER BY 1);\n"
+                       "EXCEPTION WHEN OTHERS THEN\nIF SQLSTATE = 'ZQ002' AND CARDINALITY(zq_refused) > zq_seen THEN\n"
+                       "zq_sift := 0;\nzq_seen := CARDINALITY(zq_refused);\nELSIF zq_sift = 0 AND zq_at > 0 AND %6 THEN\n"
+                       "zq_sift := zq_at;\nzq_lows := ARRAY[1];\nzq_highs := ARRAY[zq_n];\nzq_marks := ARRAY[1];\n"
+                       "ELSE\nEXIT; -- the calls one by one below\nEND IF;\nEND;\nEND LOOP;\n")
+            .arg(table, columns.join(QStringLiteral(", ")), filled.join(QStringLiteral(", ")), parameters.join(QStringLiteral(", ")),
+                 body, refusalCondition());
     LookedUpNames names;
     if (!names.add(attempt))
         return {};
@@ -1453,7 +1555,7 @@ private:
 } // namespace
 
 QString pgFunctionName(qint64 version) { return QStringLiteral("zq_pl_%1").arg(version); }
-QString pgSeriesFunctionName(qint64 version) { return QStringLiteral("zq_ps_%1").arg(version); }
+QString pgSeriesFunctionName(qint64 version) { return QStringLiteral("zq_pr_%1").arg(version); }
 
 namespace {
 
@@ -1500,12 +1602,14 @@ QString functionText(const Procedure &procedure, const QString &name, const Func
                               .arg(parts.declarations, parts.body));
 }
 
-// The series runs every call's statements in one block of its own, so the
-// calls share one subtransaction. When a call fails, all are taken back and
-// the calls before it run again without it; the caller goes on from it. The
-// set-based attempt (bulk), where there is one, comes first; where the
-// catalogue no longer is as its proof saw it, the series answers -1 - the
-// calls done, so that the caller proves it again.
+// The series answers an array: the calls it went through, then those of
+// them it refused (by position from 1). The set-based attempt (bulk), where
+// there is one, comes first and goes through every call, setting the refused
+// aside. Otherwise every call's statements run in one block of their own, so
+// the calls share one subtransaction; when a call fails, all are taken back
+// and the calls before it run again without it, and the caller goes on from
+// it. Where the catalogue no longer is as its proof saw it, the series
+// answers -1 - the calls done, so that the caller proves it again.
 QString seriesText(const Procedure &procedure, const QString &name, const FunctionParts &parts, const QString &bulk = {})
 {
     if (procedure.parameterCount == 0)
@@ -1518,11 +1622,14 @@ QString seriesText(const Procedure &procedure, const QString &name, const Functi
         // A parameter holds its value as given, as the function's own parameter does (no length or scale).
         arguments += QStringLiteral("%1 %2 := %3.%1[zq_i];\n").arg(variableName(i), type.section(QLatin1Char('('), 0, 0), name);
     }
-    return createFunction(name, parameters, QStringLiteral("INTEGER"),
+    return createFunction(name, parameters, QStringLiteral("INTEGER[]"),
                           QStringLiteral("DECLARE\nzq_n INTEGER := COALESCE(ARRAY_LENGTH(%1, 1), 0);\nzq_last INTEGER := zq_n;\n"
-                                         "zq_k INTEGER := 0;\nzq_stale BOOLEAN := FALSE;\nBEGIN\n%5LOOP\nBEGIN\nFOR zq_i IN 1 .. zq_last LOOP\nzq_k := zq_i;\n"
-                                         "DECLARE\n%2%3BEGIN\n%4END;\nEND LOOP;\nRETURN CASE WHEN zq_stale THEN -1 - zq_last ELSE zq_last END;\n"
-                                         "EXCEPTION WHEN OTHERS THEN\nIF zq_k <= 1 THEN\nRETURN CASE WHEN zq_stale THEN -1 ELSE 0 END;\nEND IF;\nEND;\n"
+                                         "zq_k INTEGER := 0;\nzq_stale BOOLEAN := FALSE;\nzq_at INTEGER := 0;\nzq_sift INTEGER := 0;\n"
+                                         "zq_seen INTEGER := 0;\nzq_refused INTEGER[] := '{}';\nzq_lows INTEGER[];\nzq_highs INTEGER[];\n"
+                                         "zq_marks INTEGER[];\nzq_low INTEGER;\nzq_high INTEGER;\nzq_mark INTEGER;\nzq_top INTEGER;\n"
+                                         "BEGIN\n%5LOOP\nBEGIN\nFOR zq_i IN 1 .. zq_last LOOP\nzq_k := zq_i;\n"
+                                         "DECLARE\n%2%3BEGIN\n%4END;\nEND LOOP;\nRETURN ARRAY[CASE WHEN zq_stale THEN -1 - zq_last ELSE zq_last END];\n"
+                                         "EXCEPTION WHEN OTHERS THEN\nIF zq_k <= 1 THEN\nRETURN ARRAY[CASE WHEN zq_stale THEN -1 ELSE 0 END];\nEND IF;\nEND;\n"
                                          "zq_last := zq_k - 1;\nEND LOOP;\nEND\n")
                               .arg(variableName(0), arguments, parts.declarations, parts.body, bulk));
 }
@@ -1597,7 +1704,9 @@ void dropPgFunction(Database &db, qint64 version)
     if (!connection.isValid())
         return;
     Guard guard(connection);
+    // zq_ps_ is the name of an earlier companion, which answered a count alone.
     if (guard.usable() && connection.command(QStringLiteral("DROP FUNCTION IF EXISTS %1").arg(pgSeriesFunctionName(version)))
+        && connection.command(QStringLiteral("DROP FUNCTION IF EXISTS zq_ps_%1").arg(version))
         && connection.command(QStringLiteral("DROP FUNCTION IF EXISTS %1").arg(pgFunctionName(version))))
         guard.keep();
 }
@@ -1657,8 +1766,9 @@ bool pgSeriesFunctionExists(Database &db, qint64 version) { return functionExist
 std::optional<Rows> PgFunctionCall::run(Database &db, const Procedure &procedure, const QVariantList &arguments,
                                         const QStringList &argumentNames)
 {
-    // A function that hands back most calls only adds a round trip.
-    if (m_declined > 16 && m_declined * 2 > m_calls)
+    // A function that hands back most calls only adds a round trip, as does
+    // a call the last series refused, which the statement language names.
+    if ((m_declined > 16 && m_declined * 2 > m_calls) || m_refusedCalls.removeOne(arguments))
         return std::nullopt;
     QVariantList values(procedure.parameterCount);
     int position = 0;
@@ -1697,20 +1807,21 @@ std::optional<Rows> PgFunctionCall::run(Database &db, const Procedure &procedure
     return result;
 }
 
-int PgFunctionCall::runSeries(Database &db, const Procedure &procedure, const QList<QVariantList> &argumentLists)
+SeriesResult PgFunctionCall::runSeries(Database &db, const Procedure &procedure, const QList<QVariantList> &argumentLists)
 {
+    m_refusedCalls.clear();
     if (m_seriesName.isEmpty() || (m_declined > 16 && m_declined * 2 > m_calls))
-        return -1;
+        return {};
     std::vector<QVariantList> columns(size_t(procedure.parameterCount));
     for (const QVariantList &arguments : argumentLists) {
         if (arguments.size() > procedure.parameterCount)
-            return 0; // the statement language names the fault
+            return {0, {}}; // the statement language names the fault
         for (int slot = 0; slot < procedure.parameterCount; ++slot) {
             try {
                 const Variable &v = procedure.variables[size_t(slot)];
                 columns[size_t(slot)] << v.type.coerce(arguments.value(slot), v.name);
             } catch (const SqlError &) {
-                return 0;
+                return {0, {}};
             }
         }
     }
@@ -1719,17 +1830,30 @@ int PgFunctionCall::runSeries(Database &db, const Procedure &procedure, const QL
     for (int i = 0; i < procedure.parameterCount; ++i)
         m_seriesQuery->bindValue(i, arrayLiteral(columns[size_t(i)]));
     platform::sql::execPrepared(*m_seriesQuery);
-    int done = m_seriesQuery->next() ? m_seriesQuery->value(0).toInt() : 0;
+    // "{done,refused…}", the refused by position from 1.
+    const QString answer = m_seriesQuery->next() ? m_seriesQuery->value(0).toString() : QString();
     m_seriesQuery->finish();
-    if (done < 0) { // the set-based form's proof went stale
-        done = -1 - done;
+    SeriesResult result{0, {}};
+    const QStringList numbers = answer.mid(1, answer.size() - 2).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i < numbers.size(); ++i) {
+        const int number = numbers[i].toInt();
+        if (i == 0) {
+            result.done = number;
+        } else {
+            result.refused << number - 1;
+            m_refusedCalls << argumentLists.value(number - 1);
+        }
+    }
+    if (result.done < 0) { // the set-based form's proof went stale
+        result.done = -1 - result.done;
         if (!m_proved) {
             m_proved = true;
             install(db, procedure, m_version, true);
         }
     }
-    m_calls += done; // a call handed back is counted when it is run alone
-    return done;
+    // A call handed back or refused is counted when it is run alone.
+    m_calls += result.done - int(result.refused.size());
+    return result;
 }
 
 } // namespace server::posting

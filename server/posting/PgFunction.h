@@ -23,7 +23,7 @@ QString pgFunctionName(qint64 version);
 // parameter) and stops at the first call it hands back. Where the server's
 // catalogue proves that the calls cannot see each other's rows, nor their keys
 // or refusals differ, it first tries the whole series set-based, each
-// statement once for all the calls.
+// statement once for all the calls, and sets a refused call aside there.
 QString pgSeriesFunctionName(qint64 version);
 
 // Creates the function for the procedure in the current transaction, so that
@@ -51,18 +51,21 @@ public:
     std::optional<platform::sql::Rows> run(platform::sql::Database &db, const Procedure &procedure, const QVariantList &arguments,
                                            const QStringList &argumentNames);
     // How many leading calls of the series (arguments by position) the function
-    // did, each taking back alone what it wrote when it fails; their results
-    // are dropped. 0 when the values do not fit; -1 without the companion or
-    // when the function hands back most calls. Where the catalogue changed
-    // since the set-based form was proved (a database restored from a dump
-    // gives every object a new identity), the calls go one by one and the
-    // series is proved anew from the procedure, once per call object.
-    int runSeries(platform::sql::Database &db, const Procedure &procedure, const QList<QVariantList> &argumentLists);
+    // went through, each taking back alone what it wrote when it fails, and
+    // which of them it refused (a refusal amid a set-based series sets only
+    // that call aside); their results are dropped. done 0 when the values do
+    // not fit; -1 without the companion or when the function hands back most
+    // calls. Where the catalogue changed since the set-based form was proved
+    // (a database restored from a dump gives every object a new identity),
+    // the calls go one by one and the series is proved anew from the
+    // procedure, once per call object.
+    platform::sql::SeriesResult runSeries(platform::sql::Database &db, const Procedure &procedure, const QList<QVariantList> &argumentLists);
 
 private:
     qint64 m_version;
     QString m_name, m_seriesName;
     std::unique_ptr<QSqlQuery> m_query, m_seriesQuery;
+    QList<QVariantList> m_refusedCalls; // by the last series, not yet called alone
     int m_calls = 0, m_declined = 0;
     bool m_proved = false;
 };

@@ -223,13 +223,13 @@ std::optional<Rows> ProcedureStore::call(Database &db, const CallStatement &call
     return ProcedureRunner::run(db, running->prepared, call.args, call.argNames);
 }
 
-int ProcedureStore::callSeries(Database &db, const QString &name, const QList<QVariantList> &argumentLists)
+platform::sql::SeriesResult ProcedureStore::callSeries(Database &db, const QString &name, const QList<QVariantList> &argumentLists)
 {
     if (!db.isPostgres())
-        return -1;
+        return {};
     const std::shared_ptr<CachedProcedure> running = currentEntry(db, key(name));
     if (!running || !running->prepared.pgFunction)
-        return -1;
+        return {};
     return running->prepared.pgFunction->runSeries(db, *running->prepared.procedure, argumentLists);
 }
 

@@ -38,9 +38,9 @@ public:
     // Runs a stored procedure; nullopt when there is none of that name.
     static std::optional<platform::sql::Rows> call(platform::sql::Database &db, const platform::sql::CallStatement &call);
     // On PostgreSQL the leading calls of a series that the procedure's function
-    // does alone, in one round trip; answers how many (-1 on SQLite and for a
-    // procedure without a function).
-    static int callSeries(platform::sql::Database &db, const QString &name, const QList<QVariantList> &argumentLists);
+    // goes through alone, in one round trip, and those of them it refused
+    // (done -1 on SQLite and for a procedure without a function).
+    static platform::sql::SeriesResult callSeries(platform::sql::Database &db, const QString &name, const QList<QVariantList> &argumentLists);
 };
 
 // Pieces of at most length characters that join back to the text; a surrogate pair is never split.

@@ -113,6 +113,33 @@ protected:
         EXPECT_EQ(stagedCount() + bufferedCount(), m_buffered);
     }
 
+    // Every staged row, keys and the transaction left out, in key order.
+    QStringList stagedRows()
+    {
+        QStringList rows;
+        const auto cells = [](const platform::sql::Rows &r, int row, const QStringList &skipped) {
+            QStringList out;
+            for (int c = 0; c < r.columns.size(); ++c)
+                if (!skipped.contains(r.columns[c].toUpper()))
+                    out << r.columns[c] + QLatin1Char('=') + r.rows[row][c].toString();
+            return out.join(QLatin1Char('|'));
+        };
+        const auto headers = db().select(QStringLiteral("SELECT * FROM QJ_NAG_DOK ORDER BY ID_NAG_DOK"));
+        for (int h = 0; h < headers.size(); ++h) {
+            const QVariant key = headers.rows[h][headers.columnIndex(QStringLiteral("ID_NAG_DOK"))];
+            rows << cells(headers, h, {QStringLiteral("ID_NAG_DOK"), QStringLiteral("ID_TRANSAKCJI")});
+            for (const char *table : {"QJ_POZ_DOK", "QJ_VAT"}) {
+                const QString name = QLatin1String(table);
+                const auto lines = db().select(QStringLiteral("SELECT * FROM %1 WHERE ID_NAG_DOK = ? ORDER BY %2")
+                                                   .arg(name, name == QLatin1String("QJ_VAT") ? QStringLiteral("ID_VAT") : QStringLiteral("ID_POZ_DOK")),
+                                               {key});
+                for (int l = 0; l < lines.size(); ++l)
+                    rows << QStringLiteral("  ") + cells(lines, l, {QStringLiteral("ID_NAG_DOK"), QStringLiteral("ID_POZ_DOK"), QStringLiteral("ID_VAT")});
+            }
+        }
+        return rows;
+    }
+
     qint64 m_source = 0;
     qint64 m_schema = 0;
     qint64 m_buffered = 0;
@@ -318,31 +345,7 @@ TEST_F(PostingRunTest, ASeriesPostedSetBasedWritesEachDocumentAsItsCallAloneDoes
     const auto argumentsOf = [&s](const BufferedDocument &d, qint64 transaction) {
         return QVariantList{d.id, s.firm, s.source, s.schema, transaction, s.today, s.year, s.period, s.workDate, 0};
     };
-    // Every staged row of the documents, keys and the transaction left out, in key order.
-    const auto staged = [this] {
-        QStringList rows;
-        const auto cells = [](const platform::sql::Rows &r, int row, const QStringList &skipped) {
-            QStringList out;
-            for (int c = 0; c < r.columns.size(); ++c)
-                if (!skipped.contains(r.columns[c].toUpper()))
-                    out << r.columns[c] + QLatin1Char('=') + r.rows[row][c].toString();
-            return out.join(QLatin1Char('|'));
-        };
-        const auto headers = db().select(QStringLiteral("SELECT * FROM QJ_NAG_DOK ORDER BY ID_NAG_DOK"));
-        for (int h = 0; h < headers.size(); ++h) {
-            const QVariant key = headers.rows[h][headers.columnIndex(QStringLiteral("ID_NAG_DOK"))];
-            rows << cells(headers, h, {QStringLiteral("ID_NAG_DOK"), QStringLiteral("ID_TRANSAKCJI")});
-            for (const char *table : {"QJ_POZ_DOK", "QJ_VAT"}) {
-                const QString name = QLatin1String(table);
-                const auto lines = db().select(QStringLiteral("SELECT * FROM %1 WHERE ID_NAG_DOK = ? ORDER BY %2")
-                                                   .arg(name, name == QLatin1String("QJ_VAT") ? QStringLiteral("ID_VAT") : QStringLiteral("ID_POZ_DOK")),
-                                               {key});
-                for (int l = 0; l < lines.size(); ++l)
-                    rows << QStringLiteral("  ") + cells(lines, l, {QStringLiteral("ID_NAG_DOK"), QStringLiteral("ID_POZ_DOK"), QStringLiteral("ID_VAT")});
-            }
-        }
-        return rows;
-    };
+    const auto staged = [this] { return stagedRows(); };
     QStringList alone;
     {
         platform::sql::Transaction work(db());
@@ -360,7 +363,7 @@ TEST_F(PostingRunTest, ASeriesPostedSetBasedWritesEachDocumentAsItsCallAloneDoes
         QList<QVariantList> calls;
         for (const auto &d : documents)
             calls << argumentsOf(d, transaction);
-        ASSERT_EQ(db().callSeries(s.procedure, calls), documents.size());
+        ASSERT_EQ(db().callSeries(s.procedure, calls).done, documents.size());
         inSeries = staged();
         // The postings' keys follow the documents' order, as the calls one by one draw them.
         EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_POZ_DOK A JOIN QJ_POZ_DOK B ON A.ID_POZ_DOK < B.ID_POZ_DOK "
@@ -377,6 +380,74 @@ TEST_F(PostingRunTest, ASeriesPostedSetBasedWritesEachDocumentAsItsCallAloneDoes
                      {s.procedure})
                   .toInt(),
               1);
+}
+
+// Documents the procedure refuses amid a series the server posts set-based:
+// at either edge of the series, amid it, two in a row, or every one. The run
+// posts every other document as its call alone writes it (rows in the same
+// order), each document's work done once (the headers' keys follow each
+// other with no gap), and names the refused in order with the texts their
+// calls alone give.
+TEST_F(PostingRunTest, RefusalsAmidASetBasedSeriesLeaveWhatTheCallsOneByOneLeave)
+{
+    if (!db().isPostgres())
+        GTEST_SKIP() << "the set-based series is PostgreSQL's";
+    const auto documents = bufferedDocuments().mid(0, 30);
+    const QList<qsizetype> every = [&] {
+        QList<qsizetype> all;
+        for (qsizetype i = 0; i < documents.size(); ++i)
+            all << i;
+        return all;
+    }();
+    const struct {
+        const char *name;
+        QList<qsizetype> refused;
+    } cases[] = {
+        {"none", {}},
+        {"the first", {0}},
+        {"the last", {29}},
+        {"amid", {14}},
+        {"both edges and two in a row amid", {0, 14, 15, 29}},
+        {"every one", every},
+    };
+    const QString type = scalar(QStringLiteral("SELECT TYP_DOKUMENTU FROM IMP_NAG_DOK WHERE ID_DOKUMENTU = ?"), {documents[0].id}).toString();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (qsizetype i : c.refused)
+            db().exec(QStringLiteral("UPDATE IMP_NAG_DOK SET TYP_DOKUMENTU = 'FZ' WHERE ID_DOKUMENTU = ?"), {documents[i].id});
+        PostingRunSetup s = setup(0);
+        s.deletePosted = false; // the next case posts the same documents
+        QStringList alone, aloneFailures;
+        {
+            platform::sql::Transaction work(db());
+            const qint64 transaction = newTransaction();
+            for (const auto &d : documents) {
+                try {
+                    db().call(s.procedure, {d.id, s.firm, s.source, s.schema, transaction, s.today, s.year, s.period, s.workDate, 0});
+                } catch (const platform::sql::SqlError &e) {
+                    aloneFailures << d.number + QStringLiteral(": ") + e.text();
+                }
+            }
+            alone = stagedRows();
+        } // rolled back
+        s.transaction = newTransaction();
+        PostingRun run(db(), s);
+        run.addBatch(1, documents);
+        while (run.step()) {
+        }
+        run.finish();
+        QStringList failures;
+        for (const auto &f : run.failures())
+            failures << f.number + QStringLiteral(": ") + f.text;
+        EXPECT_EQ(failures, aloneFailures);
+        EXPECT_EQ(aloneFailures.size(), c.refused.size());
+        EXPECT_EQ(stagedRows(), alone);
+        EXPECT_EQ(run.postedCount(), documents.size() - c.refused.size());
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COALESCE(MAX(ID_NAG_DOK) - MIN(ID_NAG_DOK) + 1, 0) FROM QJ_NAG_DOK")).toLongLong(),
+                  run.postedCount());
+        db().exec(QStringLiteral("DELETE FROM TRANSAKCJA WHERE ID_TRANSAKCJI = ?"), {s.transaction});
+        db().exec(QStringLiteral("UPDATE IMP_NAG_DOK SET TYP_DOKUMENTU = ? WHERE TYP_DOKUMENTU = 'FZ'"), {type});
+    }
 }
 
 // After a transfer into the ledger the staging tables are empty, also to the

@@ -135,7 +135,7 @@ public:
         ++calls[call.name.toUpper()];
         return m_inner->call(db, call);
     }
-    int callSeries(platform::sql::Database &db, const QString &name, const QList<QVariantList> &lists) override
+    platform::sql::SeriesResult callSeries(platform::sql::Database &db, const QString &name, const QList<QVariantList> &lists) override
     {
         return m_inner->callSeries(db, name, lists);
     }

@@ -55,41 +55,54 @@ QStringList lines(const Rows &rows, bool amounts = true)
 }
 
 struct SeriesOutcome {
-    int done = 0;      // the calls done before the first refusal
-    QStringList rows;  // what the query reads after them
+    QList<int> refused; // the calls refused, by index
+    QStringList rows;   // what the query reads after all the calls
     bool setBased = false;
 };
 
-// ZQ_TEST_R's calls as a series, then one by one (each under a savepoint, up
-// to the first refusal), each in a unit of work rolled back after.
+// ZQ_TEST_R's calls as a series the way the posting run makes it (a call the
+// series refused or stopped at called alone, the calls after it as a series
+// again), then one by one; a call alone runs under a savepoint, a refused one
+// is taken back and the calls after it go on. Each way in a unit of work
+// rolled back after.
 std::pair<SeriesOutcome, SeriesOutcome> seriesAndAlone(platform::sql::Database &db, const QList<QVariantList> &calls, const QString &query)
 {
     const QString name = QStringLiteral("ZQ_TEST_R");
     SeriesOutcome series, alone;
+    const auto callAlone = [&](int index, SeriesOutcome &outcome) {
+        db.exec(QStringLiteral("SAVEPOINT ZQ_T"));
+        try {
+            db.call(name, calls[index]);
+        } catch (const SqlError &) {
+            db.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ZQ_T"));
+            outcome.refused << index;
+            return;
+        }
+        db.exec(QStringLiteral("RELEASE SAVEPOINT ZQ_T"));
+    };
     {
         platform::sql::Transaction work(db);
-        series.done = db.callSeries(name, calls);
+        for (int next = 0; next < calls.size();) {
+            const platform::sql::SeriesResult result = db.callSeries(name, calls.mid(next));
+            // The set-based attempt made its table of calls.
+            if (next == 0)
+                series.setBased = db.scalar(QStringLiteral("SELECT COUNT(*) FROM ZQ_PROCEDURA WHERE NAZWA = ? "
+                                                           "AND TO_REGCLASS('pg_temp.zq_b_' || CAST(WERSJA AS TEXT)) IS NOT NULL"),
+                                            {name})
+                                      .toInt()
+                                  == 1;
+            for (int i : result.refused)
+                callAlone(next + i, series);
+            next += std::max(result.done, 0);
+            if (next < calls.size())
+                callAlone(next++, series);
+        }
         series.rows = lines(db.select(query), false);
-        // The set-based attempt made its table of calls.
-        series.setBased = db.scalar(QStringLiteral("SELECT COUNT(*) FROM ZQ_PROCEDURA WHERE NAZWA = ? "
-                                                   "AND TO_REGCLASS('pg_temp.zq_b_' || CAST(WERSJA AS TEXT)) IS NOT NULL"),
-                                    {name})
-                              .toInt()
-                          == 1;
     }
     {
         platform::sql::Transaction work(db);
-        for (const QVariantList &call : calls) {
-            db.exec(QStringLiteral("SAVEPOINT ZQ_T"));
-            try {
-                db.call(name, call);
-            } catch (const SqlError &) {
-                db.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ZQ_T"));
-                break;
-            }
-            db.exec(QStringLiteral("RELEASE SAVEPOINT ZQ_T"));
-            ++alone.done;
-        }
+        for (int i = 0; i < calls.size(); ++i)
+            callAlone(i, alone);
         alone.rows = lines(db.select(query), false);
     }
     return {series, alone};
@@ -593,34 +606,41 @@ TEST_F(StoredProcedureTest, OnlyAOneRowInsertIsReadStraightInTheFunction)
 
 // On PostgreSQL a series of calls goes in one round trip and stops at the
 // first call the function hands back: the calls before it keep their rows,
-// it and those after it are untouched and left to the caller. SQLite has no
-// such road.
-TEST_F(StoredProcedureTest, ASeriesOfCallsStopsAtTheFirstHandedBackAndKeepsTheCallsBeforeIt)
+// it and those after it are untouched and left to the caller. A call refused
+// amid the series is taken back alone, also left to the caller, and the calls
+// after it go on. SQLite has no such road.
+TEST_F(StoredProcedureTest, ASeriesOfCallsStopsAtTheFirstHandedBackAndTakesBackARefusedOneAlone)
 {
     create(QStringLiteral("CREATE PROCEDURE ZQ_TEST_SERIA (@dok INTEGER, @opis VARCHAR(5), @kwota NUMERIC(15,2)) AS\n"
                           "INSERT INTO ZQ_TEST_POZ (DOK, OPIS, KWOTA) VALUES (@dok, @opis, @kwota);\n"
-                          "SELECT ZQ_BLAD('Za duża kwota') AS B WHERE @kwota > 1000;"));
+                          "SELECT ZQ_BLAD('Za duża kwota') AS B WHERE @kwota > 1000;\n"
+                          "SELECT @opis AS WYNIK WHERE @dok = 9;"));
     const QString name = QStringLiteral("ZQ_TEST_SERIA");
     const QVariantList quoted{1, QStringLiteral("a\"b\\c"), QStringLiteral("1.50")};
     const QVariantList nulls{2, QVariant(), QVariant()};
     const QVariantList failing{3, QStringLiteral("x"), QStringLiteral("1000.01")};
     const QVariantList after{4, QStringLiteral("y,z}"), 7};
+    const QVariantList handedBack{9, QStringLiteral("w"), 1}; // its result row is the statement language's to give
     const struct {
         const char *name;
         QList<QVariantList> calls;
         int done;
+        QList<int> refused;
         QStringList rows; // DOK|OPIS|KWOTA, NULL as "-"
     } cases[] = {
-        {"all done, texts quoted as they are", {quoted, nulls, after}, 3,
+        {"all done, texts quoted as they are", {quoted, nulls, after}, 3, {},
          {QStringLiteral("1|a\"b\\c|1.50"), QStringLiteral("2|-|-"), QStringLiteral("4|y,z}|7.00")}},
-        {"a failing call in the middle", {quoted, failing, after}, 1, {QStringLiteral("1|a\"b\\c|1.50")}},
-        {"the first call fails", {failing, quoted}, 0, {}},
+        {"a refused call in the middle", {quoted, failing, after}, 3, {1}, {QStringLiteral("1|a\"b\\c|1.50"), QStringLiteral("4|y,z}|7.00")}},
+        {"the first call refused", {failing, quoted}, 2, {0}, {QStringLiteral("1|a\"b\\c|1.50")}},
+        {"a call handed back", {quoted, handedBack, after}, 1, {}, {QStringLiteral("1|a\"b\\c|1.50")}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         db().exec(QStringLiteral("DELETE FROM ZQ_TEST_POZ"));
         platform::sql::Transaction work(db());
-        EXPECT_EQ(db().callSeries(name, c.calls), db().isPostgres() ? c.done : -1);
+        const platform::sql::SeriesResult result = db().callSeries(name, c.calls);
+        EXPECT_EQ(result.done, db().isPostgres() ? c.done : -1);
+        EXPECT_EQ(result.refused, db().isPostgres() ? c.refused : QList<int>{});
         work.commit();
         if (db().isPostgres())
             EXPECT_EQ(lines(db().select(QStringLiteral("SELECT DOK, COALESCE(OPIS, '-'), COALESCE(CAST(KWOTA AS TEXT), '-') "
@@ -637,16 +657,16 @@ TEST_F(StoredProcedureTest, ASeriesOfCallsStopsAtTheFirstHandedBackAndKeepsTheCa
     db().exec(QStringLiteral("DELETE FROM ZQ_TEST_POZ"));
     {
         platform::sql::Transaction work(db());
-        EXPECT_EQ(db().callSeries(QStringLiteral("ZQ_TEST_NIECZYTANA"), {{5}, {5}, {5}}), db().isPostgres() ? 3 : -1);
+        EXPECT_EQ(db().callSeries(QStringLiteral("ZQ_TEST_NIECZYTANA"), {{5}, {5}, {5}}).done, db().isPostgres() ? 3 : -1);
     }
     // The server's own procedures are called one by one.
-    EXPECT_EQ(db().callSeries(QStringLiteral("ZQ_ProceduraIstnieje"), {{name}}), -1);
+    EXPECT_EQ(db().callSeries(QStringLiteral("ZQ_ProceduraIstnieje"), {{name}}).done, -1);
 }
 
 // A series may run each statement once for all its calls (set-based); it must
 // still give each call what it would get alone: IF and ELSE decided per call,
 // a key returned to the call that wrote it, a fault where the call alone
-// meets it (the series stops there), and a call that reads what the
+// meets it (that call alone taken back), and a call that reads what the
 // calls before it wrote (directly or through a function) sees it, so such a
 // procedure never goes set-based.
 TEST_F(StoredProcedureTest, ASeriesGivesEachCallWhatItWouldGetAlone)
@@ -668,7 +688,7 @@ TEST_F(StoredProcedureTest, ASeriesGivesEachCallWhatItWouldGetAlone)
         bool setBased;
         QString query;     // DOK|OPIS|KWOTA after the calls (1, 2.00), (1, 20.00), (2, 7.00)
         QStringList rows;
-        int done = 3;      // the calls the series did
+        QList<int> refused = {}; // the calls the series refused (and went through)
     } cases[] = {
         {"IF and ELSE, the condition through the server",
          "IF @kwota * 2 > 10 THEN\nINSERT INTO ZQ_TEST_POZ (DOK, OPIS, KWOTA) VALUES (@dok, 'duża', @kwota);\nELSE\n"
@@ -684,9 +704,9 @@ TEST_F(StoredProcedureTest, ASeriesGivesEachCallWhatItWouldGetAlone)
          "INSERT INTO ZQ_TEST_NAG (DOK) VALUES (@dok + 10) RETURNING ID;\nEND IF;\n"
          "INSERT INTO ZQ_TEST_POZ (DOK, OPIS, KWOTA) VALUES (@dok, 'po', @id);",
          false, keys, {QStringLiteral("11|po|0.00"), QStringLiteral("1|po|1.00"), QStringLiteral("2|po|2.00")}},
-        {"a fault in a value nothing reads stops the call as it would alone",
+        {"a fault in a value nothing reads refuses the call as it would alone",
          "SELECT ZQ_BLAD('za duża') AS ILE WHERE @kwota > 10;\nINSERT INTO ZQ_TEST_POZ (DOK, OPIS, KWOTA) VALUES (@dok, 'a', @kwota);",
-         false, plain, {QStringLiteral("1|a|2.00")}, 1},
+         true, plain, {QStringLiteral("1|a|2.00"), QStringLiteral("2|a|7.00")}, {1}},
         {"the calls before read straight",
          "SELECT COUNT(*) AS ILE FROM ZQ_TEST_POZ WHERE DOK = @dok;\n"
          "INSERT INTO ZQ_TEST_POZ (DOK, OPIS, KWOTA) VALUES (@dok, CAST(@ile AS TEXT), @kwota);",
@@ -702,7 +722,10 @@ TEST_F(StoredProcedureTest, ASeriesGivesEachCallWhatItWouldGetAlone)
         db().exec(QStringLiteral("DELETE FROM ZQ_TEST_POZ"));
         db().exec(QStringLiteral("DELETE FROM ZQ_TEST_NAG"));
         platform::sql::Transaction work(db());
-        EXPECT_EQ(db().callSeries(QStringLiteral("ZQ_TEST_S"), {{1, QStringLiteral("2.00")}, {1, QStringLiteral("20.00")}, {2, 7}}), c.done);
+        const platform::sql::SeriesResult result =
+            db().callSeries(QStringLiteral("ZQ_TEST_S"), {{1, QStringLiteral("2.00")}, {1, QStringLiteral("20.00")}, {2, 7}});
+        EXPECT_EQ(result.done, 3);
+        EXPECT_EQ(result.refused, c.refused);
         EXPECT_EQ(lines(db().select(c.query)), c.rows);
         // The set-based attempt keeps its table of calls only where it did the series.
         EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM ZQ_PROCEDURA WHERE NAZWA = 'ZQ_TEST_S' "
@@ -739,64 +762,64 @@ TEST_F(StoredProcedureTest, ASeriesGivesWhatTheCallsOneByOneGiveWhateverTheyRead
         QString body; // of ZQ_TEST_R (@dok INTEGER, @n INTEGER) with DECLARE @ile INTEGER, @id INTEGER
         QList<QVariantList> calls;
         QString query;
-        QStringList rows; // what the calls one by one leave
-        int done;         // the calls before the first refusal
+        QStringList rows;    // what the calls one by one leave
+        QList<int> refused; // the calls they refuse
         bool setBased;
         QStringList later = {}; // run after the procedure is saved
     } cases[] = {
         {"a function with an SQL-standard body reads the written table",
          {QStringLiteral("CREATE FUNCTION ZQ_T_ILE_A(D INTEGER) RETURNS BIGINT LANGUAGE sql STABLE "
                          "BEGIN ATOMIC SELECT COUNT(*) FROM ZQ_TEST_POZ WHERE DOK = D; END")},
-         counted.arg(QStringLiteral("ZQ_T_ILE_A")), sameDocument, lines0, countedRows, 3, false},
+         counted.arg(QStringLiteral("ZQ_T_ILE_A")), sameDocument, lines0, countedRows, {}, false},
         {"another schema's function, named with its schema",
          {QStringLiteral("CREATE SCHEMA ZQ_T_INNY"),
           QStringLiteral("CREATE FUNCTION ZQ_T_INNY.ILE(D INTEGER) RETURNS BIGINT LANGUAGE sql STABLE "
                          "AS 'SELECT COUNT(*) FROM %1.ZQ_TEST_POZ WHERE DOK = D'")
               .arg(schema)},
-         counted.arg(QStringLiteral("ZQ_T_INNY.ILE")), sameDocument, lines0, countedRows, 3, false},
+         counted.arg(QStringLiteral("ZQ_T_INNY.ILE")), sameDocument, lines0, countedRows, {}, false},
         {"a function found through search_path",
          {QStringLiteral("CREATE SCHEMA ZQ_T_SCIEZKA"),
           QStringLiteral("CREATE FUNCTION ZQ_T_SCIEZKA.ZQ_T_ILE_S(D INTEGER) RETURNS BIGINT LANGUAGE sql STABLE "
                          "AS 'SELECT COUNT(*) FROM %1.ZQ_TEST_POZ WHERE DOK = D'")
               .arg(schema),
           QStringLiteral("SET search_path TO %1, ZQ_T_SCIEZKA").arg(schema)},
-         counted.arg(QStringLiteral("ZQ_T_ILE_S")), sameDocument, lines0, countedRows, 3, false},
+         counted.arg(QStringLiteral("ZQ_T_ILE_S")), sameDocument, lines0, countedRows, {}, false},
         {"the inheritance parent of a written child",
          {QStringLiteral("CREATE TABLE ZQ_T_RODZIC (DOK INTEGER)"), QStringLiteral("CREATE TABLE ZQ_T_DZIECKO () INHERITS (ZQ_T_RODZIC)")},
          QStringLiteral("SELECT COUNT(*) AS ILE FROM ZQ_T_RODZIC WHERE DOK = @dok;\nINSERT INTO ZQ_T_DZIECKO (DOK) VALUES (@dok);\n"
                         "INSERT INTO ZQ_TEST_POZ (DOK, OPIS, KWOTA) VALUES (@dok, CAST(@ile AS TEXT), @n);"),
-         sameDocument, lines0, countedRows, 3, false},
+         sameDocument, lines0, countedRows, {}, false},
         {"a partitioned table read, its partition written",
          {QStringLiteral("CREATE TABLE ZQ_T_CALOSC (DOK INTEGER) PARTITION BY RANGE (DOK)"),
           QStringLiteral("CREATE TABLE ZQ_T_CZESC PARTITION OF ZQ_T_CALOSC FOR VALUES FROM (0) TO (100)")},
          QStringLiteral("SELECT COUNT(*) AS ILE FROM ZQ_T_CALOSC WHERE DOK = @dok;\nINSERT INTO ZQ_T_CZESC (DOK) VALUES (@dok);\n"
                         "INSERT INTO ZQ_TEST_POZ (DOK, OPIS, KWOTA) VALUES (@dok, CAST(@ile AS TEXT), @n);"),
-         sameDocument, lines0, countedRows, 3, false},
+         sameDocument, lines0, countedRows, {}, false},
         {"a foreign key from one written table to another",
          {QStringLiteral("CREATE TABLE ZQ_T_KONTR (ID INTEGER PRIMARY KEY)"),
           QStringLiteral("CREATE TABLE ZQ_T_DOK (ID INTEGER GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY, KONTR INTEGER REFERENCES ZQ_T_KONTR (ID))")},
          QStringLiteral("INSERT INTO ZQ_T_KONTR (ID) VALUES (@dok);\nINSERT INTO ZQ_T_DOK (KONTR) VALUES (@n);"),
-         {{1, 1}, {2, 3}, {3, 3}}, QStringLiteral("SELECT KONTR FROM ZQ_T_DOK ORDER BY ID"), {QStringLiteral("1")}, 1, false},
+         {{1, 1}, {2, 3}, {3, 3}}, QStringLiteral("SELECT KONTR FROM ZQ_T_DOK ORDER BY ID"), {QStringLiteral("1"), QStringLiteral("3")}, {1}, false},
         {"a trigger on a written table",
          {QStringLiteral("CREATE TABLE ZQ_T_WYZW (DOK INTEGER, ILE INTEGER)"),
           QStringLiteral("CREATE FUNCTION ZQ_T_LICZ() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
                          "NEW.ILE := (SELECT COUNT(*) FROM ZQ_T_WYZW W WHERE W.DOK = NEW.DOK); RETURN NEW; END $$"),
           QStringLiteral("CREATE TRIGGER ZQ_T_WYZW_I BEFORE INSERT ON ZQ_T_WYZW FOR EACH ROW EXECUTE FUNCTION ZQ_T_LICZ()")},
          QStringLiteral("INSERT INTO ZQ_T_WYZW (DOK) VALUES (@dok);"), sameDocument,
-         QStringLiteral("SELECT DOK, ILE FROM ZQ_T_WYZW ORDER BY ILE"), countedRows, 3, false},
+         QStringLiteral("SELECT DOK, ILE FROM ZQ_T_WYZW ORDER BY ILE"), countedRows, {}, false},
         {"a default that calls a function",
          {QStringLiteral("CREATE TABLE ZQ_T_DOMYSLNA (DOK INTEGER, ILE BIGINT)"),
           QStringLiteral("CREATE FUNCTION ZQ_T_ILE_D() RETURNS BIGINT LANGUAGE sql STABLE AS 'SELECT COUNT(*) FROM ZQ_T_DOMYSLNA'"),
           QStringLiteral("ALTER TABLE ZQ_T_DOMYSLNA ALTER COLUMN ILE SET DEFAULT ZQ_T_ILE_D()")},
          QStringLiteral("INSERT INTO ZQ_T_DOMYSLNA (DOK) VALUES (@dok);"), sameDocument,
-         QStringLiteral("SELECT DOK, ILE FROM ZQ_T_DOMYSLNA ORDER BY ILE"), countedRows, 3, false},
+         QStringLiteral("SELECT DOK, ILE FROM ZQ_T_DOMYSLNA ORDER BY ILE"), countedRows, {}, false},
         {"a check that calls a function refuses the third line of a document",
          {QStringLiteral("CREATE TABLE ZQ_T_SPRAWDZ (DOK INTEGER)"),
           QStringLiteral("CREATE FUNCTION ZQ_T_PONIZEJ_2(D INTEGER) RETURNS BOOLEAN LANGUAGE sql STABLE "
                          "AS 'SELECT COUNT(*) < 2 FROM ZQ_T_SPRAWDZ WHERE DOK = D'"),
           QStringLiteral("ALTER TABLE ZQ_T_SPRAWDZ ADD CHECK (ZQ_T_PONIZEJ_2(DOK))")},
          QStringLiteral("INSERT INTO ZQ_T_SPRAWDZ (DOK) VALUES (@dok);"), sameDocument, QStringLiteral("SELECT DOK FROM ZQ_T_SPRAWDZ"),
-         {QStringLiteral("1"), QStringLiteral("1")}, 2, false},
+         {QStringLiteral("1"), QStringLiteral("1")}, {2}, false},
         {"two inserts into one table draw its keys in the calls' order, set-based",
          {},
          QStringLiteral("INSERT INTO ZQ_TEST_POZ (DOK, OPIS, KWOTA) VALUES (@n, 'a', 0);\n"
@@ -804,7 +827,28 @@ TEST_F(StoredProcedureTest, ASeriesGivesWhatTheCallsOneByOneGiveWhateverTheyRead
          sameDocument, lines0,
          {QStringLiteral("1|a"), QStringLiteral("1|b"), QStringLiteral("2|a"), QStringLiteral("2|b"), QStringLiteral("3|a"),
           QStringLiteral("3|b")},
-         3, true},
+         {}, true},
+        {"a refusal amid a set-based series takes back its call alone",
+         {},
+         QStringLiteral("SELECT ZQ_BLAD('odmowa') AS B WHERE @n = 2;\nINSERT INTO ZQ_TEST_POZ (DOK, OPIS, KWOTA) VALUES (@n, 'a', 0);"),
+         sameDocument, lines0, {QStringLiteral("1|a"), QStringLiteral("3|a")}, {1}, true},
+        {"refusals at both ends of a set-based series",
+         {},
+         QStringLiteral("INSERT INTO ZQ_TEST_POZ (DOK, OPIS, KWOTA) VALUES (@n, 'a', 0);\nSELECT ZQ_BLAD('odmowa') AS B WHERE @n <> 2;"),
+         sameDocument, lines0, {QStringLiteral("2|a")}, {0, 2}, true},
+        {"a call handed back where another is refused sends the calls one at a time",
+         {},
+         QStringLiteral("INSERT INTO ZQ_TEST_POZ (DOK, OPIS, KWOTA) VALUES (@n, 'a', 0);\n"
+                        "SELECT ZQ_BLAD('odmowa') AS B WHERE @n = 2 UNION ALL SELECT 1 WHERE @n = 3;"),
+         sameDocument, lines0, {QStringLiteral("1|a"), QStringLiteral("3|a")}, {1}, false},
+        {"a check of the written table refuses a call of a set-based series",
+         {QStringLiteral("CREATE TABLE ZQ_T_BEZ_DWOJKI (DOK INTEGER, N INTEGER CHECK (N <> 2))")},
+         QStringLiteral("INSERT INTO ZQ_T_BEZ_DWOJKI (DOK, N) VALUES (@dok, @n);"), sameDocument,
+         QStringLiteral("SELECT DOK, N FROM ZQ_T_BEZ_DWOJKI ORDER BY N"), {QStringLiteral("1|1"), QStringLiteral("1|3")}, {1}, true},
+        {"a key two calls share refuses the later, one call at a time",
+         {QStringLiteral("CREATE TABLE ZQ_T_JEDEN (N INTEGER UNIQUE)")},
+         QStringLiteral("INSERT INTO ZQ_T_JEDEN (N) VALUES (@n);"), {{1, 1}, {1, 2}, {1, 1}},
+         QStringLiteral("SELECT N FROM ZQ_T_JEDEN ORDER BY N"), {QStringLiteral("1"), QStringLiteral("2")}, {2}, false},
         {"inserts of other columns into one table draw its keys in the calls' order, set-based",
          {},
          QStringLiteral("INSERT INTO ZQ_TEST_POZ (DOK, OPIS) SELECT @n, 'a' UNION ALL SELECT @n, 'b';\n"
@@ -812,7 +856,7 @@ TEST_F(StoredProcedureTest, ASeriesGivesWhatTheCallsOneByOneGiveWhateverTheyRead
          sameDocument, lines0,
          {QStringLiteral("1|a"), QStringLiteral("1|b"), QStringLiteral("1|c"), QStringLiteral("2|a"), QStringLiteral("2|b"),
           QStringLiteral("2|c"), QStringLiteral("3|a"), QStringLiteral("3|b"), QStringLiteral("3|c")},
-         3, true},
+         {}, true},
         {"the call's own header key in its lines, a view and the system's own function stay set-based",
          {QStringLiteral("CREATE TABLE ZQ_T_NAG (ID INTEGER GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY, DOK INTEGER)"),
           QStringLiteral("CREATE TABLE ZQ_T_LIN (ID INTEGER GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY, "
@@ -827,19 +871,19 @@ TEST_F(StoredProcedureTest, ASeriesGivesWhatTheCallsOneByOneGiveWhateverTheyRead
          QStringLiteral("SELECT N.DOK, L.OPIS, L.KWOTA, N.ID - (SELECT MIN(ID) FROM ZQ_T_NAG) FROM ZQ_T_LIN L "
                         "JOIN ZQ_T_NAG N ON N.ID = L.ID_NAG ORDER BY L.ID"),
          {QStringLiteral("1|JEDEN|1.01|0"), QStringLiteral("2|JEDEN|2.01|1"), QStringLiteral("2|DWA|2.01|1"), QStringLiteral("3|JEDEN|1.01|2")},
-         3, true},
+         {}, true},
         {"a statement trigger added to a written table after saving runs for each call",
          {QStringLiteral("CREATE TABLE ZQ_T_PO_WYZW (DOK INTEGER)"), QStringLiteral("CREATE TABLE ZQ_T_DZIENNIK (DOK INTEGER)"),
           QStringLiteral("CREATE FUNCTION ZQ_T_ZAPISZ() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
                          "INSERT INTO ZQ_T_DZIENNIK VALUES (0); RETURN NULL; END $$")},
          QStringLiteral("INSERT INTO ZQ_T_PO_WYZW (DOK) VALUES (@dok);"), sameDocument,
-         QStringLiteral("SELECT (SELECT COUNT(*) FROM ZQ_T_PO_WYZW), (SELECT COUNT(*) FROM ZQ_T_DZIENNIK)"), {QStringLiteral("3|3")}, 3, false,
+         QStringLiteral("SELECT (SELECT COUNT(*) FROM ZQ_T_PO_WYZW), (SELECT COUNT(*) FROM ZQ_T_DZIENNIK)"), {QStringLiteral("3|3")}, {}, false,
          {QStringLiteral("CREATE TRIGGER ZQ_T_PO_WYZW_I AFTER INSERT ON ZQ_T_PO_WYZW FOR EACH STATEMENT EXECUTE FUNCTION ZQ_T_ZAPISZ()")}},
         {"a view read, replaced after saving to read the written table",
          {QStringLiteral("CREATE TABLE ZQ_T_ZAPIS (DOK INTEGER, ILE BIGINT)"),
           QStringLiteral("CREATE VIEW ZQ_T_V_ZAPIS AS SELECT CAST(D AS INTEGER) AS DOK, CAST(0 AS BIGINT) AS ILE FROM GENERATE_SERIES(1, 5) AS D")},
          QStringLiteral("INSERT INTO ZQ_T_ZAPIS (DOK, ILE) SELECT V.DOK, V.ILE FROM ZQ_T_V_ZAPIS V WHERE V.DOK = @dok;"), sameDocument,
-         QStringLiteral("SELECT DOK, ILE FROM ZQ_T_ZAPIS ORDER BY ILE"), countedRows, 3, false,
+         QStringLiteral("SELECT DOK, ILE FROM ZQ_T_ZAPIS ORDER BY ILE"), countedRows, {}, false,
          {QStringLiteral("CREATE OR REPLACE VIEW ZQ_T_V_ZAPIS AS SELECT CAST(D AS INTEGER) AS DOK, "
                          "(SELECT COUNT(*) FROM ZQ_T_ZAPIS Z WHERE Z.DOK = D) AS ILE FROM GENERATE_SERIES(1, 5) AS D")}},
         {"a check calling a function, added after saving, refuses the third line of a document",
@@ -847,7 +891,7 @@ TEST_F(StoredProcedureTest, ASeriesGivesWhatTheCallsOneByOneGiveWhateverTheyRead
           QStringLiteral("CREATE FUNCTION ZQ_T_PO_PONIZEJ_2(D INTEGER) RETURNS BOOLEAN LANGUAGE sql STABLE "
                          "AS 'SELECT COUNT(*) < 2 FROM ZQ_T_PO_SPRAWDZ WHERE DOK = D'")},
          QStringLiteral("INSERT INTO ZQ_T_PO_SPRAWDZ (DOK) VALUES (@dok);"), sameDocument, QStringLiteral("SELECT DOK FROM ZQ_T_PO_SPRAWDZ"),
-         {QStringLiteral("1"), QStringLiteral("1")}, 2, false,
+         {QStringLiteral("1"), QStringLiteral("1")}, {2}, false,
          {QStringLiteral("ALTER TABLE ZQ_T_PO_SPRAWDZ ADD CHECK (ZQ_T_PO_PONIZEJ_2(DOK))")}},
     };
     for (const auto &c : cases) {
@@ -858,9 +902,9 @@ TEST_F(StoredProcedureTest, ASeriesGivesWhatTheCallsOneByOneGiveWhateverTheyRead
         for (const QString &sql : c.later)
             db().exec(sql);
         const auto [series, alone] = seriesAndAlone(db(), c.calls, c.query);
-        EXPECT_EQ(alone.done, c.done);
+        EXPECT_EQ(alone.refused, c.refused);
         EXPECT_EQ(alone.rows, c.rows);
-        EXPECT_EQ(series.done, alone.done);
+        EXPECT_EQ(series.refused, alone.refused);
         EXPECT_EQ(series.rows, alone.rows);
         EXPECT_EQ(series.setBased, c.setBased);
         server::posting::ProcedureStore::drop(db(), QStringLiteral("ZQ_TEST_R"));
@@ -945,7 +989,7 @@ TEST_P(SeriesNameResolutionTest, GoesOneCallAtATimeWhereANameResolvesAnew)
         after->exec(QString(sql).replace(QLatin1String("%1"), schema));
     const auto [series, alone] = seriesAndAlone(*after, calls, query);
     EXPECT_EQ(alone.rows, c.rows);
-    EXPECT_EQ(series.done, 3);
+    EXPECT_TRUE(series.refused.isEmpty());
     EXPECT_EQ(series.rows, alone.rows);
     EXPECT_FALSE(series.setBased);
 }
@@ -984,7 +1028,7 @@ TEST_F(StoredProcedureTest, ASchemaWhoseNameNeedsQuotesRunsTheSavedProcedures)
     }
     const auto [series, alone] = seriesAndAlone(*firm, {{1, 1}, {2, 2}, {3, 1}}, query);
     EXPECT_EQ(alone.rows, (QStringList{QStringLiteral("1|firma|1.01"), QStringLiteral("2|firma|2.01"), QStringLiteral("3|firma|1.01")}));
-    EXPECT_EQ(series.done, 3);
+    EXPECT_TRUE(series.refused.isEmpty());
     EXPECT_EQ(series.rows, alone.rows);
     EXPECT_TRUE(series.setBased);
 }
@@ -1006,7 +1050,7 @@ TEST_F(StoredProcedureTest, ARestoredDatabaseProvesItsSeriesAgainByItself)
     const QString query = QStringLiteral("SELECT DOK, OPIS, KWOTA FROM ZQ_TEST_POZ ORDER BY ID");
     const auto setBased = [&](platform::sql::Database &on) {
         const auto [inSeries, alone] = seriesAndAlone(on, calls, query);
-        EXPECT_EQ(inSeries.done, 3);
+        EXPECT_TRUE(inSeries.refused.isEmpty());
         EXPECT_EQ(inSeries.rows, alone.rows);
         return inSeries.setBased;
     };
@@ -1020,7 +1064,7 @@ TEST_F(StoredProcedureTest, ARestoredDatabaseProvesItsSeriesAgainByItself)
     auto first = session();
     {
         platform::sql::Transaction work(*first);
-        EXPECT_EQ(first->callSeries(QStringLiteral("ZQ_TEST_R"), calls), 3);
+        EXPECT_EQ(first->callSeries(QStringLiteral("ZQ_TEST_R"), calls).done, 3);
         work.commit();
     }
     first->exec(QStringLiteral("DELETE FROM ZQ_TEST_POZ"));
