@@ -325,7 +325,7 @@ TEST_F(LedgerTransferTest, ADocumentNamingWhatTheFirmLacksStaysStaged)
         {"UPDATE QJ_NAG_DOK SET DATA_BIEZACA = 0 WHERE ID_NAG_DOK = ?", "Nie ustalono daty księgowania dokumentu."},
     };
     QStringList expected;
-    for (qsizetype i = 0; i < std::size(cases); ++i) {
+    for (qsizetype i = 0; i < qsizetype(std::size(cases)); ++i) {
         db().exec(QString::fromUtf8(cases[i].spoil), {ids[i]});
         expected << scalar(QStringLiteral("SELECT NR_DOK_ORG FROM QJ_NAG_DOK WHERE ID_NAG_DOK = ?"), {ids[i]}).toString().trimmed()
                         + QStringLiteral(": ") + QString::fromUtf8(cases[i].reason);
