@@ -283,7 +283,7 @@ void refusalsSideBySide(Database &db, const server::demo::SalesBufferSource &sal
             more += going ? 1 : 0;
         }
     }
-    std::printf("  refusals: %d documents a run, the runs in turns of %d:\n", count, turn);
+    bench::print("  refusals: %d documents a run, the runs in turns of %d:\n", count, turn);
     const double clean = roads[0].seconds;
     for (const RefusalRoad &road : roads) {
         QStringList failed, marked;
@@ -291,16 +291,16 @@ void refusalsSideBySide(Database &db, const server::demo::SalesBufferSource &sal
             failed << f.number;
         for (qsizetype i : road.refused)
             marked << road.documents[i].number;
-        std::printf("    %-17s %7.2f s, %7.0f documents/s  (%lld posted, %lld refused%s)", road.name, road.seconds,
+        bench::print("    %-17s %7.2f s, %7.0f documents/s  (%lld posted, %lld refused%s)", road.name, road.seconds,
                     count / road.seconds, qint64(road.run->postedCount()), qint64(failed.size()),
                     failed == marked ? "" : ", NOT the documents marked");
         if (road.every > 0) {
             const double ratio = clean / road.seconds, goal = road.every == 200 ? 0.8 : 0.5;
-            std::printf(", %.0f %% of none refused (goal >= %.0f %%: %s)", 100 * ratio, 100 * goal, ratio >= goal ? "met" : "NOT MET");
+            bench::print(", %.0f %% of none refused (goal >= %.0f %%: %s)", 100 * ratio, 100 * goal, ratio >= goal ? "met" : "NOT MET");
         }
-        std::printf("\n");
+        bench::print("\n");
         if (road.run->failures().size() > 0 && failed != marked)
-            std::printf("      first refusal: %s\n", qPrintable(road.run->failures().first().text));
+            bench::print("      first refusal: %s\n", qPrintable(road.run->failures().first().text));
     }
 }
 
