@@ -113,6 +113,7 @@ private:
     void commitWork();
     void deleteFromBuffer(const QList<qint64> &ids);
     void refreshStagingPlans();
+    void countBuffer();
 
     platform::sql::Database &m_db;
     PostingRunSetup m_setup;
