@@ -155,6 +155,7 @@ QList<lusor1::BufferedDocument> bufferedOf(const QList<Document> &documents)
 struct Turns {
     double run = 0;    // seconds of the posting run, its finish included
     double direct = 0; // seconds of the direct inserts of the same documents
+    QList<std::pair<double, double>> byTurn; // microseconds a document in each turn: the run, the direct inserts
     int posted = 0;
     qint64 runTransaction = 0;
 };
@@ -176,18 +177,23 @@ Turns postingRunInTurns(Database &db, const server::demo::SalesBufferSource &sal
     turns.run += bench::seconds(timer);
     bool more = true;
     for (qsizetype from = 0, n = 0; from < documents.size(); from += turn, ++n) {
+        double runSeconds = 0;
         const auto runTurn = [&] {
             timer.restart();
             for (int i = 0; i < turn && (more = run.step()); ++i) {
             }
-            turns.run += bench::seconds(timer);
+            runSeconds = bench::seconds(timer);
         };
         // Each road goes first every other turn.
         if (n % 2 == 0)
             runTurn();
-        turns.direct += directInserts(db, documents.mid(from, turn), directTransaction);
+        const double directSeconds = directInserts(db, documents.mid(from, turn), directTransaction);
         if (n % 2 == 1)
             runTurn();
+        turns.run += runSeconds;
+        turns.direct += directSeconds;
+        const double count = double(std::min<qsizetype>(turn, documents.size() - from));
+        turns.byTurn << std::pair{1e6 * runSeconds / count, 1e6 * directSeconds / count};
     }
     timer.restart();
     while (more && run.step()) {
@@ -339,10 +345,14 @@ void runOn(const QString &location, int count)
     if (!db->isSqlite())
         bench::print("  posting run on PostgreSQL: %.0f documents/s (goal >= 3,000 documents/s: %s, %.0f %% of it)\n", n / run,
                     n / run >= 3000 ? "met" : "NOT MET", 100.0 * n / run / 3000.0);
-    bench::print("  run / procedure alone: %.0f %%, run / direct inserts: %.0f %%", 100.0 * procedure / run, 100.0 * direct / run);
-    if (db->isSqlite())
-        bench::print(" (goal >= 50 %%: %s)", direct / run >= 0.5 ? "met" : "NOT MET");
+    // Whether a document costs more as the staged tables grow, on either road.
+    bench::print("  microseconds a document by turn (run / direct inserts):");
+    for (const auto &[inRun, inserted] : turns.byTurn)
+        bench::print(" %.0f/%.0f", inRun, inserted);
     bench::print("\n");
+    const double goal = db->isSqlite() ? 0.6 : 1.5;
+    bench::print("  run / procedure alone: %.0f %%, run / direct inserts: %.0f %% (goal >= %.0f %%: %s)\n", 100.0 * procedure / run,
+                100.0 * direct / run, 100 * goal, direct / run >= goal ? "met" : "NOT MET");
     std::fflush(stdout);
     refusalsSideBySide(*db, sales, std::max(1, count / 5));
     std::fflush(stdout);

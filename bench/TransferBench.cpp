@@ -116,7 +116,17 @@ qint64 stageInvoices(Database &db, qint64 source, int count, bool inDateOrder)
     return transaction;
 }
 
-double transfer(Database &db, qint64 transaction, int *done, int *left)
+// Documents in a block of the figures by block.
+constexpr int kBlock = 10000;
+
+// Microseconds a document of each block since the last, the timer restarted.
+void blockDone(QElapsedTimer &timer, int documents, QList<double> *byBlock)
+{
+    *byBlock << timer.nsecsElapsed() / 1e3 / documents;
+    timer.restart();
+}
+
+double transfer(Database &db, qint64 transaction, int *done, int *left, QList<double> *byBlock)
 {
     lusor1::TransferSetup setup;
     setup.firm = 1;
@@ -137,11 +147,18 @@ double transfer(Database &db, qint64 transaction, int *done, int *left)
                                                         "VALUES (1, 'ADM', 'Benchmark', 0) RETURNING ID_TRANSAKCJA_INFO"));
     QElapsedTimer timer;
     timer.start();
+    QElapsedTimer block;
+    block.start();
     lusor1::LedgerTransfer run(db, setup);
     run.load();
+    int steps = 0;
     while (run.step()) {
+        if (++steps % kBlock == 0)
+            blockDone(block, kBlock, byBlock);
     }
     run.finish();
+    if (steps % kBlock != 0)
+        blockDone(block, steps % kBlock, byBlock);
     const double seconds = timer.nsecsElapsed() / 1e9;
     *done = db.scalar(QStringLiteral("SELECT COUNT(*) FROM NAG_DOK WHERE ID_TRANSAKCJA_INFO = ?"), {setup.history}).toInt();
     *left = db.scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_NAG_DOK WHERE ID_TRANSAKCJI = ?"), {transaction}).toInt();
@@ -150,7 +167,7 @@ double transfer(Database &db, qint64 transaction, int *done, int *left)
 
 // The same ledger rows of count invoices through prepared statements, the
 // turnovers added account by account.
-double directInserts(Database &db, int count)
+double directInserts(Database &db, int count, QList<double> *byBlock)
 {
     QSqlQuery header(db.connection()), line(db.connection()), vat(db.connection()), entry(db.connection()), turnover(db.connection());
     header.prepare(QStringLiteral("INSERT INTO NAG_DOK (ID_FIRMY, ID_LATA_OBROT, ID_TYP_DOK, ID_PACZKA, KON_ID, NR_DOK_ORG, DATA_DOK_ORG, "
@@ -172,8 +189,9 @@ double directInserts(Database &db, int count)
         platform::sql::execPrepared(query);
     };
     auto amount = [](qint64 grosze) { return QString::number(grosze / 100) + QLatin1Char('.') + QStringLiteral("%1").arg(grosze % 100, 2, 10, QLatin1Char('0')); };
-    QElapsedTimer timer;
+    QElapsedTimer timer, block;
     timer.start();
+    block.start();
     const int batch = lusor1::LedgerTransfer::commitEvery(db);
     for (int from = 1; from <= count; from += batch) {
         platform::sql::Transaction work(db);
@@ -201,6 +219,9 @@ double directInserts(Database &db, int count)
             run(turnover, {kJuly, QStringLiteral("221-1"), amount(0), amount(v1 + v2)});
         }
         work.commit();
+        const int inserted = std::min(count, from + batch - 1);
+        if (inserted % kBlock == 0 || inserted == count)
+            blockDone(block, inserted % kBlock == 0 ? kBlock : inserted % kBlock, byBlock);
     }
     return timer.nsecsElapsed() / 1e9;
 }
@@ -216,9 +237,10 @@ void runOn(const QString &location, int count, bool inDateOrder)
     const qint64 transaction = stageInvoices(*db, source, count, inDateOrder);
     const double stageSeconds = timer.nsecsElapsed() / 1e9;
     int done = 0, left = 0;
-    const double transferSeconds = transfer(*db, transaction, &done, &left);
+    QList<double> transferBlocks, directBlocks;
+    const double transferSeconds = transfer(*db, transaction, &done, &left, &transferBlocks);
     const int logged = db->scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_LOG_IMPORTU")).toInt();
-    const double direct = directInserts(*db, count);
+    const double direct = directInserts(*db, count, &directBlocks);
 
     const double n = count;
     bench::print("%s: %d staged invoices, %s (staged in %.1f s), a commit every %d documents\n", db->isSqlite() ? "SQLite" : "PostgreSQL",
@@ -226,8 +248,13 @@ void runOn(const QString &location, int count, bool inDateOrder)
     bench::print("  transfer into the ledger:    %8.2f s, %8.0f documents/s  (%d transferred, %d left staged, %d log rows)\n", transferSeconds,
                 n / transferSeconds, done, left, logged);
     bench::print("  ledger rows inserted directly: %6.2f s, %8.0f documents/s\n", direct, n / direct);
+    // Whether a document costs more as the staged and ledger tables grow, on either road.
+    bench::print("  microseconds a document by %d (transfer / direct inserts):", kBlock);
+    for (qsizetype i = 0; i < transferBlocks.size() && i < directBlocks.size(); ++i)
+        bench::print(" %.0f/%.0f", transferBlocks[i], directBlocks[i]);
+    bench::print("\n");
     const double ratio = 100.0 * direct / transferSeconds;
-    bench::print("  transfer / direct inserts: %.0f %%  (goal >= 50 %%: %s)\n", ratio, ratio >= 50 ? "met" : "NOT MET");
+    bench::print("  transfer / direct inserts: %.0f %%  (goal >= 60 %%: %s)\n", ratio, ratio >= 60 ? "met" : "NOT MET");
     std::fflush(stdout);
     Database::setCurrent(nullptr);
 }

@@ -221,8 +221,10 @@ PostingRun::Outcome PostingRun::post(const BufferedDocument &document)
 // own too, for the refusal in its own words.
 void PostingRun::runAhead(const Batch &batch)
 {
-    if (!m_longRun)
+    if (!m_longRun) {
+        countBuffer();
         m_longRun.emplace(m_db);
+    }
     if (!m_work)
         m_work.emplace(m_db);
     const qsizetype count = std::min<qsizetype>(batch.documents.size() - m_index, commitEvery(m_db) - m_callsInWork);
@@ -350,6 +352,24 @@ void PostingRun::deleteFromBuffer(const QList<qint64> &ids)
         m_deleteFull->run(values);
     }
     execForIds(m_db, sql, ids.mid(from));
+}
+
+// SQLite plans a statement by what the last count of its tables saw: in a
+// buffer counted while it held a few thousand documents (as the end of a
+// large run leaves it) the posted documents of every commit would be taken
+// out by reading the whole buffer. A run over more documents counts it again.
+void PostingRun::countBuffer()
+{
+    if (!m_db.isSqlite())
+        return;
+    try {
+        const QVariant counted =
+            m_db.scalar(QStringLiteral("SELECT MAX(CAST(STAT AS INTEGER)) FROM SQLITE_STAT1 WHERE TBL = 'IMP_NAG_DOK'"));
+        if (!counted.isNull() && counted.toLongLong() < m_total)
+            m_db.refreshStatistics({QStringLiteral("IMP_NAG_DOK")});
+    } catch (const SqlError &) {
+        // Never counted: the planner takes every table for a large one.
+    }
 }
 
 // Staging that a transfer into the ledger emptied is empty to the planner

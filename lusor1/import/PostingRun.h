@@ -116,6 +116,7 @@ private:
     void commitWork();
     void deleteFromBuffer(const QList<qint64> &ids);
     void refreshStagingPlans();
+    void countBuffer();
 
     platform::sql::Database &m_db;
     PostingRunSetup m_setup;

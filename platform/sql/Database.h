@@ -199,14 +199,16 @@ private:
 
 // A long run of commits on one connection, such as a transfer of thousands of
 // documents. While it lasts SQLite copies its write-ahead log into the
-// database file once per kLogPages pages of log instead of about once per
-// commit, so the pages every commit rewrites (the ends of tables and indexes,
-// the free list) are copied once for many commits; every commit is whole in
-// the log meanwhile. Its end copies the log and brings back the usual
-// interval. Nothing on PostgreSQL.
+// database file once per kLogPages pages of log (200 MB of 4 KB pages)
+// instead of about once per commit, so the pages every commit rewrites (the
+// ends of tables and indexes, the free list) are copied once for many
+// commits, and a run that takes its documents from all over a table (several
+// thousand pages a commit) waits on the disk only now and then; every commit
+// is whole in the log meanwhile. Its end copies the log and brings back the
+// usual interval. Nothing on PostgreSQL.
 class LongWriteRun {
 public:
-    static constexpr int kLogPages = 10000;
+    static constexpr int kLogPages = 50000;
 
     explicit LongWriteRun(Database &db);
     ~LongWriteRun();

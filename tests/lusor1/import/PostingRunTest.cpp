@@ -476,6 +476,29 @@ TEST_F(PostingRunTest, ARunIntoStagingThePlannerTakesForEmptyRefreshesItsStatist
     expectConsistent();
 }
 
+// SQLite plans a statement by the last count of its tables. A buffer counted
+// while it held a few hundred documents and filled since is counted again by
+// a run over more documents, so that the posted documents of each commit are
+// taken out of it by their keys and not by reading the whole buffer.
+TEST_F(PostingRunTest, ARunCountsAgainABufferCountedSmallerBeforeTakingDocumentsOutOfIt)
+{
+    if (!db().isSqlite())
+        GTEST_SKIP() << "the statistics read here are SQLite's";
+    db().refreshStatistics({QStringLiteral("IMP_NAG_DOK")});
+    server::demo::bufferSalesInvoices(db(), m_source, 6000);
+    // A full commit's documents out of the buffer, as the run takes them.
+    const int unit = PostingRun::commitEvery(db());
+    const QString deletion = QStringLiteral("EXPLAIN QUERY PLAN DELETE FROM IMP_NAG_DOK WHERE ID_DOKUMENTU IN (%1)").arg(platform::sql::placeholders(unit));
+    const auto readsWhole = [&] {
+        return db().select(deletion, QVariantList(unit, 0)).rows.value(0).value(3).toString().startsWith(QLatin1String("SCAN"));
+    };
+    ASSERT_TRUE(readsWhole()) << "counted small";
+    PostingRun run(db(), setup(newTransaction()));
+    run.addBatch(1, bufferedDocuments());
+    ASSERT_TRUE(run.step());
+    EXPECT_FALSE(readsWhole());
+}
+
 // A run of several units of work takes out of the buffer exactly the documents
 // it posted, in full and part lists alike, and leaves SQLite's log interval as
 // it found it.
