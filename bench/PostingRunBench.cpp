@@ -3,12 +3,14 @@
 // posted with the demonstration schema's generated procedure, on PostgreSQL
 // into staging tables as a transfer into the ledger leaves them (empty,
 // vacuumed). Beside it: the same procedure called alone in transactions of
-// the run's size, and the same staged rows inserted directly through prepared
-// statements. On SQLite, and on PostgreSQL when ZQ_TEST_PG names a server.
+// the run's size, and the rows the run stages inserted directly through
+// prepared statements (the benchmark checks that they are the same rows).
+// On SQLite, and on PostgreSQL when ZQ_TEST_PG names a server.
 // The posting run and the direct inserts take turns every 10,000 documents
 // (the run's open work committed at each turn), so that both roads meet the
 // same machine: on a shared one the speed of a whole phase varies by a third
-// from one minute to the next. Then the run over a fifth as many documents
+// from one minute to the next; on SQLite each road's turn starts from a
+// copied log. Then the run over a fifth as many documents
 // three times in turns: none refused, one in 200 and one in 20 refused by the
 // procedure (a document type the schema does not post), in turn the first,
 // the middle and the last of their stretch, so that on PostgreSQL they come at
@@ -58,18 +60,71 @@ qint64 newTransaction(Database &db, qint64 source)
         .toLongLong();
 }
 
-// The staged rows of one invoice written straight through prepared statements.
-double directInserts(Database &db, const QList<Document> &documents, qint64 transaction)
+// What the run stages for the schema's invoices beyond their amounts: the
+// definitions of the three postings and the register's group of each rate,
+// as the generated procedure staged them.
+struct StagedShape {
+    QVariant definitions[3]; // receivable, sales, VAT
+    QHash<int, QVariant> groupOfRate;
+};
+
+StagedShape stagedShape(Database &db, qint64 transaction)
+{
+    StagedShape shape;
+    const auto postings = db.select(QStringLiteral("SELECT DISTINCT P.NR_ZRODLA, P.KONTO_MA, P.ID_DEFINICJI FROM QJ_POZ_DOK P "
+                                                   "JOIN QJ_NAG_DOK N ON N.ID_NAG_DOK = P.ID_NAG_DOK WHERE N.ID_TRANSAKCJI = ?"),
+                                    {transaction});
+    for (const auto &row : postings.rows) {
+        const QString credit = row[1].toString();
+        shape.definitions[row[1].isNull() ? 0 : credit == QLatin1String("700") ? 1 : 2] = row[2];
+    }
+    const auto groups = db.select(QStringLiteral("SELECT DISTINCT V.ID_STAWKI, V.ID_GRUPY FROM QJ_VAT V JOIN QJ_NAG_DOK N ON "
+                                                 "N.ID_NAG_DOK = V.ID_NAG_DOK WHERE N.ID_TRANSAKCJI = ?"),
+                                  {transaction});
+    for (const auto &row : groups.rows)
+        shape.groupOfRate.insert(row[0].toInt(), row[1]);
+    return shape;
+}
+
+// An invoice's header as the schema stages it, read from the buffer.
+struct Invoice {
+    QVariantList header; // from the contractor to the document amount, as the header INSERT takes them
+    QVariantList buyer;  // the register's period, name, address and NIP
+};
+
+QHash<qint64, Invoice> invoicesOf(Database &db, const QList<Document> &documents)
+{
+    QHash<qint64, Invoice> invoices;
+    if (documents.isEmpty())
+        return invoices;
+    const auto rows = db.select(
+        QStringLiteral("SELECT N.ID_DOKUMENTU, D.KOD_KONTRAHENTA, N.NUMER_DOKUMENTU, N.DATA_WYSTAWIENIA, "
+                       "COALESCE(NULLIF(D.D_DATA_SPRZEDAZY, 0), N.DATA_WYSTAWIENIA), COALESCE(NULLIF(D.D_DATA_WPLYWU, 0), N.DATA_WYSTAWIENIA), "
+                       "KB_OkresTelvoaZDaty(N.DATA_WYSTAWIENIA), N.DATA_WYSTAWIENIA, COALESCE(NULLIF(D.D_TERMIN_PLAT, 0), N.DATA_WYSTAWIENIA), "
+                       "SUBSTR('Sprzedaż ' || N.NUMER_DOKUMENTU, 1, 50), N.ID_DOKUMENTU_ORYG, D.D_BRUTTO, "
+                       "KB_OkresTelvoaZDaty(COALESCE(NULLIF(D.D_DATA_SPRZEDAZY, 0), N.DATA_WYSTAWIENIA)), D.NAZWA, D.ADRES, SUBSTR(D.NIP, 1, 20) "
+                       "FROM IMP_NAG_DOK N JOIN IMP_NAG_DOK_DANE D ON D.ID_DOKUMENTU = N.ID_DOKUMENTU "
+                       "WHERE N.ID_DOKUMENTU BETWEEN ? AND ?"),
+        {documents.first().id, documents.last().id});
+    for (const auto &row : rows.rows)
+        invoices.insert(row[0].toLongLong(), Invoice{row.mid(1, 11), row.mid(12, 4)});
+    return invoices;
+}
+
+// The rows the run stages for the invoices, written straight through prepared statements.
+double directInserts(Database &db, const QList<Document> &documents, const QHash<qint64, Invoice> &invoices, qint64 transaction,
+                     const StagedShape &shape)
 {
     QSqlQuery header(db.connection()), posting(db.connection()), vat(db.connection());
     header.prepare(QStringLiteral("INSERT INTO QJ_NAG_DOK (ID_TRANSAKCJI, ID_FIRMY, ID_LATA_OBROT, KOD_TYPU_DOK, ID_PACZKA, KOD_PACZKI, "
                                   "KOD_KONTRAHENTA, NR_DOK_ORG, DATA_DOK_ORG, DATA_OPER_GOSP, DATA_WPLYWU, DATA_OKRESU, DATA_BIEZACA, "
-                                  "TERMIN_PLATNOSCI, OPIS, TYP_DOKUMENTU, ID_DOKUMENTU_NOX, ID_DOKUMENTU_IMP) "
-                                  "VALUES (?, 1, 1, 'FS', 1, 'SPR', ?, ?, ?, ?, ?, ?, ?, ?, ?, 'H', ?, ?) RETURNING ID_NAG_DOK"));
+                                  "TERMIN_PLATNOSCI, OPIS, TYP_DOKUMENTU, ID_DOKUMENTU_NOX, KWOTA_DOKUMENTU, ID_DOKUMENTU_IMP) "
+                                  "VALUES (?, 1, 1, 'FS', 1, 'SPR', ?, ?, ?, ?, ?, ?, ?, ?, ?, 'H', ?, ?, ?) RETURNING ID_NAG_DOK"));
     posting.prepare(QStringLiteral("INSERT INTO QJ_POZ_DOK (ID_NAG_DOK, ID_DEFINICJI, NR_ZRODLA, KONTO_WN, KONTO_MA, KWOTA_WN, KWOTA_MA, "
-                                   "TRESC_POZ_DOK) VALUES (?, 1, ?, ?, ?, ?, ?, ?)"));
-    vat.prepare(QStringLiteral("INSERT INTO QJ_VAT (ID_FIRMY, ID_LATA_OBROT, ID_STAWKI, ID_NAG_DOK, DATA_OKRESU, TYP_REJESTRU, "
-                               "KOD_KONTRAHENTA, KW_NETTO, KW_PODATKU, KW_BRUTTO) VALUES (1, 1, ?, ?, 81514, 'S', ?, ?, ?, ?)"));
+                                   "TRESC_POZ_DOK) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+    vat.prepare(QStringLiteral("INSERT INTO QJ_VAT (ID_FIRMY, ID_LATA_OBROT, ID_GRUPY, ID_STAWKI, ID_NAG_DOK, DATA_OKRESU, TYP_REJESTRU, "
+                               "KOD_KONTRAHENTA, NAZWA, ADRES, NIP, KW_NETTO, KW_PODATKU, KW_BRUTTO) "
+                               "VALUES (1, 1, ?, ?, ?, ?, 'S', ?, ?, ?, ?, ?, ?, ?)"));
     QElapsedTimer timer;
     timer.start();
     const int batch = lusor1::PostingRun::commitEvery(db);
@@ -77,41 +132,64 @@ double directInserts(Database &db, const QList<Document> &documents, qint64 tran
         platform::sql::Transaction work(db);
         for (qsizetype i = from; i < std::min(documents.size(), from + batch); ++i) {
             const Document &d = documents[i];
+            const Invoice invoice = invoices.value(d.id);
             const qint64 net1 = 10000 + (d.id % 50) * 1000, net2 = 5000 + (d.id % 7) * 1000;
             const qint64 vat1 = net1 * 23 / 100, vat2 = net2 * 8 / 100;
-            const int contractor = int(1 + d.id % 6);
+            const QVariant contractor = invoice.header.value(0);
             auto money = [](qint64 grosze) { return QString::number(grosze / 100.0, 'f', 2); };
-            const QVariantList headerValues{transaction, contractor, d.number, 81527, 81527, 81527, 81514, 81527, 81541,
-                                            QStringLiteral("Sprzedaż ") + d.number, d.id, d.id};
-            for (int v = 0; v < headerValues.size(); ++v)
-                header.bindValue(v, headerValues[v]);
+            header.bindValue(0, transaction);
+            for (int v = 0; v < invoice.header.size(); ++v)
+                header.bindValue(v + 1, invoice.header[v]);
+            header.bindValue(int(invoice.header.size()) + 1, d.id);
             platform::sql::execPrepared(header);
             header.next();
             const qint64 id = header.value(0).toLongLong();
             header.finish();
             const QVariantList postings[] = {
-                {id, 0, QStringLiteral("201-%1").arg(contractor), QVariant(), money(net1 + vat1 + net2 + vat2), money(0),
-                 QStringLiteral("Należność od odbiorcy")},
-                {id, 1, QVariant(), QStringLiteral("700"), money(0), money(net1 + net2), QStringLiteral("Sprzedaż towarów")},
-                {id, 1, QVariant(), QStringLiteral("221-1"), money(0), money(vat1), QStringLiteral("VAT należny 23%")},
-                {id, 2, QVariant(), QStringLiteral("221-1"), money(0), money(vat2), QStringLiteral("VAT należny 8%")},
+                {id, shape.definitions[0], 0, QStringLiteral("201-%1").arg(contractor.toInt()), QVariant(), money(net1 + vat1 + net2 + vat2),
+                 money(0), QStringLiteral("Należność od odbiorcy")},
+                {id, shape.definitions[1], 1, QVariant(), QStringLiteral("700"), money(0), money(net1 + net2), QStringLiteral("Sprzedaż towarów")},
+                {id, shape.definitions[2], 1, QVariant(), QStringLiteral("221-1"), money(0), money(vat1), QStringLiteral("VAT należny 23%")},
+                {id, shape.definitions[2], 2, QVariant(), QStringLiteral("221-1"), money(0), money(vat2), QStringLiteral("VAT należny 8%")},
             };
             for (const QVariantList &p : postings) {
                 for (int v = 0; v < p.size(); ++v)
                     posting.bindValue(v, p[v]);
                 platform::sql::execPrepared(posting);
             }
-            const QVariantList rates[] = {{11, id, contractor, money(net1), money(vat1), money(net1 + vat1)},
-                                          {12, id, contractor, money(net2), money(vat2), money(net2 + vat2)}};
+            const QVariantList rates[] = {{11, money(net1), money(vat1), money(net1 + vat1)}, {12, money(net2), money(vat2), money(net2 + vat2)}};
             for (const QVariantList &r : rates) {
-                for (int v = 0; v < r.size(); ++v)
-                    vat.bindValue(v, r[v]);
+                const QVariantList values{shape.groupOfRate.value(r[0].toInt()), r[0], id, invoice.buyer.value(0), contractor,
+                                          invoice.buyer.value(1), invoice.buyer.value(2), invoice.buyer.value(3), r[1], r[2], r[3]};
+                for (int v = 0; v < values.size(); ++v)
+                    vat.bindValue(v, values[v]);
                 platform::sql::execPrepared(vat);
             }
         }
         work.commit();
     }
     return bench::seconds(timer);
+}
+
+// Rows staged by the run that the direct inserts did not stage alike: headers,
+// postings and register rows, each by the invoice it belongs to.
+qint64 rowsNotAlike(Database &db, qint64 run, qint64 direct)
+{
+    const char *const queries[] = {
+        "SELECT ID_FIRMY, ID_LATA_OBROT, KOD_TYPU_DOK, ID_PACZKA, KOD_PACZKI, KOD_KONTRAHENTA, NR_DOK_ORG, DATA_DOK_ORG, DATA_OPER_GOSP, "
+        "DATA_WPLYWU, DATA_OKRESU, DATA_BIEZACA, TERMIN_PLATNOSCI, OPIS, SYM_WALUTY, KURS_WALUTY, TYP_DOKUMENTU, ID_DOKUMENTU_NOX, "
+        "KWOTA_DOKUMENTU, KWOTA_DOKUMENTU_W, ID_DOKUMENTU_IMP FROM QJ_NAG_DOK WHERE ID_TRANSAKCJI = ?",
+        "SELECT N.ID_DOKUMENTU_IMP, P.KONTO_WN, P.KONTO_MA, P.KWOTA_WN, P.KWOTA_MA, P.KWOTA_WN_W, P.KWOTA_MA_W, P.SYM_WALUTY_WN, "
+        "P.SYM_WALUTY_MA, P.CZY_VAT, P.ID_ROZRACHUNKU_NOX, P.TRESC_POZ_DOK, P.ID_DEFINICJI, P.NR_ZRODLA, P.ID_SCHEMATU_MPK_WN, "
+        "P.ID_SCHEMATU_MPK_MA FROM QJ_POZ_DOK P JOIN QJ_NAG_DOK N ON N.ID_NAG_DOK = P.ID_NAG_DOK WHERE N.ID_TRANSAKCJI = ?",
+        "SELECT N.ID_DOKUMENTU_IMP, V.ID_FIRMY, V.ID_LATA_OBROT, V.ID_GRUPY, V.ID_STAWKI, V.DATA_OKRESU, V.TYP_REJESTRU, "
+        "V.KOD_KONTRAHENTA, V.NAZWA, V.ADRES, V.NIP, V.KW_NETTO, V.KW_BRUTTO, V.KW_PODATKU, V.CECHA1, V.CECHA2, V.CECHA3, V.CECHA4 "
+        "FROM QJ_VAT V JOIN QJ_NAG_DOK N ON N.ID_NAG_DOK = V.ID_NAG_DOK WHERE N.ID_TRANSAKCJI = ?",
+    };
+    qint64 differing = 0;
+    for (const char *query : queries)
+        differing += db.scalar(QStringLiteral("SELECT COUNT(*) FROM (%1 EXCEPT %1) X").arg(QString::fromUtf8(query)), {run, direct}).toLongLong();
+    return differing;
 }
 
 double procedureOnly(Database &db, const server::demo::SalesBufferSource &sales, const QList<Document> &documents, qint64 transaction)
@@ -158,18 +236,29 @@ struct Turns {
     QList<std::pair<double, double>> byTurn; // microseconds a document in each turn: the run, the direct inserts
     int posted = 0;
     qint64 runTransaction = 0;
+    qint64 directTransaction = 0;
 };
+
+// SQLite copies its write-ahead log into the database when a commit finds the
+// log long, whoever wrote it: each road's turn starts from a copied log, so
+// that neither pays for copying what the other wrote.
+void copyLog(Database &db)
+{
+    if (db.isSqlite())
+        db.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+}
 
 // The posting run of the buffered documents, and their staged rows inserted
 // directly into another transaction, in turns of `turn` documents.
 Turns postingRunInTurns(Database &db, const server::demo::SalesBufferSource &sales, const QList<Document> &documents,
-                        qint64 importBatch, int turn)
+                        qint64 importBatch, int turn, const StagedShape &shape)
 {
     const lusor1::PostingRunSetup setup = runSetup(db, sales);
     const QList<lusor1::BufferedDocument> buffered = bufferedOf(documents);
     const qint64 directTransaction = newTransaction(db, sales.source);
     Turns turns;
     turns.runTransaction = setup.transaction;
+    turns.directTransaction = directTransaction;
     QElapsedTimer timer;
     timer.start();
     lusor1::PostingRun run(db, setup);
@@ -178,7 +267,10 @@ Turns postingRunInTurns(Database &db, const server::demo::SalesBufferSource &sal
     bool more = true;
     for (qsizetype from = 0, n = 0; from < documents.size(); from += turn, ++n) {
         double runSeconds = 0;
+        const QList<Document> turnDocuments = documents.mid(from, turn);
+        const QHash<qint64, Invoice> invoices = invoicesOf(db, turnDocuments); // before the run takes them out of the buffer
         const auto runTurn = [&] {
+            copyLog(db);
             timer.restart();
             for (int i = 0; i < turn && (more = run.step()); ++i) {
             }
@@ -187,7 +279,8 @@ Turns postingRunInTurns(Database &db, const server::demo::SalesBufferSource &sal
         // Each road goes first every other turn.
         if (n % 2 == 0)
             runTurn();
-        const double directSeconds = directInserts(db, documents.mid(from, turn), directTransaction);
+        copyLog(db);
+        const double directSeconds = directInserts(db, turnDocuments, invoices, directTransaction, shape);
         if (n % 2 == 1)
             runTurn();
         turns.run += runSeconds;
@@ -257,11 +350,12 @@ void refuse(Database &db, const QList<Document> &documents, const QList<qsizetyp
 }
 
 // The run over count documents none refused, one in 200 and one in 20
-// refused, the three taking turns of whole units of work.
+// refused, the three taking turns of whole units of work (ten turns at
+// least where units allow), each turn from a copied log.
 void refusalsSideBySide(Database &db, const server::demo::SalesBufferSource &sales, int count)
 {
     const int every = lusor1::PostingRun::commitEvery(db);
-    const int turn = std::max(every, 2000 / every * every);
+    const int turn = std::max(every, std::min(2000, count / 10) / every * every);
     clearStaged(db, true);
     RefusalRoad roads[] = {{"none refused", 0}, {"1 in 200 refused", 200}, {"1 in 20 refused", 20}};
     for (RefusalRoad &road : roads) {
@@ -279,6 +373,7 @@ void refusalsSideBySide(Database &db, const server::demo::SalesBufferSource &sal
         more = 0;
         for (int r = 0; r < 3; ++r) { // each road goes first in turn
             RefusalRoad &road = roads[(n + r) % 3];
+            copyLog(db);
             timer.start();
             bool going = true;
             for (int i = 0; i < turn && (going = road.run->step()); ++i) {
@@ -324,11 +419,13 @@ void runOn(const QString &location, int count)
                            QStringLiteral("IMP_VAT")});
     const QList<Document> documents = documentsOf(*db, importBatch);
 
-    const double procedure = procedureOnly(*db, sales, documents, newTransaction(*db, sales.source));
+    const qint64 procedureTransaction = newTransaction(*db, sales.source);
+    const double procedure = procedureOnly(*db, sales, documents, procedureTransaction);
+    const StagedShape shape = stagedShape(*db, procedureTransaction);
     clearStaged(*db, true);
     const int every = lusor1::PostingRun::commitEvery(*db);
     const int turn = std::max(every, 10000 / every * every); // whole units of work
-    const Turns turns = postingRunInTurns(*db, sales, documents, importBatch, turn);
+    const Turns turns = postingRunInTurns(*db, sales, documents, importBatch, turn, shape);
     const double direct = turns.direct, run = turns.run;
     const int posted = turns.posted;
     const qint64 staged =
@@ -338,7 +435,9 @@ void runOn(const QString &location, int count)
     const double n = double(documents.size());
     bench::print("%s: %lld buffered invoices (buffered in %.1f s), a commit every %d documents, turns of %d\n",
                 db->isSqlite() ? "SQLite" : "PostgreSQL", qint64(documents.size()), bufferSeconds, lusor1::PostingRun::commitEvery(*db), turn);
-    bench::print("  staged rows inserted directly: %8.2f s, %8.0f documents/s\n", direct, n / direct);
+    const qint64 unlike = rowsNotAlike(*db, turns.runTransaction, turns.directTransaction);
+    bench::print("  staged rows inserted directly: %8.2f s, %8.0f documents/s  (%s)\n", direct, n / direct,
+                 unlike == 0 ? "the rows the run staged" : qPrintable(QStringLiteral("%1 rows NOT as the run staged them").arg(unlike)));
     bench::print("  generated procedure alone:     %8.2f s, %8.0f documents/s\n", procedure, n / procedure);
     bench::print("  posting run:                   %8.2f s, %8.0f documents/s  (%d posted, %lld staged, %lld left in the buffer)\n", run,
                 n / run, posted, staged, left);

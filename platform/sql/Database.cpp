@@ -90,9 +90,14 @@ thread_local bool t_connectionsGone = false;
 // Connections of this thread, by connection name; closed when the thread ends.
 struct ThreadConnections {
     std::unordered_map<std::string, Database::ThreadConnection *> byName;
+    // The one last looked up: a posting run asks for it many times a document.
+    const Database *lastDatabase = nullptr;
+    QString lastBaseName;
+    Database::ThreadConnection *last = nullptr;
     ~ThreadConnections()
     {
         t_connectionsGone = true;
+        last = nullptr;
         for (auto &[name, tc] : byName) {
             tc->prepared.clear();
             tc->rowStatements.clear();
@@ -122,6 +127,8 @@ Database::~Database()
         g_current = nullptr;
     const QString name = m_baseName + QLatin1Char('_') + QString::number(quintptr(QThread::currentThreadId()));
     auto it = t_connections.byName.find(name.toStdString());
+    if (t_connections.lastDatabase == this)
+        t_connections.last = nullptr;
     if (it != t_connections.byName.end()) {
         it->second->prepared.clear();
         it->second->rowStatements.clear();
@@ -170,15 +177,23 @@ void Database::setCurrent(Database *db) { g_current = db; }
 
 Database::ThreadConnection &Database::threadConnection()
 {
+    if (t_connections.last && t_connections.lastDatabase == this && t_connections.lastBaseName == m_baseName)
+        return *t_connections.last;
     const QString name = m_baseName + QLatin1Char('_') + QString::number(quintptr(QThread::currentThreadId()));
     auto it = t_connections.byName.find(name.toStdString());
-    if (it != t_connections.byName.end())
-        return *it->second;
-    const QSqlDatabase connection = createConnection(name);
-    auto *tc = new ThreadConnection;
-    tc->name = name;
-    tc->sqlite = sqliteHandleOf(connection);
-    t_connections.byName.emplace(name.toStdString(), tc);
+    ThreadConnection *tc = nullptr;
+    if (it != t_connections.byName.end()) {
+        tc = it->second;
+    } else {
+        const QSqlDatabase connection = createConnection(name);
+        tc = new ThreadConnection;
+        tc->name = name;
+        tc->sqlite = sqliteHandleOf(connection);
+        t_connections.byName.emplace(name.toStdString(), tc);
+    }
+    t_connections.lastDatabase = this;
+    t_connections.lastBaseName = m_baseName;
+    t_connections.last = tc;
     return *tc;
 }
 
@@ -264,6 +279,8 @@ QSqlDatabase Database::connection()
 {
     return QSqlDatabase::database(threadConnection().name, false);
 }
+
+QString Database::connectionName() { return threadConnection().name; }
 
 void *Database::sqliteHandle()
 {

@@ -84,6 +84,8 @@ public:
 
     // This thread's connection.
     QSqlDatabase connection();
+    // The name of this thread's connection, without looking the connection up.
+    QString connectionName();
     // The SQLite handle of this thread's connection; null on PostgreSQL.
     void *sqliteHandle();
 

@@ -85,7 +85,9 @@ void SqliteStatement::fail(int code)
 void SqliteStatement::run(const QVariant *values, qsizetype count)
 {
     auto *statement = static_cast<sqlite3_stmt *>(m_statement);
-    finish();
+    // Every place gets a value below: a finished statement needs no reset.
+    if (m_stepped)
+        finish();
     checkValueCount(sqlite3_bind_parameter_count(statement), count);
     for (qsizetype i = 0; i < count; ++i)
         if (const int code = bindSqliteValue(statement, int(i) + 1, values[i]); code != SQLITE_OK) {
@@ -93,12 +95,14 @@ void SqliteStatement::run(const QVariant *values, qsizetype count)
             fail(code);
         }
     m_started = true;
+    m_stepped = true;
     const int code = sqlite3_step(statement);
     m_onRow = code == SQLITE_ROW;
     if (!m_onRow && code != SQLITE_DONE) {
         const int reset = sqlite3_reset(statement);
         sqlite3_clear_bindings(statement);
         m_started = false;
+        m_stepped = false;
         fail(reset != SQLITE_OK ? reset : code);
     }
 }
@@ -141,6 +145,7 @@ void SqliteStatement::finish()
     sqlite3_clear_bindings(statement);
     m_started = false;
     m_onRow = false;
+    m_stepped = false;
 }
 
 } // namespace platform::sql

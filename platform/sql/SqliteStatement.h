@@ -44,6 +44,7 @@ private:
     void *m_statement = nullptr;
     bool m_started = false; // run() took the first step and next() has not shown it yet
     bool m_onRow = false;
+    bool m_stepped = false; // stepped since the last reset
 };
 
 } // namespace platform::sql

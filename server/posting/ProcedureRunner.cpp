@@ -391,12 +391,16 @@ public:
     }
 
 private:
+    // Through the library's own interface on SQLite: Qt's query costs more than the savepoint.
     void run(const QString &sql)
     {
-        if (m_db.isSqlite())
-            platform::sql::execPrepared(m_db.prepared(sql));
-        else
+        if (!m_db.isSqlite()) {
             m_db.exec(sql);
+            return;
+        }
+        platform::sql::SqliteStatement &statement = m_db.sqliteStatement(sql);
+        statement.run(nullptr, 0);
+        statement.finish();
     }
 
     Database &m_db;

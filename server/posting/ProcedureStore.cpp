@@ -54,7 +54,7 @@ struct CachedProcedure {
 };
 thread_local std::unordered_map<std::string, std::shared_ptr<CachedProcedure>> t_cache;
 
-std::string cacheKey(Database &db, const QString &name) { return (db.connection().connectionName() + QLatin1Char('|') + name).toStdString(); }
+std::string cacheKey(Database &db, const QString &name) { return (db.connectionName() + QLatin1Char('|') + name).toStdString(); }
 
 // A column of a stored procedure's row through a statement prepared once; nullopt without the row.
 std::optional<QVariant> storedColumn(Database &db, const QString &sql, const QString &name)

@@ -661,12 +661,6 @@ private:
             declarations << QStringLiteral("@%1 %2").arg(name, m_types.value(name));
 
         QStringList body;
-        QStringList headerColumns;
-        for (const BufferColumn &c : bufferColumns(BufferView::Header, m_kind))
-            headerColumns << QStringLiteral("N.") + c.name;
-        body << QStringLiteral("SELECT %1 FROM %2 N WHERE N.ID_DOKUMENTU = @id_dokumentu;")
-                    .arg(headerColumns.join(QStringLiteral(", ")), bufferViewName(BufferView::Header, int(m_source)));
-
         const QList<TypeRow> types = loadTypes();
         QStringList typeBlocks;
         QList<qint64> typeIds;
@@ -710,6 +704,20 @@ private:
                                "|| ' nie istnieje w buforze źródła.' ELSE 'Dokument ' || COALESCE(RTRIM(@d_numer), '') || ': typ ' "
                                "|| RTRIM(@typ_dokumentu) || ' nie ma definicji w schemacie.' END) AS B WHERE @id_typu_dok IS NULL;");
         body << typeBlocks;
+
+        // The header's columns that some statement reads: the document's other
+        // values would be read, and carried, for every document in vain.
+        QSet<QString> read;
+        static const QRegularExpression variable(QStringLiteral("@(\\w+)"));
+        for (const QString &statement : std::as_const(body))
+            for (auto match = variable.globalMatch(statement); match.hasNext();)
+                read.insert(match.next().captured(1).toLower());
+        QStringList headerColumns;
+        for (const BufferColumn &c : bufferColumns(BufferView::Header, m_kind))
+            if (read.contains(c.variable.mid(1).toLower()))
+                headerColumns << QStringLiteral("N.") + c.name;
+        body.prepend(QStringLiteral("SELECT %1 FROM %2 N WHERE N.ID_DOKUMENTU = @id_dokumentu;")
+                         .arg(headerColumns.join(QStringLiteral(", ")), bufferViewName(BufferView::Header, int(m_source))));
 
         QStringList parameters;
         for (const char *p : kParameters)
@@ -1443,9 +1451,11 @@ private:
                + QStringLiteral("SELECT @id_nag_dok, %1, X.NR, X.KW, X.KM, CASE WHEN X.KW IS NULL THEN 0 ELSE X.KWOTA END, "
                                 "CASE WHEN X.KM IS NULL THEN 0 ELSE X.KWOTA END, CASE WHEN X.KW IS NULL THEN 0 ELSE X.KWOTA_W END, "
                                 "CASE WHEN X.KM IS NULL THEN 0 ELSE X.KWOTA_W END, X.CZY_VAT, X.ROZR, X.TRESC, X.MW, X.MM\n"
-                                "FROM (%2) X\nWHERE X.POMIN = 0 AND X.KWOTA <> 0 ORDER BY X.NR;")
+                                "FROM (%2) X\nWHERE X.POMIN = 0 AND X.KWOTA <> 0%3;")
                      .arg(id)
-                     .arg(inner)
+                     .arg(inner,
+                          // A header's posting is one row at most: sorting it would cost a sort for every document.
+                          level == Level::Header ? QString() : QStringLiteral(" ORDER BY X.NR"))
                + budget + calls;
     }
 
