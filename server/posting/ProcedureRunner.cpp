@@ -1,5 +1,6 @@
 #include "ProcedureRunner.h"
 
+#include "platform/sql/SqlLexer.h"
 #include "platform/sql/SqliteStatement.h"
 #include "platform/sql/TypedSql.h"
 #include "platform/text/Decimal.h"
@@ -79,6 +80,95 @@ bool quickResult(const Statement::QuickTest &test, const QVariant &value)
     throw SqlError(driverMessage(error.text()));
 }
 
+// "INSERT INTO t (…) VALUES (…) RETURNING k [[AS] name]" of one row where k
+// is the rowid of table t (its INTEGER PRIMARY KEY, as SQLite itself reads
+// it): the text without its RETURNING clause, and the name of the one column
+// returned. SQLite would gather the returned row in a table of its own made
+// for each run; the connection already knows the key it gave the row.
+struct RowidReturning {
+    QString insert;
+    QString column;
+};
+
+std::optional<RowidReturning> rowidReturning(void *handle, const QString &sql)
+{
+    using platform::sql::SqlToken;
+    const platform::sql::SqlScan scan = platform::sql::scanSql(sql);
+    if (!scan.ok())
+        return std::nullopt;
+    std::vector<SqlToken> t;
+    for (const SqlToken &token : scan.tokens)
+        if (!token.is(SqlToken::Comment))
+            t.push_back(token);
+    if (!t.empty() && platform::sql::tokenText(sql, t.back()) == QLatin1String(";"))
+        t.pop_back();
+    const auto word = [&](size_t i, QLatin1String w) {
+        return i < t.size() && t[i].is(SqlToken::Word) && platform::sql::tokenText(sql, t[i]).compare(w, Qt::CaseInsensitive) == 0;
+    };
+    const auto symbol = [&](size_t i, QLatin1String c) { return i < t.size() && t[i].is(SqlToken::Symbol) && platform::sql::tokenText(sql, t[i]) == c; };
+    const auto name = [&](size_t i) -> QString {
+        if (i >= t.size())
+            return {};
+        if (t[i].is(SqlToken::Word))
+            return platform::sql::tokenText(sql, t[i]);
+        return t[i].is(SqlToken::QuotedName) ? platform::sql::unquoted(sql, t[i]) : QString();
+    };
+    // The parenthesised list opening at t[i]: the index past its ")".
+    const auto pastList = [&](size_t i) -> size_t {
+        if (!symbol(i, QLatin1String("(")))
+            return 0;
+        for (int depth = 0; i < t.size(); ++i) {
+            if (symbol(i, QLatin1String("(")))
+                ++depth;
+            else if (symbol(i, QLatin1String(")")) && --depth == 0)
+                return i + 1;
+        }
+        return 0;
+    };
+    const QString table = name(2);
+    if (!word(0, QLatin1String("INSERT")) || !word(1, QLatin1String("INTO")) || table.isEmpty())
+        return std::nullopt;
+    const size_t values = pastList(3);
+    if (values == 0 || !word(values, QLatin1String("VALUES")))
+        return std::nullopt;
+    const size_t returning = pastList(values + 1);
+    const QString key = name(returning + 1);
+    if (returning == 0 || !word(returning, QLatin1String("RETURNING")) || key.isEmpty())
+        return std::nullopt;
+    QString column = key;
+    size_t end = returning + 2;
+    if (word(end, QLatin1String("AS")))
+        ++end;
+    if (end < t.size()) {
+        column = name(end);
+        if (column.isEmpty() || end + 1 != t.size())
+            return std::nullopt;
+    }
+    // A table (not a view) whose column is the rowid itself.
+    auto *db = static_cast<sqlite3 *>(handle);
+    const QByteArray tableName = table.toUtf8(), keyName = key.toUtf8();
+    if (sqlite3_table_column_metadata(db, nullptr, tableName.constData(), keyName.constData(), nullptr, nullptr, nullptr, nullptr,
+                                      nullptr)
+        != SQLITE_OK)
+        return std::nullopt;
+    const auto quoted = [](const QString &n) { return QLatin1Char('"') + QString(n).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"'); };
+    const QByteArray explain = QStringLiteral("EXPLAIN SELECT %1 FROM %2").arg(quoted(key), quoted(table)).toUtf8();
+    sqlite3_stmt *program = nullptr;
+    if (sqlite3_prepare_v2(db, explain.constData(), int(explain.size()), &program, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(program);
+        return std::nullopt;
+    }
+    bool rowid = false; // read as the rowid, from the table or from an index
+    while (sqlite3_step(program) == SQLITE_ROW) {
+        const char *opcode = reinterpret_cast<const char *>(sqlite3_column_text(program, 1));
+        rowid = rowid || qstrcmp(opcode, "Rowid") == 0 || qstrcmp(opcode, "IdxRowid") == 0;
+    }
+    sqlite3_finalize(program);
+    if (!rowid)
+        return std::nullopt;
+    return RowidReturning{sql.left(t[returning].start).trimmed(), column};
+}
+
 } // namespace
 
 // One statement as the connection keeps it prepared: on SQLite through the
@@ -91,7 +181,11 @@ public:
     {
         if (db.isSqlite()) {
             try {
-                m_sqlite = &db.sqliteStatement(sql);
+                m_handle = db.sqliteHandle();
+                const std::optional<RowidReturning> plain = rowidReturning(m_handle, sql);
+                if (plain)
+                    m_rowidColumn = plain->column;
+                m_sqlite = &db.sqliteStatement(plain ? plain->insert : sql);
             } catch (const SqlError &e) {
                 throwDriverMessage(e);
             }
@@ -108,6 +202,11 @@ public:
         try {
             if (m_sqlite) {
                 m_sqlite->run(values, count);
+                if (!m_rowidColumn.isEmpty()) {
+                    auto *db = static_cast<sqlite3 *>(m_handle);
+                    m_rowid = sqlite3_changes(db) > 0 ? std::optional<qint64>(sqlite3_last_insert_rowid(db)) : std::nullopt;
+                    m_rowShown = false;
+                }
                 return;
             }
             for (qsizetype i = 0; i < count; ++i)
@@ -122,6 +221,11 @@ public:
     {
         if (!m_sqlite)
             return m_query->next();
+        if (!m_rowidColumn.isEmpty()) {
+            const bool row = m_rowid && !m_rowShown;
+            m_rowShown = true;
+            return row;
+        }
         try {
             return m_sqlite->next();
         } catch (const SqlError &e) {
@@ -129,12 +233,19 @@ public:
         }
     }
 
-    QVariant value(int column) const { return m_sqlite ? m_sqlite->value(column) : m_query->value(column); }
+    QVariant value(int column) const
+    {
+        if (!m_rowidColumn.isEmpty())
+            return column == 0 && m_rowid && m_rowShown ? QVariant(qlonglong(*m_rowid)) : QVariant();
+        return m_sqlite ? m_sqlite->value(column) : m_query->value(column);
+    }
 
     QStringList columns() const
     {
         QStringList names;
-        if (m_sqlite) {
+        if (!m_rowidColumn.isEmpty()) {
+            names << m_rowidColumn;
+        } else if (m_sqlite) {
             for (int i = 0; i < m_sqlite->columnCount(); ++i)
                 names << m_sqlite->columnName(i);
         } else {
@@ -147,6 +258,7 @@ public:
 
     void finish()
     {
+        m_rowid.reset();
         if (m_sqlite)
             m_sqlite->finish();
         else
@@ -158,6 +270,11 @@ private:
     // procedure of a closed connection is never run again.
     platform::sql::SqliteStatement *m_sqlite = nullptr;
     std::unique_ptr<QSqlQuery> m_query;
+    // SQLite: an INSERT returning its rowid runs without RETURNING, and its row is this.
+    void *m_handle = nullptr;
+    QString m_rowidColumn;
+    std::optional<qint64> m_rowid;
+    bool m_rowShown = false;
 };
 
 namespace {

@@ -217,10 +217,10 @@ TEST_F(PostingRunTest, ARefusedDocumentAndACancelLeaveNothingHalfWritten)
 }
 
 // Where the disk runs out of room, in the middle of the run's second unit of
-// work: at a staged document, whose statement the database then undoes alone,
-// or (true) at a row of a single-row insert, for which SQLite rolls the whole
-// unit back (PostgreSQL again the statement alone, as every statement of a
-// procedure has its savepoint there).
+// work: at a staged document's header, or (true) at a row the procedure logs.
+// Both are single-row inserts, for which SQLite rolls the whole unit back;
+// PostgreSQL undoes the statement alone, as every statement of a procedure
+// has its savepoint there.
 class PostingRunFullDiskTest : public PostingRunTest, public ::testing::WithParamInterface<bool> {};
 
 // The run stops where the disk filled and says so once, in Polish: what it
@@ -262,7 +262,7 @@ TEST_P(PostingRunFullDiskTest, StopsTheRunWithOneMessageAndTheRestStaysBuffered)
     } else {
         testsupport::fillDatabaseAt(db(), table, condition, 4000);
     }
-    const int posted = wholeUnit && !onPostgres() ? unit : before;
+    const int posted = onPostgres() ? before : unit;
     const qint64 left = m_buffered - posted;
     const qsizetype shownBefore = dialogs().shown().size();
     dialogs().expectMessage(QStringLiteral("Proces dekretacji dokumentów przerwano: na dysku zabrakło miejsca na bazę danych.|"

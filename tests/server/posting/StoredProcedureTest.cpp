@@ -358,6 +358,49 @@ TEST_F(StoredProcedureTest, DiscardChangesReturnsTheRowsAndKeepsNone)
     EXPECT_EQ(count(QStringLiteral("ZQ_TEST_POZ")), 1);
 }
 
+// An INSERT of one row assigns what that row returns: its key (which SQLite
+// gives from the connection instead of gathering the row), another column,
+// or nothing where a trigger left the row out, never an earlier row's key.
+TEST_F(StoredProcedureTest, AnInsertAssignsWhatItsOwnRowReturns)
+{
+    if (db().isSqlite()) {
+        db().exec(QStringLiteral("CREATE TRIGGER ZQ_TEST_POMIN BEFORE INSERT ON ZQ_TEST_POZ WHEN NEW.DOK = 99 BEGIN SELECT RAISE(IGNORE); END"));
+    } else {
+        db().exec(QStringLiteral("CREATE FUNCTION zq_test_pomin() RETURNS trigger LANGUAGE plpgsql AS "
+                                 "$$ BEGIN IF NEW.DOK = 99 THEN RETURN NULL; END IF; RETURN NEW; END $$"));
+        db().exec(QStringLiteral("CREATE TRIGGER ZQ_TEST_POMIN BEFORE INSERT ON ZQ_TEST_POZ FOR EACH ROW EXECUTE FUNCTION zq_test_pomin()"));
+    }
+    const struct {
+        const char *returning;
+        int document;
+        const char *assigned; // "key": the key of the row written
+    } cases[] = {
+        {"RETURNING ID", 5, "key"},
+        {"RETURNING ID AS I", 6, "key"},
+        {"RETURNING ID I", 7, "key"},
+        {"RETURNING DOK AS I", 8, "8"},
+        {"RETURNING ID AS I", 99, "brak"},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.returning);
+        const QString name = QStringLiteral("ZQ_TEST_ZWROT_%1").arg(++n);
+        create(QStringLiteral("CREATE PROCEDURE %1 (@d INTEGER) AS\nDECLARE @id INTEGER, @i INTEGER;\n"
+                              "INSERT INTO ZQ_TEST_POZ (DOK, OPIS) VALUES (@d, 'nowy') %2;\n"
+                              "SELECT COALESCE(CAST(COALESCE(@id, @i) AS VARCHAR(20)), 'brak') AS WYNIK;")
+                   .arg(name, QLatin1String(c.returning)));
+        db().exec(QStringLiteral("INSERT INTO ZQ_TEST_POZ (DOK, OPIS) VALUES (1, 'wcześniejszy')"));
+        for (int call = 0; call < 2; ++call) { // the second call runs the statement kept from the first
+            const QString expected = QLatin1String(c.assigned) == QLatin1String("key") ? QString() : QString::fromLatin1(c.assigned);
+            const QStringList got = lines(db().call(name, {c.document}), false);
+            const QVariant written = db().scalar(QStringLiteral("SELECT MAX(ID) FROM ZQ_TEST_POZ WHERE DOK = ?"), {c.document});
+            EXPECT_EQ(got, QStringList{expected.isEmpty() ? written.toString() : expected});
+            EXPECT_EQ(written.isNull(), c.document == 99);
+            db().exec(QStringLiteral("INSERT INTO ZQ_TEST_POZ (DOK, OPIS) VALUES (1, 'między')"));
+        }
+    }
+}
+
 TEST_F(StoredProcedureTest, AlterReplacesOnlyATextThatPreparesAndTheNextCallRunsIt)
 {
     create(QStringLiteral("CREATE PROCEDURE ZQ_TEST_WERSJA AS SELECT 'pierwsza' AS W;"));
