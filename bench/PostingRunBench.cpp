@@ -119,7 +119,9 @@ double directInserts(Database &db, const QList<Document> &documents, const QHash
     header.prepare(QStringLiteral("INSERT INTO QJ_NAG_DOK (ID_TRANSAKCJI, ID_FIRMY, ID_LATA_OBROT, KOD_TYPU_DOK, ID_PACZKA, KOD_PACZKI, "
                                   "KOD_KONTRAHENTA, NR_DOK_ORG, DATA_DOK_ORG, DATA_OPER_GOSP, DATA_WPLYWU, DATA_OKRESU, DATA_BIEZACA, "
                                   "TERMIN_PLATNOSCI, OPIS, TYP_DOKUMENTU, ID_DOKUMENTU_NOX, KWOTA_DOKUMENTU, ID_DOKUMENTU_IMP) "
-                                  "VALUES (?, 1, 1, 'FS', 1, 'SPR', ?, ?, ?, ?, ?, ?, ?, ?, ?, 'H', ?, ?, ?) RETURNING ID_NAG_DOK"));
+                                  "VALUES (?, 1, 1, 'FS', 1, 'SPR', ?, ?, ?, ?, ?, ?, ?, ?, ?, 'H', ?, ?, ?)")
+                   // SQLite gives the new key from the connection, as the run takes it.
+                   + (db.isSqlite() ? QString() : QStringLiteral(" RETURNING ID_NAG_DOK")));
     posting.prepare(QStringLiteral("INSERT INTO QJ_POZ_DOK (ID_NAG_DOK, ID_DEFINICJI, NR_ZRODLA, KONTO_WN, KONTO_MA, KWOTA_WN, KWOTA_MA, "
                                    "TRESC_POZ_DOK) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
     vat.prepare(QStringLiteral("INSERT INTO QJ_VAT (ID_FIRMY, ID_LATA_OBROT, ID_GRUPY, ID_STAWKI, ID_NAG_DOK, DATA_OKRESU, TYP_REJESTRU, "
@@ -142,8 +144,13 @@ double directInserts(Database &db, const QList<Document> &documents, const QHash
                 header.bindValue(v + 1, invoice.header[v]);
             header.bindValue(int(invoice.header.size()) + 1, d.id);
             platform::sql::execPrepared(header);
-            header.next();
-            const qint64 id = header.value(0).toLongLong();
+            qint64 id = 0;
+            if (db.isSqlite()) {
+                id = header.lastInsertId().toLongLong();
+            } else {
+                header.next();
+                id = header.value(0).toLongLong();
+            }
             header.finish();
             const QVariantList postings[] = {
                 {id, shape.definitions[0], 0, QStringLiteral("201-%1").arg(contractor.toInt()), QVariant(), money(net1 + vat1 + net2 + vat2),
@@ -274,6 +281,8 @@ Turns postingRunInTurns(Database &db, const server::demo::SalesBufferSource &sal
             timer.restart();
             for (int i = 0; i < turn && (more = run.step()); ++i) {
             }
+            if (!more) // its last unit of work ends before the other road's turn
+                run.finish();
             runSeconds = bench::seconds(timer);
         };
         // Each road goes first every other turn.
