@@ -211,6 +211,18 @@ private:
 
 SqlScan scanSql(const QString &text) { return Scanner(text).run(); }
 
+std::optional<std::vector<SqlToken>> significantTokens(const QString &text)
+{
+    const SqlScan scan = scanSql(text);
+    if (!scan.ok())
+        return std::nullopt;
+    std::vector<SqlToken> tokens;
+    for (const SqlToken &t : scan.tokens)
+        if (!t.is(SqlToken::Comment))
+            tokens.push_back(t);
+    return tokens;
+}
+
 QString unquoted(const QString &text, const SqlToken &token)
 {
     if (token.kind != SqlToken::String && token.kind != SqlToken::QuotedName)

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 // Splits SQL text into tokens the way PostgreSQL reads it, knowing every
@@ -50,6 +51,8 @@ struct SqlScan {
 };
 
 SqlScan scanSql(const QString &text);
+// The text's tokens, comments left out; nullopt when it does not read to its end.
+std::optional<std::vector<SqlToken>> significantTokens(const QString &text);
 
 // The token's text as written.
 inline QString tokenText(const QString &text, const SqlToken &token) { return text.mid(token.start, token.end - token.start); }

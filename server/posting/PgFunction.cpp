@@ -96,18 +96,7 @@ bool cannotFail(unsigned source, const VariableType &type)
     return false;
 }
 
-// The text's tokens, comments left out; nullopt when it does not read to its end.
-std::optional<std::vector<platform::sql::SqlToken>> significantTokens(const QString &sql)
-{
-    const platform::sql::SqlScan scan = platform::sql::scanSql(sql);
-    if (!scan.ok())
-        return std::nullopt;
-    std::vector<platform::sql::SqlToken> tokens;
-    for (const platform::sql::SqlToken &t : scan.tokens)
-        if (!t.is(platform::sql::SqlToken::Comment))
-            tokens.push_back(t);
-    return tokens;
-}
+using platform::sql::significantTokens;
 
 // A name token's name upper-cased (a quoted one without its quotes); empty for any other token.
 QString upperName(const QString &sql, const platform::sql::SqlToken &t)

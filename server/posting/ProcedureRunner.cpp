@@ -93,13 +93,10 @@ struct RowidReturning {
 std::optional<RowidReturning> rowidReturning(void *handle, const QString &sql)
 {
     using platform::sql::SqlToken;
-    const platform::sql::SqlScan scan = platform::sql::scanSql(sql);
-    if (!scan.ok())
+    const auto tokens = platform::sql::significantTokens(sql);
+    if (!tokens)
         return std::nullopt;
-    std::vector<SqlToken> t;
-    for (const SqlToken &token : scan.tokens)
-        if (!token.is(SqlToken::Comment))
-            t.push_back(token);
+    std::vector<SqlToken> t = std::move(*tokens);
     if (!t.empty() && platform::sql::tokenText(sql, t.back()) == QLatin1String(";"))
         t.pop_back();
     const auto word = [&](size_t i, QLatin1String w) {

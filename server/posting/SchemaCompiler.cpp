@@ -28,6 +28,13 @@ using platform::sql::Database;
 using platform::sql::Rows;
 using platform::sql::SqlError;
 
+// "@name" in a generated statement or a formula, the name captured.
+const QRegularExpression &variableReference()
+{
+    static const QRegularExpression reference(QStringLiteral("@(\\w+)"));
+    return reference;
+}
+
 constexpr int kMaxInlineDepth = 8;
 
 QString quote(const QString &text)
@@ -708,9 +715,8 @@ private:
         // The header's columns that some statement reads: the document's other
         // values would be read, and carried, for every document in vain.
         QSet<QString> read;
-        static const QRegularExpression variable(QStringLiteral("@(\\w+)"));
         for (const QString &statement : std::as_const(body))
-            for (auto match = variable.globalMatch(statement); match.hasNext();)
+            for (auto match = variableReference().globalMatch(statement); match.hasNext();)
                 read.insert(match.next().captured(1).toLower());
         QStringList headerColumns;
         for (const BufferColumn &c : bufferColumns(BufferView::Header, m_kind))
@@ -744,10 +750,9 @@ private:
         stack << name;
         const SqlVariable v = m_sqlVariables.value(name);
         static const QRegularExpression literal(QStringLiteral("'(?:[^']|'')*'"));
-        static const QRegularExpression reference(QStringLiteral("@(\\w+)"));
         QString bare = v.formula;
         bare.replace(literal, QStringLiteral("''"));
-        for (auto it = reference.globalMatch(bare); it.hasNext();) {
+        for (auto it = variableReference().globalMatch(bare); it.hasNext();) {
             const QString dependency = it.next().captured(1).toLower();
             if (m_sqlVariables.contains(dependency) && m_sqlVariables.value(dependency).header)
                 emitHeaderVariable(dependency, stack, done, statements, declarations);

@@ -59,6 +59,26 @@ protected:
         return scalar(QStringLiteral("SELECT COUNT(*) FROM IMP_NAG_DOK WHERE ID_QJ_ZRDANYCH = ?"), {m_source}).toLongLong();
     }
     qint64 stagedCount() { return scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_NAG_DOK")).toLongLong(); }
+    // The trade product's source, which quick posting posts from.
+    qint64 tradeSource() { return scalar(QStringLiteral("SELECT MIN(ID_QJ_ZRDANYCH) FROM QJ_ZRDANYCH WHERE NAZWA = 'ZQ-NOX'")).toLongLong(); }
+    qint64 schemaOf(qint64 source)
+    {
+        return scalar(QStringLiteral("SELECT MIN(ID_SCHEMATU) FROM QJS_SCHEMAT_KSIEGOWANIA WHERE ID_QJ_ZRDANYCH = ?"), {source}).toLongLong();
+    }
+    // Marks the first `count` trade documents not yet posted in the trade browser; answers their ids.
+    QVariantList markUnpostedTradeDocuments(int count)
+    {
+        const auto unposted = db().select(QStringLiteral("SELECT ID_DOKUMENTU_HANDLOWEGO FROM DOKUMENT_HANDLOWY WHERE DOK_ZAKSIEGOWANY = 0 "
+                                                         "ORDER BY ID_DOKUMENTU_HANDLOWEGO LIMIT ?"),
+                                          {count});
+        QVariantList marked;
+        for (const auto &row : unposted.rows) {
+            db().exec(QStringLiteral("INSERT INTO ZAZNACZENIE (ID_UZYTKOWNIKA, ID_BROWSERA, ID_ELEMENTU, OPIS_ELEMENTU) VALUES (1, 201, ?, 'DH')"),
+                      {row[0]});
+            marked << row[0];
+        }
+        return marked;
+    }
     qint64 newTransaction()
     {
         return db().call(QStringLiteral("KB_LusorDodajTransakcje"), {m_source, 1, QStringLiteral("Test"), 81600, 1}).value(0, 0).toLongLong();
@@ -697,21 +717,17 @@ TEST_F(PostingRunTest, QuickPostingPostsTheMarkedDocumentsAndFlagsThem)
               scalar(QStringLiteral("SELECT COUNT(DISTINCT ID_TRANSAKCJI) FROM IMP_NAG_DOK")).toLongLong());
 
     // The trade product's source posts with its generated procedure.
-    const qint64 shared = scalar(QStringLiteral("SELECT MIN(ID_QJ_ZRDANYCH) FROM QJ_ZRDANYCH WHERE NAZWA = 'ZQ-NOX'")).toLongLong();
+    const qint64 shared = tradeSource();
     lusor1::GLO_ID_ZRODLA = int(shared);
-    lusor1::GLO_ID_SCHEMATU = scalar(QStringLiteral("SELECT MIN(ID_SCHEMATU) FROM QJS_SCHEMAT_KSIEGOWANIA WHERE ID_QJ_ZRDANYCH = ?"), {shared}).toInt();
-    const auto unposted = db().select(QStringLiteral("SELECT ID_DOKUMENTU_HANDLOWEGO FROM DOKUMENT_HANDLOWY WHERE DOK_ZAKSIEGOWANY = 0 "
-                                                     "ORDER BY ID_DOKUMENTU_HANDLOWEGO LIMIT 3"));
-    ASSERT_EQ(unposted.size(), 3);
-    for (const auto &row : unposted.rows)
-        db().exec(QStringLiteral("INSERT INTO ZAZNACZENIE (ID_UZYTKOWNIKA, ID_BROWSERA, ID_ELEMENTU, OPIS_ELEMENTU) VALUES (1, 201, ?, 'DH')"),
-                  {row[0]});
+    lusor1::GLO_ID_SCHEMATU = int(schemaOf(shared));
+    const QVariantList marked = markUnpostedTradeDocuments(3);
+    ASSERT_EQ(marked.size(), 3);
     const qint64 bufferedBefore = scalar(QStringLiteral("SELECT COUNT(*) FROM IMP_NAG_DOK WHERE ID_QJ_ZRDANYCH = ?"), {shared}).toLongLong();
     const qint64 batchesBefore = scalar(QStringLiteral("SELECT COUNT(*) FROM IMP_TRANSAKCJA")).toLongLong();
     dialogs().expectMessage(QStringLiteral("Proces dekretacji dokumentów zakończył się!"));
     EXPECT_EQ(lusor1::RunQuickPosting(true, false, 81600, 1), 1);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM DOKUMENT_HANDLOWY WHERE DOK_ZAKSIEGOWANY = 1 AND ID_DOKUMENTU_HANDLOWEGO IN (?, ?, ?)"),
-                     {unposted.rows[0][0], unposted.rows[1][0], unposted.rows[2][0]})
+                     marked)
                   .toInt(),
               3);
     // The posted copies left the buffer with their batch; the marks are gone.
@@ -726,16 +742,11 @@ TEST_F(PostingRunTest, QuickPostingPostsTheMarkedDocumentsAndFlagsThem)
 // when it is closed and posts them.
 TEST_F(PostingRunTest, QuickPostingFromItsMenuEntryPostsTheMarksMadeBefore)
 {
-    const qint64 shared = scalar(QStringLiteral("SELECT MIN(ID_QJ_ZRDANYCH) FROM QJ_ZRDANYCH WHERE NAZWA = 'ZQ-NOX'")).toLongLong();
-    const qint64 sharedSchema =
-        scalar(QStringLiteral("SELECT MIN(ID_SCHEMATU) FROM QJS_SCHEMAT_KSIEGOWANIA WHERE ID_QJ_ZRDANYCH = ?"), {shared}).toLongLong();
+    const qint64 shared = tradeSource();
+    const qint64 sharedSchema = schemaOf(shared);
     lusor1::GLO_NAZWA_TRANSAKCJI.clear();
-    const auto unposted = db().select(QStringLiteral("SELECT ID_DOKUMENTU_HANDLOWEGO FROM DOKUMENT_HANDLOWY WHERE DOK_ZAKSIEGOWANY = 0 "
-                                                     "ORDER BY ID_DOKUMENTU_HANDLOWEGO LIMIT 2"));
-    ASSERT_EQ(unposted.size(), 2);
-    for (const auto &row : unposted.rows)
-        db().exec(QStringLiteral("INSERT INTO ZAZNACZENIE (ID_UZYTKOWNIKA, ID_BROWSERA, ID_ELEMENTU, OPIS_ELEMENTU) VALUES (1, 201, ?, 'DH')"),
-                  {row[0]});
+    const QVariantList marked = markUnpostedTradeDocuments(2);
+    ASSERT_EQ(marked.size(), 2);
     const auto *entry = lusor1::exports().find(QStringLiteral("SZYBKI_IMPORT"));
     ASSERT_TRUE(entry);
     const auto marks = [this] { return scalar(QStringLiteral("SELECT COUNT(*) FROM ZAZNACZENIE WHERE ID_BROWSERA = 201")).toInt(); };
@@ -781,7 +792,7 @@ TEST_F(PostingRunTest, QuickPostingFromItsMenuEntryPostsTheMarksMadeBefore)
         window.postClicked();
     });
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM DOKUMENT_HANDLOWY WHERE DOK_ZAKSIEGOWANY = 1 AND ID_DOKUMENTU_HANDLOWEGO IN (?, ?)"),
-                     {unposted.rows[0][0], unposted.rows[1][0]})
+                     marked)
                   .toInt(),
               2);
     EXPECT_EQ(marks(), 0);
@@ -987,15 +998,11 @@ TEST_F(PostingRunMarksFullDiskTest, TheBufferWindowTellsItInTheRunsOneMessage)
 // Quick posting of documents marked in the trade browser.
 TEST_F(PostingRunMarksFullDiskTest, QuickPostingTellsItInTheRunsOneMessage)
 {
-    const qint64 shared = scalar(QStringLiteral("SELECT MIN(ID_QJ_ZRDANYCH) FROM QJ_ZRDANYCH WHERE NAZWA = 'ZQ-NOX'")).toLongLong();
+    const qint64 shared = tradeSource();
     lusor1::GLO_ID_ZRODLA = int(shared);
-    lusor1::GLO_ID_SCHEMATU = scalar(QStringLiteral("SELECT MIN(ID_SCHEMATU) FROM QJS_SCHEMAT_KSIEGOWANIA WHERE ID_QJ_ZRDANYCH = ?"), {shared}).toInt();
-    const auto unposted = db().select(QStringLiteral("SELECT ID_DOKUMENTU_HANDLOWEGO FROM DOKUMENT_HANDLOWY WHERE DOK_ZAKSIEGOWANY = 0 "
-                                                     "ORDER BY ID_DOKUMENTU_HANDLOWEGO LIMIT 2"));
-    ASSERT_EQ(unposted.size(), 2);
-    for (const auto &row : unposted.rows)
-        db().exec(QStringLiteral("INSERT INTO ZAZNACZENIE (ID_UZYTKOWNIKA, ID_BROWSERA, ID_ELEMENTU, OPIS_ELEMENTU) VALUES (1, 201, ?, 'DH')"),
-                  {row[0]});
+    lusor1::GLO_ID_SCHEMATU = int(schemaOf(shared));
+    const QVariantList marked = markUnpostedTradeDocuments(2);
+    ASSERT_EQ(marked.size(), 2);
     if (!fillAtTheMarksOf(201))
         GTEST_SKIP() << m_noRoom->reason().toStdString();
     const qsizetype shownBefore = dialogs().shown().size();
@@ -1007,7 +1014,7 @@ TEST_F(PostingRunMarksFullDiskTest, QuickPostingTellsItInTheRunsOneMessage)
     }
     EXPECT_EQ(dialogs().shown().size() - shownBefore, 1) << dialogs().shownTexts().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM DOKUMENT_HANDLOWY WHERE DOK_ZAKSIEGOWANY = 1 AND ID_DOKUMENTU_HANDLOWEGO IN (?, ?)"),
-                     {unposted.rows[0][0], unposted.rows[1][0]})
+                     marked)
                   .toInt(),
               2);
     EXPECT_EQ(marks(201), 2); // kept; the window clears them another time
