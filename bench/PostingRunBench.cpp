@@ -297,6 +297,7 @@ Turns postingRunInTurns(Database &db, const server::demo::SalesBufferSource &sal
         const double count = double(std::min<qsizetype>(turn, documents.size() - from));
         turns.byTurn << std::pair{1e6 * runSeconds / count, 1e6 * directSeconds / count};
     }
+    copyLog(db); // the other road's last turn is not the run's to copy
     timer.restart();
     while (more && run.step()) {
     }

@@ -32,7 +32,7 @@ void registerSqliteFunctions(QSqlDatabase &connection)
                 [handle, reader = function.sqliteReader](const QVariantList &args) { return reader(handle, args); }, false);
         } else if (function.sqlite) {
             platform::sql::registerScalarFunction(connection, function.name, function.argumentCount, function.sqlite,
-                                                  function.deterministic);
+                                                  function.deterministic, function.sqliteQuick);
         }
     }
 }

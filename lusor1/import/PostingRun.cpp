@@ -144,6 +144,12 @@ PostingRun::~PostingRun() = default; // an unfinished run's open documents roll 
 // catalogue is as it was, each set-based statement's start) over more documents.
 int PostingRun::commitEvery(const Database &db) { return db.isSqlite() ? 500 : 200; }
 
+// On PostgreSQL a series is the unit's rest. On SQLite its calls run one by
+// one under one savepoint instead of one each, and a refused call sends those
+// before it round again: a short series spares most of the savepoints and
+// little of that.
+int PostingRun::seriesLength(const Database &db) { return db.isSqlite() ? 8 : commitEvery(db); }
+
 void PostingRun::addBatch(qint64 importBatch, QList<BufferedDocument> documents)
 {
     m_total += int(documents.size());
@@ -227,7 +233,8 @@ void PostingRun::runAhead(const Batch &batch)
     }
     if (!m_work)
         m_work.emplace(m_db);
-    const qsizetype count = std::min<qsizetype>(batch.documents.size() - m_index, commitEvery(m_db) - m_callsInWork);
+    const qsizetype count =
+        std::min<qsizetype>({batch.documents.size() - m_index, commitEvery(m_db) - m_callsInWork, seriesLength(m_db)});
     qsizetype done = 0;
     if (m_series && count > 1) {
         QList<QVariantList> argumentLists;

@@ -90,6 +90,8 @@ public:
     // transaction is a subtransaction, and beyond 64 of them the server slows
     // down sharply.
     static int commitEvery(const platform::sql::Database &db);
+    // Documents offered to the database in one series at most.
+    static int seriesLength(const platform::sql::Database &db);
     // Runs from this size on refresh the planner's statistics at the end.
     static constexpr int kLargeRun = 2000;
     // On PostgreSQL, after this many posted documents a run refreshes the

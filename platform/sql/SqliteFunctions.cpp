@@ -334,9 +334,52 @@ void setResult(sqlite3_context *context, const QVariant &value)
     }
 }
 
+struct RegisteredFunction {
+    ScalarFunction function;
+    QuickScalar quick = nullptr;
+};
+
+// The quick form's answer, when every argument is a number and it gives one.
+bool answeredQuickly(sqlite3_context *context, QuickScalar quick, int argc, sqlite3_value **argv)
+{
+    constexpr int kMostArguments = 4;
+    if (!quick || argc > kMostArguments)
+        return false;
+    QuickNumber args[kMostArguments];
+    for (int i = 0; i < argc; ++i) {
+        switch (sqlite3_value_type(argv[i])) {
+        case SQLITE_NULL:
+            break;
+        case SQLITE_INTEGER:
+            args[i].kind = QuickNumber::Integer;
+            args[i].integer = sqlite3_value_int64(argv[i]);
+            break;
+        case SQLITE_FLOAT:
+            args[i].kind = QuickNumber::Real;
+            args[i].real = sqlite3_value_double(argv[i]);
+            break;
+        default:
+            return false;
+        }
+    }
+    QuickNumber result;
+    if (!quick(args, argc, &result))
+        return false;
+    if (result.kind == QuickNumber::Null)
+        sqlite3_result_null(context);
+    else if (result.kind == QuickNumber::Integer)
+        sqlite3_result_int64(context, result.integer);
+    else
+        sqlite3_result_double(context, result.real);
+    return true;
+}
+
 void callScalar(sqlite3_context *context, int argc, sqlite3_value **argv)
 {
-    auto *function = static_cast<ScalarFunction *>(sqlite3_user_data(context));
+    auto *registered = static_cast<RegisteredFunction *>(sqlite3_user_data(context));
+    if (answeredQuickly(context, registered->quick, argc, argv))
+        return;
+    const ScalarFunction *function = &registered->function;
     QVariantList args;
     args.reserve(argc);
     for (int i = 0; i < argc; ++i)
@@ -351,7 +394,7 @@ void callScalar(sqlite3_context *context, int argc, sqlite3_value **argv)
     }
 }
 
-void destroyScalar(void *data) { delete static_cast<ScalarFunction *>(data); }
+void destroyScalar(void *data) { delete static_cast<RegisteredFunction *>(data); }
 
 } // namespace
 
@@ -398,13 +441,13 @@ void installExactArithmetic(const QSqlDatabase &db)
 }
 
 void registerScalarFunction(const QSqlDatabase &db, const QString &name, int nArgs, ScalarFunction function,
-                            bool deterministic)
+                            bool deterministic, QuickScalar quick)
 {
     auto *handle = static_cast<sqlite3 *>(sqliteHandleOf(db));
     if (!handle)
         throw SqlError(QStringLiteral("No SQLite handle."));
     const QByteArray utf8 = name.toUtf8();
-    auto *data = new ScalarFunction(std::move(function));
+    auto *data = new RegisteredFunction{std::move(function), quick};
     const int flags = SQLITE_UTF8 | (deterministic ? SQLITE_DETERMINISTIC : 0);
     check(handle, sqlite3_create_function_v2(handle, utf8.constData(), nArgs, flags, data, callScalar, nullptr, nullptr,
                                              destroyScalar),

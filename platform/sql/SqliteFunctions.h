@@ -22,8 +22,21 @@ void installExactArithmetic(const QSqlDatabase &db);
 // A scalar SQL function written in C++: arguments and result as QVariant
 // (NULL, qlonglong, double, QString, QByteArray). Throwing SqlError fails the statement.
 using ScalarFunction = std::function<QVariant(const QVariantList &args)>;
+
+// A number as a quick form of a function takes and gives it: NULL, an integer or a real.
+struct QuickNumber {
+    enum Kind { Null, Integer, Real } kind = Null;
+    qint64 integer = 0;
+    double real = 0;
+};
+// The quick form of a function of numbers, for calls made for every line of
+// a document: where every argument is a number it may answer into *result
+// (true) without building QVariants; where it returns false, or an argument
+// is text, the full form answers.
+using QuickScalar = bool (*)(const QuickNumber *args, int argc, QuickNumber *result);
+
 // nArgs -1 takes any number of arguments. Throws SqlError when SQLite refuses.
 void registerScalarFunction(const QSqlDatabase &db, const QString &name, int nArgs, ScalarFunction function,
-                            bool deterministic = true);
+                            bool deterministic = true, QuickScalar quick = nullptr);
 
 } // namespace platform::sql

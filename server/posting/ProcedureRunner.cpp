@@ -309,6 +309,7 @@ public:
     }
 
     bool discarded() const { return m_discard; }
+    bool handsBack() const { return !m_result.rows.isEmpty(); }
     Rows takeResult() { return std::move(m_result); }
 
 private:
@@ -461,17 +462,17 @@ int faultLine(Database &db, const BoundSql &sql, const QString &error, int state
     return statementLine;
 }
 
-// The call's own savepoint. Inside an open transaction it is one statement
-// each way, kept prepared on SQLite (PostgreSQL prepares no SAVEPOINT); the
-// caller's Transaction objects nest around it unchanged.
+// The call's own savepoint (or a series' one). Inside an open transaction it
+// is one statement each way, kept prepared on SQLite (PostgreSQL prepares no
+// SAVEPOINT); the caller's Transaction objects nest around it unchanged.
 class CallSavepoint {
 public:
-    explicit CallSavepoint(Database &db) : m_db(db)
+    explicit CallSavepoint(Database &db, const QString &name = QStringLiteral("ZQ_PROC")) : m_db(db), m_name(name)
     {
         if (db.transactionDepth() == 0)
             m_transaction.emplace(db);
         else
-            run(QStringLiteral("SAVEPOINT ZQ_PROC"));
+            run(QStringLiteral("SAVEPOINT ") + m_name);
         m_open = true;
     }
     ~CallSavepoint()
@@ -490,7 +491,7 @@ public:
         if (m_transaction)
             m_transaction->commit();
         else
-            run(QStringLiteral("RELEASE SAVEPOINT ZQ_PROC"));
+            run(QStringLiteral("RELEASE SAVEPOINT ") + m_name);
     }
     void rollback()
     {
@@ -499,8 +500,8 @@ public:
             m_transaction->rollback();
         } else {
             m_db.noteRollback();
-            run(QStringLiteral("ROLLBACK TO SAVEPOINT ZQ_PROC"));
-            run(QStringLiteral("RELEASE SAVEPOINT ZQ_PROC"));
+            run(QStringLiteral("ROLLBACK TO SAVEPOINT ") + m_name);
+            run(QStringLiteral("RELEASE SAVEPOINT ") + m_name);
         }
     }
 
@@ -518,6 +519,7 @@ private:
     }
 
     Database &m_db;
+    const QString m_name;
     std::optional<platform::sql::Transaction> m_transaction;
     bool m_open = false;
 };
@@ -571,6 +573,48 @@ Rows ProcedureRunner::run(Database &db, PreparedProcedure &procedure, const QVar
     else
         savepoint.release();
     return frame.takeResult();
+}
+
+platform::sql::SeriesResult ProcedureRunner::runSeries(Database &db, PreparedProcedure &procedure, const QList<QVariantList> &argumentLists)
+{
+    if (!db.isSqlite() || db.transactionDepth() == 0 || argumentLists.isEmpty())
+        return {};
+    const int count = int(argumentLists.size());
+    int stopped = count;
+    {
+        Nesting nesting;
+        CallSavepoint series(db, QStringLiteral("ZQ_SERIES"));
+        for (int i = 0; i < count && stopped == count; ++i) {
+            Frame frame(db, procedure);
+            try {
+                frame.setArguments(argumentLists[i], {});
+                frame.runBlock(procedure.procedure->body);
+                if (frame.discarded() || frame.handsBack())
+                    stopped = i;
+            } catch (const SqlError &) {
+                if (db.unitLost()) // the engine took the whole unit back: nothing is left to sort out
+                    throw;
+                stopped = i;
+            }
+        }
+        if (stopped == count) {
+            series.release();
+            return {count, {}};
+        }
+        series.rollback();
+    }
+    // The calls before the one that stopped the series, again, each as alone;
+    // that one is the caller's to call alone, for its own error, rows or preview.
+    for (int i = 0; i < stopped; ++i) {
+        try {
+            run(db, procedure, argumentLists[i]);
+        } catch (const SqlError &) {
+            if (db.unitLost())
+                throw;
+            return {i, {}};
+        }
+    }
+    return {stopped, {}};
 }
 
 void ProcedureRunner::prepareAll(Database &db, const Procedure &procedure)

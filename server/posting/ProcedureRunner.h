@@ -35,6 +35,16 @@ public:
     static platform::sql::Rows run(platform::sql::Database &db, PreparedProcedure &procedure, const QVariantList &arguments,
                                    const QStringList &argumentNames = {});
 
+    // On SQLite, inside a unit of work: a series of calls under one savepoint
+    // instead of one each, since a savepoint costs a copy of every page a call
+    // first writes under it. Where a call fails or takes its changes back, the
+    // series goes back to its start, the calls before it run again each under
+    // its own savepoint, and the series stops there (Database::callSeries):
+    // a caller keeps its series short where calls may be refused. Elsewhere
+    // no series (done -1).
+    static platform::sql::SeriesResult runSeries(platform::sql::Database &db, PreparedProcedure &procedure,
+                                                 const QList<QVariantList> &argumentLists);
+
     // Prepares every statement and runs none; throws ProcedureError with the
     // line of the first that does not prepare and the driver's text. Calls must
     // name procedures that exist (or the procedure itself).

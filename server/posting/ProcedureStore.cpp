@@ -225,10 +225,12 @@ std::optional<Rows> ProcedureStore::call(Database &db, const CallStatement &call
 
 platform::sql::SeriesResult ProcedureStore::callSeries(Database &db, const QString &name, const QList<QVariantList> &argumentLists)
 {
-    if (!db.isPostgres())
-        return {};
     const std::shared_ptr<CachedProcedure> running = currentEntry(db, key(name));
-    if (!running || !running->prepared.pgFunction)
+    if (!running)
+        return {};
+    if (db.isSqlite())
+        return ProcedureRunner::runSeries(db, running->prepared, argumentLists);
+    if (!running->prepared.pgFunction)
         return {};
     return running->prepared.pgFunction->runSeries(db, *running->prepared.procedure, argumentLists);
 }

@@ -37,6 +37,36 @@ const QRegularExpression &variableReference()
 
 constexpr int kMaxInlineDepth = 8;
 
+// Whether a generated expression gives one value for all of a document's
+// lines: it reads no column, only literals, @variables and functions of them.
+// Any name it could read a column by (an alias's "P.", a bare name, a
+// subquery's) counts as a column, so a doubt keeps the expression per line.
+bool sameForEveryLine(const QString &sql)
+{
+    static const QSet<QString> words{QStringLiteral("AS"),     QStringLiteral("NULL"),    QStringLiteral("TEXT"),
+                                     QStringLiteral("INTEGER"), QStringLiteral("BIGINT"), QStringLiteral("SMALLINT"),
+                                     QStringLiteral("CASE"),   QStringLiteral("WHEN"),    QStringLiteral("THEN"),
+                                     QStringLiteral("ELSE"),   QStringLiteral("END"),     QStringLiteral("AND"),
+                                     QStringLiteral("OR"),     QStringLiteral("NOT"),     QStringLiteral("IS")};
+    static const QSet<QString> changing{QStringLiteral("RANDOM"), QStringLiteral("RANDOMBLOB")};
+    const auto tokens = platform::sql::significantTokens(sql);
+    if (!tokens)
+        return false;
+    for (size_t i = 0; i < tokens->size(); ++i) {
+        const platform::sql::SqlToken &t = (*tokens)[i];
+        if (t.is(platform::sql::SqlToken::Word)) {
+            const QString word = platform::sql::tokenText(sql, t).toUpper();
+            const bool call = i + 1 < tokens->size() && platform::sql::tokenText(sql, (*tokens)[i + 1]) == QLatin1String("(");
+            if (call ? changing.contains(word) : !words.contains(word))
+                return false;
+        } else if (!t.is(platform::sql::SqlToken::Variable) && !t.is(platform::sql::SqlToken::Number)
+                   && !t.is(platform::sql::SqlToken::String) && !t.is(platform::sql::SqlToken::Symbol)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 QString quote(const QString &text)
 {
     QString doubled = text;
@@ -1442,6 +1472,18 @@ private:
         const QString columns = before + QStringLiteral("INSERT INTO QJ_POZ_DOK (ID_NAG_DOK, ID_DEFINICJI, NR_ZRODLA, KONTO_WN, KONTO_MA, KWOTA_WN, "
                                                "KWOTA_MA, KWOTA_WN_W, KWOTA_MA_W, CZY_VAT, ID_ROZRACHUNKU_NOX, TRESC_POZ_DOK, "
                                                "ID_SCHEMATU_MPK_WN, ID_SCHEMATU_MPK_MA)\n");
+        // Where every key of the merge is the same for all the lines, they make
+        // one posting at most: no groups to sort, nor postings to order.
+        if (merge && sameForEveryLine(debit) && sameForEveryLine(credit) && sameForEveryLine(description)
+            && sameForEveryLine(debitSplit) && sameForEveryLine(creditSplit))
+            return columns
+                   + QStringLiteral("SELECT @id_nag_dok, %1, MIN(X.NR), MIN(X.KW), MIN(X.KM), CASE WHEN MIN(X.KW) IS NULL THEN 0 ELSE SUM(X.KWOTA) END, "
+                                    "CASE WHEN MIN(X.KM) IS NULL THEN 0 ELSE SUM(X.KWOTA) END, CASE WHEN MIN(X.KW) IS NULL THEN 0 ELSE SUM(X.KWOTA_W) END, "
+                                    "CASE WHEN MIN(X.KM) IS NULL THEN 0 ELSE SUM(X.KWOTA_W) END, MAX(X.CZY_VAT), MAX(X.ROZR), MIN(X.TRESC), MIN(X.MW), "
+                                    "MIN(X.MM)\nFROM (%2) X\nWHERE X.POMIN = 0 HAVING SUM(X.KWOTA) <> 0;")
+                         .arg(id)
+                         .arg(inner)
+                   + budget + calls;
         if (merge)
             return columns
                    + QStringLiteral("SELECT @id_nag_dok, %1, MIN(X.NR), X.KW, X.KM, CASE WHEN X.KW IS NULL THEN 0 ELSE SUM(X.KWOTA) END, "

@@ -12,6 +12,7 @@
 
 #include <QHash>
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
@@ -94,17 +95,15 @@ const ProcedureRegistrar check({QStringLiteral("pr_qjs_SprSchemaKsieg"), {QStrin
 // An amount already whole in grosze, as most read from NUMERIC(15,2) columns
 // are: the double nearest its grosze, which the 15-digit reading below also
 // gives, without its text round trip (it runs for every line of every document).
-std::optional<double> wholeInGrosze(const QVariant &value)
+std::optional<double> wholeInGrosze(qint64 whole)
 {
-    if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int) {
-        const qint64 whole = value.toLongLong();
-        if (std::llabs(whole) < (qint64(1) << 52))
-            return double(whole);
-        return std::nullopt;
-    }
-    if (value.typeId() != QMetaType::Double)
-        return std::nullopt;
-    const double d = value.toDouble();
+    if (std::llabs(whole) < (qint64(1) << 52))
+        return double(whole);
+    return std::nullopt;
+}
+
+std::optional<double> wholeInGrosze(double d)
+{
     if (!std::isfinite(d) || std::abs(d) >= 1e11)
         return std::nullopt;
     const double grosze = std::round(d * 100);
@@ -113,17 +112,43 @@ std::optional<double> wholeInGrosze(const QVariant &value)
     return grosze / 100 + 0.0; // no negative zero, as the text "-0" reads
 }
 
+std::optional<double> wholeInGrosze(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int)
+        return wholeInGrosze(value.toLongLong());
+    if (value.typeId() == QMetaType::Double)
+        return wholeInGrosze(value.toDouble());
+    return std::nullopt;
+}
+
+SqlFunction withQuickForm(SqlFunction function, platform::sql::QuickScalar quick)
+{
+    function.sqliteQuick = quick;
+    return function;
+}
+
 // ZQ_KWOTA(x): an amount rounded to grosze, half away from zero.
-const SqlFunctionRegistrar amount({QStringLiteral("ZQ_KWOTA"), 1,
-                                   [](const QVariantList &args) -> QVariant {
-                                       if (args.value(0).isNull())
-                                           return {};
-                                       if (const auto whole = wholeInGrosze(args.value(0)))
-                                           return *whole;
-                                       return Decimal::fromVariant(args.value(0)).toString(2).toDouble();
-                                   },
-                                   QStringLiteral("CREATE OR REPLACE FUNCTION ZQ_KWOTA(a NUMERIC) RETURNS NUMERIC LANGUAGE plpgsql IMMUTABLE AS "
-                                                  "$$ BEGIN RETURN ROUND(a, 2); END $$")});
+const SqlFunctionRegistrar amount(withQuickForm(
+    {QStringLiteral("ZQ_KWOTA"), 1,
+     [](const QVariantList &args) -> QVariant {
+         if (args.value(0).isNull())
+             return {};
+         if (const auto whole = wholeInGrosze(args.value(0)))
+             return *whole;
+         return Decimal::fromVariant(args.value(0)).toString(2).toDouble();
+     },
+     QStringLiteral("CREATE OR REPLACE FUNCTION ZQ_KWOTA(a NUMERIC) RETURNS NUMERIC LANGUAGE plpgsql IMMUTABLE AS "
+                    "$$ BEGIN RETURN ROUND(a, 2); END $$")},
+    [](const platform::sql::QuickNumber *args, int, platform::sql::QuickNumber *result) {
+        using platform::sql::QuickNumber;
+        if (args[0].kind == QuickNumber::Null)
+            return true;
+        const auto whole = args[0].kind == QuickNumber::Integer ? wholeInGrosze(args[0].integer) : wholeInGrosze(args[0].real);
+        if (!whole)
+            return false;
+        *result = {QuickNumber::Real, 0, *whole};
+        return true;
+    }));
 
 // ZQ_UDZIAL(amount, percent): a cost-centre share in whole grosze, half away from zero.
 const SqlFunctionRegistrar share({QStringLiteral("ZQ_UDZIAL"), 2,
@@ -141,17 +166,37 @@ const SqlFunctionRegistrar share({QStringLiteral("ZQ_UDZIAL"), 2,
                                                  "RETURN ROUND(CAST(CASE WHEN g < 0 THEN -1 ELSE 1 END * ((abs(g) * q + 5000) / 10000) AS NUMERIC) / 100, 2); END $$")});
 
 // KB_OkresTelvoaZDaty(day): the period of a date, the 2nd of its month.
-const SqlFunctionRegistrar period({QStringLiteral("KB_OkresTelvoaZDaty"), 1,
-                                   [](const QVariantList &args) -> QVariant {
-                                       int year = 0, month = 0, day = 0;
-                                       if (args.value(0).isNull() || !Date::split(args.value(0).toInt(), &year, &month, &day))
-                                           return {};
-                                       return Date::fromYmd(year, month, 2);
-                                   },
-                                   QStringLiteral("CREATE OR REPLACE FUNCTION KB_OkresTelvoaZDaty(d BIGINT) RETURNS INTEGER LANGUAGE plpgsql "
-                                                  "IMMUTABLE AS $$ BEGIN IF d IS NULL OR d <= 0 THEN RETURN NULL; END IF; "
-                                                  "RETURN (CAST(date_trunc('month', DATE '1900-01-01' + CAST(d - 36163 AS INTEGER)) AS DATE) "
-                                                  "- DATE '1900-01-01') + 36163 + 1; END $$")});
+std::optional<int> periodOf(int dayNumber)
+{
+    int year = 0, month = 0, day = 0;
+    if (!Date::split(dayNumber, &year, &month, &day))
+        return std::nullopt;
+    return Date::fromYmd(year, month, 2);
+}
+
+const SqlFunctionRegistrar period(withQuickForm(
+    {QStringLiteral("KB_OkresTelvoaZDaty"), 1,
+     [](const QVariantList &args) -> QVariant {
+         if (args.value(0).isNull())
+             return {};
+         const auto period = periodOf(args.value(0).toInt());
+         return period ? QVariant(*period) : QVariant();
+     },
+     QStringLiteral("CREATE OR REPLACE FUNCTION KB_OkresTelvoaZDaty(d BIGINT) RETURNS INTEGER LANGUAGE plpgsql "
+                    "IMMUTABLE AS $$ BEGIN IF d IS NULL OR d <= 0 THEN RETURN NULL; END IF; "
+                    "RETURN (CAST(date_trunc('month', DATE '1900-01-01' + CAST(d - 36163 AS INTEGER)) AS DATE) "
+                    "- DATE '1900-01-01') + 36163 + 1; END $$")},
+    [](const platform::sql::QuickNumber *args, int, platform::sql::QuickNumber *result) {
+        using platform::sql::QuickNumber;
+        if (args[0].kind == QuickNumber::Null)
+            return true;
+        // A real or a day beyond int goes the full way, as QVariant reads it.
+        if (args[0].kind != QuickNumber::Integer || args[0].integer < INT_MIN || args[0].integer > INT_MAX)
+            return false;
+        if (const auto period = periodOf(int(args[0].integer)))
+            *result = {QuickNumber::Integer, *period, 0};
+        return true;
+    }));
 
 // The account of a source's analytic value (kind MAG, MGS, KAS, RNK, KAT):
 // QJS_ANALITYKA holds it whole ("330-1") or as the analytic part only.

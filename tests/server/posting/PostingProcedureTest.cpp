@@ -246,6 +246,19 @@ const QList<PostingVariant> &postingVariants()
              t.run(QStringLiteral("UPDATE IMP_POZ_DOK SET P_VAT = -230 WHERE ID_POZYCJI = 3"));
          },
          {kReceivable, QStringLiteral("sprzedaż|1|NULL|0.00|700|1300.00|Sprzedaż towarów"), QStringLiteral("vat|2|NULL|0.00|222-8|-16.00|VAT 8%")}},
+        // Merged lines of one account and text: one posting, none where they cancel out or there are none.
+        {"merged sales lines cancelling out",
+         [](T &t) { t.run(QStringLiteral("UPDATE IMP_POZ_DOK SET P_NETTO = -1200 WHERE ID_POZYCJI = 3")); },
+         {kReceivable, QStringLiteral("vat|1|NULL|0.00|222-23|345.00|VAT 23%"), QStringLiteral("vat|2|NULL|0.00|222-8|16.00|VAT 8%")}},
+        {"no lines", [](T &t) { t.run(QStringLiteral("DELETE FROM IMP_POZ_DOK")); }, {kReceivable}},
+        // A text read from each line merges the lines by it, in the order of their first.
+        {"merged sales described by each line's rate",
+         [](T &t) {
+             t.run(QStringLiteral("UPDATE QJS_DEFINICJA_DEKRETU SET OPIS = ?, CZY_OPIS_SQL = 1, CZY_OPIS_WLASNY = 0 WHERE ID_DEFINICJI = ?"),
+                   {QStringLiteral("'Sprzedaż ' || @p_stawka"), t.salesDefinition()});
+         },
+         {kReceivable, QStringLiteral("sprzedaż|1|NULL|0.00|700|1500.00|Sprzedaż 23"), QStringLiteral("sprzedaż|2|NULL|0.00|700|200.00|Sprzedaż 8"),
+          QStringLiteral("vat|1|NULL|0.00|222-23|345.00|VAT 23%"), QStringLiteral("vat|2|NULL|0.00|222-8|16.00|VAT 8%")}},
         // A NULL rate meets no condition, not even "<> 'zw'" ...
         {"NULL rate",
          [](T &t) { t.run(QStringLiteral("UPDATE IMP_POZ_DOK SET P_STAWKA = NULL WHERE ID_POZYCJI = 2")); },
@@ -450,6 +463,9 @@ TEST_F(PostingProcedureTest, HelperFunctionsAnswerAlikeOnBothEngines)
         {"ZQ_KWOTA(99999999999.99)", "99999999999.99", true},
         {"ZQ_KWOTA(1.005 * 1000)", "1005.00", true},
         {"ZQ_KWOTA(100)", "100.00", true},
+        {"ZQ_KWOTA(NULL)", "NULL", true},
+        // The value itself, not only as two places show it.
+        {"CASE WHEN ZQ_KWOTA(2.675) = 2.68 AND ZQ_KWOTA(-0.004) = 0 AND ZQ_KWOTA(12.3) = 12.3 THEN 'tak' END", "tak", false},
         {"ZQ_UDZIAL(33.33, 60)", "20.00", true},
         {"ZQ_UDZIAL(33.33, 40)", "13.33", true},
         {"ZQ_UDZIAL(100.01, 60)", "60.01", true},
@@ -458,6 +474,7 @@ TEST_F(PostingProcedureTest, HelperFunctionsAnswerAlikeOnBothEngines)
         {"ZQ_UDZIAL(100, 33.33)", "33.33", true},
         {"KB_OkresTelvoaZDaty(81527)", "81514", false},
         {"KB_OkresTelvoaZDaty(81512)", "81485", false},
+        {"KB_OkresTelvoaZDaty(NULL)", "NULL", false},
         {"KB_LusorUstalAnalityke('201-x', 12, 1, 17, 0, 0, 'KON', 0, 0, 0, 0, 0, 0, 0, 7)", "201-17", false},
         {"KB_LusorUstalAnalityke('201-x', 12, 1, 0, 0, 0, 'KON', 0, 0, 0, 0, 0, 0, 0, 7)", "201-x", false},
         {"KB_LusorUstalAnalityke('234-x', 12, 1, 17, 5, 0, 'PRA', 0, 0, 0, 0, 31, 0, 0, 7)", "234-31", false},

@@ -664,35 +664,41 @@ TEST_F(StoredProcedureTest, ASeriesOfCallsStopsAtTheFirstHandedBackAndTakesBackA
     const QVariantList failing{3, QStringLiteral("x"), QStringLiteral("1000.01")};
     const QVariantList after{4, QStringLiteral("y,z}"), 7};
     const QVariantList handedBack{9, QStringLiteral("w"), 1}; // its result row is the statement language's to give
+    // PostgreSQL goes through a refused call and takes it back; SQLite stops
+    // before it, the calls before it kept once.
     const struct {
         const char *name;
         QList<QVariantList> calls;
         int done;
         QList<int> refused;
-        QStringList rows; // DOK|OPIS|KWOTA, NULL as "-"
+        QStringList rows; // DOK|OPIS|KWOTA in grosze, NULL as "-"
+        int sqliteDone;
+        QStringList sqliteRows;
     } cases[] = {
         {"all done, texts quoted as they are", {quoted, nulls, after}, 3, {},
-         {QStringLiteral("1|a\"b\\c|1.50"), QStringLiteral("2|-|-"), QStringLiteral("4|y,z}|7.00")}},
-        {"a refused call in the middle", {quoted, failing, after}, 3, {1}, {QStringLiteral("1|a\"b\\c|1.50"), QStringLiteral("4|y,z}|7.00")}},
-        {"the first call refused", {failing, quoted}, 2, {0}, {QStringLiteral("1|a\"b\\c|1.50")}},
-        {"a call handed back", {quoted, handedBack, after}, 1, {}, {QStringLiteral("1|a\"b\\c|1.50")}},
+         {QStringLiteral("1|a\"b\\c|150"), QStringLiteral("2|-|-"), QStringLiteral("4|y,z}|700")}, 3,
+         {QStringLiteral("1|a\"b\\c|150"), QStringLiteral("2|-|-"), QStringLiteral("4|y,z}|700")}},
+        {"a refused call in the middle", {quoted, failing, after}, 3, {1}, {QStringLiteral("1|a\"b\\c|150"), QStringLiteral("4|y,z}|700")}, 1,
+         {QStringLiteral("1|a\"b\\c|150")}},
+        {"the first call refused", {failing, quoted}, 2, {0}, {QStringLiteral("1|a\"b\\c|150")}, 0, {}},
+        {"a call handed back", {quoted, handedBack, after}, 1, {}, {QStringLiteral("1|a\"b\\c|150")}, 1, {QStringLiteral("1|a\"b\\c|150")}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         db().exec(QStringLiteral("DELETE FROM ZQ_TEST_POZ"));
         platform::sql::Transaction work(db());
         const platform::sql::SeriesResult result = db().callSeries(name, c.calls);
-        EXPECT_EQ(result.done, db().isPostgres() ? c.done : -1);
+        EXPECT_EQ(result.done, db().isPostgres() ? c.done : c.sqliteDone);
         EXPECT_EQ(result.refused, db().isPostgres() ? c.refused : QList<int>{});
         work.commit();
-        if (db().isPostgres())
-            EXPECT_EQ(lines(db().select(QStringLiteral("SELECT DOK, COALESCE(OPIS, '-'), COALESCE(CAST(KWOTA AS TEXT), '-') "
-                                                       "FROM ZQ_TEST_POZ ORDER BY DOK")),
-                            false),
-                      c.rows);
-        else
-            EXPECT_EQ(count(QStringLiteral("ZQ_TEST_POZ")), 0);
+        EXPECT_EQ(lines(db().select(QStringLiteral("SELECT DOK, COALESCE(OPIS, '-'), COALESCE(CAST(CAST(ROUND(KWOTA * 100) AS INTEGER) AS TEXT), '-') "
+                                                   "FROM ZQ_TEST_POZ ORDER BY DOK")),
+                        false),
+                  db().isPostgres() ? c.rows : c.sqliteRows);
     }
+    // On SQLite outside a unit of work each call is its own: no series.
+    if (db().isSqlite())
+        EXPECT_EQ(db().callSeries(name, {quoted, after}).done, -1);
     // A row that assigns only a variable nothing reads is no result row: the function does the call.
     create(QStringLiteral("CREATE PROCEDURE ZQ_TEST_NIECZYTANA (@dok INTEGER) AS\nDECLARE @x VARCHAR(50);\n"
                           "SELECT OPIS AS X FROM ZQ_TEST_POZ WHERE DOK = @dok;\n"
@@ -700,7 +706,7 @@ TEST_F(StoredProcedureTest, ASeriesOfCallsStopsAtTheFirstHandedBackAndTakesBackA
     db().exec(QStringLiteral("DELETE FROM ZQ_TEST_POZ"));
     {
         platform::sql::Transaction work(db());
-        EXPECT_EQ(db().callSeries(QStringLiteral("ZQ_TEST_NIECZYTANA"), {{5}, {5}, {5}}).done, db().isPostgres() ? 3 : -1);
+        EXPECT_EQ(db().callSeries(QStringLiteral("ZQ_TEST_NIECZYTANA"), {{5}, {5}, {5}}).done, 3);
     }
     // The server's own procedures are called one by one.
     EXPECT_EQ(db().callSeries(QStringLiteral("ZQ_ProceduraIstnieje"), {{name}}).done, -1);
