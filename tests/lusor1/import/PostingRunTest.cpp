@@ -191,6 +191,41 @@ TEST_F(PostingRunTest, TheBufferOfTheDemonstrationFirmIsPostedIntoBalancedStaged
     EXPECT_EQ(postings.value(2, 1).toString(), QStringLiteral("221-1"));
 }
 
+// The window's road, with its defaults: documents refused amid the run (and
+// at both edges of the database's series) are told once each, in order, and
+// stay buffered; every other one is staged once, in the buffer's order.
+TEST_F(PostingRunTest, TheWindowsRunTellsEachRefusedDocumentOnceAndPostsTheOthersInOrder)
+{
+    const auto documents = bufferedDocuments();
+    const QList<qsizetype> refused{1, 7, 8, 17};
+    for (qsizetype i : refused)
+        db().exec(QStringLiteral("UPDATE IMP_NAG_DOK SET TYP_DOKUMENTU = 'FZ' WHERE ID_DOKUMENTU = ?"), {documents[i].id});
+    dialogs().expectMessage(QStringLiteral("Proces dekretacji dokumentów zakończył się!|Zadekretowano %1, odrzucono 4.||Nie zadekretowano dokumentów: 4|")
+                                .arg(lusor1::documentCount(m_buffered - 4)));
+    lusor1::BufferRunOptions options;
+    options.sharedDatabase = false;
+    EXPECT_EQ(lusor1::RunPosting(options, choose()), 1);
+
+    ASSERT_FALSE(dialogs().shown().isEmpty());
+    const QString told = dialogs().shown().last().text();
+    qsizetype at = 0;
+    for (qsizetype i : refused) {
+        const QString line = QStringLiteral("|%1: Dokument %1: typ FZ nie ma definicji w schemacie.").arg(documents[i].number);
+        EXPECT_EQ(told.count(line), 1) << told.toStdString();
+        EXPECT_GT(told.indexOf(line), at) << told.toStdString();
+        at = told.indexOf(line);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM IMP_NAG_DOK WHERE ID_DOKUMENTU = ?"), {documents[i].id}).toInt(), 1);
+    }
+    QList<qint64> staged, posted;
+    for (const auto &row : db().select(QStringLiteral("SELECT ID_DOKUMENTU_IMP FROM QJ_NAG_DOK ORDER BY ID_NAG_DOK")).rows)
+        staged << row[0].toLongLong();
+    for (qsizetype i = 0; i < documents.size(); ++i)
+        if (!refused.contains(i))
+            posted << documents[i].id;
+    EXPECT_EQ(staged, posted);
+    expectConsistent();
+}
+
 TEST_F(PostingRunTest, ARefusedDocumentAndACancelLeaveNothingHalfWritten)
 {
     const auto documents = bufferedDocuments();
