@@ -29,7 +29,8 @@ void registerSqliteFunctions(QSqlDatabase &connection)
             // The rows it reads may change between statements: never deterministic.
             platform::sql::registerScalarFunction(
                 connection, function.name, function.argumentCount,
-                [handle, reader = function.sqliteReader](const QVariantList &args) { return reader(handle, args); }, false);
+                [handle, reader = function.sqliteReader](const QVariantList &args) { return reader(handle, args); }, false,
+                function.sqliteQuick);
         } else if (function.sqlite) {
             platform::sql::registerScalarFunction(connection, function.name, function.argumentCount, function.sqlite,
                                                   function.deterministic, function.sqliteQuick);

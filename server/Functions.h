@@ -19,7 +19,7 @@ struct SqlFunction {
     QString postgres; // CREATE OR REPLACE FUNCTION …; PL/pgSQL, so it may name tables made later
     bool deterministic = true;
     SqliteReader sqliteReader; // in place of sqlite, for a function that looks rows up
-    platform::sql::QuickScalar sqliteQuick = nullptr; // beside sqlite, for the calls it answers alone
+    platform::sql::QuickScalar sqliteQuick = nullptr; // beside sqlite or sqliteReader, for the calls it answers alone
 };
 
 // The first column of the first row of a query run on an SQLite connection

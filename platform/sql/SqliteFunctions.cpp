@@ -339,38 +339,51 @@ struct RegisteredFunction {
     QuickScalar quick = nullptr;
 };
 
-// The quick form's answer, when every argument is a number and it gives one.
+// The quick form's answer, where it gives one.
 bool answeredQuickly(sqlite3_context *context, QuickScalar quick, int argc, sqlite3_value **argv)
 {
-    constexpr int kMostArguments = 4;
+    constexpr int kMostArguments = 16;
     if (!quick || argc > kMostArguments)
         return false;
-    QuickNumber args[kMostArguments];
+    QuickValue args[kMostArguments];
     for (int i = 0; i < argc; ++i) {
         switch (sqlite3_value_type(argv[i])) {
         case SQLITE_NULL:
             break;
         case SQLITE_INTEGER:
-            args[i].kind = QuickNumber::Integer;
+            args[i].kind = QuickValue::Integer;
             args[i].integer = sqlite3_value_int64(argv[i]);
             break;
         case SQLITE_FLOAT:
-            args[i].kind = QuickNumber::Real;
+            args[i].kind = QuickValue::Real;
             args[i].real = sqlite3_value_double(argv[i]);
+            break;
+        case SQLITE_TEXT:
+            args[i].kind = QuickValue::Text;
+            args[i].text = std::string_view(reinterpret_cast<const char *>(sqlite3_value_text(argv[i])), size_t(sqlite3_value_bytes(argv[i])));
             break;
         default:
             return false;
         }
     }
-    QuickNumber result;
-    if (!quick(args, argc, &result))
+    QuickValue result;
+    std::string buffer;
+    if (!quick(args, argc, &result, buffer))
         return false;
-    if (result.kind == QuickNumber::Null)
+    switch (result.kind) {
+    case QuickValue::Null:
         sqlite3_result_null(context);
-    else if (result.kind == QuickNumber::Integer)
+        break;
+    case QuickValue::Integer:
         sqlite3_result_int64(context, result.integer);
-    else
+        break;
+    case QuickValue::Real:
         sqlite3_result_double(context, result.real);
+        break;
+    case QuickValue::Text:
+        sqlite3_result_text(context, result.text.data(), int(result.text.size()), SQLITE_TRANSIENT);
+        break;
+    }
     return true;
 }
 

@@ -4,6 +4,8 @@
 #include <QVariant>
 
 #include <functional>
+#include <string>
+#include <string_view>
 
 namespace platform::sql {
 
@@ -23,17 +25,19 @@ void installExactArithmetic(const QSqlDatabase &db);
 // (NULL, qlonglong, double, QString, QByteArray). Throwing SqlError fails the statement.
 using ScalarFunction = std::function<QVariant(const QVariantList &args)>;
 
-// A number as a quick form of a function takes and gives it: NULL, an integer or a real.
-struct QuickNumber {
-    enum Kind { Null, Integer, Real } kind = Null;
+// A value as a quick form of a function takes and gives it: NULL, an
+// integer, a real or UTF-8 text (which views the engine's own bytes, or for a
+// result the buffer the form was given).
+struct QuickValue {
+    enum Kind { Null, Integer, Real, Text } kind = Null;
     qint64 integer = 0;
     double real = 0;
+    std::string_view text;
 };
-// The quick form of a function of numbers, for calls made for every line of
-// a document: where every argument is a number it may answer into *result
-// (true) without building QVariants; where it returns false, or an argument
-// is text, the full form answers.
-using QuickScalar = bool (*)(const QuickNumber *args, int argc, QuickNumber *result);
+// The quick form of a function, for calls made for every document or line:
+// it may answer into *result (true) without building QVariants; where it
+// returns false, or an argument is a blob, the full form answers.
+using QuickScalar = bool (*)(const QuickValue *args, int argc, QuickValue *result, std::string &buffer);
 
 // nArgs -1 takes any number of arguments. Throws SqlError when SQLite refuses.
 void registerScalarFunction(const QSqlDatabase &db, const QString &name, int nArgs, ScalarFunction function,

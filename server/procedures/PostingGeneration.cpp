@@ -12,15 +12,19 @@
 
 #include <QHash>
 
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace server {
 
 namespace {
 
+using platform::sql::QuickValue;
 using platform::sql::SqlError;
 using platform::text::Date;
 using platform::text::Decimal;
@@ -139,14 +143,15 @@ const SqlFunctionRegistrar amount(withQuickForm(
      },
      QStringLiteral("CREATE OR REPLACE FUNCTION ZQ_KWOTA(a NUMERIC) RETURNS NUMERIC LANGUAGE plpgsql IMMUTABLE AS "
                     "$$ BEGIN RETURN ROUND(a, 2); END $$")},
-    [](const platform::sql::QuickNumber *args, int, platform::sql::QuickNumber *result) {
-        using platform::sql::QuickNumber;
-        if (args[0].kind == QuickNumber::Null)
+    [](const QuickValue *args, int, QuickValue *result, std::string &) {
+        if (args[0].kind == QuickValue::Null)
             return true;
-        const auto whole = args[0].kind == QuickNumber::Integer ? wholeInGrosze(args[0].integer) : wholeInGrosze(args[0].real);
+        if (args[0].kind == QuickValue::Text)
+            return false;
+        const auto whole = args[0].kind == QuickValue::Integer ? wholeInGrosze(args[0].integer) : wholeInGrosze(args[0].real);
         if (!whole)
             return false;
-        *result = {QuickNumber::Real, 0, *whole};
+        *result = {QuickValue::Real, 0, *whole, {}};
         return true;
     }));
 
@@ -186,15 +191,14 @@ const SqlFunctionRegistrar period(withQuickForm(
                     "IMMUTABLE AS $$ BEGIN IF d IS NULL OR d <= 0 THEN RETURN NULL; END IF; "
                     "RETURN (CAST(date_trunc('month', DATE '1900-01-01' + CAST(d - 36163 AS INTEGER)) AS DATE) "
                     "- DATE '1900-01-01') + 36163 + 1; END $$")},
-    [](const platform::sql::QuickNumber *args, int, platform::sql::QuickNumber *result) {
-        using platform::sql::QuickNumber;
-        if (args[0].kind == QuickNumber::Null)
+    [](const QuickValue *args, int, QuickValue *result, std::string &) {
+        if (args[0].kind == QuickValue::Null)
             return true;
-        // A real or a day beyond int goes the full way, as QVariant reads it.
-        if (args[0].kind != QuickNumber::Integer || args[0].integer < INT_MIN || args[0].integer > INT_MAX)
+        // Text, a real or a day beyond int goes the full way, as QVariant reads it.
+        if (args[0].kind != QuickValue::Integer || args[0].integer < INT_MIN || args[0].integer > INT_MAX)
             return false;
         if (const auto period = periodOf(int(args[0].integer)))
-            *result = {QuickNumber::Integer, *period, 0};
+            *result = {QuickValue::Integer, *period, 0, {}};
         return true;
     }));
 
@@ -247,6 +251,55 @@ QVariant analyticAccount(void *connection, const QVariantList &args, int kindInd
     return account.left(at) + QString::number(code.toLongLong()) + account.mid(at + 1);
 }
 
+// The same for a contractor's, payer's, employee's or office's code, from
+// the engine's own bytes; a kind kept in a table (or anything unusual) goes
+// the full way.
+bool quickAnalyticAccount(const QuickValue *args, int kindIndex, QuickValue *result, std::string &buffer)
+{
+    if (args[0].kind == QuickValue::Null)
+        return true;
+    if (args[0].kind != QuickValue::Text || args[kindIndex].kind != QuickValue::Text)
+        return false;
+    const std::string_view account = args[0].text;
+    std::string_view kind = args[kindIndex].text;
+    while (!kind.empty() && (kind.front() == ' ' || kind.front() == '\t'))
+        kind.remove_prefix(1);
+    while (!kind.empty() && (kind.back() == ' ' || kind.back() == '\t'))
+        kind.remove_suffix(1);
+    std::string upper;
+    for (const char c : kind) {
+        if (static_cast<unsigned char>(c) >= 0x80 || c == '\n' || c == '\r' || c == '\v' || c == '\f')
+            return false;
+        upper += (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+    }
+    const size_t at = account.find_last_of("xX");
+    const int base = kindIndex - 6;
+    int codeIndex = -1;
+    if (upper == "KON")
+        codeIndex = 3;
+    else if (upper == "PLA")
+        codeIndex = 4;
+    else if (upper == "PRA")
+        codeIndex = 11 + base;
+    else if (upper == "URZ")
+        codeIndex = 12 + base;
+    else if (upper == "MAG" || upper == "MGS" || upper == "KAS" || upper == "RNK" || upper == "KAT")
+        return false;
+    const QuickValue &code = codeIndex >= 0 ? args[codeIndex] : QuickValue{};
+    if (code.kind != QuickValue::Null && code.kind != QuickValue::Integer)
+        return false;
+    result->kind = QuickValue::Text;
+    if (at == std::string_view::npos || code.kind == QuickValue::Null || code.integer == 0) {
+        result->text = account;
+        return true;
+    }
+    char digits[24];
+    const auto written = std::to_chars(digits, digits + sizeof digits, code.integer);
+    buffer.assign(account.substr(0, at)).append(digits, written.ptr).append(account.substr(at + 1));
+    result->text = buffer;
+    return true;
+}
+
 const char *const kAnalyticBody =
     "DECLARE kod BIGINT; wartosc BIGINT; p INTEGER; konto_wartosci TEXT; BEGIN "
     "IF konto IS NULL THEN RETURN NULL; END IF; "
@@ -282,13 +335,14 @@ SqlFunction readerFunction(const char *name, int arguments, SqliteReader reader,
     return f;
 }
 
-const SqlFunctionRegistrar analytic15(readerFunction(
+const SqlFunctionRegistrar analytic15(withQuickForm(readerFunction(
     "KB_LusorUstalAnalityke", 15,
     [](void *connection, const QVariantList &args) { return analyticAccount(connection, args, 6); },
     QStringLiteral("CREATE OR REPLACE FUNCTION KB_LusorUstalAnalityke(konto TEXT, rok BIGINT, firma BIGINT, kontrahent BIGINT, "
                    "platnik BIGINT, znacznik BIGINT, rodzaj TEXT, magazyn BIGINT, magazyn2 BIGINT, kasa BIGINT, rachunek BIGINT, "
                    "pracownik BIGINT, urzad BIGINT, kategoria BIGINT, zrodlo BIGINT) RETURNS TEXT LANGUAGE plpgsql STABLE AS $$ ")
-        + QLatin1String(kAnalyticBody) + QStringLiteral(" $$")));
+        + QLatin1String(kAnalyticBody) + QStringLiteral(" $$")),
+    [](const QuickValue *args, int, QuickValue *result, std::string &buffer) { return quickAnalyticAccount(args, 6, result, buffer); }));
 
 // The first letter of the card kind (K, P, R, U) kept by the account's synthetic account.
 const char *const kCardKindSql = "SELECT SUBSTR(TRIM(SYMBOL_KARTOTEKI), 1, 1) FROM WARTOSCI_KONT WHERE ID_FIRMY = ? AND ID_LATA_OBROT = ? "

@@ -477,6 +477,13 @@ TEST_F(PostingProcedureTest, HelperFunctionsAnswerAlikeOnBothEngines)
         {"KB_OkresTelvoaZDaty(NULL)", "NULL", false},
         {"KB_LusorUstalAnalityke('201-x', 12, 1, 17, 0, 0, 'KON', 0, 0, 0, 0, 0, 0, 0, 7)", "201-17", false},
         {"KB_LusorUstalAnalityke('201-x', 12, 1, 0, 0, 0, 'KON', 0, 0, 0, 0, 0, 0, 0, 7)", "201-x", false},
+        {"KB_LusorUstalAnalityke('201-X', 12, 1, 17, 0, 0, ' kon ', 0, 0, 0, 0, 0, 0, 0, 7)", "201-17", false},
+        {"KB_LusorUstalAnalityke('201', 12, 1, 17, 0, 0, 'KON', 0, 0, 0, 0, 0, 0, 0, 7)", "201", false},
+        {"KB_LusorUstalAnalityke('x01-x', 12, 1, 17, 0, 0, 'KON', 0, 0, 0, 0, 0, 0, 0, 7)", "x01-17", false},
+        {"KB_LusorUstalAnalityke('202-ż-x', 12, 1, NULL, 0, 0, 'KON', 0, 0, 0, 0, 0, 0, 0, 7)", "202-ż-x", false},
+        {"KB_LusorUstalAnalityke('202-ż-x-1', 12, 1, 5, 17, 0, 'PLA', 0, 0, 0, 0, 0, 0, 0, 7)", "202-ż-17-1", false},
+        {"KB_LusorUstalAnalityke('220-x', 12, 1, 17, 5, 0, 'URZ', 0, 0, 0, 0, 31, 8, 0, 7)", "220-8", false},
+        {"KB_LusorUstalAnalityke('201-x', 12, 1, 17, 0, 0, 'BEZ', 0, 0, 0, 0, 0, 0, 0, 7)", "201-x", false},
         {"KB_LusorUstalAnalityke('234-x', 12, 1, 17, 5, 0, 'PRA', 0, 0, 0, 0, 31, 0, 0, 7)", "234-31", false},
         {"KB_LusorUstalAnalityke('220-x', 12, 1, 17, 5, 0, 0, 'URZ', 0, 0, 0, 0, 31, 8, 0, 7)", "220-8", false},
         // Warehouse 3 keeps its whole account, cash desk 2 its analytic part only; warehouse 4 has none.
@@ -511,7 +518,7 @@ TEST_F(PostingProcedureTest, HelperFunctionsAnswerAlikeOnBothEngines)
     }
     for (const Case &c : cases) {
         SCOPED_TRACE(c.expression);
-        const QString expression = QString::fromLatin1(c.expression).replace(QStringLiteral("SRC"), QString::number(m_source));
+        const QString expression = QString::fromUtf8(c.expression).replace(QStringLiteral("SRC"), QString::number(m_source));
         QVariant value = db().scalar(QStringLiteral("SELECT ") + expression);
         if (expression.startsWith(QLatin1String("fn_qj")) && !value.isNull())
             value = Decimal::fromVariant(value).toString(4);

@@ -697,8 +697,9 @@ TEST_F(StoredProcedureTest, ASeriesOfCallsStopsAtTheFirstHandedBackAndTakesBackA
                   db().isPostgres() ? c.rows : c.sqliteRows);
     }
     // On SQLite outside a unit of work each call is its own: no series.
-    if (db().isSqlite())
+    if (db().isSqlite()) {
         EXPECT_EQ(db().callSeries(name, {quoted, after}).done, -1);
+    }
     // A row that assigns only a variable nothing reads is no result row: the function does the call.
     create(QStringLiteral("CREATE PROCEDURE ZQ_TEST_NIECZYTANA (@dok INTEGER) AS\nDECLARE @x VARCHAR(50);\n"
                           "SELECT OPIS AS X FROM ZQ_TEST_POZ WHERE DOK = @dok;\n"
