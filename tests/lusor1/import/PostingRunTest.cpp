@@ -133,6 +133,21 @@ protected:
         EXPECT_EQ(stagedCount() + bufferedCount(), m_buffered);
     }
 
+    // Every document but the refused staged once, in the buffer's order; the refused still buffered.
+    void expectStagedAllBut(const QList<BufferedDocument> &documents, const QList<qsizetype> &refused)
+    {
+        QList<qint64> staged, posted;
+        for (const auto &row : db().select(QStringLiteral("SELECT ID_DOKUMENTU_IMP FROM QJ_NAG_DOK ORDER BY ID_NAG_DOK")).rows)
+            staged << row[0].toLongLong();
+        for (qsizetype i = 0; i < documents.size(); ++i)
+            if (!refused.contains(i))
+                posted << documents[i].id;
+        EXPECT_EQ(staged, posted);
+        for (qsizetype i : refused)
+            EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM IMP_NAG_DOK WHERE ID_DOKUMENTU = ?"), {documents[i].id}).toInt(), 1);
+        expectConsistent();
+    }
+
     // Every staged row, keys and the transaction left out, in key order.
     QStringList stagedRows()
     {
@@ -214,16 +229,8 @@ TEST_F(PostingRunTest, TheWindowsRunTellsEachRefusedDocumentOnceAndPostsTheOther
         EXPECT_EQ(told.count(line), 1) << told.toStdString();
         EXPECT_GT(told.indexOf(line), at) << told.toStdString();
         at = told.indexOf(line);
-        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM IMP_NAG_DOK WHERE ID_DOKUMENTU = ?"), {documents[i].id}).toInt(), 1);
     }
-    QList<qint64> staged, posted;
-    for (const auto &row : db().select(QStringLiteral("SELECT ID_DOKUMENTU_IMP FROM QJ_NAG_DOK ORDER BY ID_NAG_DOK")).rows)
-        staged << row[0].toLongLong();
-    for (qsizetype i = 0; i < documents.size(); ++i)
-        if (!refused.contains(i))
-            posted << documents[i].id;
-    EXPECT_EQ(staged, posted);
-    expectConsistent();
+    expectStagedAllBut(documents, refused);
 }
 
 TEST_F(PostingRunTest, ARefusedDocumentAndACancelLeaveNothingHalfWritten)
@@ -375,16 +382,7 @@ TEST_F(PostingRunTest, RefusedDocumentsAmidASeriesAreTakenBackAloneAndTheOthersP
     for (qsizetype i : refused)
         expected << documents[i].number;
     EXPECT_EQ(failed, expected);
-    QList<qint64> staged, posted;
-    for (const auto &row : db().select(QStringLiteral("SELECT ID_DOKUMENTU_IMP FROM QJ_NAG_DOK ORDER BY ID_NAG_DOK")).rows)
-        staged << row[0].toLongLong();
-    for (qsizetype i = 0; i < documents.size(); ++i)
-        if (!refused.contains(i))
-            posted << documents[i].id;
-    EXPECT_EQ(staged, posted);
-    for (qsizetype i : refused)
-        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM IMP_NAG_DOK WHERE ID_DOKUMENTU = ?"), {documents[i].id}).toInt(), 1);
-    expectConsistent();
+    expectStagedAllBut(documents, refused);
 }
 
 // On PostgreSQL a series of documents is posted set-based, each statement
