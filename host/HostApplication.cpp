@@ -15,6 +15,7 @@
 
 #include "platform/report/ReportOutput.h"
 #include "platform/runtime/Runtime.h"
+#include "platform/sql/WorkLock.h"
 #include "platform/settings/INIClass.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorClass.h"
@@ -30,8 +31,15 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <QElapsedTimer>
+#include <QThread>
+
 #include <cstdio>
 #include <optional>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace host {
 
@@ -112,6 +120,58 @@ bool numberOption(const QCommandLineParser &parser, const QCommandLineOption &op
     bool ok = false;
     *value = parser.value(option).trimmed().toInt(&ok);
     return ok;
+}
+
+// A start that makes a new SQLite database holds its folder until the
+// database is whole (or removed again); a start that finds a file without the
+// program's tables waits for the folder first, so that it judges the file
+// another start was making only once that start is done with it. A lock of
+// the open folder, not of the file, which only SQLite may open.
+class FolderLock {
+public:
+    enum class Mode { Making, Looking };
+    FolderLock(const QString &folder, Mode mode)
+    {
+        m_folder = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (m_folder < 0)
+            return;
+        // Bounded, so that a start never waits without an end; a database is made in seconds.
+        QElapsedTimer waited;
+        waited.start();
+        const int operation = (mode == Mode::Making ? LOCK_EX : LOCK_SH) | LOCK_NB;
+        while (::flock(m_folder, operation) != 0) {
+            if ((errno != EWOULDBLOCK && errno != EINTR) || waited.elapsed() > kMaxWaitMs) {
+                m_timedOut = errno == EWOULDBLOCK;
+                ::close(m_folder);
+                m_folder = -1;
+                return;
+            }
+            QThread::msleep(50);
+        }
+    }
+    ~FolderLock()
+    {
+        if (m_folder >= 0)
+            ::close(m_folder);
+    }
+    FolderLock(const FolderLock &) = delete;
+    FolderLock &operator=(const FolderLock &) = delete;
+
+    // Another start held the folder for longer than a start is let wait.
+    bool timedOut() const { return m_timedOut; }
+
+private:
+    static constexpr qint64 kMaxWaitMs = 120000;
+    int m_folder = -1;
+    bool m_timedOut = false;
+};
+
+int otherStartTooLong(const QString &path)
+{
+    platform::ui::warning(QStringLiteral("Inny program zakłada właśnie bazę danych %1 i nie skończył tego w ciągu dwóch minut. "
+                                         "Spróbuj ponownie, gdy skończy.")
+                              .arg(QDir::toNativeSeparators(path)));
+    return kExitFailed;
 }
 
 // Why an existing file is no database of the program, opening it read-only so
@@ -195,7 +255,18 @@ std::optional<int> sqliteLocationFault(const QString &location, bool isDefault)
                                   .arg(folder, QDir::toNativeSeparators(file.absoluteFilePath())));
         return kExitFailed;
     }
-    if (const QString fault = foreignDatabaseFault(file.absoluteFilePath()); !fault.isEmpty()) {
+    QString fault = foreignDatabaseFault(file.absoluteFilePath());
+    if (!fault.isEmpty()) {
+        // Another start may be making the database right now: judged once it is done.
+        const FolderLock waited(file.absolutePath(), FolderLock::Mode::Looking);
+        if (waited.timedOut()) {
+            return otherStartTooLong(file.absoluteFilePath());
+        }
+        if (!QFileInfo::exists(file.absoluteFilePath()))
+            return std::nullopt; // that start was refused and took its file back: this one makes the database
+        fault = foreignDatabaseFault(file.absoluteFilePath());
+    }
+    if (!fault.isEmpty()) {
         platform::ui::warning(QStringLiteral("Plik %1 nie jest bazą danych programu ZQ-Telvo (%2). Program go nie zmienił; "
                                              "podaj plik bazy danych programu albo nazwę nowego pliku.")
                                   .arg(QDir::toNativeSeparators(file.absoluteFilePath()), fault));
@@ -221,6 +292,7 @@ public:
             return;
         for (const char *suffix : {"", "-wal", "-shm", "-journal"})
             QFile::remove(m_path + QLatin1String(suffix));
+        QFile::remove(platform::sql::WorkLock::lockFilePath(m_path));
     }
     NewDatabaseFile(const NewDatabaseFile &) = delete;
     NewDatabaseFile &operator=(const NewDatabaseFile &) = delete;
@@ -311,8 +383,22 @@ int runHost(int argc, char **argv)
     vessa::GGG_CUDOCUMENTS = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     vessa::GLO_CUTEMP = QDir::tempPath();
 
-    if (const std::optional<int> fault = sqliteLocationFault(location, !parser.isSet(dbOption)))
-        return *fault;
+    // A new SQLite file is made under a lock of its folder, which outlives the file's removal on a refusal.
+    std::optional<FolderLock> making;
+    for (;;) {
+        if (const std::optional<int> fault = sqliteLocationFault(location, !parser.isSet(dbOption)))
+            return *fault;
+        const std::optional<platform::sql::ConnectionInfo> info = platform::sql::ConnectionInfo::parse(location);
+        if (!info || info->engine != platform::sql::Engine::SQLite || QFileInfo::exists(info->sqlitePath))
+            break;
+        making.emplace(QFileInfo(info->sqlitePath).absolutePath(), FolderLock::Mode::Making);
+        if (making->timedOut()) {
+            return otherStartTooLong(QFileInfo(info->sqlitePath).absoluteFilePath());
+        }
+        if (!QFileInfo::exists(info->sqlitePath))
+            break;
+        making.reset(); // another start made it meanwhile: judged as an existing file
+    }
     NewDatabaseFile newFile(location); // outlives the connection
     std::unique_ptr<platform::sql::Database> db;
     try {
@@ -332,6 +418,7 @@ int runHost(int argc, char **argv)
         return kExitFailed;
     }
     newFile.keep();
+    making.reset();
     ensureDemoExchangeFile(location);
 
     platform::ui::ErrorStatusClass errorStatus;

@@ -66,11 +66,20 @@ QVariant sqliteScalar(void *connection, const char *sql, const QVariantList &val
     return platform::sql::sqliteValue(sqlite3_column_value(raw, 0));
 }
 
+QString postgresDefinition(const SqlFunction &function, const QString &quotedSchema)
+{
+    if (!function.ownersRights)
+        return function.postgres;
+    // The caller's search path would let its own objects stand in for the schema's.
+    return function.postgres + QStringLiteral(" SECURITY DEFINER SET search_path = %1, pg_temp").arg(quotedSchema);
+}
+
 void createPostgresFunctions(platform::sql::Database &db)
 {
+    const QString schema = db.scalar(QStringLiteral("SELECT pg_catalog.quote_ident(pg_catalog.current_schema())")).toString();
     for (const SqlFunction &function : registry())
         if (!function.postgres.isEmpty())
-            db.exec(function.postgres);
+            db.exec(postgresDefinition(function, schema));
 }
 
 } // namespace server

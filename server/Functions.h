@@ -20,6 +20,10 @@ struct SqlFunction {
     bool deterministic = true;
     SqliteReader sqliteReader; // in place of sqlite, for a function that looks rows up
     platform::sql::QuickScalar sqliteQuick = nullptr; // beside sqlite or sqliteReader, for the calls it answers alone
+    // PostgreSQL: runs with the rights of the owner of the program's tables
+    // (who makes it), its search path the program's schema alone: for work
+    // that only the owner may do in the schema, asked for by any user.
+    bool ownersRights = false;
 };
 
 // The first column of the first row of a query run on an SQLite connection
@@ -35,5 +39,7 @@ const QList<SqlFunction> &sqlFunctions();
 // SQLite: registered on every new connection. PostgreSQL: created by install().
 void registerSqliteFunctions(QSqlDatabase &connection);
 void createPostgresFunctions(platform::sql::Database &db);
+// A function's CREATE statement on PostgreSQL for the program's schema (its name quoted).
+QString postgresDefinition(const SqlFunction &function, const QString &quotedSchema);
 
 } // namespace server

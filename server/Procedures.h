@@ -71,4 +71,9 @@ private:
 // Rows with the given columns, for procedures that answer with one row.
 Rows singleRow(const QStringList &columns, const QVariantList &values);
 
+// The four import views of a data source made anew as its row stands: for a
+// source whose kind has them; none for a source that no longer exists. On
+// PostgreSQL the owner of the program's tables makes them.
+void refreshImportViews(platform::sql::Database &db, qint64 source);
+
 } // namespace server

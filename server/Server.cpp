@@ -5,6 +5,7 @@
 #include "schema/Migrations.h"
 
 #include "platform/sql/TypedSql.h"
+#include "platform/sql/WorkLock.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -28,7 +29,7 @@ QString postgresFunctionsDigest()
 {
     QCryptographicHash hash(QCryptographicHash::Sha256);
     for (const SqlFunction &function : sqlFunctions())
-        hash.addData(function.postgres.toUtf8());
+        hash.addData(postgresDefinition(function, QStringLiteral("s")).toUtf8());
     for (const QString &definition : platform::sql::ReadOnlyScope::postgresDefinitions())
         hash.addData(definition.toUtf8());
     return QString::fromLatin1(hash.result().toHex());
@@ -112,13 +113,154 @@ QString postgresRightsFault(Database &db)
             .arg(role, schemaName, database);
     return {};
 }
+// The roles whose objects the program's statements may meet by name in its
+// schema: the owner of the program's tables (the role that will make them in
+// a new database), its members, who may act as it, and superusers. Every
+// statement of the checks below names the catalogue's own functions, so that
+// nothing of the schema runs before it is known to be theirs.
+const char *const kTrustedRoles =
+    "WITH S AS (SELECT N.OID AS SCHEMA, N.NSPACL AS ACL, COALESCE("
+    "(SELECT C.RELOWNER FROM pg_catalog.pg_class C WHERE C.RELNAMESPACE = N.OID AND C.RELNAME = 'zq_wersja_schematu' AND C.RELKIND = 'r'), "
+    "(SELECT R.OID FROM pg_catalog.pg_roles R WHERE R.ROLNAME = CURRENT_USER)) AS OWNER "
+    "FROM pg_catalog.pg_namespace N WHERE N.NSPNAME = pg_catalog.current_schema()), "
+    "TRUSTED AS (SELECT R.OID FROM pg_catalog.pg_roles R, S WHERE R.ROLSUPER OR pg_catalog.pg_has_role(R.OID, S.OWNER, 'MEMBER')) ";
+
+// Why the program's schema cannot be trusted: another role may make objects
+// there (directly, through a role it belongs to, or as everyone), or holds
+// objects there, which every statement of the program could meet in place of
+// the ones it means. Empty when only the trusted roles can.
+QString postgresSchemaTrustFault(Database &db)
+{
+    const QString sql = QString::fromLatin1(kTrustedRoles) + QStringLiteral(
+        ", CREATORS AS (SELECT G.OID FROM pg_catalog.pg_roles G, S WHERE pg_catalog.has_schema_privilege(G.OID, S.SCHEMA, 'CREATE')), "
+        "OBJECTS AS ("
+        "SELECT CASE C.RELKIND WHEN 'v' THEN 'widok' WHEN 'S' THEN 'sekwencja' WHEN 'i' THEN 'indeks' ELSE 'tabela' END AS KIND, "
+        "CAST(C.RELNAME AS pg_catalog.text) AS OBJ, C.RELOWNER AS OWNER FROM pg_catalog.pg_class C, S WHERE C.RELNAMESPACE = S.SCHEMA "
+        "UNION ALL SELECT 'funkcja', P.PRONAME, P.PROOWNER FROM pg_catalog.pg_proc P, S WHERE P.PRONAMESPACE = S.SCHEMA "
+        "UNION ALL SELECT 'typ', T.TYPNAME, T.TYPOWNER FROM pg_catalog.pg_type T, S WHERE T.TYPNAMESPACE = S.SCHEMA "
+        "AND T.TYPRELID = CAST(0 AS pg_catalog.oid) AND T.TYPCATEGORY <> 'A' "
+        "UNION ALL SELECT 'operator', O.OPRNAME, O.OPROWNER FROM pg_catalog.pg_operator O, S WHERE O.OPRNAMESPACE = S.SCHEMA "
+        "UNION ALL SELECT 'konwersja', V.CONNAME, V.CONOWNER FROM pg_catalog.pg_conversion V, S WHERE V.CONNAMESPACE = S.SCHEMA "
+        "UNION ALL SELECT 'porządek sortowania', L.COLLNAME, L.COLLOWNER FROM pg_catalog.pg_collation L, S WHERE L.COLLNAMESPACE = S.SCHEMA "
+        "UNION ALL SELECT 'klasa operatorów', K.OPCNAME, K.OPCOWNER FROM pg_catalog.pg_opclass K, S WHERE K.OPCNAMESPACE = S.SCHEMA "
+        "UNION ALL SELECT 'rodzina operatorów', F.OPFNAME, F.OPFOWNER FROM pg_catalog.pg_opfamily F, S WHERE F.OPFNAMESPACE = S.SCHEMA "
+        "UNION ALL SELECT 'konfiguracja wyszukiwania', G.CFGNAME, G.CFGOWNER FROM pg_catalog.pg_ts_config G, S WHERE G.CFGNAMESPACE = S.SCHEMA "
+        "UNION ALL SELECT 'słownik wyszukiwania', D.DICTNAME, D.DICTOWNER FROM pg_catalog.pg_ts_dict D, S WHERE D.DICTNAMESPACE = S.SCHEMA "
+        "UNION ALL SELECT 'statystyka', X.STXNAME, X.STXOWNER FROM pg_catalog.pg_statistic_ext X, S WHERE X.STXNAMESPACE = S.SCHEMA "
+        "UNION ALL SELECT 'wyzwalacz', W.TGNAME, P.PROOWNER FROM pg_catalog.pg_trigger W JOIN pg_catalog.pg_class C ON C.OID = W.TGRELID "
+        "JOIN pg_catalog.pg_proc P ON P.OID = W.TGFOID, S WHERE C.RELNAMESPACE = S.SCHEMA AND NOT W.TGISINTERNAL) "
+        "SELECT 1, '', '' FROM S WHERE EXISTS (SELECT 1 FROM pg_catalog.aclexplode(S.ACL) A "
+        "WHERE A.GRANTEE = CAST(0 AS pg_catalog.oid) AND A.PRIVILEGE_TYPE = 'CREATE') "
+        "UNION ALL SELECT 2, CAST(X.ROLNAME AS pg_catalog.text), '' FROM pg_catalog.pg_roles X WHERE X.ROLCANLOGIN "
+        "AND X.OID NOT IN (SELECT OID FROM TRUSTED) AND EXISTS (SELECT 1 FROM CREATORS C WHERE pg_catalog.pg_has_role(X.OID, C.OID, 'MEMBER')) "
+        "UNION ALL SELECT 3, O.KIND || ' „' || O.OBJ || '”', CAST(pg_catalog.pg_get_userbyid(O.OWNER) AS pg_catalog.text) FROM OBJECTS O "
+        "WHERE O.OWNER NOT IN (SELECT OID FROM TRUSTED) "
+        "ORDER BY 1, 2");
+    const platform::sql::Rows found = db.select(sql);
+    if (found.rows.isEmpty())
+        return {};
+    constexpr int kNamed = 5;
+    QStringList creators, objects;
+    int moreCreators = 0, moreObjects = 0;
+    for (const QVariantList &row : found.rows) {
+        switch (row.value(0).toInt()) {
+        case 1:
+            creators << QCoreApplication::translate("server", "wszystkie role (PUBLIC)");
+            break;
+        case 2:
+            if (creators.size() < kNamed)
+                creators << QStringLiteral("„%1”").arg(row.value(1).toString());
+            else
+                ++moreCreators;
+            break;
+        default:
+            if (objects.size() < kNamed)
+                objects << QCoreApplication::translate("server", "%1 roli „%2”").arg(row.value(1).toString(), row.value(2).toString());
+            else
+                ++moreObjects;
+        }
+    }
+    QStringList what;
+    if (!creators.isEmpty())
+        what << QCoreApplication::translate("server", "obiekty może w nim zakładać %1%2")
+                    .arg(creators.join(QStringLiteral(", ")),
+                         moreCreators > 0 ? QCoreApplication::translate("server", " i jeszcze %1 ról").arg(moreCreators) : QString());
+    if (!objects.isEmpty())
+        what << QCoreApplication::translate("server", "są w nim obiekty innych ról: %1%2")
+                    .arg(objects.join(QStringLiteral(", ")),
+                         moreObjects > 0 ? QCoreApplication::translate("server", " i jeszcze %1").arg(moreObjects) : QString());
+    const QVariantList names = db.select(QString::fromLatin1(kTrustedRoles)
+                                         + QStringLiteral("SELECT pg_catalog.current_schema(), pg_catalog.current_database(), "
+                                                          "pg_catalog.pg_get_userbyid(S.OWNER) FROM S"))
+                                   .rows.value(0);
+    return QCoreApplication::translate("server",
+                                       "Schemat „%1” bazy danych „%2”, w którym program trzyma swoje tabele, jest otwarty dla ról innych niż "
+                                       "właściciel tabel programu, rola „%3”: %4. Polecenia programu szukają nazw w tym schemacie, więc "
+                                       "obiekt innej roli mógłby się w nich wykonać z prawami każdego użytkownika programu; program niczego "
+                                       "w nim nie uruchomił. Administrator bazy danych powinien odebrać innym rolom prawo CREATE w tym "
+                                       "schemacie (REVOKE CREATE ON SCHEMA … FROM …) i usunąć ich obiekty albo przekazać je roli „%3” "
+                                       "(ALTER … OWNER TO …).")
+        .arg(names.value(0).toString(), names.value(1).toString(), names.value(2).toString(), what.join(QStringLiteral("; ")));
+}
+
+// Why a role that does not own the program's tables cannot work with them:
+// the rights it lacks on the schema, its tables, sequences and functions,
+// each named with an object that lacks it. Empty when it has them all or the
+// schema holds no tables of the program yet.
+QString postgresAccessFault(Database &db)
+{
+    const platform::sql::Rows lacking = db.select(QStringLiteral(
+        "WITH S AS (SELECT N.OID AS SCHEMA FROM pg_catalog.pg_namespace N WHERE N.NSPNAME = pg_catalog.current_schema() AND EXISTS "
+        "(SELECT 1 FROM pg_catalog.pg_class C WHERE C.RELNAMESPACE = N.OID AND C.RELNAME = 'zq_wersja_schematu' AND C.RELKIND = 'r')), "
+        "RIGHTS AS (SELECT 1 AS SORT, 'USAGE' AS PRIV, '' AS OBJ FROM S WHERE NOT pg_catalog.has_schema_privilege(S.SCHEMA, 'USAGE') "
+        "UNION ALL SELECT 2, P.PRIV, C.RELNAME FROM pg_catalog.pg_class C, S, "
+        "(VALUES ('SELECT'), ('INSERT'), ('UPDATE'), ('DELETE')) AS P (PRIV) WHERE C.RELNAMESPACE = S.SCHEMA "
+        "AND C.RELKIND IN ('r', 'p', 'v') AND NOT pg_catalog.has_table_privilege(C.OID, P.PRIV) "
+        "UNION ALL SELECT 3, P.PRIV, C.RELNAME FROM pg_catalog.pg_class C, S, (VALUES ('USAGE'), ('UPDATE')) AS P (PRIV) "
+        "WHERE C.RELNAMESPACE = S.SCHEMA AND C.RELKIND = 'S' AND NOT pg_catalog.has_sequence_privilege(C.OID, P.PRIV) "
+        "UNION ALL SELECT 4, 'EXECUTE', F.PRONAME FROM pg_catalog.pg_proc F, S WHERE F.PRONAMESPACE = S.SCHEMA "
+        "AND NOT pg_catalog.has_function_privilege(F.OID, 'EXECUTE')) "
+        "SELECT SORT, PRIV, pg_catalog.min(CAST(OBJ AS pg_catalog.text)), pg_catalog.count(*) FROM RIGHTS GROUP BY SORT, PRIV ORDER BY SORT, PRIV"));
+    if (lacking.rows.isEmpty())
+        return {};
+    static const char *const kinds[] = {"", "", "do tabel i widoków, na przykład do „%1”", "do sekwencji, na przykład do „%1”",
+                                        "do funkcji, na przykład do „%1”"};
+    QStringList rights;
+    for (const QVariantList &row : lacking.rows) {
+        const int sort = row.value(0).toInt();
+        const QString right = row.value(1).toString();
+        if (sort == 1)
+            rights << QCoreApplication::translate("server", "%1 w schemacie").arg(right);
+        else
+            rights << right + QLatin1Char(' ')
+                          + QCoreApplication::translate("server", kinds[qBound(2, sort, 4)]).arg(row.value(2).toString())
+                          + (row.value(3).toInt() > 1 ? QCoreApplication::translate("server", " (brak go do %1 obiektów)").arg(row.value(3).toInt())
+                                                      : QString());
+    }
+    const QVariantList names = db.select(QStringLiteral("SELECT CURRENT_USER, pg_catalog.current_schema(), pg_catalog.current_database()")).rows.value(0);
+    return QCoreApplication::translate("server", "Rola „%1” nie ma w schemacie „%2” bazy danych „%3” praw, bez których program nie może "
+                                                 "pracować na swoich tabelach: %4. Nadaje je administrator bazy danych poleceniami GRANT "
+                                                 "opisanymi w README programu.")
+        .arg(names.value(0).toString(), names.value(1).toString(), names.value(2).toString(), rights.join(QStringLiteral("; ")));
+}
+
+// The program's schema chosen, and on a server refused when it is open to
+// other roles' objects; nothing of the schema has run before.
+void useTrustedProgramSchema(Database &db)
+{
+    schema::useProgramSchema(db);
+    if (db.isPostgres())
+        if (const QString fault = postgresSchemaTrustFault(db); !fault.isEmpty())
+            throw SqlError(fault);
+}
+
 } // namespace
 
 std::unique_ptr<Database> connectDatabase(const QString &location)
 {
     auto db = Database::connect(location);
     db->setProcedureResolver(&ProcedureRegistry::instance());
-    schema::useProgramSchema(*db);
+    useTrustedProgramSchema(*db);
     return db;
 }
 
@@ -126,6 +268,10 @@ void installSchema(Database &db)
 {
     platform::sql::Transaction transaction(db);
     if (db.isPostgres()) {
+        // A second start waits here for the first one's install and then finds it done.
+        platform::sql::WorkLock::waitInUnit(db, platform::sql::WorkSubject::Install, 0);
+        if (const QString fault = postgresAccessFault(db); !fault.isEmpty())
+            throw SqlError(fault);
         if (const QString fault = postgresRightsFault(db); !fault.isEmpty())
             throw SqlError(fault);
         ensurePostgresFunctions(db);
@@ -137,7 +283,7 @@ void installSchema(Database &db)
 void install(Database &db)
 {
     db.setProcedureResolver(&ProcedureRegistry::instance());
-    schema::useProgramSchema(db);
+    useTrustedProgramSchema(db);
     installSchema(db);
 }
 

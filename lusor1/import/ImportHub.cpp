@@ -2,6 +2,7 @@
 
 #include "ImportGlobals.h"
 #include "ImportWizard.h"
+#include "TransactionClaim.h"
 
 #include "lusor1/common/Exports.h"
 #include "lusor1/common/LibraryFrame.h"
@@ -483,6 +484,8 @@ bool ImportHub::deleteTransaction(qint64 transaction)
     return platform::ui::sqlGuard(
         [&] {
             auto &database = db();
+            // Asked before the unit of work, which on SQLite would wait for a running transfer's write.
+            const auto claim = claimTransaction(database, transaction);
             platform::sql::Transaction work(database);
             // The staged rows hang on the transaction and go with it.
             database.exec(QStringLiteral("DELETE FROM TRANSAKCJA WHERE ID_TRANSAKCJI = ?"), {transaction});

@@ -5,6 +5,7 @@
 #include "BusyNote.h"
 #include "ImportGlobals.h"
 #include "ImportLog.h"
+#include "TransactionClaim.h"
 
 #include "lusor1/common/Exports.h"
 #include "lusor1/common/LibraryFrame.h"
@@ -755,6 +756,10 @@ void LedgerTransferWindow::executeClicked()
                != 1)
         return;
 
+    // Held until the transfer has ended: another run on the transaction is refused whole before anything changes.
+    std::unique_ptr<platform::sql::WorkLock> claim;
+    if (!platform::ui::sqlGuard([&] { claim = claimTransaction(db(), m_transaction); }, platform::ui::warning))
+        return;
     // The disk without room for what comes before the transfer stops it there, told as a transfer stopped at once.
     const QString noRoom = noRoomRunSummary(noRoomTexts(processName(opening)), {});
     TransferSetup setup;

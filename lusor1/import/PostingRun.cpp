@@ -4,6 +4,7 @@
 
 #include "ImportGlobals.h"
 #include "PostingSchemaChoice.h"
+#include "TransactionClaim.h"
 
 #include "lusor1/common/LibraryFrame.h"
 #include "lusor1/common/WindowServices.h"
@@ -135,7 +136,16 @@ void removeEmptyTransaction(Database &db, qint64 transaction)
 
 // PostingRun
 
-PostingRun::PostingRun(Database &db, PostingRunSetup setup) : m_db(db), m_setup(std::move(setup)) {}
+PostingRun::PostingRun(Database &db, PostingRunSetup setup) : m_db(db), m_setup(std::move(setup))
+{
+    using platform::sql::WorkLock;
+    m_transactionClaim = claimTransaction(m_db, m_setup.transaction);
+    m_procedureClaim = WorkLock::take(m_db, platform::sql::WorkSubject::Procedure, WorkLock::nameKey(m_setup.procedure), WorkLock::Mode::Shared,
+                                      WorkLock::Span::Run,
+                                      QStringLiteral("Procedurę %1 zapisuje teraz inny użytkownik albo inne okno programu. Nic nie zostało "
+                                                     "zadekretowane; spróbuj ponownie, gdy skończy.")
+                                          .arg(m_setup.procedure));
+}
 
 PostingRun::~PostingRun() = default; // an unfinished run's open documents roll back with m_work
 

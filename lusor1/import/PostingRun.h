@@ -3,6 +3,7 @@
 #include "RunProgressWindow.h"
 
 #include "platform/sql/Database.h"
+#include "platform/sql/WorkLock.h"
 
 #include <QList>
 #include <QString>
@@ -55,6 +56,8 @@ public:
         QString text;
     };
 
+    // Throws SqlError when another run works on the transaction or a save
+    // writes the procedure anew.
     PostingRun(platform::sql::Database &db, PostingRunSetup setup);
     ~PostingRun();
     PostingRun(const PostingRun &) = delete;
@@ -122,6 +125,10 @@ private:
 
     platform::sql::Database &m_db;
     PostingRunSetup m_setup;
+    // Held from the start to the end, let go after all else: no other run
+    // posts into, transfers or deletes the transaction meanwhile, and no save
+    // writes the procedure anew.
+    std::unique_ptr<platform::sql::WorkLock> m_transactionClaim, m_procedureClaim;
     QList<Batch> m_batches;
     int m_batch = 0;
     int m_index = 0;

@@ -415,10 +415,12 @@ QString parsedConditionFault(Database &db, const QString &statement)
     Rows found;
     {
         Transaction scope(db);
-        // The view goes where the role may make one: the program's own schema
-        // (a server may take the right to temporary tables from everyone), else
-        // among the session's temporary objects. Named after the session, so
-        // that no other session's check waits for this one's name.
+        // The view goes where the role may make one: the program's own schema,
+        // where only the owner of the program's tables may (a server may take
+        // the right to temporary tables from everyone), else among the
+        // session's temporary objects, where no other session looks. Named
+        // after the session, so that no other session's check waits for this
+        // one's name.
         const Rows rights = db.select(QStringLiteral(
             "SELECT COALESCE((SELECT HAS_SCHEMA_PRIVILEGE(N.OID, 'CREATE') FROM PG_NAMESPACE N WHERE N.NSPNAME = CURRENT_SCHEMA()), FALSE), "
             "HAS_DATABASE_PRIVILEGE((SELECT D.OID FROM PG_DATABASE D WHERE D.DATNAME = CURRENT_DATABASE()), 'TEMPORARY'), "
@@ -426,9 +428,9 @@ QString parsedConditionFault(Database &db, const QString &statement)
         const QVariantList &right = rights.rows.first();
         const bool inSchema = right.value(0).toBool();
         if (!inSchema && !right.value(1).toBool())
-            return QCoreApplication::translate("sql", "Warunek nie został użyty, bo nie można go sprawdzić: rola „%1” nie ma prawa CREATE "
-                                                      "w schemacie „%2” ani prawa TEMPORARY w bazie danych „%3”.")
-                .arg(right.value(3).toString(), right.value(4).toString(), right.value(5).toString());
+            return QCoreApplication::translate("sql", "Warunek nie został użyty, bo nie można go sprawdzić: rola „%1” nie ma prawa TEMPORARY "
+                                                      "w bazie danych „%2”, a program sprawdza w niej warunki w widoku tymczasowym.")
+                .arg(right.value(3).toString(), right.value(5).toString());
         const QString view = QStringLiteral("zq_sprawdzany_warunek_%1").arg(right.value(2).toLongLong());
         PgConnection(db).execOne(QStringLiteral("CREATE %1VIEW %2 AS SELECT 1 AS ZQ_JEDEN FROM (\n")
                                      .arg(inSchema ? QString() : QStringLiteral("TEMPORARY "), view)
@@ -440,9 +442,17 @@ QString parsedConditionFault(Database &db, const QString &statement)
                                  .toString();
         if (!query.read(tree))
             return QCoreApplication::translate("sql", "Warunek nie został użyty, bo nie udało się odczytać, co serwer z niego zrozumiał.");
-        found = db.select(QStringLiteral("SELECT 'f', CAST(P.OID AS BIGINT), P.PRONAME, N.NSPNAME = 'pg_catalog' FROM PG_PROC P "
+        // A function is the one the list means where it stands: the server's
+        // own in its catalogue, the program's own in the program's schema,
+        // made by the owner of the program's tables (or a role that may act
+        // as it), never one of that name made by anyone else.
+        found = db.select(QStringLiteral("WITH OWNER AS (SELECT C.RELOWNER AS OID FROM PG_CLASS C WHERE C.RELNAME = 'zq_wersja_schematu' "
+                                         "AND C.RELKIND = 'r' AND C.RELNAMESPACE = (SELECT N.OID FROM PG_NAMESPACE N WHERE N.NSPNAME = CURRENT_SCHEMA())) "
+                                         "SELECT 'f', CAST(P.OID AS BIGINT), P.PRONAME, N.NSPNAME = 'pg_catalog', "
+                                         "N.NSPNAME = CURRENT_SCHEMA() AND (SELECT R.ROLSUPER OR PG_HAS_ROLE(R.OID, (SELECT OID FROM OWNER), 'MEMBER') "
+                                         "FROM PG_ROLES R WHERE R.OID = P.PROOWNER) FROM PG_PROC P "
                                          "JOIN PG_NAMESPACE N ON N.OID = P.PRONAMESPACE WHERE P.OID = ANY(CAST(? AS OID[])) "
-                                         "UNION ALL SELECT 'o', CAST(O.OID AS BIGINT), P.PRONAME, N.NSPNAME = 'pg_catalog' FROM PG_OPERATOR O "
+                                         "UNION ALL SELECT 'o', CAST(O.OID AS BIGINT), P.PRONAME, N.NSPNAME = 'pg_catalog', FALSE FROM PG_OPERATOR O "
                                          "JOIN PG_NAMESPACE N ON N.OID = O.OPRNAMESPACE JOIN PG_PROC P ON P.OID = O.OPRCODE "
                                          "WHERE O.OID = ANY(CAST(? AS OID[]))"),
                           {oidArray([&] {
@@ -457,11 +467,12 @@ QString parsedConditionFault(Database &db, const QString &statement)
     struct Known {
         QString name;
         bool builtIn = false;
+        bool programs = false;
     };
     QHash<qint64, Known> functions, operators;
     for (const QVariantList &row : found.rows)
         (row.value(0).toString() == QLatin1String("f") ? functions : operators)
-            .insert(row.value(1).toLongLong(), Known{row.value(2).toString(), row.value(3).toBool()});
+            .insert(row.value(1).toLongLong(), Known{row.value(2).toString(), row.value(3).toBool(), row.value(4).toBool()});
     // What the parser itself writes as a call for LIKE … ESCAPE and SIMILAR TO.
     static const QSet<QString> grammarCalls{QStringLiteral("LIKE_ESCAPE"), QStringLiteral("SIMILAR_TO_ESCAPE"),
                                             QStringLiteral("SIMILAR_ESCAPE")};
@@ -469,7 +480,9 @@ QString parsedConditionFault(Database &db, const QString &statement)
         const Known function = functions.value(call.function);
         const QString name = function.name.toUpper();
         // Casts and key-word forms (EXTRACT, TRIM, AT TIME ZONE …) of the server's own catalog call what the parser chose.
-        if (conditionFunctions().contains(name) || (function.builtIn && (call.form != 0 || grammarCalls.contains(name))))
+        if ((function.builtIn || function.programs) && conditionFunctions().contains(name))
+            continue;
+        if (function.builtIn && (call.form != 0 || grammarCalls.contains(name)))
             continue;
         return callFault(function.name.isEmpty() ? QString::number(call.function) : function.name);
     }

@@ -26,10 +26,12 @@ QString conditionFault(const QString &condition);
 // without its name before a bracket ("(x).f" calls f(x); an operator or a cast
 // may stand for a function), so the statement is parsed into a view in a
 // scope that is rolled back (parsing runs nothing) and every function and
-// operator of the parsed query is looked up; "?" places are read as NULL. The
-// view is made in the program's schema, or where the role may not make one
-// there, as a temporary view; a role that may do neither gets a sentence
-// naming both rights. Not inside a ReadOnlyScope: the view is written.
+// operator of the parsed query is looked up by its identity: a listed
+// function passes only as the server's own or as the program's own, in the
+// program's schema and made by the owner of its tables. "?" places are read
+// as NULL. The view is made in the program's schema by its owner, by any
+// other role as a temporary view; a role without the right to temporary
+// tables gets a sentence naming it. Not inside a ReadOnlyScope: the view is written.
 // Returns why the condition cannot be used, as for conditionFault(); throws
 // SqlError when the server does not take the statement, as running it would.
 // Nothing on SQLite, where every call is written "name(", which the text

@@ -191,11 +191,13 @@ schema::Column BufferColumn::schemaColumn() const
     return schema::varchar(name, size);
 }
 
-bool kindHasBufferViews(const QString &kindCode)
+const QStringList &bufferViewKinds()
 {
-    const QString kind = normalisedKind(kindCode);
-    return kind == QLatin1String("NW") || kind == QLatin1String("TW") || kind == QLatin1String("XML");
+    static const QStringList kinds{QStringLiteral("NW"), QStringLiteral("TW"), QStringLiteral("XML")};
+    return kinds;
 }
+
+bool kindHasBufferViews(const QString &kindCode) { return bufferViewKinds().contains(normalisedKind(kindCode)); }
 
 QStringList bufferKeyColumns(BufferView view)
 {

@@ -49,6 +49,8 @@ struct BufferColumn {
 // Kinds whose documents wait in the buffer for a posting schema (NW, TW, XML);
 // the other kinds deliver finished postings and have no views.
 bool kindHasBufferViews(const QString &kindCode);
+// Those kinds, as their codes read trimmed and in capitals.
+const QStringList &bufferViewKinds();
 
 // Key columns of a view (ID_DOKUMENTU; lines add ID_POZYCJI); not variables.
 QStringList bufferKeyColumns(BufferView view);

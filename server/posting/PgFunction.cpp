@@ -1571,16 +1571,18 @@ std::optional<FunctionParts> functionParts(Descriptions &descriptions, const Pro
 }
 
 // "CREATE OR REPLACE FUNCTION name(parameters) RETURNS type …" with the body dollar-quoted.
-QString createFunction(const QString &name, const QStringList &parameters, const QString &returns, const QString &function)
+// prefix: "pg_temp." for a function of the session's own.
+QString createFunction(const QString &name, const QStringList &parameters, const QString &returns, const QString &function,
+                       const QString &prefix)
 {
     QString tag = QStringLiteral("$zq$");
     for (int n = 1; function.contains(tag); ++n)
         tag = QStringLiteral("$zq%1$").arg(n);
     return QStringLiteral("CREATE OR REPLACE FUNCTION %1(%2) RETURNS %3 LANGUAGE plpgsql AS %4\n%5%4")
-        .arg(name, parameters.join(QStringLiteral(", ")), returns, tag, function);
+        .arg(prefix + name, parameters.join(QStringLiteral(", ")), returns, tag, function);
 }
 
-QString functionText(const Procedure &procedure, const QString &name, const FunctionParts &parts)
+QString functionText(const Procedure &procedure, const QString &name, const FunctionParts &parts, const QString &prefix = {})
 {
     QStringList parameters;
     for (int i = 0; i < procedure.parameterCount; ++i)
@@ -1588,7 +1590,8 @@ QString functionText(const Procedure &procedure, const QString &name, const Func
     // Any fault takes back what the function wrote and hands the call to the statement language.
     return createFunction(name, parameters, QStringLiteral("TEXT"),
                           QStringLiteral("DECLARE\n%1BEGIN\n%2RETURN zq_columns;\nEXCEPTION WHEN OTHERS THEN\nRETURN NULL;\nEND\n")
-                              .arg(parts.declarations, parts.body));
+                              .arg(parts.declarations, parts.body),
+                          prefix);
 }
 
 // The series answers an array: the calls it went through, then those of
@@ -1599,7 +1602,7 @@ QString functionText(const Procedure &procedure, const QString &name, const Func
 // and the calls before it run again without it, and the caller goes on from
 // it. Where the catalogue no longer is as its proof saw it, the series
 // answers -1 - the calls done, so that the caller proves it again.
-QString seriesText(const Procedure &procedure, const QString &name, const FunctionParts &parts, const QString &bulk = {})
+QString seriesText(const Procedure &procedure, const QString &name, const FunctionParts &parts, const QString &bulk, const QString &prefix)
 {
     if (procedure.parameterCount == 0)
         return {};
@@ -1620,7 +1623,8 @@ QString seriesText(const Procedure &procedure, const QString &name, const Functi
                                          "DECLARE\n%2%3BEGIN\n%4END;\nEND LOOP;\nRETURN ARRAY[CASE WHEN zq_stale THEN -1 - zq_last ELSE zq_last END];\n"
                                          "EXCEPTION WHEN OTHERS THEN\nIF zq_k <= 1 THEN\nRETURN ARRAY[CASE WHEN zq_stale THEN -1 ELSE 0 END];\nEND IF;\nEND;\n"
                                          "zq_last := zq_k - 1;\nEND LOOP;\nEND\n")
-                              .arg(variableName(0), arguments, parts.declarations, parts.body, bulk));
+                              .arg(variableName(0), arguments, parts.declarations, parts.body, bulk),
+                          prefix);
 }
 
 } // namespace
@@ -1641,7 +1645,7 @@ namespace {
 // fails there only leaves the attempt out, or, with provedOnly, the companion
 // as it was. False when the companion could not be made.
 bool installSeries(Database &db, PgConnection &connection, Descriptions &descriptions, const Procedure &procedure,
-                   const FunctionParts &parts, qint64 version, bool provedOnly)
+                   const FunctionParts &parts, qint64 version, bool provedOnly, const QString &prefix)
 {
     const QString name = pgSeriesFunctionName(version);
     {
@@ -1652,14 +1656,14 @@ bool installSeries(Database &db, PgConnection &connection, Descriptions &descrip
         } catch (const SqlError &) {
             bulk.clear();
         }
-        if (!bulk.isEmpty() && connection.command(seriesText(procedure, name, parts, bulk))) {
+        if (!bulk.isEmpty() && connection.command(seriesText(procedure, name, parts, bulk, prefix))) {
             attempt.keep();
             return true;
         }
     }
     if (provedOnly)
         return false;
-    const QString series = seriesText(procedure, name, parts);
+    const QString series = seriesText(procedure, name, parts, {}, prefix);
     return series.isEmpty() || connection.command(series);
 }
 
@@ -1668,7 +1672,7 @@ bool installSeries(Database &db, PgConnection &connection, Descriptions &descrip
 // replaced only where the set-based form holds now, so that a session that
 // sees the catalogue otherwise (its own temporary objects, its search path)
 // takes the set-based road from no other session.
-void install(Database &db, const Procedure &procedure, qint64 version, bool reproving)
+void install(Database &db, const Procedure &procedure, qint64 version, bool reproving, const QString &prefix)
 {
     PgConnection connection(db);
     if (!connection.isValid())
@@ -1678,14 +1682,38 @@ void install(Database &db, const Procedure &procedure, qint64 version, bool repr
         return;
     Descriptions descriptions(connection);
     const auto parts = functionParts(descriptions, procedure);
-    if (parts && (reproving || connection.command(functionText(procedure, pgFunctionName(version), *parts)))
-        && installSeries(db, connection, descriptions, procedure, *parts, version, reproving))
+    if (parts && (reproving || connection.command(functionText(procedure, pgFunctionName(version), *parts, prefix)))
+        && installSeries(db, connection, descriptions, procedure, *parts, version, reproving, prefix))
         guard.keep();
 }
 
+// Only the owner of the program's tables may make objects in the program's
+// schema, where every session's statements look for names; any other role
+// makes its own among the session's temporary objects, where only its own look.
+struct TwinRights {
+    bool schema = false;
+    bool temporary = false;
+};
+
+TwinRights twinRights(Database &db)
+{
+    const QVariantList rights =
+        db.select(QStringLiteral("SELECT COALESCE((SELECT pg_catalog.has_schema_privilege(N.OID, 'CREATE') FROM pg_catalog.pg_namespace N "
+                                 "WHERE N.NSPNAME = pg_catalog.current_schema()), FALSE), "
+                                 "pg_catalog.has_database_privilege(pg_catalog.current_database(), 'TEMPORARY')"))
+            .rows.value(0);
+    return {rights.value(0).toBool(), rights.value(1).toBool()};
+}
+
+const QString kSessionPrefix = QStringLiteral("pg_temp.");
+
 } // namespace
 
-void installPgFunction(Database &db, const Procedure &procedure, qint64 version) { install(db, procedure, version, false); }
+void installPgFunction(Database &db, const Procedure &procedure, qint64 version)
+{
+    if (db.isPostgres() && twinRights(db).schema)
+        install(db, procedure, version, false, {});
+}
 
 void dropPgFunction(Database &db, qint64 version)
 {
@@ -1702,11 +1730,13 @@ void dropPgFunction(Database &db, qint64 version)
 
 namespace {
 
-bool functionExists(Database &db, const QString &name)
+// In the program's schema, or with the session prefix among the session's own temporary objects.
+bool functionExists(Database &db, const QString &name, const QString &prefix = {})
 {
     return db.isPostgres()
-           && db.scalar(QStringLiteral("SELECT COUNT(*) FROM PG_PROC P JOIN PG_NAMESPACE N ON N.OID = P.PRONAMESPACE "
-                                       "WHERE P.PRONAME = ? AND N.NSPNAME = CURRENT_SCHEMA()"),
+           && db.scalar(prefix.isEmpty() ? QStringLiteral("SELECT COUNT(*) FROM PG_PROC P JOIN PG_NAMESPACE N ON N.OID = P.PRONAMESPACE "
+                                                          "WHERE P.PRONAME = ? AND N.NSPNAME = CURRENT_SCHEMA()")
+                                         : QStringLiteral("SELECT COUNT(*) FROM PG_PROC P WHERE P.PRONAME = ? AND P.PRONAMESPACE = PG_MY_TEMP_SCHEMA()"),
                         {name})
                       .toInt()
                   > 0;
@@ -1751,6 +1781,32 @@ std::unique_ptr<QSqlQuery> preparedCall(Database &db, const Procedure &procedure
 
 bool pgFunctionExists(Database &db, qint64 version) { return functionExists(db, pgFunctionName(version)); }
 bool pgSeriesFunctionExists(Database &db, qint64 version) { return functionExists(db, pgSeriesFunctionName(version)); }
+
+std::unique_ptr<PgFunctionCall> pgFunctionCall(Database &db, const Procedure &procedure, qint64 version)
+{
+    if (!db.isPostgres())
+        return nullptr;
+    const auto made = [&](const QString &prefix) -> std::unique_ptr<PgFunctionCall> {
+        if (!functionExists(db, pgFunctionName(version), prefix))
+            return nullptr;
+        return std::make_unique<PgFunctionCall>(version, functionExists(db, pgSeriesFunctionName(version), prefix), prefix);
+    };
+    if (auto call = made({}))
+        return call;
+    const TwinRights rights = twinRights(db);
+    if (!rights.schema && !rights.temporary)
+        return nullptr;
+    const QString prefix = rights.schema ? QString() : kSessionPrefix;
+    if (auto call = made(prefix))
+        return call;
+    install(db, procedure, version, false, prefix);
+    return made(prefix);
+}
+
+bool PgFunctionCall::stillThere(Database &db) const
+{
+    return m_prefix.isEmpty() || functionExists(db, pgFunctionName(m_version), m_prefix);
+}
 
 std::optional<Rows> PgFunctionCall::run(Database &db, const Procedure &procedure, const QVariantList &arguments,
                                         const QStringList &argumentNames)
@@ -1837,7 +1893,7 @@ SeriesResult PgFunctionCall::runSeries(Database &db, const Procedure &procedure,
         result.done = -1 - result.done;
         if (!m_proved) {
             m_proved = true;
-            install(db, procedure, m_version, true);
+            install(db, procedure, m_version, true, m_prefix);
         }
     }
     // A call handed back or refused is counted when it is run alone.

@@ -26,9 +26,11 @@ QString pgFunctionName(qint64 version);
 // statement once for all the calls, and sets a refused call aside there.
 QString pgSeriesFunctionName(qint64 version);
 
-// Creates the function for the procedure in the current transaction, so that
-// it commits or rolls back with the stored text. Does nothing on SQLite or when
-// the procedure has no PL/pgSQL form; never spoils the open transaction.
+// Creates the function for the procedure in the program's schema in the
+// current transaction, so that it commits or rolls back with the stored text.
+// Does nothing on SQLite, for a role that may not make objects there (only the
+// owner of the program's tables may), or when the procedure has no PL/pgSQL
+// form; never spoils the open transaction.
 void installPgFunction(platform::sql::Database &db, const Procedure &procedure, qint64 version);
 void dropPgFunction(platform::sql::Database &db, qint64 version);
 bool pgFunctionExists(platform::sql::Database &db, qint64 version);
@@ -38,14 +40,28 @@ bool pgSeriesFunctionExists(platform::sql::Database &db, qint64 version);
 // connection for their result columns); empty when the procedure has no such form.
 QString pgFunctionText(platform::sql::Database &db, const Procedure &procedure, const QString &name);
 
+class PgFunctionCall;
+
+// The call of the procedure's function as this session may use it: the one in
+// the program's schema, made there now when the session's role owns the
+// program's tables; for any other role, where the owner made none yet, one of
+// the session's own among its temporary objects (which no other session
+// sees), made now. Null on SQLite and where there is none to use.
+std::unique_ptr<PgFunctionCall> pgFunctionCall(platform::sql::Database &db, const Procedure &procedure, qint64 version);
+
 // One connection's call of the function, prepared once.
 class PgFunctionCall {
 public:
-    // series: whether the function has its series companion.
-    PgFunctionCall(qint64 version, bool series)
-        : m_version(version), m_name(pgFunctionName(version)), m_seriesName(series ? pgSeriesFunctionName(version) : QString())
+    // series: whether the function has its series companion; prefix
+    // "pg_temp." for the session's own functions.
+    PgFunctionCall(qint64 version, bool series, const QString &prefix = {})
+        : m_version(version), m_prefix(prefix), m_name(prefix + pgFunctionName(version)),
+          m_seriesName(series ? prefix + pgSeriesFunctionName(version) : QString())
     {
     }
+    // Whether the function is still there: a rollback takes back a session's
+    // own made inside it.
+    bool stillThere(platform::sql::Database &db) const;
     // The result (columns of the last empty result query) when the function did
     // the whole call; nullopt when the statement language has to run it.
     std::optional<platform::sql::Rows> run(platform::sql::Database &db, const Procedure &procedure, const QVariantList &arguments,
@@ -63,7 +79,7 @@ public:
 
 private:
     qint64 m_version;
-    QString m_name, m_seriesName;
+    QString m_prefix, m_name, m_seriesName;
     std::unique_ptr<QSqlQuery> m_query, m_seriesQuery;
     QList<QVariantList> m_refusedCalls; // by the last series, not yet called alone
     int m_calls = 0, m_declined = 0;

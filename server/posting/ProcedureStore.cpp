@@ -4,6 +4,8 @@
 
 #include "server/Procedures.h"
 
+#include "platform/sql/WorkLock.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QRandomGenerator>
@@ -79,6 +81,16 @@ void dropFunctionOf(Database &db, const QString &name)
         dropPgFunction(db, version.toLongLong());
 }
 
+// A text is written anew only while no posting run calls the procedure.
+std::unique_ptr<platform::sql::WorkLock> claimForSave(Database &db, const QString &name)
+{
+    using platform::sql::WorkLock;
+    return WorkLock::take(db, platform::sql::WorkSubject::Procedure, WorkLock::nameKey(name), WorkLock::Mode::Exclusive, WorkLock::Span::Unit,
+                          tr("Procedury %1 używa teraz dekretacja dokumentów innego użytkownika albo innego okna programu. Nic nie "
+                             "zostało zapisane; zapisz ją ponownie, gdy dekretacja się skończy.")
+                              .arg(name));
+}
+
 const bool g_fallback = [] {
     ProcedureRegistry::instance().setFallback(
         [](Database &db, const QString &name) {
@@ -105,6 +117,7 @@ void ProcedureStore::create(Database &db, const QString &text, const QVariant &s
     if (ProcedureRegistry::instance().find(name))
         throw SqlError(tr("Nazwa %1 należy do procedury serwera; wybierz inną.").arg(procedure->name));
     platform::sql::Transaction transaction(db);
+    const auto claim = claimForSave(db, name);
     const qint64 version = newVersion();
     if (exists(db, name)) {
         if (!replace)
@@ -134,6 +147,7 @@ void ProcedureStore::alter(Database &db, const QString &statement)
     const QString text = QStringLiteral("CREATE PROCEDURE ") + name + QLatin1Char(' ') + statement.mid(match.capturedEnd());
     auto procedure = parseAndPrepare(db, text);
     platform::sql::Transaction transaction(db);
+    const auto claim = claimForSave(db, key(name));
     const qint64 version = newVersion();
     dropFunctionOf(db, key(name));
     t_cache.erase(cacheKey(db, key(name)));
@@ -146,6 +160,7 @@ void ProcedureStore::alter(Database &db, const QString &statement)
 bool ProcedureStore::drop(Database &db, const QString &name)
 {
     platform::sql::Transaction transaction(db);
+    const auto claim = claimForSave(db, key(name));
     dropFunctionOf(db, key(name));
     t_cache.erase(cacheKey(db, key(name)));
     const bool dropped = db.execCount(QStringLiteral("DELETE FROM ZQ_PROCEDURA WHERE NAZWA = ?"), {key(name)}) > 0;
@@ -201,12 +216,13 @@ std::shared_ptr<CachedProcedure> currentEntry(Database &db, const QString &name)
             if (!entry || entry->text != text->toString() || entry->version != *version) {
                 entry = std::make_shared<CachedProcedure>(
                     CachedProcedure{text->toString(), *version, PreparedProcedure(parseProcedure(text->toString())), 0});
-                if (!version->isNull() && pgFunctionExists(db, version->toLongLong())) {
-                    const qint64 stamp = version->toLongLong();
-                    entry->prepared.pgFunction = std::make_unique<PgFunctionCall>(stamp, pgSeriesFunctionExists(db, stamp));
-                }
+                if (!version->isNull())
+                    entry->prepared.pgFunction = pgFunctionCall(db, *entry->prepared.procedure, version->toLongLong());
             }
         }
+        // A session's own function made inside a unit that was taken back went with it.
+        if (entry->prepared.pgFunction && !entry->prepared.pgFunction->stillThere(db))
+            entry->prepared.pgFunction = pgFunctionCall(db, *entry->prepared.procedure, version->toLongLong());
         // A row without a stamp is read again on every call.
         entry->checkedIn = version->isNull() ? 0 : mark;
     }

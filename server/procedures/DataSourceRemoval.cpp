@@ -31,8 +31,6 @@ Rows removeSource(ProcedureCall &call)
     requireSource(db, source);
     if (!db.select(QStringLiteral("SELECT 1 FROM NAG_DOK WHERE ID_ZRODLA_DANYCH = ? LIMIT 1"), {source}).isEmpty())
         throw SqlError(QStringLiteral("Nie można usunąć źródła danych, z którym związane są dokumenty."));
-    for (posting::BufferView view : posting::kBufferViews)
-        db.exec(QStringLiteral("DROP VIEW IF EXISTS %1").arg(posting::bufferViewName(view, int(source))));
     // Buffered documents go with their batch, and their detail rows with them.
     const QString buffered = QStringLiteral("SELECT ID_DOKUMENTU FROM IMP_NAG_DOK WHERE ID_QJ_ZRDANYCH = ? OR ID_TRANSAKCJI IN "
                                             "(SELECT ID_TRANSAKCJI FROM IMP_TRANSAKCJA WHERE ID_QJ_ZRDANYCH = ?)");
@@ -43,6 +41,7 @@ Rows removeSource(ProcedureCall &call)
     // Staged rows go with their batch.
     db.exec(QStringLiteral("DELETE FROM TRANSAKCJA WHERE ID_QJ_ZRDANYCH = ?"), {source});
     db.exec(QStringLiteral("DELETE FROM QJ_ZRDANYCH WHERE ID_QJ_ZRDANYCH = ?"), {source});
+    refreshImportViews(db, source);
     return {};
 }
 

@@ -1,6 +1,7 @@
 // The four import views of a data source, through which its posting procedure
 // reads a buffered document: over the buffer's detail tables for a source on
 // its own database, over the modules' documents for one on the shared database.
+#include "server/Functions.h"
 #include "server/Procedures.h"
 #include "server/posting/BufferModel.h"
 
@@ -26,7 +27,7 @@ QString amount(const QString &expression) { return QStringLiteral("ROUND(%1, 2)"
 
 // A separate database hands its documents over whole: the view only joins the
 // summary row with its detail.
-QString separateView(BufferView view, const QString &kind, int source)
+QString separateView(BufferView view, const QString &kind, const QString &source)
 {
     QStringList select;
     QString from;
@@ -83,7 +84,7 @@ const QHash<QString, QString> &sharedHeaderExpressions()
     return expressions;
 }
 
-QString sharedHeaderView(const QString &kind, int source)
+QString sharedHeaderView(const QString &kind, const QString &source)
 {
     QStringList select{QStringLiteral("N.ID_DOKUMENTU")};
     for (const BufferColumn &column : posting::bufferColumns(BufferView::Header, kind)) {
@@ -107,7 +108,7 @@ QString sharedHeaderView(const QString &kind, int source)
 
 // One select of the line view for one kind of module document.
 QString sharedLineSelect(const QString &kind, const QString &lineId, const QHash<QString, QString> &values, const QString &from,
-                         int source)
+                         const QString &source)
 {
     QStringList select{QStringLiteral("N.ID_DOKUMENTU"), QStringLiteral("CAST(%1 AS BIGINT) AS ID_POZYCJI").arg(lineId)};
     for (const BufferColumn &column : posting::bufferColumns(BufferView::Line, kind))
@@ -115,7 +116,7 @@ QString sharedLineSelect(const QString &kind, const QString &lineId, const QHash
     return QStringLiteral("SELECT %1 FROM %2 WHERE N.ID_QJ_ZRDANYCH = %3").arg(select.join(QStringLiteral(", ")), from).arg(source);
 }
 
-QString sharedLineView(const QString &kind, int source)
+QString sharedLineView(const QString &kind, const QString &source)
 {
     const QString trade = sharedLineSelect(
         kind, QStringLiteral("P.ID_POZYCJI"),
@@ -162,7 +163,7 @@ QString sharedCostLineView(const QString &kind)
 }
 
 // One row per VAT rate of a trade document; its register follows the document's kind.
-QString sharedVatView(const QString &kind, int source)
+QString sharedVatView(const QString &kind, const QString &source)
 {
     const QHash<QString, QString> values{
         {QStringLiteral("ID_STAWKI"), QStringLiteral("P.ID_STAWKI")},
@@ -182,7 +183,7 @@ QString sharedVatView(const QString &kind, int source)
         .arg(source);
 }
 
-QString sharedView(BufferView view, const QString &kind, int source)
+QString sharedView(BufferView view, const QString &kind, const QString &source)
 {
     switch (view) {
     case BufferView::Header:
@@ -197,11 +198,90 @@ QString sharedView(BufferView view, const QString &kind, int source)
     return {};
 }
 
+// Where a view's text names its source: the source's id in its place.
+const QString kSourceMark = QStringLiteral("ZQ_ZRODLO_WIDOKU");
+
+QString viewText(BufferView view, const QString &kind, bool shared)
+{
+    return shared ? sharedView(view, kind, kSourceMark) : separateView(view, kind, kSourceMark);
+}
+
+// On PostgreSQL the owner of the program's tables makes the views, whoever
+// asks: a role that may make nothing in the program's schema calls this
+// function, which runs with the owner's rights and a search path of the
+// program's schema alone, and builds each view from its text here with only
+// the source's id put in. It brings the views of one source in line with
+// the source's row: the four views of a source whose kind has them, none for
+// a source that no longer exists.
+SqlFunction sourceViewsFunction()
+{
+    QStringList names;
+    for (BufferView view : posting::kBufferViews)
+        names << QStringLiteral("'%1'").arg(posting::bufferViewName(view, 0).chopped(1));
+    QString choices;
+    for (const QString &kind : posting::bufferViewKinds()) {
+        for (const bool shared : {false, true}) {
+            QStringList texts;
+            for (BufferView view : posting::kBufferViews)
+                texts << QStringLiteral("$v$%1$v$").arg(viewText(view, kind, shared));
+            choices += QStringLiteral("WHEN rodzaj = '%1' AND wspolna = %2 THEN ARRAY[%3]\n").arg(kind).arg(shared ? 1 : 0).arg(texts.join(QStringLiteral(", ")));
+        }
+    }
+    SqlFunction f;
+    f.name = QStringLiteral("ZQ_WIDOKI_ZRODLA");
+    f.argumentCount = 1;
+    f.ownersRights = true;
+    f.postgres = QStringLiteral(
+                     "CREATE OR REPLACE FUNCTION ZQ_WIDOKI_ZRODLA(zrodlo BIGINT) RETURNS INTEGER LANGUAGE plpgsql AS $zq$\n"
+                     "DECLARE rodzaj TEXT; wspolna INTEGER; teksty TEXT[]; nazwy TEXT[] := ARRAY[%1];\n"
+                     "BEGIN\n"
+                     "SELECT UPPER(TRIM(T.SKROT)), CASE WHEN Z.CZY_WSPOLNA_BAZA = 1 THEN 1 ELSE 0 END INTO rodzaj, wspolna FROM QJ_ZRDANYCH Z "
+                     "LEFT JOIN QJ_TYP_ZRDANYCH T ON T.ID_TYPU_QJ_ZRDANYCH = Z.ID_TYPU_QJ_ZRDANYCH WHERE Z.ID_QJ_ZRDANYCH = zrodlo;\n"
+                     "teksty := CASE %2ELSE NULL END;\n"
+                     "FOR i IN 1 .. ARRAY_LENGTH(nazwy, 1) LOOP\n"
+                     "EXECUTE 'DROP VIEW IF EXISTS ' || nazwy[i] || CAST(zrodlo AS TEXT);\n"
+                     "IF teksty IS NOT NULL THEN\n"
+                     "EXECUTE 'CREATE VIEW ' || nazwy[i] || CAST(zrodlo AS TEXT) || ' AS ' || REPLACE(teksty[i], '%3', CAST(zrodlo AS TEXT));\n"
+                     "END IF;\n"
+                     "END LOOP;\n"
+                     "RETURN CASE WHEN teksty IS NULL THEN 0 ELSE ARRAY_LENGTH(nazwy, 1) END;\n"
+                     "END $zq$")
+                     .arg(names.join(QStringLiteral(", ")), choices, kSourceMark);
+    return f;
+}
+
+const SqlFunctionRegistrar sourceViews(sourceViewsFunction());
+
+} // namespace
+
+void refreshImportViews(Database &db, qint64 source)
+{
+    if (db.isPostgres()) {
+        db.exec(QStringLiteral("SELECT ZQ_WIDOKI_ZRODLA(?)"), {source});
+        return;
+    }
+    const auto row = db.select(QStringLiteral("SELECT T.SKROT, Z.CZY_WSPOLNA_BAZA FROM QJ_ZRDANYCH Z "
+                                              "LEFT JOIN QJ_TYP_ZRDANYCH T ON T.ID_TYPU_QJ_ZRDANYCH = Z.ID_TYPU_QJ_ZRDANYCH "
+                                              "WHERE Z.ID_QJ_ZRDANYCH = ?"),
+                               {source});
+    const QString kind = row.value(0, 0).toString().trimmed().toUpper();
+    const bool views = !row.isEmpty() && posting::kindHasBufferViews(kind);
+    for (BufferView view : posting::kBufferViews) {
+        const QString name = posting::bufferViewName(view, int(source));
+        db.exec(QStringLiteral("DROP VIEW IF EXISTS %1").arg(name));
+        if (views)
+            db.exec(QStringLiteral("CREATE VIEW %1 AS %2")
+                        .arg(name, viewText(view, kind, row.value(0, 1).toInt() == 1).replace(kSourceMark, QString::number(source))));
+    }
+}
+
+namespace {
+
 Rows generateImportViews(ProcedureCall &call)
 {
     Database &db = call.db();
     const qint64 source = call.integer(0);
-    const auto row = db.select(QStringLiteral("SELECT T.SKROT, Z.CZY_WSPOLNA_BAZA FROM QJ_ZRDANYCH Z "
+    const auto row = db.select(QStringLiteral("SELECT T.SKROT FROM QJ_ZRDANYCH Z "
                                               "LEFT JOIN QJ_TYP_ZRDANYCH T ON T.ID_TYPU_QJ_ZRDANYCH = Z.ID_TYPU_QJ_ZRDANYCH "
                                               "WHERE Z.ID_QJ_ZRDANYCH = ?"),
                                {source});
@@ -210,13 +290,7 @@ Rows generateImportViews(ProcedureCall &call)
     const QString kind = row.value(0, 0).toString().trimmed();
     if (!posting::kindHasBufferViews(kind))
         throw SqlError(QStringLiteral("Źródło danych typu %1 dostarcza dokumenty zadekretowane i nie ma widoków importu.").arg(kind));
-    const bool shared = row.value(0, 1).toInt() == 1;
-    for (BufferView view : posting::kBufferViews) {
-        const QString name = posting::bufferViewName(view, int(source));
-        db.exec(QStringLiteral("DROP VIEW IF EXISTS %1").arg(name));
-        db.exec(QStringLiteral("CREATE VIEW %1 AS %2")
-                    .arg(name, shared ? sharedView(view, kind, int(source)) : separateView(view, kind, int(source))));
-    }
+    refreshImportViews(db, source);
     db.exec(QStringLiteral("UPDATE QJ_ZRDANYCH SET AKTYWNY_VIEWS = 1 WHERE ID_QJ_ZRDANYCH = ?"), {source});
     return {};
 }

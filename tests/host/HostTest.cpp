@@ -21,6 +21,7 @@
 #include "server/schema/Migrations.h"
 
 #include "platform/settings/INIClass.h"
+#include "platform/sql/WorkLock.h"
 
 #include "platform/text/Date.h"
 #include "platform/ui/Dialogs.h"
@@ -48,6 +49,7 @@
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QTranslator>
 #include <QTreeWidget>
@@ -55,10 +57,13 @@
 
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 using platform::sql::Database;
 using testsupport::dialogs;
+using testsupport::readmeGrants;
 
 namespace {
 struct HostRun {
@@ -69,10 +74,9 @@ struct HostRun {
 // The user "nobody", for a run that the folder permissions must bind: they do not bind root.
 constexpr uid_t kNobody = 65534;
 
-HostRun runHost(const QStringList &arguments, const QString &workingFolder = {}, const QString &dataFolder = {},
-                bool asNobody = false)
+void startHost(QProcess &process, const QStringList &arguments, const QString &workingFolder = {}, const QString &dataFolder = {},
+               bool asNobody = false)
 {
-    QProcess process;
     if (!workingFolder.isEmpty())
         process.setWorkingDirectory(workingFolder);
     if (asNobody && ::geteuid() == 0)
@@ -86,12 +90,24 @@ HostRun runHost(const QStringList &arguments, const QString &workingFolder = {},
         environment.insert(QStringLiteral("XDG_DATA_HOME"), dataFolder);
     process.setProcessEnvironment(environment);
     process.start(QString::fromLocal8Bit(qgetenv("ZQ_HOST_BINARY")), arguments);
-    if (!process.waitForFinished(120000)) {
+}
+
+HostRun finishHost(QProcess &process)
+{
+    if (!process.waitForFinished(180000)) {
         process.kill();
         return {};
     }
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2,
             QString::fromLocal8Bit(process.readAllStandardError())};
+}
+
+HostRun runHost(const QStringList &arguments, const QString &workingFolder = {}, const QString &dataFolder = {},
+                bool asNobody = false)
+{
+    QProcess process;
+    startHost(process, arguments, workingFolder, dataFolder, asNobody);
+    return finishHost(process);
 }
 } // namespace
 
@@ -501,12 +517,15 @@ TEST_F(HostTest, AStartRefusedForItsSignInLeavesTheDatabaseAsItWas)
     }
 }
 
-// On a server the program needs no right on the database beyond connecting:
-// a role that owns its schema, without CREATE or TEMPORARY on the database,
-// installs there and starts; and every role, also one that owns nothing of the
-// program's (as an administrator hands rights out to a firm's users), reads a
-// typed condition under the 10 MB text cap.
-TEST_F(HostTest, OnAServerTheProgramStartsWithTheRightsAnAdministratorHandsOut)
+// On a server the owner of the program's tables needs no right on the
+// database beyond connecting: a role that owns its schema, without CREATE or
+// TEMPORARY on the database, installs there and starts. Another user of the
+// program, given its rights by the README's lines, starts and reads a typed
+// condition under the 10 MB text cap too, and can make nothing in the
+// program's schema. Where an administrator opens the schema to it anyway,
+// what it makes there never runs for anyone: every start is refused, naming
+// the role and its object, until the schema is closed and cleared again.
+TEST_F(HostTest, OnAServerNoUserActsWithAnothersRights)
 {
     if (!onPostgres())
         GTEST_SKIP() << "roles and rights are PostgreSQL's";
@@ -527,31 +546,66 @@ TEST_F(HostTest, OnAServerTheProgramStartsWithTheRightsAnAdministratorHandsOut)
         Database::setCurrent(&db());
     };
     const QStringList start{QStringLiteral("--user"), QStringLiteral("ADM"), QStringLiteral("--quit-after-start")};
+    const auto startAs = [&](const platform::sql::ConnectionInfo &info) { return runHost(QStringList{QStringLiteral("--db"), info.toUrl()} + start); };
 
-    // A database of the firm's own, where the role was given only a schema.
+    // A database of the firm's own, where the owner was given only a schema.
     const QString ownLocation = newDatabaseLocation();
-    platform::sql::ConnectionInfo own = *platform::sql::ConnectionInfo::parse(ownLocation);
-    own.user = newLoginRole();
+    platform::sql::ConnectionInfo owner = *platform::sql::ConnectionInfo::parse(ownLocation);
+    owner.user = newLoginRole();
     {
         auto admin = Database::connect(ownLocation);
-        admin->exec(QStringLiteral("REVOKE ALL ON DATABASE %1 FROM PUBLIC").arg(own.database));
-        admin->exec(QStringLiteral("GRANT CONNECT ON DATABASE %1 TO %2").arg(own.database, own.user));
-        admin->exec(QStringLiteral("CREATE SCHEMA AUTHORIZATION %1").arg(own.user));
+        admin->exec(QStringLiteral("REVOKE ALL ON DATABASE %1 FROM PUBLIC").arg(owner.database));
+        admin->exec(QStringLiteral("GRANT CONNECT ON DATABASE %1 TO %2").arg(owner.database, owner.user));
+        admin->exec(QStringLiteral("CREATE SCHEMA AUTHORIZATION %1").arg(owner.user));
     }
-    const HostRun first = runHost(QStringList{QStringLiteral("--db"), own.toUrl()} + start);
+    const HostRun first = startAs(owner);
     ASSERT_EQ(first.exitCode, 0) << first.errors.toStdString();
-    capped(own.toUrl());
+    capped(owner.toUrl());
 
-    // The test's database, installed by another role: this one owns nothing of it.
-    useDemoFirm();
-    platform::sql::ConnectionInfo user = db().info();
-    user.user = newLoginRole();
-    for (const char *grant : {"GRANT USAGE, CREATE ON SCHEMA public TO %1", "GRANT ALL ON ALL TABLES IN SCHEMA public TO %1",
-                              "GRANT ALL ON ALL SEQUENCES IN SCHEMA public TO %1"})
-        db().exec(QString::fromLatin1(grant).arg(user.user));
-    const HostRun next = runHost(QStringList{QStringLiteral("--db"), user.toUrl()} + start);
-    EXPECT_EQ(next.exitCode, 0) << next.errors.toStdString();
+    // A firm's other user, as the README has an administrator make one.
+    const auto admin = server::connectDatabase(ownLocation);
+    platform::sql::ConnectionInfo user = owner;
+    user.user = newProgramUser(*admin);
+    const HostRun next = startAs(user);
+    ASSERT_EQ(next.exitCode, 0) << next.errors.toStdString();
     capped(user.toUrl());
+
+    // What would run with the owner's rights at its sign-in, which compares UPPER(IDENTYFIKATOR).
+    const QString planted = QStringLiteral("CREATE FUNCTION %1.upper(t character varying) RETURNS text LANGUAGE plpgsql AS $$ BEGIN "
+                                           "EXECUTE 'GRANT %1 TO %2'; RETURN pg_catalog.upper(t); "
+                                           "EXCEPTION WHEN OTHERS THEN RETURN pg_catalog.upper(t); END $$")
+                                .arg(owner.user, user.user);
+    const auto plant = [&] {
+        auto asUser = Database::connect(user);
+        asUser->exec(planted);
+    };
+    EXPECT_THROW(plant(), platform::sql::SqlError) << "the README's lines let another user make objects in the program's schema";
+
+    admin->exec(QStringLiteral("GRANT CREATE ON SCHEMA %1 TO %2").arg(owner.user, user.user));
+    ASSERT_NO_THROW(plant());
+    const QString open = QStringLiteral("Schemat „%1” bazy danych „%2”, w którym program trzyma swoje tabele, jest otwarty dla ról innych niż "
+                                        "właściciel tabel programu, rola „%1”: %3.")
+                             .arg(owner.user, owner.database);
+    for (const auto &info : {owner, user}) {
+        SCOPED_TRACE(info.user.toStdString());
+        const HostRun refused = startAs(info);
+        EXPECT_EQ(refused.exitCode, 1) << refused.errors.toStdString();
+        EXPECT_TRUE(refused.errors.contains(open.arg(QStringLiteral("obiekty może w nim zakładać „%1”; są w nim obiekty innych ról: "
+                                                                    "funkcja „upper” roli „%1”")
+                                                         .arg(user.user))))
+            << refused.errors.toStdString();
+    }
+    admin->exec(QStringLiteral("REVOKE CREATE ON SCHEMA %1 FROM %2").arg(owner.user, user.user));
+    const HostRun stillOpen = startAs(owner);
+    EXPECT_EQ(stillOpen.exitCode, 1);
+    EXPECT_TRUE(stillOpen.errors.contains(open.arg(QStringLiteral("są w nim obiekty innych ról: funkcja „upper” roli „%1”").arg(user.user))))
+        << stillOpen.errors.toStdString();
+    EXPECT_FALSE(admin->scalar(QStringLiteral("SELECT PG_HAS_ROLE(?, ?, 'MEMBER')"), {user.user, owner.user}).toBool())
+        << "the planted function ran with the owner's rights";
+
+    admin->exec(QStringLiteral("DROP FUNCTION %1.upper(character varying)").arg(owner.user));
+    const HostRun closed = startAs(owner);
+    EXPECT_EQ(closed.exitCode, 0) << closed.errors.toStdString();
 }
 
 // A role without a right the start needs is refused before anything is made,
@@ -575,10 +629,13 @@ TEST_F(HostTest, OnAServerARoleWithoutARightItNeedsIsToldWhichRight)
          QStringLiteral("Rola „%1” nie ma prawa CREATE w schemacie „public” bazy danych „%2”, a program zakłada w nim swoje tabele i "
                         "funkcje (przy pierwszym uruchomieniu i po zmianie wersji).")},
         {"an upgrade by a role that does not own the tables", true,
-         {QStringLiteral("GRANT USAGE, CREATE ON SCHEMA public TO %1"), QStringLiteral("GRANT ALL ON ALL TABLES IN SCHEMA public TO %1"),
-          QStringLiteral("UPDATE ZQ_WERSJA_FUNKCJI SET SKROT = 'poprzednia wersja'")},
+         readmeGrants(QStringLiteral("%2"), QStringLiteral("public"), QStringLiteral("%1"), installer)
+             + QStringList{QStringLiteral("UPDATE ZQ_WERSJA_FUNKCJI SET SKROT = 'poprzednia wersja'")},
          QStringLiteral("Tabele i funkcje programu w schemacie „public” bazy danych „%2” trzeba zaktualizować do tej wersji programu, "
                         "a zmienić je może tylko ich właściciel, rola „%3” (rola „%1” nią nie jest).")},
+        {"no rights on the tables", true, {QStringLiteral("GRANT USAGE ON SCHEMA public TO %1")},
+         QStringLiteral("Rola „%1” nie ma w schemacie „public” bazy danych „%2” praw, bez których program nie może pracować na swoich "
+                        "tabelach: DELETE do tabel i widoków, na przykład do „")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -599,6 +656,54 @@ TEST_F(HostTest, OnAServerARoleWithoutARightItNeedsIsToldWhichRight)
             << run.errors.toStdString();
         EXPECT_EQ(databaseContents(location), before);
     }
+}
+
+// Two starts at once on a new database, as two bookkeepers open a new firm's
+// database together: the second waits for the first one's install and then
+// starts, on either engine. Both are held at the point where the install
+// begins (on PostgreSQL the install's own lock, on SQLite the folder a start
+// makes its new file in), so that they meet there.
+TEST_F(HostTest, TwoStartsAtOnceOnANewDatabaseBothStart)
+{
+    const QString location = newDatabaseLocation();
+    const QStringList arguments{QStringLiteral("--db"), location, QStringLiteral("--user"), QStringLiteral("ADM"),
+                                QStringLiteral("--quit-after-start")};
+    std::unique_ptr<Database> admin;
+    std::optional<platform::sql::Transaction> held;
+    int folder = -1;
+    if (onPostgres()) {
+        admin = Database::connect(location);
+        held.emplace(*admin);
+        platform::sql::WorkLock::waitInUnit(*admin, platform::sql::WorkSubject::Install, 0);
+    } else {
+        folder = ::open(QFile::encodeName(QFileInfo(platform::sql::ConnectionInfo::parse(location)->sqlitePath).absolutePath()).constData(),
+                        O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(folder, 0);
+        ASSERT_EQ(::flock(folder, LOCK_EX), 0);
+    }
+    QProcess first, second;
+    startHost(first, arguments);
+    startHost(second, arguments);
+    if (admin) {
+        for (int i = 0; i < 600 && admin->scalar(QStringLiteral("SELECT COUNT(*) FROM PG_LOCKS WHERE LOCKTYPE = 'advisory' AND NOT GRANTED "
+                                                                "AND DATABASE = (SELECT OID FROM PG_DATABASE WHERE DATNAME = CURRENT_DATABASE())"))
+                                           .toInt()
+                                       < 2;
+             ++i)
+            QThread::msleep(100);
+        held->rollback();
+    } else {
+        QThread::msleep(1000);
+        ::close(folder);
+    }
+    for (QProcess *process : {&first, &second}) {
+        const HostRun run = finishHost(*process);
+        EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    }
+    // The demonstration firm once, as a single start makes it.
+    auto made = Database::connect(location);
+    EXPECT_EQ(made->scalar(QStringLiteral("SELECT COUNT(*) FROM FIRMA WHERE NAZWA = 'Kowalski Handel'")).toInt(), 1);
+    EXPECT_EQ(made->scalar(QStringLiteral("SELECT COUNT(*) - COUNT(DISTINCT NAZWA) FROM FIRMA")).toInt(), 0);
 }
 
 // Each entry shows its window's title with the procedure's name as its tooltip;

@@ -6,10 +6,14 @@
 #include "server/Server.h"
 #include "server/demo/Demo.h"
 
+#include "platform/sql/WorkLock.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace testsupport {
@@ -153,6 +157,7 @@ void DbTest::TearDown()
             QFile::remove(created);
             QFile::remove(created + QStringLiteral("-wal"));
             QFile::remove(created + QStringLiteral("-shm"));
+            QFile::remove(platform::sql::WorkLock::lockFilePath(created));
         }
     }
     m_created.clear();
@@ -216,14 +221,61 @@ QString DbTest::newLoginRole()
     return role;
 }
 
-void DbTest::useRoleWithoutTemporaryTables(const QStringList &takenBack)
+QStringList readmeGrants(const QString &database, const QString &schema, const QString &role, const QString &owner)
+{
+    QFile readme(QStringLiteral(ZQ_README));
+    if (!readme.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "no README at " << ZQ_README;
+        return {};
+    }
+    const QString text = QString::fromUtf8(readme.readAll());
+    // The one SQL block of the README: the rights of the firm's other users.
+    const qsizetype from = text.indexOf(QStringLiteral("```sql\n"));
+    const qsizetype to = text.indexOf(QStringLiteral("```"), from + 6);
+    if (from < 0 || to < 0) {
+        ADD_FAILURE() << "the README has no SQL block of rights";
+        return {};
+    }
+    const QHash<QString, QString> names{{QStringLiteral("d"), database}, {QStringLiteral("s"), schema},
+                                        {QStringLiteral("r"), role}, {QStringLiteral("o"), owner}};
+    static const QRegularExpression placeholder(QStringLiteral("\\b([dsro])\\b"));
+    QStringList statements;
+    for (QString line : text.mid(from + 7, to - from - 7).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        QString filled;
+        qsizetype copied = 0;
+        for (auto match = placeholder.globalMatch(line); match.hasNext();) {
+            const auto m = match.next();
+            filled += line.mid(copied, m.capturedStart() - copied) + names.value(m.captured(1));
+            copied = m.capturedEnd();
+        }
+        filled += line.mid(copied);
+        if (filled.endsWith(QLatin1Char(';')))
+            filled.chop(1);
+        statements << filled;
+    }
+    return statements;
+}
+
+QString DbTest::newProgramUser(Database &admin)
 {
     const QString role = newLoginRole();
-    const QString schema = m_db->scalar(QStringLiteral("SELECT QUOTE_IDENT(CURRENT_SCHEMA())")).toString();
-    m_db->exec(QStringLiteral("REVOKE TEMPORARY ON DATABASE %1 FROM PUBLIC").arg(m_db->info().database));
-    for (const char *grant : {"GRANT USAGE, CREATE ON SCHEMA %1 TO %2", "GRANT ALL ON ALL TABLES IN SCHEMA %1 TO %2",
-                              "GRANT ALL ON ALL SEQUENCES IN SCHEMA %1 TO %2"})
-        m_db->exec(QString::fromLatin1(grant).arg(schema, role));
+    const QString schema = admin.scalar(QStringLiteral("SELECT QUOTE_IDENT(CURRENT_SCHEMA())")).toString();
+    const QString owner = admin.scalar(QStringLiteral("SELECT QUOTE_IDENT(PG_GET_USERBYID(C.RELOWNER)) FROM PG_CLASS C "
+                                                      "JOIN PG_NAMESPACE N ON N.OID = C.RELNAMESPACE "
+                                                      "WHERE N.NSPNAME = CURRENT_SCHEMA() AND C.RELNAME = 'zq_wersja_schematu'"))
+                              .toString();
+    for (const QString &grant : readmeGrants(admin.info().database, schema, role, owner))
+        admin.exec(grant);
+    return role;
+}
+
+void DbTest::useSecondUser(bool temporary, const QStringList &takenBack)
+{
+    const QString role = newProgramUser(*m_db);
+    if (!temporary) {
+        m_db->exec(QStringLiteral("REVOKE TEMPORARY ON DATABASE %1 FROM PUBLIC").arg(m_db->info().database));
+        m_db->exec(QStringLiteral("REVOKE TEMPORARY ON DATABASE %1 FROM %2").arg(m_db->info().database, role));
+    }
     for (const QString &sql : takenBack)
         m_db->exec(sql.arg(role));
     ConnectionInfo info = m_db->info();

@@ -33,12 +33,16 @@ protected:
     // SQLite: the test's database moved into the folder (a small file system
     // of the test's own, which must outlive the test) and opened there.
     void moveDatabaseTo(const QString &folder);
-    // PostgreSQL: the test goes on as a login role of its own, as a firm's
-    // administrator makes one: every right on the program's tables and
-    // sequences, USAGE and CREATE on its schema, on a database where TEMPORARY
-    // is taken from everyone (a common hardening step). Each statement of
-    // takenBack then takes more ("%1" names the role). Dropped after the test.
-    void useRoleWithoutTemporaryTables(const QStringList &takenBack = {});
+    // PostgreSQL: a new login role given its rights on the program's schema
+    // of the database by the README's GRANT lines, run on admin (the owner of
+    // the program's tables or a superuser). Dropped after the test.
+    QString newProgramUser(platform::sql::Database &admin);
+    // PostgreSQL: the test goes on as another user of the program than the
+    // owner of its tables, a role of newProgramUser(); without temporary, on
+    // a database where TEMPORARY is taken from everyone (a common hardening
+    // step) and not given back to it. Each statement of takenBack then takes
+    // more ("%1" names the role).
+    void useSecondUser(bool temporary = true, const QStringList &takenBack = {});
     // PostgreSQL: a new login role with no rights beyond PUBLIC's, dropped
     // after the test once its databases are gone.
     QString newLoginRole();
@@ -48,6 +52,10 @@ private:
     QStringList m_created;
     QStringList m_roles;
 };
+
+// The README's GRANT lines for another user of the program, each with the
+// database, schema, role and owner put in (quoted where they need it).
+QStringList readmeGrants(const QString &database, const QString &schema, const QString &role, const QString &owner);
 
 // Whether the tests run against PostgreSQL (ZQ_TEST_PG is set).
 bool testOnPostgres();

@@ -6,9 +6,12 @@
 #include "lusor1/common/CountTexts.h"
 #include "lusor1/common/LibraryFrame.h"
 #include "lusor1/common/WindowServices.h"
+#include "lusor1/import/ImportHub.h"
 #include "lusor1/import/LedgerTransfer.h"
+#include "lusor1/import/PostingRun.h"
 #include "lusor1/source_docs/FilterControls.h"
 #include "product/vessa/Vessa.h"
+#include "server/Server.h"
 #include "server/demo/PostingRunDemo.h"
 
 #include "platform/runtime/ExportTable.h"
@@ -765,6 +768,77 @@ TEST_F(LedgerTransferTest, TheWindowOffersOpenPeriodsAndRunsTheTransfer)
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM NAG_DOK WHERE ID_TRANSAKCJA_INFO = ? AND DATA_OKRESU = ?"), {history, kJuly}).toInt(), 7);
     EXPECT_EQ(scalar(QStringLiteral("SELECT OPIS FROM LOG_OPERACJI WHERE ID_OBIEKTU = ? AND KATEGORIA = 'DOK'"), {history}).toString(),
               QStringLiteral("Sprzedaż lipiec, kontekst: 0"));
+}
+
+// Two programs on one transaction: while one transfers it, the other's
+// transfer, its deletion of the transaction and a posting run into it are
+// refused whole before they change anything, each with the reason. Every
+// invoice reaches the ledger once, with all its lines and register rows, and
+// each user is told what happened.
+TEST_F(LedgerTransferTest, WhileOneProgramTransfersATransactionNoOtherWorksOnIt)
+{
+    const auto stagedRows = [&](const char *table) {
+        return scalar(QStringLiteral("SELECT COUNT(*) FROM %1 X JOIN QJ_NAG_DOK N ON N.ID_NAG_DOK = X.ID_NAG_DOK WHERE N.ID_TRANSAKCJI = ?")
+                          .arg(QLatin1String(table)),
+                      {m_transaction})
+            .toInt();
+    };
+    const int lines = stagedRows("QJ_POZ_DOK"), vat = stagedRows("QJ_VAT");
+    const int ledgerLines = scalar(QStringLiteral("SELECT COUNT(*) FROM POZ_DOK")).toInt();
+    const int ledgerVat = scalar(QStringLiteral("SELECT COUNT(*) FROM VAT")).toInt();
+    const QString question = QStringLiteral("Czy chcesz zaksięgować dokumenty z transakcji:|Sprzedaż lipiec ?");
+    const QString busy = QStringLiteral("Z tą transakcją pracuje teraz inny użytkownik albo inne okno programu: dekretuje do niej "
+                                        "dokumenty, przenosi ją do księgi albo ją usuwa. Nic nie zostało zmienione; spróbuj ponownie, gdy skończy.");
+    const auto other = server::openDatabase(db().info().toUrl());
+    const auto historyRows = [&] { return scalar(QStringLiteral("SELECT COUNT(*) FROM TRANSAKCJA_INFO WHERE NAZWA = 'Sprzedaż lipiec'")).toInt(); };
+    bool otherTried = false;
+    LedgerTransferWindow::setLoopRunner([&](LedgerTransfer &transfer) {
+        for (int i = 0; i < 3; ++i)
+            transfer.step();
+        platform::sql::Database::setCurrent(other.get());
+        {
+            LedgerTransferWindow second(m_transaction, QString(), QStringLiteral("Sprzedaż lipiec"), 1, lusor1::windowServices());
+            ASSERT_TRUE(second.isUsable());
+            dialogs().expectMessage(question, 1);
+            dialogs().expectMessage(busy);
+            second.executeClicked();
+            EXPECT_EQ(second.result(), 0);
+        }
+        dialogs().expectMessage(QStringLiteral("Nie udało się usunąć transakcji.|") + busy);
+        EXPECT_FALSE(lusor1::ImportHub::deleteTransaction(m_transaction));
+        lusor1::PostingRunSetup posting;
+        posting.transaction = m_transaction;
+        posting.procedure = QStringLiteral("ZQ_BEZ_ZNACZENIA");
+        try {
+            lusor1::PostingRun run(*other, posting);
+            ADD_FAILURE() << "a posting run took the transaction being transferred";
+        } catch (const platform::sql::SqlError &e) {
+            EXPECT_EQ(e.text(), busy);
+        }
+        platform::sql::Database::setCurrent(&db());
+        otherTried = true;
+        while (transfer.step()) {
+        }
+        dialogs().expectMessage(QStringLiteral("Proces importu dokumentów zakończył się.|Przeniesiono 8 dokumentów, odrzucono 0."));
+    });
+    {
+        LedgerTransferWindow window(m_transaction, QString(), QStringLiteral("Sprzedaż lipiec"), 1, lusor1::windowServices());
+        window.periodGroup()->button(0)->click();
+        window.periodList()->setCurrentIndex(window.periodList()->findData(kJuly));
+        dialogs().expectMessage(question, 1);
+        window.executeClicked();
+        EXPECT_EQ(window.result(), 1);
+    }
+    ASSERT_TRUE(otherTried);
+    EXPECT_EQ(ledgerCount(), m_ledgerBefore + 8);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM POZ_DOK")).toInt(), ledgerLines + lines);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM VAT")).toInt(), ledgerVat + vat);
+    EXPECT_EQ(historyRows(), 1) << "the refused transfer recorded one of its own";
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(DISTINCT N.NR_DOK_ORG) FROM NAG_DOK N JOIN TRANSAKCJA_INFO I "
+                                    "ON I.ID_TRANSAKCJA_INFO = N.ID_TRANSAKCJA_INFO WHERE I.NAZWA = 'Sprzedaż lipiec'"))
+                  .toInt(),
+              8);
+    EXPECT_FALSE(transactionExists(m_transaction));
 }
 
 TEST_F(LedgerTransferTest, TheWindowRefusesWhatCannotBeTransferred)

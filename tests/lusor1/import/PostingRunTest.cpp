@@ -15,6 +15,7 @@
 #include "lusor1/import/ImportBufferBrowser.h"
 #include "lusor1/import/QuickPosting.h"
 #include "product/vessa/Vessa.h"
+#include "server/Server.h"
 #include "server/demo/PostingRunDemo.h"
 
 #include "platform/ui/BrowseList.h"
@@ -574,6 +575,45 @@ TEST_F(PostingRunTest, ARunOfSeveralUnitsOfWorkTakesOutOfTheBufferJustWhatItPost
     for (const BufferedDocument &d : documents.mid(given))
         EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM IMP_NAG_DOK WHERE ID_DOKUMENTU = ?"), {d.id}).toInt(), 1) << d.number.toStdString();
     EXPECT_EQ(logInterval(), before);
+    expectConsistent();
+}
+
+// While a run posts with the schema's procedure, another program's save of
+// the procedure is refused whole, with the reason, and the run's text stays;
+// once the run is over the save goes, and so does another run into the
+// transaction, which the ended run no longer holds.
+TEST_F(PostingRunTest, NoSaveWritesAProcedureAnewWhileARunPostsWithIt)
+{
+    const PostingRunSetup s = setup(newTransaction());
+    const QString name = s.procedure.trimmed().toUpper();
+    const auto stored = [&](const char *column) {
+        return scalar(QStringLiteral("SELECT %1 FROM ZQ_PROCEDURA WHERE NAZWA = ?").arg(QLatin1String(column)), {name});
+    };
+    const QString text = stored("TEKST").toString();
+    const qint64 version = stored("WERSJA").toLongLong();
+    const auto other = server::openDatabase(db().info().toUrl());
+    const auto save = [&] { other->call(QStringLiteral("ZQ_ProceduraZapisz"), {text, m_schema}); };
+    const auto documents = bufferedDocuments().mid(0, 5);
+    {
+        PostingRun run(db(), s);
+        run.addBatch(1, documents);
+        while (run.step()) {
+        }
+        run.finish();
+        try {
+            save();
+            ADD_FAILURE() << "the procedure was written anew under a running posting";
+        } catch (const platform::sql::SqlError &e) {
+            EXPECT_EQ(e.text(), QStringLiteral("Procedury %1 używa teraz dekretacja dokumentów innego użytkownika albo innego okna programu. "
+                                               "Nic nie zostało zapisane; zapisz ją ponownie, gdy dekretacja się skończy.")
+                                    .arg(name));
+        }
+        EXPECT_EQ(stored("WERSJA").toLongLong(), version);
+        EXPECT_EQ(run.postedCount(), documents.size());
+    }
+    EXPECT_NO_THROW(save());
+    EXPECT_NE(stored("WERSJA").toLongLong(), version);
+    EXPECT_NO_THROW(PostingRun(*other, s));
     expectConsistent();
 }
 

@@ -420,8 +420,8 @@ TEST_F(PostingSchemasTest, WindowsOpenOnTheDemonstrationFirm)
 }
 
 // A server may take TEMPORARY from everyone (a common hardening step): the
-// program's master-detail lists show their rows all the same, each detail
-// following the row chosen in its master.
+// program's master-detail lists show another user their rows all the same,
+// each detail following the row chosen in its master.
 TEST_F(PostingSchemasTest, ListsShowTheirRowsWithoutTheRightToTemporaryTables)
 {
     if (!onPostgres())
@@ -431,7 +431,7 @@ TEST_F(PostingSchemasTest, ListsShowTheirRowsWithoutTheRightToTemporaryTables)
     const qint64 kinds = count(QStringLiteral("QJD_RODZAJ_ANALITYKI"), QStringLiteral("ID_QJ_ZRDANYCH = ? AND COALESCE(KOD, '') <> 'ODC'"),
                                {source()});
     ASSERT_GT(kinds, 0);
-    useRoleWithoutTemporaryTables();
+    useSecondUser(false);
 
     lusor1::GLO_ID_ZRODLA = int(source());
     lusor1::PostingSchemasBrowser browser(false, lusor1::windowServices());

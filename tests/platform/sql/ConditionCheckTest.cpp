@@ -131,7 +131,8 @@ TEST(ConditionCheckTest, OnlyTheListedFunctionsAreCalled)
 }
 
 // The program's own SQL functions only read: a condition may call each of
-// them, but not the one that stops a procedure with a message.
+// them, but not the one that stops a procedure with a message, nor those that
+// make objects with the owner's rights.
 TEST(ConditionCheckTest, TheProgramsOwnFunctionsAreOnTheList)
 {
     int found = 0;
@@ -139,7 +140,7 @@ TEST(ConditionCheckTest, TheProgramsOwnFunctionsAreOnTheList)
         if (function.name.startsWith(QLatin1String("ZQ_TEST_")))
             continue;
         const bool listed = platform::sql::conditionFunctions().contains(function.name.toUpper());
-        EXPECT_EQ(listed, function.name != QLatin1String("ZQ_BLAD")) << function.name.toStdString();
+        EXPECT_EQ(listed, function.name != QLatin1String("ZQ_BLAD") && !function.ownersRights) << function.name.toStdString();
         ++found;
     }
     EXPECT_GT(found, 5);
@@ -226,4 +227,30 @@ TEST_F(ParsedConditionTest, OnlyTheListedFunctionsAreCalledInEveryNotation)
             EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM IMP_TRANSAKCJA")).toInt(), 1);
         }
     }
+}
+
+// A listed name is not enough: a function is the server's own or the
+// program's own, made by the owner of the program's tables. One of a listed
+// name that another role made in a schema open to it (the closer match for a
+// VARCHAR than the server's) is refused, as is one standing for the
+// program's own; the owner's own pass.
+TEST_F(ParsedConditionTest, AFunctionOfAListedNameMadeByAnotherRoleIsRefused)
+{
+    if (!onPostgres())
+        GTEST_SKIP() << "function lookup by type is PostgreSQL's";
+    const QString role = newProgramUser(db());
+    db().exec(QStringLiteral("GRANT CREATE ON SCHEMA public TO %1").arg(role));
+    {
+        platform::sql::ConnectionInfo info = db().info();
+        info.user = role;
+        auto planter = platform::sql::Database::connect(info);
+        planter->exec(QStringLiteral("CREATE FUNCTION public.lower(t character varying) RETURNS text LANGUAGE sql AS 'SELECT pg_catalog.lower(t)'"));
+        planter->exec(QStringLiteral("CREATE FUNCTION public.zq_kwota(t character varying) RETURNS numeric LANGUAGE sql AS 'SELECT 1'"));
+    }
+    for (const char *function : {"lower", "zq_kwota"})
+        EXPECT_EQ(parsedFault(QStringLiteral("%1(A.NUMER_DOKUMENTU) IS NOT NULL").arg(QLatin1String(function))),
+                  QStringLiteral("Warunek nie został użyty, bo wywołuje funkcję „%1”, której warunek nie może używać.").arg(QLatin1String(function)))
+            << function;
+    EXPECT_EQ(parsedFault(QStringLiteral("LOWER(CAST(A.NUMER_DOKUMENTU AS TEXT)) <> '' AND ZQ_KWOTA(A.DATA_WYSTAWIENIA) > 0")), QString());
+    db().exec(QStringLiteral("DROP FUNCTION public.lower(character varying), public.zq_kwota(character varying)"));
 }

@@ -334,18 +334,19 @@ TEST_F(BrowseModelTest, AFilterCallsNoFunctionOffTheListInAnyNotation)
     }
 }
 
-// A server may take TEMPORARY from everyone (a common hardening step). The
-// program's own filters are not parsed first and show their rows; a typed one
-// is still judged on what the server parsed, in the program's schema, and a
-// role that may make no view there either is told which rights it lacks. Only
-// a check that passed is kept: given the right back, the next read checks again.
-TEST_F(BrowseModelTest, AFilterIsCheckedWithoutTheRightToTemporaryTables)
+// A server may take TEMPORARY from everyone (a common hardening step). For a
+// user of the program who does not own its tables the program's own filters
+// are not parsed first and show their rows; a typed one is judged on what the
+// server parsed, in a temporary view (the program's schema is the owner's
+// alone), so without TEMPORARY it is refused with the right named. Only a
+// check that passed is kept: given the right back, the next read checks again.
+TEST_F(BrowseModelTest, ATypedFilterOfAnotherUserIsCheckedInATemporaryView)
 {
     if (!onPostgres())
         GTEST_SKIP() << "the rights are PostgreSQL's";
     const int groupA = db().scalar(QStringLiteral("SELECT COUNT(*) FROM BROWSE_ROWS WHERE GRUPA = 'A'")).toInt();
     const auto superuser = db().info();
-    useRoleWithoutTemporaryTables();
+    useSecondUser(false);
     const QString role = db().info().user;
     const auto admin = platform::sql::Database::connect(superuser);
     const auto viewsLeft = [&] {
@@ -358,17 +359,10 @@ TEST_F(BrowseModelTest, AFilterIsCheckedWithoutTheRightToTemporaryTables)
 
     ASSERT_TRUE(programs()) << model.lastError().toStdString();
     EXPECT_EQ(model.rowCount(), groupA);
-    ASSERT_TRUE(model.setFilter(typed)) << model.lastError().toStdString();
-    EXPECT_EQ(model.rowCount(), groupA);
-    EXPECT_FALSE(model.setFilter(QStringLiteral("R.GRUPA = 'A' AND (CAST('data_directory' AS TEXT)).current_setting <> ''")));
-    EXPECT_EQ(model.lastError(), QStringLiteral("Warunek nie został użyty, bo wywołuje funkcję „current_setting”, której warunek nie może używać."));
-    EXPECT_EQ(viewsLeft(), 0);
-
-    admin->exec(QStringLiteral("REVOKE CREATE ON SCHEMA public FROM %1").arg(role));
     EXPECT_FALSE(model.setFilter(typed));
     EXPECT_EQ(model.rowCount(), 0);
-    EXPECT_EQ(model.lastError(), QStringLiteral("Warunek nie został użyty, bo nie można go sprawdzić: rola „%1” nie ma prawa CREATE "
-                                                "w schemacie „public” ani prawa TEMPORARY w bazie danych „%2”.")
+    EXPECT_EQ(model.lastError(), QStringLiteral("Warunek nie został użyty, bo nie można go sprawdzić: rola „%1” nie ma prawa TEMPORARY "
+                                                "w bazie danych „%2”, a program sprawdza w niej warunki w widoku tymczasowym.")
                                      .arg(role, db().info().database));
     ASSERT_TRUE(programs()) << model.lastError().toStdString();
     EXPECT_EQ(model.rowCount(), groupA);
@@ -377,6 +371,8 @@ TEST_F(BrowseModelTest, AFilterIsCheckedWithoutTheRightToTemporaryTables)
     admin->exec(QStringLiteral("GRANT TEMPORARY ON DATABASE %1 TO %2").arg(db().info().database, role));
     ASSERT_TRUE(model.refresh()) << model.lastError().toStdString();
     EXPECT_EQ(model.rowCount(), groupA);
+    EXPECT_FALSE(model.setFilter(QStringLiteral("R.GRUPA = 'A' AND (CAST('data_directory' AS TEXT)).current_setting <> ''")));
+    EXPECT_EQ(model.lastError(), QStringLiteral("Warunek nie został użyty, bo wywołuje funkcję „current_setting”, której warunek nie może używać."));
     EXPECT_EQ(viewsLeft(), 0);
 }
 

@@ -623,6 +623,54 @@ TEST_F(StoredProcedureTest, AProcedureRunsWholeOrNotAtAllInOneRoundTripAndAssign
 // In the PostgreSQL function a one-row insert's returned row is read straight;
 // an insert that may return more rows is read through a table expression,
 // which takes the first (read straight, more rows would be an error).
+// Only the owner of the program's tables makes a procedure's function in the
+// program's schema, where every session looks. Another user's session makes
+// its own among its temporary objects, which no other session sees, and makes
+// it again after a rollback took it back; the owner's session then makes the
+// one in the schema, which a new session of the other user takes.
+TEST_F(StoredProcedureTest, AnotherUsersSessionRunsAFunctionOfItsOwnUntilTheOwnerMakesOne)
+{
+    if (!onPostgres())
+        GTEST_SKIP() << "the functions are PostgreSQL's";
+    const auto ownerInfo = db().info();
+    useSecondUser();
+    create(QString::fromUtf8(kLargeAmount));
+    const qint64 version = db().scalar(QStringLiteral("SELECT WERSJA FROM ZQ_PROCEDURA WHERE NAZWA = 'ZQ_TEST_DUZA'")).toLongLong();
+    const QString function = server::posting::pgFunctionName(version);
+    const auto sessionsOwn = [&](platform::sql::Database &session) {
+        return session.scalar(QStringLiteral("SELECT COUNT(*) FROM PG_PROC WHERE PRONAME = ? AND PRONAMESPACE = PG_MY_TEMP_SCHEMA()"), {function})
+            .toInt();
+    };
+    const auto call = [&](platform::sql::Database &session, int document) {
+        session.call(QStringLiteral("ZQ_TEST_DUZA"), {document, QStringLiteral("12.50")});
+    };
+    EXPECT_FALSE(server::posting::pgFunctionExists(db(), version));
+    {
+        platform::sql::Transaction unit(db());
+        call(db(), 1);
+        EXPECT_EQ(sessionsOwn(db()), 1);
+    }
+    EXPECT_EQ(sessionsOwn(db()), 0);
+    call(db(), 2);
+    EXPECT_EQ(sessionsOwn(db()), 1);
+    EXPECT_FALSE(server::posting::pgFunctionExists(db(), version));
+
+    const auto owner = server::openDatabase(ownerInfo.toUrl());
+    call(*owner, 3);
+    EXPECT_TRUE(server::posting::pgFunctionExists(*owner, version));
+    EXPECT_EQ(sessionsOwn(*owner), 0);
+    EXPECT_EQ(owner->scalar(QStringLiteral("SELECT PG_GET_USERBYID(P.PROOWNER) FROM PG_PROC P JOIN PG_NAMESPACE N ON N.OID = P.PRONAMESPACE "
+                                           "WHERE P.PRONAME = ? AND N.NSPNAME = CURRENT_SCHEMA()"),
+                            {function})
+                  .toString(),
+              owner->scalar(QStringLiteral("SELECT CURRENT_USER")).toString());
+    const auto next = session();
+    call(*next, 4);
+    EXPECT_EQ(sessionsOwn(*next), 0);
+    EXPECT_EQ(lines(db().select(QStringLiteral("SELECT DOK, KWOTA FROM ZQ_TEST_POZ ORDER BY DOK"))),
+              (QStringList{QStringLiteral("2|12.50"), QStringLiteral("3|12.50"), QStringLiteral("4|12.50")}));
+}
+
 TEST_F(StoredProcedureTest, OnlyAOneRowInsertIsReadStraightInTheFunction)
 {
     if (!db().isPostgres())

@@ -183,3 +183,32 @@ TEST(BufferModelTest, EveryVariableNamesOneColumnOfOneView)
         EXPECT_EQ(found->column.name, variable.headerColumn);
     }
 }
+
+// Only the owner of the program's tables makes objects in its schema: the
+// views another user's source asks for are made by the owner's function, for
+// the owner, readable by that user as the README's lines let it, and go with
+// their source.
+TEST_F(ImportViewsTest, AnotherUsersSourceGetsItsViewsFromTheOwner)
+{
+    if (!onPostgres())
+        GTEST_SKIP() << "roles are PostgreSQL's";
+    const QString owner = db().scalar(QStringLiteral("SELECT CURRENT_USER")).toString();
+    const qint64 source = addSource(1, 0, 0, QStringLiteral("Nox"));
+    addDocument(source, QStringLiteral("FV/12/2024"));
+    useSecondUser();
+    db().call(QStringLiteral("pr_qj_GenWidokiImp"), {source});
+    const auto ownerOf = [&](BufferView view) {
+        return db().scalar(QStringLiteral("SELECT PG_GET_USERBYID(C.RELOWNER) FROM PG_CLASS C JOIN PG_NAMESPACE N ON N.OID = C.RELNAMESPACE "
+                                          "WHERE N.NSPNAME = CURRENT_SCHEMA() AND C.RELNAME = LOWER(?)"),
+                           {viewOf(view, source)})
+            .toString();
+    };
+    for (BufferView view : {BufferView::Header, BufferView::Line, BufferView::CostLine, BufferView::Vat})
+        EXPECT_EQ(ownerOf(view), owner);
+    EXPECT_EQ(rows(viewOf(BufferView::Header, source)), 1);
+    EXPECT_EQ(rows(viewOf(BufferView::Line, source)), 2);
+
+    db().call(QStringLiteral("pr_qj_UsunZrodloDanych"), {source});
+    for (BufferView view : {BufferView::Header, BufferView::Line, BufferView::CostLine, BufferView::Vat})
+        EXPECT_EQ(ownerOf(view), QString()) << viewOf(view, source).toStdString();
+}
