@@ -139,6 +139,17 @@ protected:
         return transfer.history();
     }
 
+    // "Wykonaj" in the transfer window of the transaction with its defaults,
+    // "Tak" to its question; told is how the run ends.
+    void transferThroughTheWindow(qint64 transaction, const QString &told)
+    {
+        LedgerTransferWindow window(transaction, QStringLiteral("2013-07-31 10:00"), QStringLiteral("Sprzedaż lipiec"), 1, lusor1::windowServices());
+        dialogs().expectMessage(QStringLiteral("Czy chcesz zaksięgować dokumenty z transakcji:|Sprzedaż lipiec ?"), 1);
+        dialogs().expectMessage(told);
+        window.executeClicked();
+        EXPECT_EQ(window.result(), 1);
+    }
+
     // The ledger refuses a line described "Zła pozycja": the document's write fails half-way.
     void rejectBadLines()
     {
@@ -466,18 +477,11 @@ TEST_P(LedgerTransferFullDiskTest, StopsTheTransferWithOneMessageAndTheRestStays
     const int transferred = wholeUnit ? unit : before;
     const int left = size - transferred;
     const qsizetype shownBefore = dialogs().shown().size();
-    const auto transferThroughTheWindow = [&](const QString &end) {
-        LedgerTransferWindow window(transaction, QStringLiteral("2013-07-31 10:00"), QStringLiteral("Sprzedaż lipiec"), 1, lusor1::windowServices());
-        dialogs().expectMessage(QStringLiteral("Czy chcesz zaksięgować dokumenty z transakcji:|Sprzedaż lipiec ?"), 1);
-        dialogs().expectMessage(end);
-        window.executeClicked();
-        EXPECT_EQ(window.result(), 1);
-    };
-    transferThroughTheWindow(QStringLiteral("Proces importu dokumentów przerwano: na dysku zabrakło miejsca na bazę danych.|"
-                                            "Przeniesiono %1, odrzucono 0, pozostawiono %2.|Dokumenty pozostawione (%2) czekają "
-                                            "w transakcji: po zwolnieniu miejsca na dysku można je przenieść ponownie.")
-                                 .arg(lusor1::documentCount(transferred))
-                                 .arg(left));
+    transferThroughTheWindow(transaction, QStringLiteral("Proces importu dokumentów przerwano: na dysku zabrakło miejsca na bazę danych.|"
+                                                         "Przeniesiono %1, odrzucono 0, pozostawiono %2.|Dokumenty pozostawione (%2) czekają "
+                                                         "w transakcji: po zwolnieniu miejsca na dysku można je przenieść ponownie.")
+                                              .arg(lusor1::documentCount(transferred))
+                                              .arg(left));
     EXPECT_EQ(dialogs().shown().size() - shownBefore, 2) << dialogs().shownTexts().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(ledgerCount(), m_ledgerBefore + transferred);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM NAG_DOK WHERE ID_TRANSAKCJA_INFO = (SELECT MAX(ID_TRANSAKCJA_INFO) FROM TRANSAKCJA_INFO)"))
@@ -498,9 +502,9 @@ TEST_P(LedgerTransferFullDiskTest, StopsTheTransferWithOneMessageAndTheRestStays
     else
         testsupport::makeRoomAgain(db());
     const int refused = where == FillsAt::LedgerDocument ? 0 : 1;
-    transferThroughTheWindow(QStringLiteral("Proces importu dokumentów zakończył się.|Przeniesiono %1, odrzucono %2.")
-                                 .arg(lusor1::documentCount(left - refused))
-                                 .arg(refused));
+    transferThroughTheWindow(transaction, QStringLiteral("Proces importu dokumentów zakończył się.|Przeniesiono %1, odrzucono %2.")
+                                              .arg(lusor1::documentCount(left - refused))
+                                              .arg(refused));
     EXPECT_EQ(ledgerCount(), m_ledgerBefore + size - refused);
     EXPECT_EQ(staged(transaction), refused);
     EXPECT_EQ(m_logShown.size(), refused);
@@ -597,14 +601,6 @@ TEST_F(LedgerTransferTest, ATransferThatMovesNothingLeavesNoHistory)
                         "przenieść ponownie.")},
     };
     const int historiesBefore = histories(), notesBefore = notes();
-    const auto transferThroughTheWindow = [&](const QString &told) {
-        LedgerTransferWindow window(m_transaction, QStringLiteral("2013-07-31 10:00"), QStringLiteral("Sprzedaż lipiec"), 1, lusor1::windowServices());
-        dialogs().expectMessage(QStringLiteral("Czy chcesz zaksięgować dokumenty z transakcji:|Sprzedaż lipiec ?"), 1);
-        dialogs().expectMessage(told);
-        window.executeClicked();
-        EXPECT_EQ(window.result(), 1);
-        EXPECT_EQ(dialogs().pendingCount(), 0) << dialogs().shownTexts().join(QLatin1Char('\n')).toStdString();
-    };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         std::optional<testsupport::NoRoomWhen> noRoom;
@@ -615,7 +611,8 @@ TEST_F(LedgerTransferTest, ATransferThatMovesNothingLeavesNoHistory)
             if (!noRoom->reason().isEmpty())
                 GTEST_SKIP() << noRoom->reason().toStdString();
         }
-        transferThroughTheWindow(c.told);
+        transferThroughTheWindow(m_transaction, c.told);
+        EXPECT_EQ(dialogs().pendingCount(), 0) << dialogs().shownTexts().join(QLatin1Char('\n')).toStdString();
         if (c.after)
             c.after();
         noRoom.reset();
@@ -625,7 +622,7 @@ TEST_F(LedgerTransferTest, ATransferThatMovesNothingLeavesNoHistory)
         EXPECT_EQ(notes(), notesBefore);
     }
 
-    transferThroughTheWindow(QStringLiteral("Proces importu dokumentów zakończył się.|Przeniesiono 8 dokumentów, odrzucono 0."));
+    transferThroughTheWindow(m_transaction, QStringLiteral("Proces importu dokumentów zakończył się.|Przeniesiono 8 dokumentów, odrzucono 0."));
     EXPECT_EQ(histories(), historiesBefore + 1);
     EXPECT_EQ(notes(), notesBefore + 1);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM NAG_DOK WHERE ID_TRANSAKCJA_INFO = (SELECT MAX(ID_TRANSAKCJA_INFO) FROM TRANSAKCJA_INFO)"))
