@@ -143,8 +143,6 @@ double transfer(Database &db, qint64 transaction, int *done, int *left, QList<do
     setup.source = prepared.value(0, 0).toLongLong();
     setup.mode = prepared.value(0, 3).toInt();
     setup.flag = prepared.value(0, 4).toInt();
-    setup.history = db.insertReturningId(QStringLiteral("INSERT INTO TRANSAKCJA_INFO (ID_FIRMY, UZYTKOWNIK, NAZWA, KONTEKST) "
-                                                        "VALUES (1, 'ADM', 'Benchmark', 0) RETURNING ID_TRANSAKCJA_INFO"));
     QElapsedTimer timer;
     timer.start();
     QElapsedTimer block;
@@ -160,7 +158,7 @@ double transfer(Database &db, qint64 transaction, int *done, int *left, QList<do
     if (steps % kBlock != 0)
         blockDone(block, steps % kBlock, byBlock);
     const double seconds = timer.nsecsElapsed() / 1e9;
-    *done = db.scalar(QStringLiteral("SELECT COUNT(*) FROM NAG_DOK WHERE ID_TRANSAKCJA_INFO = ?"), {setup.history}).toInt();
+    *done = db.scalar(QStringLiteral("SELECT COUNT(*) FROM NAG_DOK WHERE ID_TRANSAKCJA_INFO = ?"), {run.history()}).toInt();
     *left = db.scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_NAG_DOK WHERE ID_TRANSAKCJI = ?"), {transaction}).toInt();
     return seconds;
 }

@@ -1,5 +1,7 @@
 #include "DosFiles.h"
 
+#include "LineFields.h"
+
 #include "lusor1/common/DbfFiles.h"
 #include "lusor1/common/TextUtilities.h"
 
@@ -14,7 +16,6 @@
 
 #include <shapefil.h>
 
-#include <algorithm>
 #include <cstdio>
 
 namespace lusor1::dosfiles {
@@ -222,11 +223,12 @@ QString DosTable::mazovia(int field) const { return MAZOVIATOWINDOWS(bytes(field
 
 void DosTable::fault(int field, const QString &what) const
 {
-    throw DosFileError(QStringLiteral("Plik %1, rekord %2, pole %3: %4 „%5”.")
+    const QString value = QString::fromLatin1(bytes(field).trimmed());
+    throw DosFileError(QStringLiteral("Plik %1, rekord %2, pole %3: %4.")
                            .arg(m_layout.fileName)
                            .arg(m_current + 1)
                            .arg(field + 1)
-                           .arg(what, QString::fromLatin1(bytes(field).trimmed())));
+                           .arg(value.isEmpty() ? what : what + QStringLiteral(" „") + value + QStringLiteral("”")));
 }
 
 Decimal DosTable::number(int field) const
@@ -248,23 +250,25 @@ int DosTable::date(int field) const
     return day;
 }
 
-qint64 DosTable::key(int field) const
+qint64 DosTable::recordNumber(int field) const
 {
-    const bool number = m_layout.fields[field].type == 'N';
     QByteArray digits = bytes(field).trimmed();
-    if (number) {
-        // A number field with decimals writes record 12 as "12.00".
-        const qsizetype point = digits.indexOf('.');
-        if (point >= 0 && digits.mid(point + 1).count('0') == digits.size() - point - 1)
-            digits.truncate(point);
-    } else {
-        digits.replace(' ', QByteArray());
-    }
-    if (digits.isEmpty())
-        return 0;
-    if (digits.size() > 18 || !std::all_of(digits.cbegin(), digits.cend(), [](char c) { return c >= '0' && c <= '9'; }))
-        fault(field, number ? QStringLiteral("nieprawidłowy numer rekordu") : QStringLiteral("nieprawidłowy kod"));
-    return digits.toLongLong();
+    // A number field with decimals writes record 12 as "12.00".
+    const qsizetype point = digits.indexOf('.');
+    if (point > 0 && digits.mid(point + 1).count('0') == digits.size() - point - 1)
+        digits.truncate(point);
+    const KeyValue read = readKey(QString::fromLatin1(digits), kIntegerKey);
+    if (!read.fault.isEmpty())
+        fault(field, digits.isEmpty() ? QStringLiteral("brak numeru rekordu") : QStringLiteral("nieprawidłowy numer rekordu"));
+    return read.value;
+}
+
+qint64 DosTable::code(int field) const
+{
+    const KeyValue read = readKey(QString::fromLatin1(bytes(field)), kIntegerKey, KeyUse::Optional);
+    if (!read.fault.isEmpty())
+        fault(field, QStringLiteral("nieprawidłowy kod"));
+    return read.value;
 }
 
 QString findInFolder(const QString &folder, const QString &fileName)

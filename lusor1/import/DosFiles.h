@@ -105,15 +105,21 @@ public:
     // A date field (or a text of eight digits, year first) as a day number;
     // blank is 0. Throws DosFileError on anything else.
     int date(int field) const;
-    // A field that ties the record to another: a record number (a number
-    // field, which may end in a fraction of zeros) or a code (a text field).
-    // Digits only, blanks aside; blank is 0. Throws DosFileError on anything
-    // else, so that a record is never filed under one its writer did not name.
-    qint64 key(int field) const;
+    // Fields that tie the record to another, read as the text readers read
+    // their keys (readKey), so that a record is never filed under one its
+    // writer did not name. Both throw DosFileError on anything else.
+    // A record number of another file (a number field, which may end in a
+    // fraction of zeros): a whole number above 0.
+    qint64 recordNumber(int field) const;
+    // A contractor's or employee's code (a text field): digits; blank or 0 for none.
+    qint64 code(int field) const;
+
+    // Throws DosFileError naming the file, the record, the field and its value:
+    // "<what> „<value>”", or "<what>" when the field is blank.
+    [[noreturn]] void fault(int field, const QString &what) const;
 
 private:
     QByteArray bytes(int field) const;
-    [[noreturn]] void fault(int field, const QString &what) const;
 
     struct Handle;
     std::unique_ptr<Handle> m_handle;

@@ -60,11 +60,14 @@ int wholeInt(const Decimal &value)
     return whole > INT_MAX || whole < INT_MIN ? 0 : int(whole);
 }
 
-// The header record a line or register row names; 0 (no record) out of range.
-int headerLink(const DosTable &table, int field)
+// The header record a line or register row names. One NAG_XV.DBF does not
+// hold refuses the files: any of its documents may be the one that lacks the row.
+int headerLink(const DosTable &table, int field, const DosTable &headers)
 {
-    const qint64 record = table.key(field);
-    return record > INT_MAX ? 0 : int(record);
+    const qint64 record = table.recordNumber(field);
+    if (record > headers.recordCount())
+        table.fault(field, QStringLiteral("brak w pliku NAG_XV.DBF rekordu"));
+    return int(record);
 }
 
 // The VAT rate id of a register row's rate value; 0 for a value outside the table.
@@ -242,7 +245,6 @@ public:
         show(36);
         readPeriods();
         readHeaders();
-        countRowsWithoutHeader();
     }
 
     void show(int percent)
@@ -268,7 +270,7 @@ private:
             if (street.left(3).toUpper() == QLatin1String("UL."))
                 street = street.mid(3).trimmed();
             const QString codeText = OPUSC_SKOBKI(t.text(KontrCode));
-            const qint64 code = t.key(KontrCode);
+            const qint64 code = t.code(KontrCode);
             const QString nip = OPUSC_SKOBKI(t.text(KontrNip)).left(13);
             const QString shortName = OPUSC_SKOBKI(t.mazovia(KontrShortName)).left(50);
 
@@ -347,18 +349,18 @@ private:
             row.net = t.number(RejNet).rounded(2);
             row.tax = t.number(RejTax).rounded(2);
             row.gross = t.number(RejGross).rounded(2);
-            const int header = headerLink(t, RejHeader);
-            if (clipped(rateText).isEmpty() && rate.isZero()) {
-                // An unused slot of the register; one with amounts is a row the
-                // register cannot take, and its document goes with it.
-                if (!row.net.isZero() || !row.tax.isZero() || !row.gross.isZero()) {
-                    row.rateless = true;
-                    m_vatRows[header] << row;
-                }
+            const bool rateless = clipped(rateText).isEmpty() && rate.isZero();
+            if (rateless && row.net.isZero() && row.tax.isZero() && row.gross.isZero())
+                continue; // an unused slot of the register
+            const int header = headerLink(t, RejHeader, *m_headers);
+            if (rateless) {
+                // A row the register cannot take: its document goes with it.
+                row.rateless = true;
+                m_vatRows[header] << row;
                 continue;
             }
             row.rate = rateIdOf(rate, rateText);
-            t.key(RejContractor); // refuses a code of more than digits, as the contractors' own
+            t.code(RejContractor); // refuses a code that is none, as the contractors' own
             row.contractor = squeezed(t.text(RejContractor));
             for (int f = 0; f < 4; ++f)
                 row.features[f] = OPUSC_SKOBKI(t.mazovia(RejFeature1 + f));
@@ -392,7 +394,7 @@ private:
             line.debitAccount = line.debit.isZero() ? QString() : squeezed(t.text(PozDebitAccount));
             line.creditAccount = line.credit.isZero() ? QString() : squeezed(t.text(PozCreditAccount));
             line.text = OPUSC_SKOBKI(t.mazovia(PozText));
-            const int header = headerLink(t, PozHeader);
+            const int header = headerLink(t, PozHeader, *m_headers);
             workRows.add({header, m_target.user, line.entry, line.debitAccount, amountText(line.debit), line.creditAccount,
                           amountText(line.credit), line.text, OPUSC_SKOBKI(t.mazovia(PozDocument)),
                           OPUSC_SKOBKI(t.mazovia(PozDocumentText)), t.date(PozDate),
@@ -426,7 +428,7 @@ private:
             ++m_counts.imported;
             const QList<WorkLine> &lines = *found;
             const QString symbol = squeezed(t.mazovia(NagType)).left(6);
-            const qint64 contractor = t.key(NagContractor);
+            const qint64 contractor = t.code(NagContractor);
             const Journal journal = journalOf(symbol);
             const QVariant document = runPrepared(
                 m_db,
@@ -559,27 +561,6 @@ private:
         return platform::text::Date::fromYmd(year, month, 2);
     }
 
-    // Lines and register rows whose header link names no record of NAG_XV.DBF.
-    void countRowsWithoutHeader()
-    {
-        const int headers = m_headers->recordCount();
-        const auto count = [&](const auto &byHeader, const char *one, const char *few, const char *many, const QString &file) {
-            QList<int> links = byHeader.keys();
-            std::sort(links.begin(), links.end());
-            for (int link : links) {
-                if (link >= 1 && link <= headers)
-                    continue;
-                const qsizetype rows = byHeader.value(link).size();
-                m_counts.withoutHeader += int(rows);
-                log(QString(), QStringLiteral("Pominięto %1 pliku %2: dokumentu (rekordu nr %3) nie ma w pliku NAG_XV.DBF.")
-                                   .arg(countedNoun(rows, one, few, many), file)
-                                   .arg(link));
-            }
-        };
-        count(m_workLines, "pozycję dekretu", "pozycje dekretu", "pozycji dekretu", QStringLiteral("POZ_XV.DBF"));
-        count(m_vatRows, "zapis rejestru VAT", "zapisy rejestru VAT", "zapisów rejestru VAT", QStringLiteral("REJ_XV.DBF"));
-    }
-
     void log(const QString &number, const QString &text)
     {
         runPrepared(m_db, QStringLiteral("INSERT INTO QJ_LOG_IMPORTU (NUMER_DOKUMENTU, KOMUNIKAT, ID_FIRMY) VALUES (?, ?, ?)"),
@@ -710,10 +691,7 @@ QString DosImport::Counts::summary() const
     if (refusedWithoutRate > 0)
         text += QStringLiteral("|Odrzucono %1 z zapisem rejestru VAT bez stawki VAT.")
                     .arg(countedNoun(refusedWithoutRate, "dokument", "dokumenty", "dokumentów"));
-    if (withoutHeader > 0)
-        text += QStringLiteral("|Pominięto %1 plików POZ_XV.DBF i REJ_XV.DBF bez dokumentu w pliku NAG_XV.DBF.")
-                    .arg(countedNoun(withoutHeader, "wiersz", "wiersze", "wierszy"));
-    if (refusedUnknownContractor > 0 || refusedWithoutRate > 0 || withoutHeader > 0)
+    if (refusedUnknownContractor > 0 || refusedWithoutRate > 0)
         text += QStringLiteral("|Szczegóły w oknie „Informacje z procesu importu”.");
     return text;
 }

@@ -29,20 +29,19 @@ public:
         QString name;   // TRANSAKCJA.NAZWA; empty: "ZQ-NOX DOS"
     };
 
-    // The header records of NAG_XV.DBF by what became of them, and the rows
-    // of the other files left out with them. A document is staged whole or
-    // not at all: one with a register row the register cannot take is
-    // refused. Each refusal and each row left out is named in the import log
-    // (QJ_LOG_IMPORTU).
+    // The header records of NAG_XV.DBF by what became of them. A document is
+    // staged whole or not at all: one with a register row the register cannot
+    // take is refused, and each refusal is named in the import log
+    // (QJ_LOG_IMPORTU). A line or register row whose header link names no
+    // record of NAG_XV.DBF refuses the files whole, naming file, record and field.
     struct Counts {
         int imported = 0;     // staged with their posting lines and register rows
         int withoutLines = 0; // left: no posting line names them
         int deleted = 0;      // left: marked deleted in the file
         int refusedUnknownContractor = 0; // refused: a register row names a contractor K_KONTR.DBF lacks
         int refusedWithoutRate = 0;       // refused: a register row has amounts but no rate
-        int withoutHeader = 0;            // lines and register rows naming no record of NAG_XV.DBF
         // "Zaimportowano 5 dokumentów, pominięto 0 (bez dekretów) i 1 (…)." and, when
-        // documents were refused for their register rows or rows were left out, a line for each kind.
+        // documents were refused for their register rows, a line for each kind.
         QString summary() const;
     };
 

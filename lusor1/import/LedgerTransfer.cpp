@@ -242,7 +242,7 @@ QVariantList LedgerTransfer::callArguments(const Document &d) const
     const bool opening = m_setup.mode == kOpeningBalanceMode;
     return {m_setup.firm, m_setup.transaction, m_setup.userId, m_setup.userNumber, o.postingDateOption, o.periodOption,
             o.vatPeriodOption, o.postingDate, o.period, o.vatPeriod, d.currentDate, d.period, d.receivedDate, d.issuedDate,
-            o.settlements ? 1 : 0, m_setup.flag, m_setup.source, m_setup.mode, m_setup.history, d.id, d.year, d.typeCode,
+            o.settlements ? 1 : 0, m_setup.flag, m_setup.source, m_setup.mode, m_history, d.id, d.year, d.typeCode,
             d.number, d.journalCode, d.sourceDocument, d.smallTaxpayer, d.sourceKind, opening ? 0 : d.sale,
             monthStart(m_setup.yearStart), monthEnd(m_setup.yearEnd)};
 }
@@ -254,6 +254,7 @@ void LedgerTransfer::send(const Document &d)
     const TransferOptions &o = m_setup.options;
     const bool opening = m_setup.mode == kOpeningBalanceMode;
     try {
+        recordHistory();
         // An opening balance in a currency is replaced once, before the first
         // of this transfer's documents in it.
         if (opening && o.deleteOpeningBalance && !m_clearedCurrencies.contains(d.currency)) {
@@ -287,10 +288,11 @@ void LedgerTransfer::sendWaiting()
     if (group.size() > 1) {
         if (!m_work)
             m_work.emplace(m_db);
-        QVariantList documents;
-        for (const Document &d : group)
-            documents << QVariant(callArguments(d));
         try {
+            recordHistory();
+            QVariantList documents;
+            for (const Document &d : group)
+                documents << QVariant(callArguments(d));
             m_db.call(QStringLiteral("QJ_IMPORTUJ_DOKUMENTY_GRUPA"), {QVariant(documents)});
             m_callsInWork += int(group.size());
             return;
@@ -325,14 +327,51 @@ void LedgerTransfer::logRefusal(const Document &d, const QString &reason)
     }
 }
 
+// The history row goes into the unit of work with the documents it is the
+// history of, under a savepoint of its own: a failure leaves the unit usable,
+// and the next document tries again.
+void LedgerTransfer::recordHistory()
+{
+    if (m_history != 0)
+        return;
+    platform::sql::Transaction record(m_db);
+    const qint64 history = m_db.insertReturningId(
+        QStringLiteral("INSERT INTO TRANSAKCJA_INFO (ID_FIRMY, UZYTKOWNIK, NAZWA, DATA, CZAS, KONTEKST) SELECT ?, ?, NAZWA, DATA, CZAS, "
+                       "KONTEKST FROM TRANSAKCJA WHERE ID_TRANSAKCJI = ? RETURNING ID_TRANSAKCJA_INFO"),
+        {m_setup.firm, m_setup.userId, m_setup.transaction});
+    record.commit();
+    m_history = history;
+}
+
+// A history row stands for the documents its transfer put into the ledger:
+// the unit that commits the first of them keeps it, with its note in the
+// activity log; a unit that moved none takes it back.
+void LedgerTransfer::keepHistoryWithDocuments()
+{
+    if (m_history == 0 || m_historyKept)
+        return;
+    if (m_db.select(QStringLiteral("SELECT 1 FROM NAG_DOK WHERE ID_TRANSAKCJA_INFO = ? LIMIT 1"), {m_history}).isEmpty()) {
+        m_db.exec(QStringLiteral("DELETE FROM TRANSAKCJA_INFO WHERE ID_TRANSAKCJA_INFO = ?"), {m_history});
+        m_history = 0;
+        return;
+    }
+    const auto history = m_db.select(QStringLiteral("SELECT NAZWA, KONTEKST FROM TRANSAKCJA_INFO WHERE ID_TRANSAKCJA_INFO = ?"), {m_history});
+    m_db.call(QStringLiteral("SX_ADD_LOG"), {m_setup.firm, m_setup.year, m_setup.userNumber, m_history, QStringLiteral("D"), QStringLiteral("DOK"),
+                                             history.value(0, 0).toString().left(32).trimmed() + QStringLiteral(", kontekst: ")
+                                                 + QString::number(history.value(0, 1).toInt()),
+                                             QString()});
+}
+
 void LedgerTransfer::commitWork()
 {
     sendWaiting();
     if (!m_work)
         return;
     try {
+        keepHistoryWithDocuments();
         m_work->commit();
         m_transferred += m_callsInWork - m_refusedInWork - m_keptBackInWork;
+        m_historyKept = m_history != 0;
     } catch (const SqlError &e) {
         // Nothing of these documents was kept: they stay in the batch.
         m_work->rollback();
@@ -352,6 +391,8 @@ void LedgerTransfer::commitWork()
         m_aborted = true;
         m_done -= m_keptBackInWork;
     }
+    if (!m_historyKept)
+        m_history = 0; // it went with its unit: the next unit records it anew
     m_work.reset();
     m_callsInWork = 0;
     m_refusedInWork = 0;
@@ -812,39 +853,14 @@ void LedgerTransferWindow::executeClicked()
                 platform::ui::warning))
             return;
     }
-    QString historyName;
-    int historyContext = 0;
-    if (!platform::ui::sqlGuard(
-            db(), noRoom,
-            [&] {
-                setup.history = db().insertReturningId(
-                    QStringLiteral("INSERT INTO TRANSAKCJA_INFO (ID_FIRMY, UZYTKOWNIK, NAZWA, DATA, CZAS, KONTEKST) SELECT ?, ?, NAZWA, DATA, CZAS, "
-                                   "KONTEKST FROM TRANSAKCJA WHERE ID_TRANSAKCJI = ? RETURNING ID_TRANSAKCJA_INFO"),
-                    {setup.firm, setup.userId, m_transaction});
-                const auto history = db().select(QStringLiteral("SELECT NAZWA, KONTEKST FROM TRANSAKCJA_INFO WHERE ID_TRANSAKCJA_INFO = ?"),
-                                                 {setup.history});
-                historyName = history.value(0, 0).toString().left(32);
-                historyContext = history.value(0, 1).toInt();
-            }))
-        return;
     const QString clearLog = QStringLiteral("DELETE FROM QJ_LOG_IMPORTU WHERE ID_FIRMY = ?");
-    // Without the history's note or an emptied log the transfer goes on; without room it stops here.
-    const auto roomFor = [&](auto &&work) {
-        try {
-            work();
-        } catch (const SqlError &e) {
-            return !platform::ui::tellFailure(db(), e, noRoom, platform::ui::warning);
-        }
-        return true;
-    };
-    if (!roomFor([&] {
-            db().call(QStringLiteral("SX_ADD_LOG"), {setup.firm, setup.year, setup.userNumber, setup.history, QStringLiteral("D"),
-                                                     QStringLiteral("DOK"),
-                                                     historyName.trimmed() + QStringLiteral(", kontekst: ") + QString::number(historyContext),
-                                                     QString()});
-        })
-        || !roomFor([&] { db().exec(clearLog, {setup.firm}); }))
-        return;
+    // Without an emptied log the transfer goes on; without room it stops here.
+    try {
+        db().exec(clearLog, {setup.firm});
+    } catch (const SqlError &e) {
+        if (platform::ui::tellFailure(db(), e, noRoom, platform::ui::warning))
+            return;
+    }
     m_result = runTransfer(setup);
     try {
         if (db().scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_LOG_IMPORTU WHERE ID_FIRMY = ?"), {setup.firm}).toInt() > 0) {

@@ -51,7 +51,6 @@ struct TransferSetup {
     qint64 source = 0;
     int mode = 0; // 31: opening balance
     int flag = 0;
-    qint64 history = 0; // TRANSAKCJA_INFO row of this transfer
     TransferOptions options;
 };
 
@@ -61,7 +60,9 @@ struct TransferSetup {
 // end; a group that fails goes again a document at a time. A document either
 // reaches the ledger and leaves the batch, or stays staged with its reasons in
 // the import log; a stopped transfer keeps every untransferred document in its
-// batch.
+// batch. The transfer's history row (TRANSAKCJA_INFO, with its note in the
+// activity log) is kept with the first documents that reach the ledger: a run
+// that moves none leaves none.
 class LedgerTransfer {
 public:
     LedgerTransfer(platform::sql::Database &db, TransferSetup setup);
@@ -85,6 +86,8 @@ public:
     // planner's statistics after a large transfer.
     void finish();
 
+    // The TRANSAKCJA_INFO row of the documents this run put into the ledger; 0 while there are none.
+    qint64 history() const { return m_history; }
     int total() const { return int(m_documents.size()); }
     int done() const { return m_done; }
     // Documents the server refused (their reasons are in the import log).
@@ -131,6 +134,8 @@ private:
     void send(const Document &document);
     void logRefusal(const Document &document, const QString &reason);
     void sendWaiting();
+    void recordHistory();
+    void keepHistoryWithDocuments();
     void commitWork();
     void recomputeOpeningBalance();
 
@@ -148,6 +153,8 @@ private:
     bool m_aborted = false;
     bool m_finished = false;
     bool m_outOfRoom = false;
+    qint64 m_history = 0;
+    bool m_historyKept = false; // a committed unit holds documents of m_history
     QString m_current;
     QSet<QString> m_clearedCurrencies;
     std::optional<platform::sql::LongWriteRun> m_longRun; // from load() to finish()

@@ -3,6 +3,8 @@
 #include "lusor1/common/TextUtilities.h"
 #include "platform/files/LineReader.h"
 
+#include <algorithm>
+
 namespace lusor1 {
 
 using platform::text::Decimal;
@@ -44,31 +46,33 @@ void LineFields::fail(int n, const QString &reason)
         m_error = fieldFault(n, reason);
 }
 
-KeyValue readKey(const QString &field, qint64 max)
+KeyValue readKey(const QString &field, qint64 max, KeyUse use)
 {
     KeyValue key;
-    const QString digits = OPUSC_SPACJE(field.trimmed());
-    for (QChar c : digits)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9')) {
-            key.fault = QStringLiteral("\"%1\" zawiera znaki inne niż cyfry.").arg(shownValue(field.trimmed()));
-            return key;
-        }
-    if (digits.isEmpty())
-        return key;
-    bool ok = false;
-    const qint64 value = digits.toLongLong(&ok);
-    if (!ok || value > max) {
-        key.fault = QStringLiteral("liczba \"%1\" jest za duża.").arg(shownValue(field.trimmed()));
-        key.tooLarge = true;
+    const QString digits = field.trimmed();
+    if (digits.isEmpty()) {
+        if (use == KeyUse::Required)
+            key.fault = QStringLiteral("brak wartości.");
         return key;
     }
-    key.value = value;
+    if (!std::all_of(digits.cbegin(), digits.cend(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); })) {
+        key.fault = QStringLiteral("\"%1\" zawiera znaki inne niż cyfry.").arg(shownValue(digits));
+        return key;
+    }
+    bool ok = false;
+    const qint64 value = digits.toLongLong(&ok);
+    if (!ok || value > max)
+        key.fault = QStringLiteral("liczba \"%1\" jest za duża.").arg(shownValue(digits));
+    else if (value == 0 && use == KeyUse::Required)
+        key.fault = QStringLiteral("\"%1\" nie jest liczbą większą od zera.").arg(shownValue(digits));
+    else
+        key.value = value;
     return key;
 }
 
-qint64 LineFields::key(int n, qint64 max)
+qint64 LineFields::key(int n, qint64 max, KeyUse use)
 {
-    const KeyValue read = readKey(raw(n), max);
+    const KeyValue read = readKey(raw(n), max, use);
     if (!read.fault.isEmpty())
         fail(n, read.fault);
     return read.value;

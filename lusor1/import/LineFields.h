@@ -10,6 +10,14 @@
 // Polish reason in error(); the line is then not stored.
 namespace lusor1 {
 
+// The largest keys an INTEGER and a BIGINT column hold.
+inline constexpr qint64 kIntegerKey = 2147483647;
+inline constexpr qint64 kBigintKey = 9223372036854775807;
+
+// A document's or employee's number must be there; a contractor's code may be
+// left blank or 0 where there is none.
+enum class KeyUse { Required, Optional };
+
 class LineFields {
 public:
     // Fields are counted from 1; each is first cut to fieldWidth characters (0: whole).
@@ -26,9 +34,9 @@ public:
     QString text(int n, int width) const;
     // The digits of the field as a number (the other characters dropped); empty gives 0.
     qint64 digits(int n, qint64 max = 2147483647);
-    // A field that ties the line to another record (a document, a contractor):
-    // digits only, blanks anywhere allowed; empty gives 0 (see readKey).
-    qint64 key(int n, qint64 max = 2147483647);
+    // A field that ties the line to another record (a document, a contractor,
+    // an employee), read by readKey.
+    qint64 key(int n, qint64 max, KeyUse use = KeyUse::Required);
     // A whole number, blanks around allowed; empty gives 0.
     qint64 number(int n, qint64 min = -2147483647 - 1, qint64 max = 2147483647);
     // An amount with two places: blanks and no-break spaces removed; empty gives 0.
@@ -49,14 +57,15 @@ private:
 // A field's value as a message shows it: at most 30 characters.
 QString shownValue(const QString &value);
 
-// A key field read: its value, or why it is none. Any character but a digit
-// or a blank makes it none, so that a line is never filed under a record
-// its writer did not name ("1x" is not document 1).
+// A key field read: its value, or why it is none. A key is a whole number
+// above 0 up to max (what its column holds), written in digits with blanks
+// around them only, so that a line is never filed under a record its writer
+// did not name ("1x", "+1" are not record 1, "1 2" is not record 12); an
+// optional key may also be blank or 0, for none.
 struct KeyValue {
     qint64 value = 0;
-    QString fault;         // empty when the field is a key
-    bool tooLarge = false; // digits only, above the limit
+    QString fault; // empty when the field is a key
 };
-KeyValue readKey(const QString &field, qint64 max = 2147483647);
+KeyValue readKey(const QString &field, qint64 max, KeyUse use = KeyUse::Required);
 
 } // namespace lusor1

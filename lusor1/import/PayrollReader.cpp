@@ -199,7 +199,7 @@ void PayrollReader::ReadPayrollEmployees(const QString &file, int kind, bool cre
         LineFields &f = *line;
         if (f.raw(1).trimmed().isEmpty())
             f.fail(1, QStringLiteral("brak kodu pracownika."));
-        const qint64 code = f.number(1, 0);
+        const qint64 code = f.key(1, kIntegerKey);
         const int birth = f.date(10);
         if (!f.ok()) {
             lineError(reader, f.error());

@@ -17,6 +17,7 @@ namespace {
 RecordField text(const char *name, int size) { return {QString::fromLatin1(name), FieldForm::Text, size}; }
 RecordField flag(const char *name) { return {QString::fromLatin1(name), FieldForm::Flag}; }
 RecordField whole(const char *name) { return {QString::fromLatin1(name), FieldForm::Long}; }
+RecordField code(const char *name, FieldForm form, int size = 0) { return {QString::fromLatin1(name), form, size, 0, true}; }
 RecordField amount(const char *name, int digits) { return {QString::fromLatin1(name), FieldForm::Decimal, digits, 2}; }
 RecordField dateText(const char *name) { return {QString::fromLatin1(name), FieldForm::DateText, 10}; }
 
@@ -63,7 +64,7 @@ const RecordLayout &contractorLayout()
     static const RecordLayout l = layout(
         "QKH", "kontrah.txt",
         {text("KRAJ", 3), text("NAZWASKROT", 50), text("NAZWAPELNA", 100), flag("ODBIORCA"), flag("DOSTAWCA"),
-         text("NIP", 20), text("REGON", 20), flag("CZYPLATNIKVAT"), text("KODKONTRAH", 8), text("KODPOCZTOWY", 20),
+         text("NIP", 20), text("REGON", 20), flag("CZYPLATNIKVAT"), code("KODKONTRAH", FieldForm::Text, 8), text("KODPOCZTOWY", 20),
          text("MIEJSCOWOSC", 50), text("ULICA", 50), text("WWW", 50)});
     return l;
 }
@@ -72,7 +73,7 @@ const RecordLayout &employeeLayout()
 {
     static const RecordLayout l = layout(
         "QPRAC", "prac.txt",
-        {whole("KOD"), text("NAZWISKO", 39), text("NAZWISKORODOWE", 39), text("IMIE", 29), text("DRUGIEIMIE", 29),
+        {code("KOD", FieldForm::Long), text("NAZWISKO", 39), text("NAZWISKORODOWE", 39), text("IMIE", 29), text("DRUGIEIMIE", 29),
          text("IMIEOJCA", 29), text("IMIEMATKI", 29), text("MIEJSCEUR", 19), whole("DATAUR"), flag("PLEC"),
          text("PESEL", 19), text("NIP", 19), text("SERIANRDOWOD", 19), text("ORGANWYDAJACY", 49),
          whole("DATAWYDDOWOD"), text("NREWIDENCYJNY", 29)});
@@ -253,6 +254,17 @@ QString fieldFault(const RecordField &field, const QString &value)
     const QString v = value.trimmed();
     if (v.isEmpty())
         return {};
+    if (field.code) {
+        // A text field keeps only so many digits: a longer code would be cut to another.
+        qint64 largest = kIntegerKey;
+        if (field.form == FieldForm::Text && field.size < 10) {
+            largest = 1;
+            for (int i = 0; i < field.size; ++i)
+                largest *= 10;
+            --largest;
+        }
+        return readKey(v, largest, KeyUse::Optional).fault;
+    }
     switch (field.form) {
     case FieldForm::Text:
         return {};

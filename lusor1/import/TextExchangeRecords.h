@@ -30,6 +30,7 @@ struct RecordField {
     FieldForm form = FieldForm::Text;
     int size = 0;
     int places = 0;
+    bool code = false; // a contractor's or employee's code: a key (readKey), blank or 0 for none
 };
 
 struct RecordLayout {

@@ -39,7 +39,9 @@ constexpr int kFieldWidth = 255;
 
 enum class Kind {
     Digits, // the digits of the text; empty gives 0
-    Key,    // a document's or contractor's number: digits only; empty gives 0
+    DocumentKey, // a document's id in the set: digits only, above 0
+    EmployeeKey, // an employee's code: digits only, above 0
+    Code,        // a contractor's code: digits only; blank or 0 for none
     Number, // a whole number
     Byte,   // a whole number 0-255
     Day,    // a day number written as a whole number
@@ -88,8 +90,12 @@ QVariant valueOf(LineFields &f, const Field &field)
     switch (field.kind) {
     case Kind::Digits:
         return f.digits(field.n);
-    case Kind::Key:
-        return f.key(field.n);
+    case Kind::DocumentKey:
+        return f.key(field.n, kBigintKey);
+    case Kind::EmployeeKey:
+        return f.key(field.n, kIntegerKey);
+    case Kind::Code:
+        return f.key(field.n, kIntegerKey, KeyUse::Optional);
     case Kind::Number:
         return f.number(field.n);
     case Kind::Byte:
@@ -220,10 +226,10 @@ bool finishVat(LineFields &line, Row &row)
     }
 
     row.set("ID_STAWKI", rate);
-    row.set("ID_NAG_DOK", f.key(2));
+    row.set("ID_NAG_DOK", f.key(2, kBigintKey));
     row.set("TYP_REJESTRU", type);
     row.set("ID_GRUPY", group);
-    row.set("KOD_KONTRAHENTA", f.key(5));
+    row.set("KOD_KONTRAHENTA", f.key(5, kIntegerKey, KeyUse::Optional));
     row.set("NAZWA", f.text(6, 100));
     row.set("ADRES", f.text(7, 100));
     row.set("NIP", f.text(8, 20));
@@ -256,13 +262,13 @@ const std::vector<Layout> &layouts()
         std::vector<Layout> l;
         l.push_back({"ver.txt", "QJ_TXT_VER", 1, {}, {QStringLiteral("WERSJA")}, finishVersion});
         l.push_back({"nag_dok.txt", "QJ_TXT_NAGDOK", 13,
-                     {{1, Kind::Key, "ID_NAG_DOK"}, {2, Kind::Key, "KOD_KONTRAHENTA"}, {3, Kind::Text, "NR_DOK_ORG", 20},
+                     {{1, Kind::DocumentKey, "ID_NAG_DOK"}, {2, Kind::Code, "KOD_KONTRAHENTA"}, {3, Kind::Text, "NR_DOK_ORG", 20},
                       {4, Kind::Date, "DATA_DOK_ORG"}, {5, Kind::Date, "DATA_OPER_GOSP"}, {6, Kind::Date, "DATA_WPLYWU"},
                       {7, Kind::Date, "TERMIN_PLATNOSCI"}, {8, Kind::Quoted, "OPIS", 50}, {9, Kind::Text, "NR_DOK_KORYG", 20},
                       {10, Kind::Digits, "CZY_KOREKTA"}, {11, Kind::Text, "KOD_TYPU_DOK", 20},
                       {12, Kind::Text, "KOD_PACZKI", 20}, {13, Kind::Date, "DATA_KSIEGOWANIA"}}});
         l.push_back({"poz_dok.txt", "QJ_TXT_POZDOK", 12,
-                     {{1, Kind::Key, "ID_NAG_DOK"}, {2, Kind::Text, "KONTO_MA", 50}, {3, Kind::Text, "KONTO_WN", 50},
+                     {{1, Kind::DocumentKey, "ID_NAG_DOK"}, {2, Kind::Text, "KONTO_MA", 50}, {3, Kind::Text, "KONTO_WN", 50},
                       {4, Kind::Amount, "KWOTA_MA"}, {5, Kind::Amount, "KWOTA_WN"}, {6, Kind::Amount, "KWOTA_MA_W"},
                       {7, Kind::Amount, "KWOTA_WN_W"}, {8, Kind::Text, "SYM_WALUTY_MA", 3},
                       {9, Kind::Text, "SYM_WALUTY_WN", 3}, {10, Kind::Quoted, "TRESC_POZ_DOK", 100},
@@ -276,13 +282,13 @@ const std::vector<Layout> &layouts()
         l.push_back({"kontrah.txt", "QJ_TXT_KONTRAHENT", 13,
                      {{1, Kind::Text, "SYM_KRAJU", 3}, {2, Kind::Text, "NAZWA", 50}, {3, Kind::Text, "NAZWA_PELNA", 100},
                       {4, Kind::Digits, "ODBIORCA"}, {5, Kind::Digits, "DOSTAWCA"}, {6, Kind::Text, "NIP", 30},
-                      {7, Kind::Text, "REGON", 20}, {8, Kind::Digits, "PLATNIK_VAT"}, {9, Kind::Key, "KOD_KONTRAHENTA"},
+                      {7, Kind::Text, "REGON", 20}, {8, Kind::Digits, "PLATNIK_VAT"}, {9, Kind::Code, "KOD_KONTRAHENTA"},
                       {10, Kind::Text, "KOD_POCZTOWY", 20}, {11, Kind::Text, "MIEJSCOWOSC", 50},
                       {12, Kind::Text, "ULICA_LOKAL", 50}, {13, Kind::Text, "ADRES_WWW", 50}},
                      {QStringLiteral("NIPL")},
                      finishContractor});
         l.push_back({"prac.txt", "QJ_TXT_PRACOWNIK", 16,
-                     {{1, Kind::Number, "KOD_PRACOWNIKA"}, {2, Kind::Text, "NAZWISKO", 40},
+                     {{1, Kind::EmployeeKey, "KOD_PRACOWNIKA"}, {2, Kind::Text, "NAZWISKO", 40},
                       {3, Kind::Text, "NAZWISKO_RODOWE", 40}, {4, Kind::Text, "IMIE_1", 30}, {5, Kind::Text, "IMIE_2", 30},
                       {6, Kind::Text, "IMIE_OJCA", 30}, {7, Kind::Text, "IMIE_MATKI", 30}, {8, Kind::Text, "MIEJSCE_URODZ", 20},
                       {9, Kind::Date, "DATA_URODZENIA"}, {10, Kind::Text, "PLEC", 20}, {11, Kind::Text, "PESEL", 20},
@@ -313,7 +319,7 @@ const std::vector<Layout> &layouts()
                       {10, Kind::Text, "NR_LOKALU", 9}, {11, Kind::Text, "TELEFON", 49}, {12, Kind::Text, "FAKS", 49},
                       {13, Kind::Text, "E_MAIL", 49}, {14, Kind::Text, "SKRYTKA", 9}, {15, Kind::Byte, "AKTYWNY"},
                       {16, Kind::Text, "SYM_KRAJU", 2}, {17, Kind::Text, "TYP_ADRESU", 1},
-                      {18, Kind::Number, "KOD_PRACOWNIKA"}}});
+                      {18, Kind::EmployeeKey, "KOD_PRACOWNIKA"}}});
         l.push_back({"rozrach.txt", "QJ_TXT_ROZRACH", 14,
                      {{1, Kind::Number, "ID_QJ_TXT_POZDOK"}, {2, Kind::Text, "SYMBOL", 30}, {3, Kind::Text, "OPIS", 50},
                       {4, Kind::Text, "RODZAJ", 1}, {5, Kind::Date, "DATA_DOK"}, {6, Kind::Date, "TERMIN_PLAT"},
@@ -357,9 +363,7 @@ LineDocument documentOf(int layout, const LineFields &line)
     if (layout != PozDok && layout != Vat)
         return {};
     const int n = documentField(layout);
-    const KeyValue key = readKey(line.raw(n).left(kFieldWidth));
-    if (key.tooLarge)
-        return {}; // nag_dok.txt cannot hold such a document either
+    const KeyValue key = readKey(line.raw(n).left(kFieldWidth), kBigintKey);
     if (!key.fault.isEmpty())
         return {-1, LineFields::fieldFault(n, key.fault)};
     return {key.value, {}};
@@ -417,6 +421,7 @@ QString TextFolderReader::checkFolder(const QString &folder, TextFolderKind kind
 TextFolderResult TextFolderReader::ReadTextFolder(const QString &folder, TextFolderKind kind, const QString &transactionName)
 {
     TextFolderResult result;
+    m_kind = kind;
     m_errors.clear();
     m_version.clear();
     m_droppedLines.clear();
@@ -521,8 +526,8 @@ QString TextFolderResult::droppedSummary() const
 // The document of a nag_dok.txt line left out, when its id can be read.
 void TextFolderReader::noteRefusedHeader(const QByteArray &bytes, int line)
 {
-    const KeyValue key = readKey(LineFields(platform::text::fromWindows1250(bytes), 1, kFieldWidth).raw(1));
-    if (key.fault.isEmpty() && !key.tooLarge && !m_refusedHeaders.contains(key.value))
+    const KeyValue key = readKey(LineFields(platform::text::fromWindows1250(bytes), 1, kFieldWidth).raw(1), kBigintKey);
+    if (key.fault.isEmpty() && !m_refusedHeaders.contains(key.value))
         m_refusedHeaders.insert(key.value, line);
 }
 
@@ -613,22 +618,26 @@ bool TextFolderReader::readFile(const QString &folder, int index, TextFolderResu
             }
             if (!f.ok())
                 fault = f.error();
-            else if (!document.unreadable.isEmpty())
-                fault = document.unreadable; // a register row passed over before its document was read
             if (index == Ver)
                 m_version = f.raw(1).left(5).trimmed();
         }
+        if (document.unreadable.isEmpty() && document.id >= 0 && m_kind == TextFolderKind::Full
+            && !m_readHeaders.contains(document.id) && !m_refusedHeaders.contains(document.id))
+            document.unreadable = LineFields::fieldFault(
+                documentField(index), QStringLiteral("dokumentu o identyfikatorze %1 nie ma w pliku nag_dok.txt.").arg(document.id));
+        if (!document.unreadable.isEmpty()) {
+            // Any document might have lost this line (also a register row passed
+            // over for its type): none of them is staged.
+            m_errors.add(fileName(index), reader.lineNumber(), document.unreadable);
+            showWarning(platform::ui::kCaptionWarning,
+                        document.unreadable + QStringLiteral("|Plik \"%1\" - błąd w linii nr: %2|").arg(fileName(index)).arg(reader.lineNumber())
+                            + QStringLiteral("Nie można ustalić, do którego dokumentu należy ta linia: nie zaimportowano żadnego "
+                                             "dokumentu z katalogu."));
+            result.unknownDocument = true;
+            return false;
+        }
         if (!fault.isEmpty()) {
             m_errors.add(fileName(index), reader.lineNumber(), fault);
-            if (!document.unreadable.isEmpty()) {
-                // Any document might have lost this line: none of them is staged.
-                showWarning(platform::ui::kCaptionWarning,
-                            fault + QStringLiteral("|Plik \"%1\" - błąd w linii nr: %2|").arg(fileName(index)).arg(reader.lineNumber())
-                                + QStringLiteral("Nie można ustalić, do którego dokumentu należy ta linia: nie zaimportowano żadnego "
-                                                 "dokumentu z katalogu."));
-                result.unknownDocument = true;
-                return false;
-            }
             logImport(m_db, QString(),
                       QStringLiteral("%1, linia %2: pominięto linię z błędem – %3").arg(fileName(index)).arg(reader.lineNumber()).arg(fault));
             const int answer = platform::ui::tellLineFault(

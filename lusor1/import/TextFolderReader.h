@@ -24,12 +24,12 @@ struct TextFolderResult {
     bool interrupted = false;      // the user stopped at a faulty line: no batch
     bool headerStepFailed = false; // VX: the opening-balance headers could not be built: no batch
     bool failed = false;           // a statement was refused: nothing of the import stays
-    bool unknownDocument = false;  // a faulty line of poz_dok.txt or vat.txt names no document that can be told: no batch
+    bool unknownDocument = false;  // a line of poz_dok.txt or vat.txt names no document the set holds: no batch
     qint64 batch = 0;              // the batch the server made, 0 when none
     int faultyLines = 0;           // lines whose values do not fit their fields, left out (the first few asked about)
     int skippedVatLines = 0;       // vat.txt lines of no register type, left out
     int refusedDocuments = 0;      // documents a line of poz_dok.txt or vat.txt was left out of: none of their rows staged
-    int withoutHeader = 0;         // lines of poz_dok.txt, vat.txt, prac_adresy.txt naming no document or employee
+    int withoutHeader = 0;         // lines of prac_adresy.txt naming no employee
     int ofRefusedHeaders = 0;      // lines of poz_dok.txt, vat.txt whose document's nag_dok.txt line was left out as faulty
     // What the batch holds.
     qint64 documents = 0;
@@ -49,15 +49,17 @@ struct TextFolderResult {
 // asks "&Kontynuuj|&Przerwij" naming the file and line (the first few such
 // lines only: the rest are gone past); "Przerwij" ends the import with nothing
 // of it kept. Such lines and rows left out for what they name (a
-// register type, a document or an employee the set lacks, a document whose
-// nag_dok.txt line was left out) are each named in
+// register type, an employee the set lacks, a document whose nag_dok.txt
+// line was left out) are each named in
 // the import log (QJ_LOG_IMPORTU) and counted in a warning at the end, below
 // what the batch holds. A document is staged whole or not at all: one that a
 // line of poz_dok.txt or vat.txt was left out of (a faulty line passed with
 // "Kontynuuj", a register row of no register type) is refused, said in the
-// log and counted with them; where such a line's document cannot be told (its
-// number holds more than digits), the folder is refused whole, naming the
-// file and line. The whole import is one transaction.
+// log and counted with them. A line of poz_dok.txt or vat.txt whose document
+// cannot be told (its id is no key: blank, 0, more than digits, too large)
+// or is none of nag_dok.txt's refuses the folder whole, naming the file and
+// line: any document might be the one that lacks it. The whole import is one
+// transaction.
 class TextFolderReader {
 public:
     explicit TextFolderReader(platform::sql::Database &db);
@@ -91,6 +93,7 @@ private:
     void callServer(const QString &procedure, const QVariantList &arguments, TextFolderResult &result, bool headerStep);
 
     platform::sql::Database &m_db;
+    TextFolderKind m_kind = TextFolderKind::Full;
     platform::files::LineErrors m_errors;
     std::function<void(const QString &, int)> m_progress;
     QString m_version; // of ver.txt

@@ -168,7 +168,7 @@ DosFolder tradeFolder()
     f.line(sale, 1, QStringLiteral("201 - 12"), "122.00", QStringLiteral("222"), "0", QStringLiteral("Należność 'za' fakturę"));
     f.vat(sale, QStringLiteral("12"), {QStringLiteral("TOW"), QStringLiteral("KRAJ")}, "100.00", QStringLiteral("22%"), "22.00",
           "22.00", "122.00");
-    f.vat(sale, QStringLiteral("1 2"), {QStringLiteral("USŁ")}, "10.00", QStringLiteral("ZW"), "-1", "0", "10.00");
+    f.vat(sale, QStringLiteral(" 12"), {QStringLiteral("USŁ")}, "10.00", QStringLiteral("ZW"), "-1", "0", "10.00");
 
     const int empty = f.header(QStringLiteral("FS"), QStringLiteral("FV 2"), "20040316");
     f.line(empty, 1, QStringLiteral("201"), "0.00", QStringLiteral("730"), "0");
@@ -182,7 +182,6 @@ DosFolder tradeFolder()
     f.line(stranger, 1, QStringLiteral("201"), "6.10", QStringLiteral("730"), "6.10", QStringLiteral("Sprzedaż"));
     f.vat(stranger, QStringLiteral("99"), {QStringLiteral("TOW")}, "5.00", QStringLiteral("22%"), "22", "1.10", "6.10");
 
-    f.line(42, 1, QStringLiteral("100"), "1.00", QStringLiteral("101"), "1.00", QStringLiteral("Bez nagłówka"));
     return f;
 }
 
@@ -223,7 +222,7 @@ TEST_F(DosImportTest, StagesTheFilesAsOneBatchOfContextTwenty)
                                   "JOIN QJ_KONTRAHENT K ON K.ID_KONTRAHENTA = R.ID_KONTRAHENTA")),
               QStringList{QStringLiteral("12 1020 0000 0000|PLN|1|Żabka _Róża_")});
 
-    // "1 2" is contractor 12 without its blank. A sale's
+    // " 12" is contractor 12, the blank before it aside. A sale's
     // VAT period is the month of its issue, a purchase's the month of its receipt.
     const QString buyer = QStringLiteral("Sklep Żabka Róża|31-154 Kraków, Świętej Anny 7|677-001-23-45");
     const int march = Date::fromYmd(2004, 3, 2), april = Date::fromYmd(2004, 4, 2);
@@ -240,7 +239,7 @@ TEST_F(DosImportTest, StagesTheFilesAsOneBatchOfContextTwenty)
               (QStringList{QStringLiteral("77|S|1|0|TOW|KRAJ"), QStringLiteral("77|S|4|0|USŁ|"), QStringLiteral("77|Z|2|0|TOW|")}));
 
     // The user's work rows of this run stay until the next.
-    EXPECT_EQ(count(QStringLiteral("LUSORDOS_POZDOK_SQL")), 5);
+    EXPECT_EQ(count(QStringLiteral("LUSORDOS_POZDOK_SQL")), 4);
     EXPECT_EQ(count(QStringLiteral("LUSORDOS_VAT_SQL")), 5);
     EXPECT_EQ(rows(QStringLiteral("SELECT UCHWYT, F_NUM_DEK, F_KON_WN, F_R_DOK, F_R_OPI, F_R_DAT FROM LUSORDOS_POZDOK_SQL "
                                   "WHERE ID_UZYT_NR = ? ORDER BY ID_REKORDU LIMIT 1"),
@@ -432,47 +431,44 @@ TEST_F(DosImportTest, DeletedRecordsAreLeftOut)
 // A run tells what became of the header records: staged, refused for a
 // register row the register cannot take (of a contractor K_KONTR.DBF lacks,
 // or with amounts but no rate), or passed over for want of a posting line or
-// because the file marks them deleted; and of the rows left out with no
-// header to carry them. "Odrzucono" is said of refused documents only. The
+// because the file marks them deleted. "Odrzucono" is said of refused documents only. The
 // exported procedure ends with that sentence.
 TEST_F(DosImportTest, EachRunEndsWithItsCounts)
 {
     const QString leftOut = QStringLiteral("|Szczegóły w oknie „Informacje z procesu importu”.");
     const QString unknownContractor = QStringLiteral("|Odrzucono 1 dokument z zapisem rejestru VAT kontrahenta spoza pliku K_KONTR.DBF.");
-    const QString noHeader = QStringLiteral("|Pominięto 1 wiersz plików POZ_XV.DBF i REJ_XV.DBF bez dokumentu w pliku NAG_XV.DBF.");
     const struct {
         const char *name;
         std::function<void()> change;
-        int imported, withoutLines, deleted, refusedUnknownContractor, refusedWithoutRate, withoutHeader;
+        int imported, withoutLines, deleted, refusedUnknownContractor, refusedWithoutRate;
         QString sentence;
     } cases[] = {
-        {"the trade folder", [] {}, 2, 1, 0, 1, 0, 1,
+        {"the trade folder", [] {}, 2, 1, 0, 1, 0,
          QStringLiteral("Zaimportowano 2 dokumenty, pominięto 1 (bez dekretów) i 0 (usunięte w pliku NAG_XV.DBF).") + unknownContractor
-             + noHeader + leftOut},
-        {"the sale deleted", [&] { markDeleted("NAG_XV.DBF", 0); }, 1, 1, 1, 1, 0, 1,
+             + leftOut},
+        {"the sale deleted", [&] { markDeleted("NAG_XV.DBF", 0); }, 1, 1, 1, 1, 0,
          QStringLiteral("Zaimportowano 1 dokument, pominięto 1 (bez dekretów) i 1 (usunięte w pliku NAG_XV.DBF).") + unknownContractor
-             + noHeader + leftOut},
+             + leftOut},
         {"no posting lines", [&] {
              DosFolder f = tradeFolder();
              f.poz.clear();
              f.write(dir.path());
          },
-         0, 4, 0, 0, 0, 0, QStringLiteral("Zaimportowano 0 dokumentów, pominięto 4 (bez dekretów) i 0 (usunięte w pliku NAG_XV.DBF).")},
+         0, 4, 0, 0, 0, QStringLiteral("Zaimportowano 0 dokumentów, pominięto 4 (bez dekretów) i 0 (usunięte w pliku NAG_XV.DBF).")},
         {"a sale's register row with amounts but no rate", [&] {
              DosFolder f = tradeFolder();
              f.vat(1, QStringLiteral("12"), {}, "5.00", QString(), "0", "1.15", "6.15");
              f.write(dir.path());
          },
-         1, 1, 0, 1, 1, 1,
+         1, 1, 0, 1, 1,
          QStringLiteral("Zaimportowano 1 dokument, pominięto 1 (bez dekretów) i 0 (usunięte w pliku NAG_XV.DBF).") + unknownContractor
-             + QStringLiteral("|Odrzucono 1 dokument z zapisem rejestru VAT bez stawki VAT.") + noHeader + leftOut},
-        {"every contractor known, every row of a header", [&] {
+             + QStringLiteral("|Odrzucono 1 dokument z zapisem rejestru VAT bez stawki VAT.") + leftOut},
+        {"every contractor known", [&] {
              DosFolder f = tradeFolder();
              f.rej.removeLast();
-             f.poz.removeLast();
              f.write(dir.path());
          },
-         3, 1, 0, 0, 0, 0, QStringLiteral("Zaimportowano 3 dokumenty, pominięto 1 (bez dekretów) i 0 (usunięte w pliku NAG_XV.DBF).")},
+         3, 1, 0, 0, 0, QStringLiteral("Zaimportowano 3 dokumenty, pominięto 1 (bez dekretów) i 0 (usunięte w pliku NAG_XV.DBF).")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -486,7 +482,6 @@ TEST_F(DosImportTest, EachRunEndsWithItsCounts)
         EXPECT_EQ(run.counts().deleted, c.deleted);
         EXPECT_EQ(run.counts().refusedUnknownContractor, c.refusedUnknownContractor);
         EXPECT_EQ(run.counts().refusedWithoutRate, c.refusedWithoutRate);
-        EXPECT_EQ(run.counts().withoutHeader, c.withoutHeader);
         EXPECT_EQ(run.counts().summary().toStdString(), c.sentence.toStdString());
         EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_NAG_DOK WHERE ID_TRANSAKCJI = ?"), {run.batch()}).toInt(), c.imported);
     }
@@ -502,9 +497,8 @@ TEST_F(DosImportTest, EachRunEndsWithItsCounts)
 
 // Each document refused for a register row is named in the import log of
 // the firm with every such row (the contractor code the file lacks, or the
-// amounts without a rate), and each row left out with the record a
-// headerless row names. The log holds this import only; another firm's log
-// stays.
+// amounts without a rate). The log holds this import only; another firm's
+// log stays.
 TEST_F(DosImportTest, RefusedDocumentsAndRowsLeftOutAreNamedInTheImportLog)
 {
     const QString insertLog = QStringLiteral("INSERT INTO QJ_LOG_IMPORTU (NUMER_DOKUMENTU, KOMUNIKAT, ID_FIRMY) VALUES ('X', 'dawny wpis', ?)");
@@ -512,7 +506,6 @@ TEST_F(DosImportTest, RefusedDocumentsAndRowsLeftOutAreNamedInTheImportLog)
     db().exec(insertLog, {kFirm + 1});
     DosFolder f = tradeFolder();
     f.vat(3, QStringLiteral("55"), {QStringLiteral("TOW")}, "1000.00", QStringLiteral("7%"), "7", "70.00", "1070.00");
-    f.vat(9, QStringLiteral("12"), {QStringLiteral("TOW")}, "1.00", QStringLiteral("7%"), "7", "0.07", "1.07");
     const int rateless = f.header(QStringLiteral("FS"), QStringLiteral("FV 4"), "20040318", QStringLiteral("12"), "1.23");
     f.line(rateless, 1, QStringLiteral("201"), "1.23", QStringLiteral("730"), "1.23");
     f.vat(rateless, QStringLiteral("12"), {}, "1.00", QString(), "0", "0.23", "1.23");
@@ -524,11 +517,7 @@ TEST_F(DosImportTest, RefusedDocumentsAndRowsLeftOutAreNamedInTheImportLog)
                                           "„55”, którego nie ma w pliku K_KONTR.DBF."),
                            QStringLiteral("77|FV3|Odrzucono dokument z zapisem rejestru VAT (netto 5,00, VAT 1,10) kontrahenta o kodzie "
                                           "„99”, którego nie ma w pliku K_KONTR.DBF."),
-                           QStringLiteral("77|FV4|Odrzucono dokument z zapisem rejestru VAT (netto 1,00, VAT 0,23) bez stawki VAT."),
-                           QStringLiteral("77||Pominięto 1 pozycję dekretu pliku POZ_XV.DBF: dokumentu (rekordu nr 42) nie ma w pliku "
-                                          "NAG_XV.DBF."),
-                           QStringLiteral("77||Pominięto 1 zapis rejestru VAT pliku REJ_XV.DBF: dokumentu (rekordu nr 9) nie ma w pliku "
-                                          "NAG_XV.DBF.")}));
+                           QStringLiteral("77|FV4|Odrzucono dokument z zapisem rejestru VAT (netto 1,00, VAT 0,23) bez stawki VAT.")}));
     EXPECT_EQ(rows(QStringLiteral("SELECT NR_DOK_ORG FROM QJ_NAG_DOK")), QStringList{QStringLiteral("FV1/ął")});
     EXPECT_EQ(count(QStringLiteral("QJ_VAT")), 2) << "the sale's rows are staged, none of a refused document";
 }
@@ -647,11 +636,13 @@ TEST_F(DosImportTest, DamagedFilesAreRefusedWithNothingStaged)
 }
 
 // Two March sales of the demonstration firm, each with its three lines and
-// its register row, read with the import window's defaults: a header link or
-// a code holding more than digits (blanks aside) refuses the files whole,
-// naming file, record and field, where it was read as the record its digits
-// name ("1.5" was header 1, so that the first sale took the second's rows).
-TEST_F(DosImportTest, ALinkOrCodeOfMoreThanDigitsRefusesTheFilesThroughTheWindow)
+// its register row, read with the import window's defaults: a header link
+// that is no record number of NAG_XV.DBF (blank, 0, a fraction, a record the
+// file lacks) or a code that is no whole number in digits (blanks around it
+// aside) refuses the files whole, naming file, record and field, where it was
+// read as the record its digits name ("1.5" was header 1, so that the first
+// sale took the second's rows) or its row went without a word.
+TEST_F(DosImportTest, ALinkOrCodeThatIsNoKeyRefusesTheFilesThroughTheWindow)
 {
     useDemoFirm();
     const qint64 source = db().insertReturningId(
@@ -670,8 +661,18 @@ TEST_F(DosImportTest, ALinkOrCodeOfMoreThanDigitsRefusesTheFilesThroughTheWindow
          "Plik REJ_XV.DBF, rekord 2, pole 1: nieprawidłowy numer rekordu „1.5”."},
         {"a header link with an exponent", [](DosFolder &f) { f.rej[1][0] = "2e0"; },
          "Plik REJ_XV.DBF, rekord 2, pole 1: nieprawidłowy numer rekordu „2e0”."},
+        {"a line without its header link", [](DosFolder &f) { f.poz[5][0] = ""; }, "Plik POZ_XV.DBF, rekord 6, pole 1: brak numeru rekordu."},
+        {"a line linked to record 0", [](DosFolder &f) { f.poz[5][0] = "0"; },
+         "Plik POZ_XV.DBF, rekord 6, pole 1: nieprawidłowy numer rekordu „0”."},
+        {"a line linked to a record the headers lack", [](DosFolder &f) { f.poz[5][0] = "3"; },
+         "Plik POZ_XV.DBF, rekord 6, pole 1: brak w pliku NAG_XV.DBF rekordu „3”."},
+        {"a register row linked to a record the headers lack", [](DosFolder &f) { f.rej[1][0] = "1000000"; },
+         "Plik REJ_XV.DBF, rekord 2, pole 1: brak w pliku NAG_XV.DBF rekordu „1000000”."},
         {"a header's contractor", [](DosFolder &f) { f.nag[1][7] = "1x"; }, "Plik NAG_XV.DBF, rekord 2, pole 8: nieprawidłowy kod „1x”."},
         {"a register row's contractor", [](DosFolder &f) { f.rej[1][2] = "1x"; }, "Plik REJ_XV.DBF, rekord 2, pole 3: nieprawidłowy kod „1x”."},
+        {"a register row's contractor with a blank between digits", [](DosFolder &f) { f.rej[1][2] = "1 2"; },
+         "Plik REJ_XV.DBF, rekord 2, pole 3: nieprawidłowy kod „1 2”."},
+        {"a header's contractor signed", [](DosFolder &f) { f.nag[1][7] = "+1"; }, "Plik NAG_XV.DBF, rekord 2, pole 8: nieprawidłowy kod „+1”."},
         {"an employee's code", [](DosFolder &f) { f.contractor(firm(QStringLiteral("7x"), QStringLiteral("Nowak Jan"), QStringLiteral("P"))); },
          "Plik K_KONTR.DBF, rekord 2, pole 1: nieprawidłowy kod „7x”."},
         {"blanks around codes, a whole link written with decimals",

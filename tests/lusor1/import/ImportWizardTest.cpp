@@ -662,8 +662,8 @@ TEST_F(ImportWizardTest, AFolderOfTheLedgersTextExportIsReadBackWithItsPaymentDa
 }
 
 // The lines of a document whose nag_dok.txt line was left out as faulty are
-// left out naming that line, not as lines of a document the file lacks; a
-// document that a faulty line and a good one both name keeps its lines.
+// left out naming that line, not taken for lines of a document the file
+// lacks; a document that a faulty line and a good one both name keeps its lines.
 TEST_F(ImportWizardTest, LinesOfADocumentWhoseHeaderLineWasLeftOutSaySo)
 {
     const qint64 text = source("TX", true, false, QStringLiteral("Teksty"));
@@ -672,7 +672,7 @@ TEST_F(ImportWizardTest, LinesOfADocumentWhoseHeaderLineWasLeftOutSaySo)
     };
     const auto posting = [](int id) { return QStringLiteral("%1;700;201-1;100.00;100.00;0.00;0.00;;;Sprzedaż;1;").arg(id); };
     writeLines(QStringLiteral("nag_dok.txt"), {header(1, "19-03-2013"), header(67, "brak"), header(3, "brak"), header(3, "19-03-2013")});
-    writeLines(QStringLiteral("poz_dok.txt"), {posting(1), posting(67), posting(8), posting(3)});
+    writeLines(QStringLiteral("poz_dok.txt"), {posting(1), posting(67), posting(3)});
     writeLines(QStringLiteral("vat.txt"), {QStringLiteral("23%;67;S;;1;Nazwa;Adres;NIP;100.00;123.00;23.00;3;2013;0;0;0;;;;;;;;;;;;")});
     for (const char *name : {"kontrah.txt", "prac.txt"})
         writeLines(QString::fromLatin1(name), {});
@@ -683,7 +683,6 @@ TEST_F(ImportWizardTest, LinesOfADocumentWhoseHeaderLineWasLeftOutSaySo)
     dialogs().expectMessage(QStringLiteral("Pole 7: \"brak\" nie jest datą (DD-MM-RRRR)."));
     dialogs().expectMessage(QStringLiteral("Zaimportowano 2 dokumenty, 0 kontrahentów i 0 pracowników.|"
                                            "Pominięto 2 wiersze z błędami.|"
-                                           "Pominięto 1 wiersz plików tekstowych bez dokumentu lub pracownika, którego dotyczą.|"
                                            "Pominięto 2 wiersze plików poz_dok.txt i vat.txt dokumentów z błędem w pliku nag_dok.txt.|"
                                            "Szczegóły w oknie „Informacje z procesu importu”."));
     window.executeClicked();
@@ -699,8 +698,7 @@ TEST_F(ImportWizardTest, LinesOfADocumentWhoseHeaderLineWasLeftOutSaySo)
               "nag_dok.txt, linia 3: pominięto linię z błędem – Pole 7: \"brak\" nie jest datą (DD-MM-RRRR).\n"
               "poz_dok.txt, linia 2: pominięto wiersz – dokument o identyfikatorze 67 pominięto z powodu błędu w pliku nag_dok.txt, "
               "linia 2.\n"
-              "vat.txt, linia 1: pominięto wiersz – dokument o identyfikatorze 67 pominięto z powodu błędu w pliku nag_dok.txt, linia 2.\n"
-              "poz_dok.txt, linia 3: pominięto wiersz – dokumentu o identyfikatorze 8 nie ma w pliku nag_dok.txt.");
+              "vat.txt, linia 1: pominięto wiersz – dokument o identyfikatorze 67 pominięto z powodu błędu w pliku nag_dok.txt, linia 2.");
     EXPECT_EQ(count(QStringLiteral("QJ_POZ_DOK P JOIN QJ_NAG_DOK N ON N.ID_NAG_DOK = P.ID_NAG_DOK"), QStringLiteral("N.NR_DOK_ORG = 'FV/3'")), 1);
 }
 

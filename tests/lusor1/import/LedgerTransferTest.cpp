@@ -22,6 +22,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 
+#include <functional>
+#include <optional>
+
 using lusor1::LedgerTransfer;
 using lusor1::LedgerTransferWindow;
 using lusor1::TransferOptions;
@@ -101,7 +104,7 @@ protected:
         return transaction;
     }
 
-    // The window's part before the loop: the server's preparation and the history row.
+    // The window's part before the loop: the server's preparation.
     TransferSetup setupFor(qint64 transaction, const TransferOptions &options = defaultOptions())
     {
         TransferSetup s;
@@ -117,8 +120,6 @@ protected:
         s.source = prepared.value(0, 0).toLongLong();
         s.mode = prepared.value(0, 3).toInt();
         s.flag = prepared.value(0, 4).toInt();
-        s.history = db().insertReturningId(QStringLiteral("INSERT INTO TRANSAKCJA_INFO (ID_FIRMY, UZYTKOWNIK, NAZWA, KONTEKST) "
-                                                          "VALUES (1, 'ADM', 'Test', 0) RETURNING ID_TRANSAKCJA_INFO"));
         return s;
     }
     static TransferOptions defaultOptions()
@@ -138,7 +139,18 @@ protected:
         while (transfer.step()) {
         }
         transfer.finish();
-        return s.history;
+        return transfer.history();
+    }
+
+    // "Wykonaj" in the transfer window of the transaction with its defaults,
+    // "Tak" to its question; told is how the run ends.
+    void transferThroughTheWindow(qint64 transaction, const QString &told)
+    {
+        LedgerTransferWindow window(transaction, QStringLiteral("2013-07-31 10:00"), QStringLiteral("Sprzedaż lipiec"), 1, lusor1::windowServices());
+        dialogs().expectMessage(QStringLiteral("Czy chcesz zaksięgować dokumenty z transakcji:|Sprzedaż lipiec ?"), 1);
+        dialogs().expectMessage(told);
+        window.executeClicked();
+        EXPECT_EQ(window.result(), 1);
     }
 
     // The ledger refuses a line described "Zła pozycja": the document's write fails half-way.
@@ -468,20 +480,17 @@ TEST_P(LedgerTransferFullDiskTest, StopsTheTransferWithOneMessageAndTheRestStays
     const int transferred = wholeUnit ? unit : before;
     const int left = size - transferred;
     const qsizetype shownBefore = dialogs().shown().size();
-    const auto transferThroughTheWindow = [&](const QString &end) {
-        LedgerTransferWindow window(transaction, QStringLiteral("2013-07-31 10:00"), QStringLiteral("Sprzedaż lipiec"), 1, lusor1::windowServices());
-        dialogs().expectMessage(QStringLiteral("Czy chcesz zaksięgować dokumenty z transakcji:|Sprzedaż lipiec ?"), 1);
-        dialogs().expectMessage(end);
-        window.executeClicked();
-        EXPECT_EQ(window.result(), 1);
-    };
-    transferThroughTheWindow(QStringLiteral("Proces importu dokumentów przerwano: na dysku zabrakło miejsca na bazę danych.|"
-                                            "Przeniesiono %1, odrzucono 0, pozostawiono %2.|Dokumenty pozostawione (%2) czekają "
-                                            "w transakcji: po zwolnieniu miejsca na dysku można je przenieść ponownie.")
-                                 .arg(lusor1::documentCount(transferred))
-                                 .arg(left));
+    transferThroughTheWindow(transaction, QStringLiteral("Proces importu dokumentów przerwano: na dysku zabrakło miejsca na bazę danych.|"
+                                                         "Przeniesiono %1, odrzucono 0, pozostawiono %2.|Dokumenty pozostawione (%2) czekają "
+                                                         "w transakcji: po zwolnieniu miejsca na dysku można je przenieść ponownie.")
+                                              .arg(lusor1::documentCount(transferred))
+                                              .arg(left));
     EXPECT_EQ(dialogs().shown().size() - shownBefore, 2) << dialogs().shownTexts().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(ledgerCount(), m_ledgerBefore + transferred);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM NAG_DOK WHERE ID_TRANSAKCJA_INFO = (SELECT MAX(ID_TRANSAKCJA_INFO) FROM TRANSAKCJA_INFO)"))
+                  .toInt(),
+              transferred)
+        << "the stopped transfer's history holds what it moved";
     EXPECT_EQ(staged(transaction), left);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM NAG_DOK N JOIN QJ_NAG_DOK S ON S.ID_DOKUMENTU_NOX = N.NOX_ID_DOKUMENTU "
                                     "WHERE S.ID_TRANSAKCJI = ?"),
@@ -496,9 +505,9 @@ TEST_P(LedgerTransferFullDiskTest, StopsTheTransferWithOneMessageAndTheRestStays
     else
         testsupport::makeRoomAgain(db());
     const int refused = where == FillsAt::LedgerDocument ? 0 : 1;
-    transferThroughTheWindow(QStringLiteral("Proces importu dokumentów zakończył się.|Przeniesiono %1, odrzucono %2.")
-                                 .arg(lusor1::documentCount(left - refused))
-                                 .arg(refused));
+    transferThroughTheWindow(transaction, QStringLiteral("Proces importu dokumentów zakończył się.|Przeniesiono %1, odrzucono %2.")
+                                              .arg(lusor1::documentCount(left - refused))
+                                              .arg(refused));
     EXPECT_EQ(ledgerCount(), m_ledgerBefore + size - refused);
     EXPECT_EQ(staged(transaction), refused);
     EXPECT_EQ(m_logShown.size(), refused);
@@ -519,10 +528,10 @@ INSTANTIATE_TEST_SUITE_P(WhereTheDiskFills, LedgerTransferFullDiskTest,
                          });
 
 // A disk without room for what the transfer window writes around the
-// transfer: before it (the history's row), where the transfer stops before
-// its first document, and after it (the clearing of the import log that was
-// shown), where the transfer has ended. Each is told in Polish, none in the
-// window that offers to end the program.
+// documents: the history's row, written with the first of them, where the
+// transfer stops before its first document, and after it (the clearing of
+// the import log that was shown), where the transfer has ended. Each is told
+// in Polish, none in the window that offers to end the program.
 TEST_F(LedgerTransferTest, TheWindowTellsAFullDiskAroundTheTransferInPolish)
 {
     // The document of the chart's missing account leaves a note in the log.
@@ -534,7 +543,10 @@ TEST_F(LedgerTransferTest, TheWindowTellsAFullDiskAroundTheTransferInPolish)
         int transferred;
     } cases[] = {
         {"INSERT", "TRANSAKCJA_INFO",
-         {QStringLiteral("Proces importu dokumentów przerwano: na dysku zabrakło miejsca na bazę danych.|Nie przeniesiono żadnego dokumentu.")}, 0},
+         {QStringLiteral("Proces importu dokumentów przerwano: na dysku zabrakło miejsca na bazę danych.|Przeniesiono 0 dokumentów, "
+                         "odrzucono 0, pozostawiono 8.|Dokumenty pozostawione (8) czekają w transakcji: po zwolnieniu miejsca na dysku "
+                         "można je przenieść ponownie.")},
+         0},
         {"DELETE", "QJ_LOG_IMPORTU",
          {QStringLiteral("Proces importu dokumentów zakończył się.|Przeniesiono 7 dokumentów, odrzucono 1."),
           QStringLiteral("Nie wyczyszczono dziennika importu: na dysku zabrakło miejsca na bazę danych.")},
@@ -554,6 +566,71 @@ TEST_F(LedgerTransferTest, TheWindowTellsAFullDiskAroundTheTransferInPolish)
         EXPECT_EQ(dialogs().shown().size() - shownBefore, 1 + c.told.size()) << dialogs().shownTexts().join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(ledgerCount(), m_ledgerBefore + c.transferred);
     }
+}
+
+// A history row stands for the documents a transfer put into the ledger. A
+// run through the window that moves none (the disk full at its first
+// document, every document refused, stopped before the first) leaves no row
+// and no note of one in the activity log, where the row once stayed; the run
+// that moves them leaves one row that holds them all, with its note.
+TEST_F(LedgerTransferTest, ATransferThatMovesNothingLeavesNoHistory)
+{
+    const auto histories = [&] { return scalar(QStringLiteral("SELECT COUNT(*) FROM TRANSAKCJA_INFO")).toInt(); };
+    const auto notes = [&] { return scalar(QStringLiteral("SELECT COUNT(*) FROM LOG_OPERACJI WHERE KATEGORIA = 'DOK'")).toInt(); };
+    const QString inTransaction = QStringLiteral("SELECT ID_NAG_DOK FROM QJ_NAG_DOK WHERE ID_TRANSAKCJI = ?");
+    const struct {
+        const char *name;
+        std::function<void()> before, after; // without them: the disk is full
+        QString told;
+    } cases[] = {
+        {"every document refused",
+         [&] {
+             db().exec(QStringLiteral("UPDATE QJ_POZ_DOK SET KONTO_MA = '701' WHERE KONTO_MA = '700' AND ID_NAG_DOK IN (") + inTransaction
+                           + QLatin1Char(')'),
+                       {m_transaction});
+         },
+         [&] {
+             db().exec(QStringLiteral("UPDATE QJ_POZ_DOK SET KONTO_MA = '700' WHERE KONTO_MA = '701' AND ID_NAG_DOK IN (") + inTransaction
+                           + QLatin1Char(')'),
+                       {m_transaction});
+         },
+         QStringLiteral("Proces importu dokumentów zakończył się.|Przeniesiono 0 dokumentów, odrzucono 8.")},
+        {"stopped before the first document", [] { LedgerTransferWindow::setLoopRunner([](LedgerTransfer &transfer) { transfer.abort(); }); },
+         [] { LedgerTransferWindow::setLoopRunner({}); },
+         QStringLiteral("Proces importu dokumentów zakończył się.|Przeniesiono 0 dokumentów, odrzucono 0, pozostawiono 8.")},
+        {"the disk full at the first document", {}, {},
+         QStringLiteral("Proces importu dokumentów przerwano: na dysku zabrakło miejsca na bazę danych.|Przeniesiono 0 dokumentów, odrzucono 0, "
+                        "pozostawiono 8.|Dokumenty pozostawione (8) czekają w transakcji: po zwolnieniu miejsca na dysku można je "
+                        "przenieść ponownie.")},
+    };
+    const int historiesBefore = histories(), notesBefore = notes();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<testsupport::NoRoomWhen> noRoom;
+        if (c.before) {
+            c.before();
+        } else {
+            noRoom.emplace(db(), QStringLiteral("INSERT"), QStringLiteral("NAG_DOK"), QStringLiteral("1 = 1"));
+            if (!noRoom->reason().isEmpty())
+                GTEST_SKIP() << noRoom->reason().toStdString();
+        }
+        transferThroughTheWindow(m_transaction, c.told);
+        EXPECT_EQ(dialogs().pendingCount(), 0) << dialogs().shownTexts().join(QLatin1Char('\n')).toStdString();
+        if (c.after)
+            c.after();
+        noRoom.reset();
+        EXPECT_EQ(ledgerCount(), m_ledgerBefore);
+        EXPECT_EQ(staged(m_transaction), 8);
+        EXPECT_EQ(histories(), historiesBefore);
+        EXPECT_EQ(notes(), notesBefore);
+    }
+
+    transferThroughTheWindow(m_transaction, QStringLiteral("Proces importu dokumentów zakończył się.|Przeniesiono 8 dokumentów, odrzucono 0."));
+    EXPECT_EQ(histories(), historiesBefore + 1);
+    EXPECT_EQ(notes(), notesBefore + 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM NAG_DOK WHERE ID_TRANSAKCJA_INFO = (SELECT MAX(ID_TRANSAKCJA_INFO) FROM TRANSAKCJA_INFO)"))
+                  .toInt(),
+              8);
 }
 
 // The progress window moves one document per tick; closing it asks first, and

@@ -216,7 +216,11 @@ TEST_F(PayrollReaderTest, BadInputNamesFileAndLineAndStagesNothing)
         const char *shown;
     } cases[] = {
         {"code not a number", {good, employee(QStringLiteral("x7"), QStringLiteral("1"), QStringLiteral("Kos"))},
-         {QStringLiteral("404;1.00;231;1.00;a;")}, "Plik \"Zqpeltpl.trw\" - błąd w linii nr: 2: Pole 1: \"x7\" nie jest liczbą."},
+         {QStringLiteral("404;1.00;231;1.00;a;")}, "Plik \"Zqpeltpl.trw\" - błąd w linii nr: 2: Pole 1: \"x7\" zawiera znaki inne niż cyfry."},
+        {"code signed", {good, employee(QStringLiteral("+7"), QStringLiteral("1"), QStringLiteral("Kos"))},
+         {QStringLiteral("404;1.00;231;1.00;a;")}, "Plik \"Zqpeltpl.trw\" - błąd w linii nr: 2: Pole 1: \"+7\" zawiera znaki inne niż cyfry."},
+        {"code 0", {good, employee(QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("Kos"))},
+         {QStringLiteral("404;1.00;231;1.00;a;")}, "Plik \"Zqpeltpl.trw\" - błąd w linii nr: 2: Pole 1: \"0\" nie jest liczbą większą od zera."},
         {"date not a date", {employee(QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("Nowak"), QStringLiteral("31-02-1970"))},
          {QStringLiteral("404;1.00;231;1.00;a;")}, "Plik \"Zqpeltpl.trw\" - błąd w linii nr: 1: Pole 10:"},
         {"too few fields", {good}, {QStringLiteral("404;1.00;231;1.00;a;"), QStringLiteral("nag_dok;1;2")},

@@ -429,6 +429,36 @@ TEST_F(TextExchangeTest, AContractorLineWithoutAnySeparatorIsRefusedWithItsNumbe
     EXPECT_TRUE(clean.refusedLines.isEmpty());
 }
 
+// A contractor's code is read whole or its line is refused with the reason,
+// as every reader reads a key: never a number made of the digits that happen
+// to be there ("+12" was 12, "1 3" was 1, nine digits were cut to eight).
+// Blanks around the digits, and no code at all (the firm gives the next
+// free one), are a contractor's code as before.
+TEST_F(TextExchangeTest, AContractorCodeThatIsNoWholeNumberRefusesItsLine)
+{
+    const QString file = path(QStringLiteral("kontrah.txt"));
+    put(file, platform::text::toWindows1250(u("PL;Alfa;Alfa;1;0;1111111111;;1; 11 ;;;;;\r\n"
+                                               "PL;Beta;Beta;1;0;2222222222;;1;+12;;;;;\r\n"
+                                               "PL;Gamma;Gamma;1;0;3333333333;;1;1 3;;;;;\r\n"
+                                               "PL;Delta;Delta;1;0;4444444444;;1;123456789;;;;;\r\n"
+                                               "PL;Epsilon;Epsilon;1;0;5555555555;;1;;;;;;\r\n")));
+    for (const char *reason : {"Linia nr 2 nie jest zgodna ze strukturą pliku. Linia została pominięta.|"
+                               "Pole 9 (KODKONTRAH): \"+12\" zawiera znaki inne niż cyfry.",
+                               "Linia nr 3 nie jest zgodna ze strukturą pliku. Linia została pominięta.|"
+                               "Pole 9 (KODKONTRAH): \"1 3\" zawiera znaki inne niż cyfry.",
+                               "Linia nr 4 nie jest zgodna ze strukturą pliku. Linia została pominięta.|"
+                               "Pole 9 (KODKONTRAH): liczba \"123456789\" jest za duża."})
+        dialogs().expectMessage(u(reason));
+    dialogs().expectMessage(u("Plik został zaimportowany.|Zaimportowano 2 linie, odrzucono 3 linie."));
+    const Outcome outcome = importContractors(file);
+    EXPECT_EQ(dialogs().pendingCount(), 0) << dialogs().shownTexts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(outcome.refusedLines, (QStringList{QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")}));
+    QStringList firm;
+    for (const auto &row : db().select(QStringLiteral("SELECT NAZWA, KOD_KONTRAHENTA FROM KONTRAHENT WHERE ID_FIRMY = ? ORDER BY NAZWA"), {kFirm}).rows)
+        firm << row[0].toString() + QLatin1Char(' ') + row[1].toString();
+    EXPECT_EQ(firm, (QStringList{u("Alfa 11"), u("Epsilon 12")}));
+}
+
 // A damaged file of many lines without a separator shows the boxes of its
 // first few refused lines only, the last of them saying where the rest are;
 // every refused line is counted at the end and named with its number in the

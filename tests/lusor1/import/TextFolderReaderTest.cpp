@@ -16,6 +16,9 @@
 #include <QFile>
 #include <QLineEdit>
 
+#include <string>
+#include <vector>
+
 using lusor1::TextFolderKind;
 using lusor1::TextFolderReader;
 using lusor1::TextFolderResult;
@@ -188,10 +191,8 @@ TEST_F(TextFolderReaderTest, RowsLeftOutAreCountedAndNamedInTheImportLog)
     writeLines(QStringLiteral("nag_dok.txt"), {QStringLiteral("1;1;FV/1;05-03-2013;05-03-2013;05-03-2013;19-03-2013;Opis;;0;FS;SPR;05-03-2013"),
                                                QStringLiteral("2;1;FV/2;05-03-2013;05-03-2013;05-03-2013;19-03-2013;Opis;;0;FS;SPR;05-03-2013")});
     writeLines(QStringLiteral("poz_dok.txt"), {QStringLiteral("1;700;201-1;100.00;100.00;0;0;PLN;PLN;Sprzedaż;1;"),
-                                               QStringLiteral("8;700;201-1;5.00;5.00;0;0;PLN;PLN;Bez nagłówka;1;"),
                                                QStringLiteral("2;700;201-1;100.00;100.00;0;0;PLN;PLN;Sprzedaż;1;")});
     writeLines(QStringLiteral("vat.txt"), {QStringLiteral("22%;2;X;;1;Nazwa;Adres;NIP;100.00;122.00;22.00;3;2013;0;0;0;;;;;;;;;;;;"),
-                                           QStringLiteral("22%;7;S;;1;Nazwa;Adres;NIP;100.00;122.00;22.00;3;2013;0;0;0;;;;;;;;;;;;"),
                                            QStringLiteral("22%;1;S;;1;Nazwa;Adres;NIP;100.00;122.00;22.00;3;2013;0;0;0;;;;;;;;;;;;")});
     writeLines(QStringLiteral("prac_adresy.txt"), {QStringLiteral("01-01-2013;;;;Warszawa;00-001;;Polna;1;;;;;;1;PL;M;55")});
     db().exec(QStringLiteral("INSERT INTO QJ_LOG_IMPORTU (NUMER_DOKUMENTU, KOMUNIKAT, ID_FIRMY) VALUES ('X', 'dawny wpis', ?)"),
@@ -199,12 +200,12 @@ TEST_F(TextFolderReaderTest, RowsLeftOutAreCountedAndNamedInTheImportLog)
     dialogs().expectMessage(QStringLiteral("Zaimportowano 1 dokument, 0 kontrahentów i 0 pracowników.|"
                                            "Odrzucono 1 dokument z pominiętym wierszem pliku poz_dok.txt lub vat.txt.|"
                                            "Pominięto 1 wiersz pliku vat.txt bez typu rejestru S, Z, U, N lub D.|"
-                                           "Pominięto 3 wiersze plików tekstowych bez dokumentu lub pracownika, którego dotyczą.|"
+                                           "Pominięto 1 wiersz plików tekstowych bez dokumentu lub pracownika, którego dotyczą.|"
                                            "Szczegóły w oknie „Informacje z procesu importu”."));
     const TextFolderResult result = read();
     ASSERT_NE(result.batch, 0);
     EXPECT_EQ(result.skippedVatLines, 1);
-    EXPECT_EQ(result.withoutHeader, 3);
+    EXPECT_EQ(result.withoutHeader, 1);
     EXPECT_EQ(result.refusedDocuments, 1);
     EXPECT_EQ(result.documents, 1);
     EXPECT_EQ(count(QStringLiteral("QJ_NAG_DOK")), 1);
@@ -219,8 +220,6 @@ TEST_F(TextFolderReaderTest, RowsLeftOutAreCountedAndNamedInTheImportLog)
     EXPECT_EQ(log.join(QLatin1Char('\n')).toStdString(),
               "|vat.txt, linia 1: pominięto zapis rejestru VAT dokumentu o identyfikatorze 2 – typ rejestru „X” nie jest żadnym z "
               "S, Z, U, N, D.\n"
-              "|poz_dok.txt, linia 2: pominięto wiersz – dokumentu o identyfikatorze 8 nie ma w pliku nag_dok.txt.\n"
-              "|vat.txt, linia 2: pominięto wiersz – dokumentu o identyfikatorze 7 nie ma w pliku nag_dok.txt.\n"
               "|prac_adresy.txt, linia 1: pominięto wiersz – pracownika o kodzie 55 nie ma w pliku prac.txt.\n"
               "FV/2|Odrzucono dokument o identyfikatorze 2: pominięto jego wiersz w pliku vat.txt, linia 1.");
 }
@@ -424,12 +423,14 @@ TEST_F(TextFolderReaderTest, AServerRefusalKeepsTheWorkRowsAndMakesNoBatch)
 
 // Two March invoices to contractor 1, each with its three posting lines and
 // its register row, read with the import window's defaults. A field that ties
-// a line to a document or a contractor and holds more than digits (blanks
-// aside) makes the line a faulty one: it is never filed under the record its
-// digits would name. Where the faulty line's own document cannot be told, the
-// folder is refused whole, naming the file and line; otherwise the line goes
-// as any faulty line does, and FV/1 keeps exactly its own register row.
-TEST_F(TextFolderReaderTest, AKeyOfMoreThanDigitsNeverFilesALineUnderAnotherRecord)
+// a line to a document, a contractor or an employee and is no whole number
+// written in digits (blanks around them aside), or is blank, 0 or too large
+// for a document's id, makes the line a faulty one: it is never filed under
+// the record its digits would name. Where the line's own document cannot be
+// told, or is none of nag_dok.txt's, the folder is refused whole, naming the
+// file and line; otherwise the line goes as any faulty line does, and FV/1
+// keeps exactly its own register row.
+TEST_F(TextFolderReaderTest, ALineIsNeverFiledUnderARecordItsKeyDoesNotName)
 {
     const auto vat = [](const char *document, const char *contractor, const char *type = "S") {
         return QStringLiteral("23%;%1;%2;;%3;Hurtownia Wisła;Warszawa;5260001246;1000.00;1230.00;230.00;3;2013;0;0;0;;;;;0;0;0;;0;0;0;")
@@ -438,14 +439,15 @@ TEST_F(TextFolderReaderTest, AKeyOfMoreThanDigitsNeverFilesALineUnderAnotherReco
     const QString unknown = QStringLiteral("Nie można ustalić, do którego dokumentu należy ta linia: nie zaimportowano żadnego dokumentu z katalogu.");
     const QString firstAlone = QStringLiteral("Zaimportowano 1 dokument, 1 kontrahenta i 0 pracowników.|");
     const QStringList both{QStringLiteral("FV/1 1"), QStringLiteral("FV/2 1")}, first{QStringLiteral("FV/1 1")};
-    const struct {
-        const char *name;
+    struct Case {
+        std::string name;
         const char *file;
         int line; // replaced, or added after the last
         QString text;
         QStringList messages; // a faulty line's box is answered "Kontynuuj"
         QStringList staged;   // document number and its register rows; empty: nothing staged
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {"a document of a letter and a digit", "vat.txt", 2, vat("1x", "1"),
          {QStringLiteral("Pole 2: \"1x\" zawiera znaki inne niż cyfry.|Plik \"vat.txt\" - błąd w linii nr: 2|") + unknown}, {}},
         {"a letter before the digit", "vat.txt", 2, vat("x2", "1"), {QStringLiteral("Pole 2: \"x2\"")}, {}},
@@ -476,9 +478,44 @@ TEST_F(TextFolderReaderTest, AKeyOfMoreThanDigitsNeverFilesALineUnderAnotherReco
          {QStringLiteral("Pole 9: \"1x\" zawiera znaki inne niż cyfry.|Plik \"kontrah.txt\" - błąd w linii nr: 2"),
           QStringLiteral("Zaimportowano 2 dokumenty, 1 kontrahenta i 0 pracowników.|Pominięto 1 wiersz z błędami.")},
          both},
-        {"blanks around and between digits", "vat.txt", 2, vat(" 2 ", "0 1"),
+        {"a contractor signed", "vat.txt", 2, vat("2", "+1"),
+         {QStringLiteral("Pole 5: \"+1\" zawiera znaki inne niż cyfry.|Plik \"vat.txt\" - błąd w linii nr: 2"),
+          firstAlone + QStringLiteral("Odrzucono 1 dokument z pominiętym wierszem pliku poz_dok.txt lub vat.txt.|Pominięto 1 wiersz z błędami.")},
+         first},
+        {"a document's contractor with a blank between digits", "nag_dok.txt", 2,
+         QStringLiteral("2;1 2;FV/2;15-03-2013;15-03-2013;15-03-2013;29-03-2013;Sprzedaż;;0;FS;SPR;15-03-2013"),
+         {QStringLiteral("Pole 2: \"1 2\" zawiera znaki inne niż cyfry.|Plik \"nag_dok.txt\" - błąd w linii nr: 2"),
+          firstAlone + QStringLiteral("Pominięto 1 wiersz z błędami.|Pominięto 4 wiersze plików poz_dok.txt i vat.txt dokumentów z błędem "
+                                      "w pliku nag_dok.txt.")},
+         first},
+        {"an employee's code of 0", "prac.txt", 1, QStringLiteral("0;Nowak;;Jan;;;;;;1;;;;;;"),
+         {QStringLiteral("Pole 1: \"0\" nie jest liczbą większą od zera.|Plik \"prac.txt\" - błąd w linii nr: 1"),
+          QStringLiteral("Zaimportowano 2 dokumenty, 1 kontrahenta i 0 pracowników.|Pominięto 1 wiersz z błędami.")},
+         both},
+        {"blanks around digits, a register row of no contractor of its own", "vat.txt", 2, vat(" 2 ", " 0 "),
          {QStringLiteral("Zaimportowano 2 dokumenty, 1 kontrahenta i 0 pracowników.")}, both},
     };
+    // FV/2's register row and its 221 line naming their document by no id at
+    // all, or by one nag_dok.txt lacks: FV/2 would go without them.
+    const struct {
+        const char *id;
+        const char *fault;
+    } documents[] = {
+        {"", "brak wartości."},
+        {"0", "\"0\" nie jest liczbą większą od zera."},
+        {"2 2", "\"2 2\" zawiera znaki inne niż cyfry."},
+        {"+2", "\"+2\" zawiera znaki inne niż cyfry."},
+        {"18446744073709551618", "liczba \"18446744073709551618\" jest za duża."},
+        {"3", "dokumentu o identyfikatorze 3 nie ma w pliku nag_dok.txt."},
+    };
+    for (const auto &d : documents) {
+        const QString fault = QString::fromUtf8(d.fault);
+        cases.push_back({std::string("a register row of document \"") + d.id + "\"", "vat.txt", 2, vat(d.id, "1"),
+                         {QStringLiteral("Pole 2: %1|Plik \"vat.txt\" - błąd w linii nr: 2|").arg(fault) + unknown}, {}});
+        cases.push_back({std::string("a posting line of document \"") + d.id + "\"", "poz_dok.txt", 6,
+                         QStringLiteral("%1;221-1;;230.00;;0;0;PLN;;VAT należny;;").arg(QLatin1String(d.id)),
+                         {QStringLiteral("Pole 1: %1|Plik \"poz_dok.txt\" - błąd w linii nr: 6|").arg(fault) + unknown}, {}});
+    }
     const qint64 source = db().scalar(QStringLiteral("SELECT ID_QJ_ZRDANYCH FROM QJ_ZRDANYCH WHERE ID_FIRMY = ? AND NAZWA = 'Pliki tekstowe'"),
                                       {vessa::DANE_ID_FIRMY})
                               .toLongLong();
@@ -505,6 +542,7 @@ TEST_F(TextFolderReaderTest, AKeyOfMoreThanDigitsNeverFilesALineUnderAnotherReco
             writeLines(it.key(), it.value());
         db().exec(QStringLiteral("DELETE FROM TRANSAKCJA"));
         db().exec(QStringLiteral("DELETE FROM QJ_LOG_IMPORTU"));
+        db().exec(QStringLiteral("DELETE FROM QJ_TXT_NAGDOK")); // an earlier case's work rows
 
         lusor1::GLO_ID_ZRODLA = int(source);
         lusor1::ImportWizardWindow window(lusor1::windowServices());
