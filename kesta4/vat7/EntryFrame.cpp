@@ -34,6 +34,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -388,8 +389,16 @@ void DeclarationEntry::refresh()
     const TaxpayerBlock &t = taxpayer();
     for (const TaxpayerBox &b : m_def.taxpayerBoxes)
         m_hand.setText(b.field, b.member ? t.*b.member : QString::number(t.GLO_PODATNIK_RODZAJ));
+    settleSums(SumsRun::Refresh);
+    const RefreshRule &r = m_def.refresh;
+    if (!r.partsWarning.isEmpty() && total(m_hand, r.refundParts) > m_hand.amount(r.refund))
+        ormit::MSG_OST(r.partsWarning);
+}
+
+void DeclarationEntry::settleSums(SumsRun run)
+{
     if (m_def.refreshSums) {
-        lent(m_def.refreshSums);
+        lent([&](const EntryCall &call) { m_def.refreshSums(call, run); });
         return;
     }
 
@@ -431,12 +440,10 @@ void DeclarationEntry::refresh()
         for (const QString &part : r.refundParts)
             if (v(part) > v(r.refund))
                 set(part, v(r.refund));
-    if (!r.partsWarning.isEmpty() && total(m_hand, r.refundParts) > v(r.refund))
-        ormit::MSG_OST(r.partsWarning);
     if (!r.carried.isEmpty())
         set(r.carried, v(r.surplus) - v(r.refund));
     if (m_def.settle)
-        lent(m_def.settle);
+        lent([&](const EntryCall &call) { m_def.settle(call, run); });
 }
 
 SaveResult DeclarationEntry::save()
@@ -451,6 +458,19 @@ SaveResult DeclarationEntry::save()
         showSaveResult(result);
         return result;
     }
+    // No box is stored disagreeing with the boxes it follows from; a refused save leaves them as they were.
+    const ReturnInHand beforeSums = m_hand;
+    const auto keepOnRefusal = qScopeGuard([&] {
+        if (!result.saved())
+            m_hand = beforeSums;
+    });
+    settleSums(SumsRun::Save);
+    // A box the sums left at its amount keeps its text, as the computation or the user wrote it.
+    for (const FormPage &page : m_def.pages)
+        for (const FormRow &row : page)
+            for (const FormBox &b : row.boxes)
+                if (b.control == BoxControl::Amount && m_hand.amount(b.field) == beforeSums.amount(b.field))
+                    m_hand.setText(b.field, beforeSums.text(b.field));
     if (m_def.save) {
         lent([&](const EntryCall &call) { result = m_def.save(call); });
     } else {

@@ -95,6 +95,13 @@ struct AnnexButton {
     QString countField; // VAT-ZD: the box of the number of annexes; empty for the others
 };
 
+// Who runs the sums of the boxes that follow from others. "Odśwież" also
+// reads what boxes follow from outside the return (the quarter's advances)
+// and proposes amounts (the whole excess to refund); a save only brings the
+// boxes up to date with those they follow from, so that none is stored
+// disagreeing with them.
+enum class SumsRun { Refresh, Save };
+
 // The derived boxes of "Odśwież", by box name. Empty names leave a step out.
 struct RefreshRule {
     QString outputNet;
@@ -145,8 +152,8 @@ struct EntryTemplate {
     QStringList pageTitles;
     QList<AnnexButton> annexes;
     RefreshRule refresh;
-    // What a template adds to "Odśwież" after the rule's steps; empty: nothing.
-    std::function<void(const EntryCall &)> settle;
+    // What a template adds to the sums after the rule's steps; empty: nothing.
+    std::function<void(const EntryCall &, SumsRun)> settle;
     QList<BoxButton> boxButtons;
     QList<TaxpayerBox> taxpayerBoxes;
     bool periodBoxes = true; // boxes 4 and 5 from the period on "Odśwież"
@@ -172,8 +179,8 @@ struct EntryTemplate {
     bool officeFromRow = false;   // the office picker writes the office's name, address text, postcode and town
     QString officeFocus;          // the box that takes the focus after the office picker; empty: the next control
     bool addressAsStored = false; // the firm's own addresses only, country "Polska", copied as stored
-    // The arithmetic of "Odśwież" where the refresh rule cannot tell it; runs after the taxpayer block.
-    std::function<void(const EntryCall &)> refreshSums;
+    // The sums where the refresh rule cannot tell them; "Odśwież" runs them after the taxpayer block.
+    std::function<void(const EntryCall &, SumsRun)> refreshSums;
     // Limits on a typed box, run after it was taken; answers the boxes it changed.
     std::function<QStringList(ReturnInHand &hand, const QString &field)> typedLimits;
     // "Zapłaty": the refund payment sum of the period; no button when empty.
@@ -239,7 +246,9 @@ public:
 
     void compute();
     void refresh();
-    // Saves the return; the window closes only when it succeeded.
+    // Saves the return with the boxes that follow from others brought up to
+    // date; a refused save leaves every box as it was. The window closes only
+    // when it succeeded.
     SaveResult save();
     // True when a box changed.
     bool pickOffice();
@@ -256,6 +265,8 @@ public:
 private:
     // Runs a hook with the library's return and rows being the window's own.
     void lent(const std::function<void(const EntryCall &)> &hook);
+    // The boxes that follow from others, from the boxes as they stand.
+    void settleSums(SumsRun run);
 
     const EntryTemplate &m_def;
     ReturnInHand m_hand;

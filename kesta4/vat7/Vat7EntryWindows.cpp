@@ -610,7 +610,9 @@ bool rateSums(int templateId, const EntryCall &call, const VatRateChoice &rate, 
     return true;
 }
 
-void refreshOldForm(int templateId, const EntryCall &call)
+// The totals and deductions of forms (6) and (7), which "Odśwież" computes
+// again from the boxes, the registers and the sales coefficient, unrounded.
+void oldFormTotals(int templateId, const EntryCall &call)
 {
     ReturnInHand &hand = returnInHand();
     const bool eleven = templateId == 11;
@@ -652,11 +654,25 @@ void refreshOldForm(int templateId, const EntryCall &call)
     else
         set("58", Decimal());
     set("59", noSales ? Decimal() : sumOf(hand, {"39", "40", "42", "46", "50", "54", "57", "58"}));
+}
+
+// The sums of forms (6) and (7). A save leaves the totals as the computation
+// or "Odśwież" left them and settles from them what is left to pay, refund or
+// carry; "Odśwież" proposes the whole excess for refund, a save keeps a
+// refund typed within it.
+void refreshOldForm(int templateId, const EntryCall &call, SumsRun run)
+{
+    if (run == SumsRun::Refresh)
+        oldFormTotals(templateId, call);
+    ReturnInHand &hand = returnInHand();
+    const auto v = [&hand](const char *box) { return hand.amount(QString::fromLatin1(box)); };
+    const auto set = [&hand](const char *box, const Decimal &value) { setBox(hand, QString::fromLatin1(box), value); };
     set("60", v("38") > v("59") ? v("38") - v("59") : Decimal());
     set("63", v("60") - v("61") - v("62"));
     set("64", v("59") > v("38") ? v("59") - v("38") : Decimal());
     set("66", v("65") + v("64"));
-    set("67", v("66"));
+    if (run == SumsRun::Refresh || v("67") > v("66"))
+        set("67", v("66"));
     set("68", v("66") - v("67"));
 }
 
@@ -721,7 +737,7 @@ EntryTemplate oldForm(int templateId)
     t.addressButtonBox = QStringLiteral("8");
     t.addressAsStored = true;
     t.taxpayerBoxes = taxpayerBoxes(7);
-    t.refreshSums = [templateId](const EntryCall &call) { refreshOldForm(templateId, call); };
+    t.refreshSums = [templateId](const EntryCall &call, SumsRun run) { refreshOldForm(templateId, call, run); };
     t.typedLimits = oldFormLimits;
     t.payments = [](const EntryCall &call) { OBLICZ_KWOTE_ZWROTU(call.period); };
     t.rateSums = [templateId](const EntryCall &call, const VatRateChoice &chosen, int queue) {

@@ -126,7 +126,8 @@ AdvancePaymentsWindow::AdvancePaymentsWindow(AdvancePayments &logic, int period,
         entry = new QLineEdit(this);
         entry->setObjectName(QString::fromLatin1(objectName));
         entry->setAlignment(Qt::AlignRight);
-        entry->setMaxLength(19);
+        // 13 digits in groups of three, a comma, 2 decimals and a minus: "-9 999 999 999 999,99".
+        entry->setMaxLength(21);
         grid->addWidget(name, row, 1);
         grid->addWidget(entry, row, 2);
     };
@@ -160,8 +161,8 @@ void AdvancePaymentsWindow::load()
 {
     m_logic.ensure(m_quarter);
     m_read = m_logic.read(m_quarter).value_or(QuarterAdvances{});
-    m_first->setText(m_read.first.toString(2));
-    m_second->setText(m_read.second.toString(2));
+    m_first->setText(m_read.first.format(2));
+    m_second->setText(m_read.second.format(2));
     m_firstName->setText(QString::fromUtf8(kMonthNames[vat7::monthOfPeriod(AdvancePayments::firstMonth(m_quarter)) - 1]));
     m_secondName->setText(QString::fromUtf8(kMonthNames[vat7::monthOfPeriod(AdvancePayments::secondMonth(m_quarter)) - 1]));
 }

@@ -154,23 +154,24 @@ void readAdvancesBack(int templateId, const EntryCall &call)
     put(returnInHand(), box, templateId >= 16 ? paid->rounded(0) : *paid);
 }
 
-// "Odśwież" of templates 15 to 17 after the totals: the advances read again
-// (as paid, not rounded), then what is left to pay or overpaid.
-void settleWithAdvances(const EntryCall &call)
+// The sums of templates 15 to 17 after the totals: "Odśwież" reads the
+// advances again (as paid, not rounded); then what is left to pay or overpaid.
+void settleWithAdvances(const EntryCall &call, SumsRun run)
 {
     ReturnInHand &hand = returnInHand();
-    if (const std::optional<Decimal> paid = advancesPaid(call))
-        put(hand, QStringLiteral("59"), *paid);
+    if (run == SumsRun::Refresh)
+        if (const std::optional<Decimal> paid = advancesPaid(call))
+            put(hand, QStringLiteral("59"), *paid);
     const Decimal due = hand.amount(QStringLiteral("58"));
     const Decimal paid = hand.amount(QStringLiteral("59")) + hand.amount(QStringLiteral("60"));
     put(hand, QStringLiteral("61"), notBelowZero(due - paid));
     put(hand, QStringLiteral("62"), notBelowZero(paid - due));
 }
 
-// "Odśwież" of template 14 after the totals: the tax due less the cash
+// The sums of template 14 after the totals: the tax due less the cash
 // registers and the abandoned tax as typed, never below 0 (a negative tax due
 // would show an overpayment never paid), and the advances as they stand.
-void settleFourteen(const EntryCall &)
+void settleFourteen(const EntryCall &, SumsRun)
 {
     ReturnInHand &hand = returnInHand();
     const auto v = [&hand](int box) { return hand.amount(QString::number(box)); };

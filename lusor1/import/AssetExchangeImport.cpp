@@ -179,12 +179,13 @@ bool AssetExchangeImport::run(const QString &path)
         ExchangeRecord transaction(transakcja()), asset(majatek()), document(nagDok()), line(pozDok());
         qint64 documentsDone = 0;
         while (transactions.next(transaction)) {
+            const BatchStamp when = m_target.stamp.orElse(
+                {int(transaction.integer(QStringLiteral("DATA"))), int(transaction.integer(QStringLiteral("CZAS")))});
             const qint64 batch = m_db.insertReturningId(
                 QStringLiteral("INSERT INTO TRANSAKCJA (NAZWA, DATA, CZAS, KONTEKST, ID_FIRMY, ID_QJ_ZRDANYCH) "
                                "VALUES (?, ?, ?, ?, ?, ?) RETURNING ID_TRANSAKCJI"),
-                {m_target.name.isEmpty() ? transaction.text(QStringLiteral("NAZWA")) : m_target.name,
-                 transaction.integer(QStringLiteral("DATA")), transaction.integer(QStringLiteral("CZAS")), int(ContextFixedAssets),
-                 m_target.firm, m_target.source});
+                {m_target.name.isEmpty() ? transaction.text(QStringLiteral("NAZWA")) : m_target.name, when.date, when.time,
+                 int(ContextFixedAssets), m_target.firm, m_target.source});
             batches << batch;
             m_progress.setProgress(2);
             // Every batch gets every asset of the file.
@@ -218,13 +219,14 @@ bool AssetExchangeImport::run(const QString &path)
     return true;
 }
 
-void IMPORT_VASPIA(const QString &path, const QString &transactionName)
+void IMPORT_VASPIA(const QString &path, const QString &transactionName, BatchStamp stamp)
 {
     Database *db = Database::current();
     if (!db)
         return;
     const auto progress = newProgressWindow(QStringLiteral("IMPORT_VASPIA"));
-    AssetExchangeImport(*db, *progress, {GLO_HASLO_PLIKU_WYMIANY, vessa::DANE_ID_FIRMY, GLO_ID_ZRODLA, transactionName}).run(path);
+    AssetExchangeImport(*db, *progress, {GLO_HASLO_PLIKU_WYMIANY, vessa::DANE_ID_FIRMY, GLO_ID_ZRODLA, transactionName, stamp})
+        .run(path);
 }
 
 namespace {

@@ -42,6 +42,7 @@ public:
         int firm = 0;     // TRANSAKCJA.ID_FIRMY
         int source = 0;   // TRANSAKCJA.ID_QJ_ZRDANYCH
         QString name;     // TRANSAKCJA.NAZWA of every batch; empty: the file's name of its transaction
+        BatchStamp stamp; // TRANSAKCJA.DATA and CZAS of every batch; no date: the file's of its transaction
     };
 
     AssetExchangeImport(platform::sql::Database &db, ImportProgress &progress, Target target);
@@ -60,7 +61,8 @@ private:
 };
 
 // The exported reader: the exchange file's full name. The batches are named
-// transactionName, or as the file names them when it is empty.
-void IMPORT_VASPIA(const QString &path, const QString &transactionName = {});
+// transactionName and dated by the stamp, or as the file names and dates them
+// when they are empty.
+void IMPORT_VASPIA(const QString &path, const QString &transactionName = {}, BatchStamp stamp = {});
 
 } // namespace lusor1

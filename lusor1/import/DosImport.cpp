@@ -225,10 +225,11 @@ public:
     {
         // The log tells of this import only.
         m_db.exec(QStringLiteral("DELETE FROM QJ_LOG_IMPORTU WHERE ID_FIRMY = ?"), {m_target.firm});
+        const BatchStamp when = m_target.stamp.orElse({m_today, platform::text::Time::now()});
         return m_db.insertReturningId(QStringLiteral("INSERT INTO TRANSAKCJA (NAZWA, DATA, CZAS, KONTEKST, ID_FIRMY, ID_QJ_ZRDANYCH) "
                                                      "VALUES (?, ?, ?, ?, ?, ?) RETURNING ID_TRANSAKCJI"),
-                                      {m_target.name.isEmpty() ? QStringLiteral("ZQ-NOX DOS") : m_target.name, m_today,
-                                       platform::text::Time::now(), int(ContextDosFiles), m_target.firm, dosSource()});
+                                      {m_target.name.isEmpty() ? QStringLiteral("ZQ-NOX DOS") : m_target.name, when.date, when.time,
+                                       int(ContextDosFiles), m_target.firm, dosSource()});
     }
 
     void stage(qint64 batch)
@@ -696,14 +697,15 @@ QString DosImport::Counts::summary() const
     return text;
 }
 
-void IMPORT_LUSOR_DOS(const QString &folder, const QString &transactionName)
+void IMPORT_LUSOR_DOS(const QString &folder, const QString &transactionName, BatchStamp stamp)
 {
     Database *db = Database::current();
     if (!db)
         return;
     const auto progress = newProgressWindow(QStringLiteral("IMPORT_LUSOR_DOS"));
     DosImport import(*db, *progress,
-                     {vessa::DANE_ID_FIRMY, vessa::DANE_LATA_OBROTOWE, vessa::DANE_ID_UZYTKOWNIKA_NR, GLO_ID_ZRODLA, transactionName});
+                     {vessa::DANE_ID_FIRMY, vessa::DANE_LATA_OBROTOWE, vessa::DANE_ID_UZYTKOWNIKA_NR, GLO_ID_ZRODLA, transactionName,
+                      stamp});
     if (import.run(folder))
         platform::ui::information(import.counts().summary());
 }

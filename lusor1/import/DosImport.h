@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ImportGlobals.h"
+
 #include <QString>
 
 namespace platform::sql {
@@ -27,6 +29,7 @@ public:
         int user = 0;   // the user's number that keeps the user's work rows apart
         int source = 0; // TRANSAKCJA.ID_QJ_ZRDANYCH, the current data source
         QString name;   // TRANSAKCJA.NAZWA; empty: "ZQ-NOX DOS"
+        BatchStamp stamp; // TRANSAKCJA.DATA and CZAS; no date: the moment of the import
     };
 
     // The header records of NAG_XV.DBF by what became of them. A document is
@@ -72,7 +75,7 @@ QString dosVatKey(const QString &registerLetter, int rateId, const QString (&fea
 
 // The exported procedure: the folder of the four files; a run that staged
 // them ends with its counts. The batch is named transactionName, or
-// "ZQ-NOX DOS" when it is empty.
-void IMPORT_LUSOR_DOS(const QString &folder, const QString &transactionName = {});
+// "ZQ-NOX DOS" when it is empty, and dated by the stamp.
+void IMPORT_LUSOR_DOS(const QString &folder, const QString &transactionName = {}, BatchStamp stamp = {});
 
 } // namespace lusor1

@@ -31,6 +31,15 @@ enum BatchContext : int {
     ContextExportedToFile = 101 // the same, also written to an exchange file
 };
 
+// The date and time the import wizard's fields give the batches a reader
+// makes; a date of 0 leaves both to the reader: the file's own, or the moment
+// of the import.
+struct BatchStamp {
+    int date = 0;
+    int time = 0;
+    BatchStamp orElse(BatchStamp fallback) const { return date != 0 ? *this : fallback; }
+};
+
 // The staging tables of documents: headers, lines, VAT rows.
 QStringList stagedDocumentTables();
 

@@ -268,6 +268,8 @@ SourceLayout ImportWizard::layoutFor(const WizardSource &source)
                                                              : QStringLiteral("Import paczki dokumentów z pliku XML");
         layout.schema = !source.posted;
         layout.files = source.posted && !source.shared;
+        if (!source.posted)
+            layout.datedBy = QStringLiteral("Datę transakcji podaje się przy dekretacji dokumentów z bufora importu.");
     } else if (kind == QLatin1String("TW")) {
         layout.transactionName = QStringLiteral("Import z programu ZQ-Telvo dla Windows");
         layout.schema = true;
@@ -292,8 +294,9 @@ SourceLayout ImportWizard::layoutFor(const WizardSource &source)
         layout.fileLabel = QStringLiteral("Katalog plików");
     } else if (kind == QLatin1String("EP")) {
         layout.transactionName = QStringLiteral("Import elektronicznego wyciagu bankowego");
-        // The settlements library's import takes no name.
+        // The settlements library's import takes no name and no date.
         layout.readersName = true;
+        layout.datedBy = QStringLiteral("Datę i czas transakcji nadaje import wyciągu bankowego (chwila importu).");
         layout.files = true;
         layout.fileLabel = QStringLiteral("Plik importu");
         layout.secondLabel = QStringLiteral("Schemat importu");
@@ -441,15 +444,16 @@ ImportWizard::Result ImportWizard::readSeparate(const WizardInput &input, const 
     // The readers name their batch as the field does; an emptied field, as the source proposes.
     const QString typed = GLO_NAZWA_TRANSAKCJI.trimmed().left(49);
     const QString name = typed.isEmpty() ? layoutFor(current()).transactionName : typed;
+    const BatchStamp stamp{input.date, input.time};
     Result result = Imported;
     wait(true);
     if (kind == QLatin1String("NW")) {
-        IMPORT_TEKST(file, name);
+        IMPORT_TEKST(file, name, stamp);
     } else if (kind == QLatin1String("ND")) {
-        IMPORT_LUSOR_DOS(file, name);
+        IMPORT_LUSOR_DOS(file, name, stamp);
     } else if (kind == QLatin1String("PW") || kind == QLatin1String("PD")) {
         PayrollReader reader(db());
-        if (reader.read(payrollOf(input), name) != 0) {
+        if (reader.read(payrollOf(input), name, stamp) != 0) {
             if (reader.differingEmployees().isEmpty())
                 platform::ui::information(reader.summary());
             else
@@ -457,14 +461,14 @@ ImportWizard::Result ImportWizard::readSeparate(const WizardInput &input, const 
         }
     } else if (kind == QLatin1String("TX") || kind == QLatin1String("VX")) {
         const TextFolderResult read = TextFolderReader(db()).ReadTextFolder(
-            file, kind == QLatin1String("TX") ? TextFolderKind::Full : TextFolderKind::OpeningBalance, name);
+            file, kind == QLatin1String("TX") ? TextFolderKind::Full : TextFolderKind::OpeningBalance, name, stamp);
         // With rows left out the reader's warning told what the batch holds.
         if (read.batch != 0 && read.droppedSummary().isEmpty())
             platform::ui::information(read.summary());
         if (kind == QLatin1String("VX") && read.headerStepFailed)
             result = Nothing;
     } else if (kind == QLatin1String("VW")) {
-        IMPORT_VASPIA(file, name);
+        IMPORT_VASPIA(file, name, stamp);
     } else if (kind == QLatin1String("EP")) {
         GLO_ID_DEFINICJI_PRZELEWOW = int(input.definition);
         quidel::MC_IMPORT_EPP(file, GLO_ID_ZRODLA, input.definition);
@@ -673,6 +677,20 @@ void ImportWizardWindow::applyLayout()
     if (layout.readersName)
         look.setColor(QPalette::Base, look.color(QPalette::Window));
     m_name->setPalette(look);
+    // A batch dated elsewhere: the fields show the present moment, take no typing and say why.
+    const bool dated = !layout.datedBy.isEmpty();
+    if (dated) {
+        m_date->setDate(QDate::currentDate());
+        m_time->setTime(QTime::currentTime());
+    }
+    QPalette dateLook = palette();
+    if (dated)
+        dateLook.setColor(QPalette::Base, dateLook.color(QPalette::Window));
+    for (QAbstractSpinBox *field : {static_cast<QAbstractSpinBox *>(m_date), static_cast<QAbstractSpinBox *>(m_time)}) {
+        field->setReadOnly(dated);
+        field->setToolTip(layout.datedBy);
+        field->setPalette(dateLook);
+    }
     if (layout.readersName)
         showReadersName();
     else

@@ -49,6 +49,9 @@ struct SourceLayout {
     QString transactionName;
     // The reader names the batch itself: the field shows that name and cannot be edited.
     bool readersName = false;
+    // Why the date and time cannot be edited: the reader or a later step dates
+    // the batch itself. Empty: the batch takes the fields' date and time.
+    QString datedBy;
     bool schema = false;
     bool files = false;
     bool documents = false;
@@ -166,6 +169,8 @@ public:
     QComboBox *schemaList() const { return m_schemaList; }
     QComboBox *definitionList() const { return m_definitionList; }
     QLineEdit *nameEntry() const { return m_name; }
+    QDateEdit *dateEntry() const { return m_date; }
+    QTimeEdit *timeEntry() const { return m_time; }
     QLineEdit *fileEntry() const { return m_file; }
     QGroupBox *fileGroup() const { return m_fileGroup; }
     QGroupBox *documentsGroup() const { return m_documentsGroup; }

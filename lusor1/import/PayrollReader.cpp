@@ -102,9 +102,10 @@ QString PayrollReader::employeesFile(const QString &postingsFile, int kind)
     return platform::files::findInFolder(QFileInfo(postingsFile).absolutePath(), QString::fromLatin1(kindOf(kind).employeesFile));
 }
 
-qint64 PayrollReader::read(const PayrollFiles &files, const QString &transactionName)
+qint64 PayrollReader::read(const PayrollFiles &files, const QString &transactionName, BatchStamp stamp)
 {
     m_transactionName = transactionName;
+    m_stamp = stamp;
     m_batch = 0;
     m_refused = false;
     m_documents = 0;
@@ -144,11 +145,11 @@ qint64 PayrollReader::read(const PayrollFiles &files, const QString &transaction
 
 void PayrollReader::createBatch()
 {
+    const BatchStamp when = m_stamp.orElse({Date::today(), platform::text::Time::now()});
     m_batch = m_db.insertReturningId(
         QStringLiteral("INSERT INTO TRANSAKCJA (NAZWA, DATA, CZAS, KONTEKST, ID_FIRMY, ID_QJ_ZRDANYCH) "
                        "VALUES (?, ?, ?, ?, ?, ?) RETURNING ID_TRANSAKCJI"),
-        {m_transactionName, Date::today(), platform::text::Time::now(), int(ContextPayroll), vessa::DANE_ID_FIRMY,
-         GLO_ID_ZRODLA});
+        {m_transactionName, when.date, when.time, int(ContextPayroll), vessa::DANE_ID_FIRMY, GLO_ID_ZRODLA});
 }
 
 bool PayrollReader::openFile(LineReader &reader)

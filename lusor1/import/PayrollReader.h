@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ImportGlobals.h"
 #include "LineFields.h"
 
 #include "platform/files/LineReader.h"
@@ -39,8 +40,8 @@ public:
     explicit PayrollReader(platform::sql::Database &db);
 
     // The new batch's id; 0 when nothing was staged (the user has been told why).
-    // The batch is named transactionName.
-    qint64 read(const PayrollFiles &files, const QString &transactionName = QStringLiteral("ZQ-PELT"));
+    // The batch is named transactionName and dated by the stamp.
+    qint64 read(const PayrollFiles &files, const QString &transactionName = QStringLiteral("ZQ-PELT"), BatchStamp stamp = {});
     const platform::files::LineErrors &errors() const { return m_errors; }
 
     // "Zqpeltpl.trw" (list) or "Zqpeltpu.trw" (contracts) in the folder of the postings file.
@@ -70,6 +71,7 @@ private:
 
     platform::sql::Database &m_db;
     QString m_transactionName;
+    BatchStamp m_stamp;
     qint64 m_batch = 0;
     int m_documents = 0;
     bool m_refused = false; // the configuration is missing: the batch is gone

@@ -418,7 +418,8 @@ QString TextFolderReader::checkFolder(const QString &folder, TextFolderKind kind
     return {};
 }
 
-TextFolderResult TextFolderReader::ReadTextFolder(const QString &folder, TextFolderKind kind, const QString &transactionName)
+TextFolderResult TextFolderReader::ReadTextFolder(const QString &folder, TextFolderKind kind, const QString &transactionName,
+                                                  BatchStamp stamp)
 {
     TextFolderResult result;
     m_kind = kind;
@@ -466,9 +467,10 @@ TextFolderResult TextFolderReader::ReadTextFolder(const QString &folder, TextFol
                 return result;
             }
         }
+        const BatchStamp when = stamp.orElse({Date::today(), platform::text::Time::now()});
         callServer(QStringLiteral("QJ_TXT_DO_QJ"),
-                   {vessa::DANE_ID_FIRMY, user, transactionName, Date::today(), platform::text::Time::now(),
-                    GLO_ID_ZRODLA, kind == TextFolderKind::OpeningBalance ? 1 : 0},
+                   {vessa::DANE_ID_FIRMY, user, transactionName, when.date, when.time, GLO_ID_ZRODLA,
+                    kind == TextFolderKind::OpeningBalance ? 1 : 0},
                    result, false);
         if (result.batch != 0) {
             refuseDocumentsWithDroppedLines(result);

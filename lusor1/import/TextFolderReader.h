@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ImportGlobals.h"
+
 #include "platform/files/LineReader.h"
 
 #include <QMap>
@@ -68,9 +70,11 @@ public:
     // there, else the message ("Podany katalog plików nie zawiera pliku nag_dok.txt").
     static QString checkFolder(const QString &folder, TextFolderKind kind);
 
-    // The batch is named transactionName.
+    // The batch is named transactionName and dated by the stamp; documents
+    // without a date of their own (an opening balance) take the fiscal year
+    // of that date.
     TextFolderResult ReadTextFolder(const QString &folder, TextFolderKind kind,
-                                    const QString &transactionName = QStringLiteral("Plik tekstowy"));
+                                    const QString &transactionName = QStringLiteral("Plik tekstowy"), BatchStamp stamp = {});
 
     // Faulty lines of the last import, by file and line (also those the user went past).
     const platform::files::LineErrors &errors() const { return m_errors; }

@@ -397,11 +397,12 @@ public:
     {
         qint64 ids[ParentCount] = {};
         const auto &t = tradefile::transakcja();
+        const BatchStamp when = m_target.stamp.orElse(
+            {int(transaction.integer(t.index(QStringLiteral("DATA")))), int(transaction.integer(t.index(QStringLiteral("CZAS"))))});
         ids[Batch] = m_db.insertReturningId(
             QStringLiteral("INSERT INTO TRANSAKCJA (NAZWA, DATA, CZAS, KONTEKST, ID_FIRMY, ID_QJ_ZRDANYCH) "
                            "VALUES (?, ?, ?, ?, ?, ?) RETURNING ID_TRANSAKCJI"),
-            {m_target.name.isEmpty() ? transaction.text(t.index(QStringLiteral("NAZWA"))) : m_target.name,
-             transaction.integer(t.index(QStringLiteral("DATA"))), transaction.integer(t.index(QStringLiteral("CZAS"))),
+            {m_target.name.isEmpty() ? transaction.text(t.index(QStringLiteral("NAZWA"))) : m_target.name, when.date, when.time,
              int(ContextTradeExchange), m_target.firm, m_target.source});
         report(2);
         const qint64 fileTransaction = transaction.integer(t.index(QStringLiteral("ID_TRANSAKCJI")));
@@ -643,13 +644,13 @@ private:
 
 std::unique_ptr<ImportProgress> newProgressWindow(const QString &name) { return std::make_unique<ProgressWindow>(name); }
 
-void IMPORT_TEKST(const QString &path, const QString &transactionName)
+void IMPORT_TEKST(const QString &path, const QString &transactionName, BatchStamp stamp)
 {
     Database *db = Database::current();
     if (!db)
         return;
     ProgressWindow progress(QStringLiteral("IMPORT_TEKST"));
-    TradeExchangeImport import(*db, progress, {GLO_HASLO_PLIKU_WYMIANY, vessa::DANE_ID_FIRMY, GLO_ID_ZRODLA, transactionName});
+    TradeExchangeImport import(*db, progress, {GLO_HASLO_PLIKU_WYMIANY, vessa::DANE_ID_FIRMY, GLO_ID_ZRODLA, transactionName, stamp});
     if (import.run(path))
         platform::ui::information(documentRunSummary(QStringLiteral("Zaimportowano"), {import.documentCount(), 0, 0}));
 }

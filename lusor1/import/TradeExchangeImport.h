@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ImportGlobals.h"
+
 #include <QList>
 #include <QString>
 
@@ -35,6 +37,7 @@ public:
         int firm = 0;     // TRANSAKCJA.ID_FIRMY
         int source = 0;   // TRANSAKCJA.ID_QJ_ZRDANYCH, the current data source
         QString name;     // TRANSAKCJA.NAZWA of every batch; empty: the file's name of its transaction
+        BatchStamp stamp; // TRANSAKCJA.DATA and CZAS of every batch; no date: the file's of its transaction
     };
 
     TradeExchangeImport(platform::sql::Database &db, ImportProgress &progress, Target target);
@@ -60,7 +63,8 @@ private:
 };
 
 // The exported reader: the file's full path; its own progress window. The
-// batches are named transactionName, or as the file names them when it is empty.
-void IMPORT_TEKST(const QString &path, const QString &transactionName = {});
+// batches are named transactionName and dated by the stamp, or as the file
+// names and dates them when they are empty.
+void IMPORT_TEKST(const QString &path, const QString &transactionName = {}, BatchStamp stamp = {});
 
 } // namespace lusor1

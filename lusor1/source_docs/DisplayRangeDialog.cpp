@@ -71,7 +71,7 @@ void DisplayRange::openLibraryRange()
     }
     if (position() == OlderThan) {
         m_daysShown = true;
-        m_days = Date::today() - m_end;
+        m_days = workingDay() - m_end;
         m_start = 0;
     }
     if (m_start > 0)
@@ -94,7 +94,7 @@ void DisplayRange::choose(int position)
         return;
     m_choice = choices().at(position - 1);
     m_daysShown = false;
-    const int today = Date::today();
+    const int today = workingDay();
     int year = 0, month = 0;
     Date::split(today, &year, &month, nullptr);
     if (position == FullRange) {
@@ -161,23 +161,32 @@ void DisplayRange::setYear(int year)
     if (year == m_year)
         return;
     m_year = year;
-    if (year <= 0)
+    // A year still being typed ("2", "20", "201") holds no date: the dates wait for one they can stand in.
+    const int start = inYear(m_start, year);
+    const int end = inYear(m_end, year);
+    if ((m_start > 0 && start <= 0) || (m_end > 0 && end <= 0))
         return;
-    m_start = inYear(m_start, year);
-    m_end = inYear(m_end, year);
+    m_start = start;
+    m_end = end;
 }
 
 void DisplayRange::setDays(int days)
 {
     m_days = days;
     if (position() == OlderThan) {
-        m_end = Date::today() - days;
+        m_end = workingDay() - days;
         m_start = 0;
     }
 }
 
 bool DisplayRange::confirm()
 {
+    // A range without its dates would leave the list empty without a word.
+    const bool openStart = position() == OlderThan;
+    if (position() > FullRange && (m_end <= 0 || (m_start <= 0 && !openStart))) {
+        platform::ui::warning(QStringLiteral("Zakres dat nie ma daty od lub daty do.|Wpisz obie daty albo wybierz zakres z listy."));
+        return false;
+    }
     if (m_start > m_end) {
         platform::ui::warning(QStringLiteral("Data od nie może być większa od daty do!"));
         return false;

@@ -52,6 +52,8 @@ int firstDayOfMonth(int year, int month) { return Date::fromYmd(year, month, 1);
 
 int lastDayOfMonth(int year, int month) { return Date::fromQDate(QDate(year, month, 1).addMonths(1).addDays(-1)); }
 
+int workingDay() { return vessa::DANE_DATA_BIEZACA > 0 ? vessa::DANE_DATA_BIEZACA : Date::today(); }
+
 QPushButton *addClearButton(platform::ui::Window *window, QBoxLayout *layout, std::function<void()> clear)
 {
     auto *button = new QPushButton(QStringLiteral("Czyść ustawienia"), window);

@@ -42,6 +42,10 @@ QPushButton *addClearButton(platform::ui::Window *window, QBoxLayout *layout, st
 // The first and last day of a month.
 int firstDayOfMonth(int year, int month);
 int lastDayOfMonth(int year, int month);
+// The day the proposed ranges count from: the working date of the fiscal year
+// signed in to (today when it falls in that year, else the year's last day),
+// today when nobody signed in.
+int workingDay();
 
 // A filter dialog as its export runs it: silent 1 answers the condition of the
 // remembered settings; otherwise the dialog's condition when confirmed, else

@@ -7,8 +7,6 @@
 #include "lusor1/common/WindowServices.h"
 #include "product/vessa/Vessa.h"
 
-#include "platform/text/Date.h"
-
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -36,7 +34,7 @@ IssueDateRangeDialog::IssueDateRangeDialog(int start, int end, Services services
     auto *form = new QFormLayout(group);
     m_start = newDayEdit(group);
     m_end = newDayEdit(group);
-    const int today = platform::text::Date::today();
+    const int today = workingDay();
     setDay(m_start, start != 0 ? start : today);
     setDay(m_end, end != 0 ? end : today);
     form->addRow(QStringLiteral("Data od:"), m_start);

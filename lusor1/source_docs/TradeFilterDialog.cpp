@@ -82,7 +82,7 @@ const QStringList &tradeFilterPeriods()
 
 void applyTradePeriod(const QString &period, int *from, int *to)
 {
-    const int today = Date::today();
+    const int today = workingDay();
     int year = 0, month = 0;
     Date::split(today, &year, &month, nullptr);
     const int position = int(tradeFilterPeriods().indexOf(period.trimmed())) + 1;

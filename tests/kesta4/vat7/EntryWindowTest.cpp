@@ -12,6 +12,7 @@
 #include "kesta4/vat7/ParametersWindow.h"
 #include "kesta4/vat7/RegisterMethodChoice.h"
 #include "kesta4/vat7/Vat7EntryWindows.h"
+#include "kesta4/vat7d/Vat7dEntryWindows.h"
 #include "server/demo/Demo.h"
 
 #include "platform/sql/SqlError.h"
@@ -140,6 +141,99 @@ TEST_F(EntryWindowTest, EachTemplateComputesRefreshesSavesAndReopens)
         for (const QString &field : fieldsOf(vat7EntryTemplate(c.templateId)))
             EXPECT_EQ(reread.text(field).trimmed(), logic->hand().text(field).trimmed()) << field.toStdString();
         EXPECT_EQ(reread.text(QString::fromLatin1(c.surnameBox)), QStringLiteral("Nowak"));
+    }
+}
+
+// A return typed over and saved without "Odśwież" stores its settlement as
+// the typed boxes leave it, by each template's rule, monthly and quarterly;
+// the save warns of nothing "Odśwież" would warn of.
+TEST_F(EntryWindowTest, ASaveBringsTheSettlementUpToTheTypedBoxes)
+{
+    using Boxes = QList<std::pair<const char *, const char *>>;
+    const struct {
+        int templateId;
+        const char *kind;
+        Boxes typed;
+        Boxes stored;
+    } cases[] = {
+        {17, "VAT-7", {{"26", "1000"}, {"47", "300"}}, {{"46", "1000"}, {"55", "300"}, {"58", "700"}, {"60", "0"}}},
+        {17, "VAT-7K", {{"26", "1000"}, {"47", "300"}}, {{"46", "1000"}, {"55", "300"}, {"58", "700"}, {"60", "0"}}},
+        // The refund is the sum of its parts; the rest of the excess is carried.
+        {17, "VAT-7", {{"26", "100"}, {"47", "130"}, {"62", "20"}}, {{"58", "0"}, {"60", "30"}, {"61", "20"}, {"65", "10"}}},
+        // A refund above the excess is cut to it, without the warning about its parts.
+        {15, "VAT-7", {{"26", "400"}, {"47", "1000"}, {"61", "700"}, {"62", "700"}}, {{"60", "600"}, {"61", "600"}, {"65", "0"}}},
+        {13, "VAT-7", {{"25", "1000"}, {"42", "400"}}, {{"41", "1000"}, {"50", "400"}, {"53", "600"}}},
+    };
+    for (const auto &c : cases) {
+        const QString kind = QString::fromLatin1(c.kind);
+        SCOPED_TRACE(std::to_string(c.templateId) + " " + c.kind);
+        returnInHand().startNew(c.templateId, kind);
+        returnInHand().setText(QStringLiteral("4"), kind == kKindVat7K ? QStringLiteral("02") : QStringLiteral("05"));
+        returnInHand().setText(QStringLiteral("5"), QStringLiteral("2013"));
+        auto logic = entry(c.templateId, periodOf(2013, kind == kKindVat7K ? 6 : 5), kind);
+        DeclarationEntryWindow window(*logic, kesta4::windowServices());
+        for (const auto &[box, value] : c.typed)
+            type(window.control(QString::fromLatin1(box)), QString::fromLatin1(value));
+        window.saveClicked();
+        ASSERT_EQ(window.result(), QDialog::Accepted);
+        ReturnInHand reread = logic->hand().emptied();
+        ASSERT_TRUE(loadReturn(db(), reread, *layoutOfTemplate(c.templateId)).loaded);
+        for (const auto &[box, value] : c.stored)
+            EXPECT_EQ(reread.amount(QString::fromLatin1(box)), Decimal::parse(QString::fromLatin1(value)).value()) << box;
+    }
+}
+
+// A computed return saved at once is stored as computed, on every template
+// and kind: the computation's settlement agrees with the boxes it follows
+// from, so the save's sums change none of them.
+TEST_F(EntryWindowTest, AComputedReturnSavedAtOnceIsStoredAsComputed)
+{
+    const struct {
+        int templateId;
+        int year;
+        const char *kind;
+        const char *noPrevious; // what the computation says of the missing previous return
+    } cases[] = {
+        {1, 2001, "VAT-7", "Brak deklaracji VAT-7 za poprzedni miesiąc."},
+        {11, 2003, "VAT-7", "Brak deklaracji VAT-7 za poprzedni miesiąc."},
+        {11, 2003, "VAT-7K", nullptr},
+        {12, 2005, "VAT-7", nullptr},
+        {13, 2008, "VAT-7", nullptr},
+        {14, 2009, "VAT-7", nullptr},
+        {15, 2010, "VAT-7", nullptr},
+        {16, 2011, "VAT-7", nullptr},
+        {17, 2013, "VAT-7", nullptr},
+        {17, 2013, "VAT-7K", nullptr},
+        {14, 2009, "VAT-7D", nullptr},
+        {15, 2010, "VAT-7D", nullptr},
+        {16, 2011, "VAT-7D", nullptr},
+        {17, 2013, "VAT-7D", nullptr},
+    };
+    for (const auto &c : cases) {
+        const QString kind = QString::fromLatin1(c.kind);
+        SCOPED_TRACE(std::to_string(c.templateId) + " " + c.kind);
+        const int period = periodOf(c.year, kind == kKindVat7 ? 5 : 6);
+        if (c.noPrevious)
+            dialogs().expectMessage(QString::fromUtf8(c.noPrevious));
+        DeclarationParameters parameters(db(), kFamilyVat7, period);
+        parameters.setKind(kind);
+        if (kind == kKindVat7D) {
+            parameters.setYear(c.year);
+            parameters.choosePeriod(1);
+            ASSERT_EQ(parameters.chosenPeriod(), period);
+        }
+        ASSERT_TRUE(parameters.execute());
+        ASSERT_EQ(returnInHand().GLO_ID_DEKLARACJE_WZORZEC, c.templateId);
+        const ReturnInHand computed = returnInHand();
+        const EntryTemplate &form = kind == kKindVat7D ? kesta4::vat7d::vat7dEntryTemplate(c.templateId) : vat7EntryTemplate(c.templateId);
+        DeclarationEntry logic(form, returnInHand(), period, kind, false, db(), pickers);
+        DeclarationEntryWindow window(logic, kesta4::windowServices());
+        window.saveClicked();
+        ASSERT_EQ(window.result(), QDialog::Accepted);
+        ReturnInHand reread = logic.hand().emptied();
+        ASSERT_TRUE(loadReturn(db(), reread, *layoutOfTemplate(c.templateId)).loaded);
+        for (const QString &field : fieldsOf(form))
+            EXPECT_EQ(reread.text(field).trimmed().toStdString(), computed.text(field).trimmed().toStdString()) << field.toStdString();
     }
 }
 
@@ -1078,6 +1172,42 @@ TEST_F(OlderFormsTest, TypedRefundBoxesAreCappedAndTheRestCarried)
         EXPECT_EQ(logic->hand().amount(box), Decimal::parse(QString::fromLatin1(c.expected)).value());
         EXPECT_EQ(qobject_cast<QLineEdit *>(window.control(box))->text(), QString::fromLatin1(c.expected));
         EXPECT_EQ(qobject_cast<QLineEdit *>(window.control(QStringLiteral("68")))->text(), QString::fromLatin1(c.carried));
+    }
+}
+
+// Forms VAT-7(6) and VAT-7(7) saved after boxes typed since "Odśwież": what
+// is left to pay, refund or carry follows the typed boxes, and a refund typed
+// below the excess stays, the rest carried.
+TEST_F(OlderFormsTest, ASaveSettlesTheTypedBoxesAndKeepsATypedRefund)
+{
+    using Boxes = QList<std::pair<const char *, int>>;
+    const struct {
+        Boxes beforeRefresh;
+        Boxes afterRefresh;
+        Boxes stored;
+    } cases[] = {
+        {{{"26", 100}, {"39", 300}}, {{"67", 150}, {"65", 40}}, {{"64", 200}, {"66", 240}, {"67", 150}, {"68", 90}}},
+        {{{"26", 500}, {"39", 100}}, {{"61", 50}}, {{"60", 400}, {"61", 50}, {"63", 350}}},
+    };
+    for (const auto &[templateId, period] : {std::pair{1, may2001}, std::pair{11, may2002}}) {
+        addSales(period, 1, 4, "100");
+        for (const auto &c : cases) {
+            SCOPED_TRACE(templateId);
+            returnInHand().startNew(templateId);
+            auto logic = entry(templateId, period);
+            DeclarationEntryWindow window(*logic, kesta4::windowServices());
+            for (const auto &[box, value] : c.beforeRefresh)
+                type(window.control(QString::fromLatin1(box)), QString::number(value));
+            window.refreshClicked();
+            for (const auto &[box, value] : c.afterRefresh)
+                type(window.control(QString::fromLatin1(box)), QString::number(value));
+            window.saveClicked();
+            ASSERT_EQ(window.result(), QDialog::Accepted);
+            ReturnInHand reread = logic->hand().emptied();
+            ASSERT_TRUE(loadReturn(db(), reread, *layoutOfTemplate(templateId)).loaded);
+            for (const auto &[box, value] : c.stored)
+                EXPECT_EQ(reread.amount(QString::fromLatin1(box)), Decimal(value)) << box;
+        }
     }
 }
 

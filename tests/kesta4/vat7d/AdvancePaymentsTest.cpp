@@ -71,7 +71,7 @@ TEST_F(AdvancePaymentsTest, TheWindowShowsTheQuarterOfThePeriodAndWritesOnLeavin
     EXPECT_EQ(window.quarters()->currentRow(), 1);
     EXPECT_EQ(window.monthName(1), QStringLiteral("Kwiecień"));
     EXPECT_EQ(window.monthName(2), QStringLiteral("Maj"));
-    EXPECT_EQ(window.entry(1)->text(), QStringLiteral("0.00"));
+    EXPECT_EQ(window.entry(1)->text(), QStringLiteral("0,00"));
 
     window.entry(1)->setText(QStringLiteral("1 234,56"));
     window.quarters()->setCurrentRow(3);
@@ -89,6 +89,32 @@ TEST_F(AdvancePaymentsTest, TheWindowShowsTheQuarterOfThePeriodAndWritesOnLeavin
     window.entry(2)->setText(QStringLiteral("300"));
     EXPECT_TRUE(window.closeWindow());
     EXPECT_EQ(stored().value(11), Decimal(300));
+}
+
+// The entries show an advance as every amount field does, with the comma
+// and the blanks between thousands, the widest amount whole; what they show
+// reads back as the same amount when the window is left.
+TEST_F(AdvancePaymentsTest, AdvancesShowAsAmountsAndReadBackUnchanged)
+{
+    const struct {
+        const char *stored;
+        const char *shown;
+    } cases[] = {
+        {"1234.56", "1 234,56"},
+        {"-9999999999999.99", "-9 999 999 999 999,99"},
+        {"0.5", "0,50"},
+    };
+    AdvancePayments logic(db(), kFirm);
+    const int q2 = periodOf(2013, 6);
+    ASSERT_TRUE(logic.ensure(q2));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stored);
+        storeBehind(4, c.stored);
+        AdvancePaymentsWindow window(logic, q2, kesta4::windowServices());
+        EXPECT_EQ(window.entry(1)->text(), QString::fromUtf8(c.shown));
+        EXPECT_TRUE(window.closeWindow());
+        EXPECT_EQ(stored().value(4), Decimal::fromText(QString::fromLatin1(c.stored)));
+    }
 }
 
 // A write the database refuses shows its text and leaves the window open.

@@ -182,6 +182,65 @@ TEST_F(Vat7dEntryWindowTest, TheAdvancesButtonReadsTheQuarterBack)
     }
 }
 
+// A stored return saved again straight after the advances window, without
+// "Odśwież": what is left to pay or overpaid is stored as the new advances
+// leave it, by each template's numbers. A save refused (the return locked
+// meanwhile) leaves the boxes as they stood.
+TEST_F(Vat7dEntryWindowTest, ASaveRightAfterTheAdvancesStoresWhatTheyLeaveToPay)
+{
+    const struct {
+        int templateId;
+        const char *taxBox, *advancesBox, *toPayBox;
+        const char *first, *second; // typed in the advances window
+        Boxes stored;
+    } cases[] = {
+        {14, "25", "56", "58", "400", "200", {{"55", "1000"}, {"56", "600"}, {"58", "400"}, {"59", "0"}}},
+        {15, "26", "59", "61", "400,40", "200", {{"58", "1000"}, {"59", "600.40"}, {"61", "399.60"}, {"62", "0"}}},
+        {16, "26", "59", "61", "700", "500", {{"58", "1000"}, {"59", "1200"}, {"61", "0"}, {"62", "200"}}},
+        {17, "26", "59", "61", "400", "200", {{"58", "1000"}, {"59", "600"}, {"61", "400"}, {"62", "0"}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.templateId);
+        db().exec(QStringLiteral("DELETE FROM DEKLARACJE_ZALICZKA"));
+        // Stored after "Odśwież" with the tax of a sale and no advances yet: all of it to pay.
+        returnInHand().startNew(c.templateId, kKindVat7D);
+        returnInHand().setText(QString::fromLatin1(c.taxBox), QStringLiteral("1000"));
+        {
+            auto first = entry(c.templateId, june2013);
+            first->refresh();
+            ASSERT_TRUE(first->save().saved());
+            returnInHand() = first->hand();
+        }
+        const qint64 id = returnInHand().GLO_ID_DEKLARACJE_NAG;
+        const QString toPay = QString::fromLatin1(c.toPayBox);
+        ASSERT_EQ(returnInHand().amount(toPay), Decimal(1000));
+
+        auto logic = entry(c.templateId, june2013, true);
+        DeclarationEntryWindow window(*logic, kesta4::windowServices());
+        QTimer::singleShot(0, [&c] {
+            auto *typing = qobject_cast<AdvancePaymentsWindow *>(QApplication::activeModalWidget());
+            ASSERT_TRUE(typing);
+            typing->entry(1)->setText(QString::fromLatin1(c.first));
+            typing->entry(2)->setText(QString::fromLatin1(c.second));
+            EXPECT_TRUE(typing->closeWindow());
+        });
+        window.boxButton(QString::fromLatin1(c.advancesBox))->click();
+
+        db().exec(QStringLiteral("UPDATE DEKLARACJE_NAG SET BLOKADA = 'JAN' WHERE ID_DEKLARACJE_NAG = ?"), {id});
+        dialogs().expectMessage(QStringLiteral("Deklaracja jest zablokowana."));
+        window.saveClicked();
+        EXPECT_EQ(window.result(), 0);
+        EXPECT_EQ(logic->hand().amount(toPay), Decimal(1000));
+
+        db().exec(QStringLiteral("UPDATE DEKLARACJE_NAG SET BLOKADA = NULL WHERE ID_DEKLARACJE_NAG = ?"), {id});
+        window.saveClicked();
+        EXPECT_EQ(window.result(), QDialog::Accepted);
+        ReturnInHand reread = logic->hand().emptied();
+        ASSERT_TRUE(loadReturn(db(), reread, *layoutOfTemplate(c.templateId)).loaded);
+        expectBoxes(reread, c.stored);
+    }
+}
+
 // A new VAT-7D of each template from the parameters window: its window on
 // three pages, typed over, refreshed, saved as a VAT-7D and read back as shown.
 TEST_F(Vat7dEntryWindowTest, EachTemplateFromTheParametersWindowSavesAndReopens)

@@ -21,12 +21,14 @@
 #include "platform/text/Date.h"
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QFile>
 #include <QTest>
+#include <QTimeEdit>
 
 using lusor1::ImportWizard;
 using lusor1::WizardInput;
@@ -336,7 +338,16 @@ TEST_F(ImportWizardTest, TheWindowFollowsThePickedSourcesKind)
     EXPECT_TRUE(window.nameEntry()->isReadOnly());
     EXPECT_EQ(lusor1::GLO_NAZWA_TRANSAKCJI, QStringLiteral("Import ze źródła „Wyciągi”"));
 
+    // The buffer's posting asks the date of an unposted source's batch: the date takes no typing here.
+    const int unposted =
+        indexOf(db().scalar(QStringLiteral("SELECT MIN(ID_QJ_ZRDANYCH) FROM QJ_ZRDANYCH WHERE NAZWA = 'ZQ-NOX'")).toLongLong());
+    ASSERT_GE(unposted, 0);
+    window.sourcePicked(unposted);
+    EXPECT_TRUE(window.dateEntry()->isReadOnly());
+    EXPECT_EQ(window.dateEntry()->toolTip(), QStringLiteral("Datę transakcji podaje się przy dekretacji dokumentów z bufora importu."));
+
     window.sourcePicked(indexOf(payroll));
+    EXPECT_FALSE(window.dateEntry()->isReadOnly());
     EXPECT_EQ(window.nameEntry()->text(), QStringLiteral("Import ze źródła „Płace DOS”"));
     EXPECT_FALSE(window.nameEntry()->isReadOnly());
     EXPECT_EQ(window.secondLabel()->text(), QStringLiteral("Plik importu (umowy):"));
@@ -758,10 +769,12 @@ TEST_F(ImportWizardTest, TextAndPayrollImportsEndSayingWhatTheyStaged)
 }
 
 // A reader's batch is named as the wizard's "Transakcja" field says: the
-// source's proposal left as it stands, or a name the user typed over it. The
-// bank statement's import names its batch itself: the field shows that name
-// and takes no typing, and the name stays out of the next buffer posting.
-TEST_F(ImportWizardTest, TheReadersBatchIsNamedAsTheFieldSays)
+// source's proposal left as it stands, or a name the user typed over it; it
+// is dated as the date and time fields say, the exchange files' batches too,
+// instead of the file's own date. The bank statement's import names and dates
+// its batch itself: the fields show that name and today and take no typing,
+// and the name stays out of the next buffer posting.
+TEST_F(ImportWizardTest, TheReadersBatchIsNamedAndDatedAsTheFieldsSay)
 {
     const QString texts = path(QStringLiteral("teksty"));
     ASSERT_TRUE(QDir().mkpath(texts));
@@ -828,6 +841,15 @@ TEST_F(ImportWizardTest, TheReadersBatchIsNamedAsTheFieldSays)
                 QTest::sendKeyEvent(QTest::Click, window.nameEntry(), Qt::Key_unknown, typed, Qt::NoModifier);
             }
             window.fileEntry()->setText(s.entry);
+            // The statement's import dates its batch itself: the fields show today and take no typing.
+            EXPECT_EQ(window.dateEntry()->isReadOnly(), s.readersName != nullptr);
+            EXPECT_EQ(window.timeEntry()->isReadOnly(), s.readersName != nullptr);
+            EXPECT_EQ(window.dateEntry()->toolTip().isEmpty(), s.readersName == nullptr);
+            if (!s.readersName) {
+                window.dateEntry()->setDate(QDate(2013, 3, 15));
+                window.timeEntry()->setTime(QTime(10, 30));
+            }
+            const int dated = s.readersName ? Date::today() : Date::fromYmd(2013, 3, 15);
             const QString named = s.readersName ? QString::fromUtf8(s.readersName) : typed.isEmpty() ? proposed : typed;
             EXPECT_EQ(window.nameEntry()->text(), named);
             if (s.told)
@@ -836,12 +858,15 @@ TEST_F(ImportWizardTest, TheReadersBatchIsNamedAsTheFieldSays)
             window.executeClicked();
             EXPECT_EQ(window.result(), 1);
             EXPECT_EQ(dialogs().pendingCount(), 0);
-            const auto batches = db().select(QStringLiteral("SELECT ID_TRANSAKCJI, NAZWA FROM TRANSAKCJA WHERE ID_TRANSAKCJI > ? "
+            const auto batches = db().select(QStringLiteral("SELECT ID_TRANSAKCJI, NAZWA, DATA, CZAS FROM TRANSAKCJA WHERE ID_TRANSAKCJI > ? "
                                                             "AND ID_QJ_ZRDANYCH = ? ORDER BY ID_TRANSAKCJI"),
                                              {before, s.source});
             ASSERT_EQ(batches.size(), s.batches);
             for (const auto &batch : batches.rows) {
                 EXPECT_EQ(batch[1].toString(), named);
+                EXPECT_EQ(batch[2].toInt(), dated);
+                if (!s.readersName)
+                    EXPECT_EQ(batch[3].toInt(), platform::text::Time::fromQTime(QTime(10, 30)));
                 // The next import of the same files is not asked about as a repeated one.
                 db().exec(QStringLiteral("DELETE FROM TRANSAKCJA WHERE ID_TRANSAKCJI = ?"), {batch[0]});
             }

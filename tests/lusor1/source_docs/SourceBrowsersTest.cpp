@@ -3,18 +3,24 @@
 
 #include "lusor1/common/WindowServices.h"
 #include "lusor1/source_docs/CashBankReportBrowser.h"
+#include "lusor1/source_docs/DisplayRangeDialog.h"
+#include "lusor1/source_docs/FilterControls.h"
 #include "lusor1/source_docs/FinancialDocumentBrowser.h"
 #include "lusor1/source_docs/TradeDocumentBrowser.h"
 #include "lusor1/source_docs/WarehouseDocumentBrowser.h"
 #include "lusor1/source_docs/WarehousePicker.h"
 #include "product/vessa/Vessa.h"
 
+#include "platform/text/Date.h"
 #include "platform/ui/BrowseList.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <functional>
@@ -465,4 +471,69 @@ TEST_F(SourceBrowsersTest, DocumentListsShowDatesDayFirst)
         EXPECT_TRUE(dayFirst.match(shown).hasMatch()) << window->windowTitle().toStdString() << ": " << shown.toStdString();
     }
     EXPECT_EQ(warehouse.windowTitle(), QStringLiteral("Dokumenty magazynowe"));
+}
+
+// The date button of each document window, signed in to 2013 years after it
+// ended: "marzec" is March of 2013, typing the year after it keeps the month,
+// and the list shows that month's documents. A range left without a date is
+// refused with a word and the dialog stays; cancelled, the list is as it was.
+TEST_F(SourceBrowsersTest, TheDateRangeIsAMonthOfTheYearSignedInTo)
+{
+    const int first = platform::text::Date::fromYmd(2013, 3, 1);
+    const int last = platform::text::Date::fromYmd(2013, 3, 31);
+    TradeDocumentBrowser trade(windowServices());
+    WarehouseDocumentBrowser warehouse(windowServices());
+    FinancialDocumentBrowser financial(windowServices());
+    CashBankReportBrowser cashBank(windowServices());
+    for (SourceDocumentBrowser *window : std::initializer_list<SourceDocumentBrowser *>{&trade, &warehouse, &financial, &cashBank}) {
+        SCOPED_TRACE(window->windowTitle().toStdString());
+        GLO_ZAKRES_TRYB = GLO_ZAKRES_OD = GLO_ZAKRES_DO = 0;
+        GLO_ZAKRES_OPIS.clear();
+        window->open();
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<DisplayRangeDialog *>(QApplication::activeModalWidget());
+            ASSERT_TRUE(dialog);
+            seen = true;
+            const int march = int(DisplayRange::choices().indexOf(QStringLiteral("marzec")));
+            dialog->choiceList()->setCurrentIndex(march);
+            emit dialog->choiceList()->activated(march);
+            EXPECT_EQ(dayOf(dialog->startEdit()), first);
+            EXPECT_EQ(dayOf(dialog->endEdit()), last);
+            dialog->yearEdit()->selectAll();
+            QTest::keyClicks(dialog->yearEdit(), QStringLiteral("2013"));
+            EXPECT_EQ(dialog->yearEdit()->value(), 2013);
+            EXPECT_EQ(dayOf(dialog->startEdit()), first);
+            EXPECT_EQ(dayOf(dialog->endEdit()), last);
+            dialog->saveClicked();
+        });
+        window->dateClicked();
+        ASSERT_TRUE(seen);
+        EXPECT_EQ(window->dateCondition().values, (QVariantList{first, last}));
+        auto *model = window->documentList()->browseModel();
+        ASSERT_GT(model->rowCount(), 0);
+        int dateColumn = -1;
+        for (int column = 0; column < model->columnCount(); ++column)
+            if (model->headerData(column, Qt::Horizontal).toString() == QLatin1String("Data"))
+                dateColumn = column;
+        ASSERT_GE(dateColumn, 0);
+        for (int row = 0; row < model->rowCount(); ++row)
+            EXPECT_TRUE(model->index(row, dateColumn).data().toString().endsWith(QLatin1String("-03-2013"))) << row;
+        const int listed = model->rowCount();
+
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<DisplayRangeDialog *>(QApplication::activeModalWidget());
+            ASSERT_TRUE(dialog);
+            setDay(dialog->startEdit(), 0);
+            dialogs().expectMessage(QStringLiteral("Zakres dat nie ma daty od lub daty do."));
+            dialog->saveClicked();
+            EXPECT_TRUE(dialog->isVisible());
+            dialog->cancelClicked();
+        });
+        window->dateClicked();
+        EXPECT_EQ(window->dateCondition().values, (QVariantList{first, last}));
+        EXPECT_EQ(model->rowCount(), listed);
+    }
+    EXPECT_EQ(trade.documentList()->browseModel()->rowCount(),
+              tradeCount(QStringLiteral("A.DATA_WYSTAWIENIA between %1 and %2").arg(first).arg(last)));
 }

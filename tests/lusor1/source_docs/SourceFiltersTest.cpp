@@ -33,6 +33,24 @@ int yearNow()
     return year;
 }
 
+struct ChoiceDates {
+    int position;
+    int start;
+    int end;
+};
+
+// Each choice of the range dialog, opened on the library-wide range, gives its dates.
+void expectChoiceDates(std::initializer_list<ChoiceDates> cases)
+{
+    for (const ChoiceDates &c : cases) {
+        DisplayRange range;
+        range.openLibraryRange();
+        range.choose(c.position);
+        EXPECT_EQ(range.start(), c.start) << c.position;
+        EXPECT_EQ(range.end(), c.end) << c.position;
+    }
+}
+
 } // namespace
 
 TEST(SourceConditionsTest, JoiningKeepsTextAndValuesInOrder)
@@ -82,11 +100,7 @@ TEST_F(DisplayRangeTest, EachChoiceSetsItsDates)
     const int year = yearNow();
     int month = 0;
     Date::split(today, nullptr, &month, nullptr);
-    const struct {
-        int position;
-        int start;
-        int end;
-    } cases[] = {
+    expectChoiceDates({
         {DisplayRange::FullRange, 0, 0},
         {DisplayRange::Today, today, today},
         {DisplayRange::LastWeek, today - 6, today},
@@ -95,14 +109,7 @@ TEST_F(DisplayRangeTest, EachChoiceSetsItsDates)
         {DisplayRange::January + 11, Date::fromYmd(year, 12, 1), Date::fromYmd(year, 12, 31)},
         {DisplayRange::FirstQuarter + 1, Date::fromYmd(year, 4, 1), Date::fromYmd(year, 6, 30)},
         {DisplayRange::OlderThan, 0, today - 60},
-    };
-    for (const auto &c : cases) {
-        DisplayRange range;
-        range.openLibraryRange();
-        range.choose(c.position);
-        EXPECT_EQ(range.start(), c.start) << c.position;
-        EXPECT_EQ(range.end(), c.end) << c.position;
-    }
+    });
     EXPECT_EQ(lastDayOfMonth(2013, 12), Date::fromYmd(2013, 12, 31));
 
     // A month or quarter of the year entered earlier.
@@ -192,6 +199,72 @@ protected:
         return db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1 A WHERE A.ID_FIRMY=? AND (%2)").arg(table, where), {vessa::DANE_ID_FIRMY}).toInt();
     }
 };
+
+// Signed in to the demonstration firm's 2013 years after it ended, the
+// ranges proposed count from the year's working date, 31 December 2013: each
+// choice of the range dialog, the trade filter's periods and the issue-date
+// dialog's dates.
+TEST_F(SourceFiltersTest, ProposedRangesLieInTheYearSignedInTo)
+{
+    const int lastDay = Date::fromYmd(2013, 12, 31);
+    ASSERT_EQ(vessa::DANE_DATA_BIEZACA, lastDay);
+    GLO_ZAKRES_TRYB = GLO_ZAKRES_OD = GLO_ZAKRES_DO = 0;
+    GLO_ZAKRES_OPIS.clear();
+    expectChoiceDates({
+        {DisplayRange::AnyRange, lastDay, lastDay},
+        {DisplayRange::Today, lastDay, lastDay},
+        {DisplayRange::LastWeek, lastDay - 6, lastDay},
+        {DisplayRange::ThisMonth, Date::fromYmd(2013, 12, 1), lastDay},
+        {DisplayRange::ThisYear, Date::fromYmd(2013, 1, 1), lastDay},
+        {DisplayRange::January + 2, Date::fromYmd(2013, 3, 1), Date::fromYmd(2013, 3, 31)},
+        {DisplayRange::FirstQuarter + 1, Date::fromYmd(2013, 4, 1), Date::fromYmd(2013, 6, 30)},
+        {DisplayRange::OlderThan, 0, lastDay - 60},
+    });
+
+    int from = 0, to = 0;
+    applyTradePeriod(QStringLiteral("marzec"), &from, &to);
+    EXPECT_EQ(from, Date::fromYmd(2013, 3, 1));
+    EXPECT_EQ(to, Date::fromYmd(2013, 3, 31));
+    applyTradePeriod(QStringLiteral("bieżący dzień"), &from, &to);
+    EXPECT_EQ(from, lastDay);
+
+    IssueDateRangeDialog issued(0, 0, windowServices());
+    EXPECT_EQ(dayOf(issued.startEdit()), lastDay);
+    EXPECT_EQ(dayOf(issued.endEdit()), lastDay);
+}
+
+// A year typed digit by digit moves the dates only once it is a year they can
+// stand in; a range without a date is refused with a word and changes nothing.
+TEST_F(DisplayRangeTest, TypingTheYearKeepsTheDatesAndARangeWithoutThemIsRefused)
+{
+    DisplayRange range;
+    range.openLibraryRange();
+    range.setYear(2012);
+    range.choose(DisplayRange::January + 2);
+    for (int typed : {2, 20, 201, 2013})
+        range.setYear(typed);
+    EXPECT_EQ(range.start(), Date::fromYmd(2013, 3, 1));
+    EXPECT_EQ(range.end(), Date::fromYmd(2013, 3, 31));
+    EXPECT_EQ(range.year(), 2013);
+
+    for (const auto &[start, end] : {std::pair{0, Date::fromYmd(2013, 3, 31)}, std::pair{Date::fromYmd(2013, 3, 1), 0}}) {
+        DisplayRange typed;
+        typed.openLibraryRange();
+        typed.typeStart(start);
+        typed.typeEnd(end);
+        dialogs().expectMessage(QStringLiteral("Zakres dat nie ma daty od lub daty do."));
+        EXPECT_FALSE(typed.confirm());
+        EXPECT_EQ(GLO_ZAKRES_TRYB, 0);
+    }
+    // "starsze niż" has no start of its own, "pełny zakres" no dates at all.
+    for (int position : {int(DisplayRange::OlderThan), int(DisplayRange::FullRange)}) {
+        DisplayRange whole;
+        whole.openLibraryRange();
+        whole.choose(position);
+        EXPECT_TRUE(whole.confirm()) << position;
+        EXPECT_EQ(GLO_ZAKRES_TRYB, position);
+    }
+}
 
 TEST_F(SourceFiltersTest, TradeFilterSettingsSelectTheirDocuments)
 {
@@ -379,10 +452,10 @@ TEST_F(SourceFiltersTest, DialogsRememberOnlyConfirmedSettings)
     {
         TradeFilterDialog dialog(windowServices());
         dialog.summingList()->setCurrentIndex(1);
-        dialog.choosePeriod(true, 1); // "bieżący dzień"
+        dialog.choosePeriod(true, 1); // "bieżący dzień": the working date of the year signed in to
         dialog.saveClicked();
         EXPECT_EQ(dialog.result().literalText(),
-                  QStringLiteral("A.OBLICZANIE_WG_CEN='Netto' AND A.DATA_SPRZEDAZY between %1 and %1").arg(Date::today()));
+                  QStringLiteral("A.OBLICZANIE_WG_CEN='Netto' AND A.DATA_SPRZEDAZY between %1 and %1").arg(vessa::DANE_DATA_BIEZACA));
     }
     {
         TradeFilterDialog dialog(windowServices());
