@@ -299,6 +299,54 @@ qint64 Database::workMark()
 
 void Database::noteRollback() { threadConnection().workMark = ++g_workMarks; }
 
+namespace {
+
+// What the engine's code of a failure (EngineError::state) says ran short.
+Shortage shortageOf(bool sqlite, const QString &state, const QString &text)
+{
+    using Kind = Shortage::Kind;
+    Shortage shortage;
+    shortage.server = !sqlite;
+    if (sqlite) {
+        switch (state.toInt() & 0xff) {
+        case SQLITE_FULL: shortage.kind = Kind::Disk; break;
+        case SQLITE_NOMEM: shortage.kind = Kind::Memory; break;
+        case SQLITE_IOERR: shortage.kind = Kind::InputOutput; break;
+        default: break;
+        }
+        return shortage;
+    }
+    if (state == QLatin1String("53100"))
+        shortage.kind = Kind::Disk;
+    else if (state == QLatin1String("53200"))
+        shortage.kind = Kind::Memory;
+    else if (state == QLatin1String("53300"))
+        shortage.kind = Kind::Connections;
+    else if (state == QLatin1String("53400"))
+        shortage.kind = Kind::Limit;
+    else if (state.startsWith(QLatin1String("53")))
+        shortage.kind = Kind::Resources;
+    else if (state == QLatin1String("58030"))
+        shortage.kind = Kind::InputOutput;
+    if (shortage.kind == Kind::Limit) {
+        // The server names the setting in its message or its hint
+        // ("temporary file size exceeds temp_file_limit (64kB)"), never in
+        // the context lines that follow, which name functions.
+        static const QRegularExpression setting(QStringLiteral("\\b[a-z]+(?:_[a-z]+)+\\b"));
+        for (const QString &line : text.split(QLatin1Char('\n'))) {
+            if (line.startsWith(QLatin1String("CONTEXT:")) || line.startsWith(QLatin1String("QUERY:")))
+                break;
+            if (const auto found = setting.match(line); found.hasMatch()) {
+                shortage.setting = found.captured();
+                break;
+            }
+        }
+    }
+    return shortage;
+}
+
+} // namespace
+
 bool Database::unitLost() { return unitLost(threadConnection()); }
 
 void Database::refuseLostUnit() { refuseLostUnit(threadConnection()); }
@@ -323,22 +371,70 @@ bool Database::unitLost(ThreadConnection &tc)
 
 void Database::refuseLostUnit(ThreadConnection &tc)
 {
-    if (unitLost(tc))
-        throw EngineError(QCoreApplication::translate("sql", "Baza danych wycofała całą transakcję z powodu błędu: %1. Nic z niej nie zapisano.")
-                              .arg(tc.lostReason),
-                          tc.lostCode);
+    if (!unitLost(tc))
+        return;
+    QString reason = tc.lostReason;
+    if (const Shortage shortage = shortageOf(true, tc.lostCode, {}))
+        reason = shortage.what();
+    else if ((tc.lostCode.toInt() & 0xff) == SQLITE_BUSY)
+        reason = QCoreApplication::translate("sql", "baza danych była zajęta przez inny program");
+    else if ((tc.lostCode.toInt() & 0xff) == SQLITE_INTERRUPT)
+        reason = QCoreApplication::translate("sql", "praca bazy danych została przerwana");
+    throw EngineError(QCoreApplication::translate("sql", "Baza danych wycofała całą transakcję: %1. Nic z niej nie zapisano.").arg(reason),
+                      tc.lostCode);
 }
 
-bool Database::outOfRoom(const SqlError &error) const
+QString Shortage::what(bool workFiles) const
+{
+    switch (kind) {
+    case Kind::None:
+        break;
+    case Kind::Disk:
+        return workFiles ? QCoreApplication::translate("sql", "na dysku zabrakło miejsca na pliki robocze bazy danych")
+                         : QCoreApplication::translate("sql", "na dysku zabrakło miejsca na bazę danych");
+    case Kind::Memory:
+        return server ? QCoreApplication::translate("sql", "serwerowi bazy danych zabrakło pamięci")
+                      : QCoreApplication::translate("sql", "zabrakło pamięci operacyjnej na pracę bazy danych");
+    case Kind::Connections:
+        return QCoreApplication::translate("sql", "serwer bazy danych nie przyjmuje więcej połączeń");
+    case Kind::Resources:
+        return QCoreApplication::translate("sql", "serwerowi bazy danych zabrakło zasobów");
+    case Kind::Limit:
+        return setting.isEmpty()
+            ? QCoreApplication::translate("sql", "przekroczono ograniczenie ustawione przez administratora serwera bazy danych")
+            : QCoreApplication::translate("sql", "przekroczono ograniczenie ustawione przez administratora serwera bazy danych (%1)").arg(setting);
+    case Kind::InputOutput:
+        return QCoreApplication::translate("sql", "zapis lub odczyt pliku bazy danych nie powiódł się (błąd wejścia-wyjścia)");
+    }
+    return {};
+}
+
+QString Shortage::remedy() const
+{
+    switch (kind) {
+    case Kind::None:
+        break;
+    case Kind::Disk:
+        return QCoreApplication::translate("sql", "po zwolnieniu miejsca na dysku");
+    case Kind::Memory:
+        return server ? QCoreApplication::translate("sql", "po zwolnieniu pamięci serwera")
+                      : QCoreApplication::translate("sql", "po zwolnieniu pamięci komputera");
+    case Kind::Connections:
+        return QCoreApplication::translate("sql", "po zwolnieniu połączeń z serwerem");
+    case Kind::Resources:
+        return QCoreApplication::translate("sql", "po zwolnieniu zasobów serwera");
+    case Kind::Limit:
+        return QCoreApplication::translate("sql", "po podniesieniu tego ograniczenia przez administratora");
+    case Kind::InputOutput:
+        return QCoreApplication::translate("sql", "po usunięciu przyczyny błędu dysku");
+    }
+    return {};
+}
+
+Shortage Database::shortage(const SqlError &error) const
 {
     const auto *engine = dynamic_cast<const EngineError *>(&error);
-    if (!engine)
-        return false;
-    if (isSqlite())
-        return (engine->state().toInt() & 0xff) == SQLITE_FULL;
-    // Class 53 (insufficient resources: disk_full, a temporary file over
-    // temp_file_limit, out of memory…) and 58030 io_error.
-    return engine->state().startsWith(QLatin1String("53")) || engine->state() == QLatin1String("58030");
+    return engine ? shortageOf(isSqlite(), engine->state(), error.text()) : Shortage();
 }
 
 namespace {
@@ -1074,9 +1170,17 @@ void ReadOnlyScope::setTimeLimit(int milliseconds) { g_readTimeLimit = qMax(1, m
 
 QString ReadOnlyScope::faultText(const Database &db, const SqlError &error)
 {
-    if (db.outOfRoom(error))
-        return QCoreApplication::translate("sql", "Na dysku zabrakło miejsca na pliki robocze bazy danych; po zwolnieniu miejsca "
-                                                  "można spróbować ponownie.");
+    const QString stopped = stopText(db, error);
+    return stopped.isEmpty() ? QCoreApplication::translate("sql", "Baza danych odrzuciła warunek: %1").arg(error.text()) : stopped;
+}
+
+QString ReadOnlyScope::stopText(const Database &db, const SqlError &error)
+{
+    if (const Shortage shortage = db.shortage(error)) {
+        const QString what = shortage.what(true);
+        return what.left(1).toUpper() + what.mid(1) + QStringLiteral("; ") + shortage.remedy()
+            + QCoreApplication::translate("sql", " można spróbować ponownie.");
+    }
     // 25006 read_only_sql_transaction, 57014 query_canceled and 54000
     // program_limit_exceeded (PostgreSQL); 8 SQLITE_READONLY, 9 SQLITE_INTERRUPT, 18 SQLITE_TOOBIG.
     const auto *engine = dynamic_cast<const EngineError *>(&error);
@@ -1089,7 +1193,7 @@ QString ReadOnlyScope::faultText(const Database &db, const SqlError &error)
     if (state == QLatin1String("54000") || state == QLatin1String("18"))
         return QCoreApplication::translate("sql", "Odczyt budował tekst dłuższy niż %1 MB i został przerwany.")
             .arg(kLengthLimit / (1000 * 1000));
-    return QCoreApplication::translate("sql", "Baza danych odrzuciła warunek: %1").arg(error.text());
+    return {};
 }
 
 QString placeholders(qsizetype count) { return QStringList(count, QStringLiteral("?")).join(QStringLiteral(", ")); }

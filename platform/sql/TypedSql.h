@@ -54,10 +54,12 @@ public:
     static void setTimeLimit(int milliseconds);
 
     // Why a read in the scope failed, as a Polish sentence that follows the
-    // caller's own saying what was not done: it tried to write, it ran out of
-    // time, it built too long a text, the disk had no room for the engine's
-    // work files, or the driver's text.
+    // caller's own saying what was not done: stopText, or the driver's text.
     static QString faultText(const Database &db, const SqlError &error);
+    // Why the scope stopped a read, as faultText says it: it tried to write,
+    // it ran out of time, it built too long a text, or the engine ran short
+    // of something (Database::shortage). Empty for any other failure.
+    static QString stopText(const Database &db, const SqlError &error);
 
     // PostgreSQL: what the scope reads with, made by the server stand-in in
     // the program's schema. The scope puts that schema before the catalog in

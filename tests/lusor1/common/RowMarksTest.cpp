@@ -454,7 +454,7 @@ TEST_F(RowMarksTest, ACountWithoutRoomForItsWorkFilesSaysSo)
         const testsupport::WorkFilesIn workFiles(db(), noRoom.path(QStringLiteral(".")));
         noRoom.fill();
         dialogs().expectMessage(QStringLiteral("Nie policzono dokumentów. Na dysku zabrakło miejsca na pliki robocze bazy danych; "
-                                               "po zwolnieniu miejsca można spróbować ponownie."));
+                                               "po zwolnieniu miejsca na dysku można spróbować ponownie."));
         EXPECT_EQ(LICZBAREKORDOWBROWSERA(1, sorted), 0);
         EXPECT_EQ(dialogs().shown().last().message.kind, platform::ui::MessageKind::Warning);
     }

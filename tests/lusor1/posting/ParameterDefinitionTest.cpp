@@ -116,7 +116,7 @@ TEST_F(ParameterDefinitionTest, AValueListThatCannotBeReadSaysWhyInPolish)
                                         "SELECT N + 1 FROM R WHERE N < 60000) SELECT N FROM R) L ORDER BY N DESC");
     const QString capWarning = QStringLiteral("Nie odczytano listy wartości. Odczyt budował tekst dłuższy niż 10 MB i został przerwany.");
     const QString diskWarning = QStringLiteral("Nie odczytano listy wartości. Na dysku zabrakło miejsca na pliki robocze bazy danych; "
-                                               "po zwolnieniu miejsca można spróbować ponownie.");
+                                               "po zwolnieniu miejsca na dysku można spróbować ponownie.");
     testsupport::FullDisk noRoom;
     const bool fullDisk = !onPostgres() && noRoom.reason() == QStringLiteral("brak wolnego miejsca na urządzeniu");
     const struct {
