@@ -1,6 +1,7 @@
 #include "support/Fixtures.h"
 #include "support/FullDatabase.h"
 #include "support/FullDisk.h"
+#include "support/Offers.h"
 #include "support/OverCap.h"
 #include "support/ScriptedDialogs.h"
 
@@ -462,7 +463,7 @@ TEST_F(RowMarksTest, ACountWithoutRoomForItsWorkFilesSaysSo)
         GTEST_SKIP() << "the server keeps its work files where it keeps them";
     testsupport::FullDisk noRoom;
     if (noRoom.reason() != QStringLiteral("brak wolnego miejsca na urządzeniu"))
-        GTEST_SKIP() << "needs a small file system of its own";
+        ZQ_SKIP_FOR_WANT_OF("tmpfs", "needs a small file system of its own");
     const QString sorted = QStringLiteral("(SELECT COUNT(*) FROM (SELECT N FROM (WITH RECURSIVE R(N) AS (SELECT 1 UNION ALL SELECT N + 1 "
                                           "FROM R WHERE N < 60000) SELECT N FROM R) ORDER BY N DESC)) = 60000");
     {

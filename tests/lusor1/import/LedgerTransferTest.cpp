@@ -1,6 +1,7 @@
 #include "support/Fixtures.h"
 #include "support/FullDatabase.h"
 #include "support/FullDisk.h"
+#include "support/Offers.h"
 #include "support/ScriptedDialogs.h"
 
 #include "lusor1/common/CountTexts.h"
@@ -457,7 +458,7 @@ TEST_P(LedgerTransferFullDiskTest, StopsTheTransferWithOneMessageAndTheRestStays
     if (onPostgres()) {
         noRoom.emplace(db(), QStringLiteral("INSERT"), table, QStringLiteral("NEW.") + condition);
         if (!noRoom->reason().isEmpty())
-            GTEST_SKIP() << noRoom->reason().toStdString();
+            ZQ_SKIP_FOR_WANT_OF("tmpfs own-server", noRoom->reason().toStdString());
     } else {
         testsupport::fillDatabaseAt(db(), table, condition, 4000);
     }
@@ -588,7 +589,7 @@ TEST_F(LedgerTransferTest, TheWindowTellsAFullDiskAroundTheTransferInPolish)
         SCOPED_TRACE(c.table);
         testsupport::NoRoomWhen noRoom(db(), QString::fromLatin1(c.event), QString::fromLatin1(c.table), QStringLiteral("1 = 1"));
         if (!noRoom.reason().isEmpty())
-            GTEST_SKIP() << noRoom.reason().toStdString();
+            ZQ_SKIP_FOR_WANT_OF("tmpfs own-server", noRoom.reason().toStdString());
         const qsizetype shownBefore = dialogs().shown().size();
         LedgerTransferWindow window(m_transaction, QStringLiteral("2013-07-31 10:00"), QStringLiteral("Sprzedaż lipiec"), 1, lusor1::windowServices());
         dialogs().expectMessage(QStringLiteral("Czy chcesz zaksięgować dokumenty z transakcji:|Sprzedaż lipiec ?"), 1);

@@ -1,6 +1,7 @@
 #include "support/Fixtures.h"
 #include "support/FullDatabase.h"
 #include "support/FullDisk.h"
+#include "support/Offers.h"
 #include "support/ScriptedDialogs.h"
 
 #include "lusor1/common/CountTexts.h"
@@ -320,7 +321,7 @@ TEST_P(PostingRunFullDiskTest, StopsTheRunWithOneMessageAndTheRestStaysBuffered)
     if (onPostgres()) {
         noRoom.emplace(db(), QStringLiteral("INSERT"), table, QStringLiteral("NEW.") + condition);
         if (!noRoom->reason().isEmpty())
-            GTEST_SKIP() << noRoom->reason().toStdString();
+            ZQ_SKIP_FOR_WANT_OF("tmpfs own-server", noRoom->reason().toStdString());
     } else {
         testsupport::fillDatabaseAt(db(), table, condition, 4000);
     }
@@ -1048,7 +1049,7 @@ TEST_F(PostingRunMarksFullDiskTest, TheBufferWindowTellsItInTheRunsOneMessage)
     server::demo::bufferSalesInvoices(db(), m_source, 300 - int(m_buffered));
     m_buffered = bufferedCount();
     if (!fillAtTheMarksOf(1001))
-        GTEST_SKIP() << m_noRoom->reason().toStdString();
+        ZQ_SKIP_FOR_WANT_OF("tmpfs own-server", m_noRoom->reason().toStdString());
     const qsizetype shownBefore = dialogs().shown().size();
     {
         lusor1::ImportBufferBrowser window(lusor1::windowServices());
@@ -1080,7 +1081,7 @@ TEST_F(PostingRunMarksFullDiskTest, QuickPostingTellsItInTheRunsOneMessage)
     const QVariantList marked = markUnpostedTradeDocuments(2);
     ASSERT_EQ(marked.size(), 2);
     if (!fillAtTheMarksOf(201))
-        GTEST_SKIP() << m_noRoom->reason().toStdString();
+        ZQ_SKIP_FOR_WANT_OF("tmpfs own-server", m_noRoom->reason().toStdString());
     const qsizetype shownBefore = dialogs().shown().size();
     dialogs().expectMessage(QStringLiteral("Proces dekretacji dokumentów przerwano: na dysku zabrakło miejsca na bazę danych.|"
                                            "Zadekretowano 2 dokumenty, odrzucono 0."));

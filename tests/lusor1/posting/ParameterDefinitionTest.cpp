@@ -1,6 +1,7 @@
 #include "server/posting/PostingFixture.h"
 #include "support/FullDatabase.h"
 #include "support/FullDisk.h"
+#include "support/Offers.h"
 #include "support/OverCap.h"
 #include "support/ScriptedDialogs.h"
 
@@ -120,6 +121,8 @@ TEST_F(ParameterDefinitionTest, AValueListThatCannotBeReadSaysWhyInPolish)
                                                "po zwolnieniu miejsca na dysku można spróbować ponownie.");
     testsupport::FullDisk noRoom;
     const bool fullDisk = !onPostgres() && noRoom.reason() == QStringLiteral("brak wolnego miejsca na urządzeniu");
+    if (!onPostgres() && testsupport::offered("tmpfs"))
+        ASSERT_TRUE(fullDisk) << "the small file system was not mounted";
     struct Case {
         std::string name;
         bool opened; // the stored definition opens for a change; else a new one picks the parameter

@@ -1,6 +1,7 @@
 #include "support/Fixtures.h"
 #include "support/FullDatabase.h"
 #include "support/FullDisk.h"
+#include "support/Offers.h"
 #include "support/PolishLocale.h"
 
 #include "platform/sql/BatchInsert.h"
@@ -125,7 +126,7 @@ TEST_F(DatabaseTest, SqlArithmeticIsTheSameUnderAPolishLocale)
 {
     testsupport::PolishLocale polish;
     if (!polish.active())
-        GTEST_SKIP() << "no pl_PL.UTF-8 locale here (LOCPATH)";
+        ZQ_SKIP_FOR_WANT_OF("pl_PL.UTF-8", "no pl_PL.UTF-8 locale here (LOCPATH)");
     const struct {
         const char *expression;
         double value;
