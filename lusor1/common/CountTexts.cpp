@@ -34,14 +34,14 @@ QString documentRunSummary(const QString &doneVerb, const DocumentRunCounts &cou
     return text + QLatin1Char('.');
 }
 
-QString noRoomRunSummary(const NoRoomTexts &texts, const DocumentRunCounts &counts)
+QString shortageRunSummary(const ShortageRunTexts &texts, const DocumentRunCounts &counts, const platform::sql::Shortage &shortage)
 {
-    QString text = platform::ui::noRoomText(texts.run + QStringLiteral(" przerwano")) + QLatin1Char('|')
+    QString text = platform::ui::shortageText(texts.run + QStringLiteral(" przerwano"), shortage) + QLatin1Char('|')
                    + documentRunSummary(texts.doneVerb, counts);
     if (counts.left > 0)
-        text += QStringLiteral("|Dokumenty pozostawione (%1) czekają %2: po zwolnieniu miejsca na dysku można je %3 ponownie.")
+        text += QStringLiteral("|Dokumenty pozostawione (%1) czekają %2: %3 można je %4 ponownie.")
                     .arg(counts.left)
-                    .arg(texts.where, texts.again);
+                    .arg(texts.where, shortage.remedy(), texts.again);
     return text;
 }
 

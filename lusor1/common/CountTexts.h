@@ -2,6 +2,10 @@
 
 #include <QString>
 
+namespace platform::sql {
+struct Shortage;
+}
+
 namespace lusor1 {
 
 // The Polish noun form that goes with a count: one (1 dokument), few (2–4,
@@ -23,16 +27,17 @@ struct DocumentRunCounts {
 };
 QString documentRunSummary(const QString &doneVerb, const DocumentRunCounts &counts);
 
-// The closing lines of a run that the disk stopped, having no room left for
-// the database: "<run> przerwano: na dysku zabrakło miejsca na bazę danych.",
-// the run's summary, and where the documents left wait to be done again
-// ("w buforze importu", "zadekretować").
-struct NoRoomTexts {
+// The closing lines of a run that the engine stopped for want of something
+// (platform::sql::Database::shortage): "<run> przerwano: na dysku zabrakło
+// miejsca na bazę danych.", the run's summary, and where the documents left
+// wait to be done again and when ("w buforze importu", "po zwolnieniu miejsca
+// na dysku", "zadekretować").
+struct ShortageRunTexts {
     QString run;      // "Proces dekretacji dokumentów"
     QString doneVerb; // "Zadekretowano"
     QString where;    // "w buforze importu"
     QString again;    // "zadekretować"
 };
-QString noRoomRunSummary(const NoRoomTexts &texts, const DocumentRunCounts &counts);
+QString shortageRunSummary(const ShortageRunTexts &texts, const DocumentRunCounts &counts, const platform::sql::Shortage &shortage);
 
 } // namespace lusor1

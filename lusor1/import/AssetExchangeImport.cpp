@@ -145,6 +145,7 @@ bool AssetExchangeImport::run(const QString &path)
 {
     using namespace assetfile;
     m_batches.clear();
+    m_fileRefused = false;
     std::unique_ptr<ExchangeFile> file;
     try {
         QString name = path;
@@ -155,7 +156,8 @@ bool AssetExchangeImport::run(const QString &path)
             if (!file->hasTable(layout->table()))
                 throw ExchangeFileError(QStringLiteral("%1 nie zawiera tabeli „%2”.").arg(file->describe(), layout->table()));
     } catch (const ExchangeFileError &e) {
-        platform::ui::stop(e.text());
+        platform::ui::warning(e.text());
+        m_fileRefused = true;
         return false;
     }
 
@@ -219,14 +221,15 @@ bool AssetExchangeImport::run(const QString &path)
     return true;
 }
 
-void IMPORT_VASPIA(const QString &path, const QString &transactionName, BatchStamp stamp)
+bool IMPORT_VASPIA(const QString &path, const QString &transactionName, BatchStamp stamp)
 {
     Database *db = Database::current();
     if (!db)
-        return;
+        return true;
     const auto progress = newProgressWindow(QStringLiteral("IMPORT_VASPIA"));
-    AssetExchangeImport(*db, *progress, {GLO_HASLO_PLIKU_WYMIANY, vessa::DANE_ID_FIRMY, GLO_ID_ZRODLA, transactionName, stamp})
-        .run(path);
+    AssetExchangeImport import(*db, *progress, {GLO_HASLO_PLIKU_WYMIANY, vessa::DANE_ID_FIRMY, GLO_ID_ZRODLA, transactionName, stamp});
+    import.run(path);
+    return !import.fileRefused();
 }
 
 namespace {

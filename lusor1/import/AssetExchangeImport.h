@@ -48,21 +48,26 @@ public:
     AssetExchangeImport(platform::sql::Database &db, ImportProgress &progress, Target target);
 
     // True when the file was staged. A file that cannot be opened is refused
-    // with its message before the progress opens; a failed insert is shown in
-    // a warning and leaves nothing of the file in the database.
+    // in a warning with its message before the progress opens, and
+    // fileRefused() tells it; a failed insert is shown in a warning and
+    // leaves nothing of the file in the database.
     bool run(const QString &path);
     const QList<qint64> &batches() const { return m_batches; }
+    // The last run refused the file itself: the user may pick another.
+    bool fileRefused() const { return m_fileRefused; }
 
 private:
     platform::sql::Database &m_db;
     ImportProgress &m_progress;
     Target m_target;
     QList<qint64> m_batches;
+    bool m_fileRefused = false;
 };
 
 // The exported reader: the exchange file's full name. The batches are named
 // transactionName and dated by the stamp, or as the file names and dates them
-// when they are empty.
-void IMPORT_VASPIA(const QString &path, const QString &transactionName = {}, BatchStamp stamp = {});
+// when they are empty. False when the file itself was refused
+// (AssetExchangeImport::fileRefused).
+bool IMPORT_VASPIA(const QString &path, const QString &transactionName = {}, BatchStamp stamp = {});
 
 } // namespace lusor1

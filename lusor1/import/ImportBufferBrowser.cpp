@@ -470,7 +470,7 @@ void ImportBufferBrowser::done(int result)
 {
     if (!m_marksCleared) {
         m_marksCleared = true;
-        platform::ui::sqlGuard(database(), platform::ui::noRoomText(QStringLiteral("Nie usunięto zaznaczeń dokumentów")), [&] {
+        platform::ui::sqlGuard(database(), platform::ui::notDone(QStringLiteral("Nie usunięto zaznaczeń dokumentów")), [&] {
             database().exec(QStringLiteral("DELETE FROM ZAZNACZENIE WHERE ID_UZYTKOWNIKA = ? AND ID_BROWSERA = 1001"),
                             {vessa::DANE_ID_UZYTKOWNIKA_NR});
         });

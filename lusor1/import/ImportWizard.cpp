@@ -447,8 +447,10 @@ ImportWizard::Result ImportWizard::readSeparate(const WizardInput &input, const 
     const BatchStamp stamp{input.date, input.time};
     Result result = Imported;
     wait(true);
+    // A file that cannot be read at all is refused in a warning, and the
+    // wizard stays open for another.
     if (kind == QLatin1String("NW")) {
-        IMPORT_TEKST(file, name, stamp);
+        m_fileWanted = !IMPORT_TEKST(file, name, stamp);
     } else if (kind == QLatin1String("ND")) {
         IMPORT_LUSOR_DOS(file, name, stamp);
     } else if (kind == QLatin1String("PW") || kind == QLatin1String("PD")) {
@@ -468,7 +470,7 @@ ImportWizard::Result ImportWizard::readSeparate(const WizardInput &input, const 
         if (kind == QLatin1String("VX") && read.headerStepFailed)
             result = Nothing;
     } else if (kind == QLatin1String("VW")) {
-        IMPORT_VASPIA(file, name, stamp);
+        m_fileWanted = !IMPORT_VASPIA(file, name, stamp);
     } else if (kind == QLatin1String("EP")) {
         GLO_ID_DEFINICJI_PRZELEWOW = int(input.definition);
         quidel::MC_IMPORT_EPP(file, GLO_ID_ZRODLA, input.definition);
@@ -476,7 +478,7 @@ ImportWizard::Result ImportWizard::readSeparate(const WizardInput &input, const 
         result = Nothing;
     }
     wait(false);
-    return result;
+    return m_fileWanted ? Refused : result;
 }
 
 ImportWizard::Result ImportWizard::execute(const WizardInput &input, const std::function<void(bool)> &waiting)

@@ -61,9 +61,15 @@ QString processName(bool opening)
     return opening ? QStringLiteral("Proces importu bilansu otwarcia") : QStringLiteral("Proces importu dokumentów");
 }
 
-NoRoomTexts noRoomTexts(const QString &process)
+ShortageRunTexts stoppedTexts(const QString &process)
 {
     return {process, QStringLiteral("Przeniesiono"), QStringLiteral("w transakcji"), QStringLiteral("przenieść")};
+}
+
+// A shortage met before the transfer's first document, told as a transfer stopped at once.
+platform::ui::ShortageMessage stoppedAtOnce(bool opening)
+{
+    return [opening](const platform::sql::Shortage &shortage) { return shortageRunSummary(stoppedTexts(processName(opening)), {}, shortage); };
 }
 
 // Order list texts and their clauses, as the list offers them.
@@ -137,8 +143,8 @@ QString LedgerTransfer::summary() const { return documentRunSummary(QStringLiter
 
 QString LedgerTransfer::endMessage(const QString &process) const
 {
-    if (m_outOfRoom)
-        return noRoomRunSummary(noRoomTexts(process), counts());
+    if (m_shortage)
+        return shortageRunSummary(stoppedTexts(process), counts(), m_shortage);
     return process + QStringLiteral(" zakończył się.|") + summary();
 }
 
@@ -231,8 +237,8 @@ void LedgerTransfer::transfer(const Document &d)
         sendWaiting();
     }
     // A unit that the database ended by itself ends here; its documents stay
-    // staged. So does one with a document the disk had no room for.
-    if (m_callsInWork >= commitEvery(m_db) || m_db.unitLost() || m_outOfRoom)
+    // staged. So does one with a document the database ran short of something for.
+    if (m_callsInWork >= commitEvery(m_db) || m_db.unitLost() || m_shortage)
         commitWork();
 }
 
@@ -264,10 +270,10 @@ void LedgerTransfer::send(const Document &d)
         m_db.call(QStringLiteral("QJ_IMPORTUJ_DOKUMENTY"), callArguments(d));
     } catch (const SqlError &e) {
         // The call took back all it wrote; the document stays in the batch
-        // and the reason goes to the import log with the others. A disk
-        // without room for it stops the transfer, which tells it once.
-        if (m_db.outOfRoom(e)) {
-            m_outOfRoom = true;
+        // and the reason goes to the import log with the others. A shortage
+        // stops the transfer, which tells it once.
+        if (const platform::sql::Shortage shortage = m_db.shortage(e)) {
+            m_shortage = shortage;
             ++m_keptBackInWork;
         } else {
             ++m_refused;
@@ -301,7 +307,7 @@ void LedgerTransfer::sendWaiting()
         }
     }
     for (const Document &d : group) {
-        if (m_outOfRoom)
+        if (m_shortage)
             --m_done; // not tried: it stays staged with the rest
         else
             send(d);
@@ -314,13 +320,14 @@ void LedgerTransfer::logRefusal(const Document &d, const QString &reason)
         m_db.exec(QStringLiteral("INSERT INTO QJ_LOG_IMPORTU (NUMER_DOKUMENTU, KOMUNIKAT, ID_FIRMY) VALUES (?, ?, ?)"),
                   {d.number.left(49), (QStringLiteral("Błąd zapisu dokumentu: ") + reason).left(254), m_setup.firm});
     } catch (const SqlError &logError) {
-        if (!m_db.outOfRoom(logError)) {
+        const platform::sql::Shortage shortage = m_db.shortage(logError);
+        if (!shortage) {
             platform::ui::warning(logError.text());
             return;
         }
         // Without its reason the document is not told as refused: it waits
-        // with those the disk had no room for.
-        m_outOfRoom = true;
+        // with those the database ran short of something for.
+        m_shortage = shortage;
         --m_refused;
         --m_refusedInWork;
         ++m_keptBackInWork;
@@ -375,9 +382,10 @@ void LedgerTransfer::commitWork()
     } catch (const SqlError &e) {
         // Nothing of these documents was kept: they stay in the batch.
         m_work->rollback();
-        if (m_db.outOfRoom(e)) {
+        if (const platform::sql::Shortage shortage = m_db.shortage(e)) {
             // Their refusals and log rows went with the unit.
-            m_outOfRoom = true;
+            if (!m_shortage)
+                m_shortage = shortage;
             m_refused -= m_refusedInWork;
             m_keptBackInWork = m_callsInWork;
         } else {
@@ -385,8 +393,8 @@ void LedgerTransfer::commitWork()
             platform::ui::stop(e.text());
         }
     }
-    if (m_outOfRoom) {
-        // The next unit would meet a full disk too: the transfer stops, and
+    if (m_shortage) {
+        // The next unit would meet the same shortage: the transfer stops, and
         // the documents not kept count among those left in the batch.
         m_aborted = true;
         m_done -= m_keptBackInWork;
@@ -427,7 +435,7 @@ void LedgerTransfer::finish()
     m_finished = true;
     commitWork();
     if (m_setup.mode == kOpeningBalanceMode)
-        closingWork(m_db, m_outOfRoom, [&] { recomputeOpeningBalance(); }, platform::ui::warning);
+        closingWork(m_db, m_shortage, [&] { recomputeOpeningBalance(); }, platform::ui::warning);
     platform::ui::sqlGuard(
         [&] {
             // The server refuses a document either by an error or by leaving it in
@@ -440,7 +448,7 @@ void LedgerTransfer::finish()
         },
         platform::ui::warning);
     closingWork(
-        m_db, m_outOfRoom,
+        m_db, m_shortage,
         [&] {
             // A batch goes only when it is empty: what was not transferred stays in it.
             m_db.exec(QStringLiteral("DELETE FROM TRANSAKCJA WHERE ID_TRANSAKCJI = ? AND NOT EXISTS "
@@ -801,8 +809,8 @@ void LedgerTransferWindow::executeClicked()
     std::unique_ptr<platform::sql::WorkLock> claim;
     if (!platform::ui::sqlGuard([&] { claim = claimTransaction(db(), m_transaction); }, platform::ui::warning))
         return;
-    // The disk without room for what comes before the transfer stops it there, told as a transfer stopped at once.
-    const QString noRoom = noRoomRunSummary(noRoomTexts(processName(opening)), {});
+    // A shortage in what comes before the transfer stops it there.
+    const platform::ui::ShortageMessage stopped = stoppedAtOnce(opening);
     TransferSetup setup;
     setup.firm = vessa::DANE_ID_FIRMY;
     setup.year = vessa::DANE_LATA_OBROTOWE;
@@ -815,7 +823,7 @@ void LedgerTransferWindow::executeClicked()
     int status = 0;
     QString defaultSource;
     if (!platform::ui::sqlGuard(
-            db(), noRoom,
+            db(), stopped,
             [&] {
                 BusyNote note(QStringLiteral("Trwa kontrola i przygotowanie danych|znajdujących się w buforze..."), this);
                 const auto row = db().call(QStringLiteral("QJ_IMPORTUJ_DOKUMENTY_PRE"),
@@ -846,7 +854,7 @@ void LedgerTransferWindow::executeClicked()
         }
         // What stays of the batch stays linked to the source its documents went in from.
         if (!platform::ui::sqlGuard(
-                db(), noRoom,
+                db(), stopped,
                 [&] {
                     db().exec(QStringLiteral("UPDATE TRANSAKCJA SET ID_QJ_ZRDANYCH = ? WHERE ID_TRANSAKCJI = ?"), {setup.source, m_transaction});
                 },
@@ -854,11 +862,11 @@ void LedgerTransferWindow::executeClicked()
             return;
     }
     const QString clearLog = QStringLiteral("DELETE FROM QJ_LOG_IMPORTU WHERE ID_FIRMY = ?");
-    // Without an emptied log the transfer goes on; without room it stops here.
+    // Without an emptied log the transfer goes on; a shortage stops it here.
     try {
         db().exec(clearLog, {setup.firm});
     } catch (const SqlError &e) {
-        if (platform::ui::tellFailure(db(), e, noRoom, platform::ui::warning))
+        if (platform::ui::tellFailure(db(), e, stopped, platform::ui::warning))
             return;
     }
     m_result = runTransfer(setup);
@@ -871,9 +879,9 @@ void LedgerTransferWindow::executeClicked()
             db().exec(clearLog, {setup.firm});
         }
     } catch (const SqlError &e) {
-        // A transfer stopped for want of room has said so.
-        if (!m_roomTold || !db().outOfRoom(e))
-            platform::ui::tellFailure(db(), e, platform::ui::noRoomText(QStringLiteral("Nie wyczyszczono dziennika importu")),
+        // A transfer stopped for want of something has said so.
+        if (!m_shortageTold || !db().shortage(e))
+            platform::ui::tellFailure(db(), e, platform::ui::notDone(QStringLiteral("Nie wyczyszczono dziennika importu")),
                                       platform::ui::warning);
     }
     closeWith(platform::ui::Completed);
@@ -889,7 +897,7 @@ int LedgerTransferWindow::runTransfer(const TransferSetup &setup)
             return 2;
         }
     } catch (const SqlError &e) {
-        m_roomTold = platform::ui::tellFailure(db(), e, noRoomRunSummary(noRoomTexts(processName(setup.mode == kOpeningBalanceMode)), {}));
+        m_shortageTold = bool(platform::ui::tellFailure(db(), e, stoppedAtOnce(setup.mode == kOpeningBalanceMode)));
         return 0;
     }
     if (loopRunner()) {
@@ -899,7 +907,7 @@ int LedgerTransferWindow::runTransfer(const TransferSetup &setup)
         progress.runToEnd();
     }
     transfer.finish();
-    m_roomTold = transfer.outOfRoom();
+    m_shortageTold = bool(transfer.shortage());
     QString text = transfer.endMessage(processName(setup.mode == kOpeningBalanceMode));
     if (transfer.skippedCount() > 0)
         text += QStringLiteral("|Pominięto dokumenty o typie nieznanym w firmie: %1.").arg(transfer.skippedCount());

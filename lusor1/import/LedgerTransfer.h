@@ -92,14 +92,14 @@ public:
     int done() const { return m_done; }
     // Documents the server refused (their reasons are in the import log).
     int refused() const { return m_refused; }
-    // The transfer stopped because the disk had no room left for the
-    // database: the documents it could not keep, and those after them, stay staged.
-    bool outOfRoom() const { return m_outOfRoom; }
+    // What the database ran short of, where that stopped the transfer: the
+    // documents it could not keep, and those after them, stay staged.
+    const platform::sql::Shortage &shortage() const { return m_shortage; }
     // "Przeniesiono 5 dokumentów, odrzucono 0." with what a stop left in the batch.
     QString summary() const;
     // The end of the run under its process's name ("Proces importu
     // dokumentów"): " zakończył się." and the summary; after a stop for want
-    // of room, what waits in the batch.
+    // of something, what waits in the batch.
     QString endMessage(const QString &process) const;
     int percent() const;
     const QString &currentNumber() const { return m_current; }
@@ -148,11 +148,11 @@ private:
     int m_refused = 0;
     int m_transferred = 0;   // committed
     int m_refusedInWork = 0; // of the calls in the open transaction
-    int m_keptBackInWork = 0; // of them, those the disk had no room for
+    int m_keptBackInWork = 0; // of them, those the database ran short of something for
     bool m_ledgerChecked = false;
     bool m_aborted = false;
     bool m_finished = false;
-    bool m_outOfRoom = false;
+    platform::sql::Shortage m_shortage; // the first that stopped the transfer
     qint64 m_history = 0;
     bool m_historyKept = false; // a committed unit holds documents of m_history
     QString m_current;
@@ -225,7 +225,7 @@ private:
     int m_context = 0;
     bool m_usable = true;
     int m_result = 0;
-    bool m_roomTold = false; // the transfer told that the disk had no room left
+    bool m_shortageTold = false; // the transfer told what the database ran short of
     bool m_sharedDatabase = false;
     bool m_posted = false;
     int m_sourceKind = 0;

@@ -31,8 +31,8 @@ constexpr int kMaxListedFailures = 20;
 constexpr int kInListChunk = 500;
 
 const QString kEndMessage = QStringLiteral("Proces dekretacji dokumentów zakończył się!");
-const NoRoomTexts kNoRoom{QStringLiteral("Proces dekretacji dokumentów"), QStringLiteral("Zadekretowano"), QStringLiteral("w buforze importu"),
-                          QStringLiteral("zadekretować")};
+const ShortageRunTexts kStopped{QStringLiteral("Proces dekretacji dokumentów"), QStringLiteral("Zadekretowano"),
+                                QStringLiteral("w buforze importu"), QStringLiteral("zadekretować")};
 const QString kNoDocuments = QStringLiteral("Brak dokumentów do zadekretowania!");
 // Saving a schema in its form generates its procedure.
 const QString kGenerateHint = QStringLiteral("Proszę wygenerować procedurę: w oknie \"Lusor 2 - Schematy księgowania\" "
@@ -85,9 +85,12 @@ void show(MessageKind kind, const QString &text)
     platform::ui::Dialogs::instance().message(request);
 }
 
-// A failure around a run that kept no document: a lack of room is told as a
-// run stopped before its first document.
-void tellFailure(const SqlError &e) { platform::ui::tellFailure(db(), e, noRoomRunSummary(kNoRoom, {})); }
+// A failure around a run that kept no document: a shortage is told as a run
+// stopped before its first document.
+void tellFailure(const SqlError &e)
+{
+    platform::ui::tellFailure(db(), e, [](const platform::sql::Shortage &shortage) { return shortageRunSummary(kStopped, {}, shortage); });
+}
 
 // Transactions of this program's runs that no document reached and that could
 // not be removed then (the disk had no room even for that): the next removal
@@ -197,19 +200,21 @@ bool PostingRun::step()
     ++m_done;
     // A unit that the database ended by itself ends here: its documents are
     // told at once, and the next document starts a new unit. A document the
-    // disk had no room for ends the unit too, and the run with it.
+    // database ran short of something for ends the unit too, and the run with it.
     if (++m_callsInWork >= commitEvery(m_db) || !m_lost.isEmpty())
         commitWork();
     return true;
 }
 
 // The procedure's savepoint took back what the document wrote, and it stays
-// buffered. A document the disk had no room for stops the run; where the
-// database ended the whole unit, the document goes with the unit's others.
+// buffered. A document the database ran short of something for stops the
+// run; where the database ended the whole unit, the document goes with the
+// unit's others.
 void PostingRun::notPosted(const BufferedDocument &document, const Outcome &outcome)
 {
-    m_outOfRoom = m_outOfRoom || outcome.noRoom;
-    if (outcome.noRoom || m_db.unitLost())
+    if (!m_shortage)
+        m_shortage = outcome.shortage;
+    if (outcome.shortage || m_db.unitLost())
         m_lost << Failure{document.number, outcome.failure};
     else
         m_failures << Failure{document.number, outcome.failure};
@@ -227,7 +232,7 @@ PostingRun::Outcome PostingRun::post(const BufferedDocument &document)
         m_db.call(m_setup.procedure, argumentsOf(document));
         return {true, {}};
     } catch (const SqlError &e) {
-        return {false, e.text(), m_db.outOfRoom(e)};
+        return {false, e.text(), m_db.shortage(e)};
     }
 }
 
@@ -327,8 +332,9 @@ void PostingRun::commitWork()
     } catch (const SqlError &e) {
         // Nothing of these documents was kept: none of them is reported as posted.
         m_work->rollback();
-        if (m_db.outOfRoom(e)) {
-            m_outOfRoom = true;
+        if (const platform::sql::Shortage shortage = m_db.shortage(e)) {
+            if (!m_shortage)
+                m_shortage = shortage;
             for (const BufferedDocument &d : std::as_const(m_pending))
                 m_lost << Failure{d.number, e.text()};
         } else {
@@ -337,8 +343,8 @@ void PostingRun::commitWork()
             platform::ui::stop(e.text());
         }
     }
-    if (m_outOfRoom) {
-        // The next unit would meet a full disk too: the run stops, and the
+    if (m_shortage) {
+        // The next unit would meet the same shortage: the run stops, and the
         // documents not kept count among those left in the buffer.
         m_aborted = true;
         m_done -= int(m_lost.size());
@@ -405,7 +411,7 @@ void PostingRun::finish()
         return;
     m_finished = true;
     commitWork();
-    closingWork(m_db, m_outOfRoom, [&] {
+    closingWork(m_db, m_shortage, [&] {
         platform::sql::Transaction transaction(m_db);
         QList<qint64> batches;
         for (const Batch &b : std::as_const(m_batches))
@@ -422,9 +428,9 @@ void PostingRun::finish()
             refreshStagingStatistics(m_db, {QStringLiteral("IMP_NAG_DOK")});
     });
     removeEmptyTransaction(m_db, m_setup.transaction);
-    // Here and not after the end message, which tells a lack of room for it too.
+    // Here and not after the end message, which tells a shortage for it too.
     if (!m_setup.markBrowsers.isEmpty()) {
-        closingWork(m_db, m_outOfRoom, [&] {
+        closingWork(m_db, m_shortage, [&] {
             QVariantList values{m_setup.user};
             for (int browser : std::as_const(m_setup.markBrowsers))
                 values << browser;
@@ -438,8 +444,8 @@ void PostingRun::finish()
 QString PostingRun::endMessage() const
 {
     const DocumentRunCounts counts{m_postedCount, m_failures.size(), qMax(0, m_total - m_done)};
-    QString text = m_outOfRoom ? noRoomRunSummary(kNoRoom, counts)
-                               : kEndMessage + QLatin1Char('|') + documentRunSummary(QStringLiteral("Zadekretowano"), counts);
+    QString text = m_shortage ? shortageRunSummary(kStopped, counts, m_shortage)
+                              : kEndMessage + QLatin1Char('|') + documentRunSummary(QStringLiteral("Zadekretowano"), counts);
     if (m_failures.isEmpty())
         return text;
     text += QStringLiteral("||Nie zadekretowano dokumentów: %1").arg(m_failures.size());

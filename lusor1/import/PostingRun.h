@@ -82,11 +82,11 @@ public:
     const QString &currentNumber() const { return m_current; }
     const QList<Failure> &failures() const { return m_failures; }
     int postedCount() const { return m_postedCount; }
-    // The run stopped because the disk had no room left for the database:
-    // the documents it could not keep, and those after them, stay buffered.
-    bool outOfRoom() const { return m_outOfRoom; }
+    // What the database ran short of, where that stopped the run: the
+    // documents it could not keep, and those after them, stay buffered.
+    const platform::sql::Shortage &shortage() const { return m_shortage; }
     // "Proces dekretacji dokumentów zakończył się!" and the documents that
-    // failed; after a stop for want of room, what waits in the buffer.
+    // failed; after a stop for want of something, what waits in the buffer.
     QString endMessage() const;
 
     // Documents per database transaction. On PostgreSQL every savepoint of a
@@ -107,11 +107,11 @@ private:
         QList<BufferedDocument> documents;
     };
     // A document's result as the procedure gave it: posted, or the error text
-    // and whether the disk had no room for what it wrote.
+    // and what the database ran short of, if that refused it.
     struct Outcome {
         bool posted = false;
         QString failure;
-        bool noRoom = false;
+        platform::sql::Shortage shortage;
     };
     QVariantList argumentsOf(const BufferedDocument &document) const;
     Outcome post(const BufferedDocument &document);
@@ -146,8 +146,8 @@ private:
     QList<qint64> m_pendingBatches;    // their import batches
     QList<qint64> m_partnersStaged;    // batches whose contractors and employees are staged
     QList<Failure> m_failures;
-    QList<Failure> m_lost;  // documents not kept for their unit's end or the disk's lack of room
-    bool m_outOfRoom = false;
+    QList<Failure> m_lost;  // documents not kept for their unit's end or a shortage
+    platform::sql::Shortage m_shortage; // the first that stopped the run
     QList<Outcome> m_ahead; // the current batch's documents from m_index on, already run
     bool m_series = true;   // the server may take documents in series
     bool m_stagingChecked = false;

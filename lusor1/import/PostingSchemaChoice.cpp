@@ -121,7 +121,7 @@ platform::ui::RecordForm::SaveResult PostingSchemaChoice::save()
     const int schema = m_schemas->itemData(index).toInt();
     GLO_NAZWA_TRANSAKCJI = m_name->text().left(kNameLength);
     if (!platform::ui::sqlGuard(
-            db(), platform::ui::noRoomText(QStringLiteral("Nie utworzono transakcji")),
+            db(), platform::ui::notDone(QStringLiteral("Nie utworzono transakcji")),
             [&] {
                 m_transaction = int(db().call(QStringLiteral("KB_LusorDodajTransakcje"),
                                               {GLO_ID_ZRODLA, vessa::DANE_ID_FIRMY, GLO_NAZWA_TRANSAKCJI, dayOf(m_date), platform::text::Time::fromQTime(m_time->time())})

@@ -158,7 +158,7 @@ void QuickPostingWindow::clearClicked(int line)
     const QuickLine &l = kLines[line];
     GLO_ID_BROWSERA = l.browser;
     platform::ui::sqlGuard(
-        db(), platform::ui::noRoomText(QStringLiteral("Nie usunięto zaznaczeń dokumentów")),
+        db(), platform::ui::notDone(QStringLiteral("Nie usunięto zaznaczeń dokumentów")),
         [&] {
             if (*l.description)
                 db().exec(QStringLiteral("DELETE FROM ZAZNACZENIE WHERE OPIS_ELEMENTU = ? AND ID_BROWSERA = ? AND ID_UZYTKOWNIKA = ?"),

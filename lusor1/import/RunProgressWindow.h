@@ -68,18 +68,21 @@ private:
 };
 
 // The closing work of a run over documents: a failure shows the driver's
-// text, but a disk without room left for the database is only noted in
-// outOfRoom, for the run's end message to tell once.
+// text, but what the database ran short of is only noted in shortage (the
+// first of them), for the run's end message to tell once.
 template <typename Work>
-void closingWork(platform::sql::Database &db, bool &outOfRoom, Work &&work, void (*show)(const QString &) = platform::ui::stop)
+void closingWork(platform::sql::Database &db, platform::sql::Shortage &shortage, Work &&work,
+                 void (*show)(const QString &) = platform::ui::stop)
 {
     try {
         std::forward<Work>(work)();
     } catch (const platform::sql::SqlError &e) {
-        if (db.outOfRoom(e))
-            outOfRoom = true;
-        else
+        if (const platform::sql::Shortage found = db.shortage(e)) {
+            if (!shortage)
+                shortage = found;
+        } else {
             show(e.text());
+        }
     }
 }
 

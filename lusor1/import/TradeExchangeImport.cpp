@@ -522,6 +522,7 @@ TradeExchangeImport::TradeExchangeImport(Database &db, ImportProgress &progress,
 bool TradeExchangeImport::run(const QString &path)
 {
     m_batches.clear();
+    m_fileRefused = false;
     std::unique_ptr<ExchangeFile> file;
     QHash<qint64, qint64> documents;
     try {
@@ -534,7 +535,8 @@ bool TradeExchangeImport::run(const QString &path)
         file->setFieldMatch(ExchangeFile::FieldMatch::ByName);
         documents = checkFile(*file);
     } catch (const ExchangeFileError &e) {
-        platform::ui::stop(e.text());
+        platform::ui::warning(e.text());
+        m_fileRefused = true;
         return false;
     }
     // A file read twice would stage its documents twice: the user decides.
@@ -558,7 +560,8 @@ bool TradeExchangeImport::run(const QString &path)
         platform::ui::stop(e.text());
         return false;
     } catch (const ExchangeFileError &e) {
-        platform::ui::stop(e.text());
+        platform::ui::warning(e.text());
+        m_fileRefused = true;
         return false;
     }
 
@@ -644,15 +647,16 @@ private:
 
 std::unique_ptr<ImportProgress> newProgressWindow(const QString &name) { return std::make_unique<ProgressWindow>(name); }
 
-void IMPORT_TEKST(const QString &path, const QString &transactionName, BatchStamp stamp)
+bool IMPORT_TEKST(const QString &path, const QString &transactionName, BatchStamp stamp)
 {
     Database *db = Database::current();
     if (!db)
-        return;
+        return true;
     ProgressWindow progress(QStringLiteral("IMPORT_TEKST"));
     TradeExchangeImport import(*db, progress, {GLO_HASLO_PLIKU_WYMIANY, vessa::DANE_ID_FIRMY, GLO_ID_ZRODLA, transactionName, stamp});
     if (import.run(path))
         platform::ui::information(documentRunSummary(QStringLiteral("Zaimportowano"), {import.documentCount(), 0, 0}));
+    return !import.fileRefused();
 }
 
 namespace {

@@ -42,10 +42,14 @@ public:
 
     TradeExchangeImport(platform::sql::Database &db, ImportProgress &progress, Target target);
 
-    // True when the file was copied. A file that cannot be read is refused in
-    // the stop window before the progress opens; a failed insert is shown in a
-    // warning and leaves nothing of the file in the database.
+    // True when the file was copied. A file that cannot be read (none at the
+    // path, not an exchange file of the trade product, another owner's
+    // password, damaged) is refused in a warning before the progress opens,
+    // and fileRefused() tells it; a failed insert is shown in a warning and
+    // leaves nothing of the file in the database.
     bool run(const QString &path);
+    // The last run refused the file itself: the user may pick another.
+    bool fileRefused() const { return m_fileRefused; }
 
     // TRANSAKCJA ids of the batches made by the last successful run.
     const QList<qint64> &batches() const { return m_batches; }
@@ -60,11 +64,13 @@ private:
     Target m_target;
     QList<qint64> m_batches;
     qint64 m_documentCount = 0;
+    bool m_fileRefused = false;
 };
 
 // The exported reader: the file's full path; its own progress window. The
 // batches are named transactionName and dated by the stamp, or as the file
-// names and dates them when they are empty.
-void IMPORT_TEKST(const QString &path, const QString &transactionName = {}, BatchStamp stamp = {});
+// names and dates them when they are empty. False when the file itself was
+// refused (TradeExchangeImport::fileRefused).
+bool IMPORT_TEKST(const QString &path, const QString &transactionName = {}, BatchStamp stamp = {});
 
 } // namespace lusor1

@@ -432,9 +432,13 @@ QString parsedConditionFault(Database &db, const QString &statement)
                                                       "w bazie danych „%2”, a program sprawdza w niej warunki w widoku tymczasowym.")
                 .arg(right.value(3).toString(), right.value(5).toString());
         const QString view = QStringLiteral("zq_sprawdzany_warunek_%1").arg(right.value(2).toLongLong());
+        // Parsed as the read parses it; the catalog is looked up first again afterwards.
+        const QVariant searchPath = db.scalar(QStringLiteral("SELECT current_setting('search_path')"));
+        db.exec(QStringLiteral("SELECT ") + ReadOnlyScope::readSearchPath());
         PgConnection(db).execOne(QStringLiteral("CREATE %1VIEW %2 AS SELECT 1 AS ZQ_JEDEN FROM (\n")
                                      .arg(inSchema ? QString() : QStringLiteral("TEMPORARY "), view)
                                  + text + QStringLiteral("\n) ZQ_WARUNEK"));
+        db.scalar(QStringLiteral("SELECT pg_catalog.set_config('search_path', ?, true)"), {searchPath});
         const QString tree = db.scalar(QStringLiteral("SELECT CAST(R.EV_ACTION AS TEXT) FROM PG_REWRITE R JOIN PG_CLASS C ON C.OID = R.EV_CLASS "
                                                       "WHERE C.RELNAME = ? AND C.RELNAMESPACE IN (PG_MY_TEMP_SCHEMA(), "
                                                       "(SELECT N.OID FROM PG_NAMESPACE N WHERE N.NSPNAME = CURRENT_SCHEMA()))"),
@@ -452,7 +456,9 @@ QString parsedConditionFault(Database &db, const QString &statement)
                                          "N.NSPNAME = CURRENT_SCHEMA() AND (SELECT R.ROLSUPER OR PG_HAS_ROLE(R.OID, (SELECT OID FROM OWNER), 'MEMBER') "
                                          "FROM PG_ROLES R WHERE R.OID = P.PROOWNER) FROM PG_PROC P "
                                          "JOIN PG_NAMESPACE N ON N.OID = P.PRONAMESPACE WHERE P.OID = ANY(CAST(? AS OID[])) "
-                                         "UNION ALL SELECT 'o', CAST(O.OID AS BIGINT), P.PRONAME, N.NSPNAME = 'pg_catalog', FALSE FROM PG_OPERATOR O "
+                                         "UNION ALL SELECT 'o', CAST(O.OID AS BIGINT), P.PRONAME, N.NSPNAME = 'pg_catalog', "
+                                         "N.NSPNAME = CURRENT_SCHEMA() AND (SELECT BOOL_AND(R.ROLSUPER OR PG_HAS_ROLE(R.OID, (SELECT OID FROM OWNER), 'MEMBER')) "
+                                         "FROM PG_ROLES R WHERE R.OID IN (O.OPROWNER, P.PROOWNER)) FROM PG_OPERATOR O "
                                          "JOIN PG_NAMESPACE N ON N.OID = O.OPRNAMESPACE JOIN PG_PROC P ON P.OID = O.OPRCODE "
                                          "WHERE O.OID = ANY(CAST(? AS OID[]))"),
                           {oidArray([&] {
@@ -479,6 +485,13 @@ QString parsedConditionFault(Database &db, const QString &statement)
     for (const ParsedQuery::Call &call : query.calls) {
         const Known function = functions.value(call.function);
         const QString name = function.name.toUpper();
+        // Parsed as the read parses it, a text function of the catalog that the
+        // read's capped stand-in did not take would build a text of any length.
+        if (function.builtIn && ReadOnlyScope::standInNames().contains(name))
+            return QCoreApplication::translate("sql", "Warunek nie został użyty, bo wywołuje funkcję „%1” w postaci, w której nie ogranicza ona "
+                                                      "długości budowanego tekstu: jej argumenty muszą być tekstami (np. CAST(… AS VARCHAR(…))), "
+                                                      "a OVERLAY trzeba zapisać z przecinkami: OVERLAY(tekst, wstawka, od, ile).")
+                .arg(function.name);
         // Casts and key-word forms (EXTRACT, TRIM, AT TIME ZONE …) of the server's own catalog call what the parser chose.
         if ((function.builtIn || function.programs) && conditionFunctions().contains(name))
             continue;
@@ -486,9 +499,10 @@ QString parsedConditionFault(Database &db, const QString &statement)
             continue;
         return callFault(function.name.isEmpty() ? QString::number(call.function) : function.name);
     }
-    // The catalog's operators are the server's own; any other may stand for any function.
+    // The catalog's operators are the server's own, and || of the read is the
+    // program's capped stand-in, made by the owner; any other may stand for any function.
     for (qint64 op : query.operators)
-        if (const Known known = operators.value(op); !known.builtIn)
+        if (const Known known = operators.value(op); !known.builtIn && !(known.programs && ReadOnlyScope::standInNames().contains(known.name.toUpper())))
             return callFault(known.name.isEmpty() ? QString::number(op) : known.name);
     return {};
 }

@@ -299,6 +299,54 @@ qint64 Database::workMark()
 
 void Database::noteRollback() { threadConnection().workMark = ++g_workMarks; }
 
+namespace {
+
+// What the engine's code of a failure (EngineError::state) says ran short.
+Shortage shortageOf(bool sqlite, const QString &state, const QString &text)
+{
+    using Kind = Shortage::Kind;
+    Shortage shortage;
+    shortage.server = !sqlite;
+    if (sqlite) {
+        switch (state.toInt() & 0xff) {
+        case SQLITE_FULL: shortage.kind = Kind::Disk; break;
+        case SQLITE_NOMEM: shortage.kind = Kind::Memory; break;
+        case SQLITE_IOERR: shortage.kind = Kind::InputOutput; break;
+        default: break;
+        }
+        return shortage;
+    }
+    if (state == QLatin1String("53100"))
+        shortage.kind = Kind::Disk;
+    else if (state == QLatin1String("53200"))
+        shortage.kind = Kind::Memory;
+    else if (state == QLatin1String("53300"))
+        shortage.kind = Kind::Connections;
+    else if (state == QLatin1String("53400"))
+        shortage.kind = Kind::Limit;
+    else if (state.startsWith(QLatin1String("53")))
+        shortage.kind = Kind::Resources;
+    else if (state == QLatin1String("58030"))
+        shortage.kind = Kind::InputOutput;
+    if (shortage.kind == Kind::Limit) {
+        // The server names the setting in its message or its hint
+        // ("temporary file size exceeds temp_file_limit (64kB)"), never in
+        // the context lines that follow, which name functions.
+        static const QRegularExpression setting(QStringLiteral("\\b[a-z]+(?:_[a-z]+)+\\b"));
+        for (const QString &line : text.split(QLatin1Char('\n'))) {
+            if (line.startsWith(QLatin1String("CONTEXT:")) || line.startsWith(QLatin1String("QUERY:")))
+                break;
+            if (const auto found = setting.match(line); found.hasMatch()) {
+                shortage.setting = found.captured();
+                break;
+            }
+        }
+    }
+    return shortage;
+}
+
+} // namespace
+
 bool Database::unitLost() { return unitLost(threadConnection()); }
 
 void Database::refuseLostUnit() { refuseLostUnit(threadConnection()); }
@@ -323,22 +371,70 @@ bool Database::unitLost(ThreadConnection &tc)
 
 void Database::refuseLostUnit(ThreadConnection &tc)
 {
-    if (unitLost(tc))
-        throw EngineError(QCoreApplication::translate("sql", "Baza danych wycofała całą transakcję z powodu błędu: %1. Nic z niej nie zapisano.")
-                              .arg(tc.lostReason),
-                          tc.lostCode);
+    if (!unitLost(tc))
+        return;
+    QString reason = tc.lostReason;
+    if (const Shortage shortage = shortageOf(true, tc.lostCode, {}))
+        reason = shortage.what();
+    else if ((tc.lostCode.toInt() & 0xff) == SQLITE_BUSY)
+        reason = QCoreApplication::translate("sql", "baza danych była zajęta przez inny program");
+    else if ((tc.lostCode.toInt() & 0xff) == SQLITE_INTERRUPT)
+        reason = QCoreApplication::translate("sql", "praca bazy danych została przerwana");
+    throw EngineError(QCoreApplication::translate("sql", "Baza danych wycofała całą transakcję: %1. Nic z niej nie zapisano.").arg(reason),
+                      tc.lostCode);
 }
 
-bool Database::outOfRoom(const SqlError &error) const
+QString Shortage::what(bool workFiles) const
+{
+    switch (kind) {
+    case Kind::None:
+        break;
+    case Kind::Disk:
+        return workFiles ? QCoreApplication::translate("sql", "na dysku zabrakło miejsca na pliki robocze bazy danych")
+                         : QCoreApplication::translate("sql", "na dysku zabrakło miejsca na bazę danych");
+    case Kind::Memory:
+        return server ? QCoreApplication::translate("sql", "serwerowi bazy danych zabrakło pamięci")
+                      : QCoreApplication::translate("sql", "zabrakło pamięci operacyjnej na pracę bazy danych");
+    case Kind::Connections:
+        return QCoreApplication::translate("sql", "serwer bazy danych nie przyjmuje więcej połączeń");
+    case Kind::Resources:
+        return QCoreApplication::translate("sql", "serwerowi bazy danych zabrakło zasobów");
+    case Kind::Limit:
+        return setting.isEmpty()
+            ? QCoreApplication::translate("sql", "przekroczono ograniczenie ustawione przez administratora serwera bazy danych")
+            : QCoreApplication::translate("sql", "przekroczono ograniczenie ustawione przez administratora serwera bazy danych (%1)").arg(setting);
+    case Kind::InputOutput:
+        return QCoreApplication::translate("sql", "zapis lub odczyt pliku bazy danych nie powiódł się (błąd wejścia-wyjścia)");
+    }
+    return {};
+}
+
+QString Shortage::remedy() const
+{
+    switch (kind) {
+    case Kind::None:
+        break;
+    case Kind::Disk:
+        return QCoreApplication::translate("sql", "po zwolnieniu miejsca na dysku");
+    case Kind::Memory:
+        return server ? QCoreApplication::translate("sql", "po zwolnieniu pamięci serwera")
+                      : QCoreApplication::translate("sql", "po zwolnieniu pamięci komputera");
+    case Kind::Connections:
+        return QCoreApplication::translate("sql", "po zwolnieniu połączeń z serwerem");
+    case Kind::Resources:
+        return QCoreApplication::translate("sql", "po zwolnieniu zasobów serwera");
+    case Kind::Limit:
+        return QCoreApplication::translate("sql", "po podniesieniu tego ograniczenia przez administratora");
+    case Kind::InputOutput:
+        return QCoreApplication::translate("sql", "po usunięciu przyczyny błędu dysku");
+    }
+    return {};
+}
+
+Shortage Database::shortage(const SqlError &error) const
 {
     const auto *engine = dynamic_cast<const EngineError *>(&error);
-    if (!engine)
-        return false;
-    if (isSqlite())
-        return (engine->state().toInt() & 0xff) == SQLITE_FULL;
-    // Class 53 (insufficient resources: disk_full, a temporary file over
-    // temp_file_limit, out of memory…) and 58030 io_error.
-    return engine->state().startsWith(QLatin1String("53")) || engine->state() == QLatin1String("58030");
+    return engine ? shortageOf(isSqlite(), engine->state(), error.text()) : Shortage();
 }
 
 namespace {
@@ -1003,29 +1099,80 @@ ReadOnlyScope::ReadOnlyScope(Database &db) : m_db(db)
     }
     // A savepoint inside an open unit of work may be made read-only as well:
     // only the way back to writing is closed inside one. The program's schema
-    // goes before the catalog, so that its REPLACE stands in for the
-    // catalog's: every statement of the program trusts that schema already.
+    // goes before the catalog, so that its capped text functions stand in for
+    // the catalog's: every statement of the program trusts that schema already.
     m_transaction.emplace(db);
-    db.exec(QStringLiteral("SELECT set_config('transaction_read_only', 'on', true), set_config('statement_timeout', '%1', true), "
-                           "set_config('search_path', concat_ws(', ', nullif(current_setting('search_path'), ''), 'pg_catalog'), true)")
-                .arg(g_readTimeLimit.load()));
+    db.exec(QStringLiteral("SELECT set_config('transaction_read_only', 'on', true), set_config('statement_timeout', '%1', true), ")
+                .arg(g_readTimeLimit.load())
+            + readSearchPath());
+}
+
+QString ReadOnlyScope::readSearchPath()
+{
+    return QStringLiteral("set_config('search_path', concat_ws(', ', nullif(current_setting('search_path'), ''), 'pg_catalog'), true)");
+}
+
+namespace {
+
+// The catalog's functions and operators a condition may call that build a
+// text longer than what they were given, as the read-only scope stands in for
+// them with the same arguments (ReadOnlyScope::postgresDefinitions): the
+// name, the stand-in's signature and the catalog's call it checks.
+// ZQ_LACZ stands behind the operator ||.
+const struct {
+    const char *name;
+    const char *signature;
+    const char *call;
+} kStandIns[] = {
+    {"CONCAT", "CONCAT(VARIADIC A TEXT[])", "pg_catalog.concat(VARIADIC A)"},
+    {"CONCAT_WS", "CONCAT_WS(S TEXT, VARIADIC A TEXT[])", "pg_catalog.concat_ws(S, VARIADIC A)"},
+    {"OVERLAY", "\"overlay\"(A TEXT, B TEXT, S INTEGER)", "pg_catalog.overlay(A, B, S)"},
+    {"OVERLAY", "\"overlay\"(A TEXT, B TEXT, S INTEGER, N INTEGER)", "pg_catalog.overlay(A, B, S, N)"},
+    {"TRANSLATE", "TRANSLATE(A TEXT, Z TEXT, NA TEXT)", "pg_catalog.translate(A, Z, NA)"},
+    {"ZQ_LACZ", "ZQ_LACZ(A TEXT, B TEXT)", "pg_catalog.textcat(A, B)"},
+    {"ZQ_LACZ", "ZQ_LACZ(A TEXT, B ANYNONARRAY)", "pg_catalog.textcat(A, CAST(B AS TEXT))"},
+    {"ZQ_LACZ", "ZQ_LACZ(A ANYNONARRAY, B TEXT)", "pg_catalog.textcat(CAST(A AS TEXT), B)"},
+};
+
+} // namespace
+
+const QSet<QString> &ReadOnlyScope::standInNames()
+{
+    static const QSet<QString> names = [] {
+        QSet<QString> all{QStringLiteral("REPLACE")};
+        for (const auto &standIn : kStandIns)
+            all << QLatin1String(standIn.name);
+        return all;
+    }();
+    return names;
 }
 
 QStringList ReadOnlyScope::postgresDefinitions()
 {
     const QString limit = QString::number(kLengthLimit);
-    return {
+    QStringList definitions{
         // Volatile, so that the planner never calls it ahead on a branch the read does not take.
         QStringLiteral("CREATE OR REPLACE FUNCTION ZA_DLUGI_TEKST(GRANICA BIGINT) RETURNS TEXT LANGUAGE plpgsql AS $$\n"
                        "BEGIN\n"
                        "    RAISE EXCEPTION 'tekst dłuższy niż % bajtów', GRANICA USING ERRCODE = '54000';\n"
                        "END $$"),
+        // What a stand-in built, let through only within the cap. Never written
+        // in place, so that the text it checks is built once: a body that names it
+        // thrice would build it thrice at every level of a chain of ||.
+        QStringLiteral("CREATE OR REPLACE FUNCTION ZQ_W_GRANICY(TEKST TEXT) RETURNS TEXT LANGUAGE plpgsql AS $$\n"
+                       "BEGIN\n"
+                       "    IF pg_catalog.octet_length(TEKST) > %1 THEN\n"
+                       "        RETURN ZA_DLUGI_TEKST(%1);\n"
+                       "    END IF;\n"
+                       "    RETURN TEKST;\n"
+                       "END $$")
+            .arg(limit),
         // Reckons what it would build before it builds it: first as if the whole text were matches, and
         // only when that is too long by counting them. A body of one expression, so that the planner
         // writes it in place.
         QStringLiteral("CREATE OR REPLACE FUNCTION REPLACE(TEKST TEXT, CO TEXT, NA TEXT) RETURNS TEXT LANGUAGE sql AS $$\n"
                        "SELECT CASE WHEN TEKST IS NULL OR CO IS NULL OR NA IS NULL THEN NULL\n"
-                       "    WHEN pg_catalog.octet_length(NA) <= pg_catalog.octet_length(CO)\n"
+                       "    WHEN pg_catalog.octet_length(NA) <= pg_catalog.octet_length(CO) OR pg_catalog.octet_length(CO) = 0\n"
                        "        OR CAST(pg_catalog.octet_length(TEKST) AS BIGINT) + pg_catalog.octet_length(TEKST) / pg_catalog.octet_length(CO)\n"
                        "            * CAST(pg_catalog.octet_length(NA) - pg_catalog.octet_length(CO) AS BIGINT) <= %1\n"
                        "        OR CAST(pg_catalog.octet_length(TEKST) AS BIGINT) + (pg_catalog.octet_length(TEKST)\n"
@@ -1035,6 +1182,26 @@ QStringList ReadOnlyScope::postgresDefinitions()
                        "$$")
             .arg(limit),
     };
+    // The others build no more than a few times the cap before the check after them.
+    for (const auto &standIn : kStandIns)
+        definitions << QStringLiteral("CREATE OR REPLACE FUNCTION %1 RETURNS TEXT LANGUAGE sql AS $$SELECT ZQ_W_GRANICY(%2)$$")
+                           .arg(QLatin1String(standIn.signature), QLatin1String(standIn.call));
+    // An operator has no CREATE OR REPLACE; one made before stands, on the function replaced above.
+    definitions << QStringLiteral(
+        "DO $$\n"
+        "DECLARE\n"
+        "    SCHEMAT OID := (SELECT N.OID FROM pg_catalog.pg_namespace N WHERE N.NSPNAME = pg_catalog.current_schema());\n"
+        "    ARGUMENTY TEXT[];\n"
+        "BEGIN\n"
+        "    FOREACH ARGUMENTY SLICE 1 IN ARRAY ARRAY[['text', 'text'], ['text', 'anynonarray'], ['anynonarray', 'text']] LOOP\n"
+        "        IF NOT EXISTS (SELECT 1 FROM pg_catalog.pg_operator O WHERE O.OPRNAME = '||' AND O.OPRNAMESPACE = SCHEMAT\n"
+        "                AND O.OPRLEFT = CAST(ARGUMENTY[1] AS pg_catalog.regtype) AND O.OPRRIGHT = CAST(ARGUMENTY[2] AS pg_catalog.regtype)) THEN\n"
+        "            EXECUTE pg_catalog.format('CREATE OPERATOR %I.|| (LEFTARG = %s, RIGHTARG = %s, FUNCTION = %I.ZQ_LACZ)',\n"
+        "                pg_catalog.current_schema(), ARGUMENTY[1], ARGUMENTY[2], pg_catalog.current_schema());\n"
+        "        END IF;\n"
+        "    END LOOP;\n"
+        "END $$");
+    return definitions;
 }
 
 ReadOnlyScope::~ReadOnlyScope()
@@ -1074,9 +1241,17 @@ void ReadOnlyScope::setTimeLimit(int milliseconds) { g_readTimeLimit = qMax(1, m
 
 QString ReadOnlyScope::faultText(const Database &db, const SqlError &error)
 {
-    if (db.outOfRoom(error))
-        return QCoreApplication::translate("sql", "Na dysku zabrakło miejsca na pliki robocze bazy danych; po zwolnieniu miejsca "
-                                                  "można spróbować ponownie.");
+    const QString stopped = stopText(db, error);
+    return stopped.isEmpty() ? QCoreApplication::translate("sql", "Baza danych odrzuciła warunek: %1").arg(error.text()) : stopped;
+}
+
+QString ReadOnlyScope::stopText(const Database &db, const SqlError &error)
+{
+    if (const Shortage shortage = db.shortage(error)) {
+        const QString what = shortage.what(true);
+        return what.left(1).toUpper() + what.mid(1) + QStringLiteral("; ") + shortage.remedy()
+            + QCoreApplication::translate("sql", " można spróbować ponownie.");
+    }
     // 25006 read_only_sql_transaction, 57014 query_canceled and 54000
     // program_limit_exceeded (PostgreSQL); 8 SQLITE_READONLY, 9 SQLITE_INTERRUPT, 18 SQLITE_TOOBIG.
     const auto *engine = dynamic_cast<const EngineError *>(&error);
@@ -1089,7 +1264,7 @@ QString ReadOnlyScope::faultText(const Database &db, const SqlError &error)
     if (state == QLatin1String("54000") || state == QLatin1String("18"))
         return QCoreApplication::translate("sql", "Odczyt budował tekst dłuższy niż %1 MB i został przerwany.")
             .arg(kLengthLimit / (1000 * 1000));
-    return QCoreApplication::translate("sql", "Baza danych odrzuciła warunek: %1").arg(error.text());
+    return {};
 }
 
 QString placeholders(qsizetype count) { return QStringList(count, QStringLiteral("?")).join(QStringLiteral(", ")); }

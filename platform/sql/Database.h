@@ -30,6 +30,24 @@ struct SeriesResult {
     QList<int> refused; // of them, those refused (from 0, ascending): each taken back whole, the caller's to call alone for its error
 };
 
+// What the engine ran short of when it refused a statement or ended the unit
+// of work it belonged to (Database::shortage): every later write is likely to
+// meet it too, so a run stops there and tells it once. The texts are clauses
+// of the Polish sentences that tell it.
+struct Shortage {
+    enum class Kind { None, Disk, Memory, Connections, Resources, Limit, InputOutput };
+    Kind kind = Kind::None;
+    bool server = false; // PostgreSQL's server ran short, not the program's own SQLite
+    QString setting;     // Limit: the server's setting the statement went over, where the server names it
+
+    explicit operator bool() const { return kind != Kind::None; }
+    // "na dysku zabrakło miejsca na bazę danych"; for a read, whose only
+    // writes are the engine's work files, "…na pliki robocze bazy danych".
+    QString what(bool workFiles = false) const;
+    // When the work may be tried again: "po zwolnieniu miejsca na dysku".
+    QString remedy() const;
+};
+
 // Runs the stored procedures of the server stand-in by name.
 class ProcedureResolver {
 public:
@@ -152,14 +170,14 @@ public:
     bool unitLost();
     // Throws SqlError when unitLost().
     void refuseLostUnit();
-    // Whether the engine refused a statement, or ended the unit of work it
-    // belonged to, for want of room for the database: on SQLite a full disk
+    // What the engine ran short of, where it refused a statement or ended the
+    // unit of work it belonged to for want of resources: on SQLite a full disk
     // (or the database's page limit, or an I/O error of a file that could not
-    // grow); on PostgreSQL a lack of resources (SQLSTATE class 53: a full
-    // disk, temp_file_limit…) or an I/O error, and any refusal of a
-    // transaction that one of them spoiled. Every later write is likely to
-    // meet it too.
-    bool outOfRoom(const SqlError &error) const;
+    // grow), a lack of memory or another I/O error; on PostgreSQL a full disk,
+    // the server's memory, its connections, a limit its administrator set
+    // (SQLSTATE class 53) or an I/O error, also where a later refusal of a
+    // transaction that one of them spoiled is asked about. Nothing otherwise.
+    Shortage shortage(const SqlError &error) const;
 
     struct ThreadConnection; // this thread's connection of this database
 

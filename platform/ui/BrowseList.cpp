@@ -25,7 +25,9 @@ BrowseList::BrowseList(QWidget *parent, sql::Database *db) : QTableView(parent),
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setStretchLastSection(true);
     // Shown after the statement that failed has returned, never while the list paints.
-    connect(m_model, &SqlBrowseModel::failed, this, [](const QString &text) { stop(text); }, Qt::QueuedConnection);
+    connect(
+        m_model, &SqlBrowseModel::failed, this, [](const QString &text, bool mendable) { mendable ? warning(text) : stop(text); },
+        Qt::QueuedConnection);
 }
 
 BrowseList::~BrowseList() = default;

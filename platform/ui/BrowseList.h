@@ -17,7 +17,8 @@ namespace platform::ui {
 // click in the marks column toggle the row's mark, and on a list with marks
 // the keypad's "+" marks all, "-" unmarks all and "*" inverts the marks;
 // filter, order and refresh keep the current row where it is still listed.
-// A failed statement shows the driver's text in the runtime's stop window.
+// A failed statement shows the driver's text in the runtime's stop window; a
+// person's filter refused or a read stopped at its limits, a warning.
 class BrowseList : public QTableView {
     Q_OBJECT
 public:

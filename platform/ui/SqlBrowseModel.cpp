@@ -210,7 +210,7 @@ bool SqlBrowseModel::recount()
         return true;
     } catch (const SqlError &e) {
         m_broken = true;
-        fail(e.text());
+        fail(e);
         return false;
     }
 }
@@ -798,7 +798,7 @@ bool SqlBrowseModel::ensureRow(int row) const
         return true;
     } catch (const SqlError &e) {
         m_broken = true;
-        fail(e.text());
+        fail(e);
         return false;
     }
 }
@@ -823,10 +823,17 @@ QVariantList *SqlBrowseModel::cachedRow(int row)
     return values.isEmpty() ? nullptr : &values;
 }
 
-void SqlBrowseModel::fail(const QString &text) const
+void SqlBrowseModel::fail(const SqlError &error) const
 {
-    m_lastError = text;
-    emit const_cast<SqlBrowseModel *>(this)->failed(text);
+    const QString stopped = sql::ReadOnlyScope::stopText(database(), error);
+    const bool typed = m_filterAuthor == FilterAuthor::Person && !m_filter.isEmpty();
+    if (!stopped.isEmpty())
+        m_lastError = QStringLiteral("Nie odczytano wierszy listy. ") + stopped;
+    else if (typed && dynamic_cast<const sql::EngineError *>(&error))
+        m_lastError = sql::ReadOnlyScope::faultText(database(), error);
+    else
+        m_lastError = error.text();
+    emit const_cast<SqlBrowseModel *>(this)->failed(m_lastError, typed || !stopped.isEmpty());
 }
 
 int SqlBrowseModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : m_count; }
@@ -952,7 +959,7 @@ int SqlBrowseModel::rowOfId(qint64 id)
         placeRun(std::move(run));
         return m_run.start;
     } catch (const SqlError &e) {
-        fail(e.text());
+        fail(e);
         return -1;
     }
 }
@@ -1006,7 +1013,7 @@ int SqlBrowseModel::locate(const QString &typed)
         placeRun(std::move(run));
         return m_run.start;
     } catch (const SqlError &e) {
-        fail(e.text());
+        fail(e);
         return -1;
     }
 }
@@ -1050,7 +1057,7 @@ void SqlBrowseModel::toggleMark(int row)
         if (QVariantList *values = cachedRow(row))
             (*values)[markIndex()] = marked ? 1 : 0;
     } catch (const SqlError &e) {
-        fail(e.text());
+        fail(e);
     }
     emit dataChanged(index(row, 0), index(row, 0), {Qt::CheckStateRole});
     emit marksChanged();
@@ -1084,7 +1091,7 @@ void SqlBrowseModel::markAll()
             m_marks->mark(row.value(0).toLongLong());
         transaction.commit();
     } catch (const SqlError &e) {
-        fail(e.text());
+        fail(e);
     }
     refreshMarks();
 }
@@ -1113,7 +1120,7 @@ void SqlBrowseModel::invertMarks()
         }
         transaction.commit();
     } catch (const SqlError &e) {
-        fail(e.text());
+        fail(e);
     }
     refreshMarks();
 }
@@ -1142,7 +1149,7 @@ void SqlBrowseModel::refreshMarks()
             if (!row.isEmpty())
                 row[markIndex()] = marked.contains(row.value(0).toLongLong()) ? 1 : 0;
     } catch (const SqlError &e) {
-        fail(e.text());
+        fail(e);
     }
     if (m_count > 0)
         emit dataChanged(index(0, 0), index(m_count - 1, 0), {Qt::CheckStateRole});
@@ -1159,7 +1166,7 @@ int SqlBrowseModel::markedCount()
                     {m_marks->userId, m_marks->browserId})
             .toInt();
     } catch (const SqlError &e) {
-        fail(e.text());
+        fail(e);
         return 0;
     }
 }

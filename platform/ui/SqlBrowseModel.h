@@ -13,6 +13,7 @@ class QTimer;
 
 namespace platform::sql {
 class Database;
+class SqlError;
 }
 
 namespace platform::ui {
@@ -138,8 +139,11 @@ public:
     void setCountedAtOnce(int rows) { m_countedAtOnce = rows; }
 
 signals:
-    // A statement failed; the text is the driver's.
-    void failed(const QString &text);
+    // A statement failed. `mendable`: the user's to mend, a person's filter
+    // that the check or the database refused, or a read that the read-only
+    // scope stopped (the text then says why in Polish); else a fault of the
+    // program's own statements, in the driver's text.
+    void failed(const QString &text, bool mendable);
     void marksChanged();
 
 private:
@@ -200,7 +204,7 @@ private:
     void moveRun(int start, bool exact) const;
     QVariantList *cachedRow(int row);
     void forgetRows();
-    void fail(const QString &text) const;
+    void fail(const sql::SqlError &error) const;
     bool recount();
     // The planner's idea of how many rows the list has; 0 when it has none.
     int estimatedCount() const;

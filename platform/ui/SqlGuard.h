@@ -5,6 +5,7 @@
 #include "platform/sql/Database.h"
 #include "platform/sql/SqlError.h"
 
+#include <functional>
 #include <type_traits>
 #include <utility>
 
@@ -29,36 +30,45 @@ bool sqlGuard(Work &&work, void (*show)(const QString &) = stop)
     }
 }
 
-// "<notDone>: na dysku zabrakło miejsca na bazę danych."
-inline QString noRoomText(const QString &notDone)
+// What a warning says of work the engine stopped for want of something (Database::shortage).
+using ShortageMessage = std::function<QString(const platform::sql::Shortage &)>;
+
+// "<notDone>: <what ran short>.": "Nie utworzono transakcji: na dysku zabrakło miejsca na bazę danych."
+inline QString shortageText(const QString &notDone, const platform::sql::Shortage &shortage)
 {
-    return notDone + QStringLiteral(": na dysku zabrakło miejsca na bazę danych.");
+    return notDone + QStringLiteral(": ") + shortage.what() + QLatin1Char('.');
 }
 
-// Tells a failed statement: one that the database refused for want of room
-// (Database::outOfRoom) in a warning with noRoomMessage, for the stop window
-// would offer to end the program, which frees no room; any other with the
-// driver's text through show. Answers whether it was for want of room.
-inline bool tellFailure(platform::sql::Database &db, const platform::sql::SqlError &error, const QString &noRoomMessage,
-                        void (*show)(const QString &) = stop)
+// The warning of work that was not done, as shortageText says it.
+inline ShortageMessage notDone(const QString &text)
 {
-    if (db.outOfRoom(error)) {
-        warning(noRoomMessage);
-        return true;
-    }
-    show(error.text());
-    return false;
+    return [text](const platform::sql::Shortage &shortage) { return shortageText(text, shortage); };
 }
 
-// sqlGuard that tells a lack of room as tellFailure does.
+// Tells a failed statement: one that the engine refused for want of
+// something (Database::shortage) in a warning that says what, for the stop
+// window would offer to end the program, which frees nothing; any other with
+// the driver's text through show. Answers what ran short.
+inline platform::sql::Shortage tellFailure(platform::sql::Database &db, const platform::sql::SqlError &error, const ShortageMessage &message,
+                                           void (*show)(const QString &) = stop)
+{
+    const platform::sql::Shortage shortage = db.shortage(error);
+    if (shortage)
+        warning(message(shortage));
+    else
+        show(error.text());
+    return shortage;
+}
+
+// sqlGuard that tells a shortage as tellFailure does.
 template <typename Work>
-bool sqlGuard(platform::sql::Database &db, const QString &noRoomMessage, Work &&work, void (*show)(const QString &) = stop)
+bool sqlGuard(platform::sql::Database &db, const ShortageMessage &message, Work &&work, void (*show)(const QString &) = stop)
 {
     try {
         std::forward<Work>(work)();
         return true;
     } catch (const platform::sql::SqlError &e) {
-        tellFailure(db, e, noRoomMessage, show);
+        tellFailure(db, e, message, show);
         return false;
     }
 }

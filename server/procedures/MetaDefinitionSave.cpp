@@ -166,9 +166,11 @@ Rows buildValueList(ProcedureCall &call)
         throw SqlError(fault);
     db.exec(QStringLiteral("DELETE FROM KOMUNIKAT WHERE ID_UZYTKOWNIKA = ? AND KONTEKST = ?"), {user, context});
     Rows rows;
-    {
+    try {
         platform::sql::ReadOnlyScope readOnly(db);
         rows = db.select(QStringLiteral("SELECT * FROM (%1) LISTA").arg(sql), bound);
+    } catch (const SqlError &e) {
+        throw SqlError(QStringLiteral("Nie odczytano listy wartości. %1").arg(platform::sql::ReadOnlyScope::faultText(db, e)));
     }
     if (rows.columns.size() < 2)
         throw SqlError(QStringLiteral("Zapytanie musi zwracać dwie kolumny: wartość i jej opis."));

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QList>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -15,8 +16,10 @@
 #include <csignal>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -268,5 +271,126 @@ private:
     QString m_table;
     bool m_done = false;
 };
+
+// As NoRoomWhen, for what else an engine runs short of: such a write is
+// refused as the engine refuses it. On SQLite a lack of memory or an I/O
+// error, with SQLite's own code and words (the program keeps no count of
+// SQLite's memory, which a heap limit would need); on PostgreSQL a temporary
+// file over temp_file_limit met for real (the connection a superuser's), and
+// the server's memory, its connections, its resources or an I/O error in the
+// server's own code and words. The statement alone is refused; the writes go
+// through again at the end.
+class ShortageWhen {
+public:
+    using Kind = platform::sql::Shortage::Kind;
+
+    ShortageWhen(platform::sql::Database &db, const QString &event, const QString &table, const QString &condition, Kind kind)
+        : m_db(db), m_table(table)
+    {
+        if (db.isSqlite()) {
+            EXPECT_TRUE(kind == Kind::Memory || kind == Kind::InputOutput) << "a full disk is NoRoomWhen's";
+            EXPECT_EQ(sqlite3_create_function_v2(static_cast<sqlite3 *>(db.sqliteHandle()), "ZZ_BRAK", 1, SQLITE_UTF8, nullptr,
+                                                 &ShortageWhen::refuse, nullptr, nullptr, nullptr),
+                      SQLITE_OK);
+            db.exec(QStringLiteral("CREATE TRIGGER ZZ_BRAK AFTER %1 ON %2 WHEN %3 BEGIN SELECT ZZ_BRAK(%4); END")
+                        .arg(event, table, condition)
+                        .arg(kind == Kind::Memory ? SQLITE_NOMEM : SQLITE_IOERR_READ));
+            return;
+        }
+        QString body;
+        QString settings;
+        switch (kind) {
+        case Kind::Limit:
+            settings = QStringLiteral("SET temp_file_limit = '64kB' SET work_mem = '64kB'");
+            body = QStringLiteral("PERFORM MAX(T) FROM (SELECT REPEAT('x', 1000) || G AS T FROM GENERATE_SERIES(1, 1000) G ORDER BY 1 OFFSET 0) S;");
+            break;
+        case Kind::Memory:
+            body = raise("53200", "out of memory");
+            break;
+        case Kind::Connections:
+            body = raise("53300", "sorry, too many clients already");
+            break;
+        case Kind::Resources:
+            body = raise("53000", "insufficient resources");
+            break;
+        case Kind::InputOutput:
+            body = raise("58030", "could not read block 0 in file \"base/1/1\": Input/output error");
+            break;
+        default:
+            m_ended = true;
+            ADD_FAILURE() << "a full disk is NoRoomWhen's";
+            return;
+        }
+        db.exec(QStringLiteral("CREATE FUNCTION ZZ_BRAK() RETURNS TRIGGER LANGUAGE plpgsql %1 AS $$\nBEGIN\nIF %2 THEN\n%3\nEND IF;\n"
+                               "RETURN NULL;\nEND $$")
+                    .arg(settings, condition, body));
+        db.exec(QStringLiteral("CREATE TRIGGER ZZ_BRAK AFTER %1 ON %2 FOR EACH ROW EXECUTE FUNCTION ZZ_BRAK()").arg(event, table));
+    }
+    ~ShortageWhen() { end(); }
+    ShortageWhen(const ShortageWhen &) = delete;
+    ShortageWhen &operator=(const ShortageWhen &) = delete;
+
+    void end()
+    {
+        if (std::exchange(m_ended, true))
+            return;
+        try {
+            if (m_db.isSqlite()) {
+                m_db.exec(QStringLiteral("DROP TRIGGER ZZ_BRAK"));
+            } else {
+                m_db.exec(QStringLiteral("DROP TRIGGER ZZ_BRAK ON %1").arg(m_table));
+                m_db.exec(QStringLiteral("DROP FUNCTION ZZ_BRAK()"));
+            }
+        } catch (const platform::sql::SqlError &e) {
+            ADD_FAILURE() << e.text().toStdString();
+        }
+    }
+
+private:
+    static void refuse(sqlite3_context *context, int, sqlite3_value **arguments)
+    {
+        const int code = sqlite3_value_int(arguments[0]);
+        if (code == SQLITE_NOMEM) {
+            sqlite3_result_error_nomem(context);
+            return;
+        }
+        sqlite3_result_error(context, "disk I/O error", -1);
+        sqlite3_result_error_code(context, code);
+    }
+    static QString raise(const char *state, const char *message)
+    {
+        return QStringLiteral("RAISE EXCEPTION USING ERRCODE = '%1', MESSAGE = '%2';").arg(QLatin1String(state), QString::fromUtf8(message));
+    }
+
+    platform::sql::Database &m_db;
+    QString m_table;
+    bool m_ended = false;
+};
+
+// What ShortageWhen makes the engine run short of, and how the program tells
+// it: what ran short, and when the work may be done again.
+struct ShortageTold {
+    ShortageWhen::Kind kind;
+    QString what;
+    QString remedy;
+};
+
+inline QList<ShortageTold> shortagesTold(bool postgres)
+{
+    using Kind = ShortageWhen::Kind;
+    const QString inputOutput = QStringLiteral("zapis lub odczyt pliku bazy danych nie powiódł się (błąd wejścia-wyjścia)");
+    const QString disk = QStringLiteral("po usunięciu przyczyny błędu dysku");
+    if (!postgres)
+        return {{Kind::Memory, QStringLiteral("zabrakło pamięci operacyjnej na pracę bazy danych"), QStringLiteral("po zwolnieniu pamięci komputera")},
+                {Kind::InputOutput, inputOutput, disk}};
+    return {
+        {Kind::Memory, QStringLiteral("serwerowi bazy danych zabrakło pamięci"), QStringLiteral("po zwolnieniu pamięci serwera")},
+        {Kind::Connections, QStringLiteral("serwer bazy danych nie przyjmuje więcej połączeń"), QStringLiteral("po zwolnieniu połączeń z serwerem")},
+        {Kind::Resources, QStringLiteral("serwerowi bazy danych zabrakło zasobów"), QStringLiteral("po zwolnieniu zasobów serwera")},
+        {Kind::Limit, QStringLiteral("przekroczono ograniczenie ustawione przez administratora serwera bazy danych (temp_file_limit)"),
+         QStringLiteral("po podniesieniu tego ograniczenia przez administratora")},
+        {Kind::InputOutput, inputOutput, disk},
+    };
+}
 
 } // namespace testsupport

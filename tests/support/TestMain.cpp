@@ -4,9 +4,44 @@
 #include "platform/ui/Dialogs.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
+
+namespace {
+
+// Appends each skipped test, with its reason, to the file ZQ_TEST_SKIPS names,
+// for the test command's summary: CTest counts a skipped test as passed.
+// Shards append at once, each line in one write.
+class SkipLog : public ::testing::EmptyTestEventListener {
+public:
+    explicit SkipLog(QString path) : m_path(std::move(path)) {}
+
+    void OnTestPartResult(const ::testing::TestPartResult &result) override
+    {
+        if (result.skipped() && m_reason.empty())
+            m_reason = result.message();
+    }
+    void OnTestEnd(const ::testing::TestInfo &test) override
+    {
+        if (test.result()->Skipped()) {
+            std::string reason = m_reason.substr(0, m_reason.find('\n'));
+            QByteArray line = QByteArray(test.test_suite_name()) + '.' + test.name() + ": "
+                + QByteArray::fromStdString(reason.empty() ? std::string("(no reason given)") : reason) + '\n';
+            QFile file(m_path);
+            if (file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+                file.write(line);
+        }
+        m_reason.clear();
+    }
+
+private:
+    QString m_path;
+    std::string m_reason;
+};
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -18,6 +53,8 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("zq-telvo-tests"));
     platform::ui::Dialogs::setInstance(&testsupport::dialogs());
     ::testing::InitGoogleTest(&argc, argv);
+    if (const QString skips = qEnvironmentVariable("ZQ_TEST_SKIPS"); !skips.isEmpty())
+        ::testing::UnitTest::GetInstance()->listeners().Append(new SkipLog(skips));
     const int result = RUN_ALL_TESTS();
     testsupport::cleanupDatabases();
     platform::ui::Dialogs::setInstance(nullptr);

@@ -1,4 +1,5 @@
 #include "support/Fixtures.h"
+#include "support/Offers.h"
 #include "support/ScratchFiles.h"
 #include "support/ScriptedDialogs.h"
 
@@ -271,7 +272,7 @@ TEST_F(EDeclarationXmlTest, TheDemonstrationMarchIsWrittenAsVat7Thirteen)
               QStringLiteral("Nadwyżka z eksportu"));
 
     if (!haveXmllint())
-        GTEST_SKIP() << "xmllint is not installed";
+        ZQ_SKIP_FOR_WANT_OF("xmllint", "xmllint is not installed");
     EXPECT_EQ(invalidity("pr_xml_VAT7", {id, QStringLiteral("1471"), 1, 0, 0, 0}, QStringLiteral("VAT-7_13_schemat.reconstructed.xsd")),
               QString());
 }
@@ -392,7 +393,7 @@ TEST_F(EDeclarationXmlTest, AReturnWithAVatZdAnnexMadeThroughTheWindowsIsFiled)
     EXPECT_EQ(textOf(xml, QStringLiteral("P_BB")), QStringLiteral("Dłużnik Handel Sp. z o.o."));
     EXPECT_EQ(textOf(xml, QStringLiteral("P_BF")), QStringLiteral("1000.00"));
     if (!haveXmllint())
-        GTEST_SKIP() << "xmllint is not installed";
+        ZQ_SKIP_FOR_WANT_OF("xmllint", "xmllint is not installed");
     EXPECT_EQ(invalidity(file, QStringLiteral("VAT-7_13_schemat.reconstructed.xsd")), QString());
 }
 
@@ -555,7 +556,7 @@ TEST_F(EDeclarationXmlTest, AllAnnexesOfTheVat7ThirteenGenerationInTheirOrder)
     EXPECT_TRUE(xml.contains(QStringLiteral("kodSystemowy=\"VAT-ZD (1)\" wersjaSchemy=\"1-0E\"")));
     EXPECT_EQ(textOf(xml, QStringLiteral("P_8")), QStringLiteral("4"));
     if (!haveXmllint())
-        GTEST_SKIP() << "xmllint is not installed";
+        ZQ_SKIP_FOR_WANT_OF("xmllint", "xmllint is not installed");
     EXPECT_EQ(invalidity("pr_xml_VAT7", {id, QStringLiteral("1471"), 1, 1, 1, 1}, QStringLiteral("VAT-7_13_schemat.reconstructed.xsd")),
               QString());
 }
@@ -588,7 +589,7 @@ TEST_F(EDeclarationXmlTest, TemplateSixteenIsVat7Twelve)
     EXPECT_EQ(textOf(xml, QStringLiteral("P_71")), QStringLiteral("2"));
     EXPECT_TRUE(textOf(xml, QStringLiteral("Pouczenie")).endsWith(QStringLiteral("(Dz.U. z 2005 r. Nr 229, poz.1954, z późn. zm.).")));
     if (!haveXmllint())
-        GTEST_SKIP() << "xmllint is not installed";
+        ZQ_SKIP_FOR_WANT_OF("xmllint", "xmllint is not installed");
     EXPECT_EQ(invalidity("pr_xml_VAT7", {id, QStringLiteral("1471"), 0, 0, 0, 0}, QStringLiteral("VAT-7_12_schemat.reconstructed.xsd")),
               QString());
 }
@@ -756,7 +757,7 @@ protected:
 TEST_F(EDeclarationRestrictionsTest, WellFilledReturnsOfEveryVersionValidate)
 {
     if (!haveXmllint())
-        GTEST_SKIP() << "xmllint is not installed";
+        ZQ_SKIP_FOR_WANT_OF("xmllint", "xmllint is not installed");
     const qint64 v13 = storeFilled(17, boxes13(), annexes13());
     const QString xml = document("pr_xml_VAT7", arguments(v13, 17));
     EXPECT_EQ(textOf(xml, QStringLiteral("P_41")), QStringLiteral("0")); // required inside its group

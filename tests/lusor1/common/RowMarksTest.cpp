@@ -1,6 +1,8 @@
 #include "support/Fixtures.h"
 #include "support/FullDatabase.h"
 #include "support/FullDisk.h"
+#include "support/Offers.h"
+#include "support/OverCap.h"
 #include "support/ScriptedDialogs.h"
 
 #include "lusor1/common/Exports.h"
@@ -357,9 +359,9 @@ TEST_F(RowMarksTest, ACountConditionCallsOnlyTheFunctionsAConditionNeeds)
 }
 
 // A count condition meets the same limits on both engines: a read that runs
-// past the time limit, or builds a text longer than the length bound, stops
-// with the same Polish warning, also inside an open unit of work; the
-// program's own statements outside the read meet neither limit.
+// past the time limit, or builds a text longer than the length bound by any
+// road, stops with the same Polish warning, also inside an open unit of
+// work; the program's own statements outside the read meet neither limit.
 TEST_F(RowMarksTest, ACountConditionStopsAtTheTimeAndLengthLimits)
 {
     const int limitBefore = platform::sql::ReadOnlyScope::timeLimit();
@@ -370,16 +372,26 @@ TEST_F(RowMarksTest, ACountConditionStopsAtTheTimeAndLengthLimits)
             text = QStringLiteral("REPLACE(%1, 'a', '%2')").arg(text, QString(100, QLatin1Char('a')));
         return text;
     };
-    const struct {
+    struct Case {
         QString where;
         int timeLimit;   // milliseconds
         QString warning; // empty: counted
-    } cases[] = {
-        {QStringLiteral("EXISTS (WITH RECURSIVE R AS (SELECT 1 AS N UNION ALL SELECT N + 1 FROM R) SELECT 1 FROM R WHERE N < 0)"), 300,
-         QStringLiteral("Odczyt trwał dłużej niż 0,3 s i został przerwany.")},
-        {QStringLiteral("LENGTH(%1) > 0").arg(nested(4)), 10000, QStringLiteral("Odczyt budował tekst dłuższy niż 10 MB i został przerwany.")},
-        {QStringLiteral("LENGTH(REPLACE(A.NUMER_DOKUMENTU, 'A', 'AAAAA')) > 0 AND LENGTH(%1) = 5000000").arg(nested(3)), 10000, QString()},
     };
+    QList<Case> cases{
+        {QStringLiteral("EXISTS (WITH RECURSIVE R AS (SELECT 1 AS N UNION ALL SELECT N + 1 FROM R) SELECT 1 FROM R WHERE N < 0)"), 300,
+         QStringLiteral("Nie policzono dokumentów. Odczyt trwał dłużej niż 0,3 s i został przerwany.")},
+        {QStringLiteral("LENGTH(%1) > 0").arg(nested(4)), 10000,
+         QStringLiteral("Nie policzono dokumentów. Odczyt budował tekst dłuższy niż 10 MB i został przerwany.")},
+        {QStringLiteral("LENGTH(REPLACE(A.NUMER_DOKUMENTU, 'A', 'AAAAA')) > 0 AND LENGTH(%1) = 5000000").arg(nested(3)), 10000, QString()},
+        {QStringLiteral("REPLACE(A.NUMER_DOKUMENTU, '', 'x') = A.NUMER_DOKUMENTU"), 10000, QString()},
+        {QStringLiteral("LENGTH(A.NUMER_DOKUMENTU || '/' || A.TYP_DOKUMENTU) > 0 AND (WITH RECURSIVE R(N, T) AS (SELECT 1, "
+                        "CAST('ab' AS TEXT) UNION ALL SELECT N + 1, T || T FROM R WHERE N < 22) SELECT MAX(LENGTH(T)) FROM R) = 4194304"),
+         10000, QString()},
+    };
+    for (const testsupport::OverCap &c : testsupport::overCapConditions(onPostgres()))
+        cases << Case{c.condition, 10000,
+                      c.refusal.isEmpty() ? QStringLiteral("Nie policzono dokumentów. Odczyt budował tekst dłuższy niż 10 MB i został przerwany.")
+                                          : c.refusal};
     for (int inUnit = 0; inUnit < 2; ++inUnit) {
         std::optional<platform::sql::Transaction> unit;
         if (inUnit) {
@@ -388,10 +400,10 @@ TEST_F(RowMarksTest, ACountConditionStopsAtTheTimeAndLengthLimits)
                      "FV", "W JEDNOSTCE");
         }
         for (const auto &c : cases) {
-            SCOPED_TRACE(c.where.left(80).toStdString() + (inUnit ? " (in a unit of work)" : ""));
+            SCOPED_TRACE(c.where.left(160).toStdString() + (inUnit ? " (in a unit of work)" : ""));
             platform::sql::ReadOnlyScope::setTimeLimit(c.timeLimit);
             if (!c.warning.isEmpty()) {
-                dialogs().expectMessage(QStringLiteral("Nie policzono dokumentów. ") + c.warning);
+                dialogs().expectMessage(c.warning);
                 EXPECT_EQ(LICZBAREKORDOWBROWSERA(1, c.where), 0);
                 EXPECT_EQ(dialogs().shown().last().message.kind, platform::ui::MessageKind::Warning);
             } else {
@@ -410,6 +422,10 @@ TEST_F(RowMarksTest, ACountConditionStopsAtTheTimeAndLengthLimits)
                   300000);
         EXPECT_EQ(db().scalar(QStringLiteral("SELECT LENGTH(REPLACE(%1, 'a', '%2'))").arg(nested(2), QString(300, QLatin1Char('a')))).toInt(),
                   15000000);
+        EXPECT_EQ(db().scalar(QStringLiteral("WITH RECURSIVE R(N, T) AS (SELECT 1, CAST('ab' AS TEXT) UNION ALL SELECT N + 1, T || T FROM R "
+                                             "WHERE N < 24) SELECT MAX(LENGTH(T)) FROM R"))
+                      .toInt(),
+                  16777216);
         if (unit)
             unit->commit();
     }
@@ -447,14 +463,14 @@ TEST_F(RowMarksTest, ACountWithoutRoomForItsWorkFilesSaysSo)
         GTEST_SKIP() << "the server keeps its work files where it keeps them";
     testsupport::FullDisk noRoom;
     if (noRoom.reason() != QStringLiteral("brak wolnego miejsca na urządzeniu"))
-        GTEST_SKIP() << "needs a small file system of its own";
+        ZQ_SKIP_FOR_WANT_OF("tmpfs", "needs a small file system of its own");
     const QString sorted = QStringLiteral("(SELECT COUNT(*) FROM (SELECT N FROM (WITH RECURSIVE R(N) AS (SELECT 1 UNION ALL SELECT N + 1 "
                                           "FROM R WHERE N < 60000) SELECT N FROM R) ORDER BY N DESC)) = 60000");
     {
         const testsupport::WorkFilesIn workFiles(db(), noRoom.path(QStringLiteral(".")));
         noRoom.fill();
         dialogs().expectMessage(QStringLiteral("Nie policzono dokumentów. Na dysku zabrakło miejsca na pliki robocze bazy danych; "
-                                               "po zwolnieniu miejsca można spróbować ponownie."));
+                                               "po zwolnieniu miejsca na dysku można spróbować ponownie."));
         EXPECT_EQ(LICZBAREKORDOWBROWSERA(1, sorted), 0);
         EXPECT_EQ(dialogs().shown().last().message.kind, platform::ui::MessageKind::Warning);
     }

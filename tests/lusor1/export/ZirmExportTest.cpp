@@ -1,5 +1,6 @@
 #include "support/Fixtures.h"
 #include "support/FullDisk.h"
+#include "support/Offers.h"
 #include "support/ScratchFiles.h"
 #include "support/ScriptedDialogs.h"
 
@@ -176,7 +177,7 @@ TEST_F(ZirmExportTest, IndependentReaderFindsTheFieldsAndValuesOfTheBatch)
     EXPECT_EQ(quint8(bytes.at(29)), 0xC8) << "the Windows-1250 mark";
 
     if (!readerAvailable())
-        GTEST_SKIP() << "python3-dbf is not installed: the file is not read back by an independent reader";
+        ZQ_SKIP_FOR_WANT_OF("python3-dbf", "python3-dbf is not installed: the file is not read back by an independent reader");
     QProcess reader;
     reader.start(python(), {QStringLiteral("-c"), QString::fromLatin1(kReader), file});
     ASSERT_TRUE(reader.waitForFinished(60000));

@@ -9,6 +9,7 @@
 #include "RecordingProgress.h"
 
 #include "support/Fixtures.h"
+#include "support/Offers.h"
 #include "support/ScratchFiles.h"
 #include "support/ScriptedDialogs.h"
 
@@ -783,7 +784,7 @@ TEST_F(DosImportTest, TheFixtureFilesReadBackWithAnIndependentReader)
     QProcess probe;
     probe.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import dbf")});
     if (!probe.waitForFinished(30000) || probe.exitCode() != 0)
-        GTEST_SKIP() << "python3-dbf is not installed";
+        ZQ_SKIP_FOR_WANT_OF("python3-dbf", "python3-dbf is not installed");
     tradeFolder().write(dir.path());
     QProcess reader;
     reader.start(QStringLiteral("/usr/bin/python3"),

@@ -104,6 +104,7 @@ TEST_F(ImportRoadTest, TheDemonstrationDocumentsReachTheLedgerBalancedAndCounted
 {
     // As a Polish bookkeeper runs it, whatever locale the tests run under.
     const testsupport::PolishLocale polish;
+    ASSERT_TRUE(polish.active()) << "no pl_PL.UTF-8 locale here (LOCPATH)";
     const Counts before = counts();
     const Turnovers turnoversBefore = turnovers();
 

@@ -387,6 +387,61 @@ TEST_F(ImportWizardTest, TheWindowFollowsThePickedSourcesKind)
     EXPECT_EQ(window.result(), 0);
 }
 
+// A path in the file field that names no exchange file, or a file that is
+// none, is told in a warning that offers no end of the program; the wizard
+// stays open with the field to correct, nothing is staged, and the right file
+// then imports. So for the trade product's files and the fixed assets' alike.
+TEST_F(ImportWizardTest, AnExchangeFileThatCannotBeReadIsAWarningAndTheWizardStaysOpen)
+{
+    const qint64 exchange = db().scalar(QStringLiteral("SELECT ID_QJ_ZRDANYCH FROM QJ_ZRDANYCH WHERE NAZWA = 'Plik wymiany'")).toLongLong();
+    ASSERT_GT(exchange, 0);
+    const qint64 assets = source("VW", true, false, QStringLiteral("Majątek"));
+    const QString good = path(lusor1::demoExchangeFileName());
+    ASSERT_TRUE(lusor1::writeDemoExchangeFile(good, lusor1::GLO_HASLO_PLIKU_WYMIANY));
+    const QString notExchange = path(QStringLiteral("notatki.exv"));
+    {
+        QFile file(notExchange);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("Zwykły tekst, nie plik wymiany.\n");
+    }
+    const QString missing = path(QStringLiteral("marzc.exv"));
+    const struct {
+        qint64 source;
+        QString file;
+        QString told;
+    } cases[] = {
+        {exchange, missing, QStringLiteral("Nie ma pliku wymiany „%1”.").arg(QDir::toNativeSeparators(missing))},
+        {exchange, notExchange, QStringLiteral("nie jest plikiem wymiany.")},
+        {assets, missing, QStringLiteral("Nie ma pliku wymiany „%1”.").arg(QDir::toNativeSeparators(missing))},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        lusor1::GLO_ID_ZRODLA = int(c.source);
+        lusor1::ImportWizardWindow window(lusor1::windowServices());
+        window.show();
+        ASSERT_EQ(window.wizard().current().id, c.source);
+        const qint64 before = batches();
+        window.fileEntry()->setText(c.file);
+        dialogs().reset();
+        dialogs().expectMessage(c.told);
+        window.executeClicked();
+        ASSERT_EQ(dialogs().shown().size(), 1) << dialogs().shownTexts().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(dialogs().shown().first().message.kind, platform::ui::MessageKind::Warning);
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_EQ(window.result(), 0);
+        EXPECT_EQ(window.focusWidget(), window.fileEntry());
+        EXPECT_EQ(batches(), before);
+        if (&c == cases) {
+            window.fileEntry()->setText(good);
+            dialogs().expectMessage(QStringLiteral("Zaimportowano 5 dokumentów, odrzucono 0."));
+            window.executeClicked();
+            EXPECT_EQ(window.result(), ImportWizard::Imported);
+            EXPECT_EQ(batches(), before + 1);
+        }
+        window.cancelClicked();
+    }
+}
+
 // The proposed transaction is named after the source the user picked, not
 // after the program that writes files of its kind.
 TEST_F(ImportWizardTest, TheProposedTransactionIsNamedAfterThePickedSource)
@@ -450,7 +505,8 @@ TEST_F(ImportWizardTest, TheDemonstrationExchangeFileReconcilesInEveryWay)
 }
 
 // The readers of the sibling parts get what was chosen: the fixed-asset file
-// reader the file (its refusal is its own), the DOS-era folder reader the folder.
+// reader the file (its refusal is its own, and the wizard asks for another
+// file), the DOS-era folder reader the folder.
 TEST_F(ImportWizardTest, SiblingReadersGetTheChosenFileOrFolder)
 {
     const qint64 assets = source("VW", true, false);
@@ -459,7 +515,8 @@ TEST_F(ImportWizardTest, SiblingReadersGetTheChosenFileOrFolder)
     EXPECT_EQ(wizard.execute(input()), ImportWizard::Refused);
     const QString missing = path(QStringLiteral("brak.exv"));
     dialogs().expectMessage(QStringLiteral("brak.exv"));
-    EXPECT_EQ(wizard.execute(input(missing)), ImportWizard::Imported);
+    EXPECT_EQ(wizard.execute(input(missing)), ImportWizard::Refused);
+    EXPECT_TRUE(wizard.fileWanted());
     EXPECT_EQ(batches(), 0);
 
     const qint64 dos = source("ND", true, false);

@@ -1,6 +1,7 @@
 #include "support/Fixtures.h"
 #include "support/FullDatabase.h"
 #include "support/FullDisk.h"
+#include "support/Offers.h"
 #include "support/ScriptedDialogs.h"
 
 #include "lusor1/common/CountTexts.h"
@@ -472,7 +473,7 @@ TEST_P(LedgerTransferFullDiskTest, StopsTheTransferWithOneMessageAndTheRestStays
     if (onPostgres()) {
         noRoom.emplace(db(), QStringLiteral("INSERT"), table, QStringLiteral("NEW.") + condition);
         if (!noRoom->reason().isEmpty())
-            GTEST_SKIP() << noRoom->reason().toStdString();
+            ZQ_SKIP_FOR_WANT_OF("tmpfs own-server", noRoom->reason().toStdString());
     } else {
         testsupport::fillDatabaseAt(db(), table, condition, 4000);
     }
@@ -527,6 +528,53 @@ INSTANTIATE_TEST_SUITE_P(WhereTheDiskFills, LedgerTransferFullDiskTest,
                              return "";
                          });
 
+// A transfer that the database stops for want of something other than room
+// on the disk says what ran short, once, in Polish, with its counts and when
+// the documents left in the transaction may be transferred again; nothing
+// of the document it stopped at reaches the ledger, and once the shortage is
+// over the rest goes in.
+TEST_F(LedgerTransferTest, AShortageStopsTheTransferSayingWhatRanShort)
+{
+    int offset = 0;
+    for (const testsupport::ShortageTold &c : testsupport::shortagesTold(onPostgres())) {
+        SCOPED_TRACE(c.what.toStdString());
+        const qint64 transaction = stage(8, offset += 8);
+        db().exec(QStringLiteral("UPDATE QJ_NAG_DOK SET ID_DOKUMENTU_NOX = ID_NAG_DOK + 1000000 WHERE ID_TRANSAKCJI = ?"), {transaction});
+        const qint64 fourth = scalar(QStringLiteral("SELECT ID_NAG_DOK FROM QJ_NAG_DOK N WHERE ID_TRANSAKCJI = ? "
+                                                    "ORDER BY N.DATA_DOK_ORG, N.NR_DOK_ORG, N.ID_DOKUMENTU_NOX, N.ID_NAG_DOK LIMIT 1 OFFSET 3"),
+                                     {transaction})
+                                  .toLongLong();
+        const int ledgerBefore = ledgerCount();
+        const auto transferThroughTheWindow = [&](const QString &end) {
+            LedgerTransferWindow window(transaction, QStringLiteral("2013-07-31 10:00"), QStringLiteral("Sprzedaż lipiec"), 1,
+                                        lusor1::windowServices());
+            dialogs().expectMessage(QStringLiteral("Czy chcesz zaksięgować dokumenty z transakcji:|Sprzedaż lipiec ?"), 1);
+            dialogs().expectMessage(end);
+            const qsizetype shownBefore = dialogs().shown().size();
+            window.executeClicked();
+            EXPECT_EQ(dialogs().shown().size() - shownBefore, 2) << dialogs().shownTexts().join(QLatin1Char('\n')).toStdString();
+        };
+        {
+            testsupport::ShortageWhen shortage(db(), QStringLiteral("INSERT"), QStringLiteral("NAG_DOK"),
+                                               QStringLiteral("NEW.NOX_ID_DOKUMENTU = %1").arg(fourth + 1000000), c.kind);
+            transferThroughTheWindow(QStringLiteral("Proces importu dokumentów przerwano: %1.|").arg(c.what));
+            const int transferred = ledgerCount() - ledgerBefore;
+            EXPECT_LE(transferred, 3);
+            EXPECT_EQ(staged(transaction), 8 - transferred);
+            EXPECT_EQ(dialogs().shown().last().text(),
+                      QStringLiteral("Proces importu dokumentów przerwano: %1.|Przeniesiono %2, odrzucono 0, pozostawiono %3.|"
+                                     "Dokumenty pozostawione (%3) czekają w transakcji: %4 można je przenieść ponownie.")
+                          .arg(c.what, lusor1::documentCount(transferred))
+                          .arg(8 - transferred)
+                          .arg(c.remedy));
+        }
+        transferThroughTheWindow(QStringLiteral("Proces importu dokumentów zakończył się.|Przeniesiono %1, odrzucono 0.")
+                                     .arg(lusor1::documentCount(8 - (ledgerCount() - ledgerBefore))));
+        EXPECT_EQ(ledgerCount(), ledgerBefore + 8);
+        EXPECT_TRUE(m_logShown.isEmpty()) << m_logShown.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
 // A disk without room for what the transfer window writes around the
 // documents: the history's row, written with the first of them, where the
 // transfer stops before its first document, and after it (the clearing of
@@ -556,7 +604,7 @@ TEST_F(LedgerTransferTest, TheWindowTellsAFullDiskAroundTheTransferInPolish)
         SCOPED_TRACE(c.table);
         testsupport::NoRoomWhen noRoom(db(), QString::fromLatin1(c.event), QString::fromLatin1(c.table), QStringLiteral("1 = 1"));
         if (!noRoom.reason().isEmpty())
-            GTEST_SKIP() << noRoom.reason().toStdString();
+            ZQ_SKIP_FOR_WANT_OF("tmpfs own-server", noRoom.reason().toStdString());
         const qsizetype shownBefore = dialogs().shown().size();
         LedgerTransferWindow window(m_transaction, QStringLiteral("2013-07-31 10:00"), QStringLiteral("Sprzedaż lipiec"), 1, lusor1::windowServices());
         dialogs().expectMessage(QStringLiteral("Czy chcesz zaksięgować dokumenty z transakcji:|Sprzedaż lipiec ?"), 1);

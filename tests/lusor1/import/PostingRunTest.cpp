@@ -1,6 +1,7 @@
 #include "support/Fixtures.h"
 #include "support/FullDatabase.h"
 #include "support/FullDisk.h"
+#include "support/Offers.h"
 #include "support/ScriptedDialogs.h"
 
 #include "lusor1/common/CountTexts.h"
@@ -321,7 +322,7 @@ TEST_P(PostingRunFullDiskTest, StopsTheRunWithOneMessageAndTheRestStaysBuffered)
     if (onPostgres()) {
         noRoom.emplace(db(), QStringLiteral("INSERT"), table, QStringLiteral("NEW.") + condition);
         if (!noRoom->reason().isEmpty())
-            GTEST_SKIP() << noRoom->reason().toStdString();
+            ZQ_SKIP_FOR_WANT_OF("tmpfs own-server", noRoom->reason().toStdString());
     } else {
         testsupport::fillDatabaseAt(db(), table, condition, 4000);
     }
@@ -957,6 +958,47 @@ TEST_F(PostingRunTest, ARunPostsAsTheCallsOneByOneAfterAHelperTheyCallIsOverload
 }
 
 
+// A run that the database stops for want of something other than room on the
+// disk says what ran short, once, in Polish, with its counts and when the
+// documents left in the buffer may be posted again; what it posted is the
+// buffer's leading part, and once the shortage is over a new run posts the rest.
+TEST_F(PostingRunTest, AShortageStopsTheRunSayingWhatRanShort)
+{
+    lusor1::BufferRunOptions options;
+    options.sharedDatabase = false;
+    for (const testsupport::ShortageTold &c : testsupport::shortagesTold(onPostgres())) {
+        SCOPED_TRACE(c.what.toStdString());
+        const QList<BufferedDocument> documents = bufferedDocuments();
+        const qsizetype at = documents.size() / 2;
+        const qint64 stagedBefore = stagedCount();
+        qint64 posted = 0;
+        {
+            testsupport::ShortageWhen shortage(db(), QStringLiteral("INSERT"), QStringLiteral("QJ_NAG_DOK"),
+                                               QStringLiteral("NEW.ID_DOKUMENTU_IMP = %1").arg(documents[at].id), c.kind);
+            const qsizetype shownBefore = dialogs().shown().size();
+            dialogs().expectMessage(QStringLiteral("Proces dekretacji dokumentów przerwano: %1.|").arg(c.what));
+            EXPECT_EQ(lusor1::RunPosting(options, choose()), 1);
+            ASSERT_EQ(dialogs().shown().size() - shownBefore, 1) << dialogs().shownTexts().join(QLatin1Char('\n')).toStdString();
+            posted = stagedCount() - stagedBefore;
+            EXPECT_LE(posted, at);
+            EXPECT_EQ(dialogs().shown().last().text(),
+                      QStringLiteral("Proces dekretacji dokumentów przerwano: %1.|Zadekretowano %2, odrzucono 0, pozostawiono %3.|"
+                                     "Dokumenty pozostawione (%3) czekają w buforze importu: %4 można je zadekretować ponownie.")
+                          .arg(c.what, lusor1::documentCount(posted))
+                          .arg(documents.size() - posted)
+                          .arg(c.remedy));
+            expectConsistent();
+        }
+        dialogs().expectMessage(QStringLiteral("Proces dekretacji dokumentów zakończył się!|Zadekretowano %1, odrzucono 0.")
+                                    .arg(lusor1::documentCount(documents.size() - posted)));
+        EXPECT_EQ(lusor1::RunPosting(options, choose()), 1);
+        EXPECT_EQ(bufferedCount(), 0);
+        expectConsistent();
+        server::demo::bufferSalesInvoices(db(), m_source, int(documents.size()));
+        m_buffered += documents.size();
+    }
+}
+
 // PostgreSQL with the database's tables on a disk of their own that fills
 // part-way through a run: the server's "could not extend file …: No space left
 // on device" stops the run, told once in Polish with its counts; what it
@@ -979,7 +1021,7 @@ TEST_F(PostingRunTest, ADiskThatFillsUnderTheServersTablesStopsTheRun)
                               .toLongLong();
     testsupport::FullTablespace space(db(), tables / (1024 * 1024) * 2 + 16);
     if (!space.reason().isEmpty())
-        GTEST_SKIP() << space.reason().toStdString();
+        ZQ_SKIP_FOR_WANT_OF("tmpfs own-server", space.reason().toStdString());
     space.moveTables();
     space.disk().fillLeaving(1024 * 1024); // room for a few hundred documents
 
@@ -991,9 +1033,11 @@ TEST_F(PostingRunTest, ADiskThatFillsUnderTheServersTablesStopsTheRun)
     ASSERT_EQ(dialogs().shown().size() - shownBefore, 1) << dialogs().shownTexts().join(QLatin1Char('\n')).toStdString();
     const qint64 posted = stagedCount();
     EXPECT_EQ(dialogs().shown().last().text(),
-              lusor1::noRoomRunSummary({QStringLiteral("Proces dekretacji dokumentów"), QStringLiteral("Zadekretowano"),
-                                        QStringLiteral("w buforze importu"), QStringLiteral("zadekretować")},
-                                       {posted, 0, m_buffered - posted}));
+              QStringLiteral("Proces dekretacji dokumentów przerwano: na dysku zabrakło miejsca na bazę danych.|Zadekretowano %1, odrzucono 0, "
+                             "pozostawiono %2.|Dokumenty pozostawione (%2) czekają w buforze importu: po zwolnieniu miejsca na dysku "
+                             "można je zadekretować ponownie.")
+                  .arg(lusor1::documentCount(posted))
+                  .arg(m_buffered - posted));
     QList<qint64> staged;
     for (const auto &row : db().select(QStringLiteral("SELECT ID_DOKUMENTU_IMP FROM QJ_NAG_DOK ORDER BY ID_NAG_DOK")).rows)
         staged << row[0].toLongLong();
@@ -1045,7 +1089,7 @@ TEST_F(PostingRunMarksFullDiskTest, TheBufferWindowTellsItInTheRunsOneMessage)
     server::demo::bufferSalesInvoices(db(), m_source, 300 - int(m_buffered));
     m_buffered = bufferedCount();
     if (!fillAtTheMarksOf(1001))
-        GTEST_SKIP() << m_noRoom->reason().toStdString();
+        ZQ_SKIP_FOR_WANT_OF("tmpfs own-server", m_noRoom->reason().toStdString());
     const qsizetype shownBefore = dialogs().shown().size();
     {
         lusor1::ImportBufferBrowser window(lusor1::windowServices());
@@ -1077,7 +1121,7 @@ TEST_F(PostingRunMarksFullDiskTest, QuickPostingTellsItInTheRunsOneMessage)
     const QVariantList marked = markUnpostedTradeDocuments(2);
     ASSERT_EQ(marked.size(), 2);
     if (!fillAtTheMarksOf(201))
-        GTEST_SKIP() << m_noRoom->reason().toStdString();
+        ZQ_SKIP_FOR_WANT_OF("tmpfs own-server", m_noRoom->reason().toStdString());
     const qsizetype shownBefore = dialogs().shown().size();
     dialogs().expectMessage(QStringLiteral("Proces dekretacji dokumentów przerwano: na dysku zabrakło miejsca na bazę danych.|"
                                            "Zadekretowano 2 dokumenty, odrzucono 0."));

@@ -1,6 +1,8 @@
 #include "server/posting/PostingFixture.h"
 #include "support/FullDatabase.h"
 #include "support/FullDisk.h"
+#include "support/Offers.h"
+#include "support/OverCap.h"
 #include "support/ScriptedDialogs.h"
 
 #include "lusor1/common/WindowServices.h"
@@ -116,16 +118,19 @@ TEST_F(ParameterDefinitionTest, AValueListThatCannotBeReadSaysWhyInPolish)
                                         "SELECT N + 1 FROM R WHERE N < 60000) SELECT N FROM R) L ORDER BY N DESC");
     const QString capWarning = QStringLiteral("Nie odczytano listy wartości. Odczyt budował tekst dłuższy niż 10 MB i został przerwany.");
     const QString diskWarning = QStringLiteral("Nie odczytano listy wartości. Na dysku zabrakło miejsca na pliki robocze bazy danych; "
-                                               "po zwolnieniu miejsca można spróbować ponownie.");
+                                               "po zwolnieniu miejsca na dysku można spróbować ponownie.");
     testsupport::FullDisk noRoom;
     const bool fullDisk = !onPostgres() && noRoom.reason() == QStringLiteral("brak wolnego miejsca na urządzeniu");
-    const struct {
-        const char *name;
+    if (!onPostgres() && testsupport::offered("tmpfs"))
+        ASSERT_TRUE(fullDisk) << "the small file system was not mounted";
+    struct Case {
+        std::string name;
         bool opened; // the stored definition opens for a change; else a new one picks the parameter
         QString query;
         bool onFullDisk; // SQLite's work files on a disk without room
         QString warning; // empty: the list is read
-    } cases[] = {
+    };
+    QList<Case> cases{
         {"a text over the cap, picked", false, overCap, false, capWarning},
         {"a sort on a full disk, picked", false, sort, true, diskWarning},
         {"the same sort with room, picked", false, sort, false, QString()},
@@ -133,6 +138,10 @@ TEST_F(ParameterDefinitionTest, AValueListThatCannotBeReadSaysWhyInPolish)
         {"a sort on a full disk, opened", true, sort, true, diskWarning},
         {"the same sort with room, opened", true, sort, false, QString()},
     };
+    for (const testsupport::OverCap &c : testsupport::overCapConditions(onPostgres()))
+        cases << Case{std::string("a text over the cap by ") + c.road + ", picked", false,
+                      QStringLiteral("SELECT 'x', 'y' WHERE ") + c.condition, false,
+                      c.refusal.isEmpty() ? capWarning : QStringLiteral("Zapytanie listy wartości musi być jednym poleceniem SELECT. ") + c.refusal};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         if (c.onFullDisk && !fullDisk)

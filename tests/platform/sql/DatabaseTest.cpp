@@ -1,6 +1,7 @@
 #include "support/Fixtures.h"
 #include "support/FullDatabase.h"
 #include "support/FullDisk.h"
+#include "support/Offers.h"
 #include "support/PolishLocale.h"
 
 #include "platform/sql/BatchInsert.h"
@@ -125,7 +126,7 @@ TEST_F(DatabaseTest, SqlArithmeticIsTheSameUnderAPolishLocale)
 {
     testsupport::PolishLocale polish;
     if (!polish.active())
-        GTEST_SKIP() << "no pl_PL.UTF-8 locale here (LOCPATH)";
+        ZQ_SKIP_FOR_WANT_OF("pl_PL.UTF-8", "no pl_PL.UTF-8 locale here (LOCPATH)");
     const struct {
         const char *expression;
         double value;
@@ -253,7 +254,7 @@ TEST_F(DatabaseTest, AUnitTheDatabaseEndedRefusesWhatFollowsAndItsCommit)
     if (onPostgres())
         GTEST_SKIP() << "PostgreSQL keeps a failed transaction open until it is rolled back";
     testsupport::fillDatabaseAt(db(), QStringLiteral("T_KWOTY"), QStringLiteral("GRUPA = 99"));
-    const QString lost = QStringLiteral("Baza danych wycofała całą transakcję z powodu błędu: database or disk is full. Nic z niej nie zapisano.");
+    const QString lost = QStringLiteral("Baza danych wycofała całą transakcję: na dysku zabrakło miejsca na bazę danych. Nic z niej nie zapisano.");
     const QString insert = QStringLiteral("INSERT INTO T_KWOTY (GRUPA, KWOTA) VALUES (?, ?)");
     const struct {
         const char *road;
@@ -327,47 +328,81 @@ TEST_F(DatabaseTest, AUnitTheDatabaseEndedRefusesWhatFollowsAndItsCommit)
     EXPECT_EQ(read(QStringLiteral("SELECT SUM(GRUPA) FROM T_KWOTY")), Decimal(7));
 }
 
-// A statement refused for want of room is known as such whatever the engine
-// calls it: on SQLite an I/O error of a file that may not grow (here the
-// process's file-size limit), on PostgreSQL a temporary file over its limit
-// (SQLSTATE 53400); on PostgreSQL so is every later refusal of the unit it
-// spoiled ("current transaction is aborted") and its commit's, while those of
-// a unit spoiled otherwise are not.
-TEST_F(DatabaseTest, ALackOfRoomIsKnownWhateverTheEngineCallsIt)
+// What the engine ran short of is known whatever it calls it, and said in
+// Polish: on SQLite a full disk (here an I/O error of a file that may not
+// grow past the process's file-size limit), a lack of memory and another I/O
+// error; on PostgreSQL a full disk, the server's memory, its
+// connections, its resources and an I/O error by their codes, and a
+// temporary file over its limit with the setting the server names. So is
+// every later refusal of the unit it spoiled ("current transaction is
+// aborted") and its commit's, while those of a unit spoiled otherwise tell
+// nothing.
+TEST_F(DatabaseTest, WhatRanShortIsKnownWhateverTheEngineCallsIt)
 {
-    const auto outcome = [&](const std::function<void()> &work) {
+    const auto shortOf = [&](const std::function<void()> &work) {
         try {
             work();
         } catch (const SqlError &e) {
-            return db().outOfRoom(e) ? QStringLiteral("brak miejsca: ") + e.text() : QStringLiteral("inny błąd: ") + e.text();
+            const platform::sql::Shortage shortage = db().shortage(e);
+            return shortage ? shortage.what() + QStringLiteral(", ") + shortage.remedy() : QStringLiteral("inny błąd: ") + e.text();
         }
         return QStringLiteral("bez błędu");
     };
-    const auto forRoom = [](const QString &told) { return told.startsWith(QStringLiteral("brak miejsca: ")); };
     if (!onPostgres()) {
-        Transaction unit(db());
-        fill(1, {"1"});
-        testsupport::FullDisk noRoom(testsupport::FullDisk::Reach::EveryFile);
-        noRoom.fill();
-        const QString told = outcome([&] { unit.commit(); });
-        EXPECT_TRUE(forRoom(told)) << told.toStdString();
-        EXPECT_TRUE(told.contains(QStringLiteral("disk I/O error"))) << told.toStdString();
+        {
+            Transaction unit(db());
+            fill(1, {"1"});
+            testsupport::FullDisk noRoom(testsupport::FullDisk::Reach::EveryFile);
+            noRoom.fill();
+            EXPECT_EQ(shortOf([&] { unit.commit(); }), QStringLiteral("na dysku zabrakło miejsca na bazę danych, po zwolnieniu miejsca na dysku"));
+        }
+        for (const testsupport::ShortageTold &c : testsupport::shortagesTold(false)) {
+            SCOPED_TRACE(c.what.toStdString());
+            const testsupport::ShortageWhen shortage(db(), QStringLiteral("INSERT"), QStringLiteral("T_KWOTY"), QStringLiteral("NEW.GRUPA = 3"),
+                                                     c.kind);
+            EXPECT_EQ(shortOf([&] { fill(3, {"3"}); }), c.what + QStringLiteral(", ") + c.remedy);
+        }
+        EXPECT_EQ(shortOf([&] { db().scalar(QStringLiteral("SELECT NIE_MA_KOLUMNY")); }).left(11), QStringLiteral("inny błąd: "));
+        EXPECT_EQ(read(QStringLiteral("SELECT COUNT(*) FROM T_KWOTY")), Decimal(0));
         return;
     }
+    const QString aLimit = QStringLiteral("przekroczono ograniczenie ustawione przez administratora serwera bazy danych, "
+                                          "po podniesieniu tego ograniczenia przez administratora");
+    const struct {
+        const char *state;
+        QString told;
+    } raised[] = {
+        {"53100", QStringLiteral("na dysku zabrakło miejsca na bazę danych, po zwolnieniu miejsca na dysku")},
+        {"53200", QStringLiteral("serwerowi bazy danych zabrakło pamięci, po zwolnieniu pamięci serwera")},
+        {"53300", QStringLiteral("serwer bazy danych nie przyjmuje więcej połączeń, po zwolnieniu połączeń z serwerem")},
+        {"53000", QStringLiteral("serwerowi bazy danych zabrakło zasobów, po zwolnieniu zasobów serwera")},
+        {"53400", aLimit},
+        {"58030", QStringLiteral("zapis lub odczyt pliku bazy danych nie powiódł się (błąd wejścia-wyjścia), po usunięciu przyczyny błędu dysku")},
+        {"22012", QStringLiteral("inny błąd: ")},
+    };
+    for (const auto &c : raised) {
+        SCOPED_TRACE(c.state);
+        const QString told = shortOf([&] {
+            db().exec(QStringLiteral("DO $$BEGIN RAISE EXCEPTION 'brak' USING ERRCODE = '%1'; END$$").arg(QLatin1String(c.state)));
+        });
+        EXPECT_EQ(told.left(c.told.size()), c.told);
+    }
     const QString sort = QStringLiteral("SELECT MAX(G) FROM (SELECT G FROM GENERATE_SERIES(1, 200000) G ORDER BY G DESC OFFSET 0) S");
+    const QString overTheLimit = QStringLiteral("przekroczono ograniczenie ustawione przez administratora serwera bazy danych "
+                                                "(temp_file_limit), po podniesieniu tego ograniczenia przez administratora");
     {
         Transaction unit(db());
         db().exec(QStringLiteral("SET LOCAL work_mem = '64kB'"));
         db().exec(QStringLiteral("SET LOCAL temp_file_limit = '64kB'"));
-        const QString told = outcome([&] { db().scalar(sort); });
-        EXPECT_TRUE(forRoom(told)) << told.toStdString();
-        for (const QString &after : {outcome([&] { fill(2, {"2"}); }), outcome([&] { unit.commit(); })})
-            EXPECT_TRUE(forRoom(after)) << after.toStdString();
+        EXPECT_EQ(shortOf([&] { db().scalar(sort); }), overTheLimit);
+        // The server names the setting only where the limit was met.
+        for (const QString &after : {shortOf([&] { fill(2, {"2"}); }), shortOf([&] { unit.commit(); })})
+            EXPECT_EQ(after, aLimit);
     }
     {
         Transaction unit(db());
-        EXPECT_FALSE(forRoom(outcome([&] { db().scalar(QStringLiteral("SELECT 1 / 0")); })));
-        for (const QString &after : {outcome([&] { fill(2, {"2"}); }), outcome([&] { unit.commit(); })})
+        EXPECT_TRUE(shortOf([&] { db().scalar(QStringLiteral("SELECT 1 / 0")); }).startsWith(QStringLiteral("inny błąd: ")));
+        for (const QString &after : {shortOf([&] { fill(2, {"2"}); }), shortOf([&] { unit.commit(); })})
             EXPECT_TRUE(after.startsWith(QStringLiteral("inny błąd: "))) << after.toStdString();
     }
     EXPECT_EQ(read(QStringLiteral("SELECT COUNT(*) FROM T_KWOTY")), Decimal(0));
@@ -406,7 +441,8 @@ TEST_F(DatabaseTest, AReadOnlyScopeGivesTheConnectionBackWhateverBecameOfTheUnit
                 unit.commit();
                 ADD_FAILURE() << "committed";
             } catch (const SqlError &e) {
-                EXPECT_EQ(e.text(), QStringLiteral("Baza danych wycofała całą transakcję z powodu błędu: disk I/O error. Nic z niej nie zapisano."));
+                EXPECT_EQ(e.text(), QStringLiteral("Baza danych wycofała całą transakcję: na dysku zabrakło miejsca na bazę danych. "
+                                                   "Nic z niej nie zapisano."));
             }
         }
         ASSERT_NO_THROW(fill(-2, {"2"})) << "the connection writes again";

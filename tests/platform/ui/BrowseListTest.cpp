@@ -1,4 +1,5 @@
 #include "support/Fixtures.h"
+#include "support/OverCap.h"
 #include "support/ScriptedDialogs.h"
 
 #include "platform/text/Date.h"
@@ -484,15 +485,41 @@ TEST_F(BrowseListTest, SpaceAndAClickInTheMarksColumnToggleMarks)
     EXPECT_EQ(storedMarks(), 2);
 }
 
-TEST_F(BrowseListTest, AFailedStatementShowsTheStopWindow)
+// A person's filter that the database refuses, or that would build a text
+// longer than the cap by any road, is the user's to mend: a warning in
+// Polish, and the list takes another filter. A failed statement of the
+// program's own shows the driver's text in the stop window.
+TEST_F(BrowseListTest, AFailedReadWarnsWhereTheUserMayMendTheFilter)
 {
     ASSERT_TRUE(list->refresh());
-    dialogs().expectMessage(QString(), 2);
-    EXPECT_FALSE(list->setFilter(QStringLiteral("NIE_MA_KOLUMNY = 1")));
-    QCoreApplication::processEvents();
-    ASSERT_EQ(dialogs().shown().size(), 1);
-    EXPECT_EQ(dialogs().shown().first().message.kind, ui::MessageKind::Stop);
-    EXPECT_TRUE(dialogs().shown().first().message.text.contains(list->browseModel()->lastError()));
+    struct Case {
+        QString filter;
+        ui::FilterAuthor author;
+        ui::MessageKind kind;
+        QString told; // how the message begins
+    };
+    QList<Case> cases{
+        {QStringLiteral("NIE_MA_KOLUMNY = 1"), ui::FilterAuthor::Person, ui::MessageKind::Warning,
+         QStringLiteral("Baza danych odrzuciła warunek: ")},
+        {QStringLiteral("NIE_MA_KOLUMNY = 1"), ui::FilterAuthor::Program, ui::MessageKind::Stop, QString()},
+    };
+    for (const testsupport::OverCap &c : testsupport::overCapConditions(onPostgres()))
+        cases << Case{c.condition, ui::FilterAuthor::Person, ui::MessageKind::Warning,
+                      c.refusal.isEmpty() ? QStringLiteral("Nie odczytano wierszy listy. Odczyt budował tekst dłuższy niż 10 MB i został przerwany.")
+                                          : c.refusal};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.filter.left(160).toStdString());
+        dialogs().reset();
+        dialogs().expectMessage(c.told, 2);
+        EXPECT_FALSE(list->setFilter(c.filter, {}, c.author));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(dialogs().shown().size(), 1);
+        EXPECT_EQ(dialogs().shown().first().message.kind, c.kind);
+        EXPECT_TRUE(dialogs().shown().first().message.text.startsWith(list->browseModel()->lastError()));
+        EXPECT_TRUE(list->browseModel()->lastError().startsWith(c.told)) << list->browseModel()->lastError().toStdString();
+        ASSERT_TRUE(list->setFilter(QStringLiteral("R.GRUPA = 'A'"))) << list->browseModel()->lastError().toStdString();
+        EXPECT_GT(list->browseModel()->rowCount(), 0);
+    }
 }
 
 TEST(PictureTest, ValuesShowAndReadByTheirPictures)

@@ -325,7 +325,7 @@ TEST_F(StoredProcedureTest, CallsAfterTheDatabaseEndedTheUnitAreRefusedAndNothin
     create(QStringLiteral("CREATE PROCEDURE ZQ_TEST_JEDNA (@dok INTEGER) AS\n"
                           "INSERT INTO ZQ_TEST_POZ (DOK, OPIS, KWOTA) VALUES (@dok, 'x', 1);"));
     testsupport::fillDatabaseAt(db(), QStringLiteral("ZQ_TEST_POZ"), QStringLiteral("DOK = 3"));
-    const QString lost = QStringLiteral("Baza danych wycofała całą transakcję z powodu błędu: database or disk is full. Nic z niej nie zapisano.");
+    const QString lost = QStringLiteral("Baza danych wycofała całą transakcję: na dysku zabrakło miejsca na bazę danych. Nic z niej nie zapisano.");
     QStringList results;
     {
         platform::sql::Transaction unit(db());

@@ -1,5 +1,6 @@
 #include "server/posting/PostingFixture.h"
 #include "support/FullDisk.h"
+#include "support/OverCap.h"
 
 #include "platform/sql/SqlError.h"
 
@@ -151,6 +152,18 @@ TEST_F(MetaDefinitionSaveTest, ValueListIsBuiltFromOneSelect)
             EXPECT_EQ(e.text(), QStringLiteral("Warunek nie został użyty, bo wywołuje funkcję „current_setting”, której warunek nie może używać."));
         }
     }
+    // A list that would build a text over the cap, by any road, is not read: told in Polish.
+    for (const testsupport::OverCap &c : testsupport::overCapConditions(onPostgres())) {
+        SCOPED_TRACE(c.road);
+        try {
+            build(QStringLiteral("SELECT 'x', 'y' WHERE ") + c.condition);
+            ADD_FAILURE() << "built";
+        } catch (const SqlError &e) {
+            EXPECT_EQ(e.text(), c.refusal.isEmpty() ? QStringLiteral("Nie odczytano listy wartości. Odczyt budował tekst dłuższy niż 10 MB "
+                                                                     "i został przerwany.")
+                                                    : c.refusal);
+        }
+    }
     EXPECT_EQ(count(QStringLiteral("QJ_ZRDANYCH")), firms);
     EXPECT_EQ(count(QStringLiteral("QJ_ZRDANYCH"), QStringLiteral("NAZWA = 'x'")), 0);
     // A refused query leaves the former list of the context as it was.
@@ -186,7 +199,8 @@ TEST_F(MetaDefinitionSaveTest, AValueListLostWithItsUnitLeavesTheConnectionWrita
             build(sixtyThousand);
             ADD_FAILURE() << "built";
         } catch (const SqlError &e) {
-            EXPECT_EQ(e.text(), QStringLiteral("disk I/O error"));
+            EXPECT_EQ(e.text(), QStringLiteral("Nie odczytano listy wartości. Na dysku zabrakło miejsca na pliki robocze bazy danych; "
+                                               "po zwolnieniu miejsca na dysku można spróbować ponownie."));
         }
     }
     EXPECT_EQ(db().transactionDepth(), 0);

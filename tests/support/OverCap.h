@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+namespace testsupport {
+
+// A typed condition that would build a text longer than the 10 MB cap of a
+// read (platform::sql::ReadOnlyScope::kLengthLimit), each on its own road:
+// every function and operator of the engine a condition may call that
+// builds a longer text than it was given, in a recursive query that doubles
+// a text until it is 16 MB long. `refusal`, where the check refuses the
+// condition before it is read; empty where the read stops at the cap.
+struct OverCap {
+    const char *road;
+    QString condition;
+    QString refusal;
+};
+
+inline QList<OverCap> overCapConditions(bool postgres)
+{
+    const auto doubled = [](const QString &twice) {
+        return QStringLiteral("(WITH RECURSIVE ZQ_R(N, T) AS (SELECT 1, CAST('ab' AS TEXT) UNION ALL SELECT N + 1, %1 FROM ZQ_R "
+                              "WHERE N < 24) SELECT MAX(LENGTH(T)) FROM ZQ_R) > 0")
+            .arg(twice);
+    };
+    // Five letters a hundredfold three times over: 5 MB, within the cap.
+    QString fiveMegabytes = QStringLiteral("'aaaaa'");
+    for (int i = 0; i < 3; ++i)
+        fiveMegabytes = QStringLiteral("REPLACE(%1, 'a', '%2')").arg(fiveMegabytes, QString(100, QLatin1Char('a')));
+    QList<OverCap> cases{
+        {"||", doubled(QStringLiteral("T || T")), {}},
+        {"REPLACE", QStringLiteral("LENGTH(REPLACE(%1, 'a', 'aaa')) > 0").arg(fiveMegabytes), {}},
+    };
+    if (!postgres)
+        return cases;
+    const QString refused = QStringLiteral("Warunek nie został użyty, bo wywołuje funkcję „%1” w postaci, w której nie ogranicza ona "
+                                           "długości budowanego tekstu: jej argumenty muszą być tekstami (np. CAST(… AS VARCHAR(…))), "
+                                           "a OVERLAY trzeba zapisać z przecinkami: OVERLAY(tekst, wstawka, od, ile).");
+    cases << OverCap{"CONCAT", doubled(QStringLiteral("CONCAT(T, T)")), {}}
+          << OverCap{"CONCAT_WS", doubled(QStringLiteral("CONCAT_WS('', T, T)")), {}}
+          << OverCap{"OVERLAY", doubled(QStringLiteral("OVERLAY(T, T, 1, 0)")), {}}
+          // Each letter into one of four bytes: 20 MB.
+          << OverCap{"TRANSLATE", QStringLiteral("LENGTH(TRANSLATE(%1, 'a', '%2')) > 0").arg(fiveMegabytes, QString::fromUtf8("\xF0\x9D\x84\x9E")), {}}
+          << OverCap{"|| of a number", doubled(QStringLiteral("T || 1 || T")), {}}
+          << OverCap{"OVERLAY … PLACING", doubled(QStringLiteral("OVERLAY(T PLACING T FROM 1 FOR 0)")), refused.arg(QStringLiteral("overlay"))}
+          << OverCap{"CONCAT of a number", doubled(QStringLiteral("CONCAT(T, 1, T)")), refused.arg(QStringLiteral("concat"))};
+    return cases;
+}
+
+} // namespace testsupport
