@@ -159,7 +159,8 @@ class ParsedQuery {
 public:
     struct Call {
         qint64 function = 0;
-        int form = 0; // how the parser wrote it (funcformat): 0 a call, 1 and 2 a cast, 3 a key-word form
+        int form = 0;    // how the parser wrote it (funcformat): 0 a call, 1 and 2 a cast, 3 a key-word form
+        qint64 type = 0; // the type of the node's value, where the node gives it
     };
 
     bool read(const QString &text)
@@ -171,6 +172,9 @@ public:
 
     QList<Call> calls;
     QList<qint64> operators;
+    // The types of what is turned into text through its type's output (a
+    // cast without a function of its own): 0 where the value's node gives none.
+    QList<qint64> outputs;
 
 private:
     struct Token {
@@ -226,6 +230,13 @@ private:
             call.function = id;
         else if (node == QLatin1String("FUNCEXPR") && field == QLatin1String(":funcformat"))
             call.form = int(id);
+        static const QSet<QString> typeFields{QStringLiteral(":vartype"),       QStringLiteral(":consttype"),     QStringLiteral(":paramtype"),
+                                              QStringLiteral(":aggtype"),       QStringLiteral(":wintype"),       QStringLiteral(":funcresulttype"),
+                                              QStringLiteral(":opresulttype"),  QStringLiteral(":resulttype"),    QStringLiteral(":row_typeid"),
+                                              QStringLiteral(":array_typeid"),  QStringLiteral(":casetype"),      QStringLiteral(":coalescetype"),
+                                              QStringLiteral(":minmaxtype")};
+        if (call.type == 0 && typeFields.contains(field))
+            call.type = id;
     }
 
     // One value of a field: a node, a list, or a scalar (a datum with its bytes).
@@ -278,16 +289,21 @@ private:
                 return false;
             if (field->bracket == QLatin1Char('}'))
                 break;
+            m_lastType = -1;
             if (!field->bracket.isNull() || !field->text.startsWith(QLatin1Char(':')) || !readValue(name->text, field->text, call))
                 return false;
+            if (name->text == QLatin1String("COERCEVIAIO") && field->text == QLatin1String(":arg"))
+                outputs << qMax<qint64>(m_lastType, 0);
         }
         if (call.function > 0)
             calls << call;
+        m_lastType = call.type;
         return true;
     }
 
     QString m_text;
     qsizetype m_at = 0;
+    qint64 m_lastType = -1; // the type of the node read last
 };
 
 QString oidArray(const QList<qint64> &oids)
@@ -468,6 +484,19 @@ QString parsedConditionFault(Database &db, const QString &statement)
                                return functions;
                            }()),
                            oidArray(query.operators)});
+        if (!query.outputs.isEmpty()) {
+            // A row or an array turned into text builds a text no stand-in caps.
+            QSet<qint64> plain;
+            for (const QVariantList &row : db.select(QStringLiteral("SELECT CAST(T.OID AS BIGINT) FROM PG_TYPE T WHERE T.OID = ANY(CAST(? AS OID[])) "
+                                                                    "AND T.TYPTYPE NOT IN ('c', 'p') AND T.TYPCATEGORY <> 'A'"),
+                                              {oidArray(query.outputs)})
+                                              .rows)
+                plain.insert(row.value(0).toLongLong());
+            for (qint64 type : std::as_const(query.outputs))
+                if (!plain.contains(type))
+                    return QCoreApplication::translate("sql", "Warunek nie został użyty, bo zamienia na tekst wiersz albo tablicę (lub wartość, "
+                                                              "której rodzaju nie widać), a tak budowany tekst nie ma ograniczenia długości.");
+        }
         scope.rollback();
     }
     struct Known {

@@ -45,6 +45,11 @@ inline QList<OverCap> overCapConditions(bool postgres)
           << OverCap{"|| of a number", doubled(QStringLiteral("T || 1 || T")), {}}
           << OverCap{"OVERLAY … PLACING", doubled(QStringLiteral("OVERLAY(T PLACING T FROM 1 FOR 0)")), refused.arg(QStringLiteral("overlay"))}
           << OverCap{"CONCAT of a number", doubled(QStringLiteral("CONCAT(T, 1, T)")), refused.arg(QStringLiteral("concat"))};
+    // A cast through the type's output, which no stand-in can take.
+    const QString asText = QStringLiteral("Warunek nie został użyty, bo zamienia na tekst wiersz albo tablicę (lub wartość, której rodzaju "
+                                          "nie widać), a tak budowany tekst nie ma ograniczenia długości.");
+    cases << OverCap{"a row as text", doubled(QStringLiteral("CAST((T, T) AS TEXT)")), asText}
+          << OverCap{"an array as text", doubled(QStringLiteral("CAST(ARRAY(SELECT T UNION ALL SELECT T) AS TEXT)")), asText};
     return cases;
 }
 
