@@ -570,8 +570,7 @@ private:
         const QString number = QString::number(++m_numbered);
         const QString sifting =
             QStringLiteral("IF zq_sift = %1 THEN\n%2%3END IF;\n")
-                .arg(number, siftingLoop(QStringLiteral("DELETE FROM %1 WHERE zq_i < zq_low OR zq_i > zq_high;\n").arg(m_table), statement),
-                     takeOutRefused());
+                .arg(number, siftingLoop(deleteFrom({m_table}, kOutsideRange), statement), takeOutRefused());
         if (effect == Effect::None)
             out += QStringLiteral("zq_at := %1;\nLOOP\n%2BEGIN\n%3EXIT;\nEXCEPTION WHEN OTHERS THEN\nIF zq_sift <> 0 OR NOT %4 THEN\nRAISE;\nEND IF;\n"
                                   "%5END;\nEND LOOP;\n")
@@ -588,20 +587,46 @@ private:
             .arg(number, failedMark());
     }
 
-    // After a sifting: the refused calls' rows out of the series' tables, or,
-    // where it found no call to refuse, the calls one by one.
-    QString takeOutRefused() const
+    // After a sifting: the refused calls' rows out of the series' tables.
+    // Where it found no call to refuse, unrefused runs (by default the calls
+    // then go one by one).
+    QString takeOutRefused(const QString &unrefused = QStringLiteral("RAISE EXCEPTION USING ERRCODE = 'ZQ003';\n")) const
     {
-        return QStringLiteral("IF CARDINALITY(zq_refused) = zq_seen THEN\nRAISE EXCEPTION USING ERRCODE = 'ZQ003';\nEND IF;\n")
-               + refusedOut() + QStringLiteral("zq_sift := 0;\n");
+        return QStringLiteral("IF CARDINALITY(zq_refused) = zq_seen THEN\n%1END IF;\n").arg(unrefused) + refusedOut()
+               + QStringLiteral("zq_sift := 0;\n");
+    }
+
+    // Where no call fails alone, calls fail only together, by a key two of
+    // them share: the first call whose write fails after those before it
+    // (sought by halves over the leading calls, each part written and taken
+    // back) is the one the calls one by one refuse. Calls that each pass
+    // alone still do without it, so the next such sifting of the write
+    // (zq_inorder) seeks in order straight away.
+    static QString firstRefusedInOrder(const QStringList &tables, const QString &statement)
+    {
+        return QStringLiteral("zq_low := 1;\nzq_high := zq_n;\nWHILE zq_low < zq_high LOOP\nzq_top := (zq_low + zq_high) / 2;\nBEGIN\n%1%2"
+                              "RAISE EXCEPTION USING ERRCODE = 'ZQ001';\nEXCEPTION WHEN OTHERS THEN\nIF SQLSTATE = 'ZQ001' THEN\n"
+                              "zq_low := zq_top + 1;\nELSIF %3 THEN\nzq_high := zq_top;\nELSE\nRAISE EXCEPTION USING ERRCODE = 'ZQ003';\nEND IF;\n"
+                              "END;\nEND LOOP;\nzq_refused := zq_refused || zq_low;\n")
+            .arg(deleteFrom(tables, QStringLiteral("zq_i > zq_top")), statement, refusalCondition());
+    }
+
+    static constexpr QLatin1String kOutsideRange{"zq_i < zq_low OR zq_i > zq_high"};
+
+    static QString deleteFrom(const QStringList &tables, const QString &condition)
+    {
+        QString out;
+        for (const QString &table : tables)
+            out += QStringLiteral("DELETE FROM %1 WHERE %2;\n").arg(table, condition);
+        return out;
     }
 
     QString refusedOut() const
     {
-        QString out = QStringLiteral("DELETE FROM %1 WHERE zq_i = ANY(zq_refused);\n").arg(m_table);
+        QStringList tables{m_table};
         for (const Stage &stage : m_stages)
-            out += QStringLiteral("DELETE FROM %1 WHERE zq_i = ANY(zq_refused);\n").arg(stage.table);
-        return out;
+            tables << stage.table;
+        return deleteFrom(tables, QStringLiteral("zq_i = ANY(zq_refused)"));
     }
 
     // A segment starts without the calls refused so far, whose rows a segment
@@ -620,19 +645,19 @@ private:
 
     // The staged rows into the firm's tables, a table at a time in the order
     // the statements first write them, as the last segment. A table refused is
-    // sifted before the writes, each half written with the tables before it
+    // sifted before the writes, each part written with the tables before it
     // (whose rows it may refer to) and taken back.
     QString finalWrites()
     {
         QString sifting, writes, tried;
-        QStringList restriction;
+        QStringList tables;
         for (const TargetWrite &write : targetWrites()) {
-            for (const QString &table : write.tables)
-                restriction << QStringLiteral("DELETE FROM %1 WHERE zq_i < zq_low OR zq_i > zq_high;\n").arg(table);
+            tables << write.tables;
             tried += write.text;
             const QString number = QString::number(++m_numbered);
-            sifting += QStringLiteral("IF zq_sift = %1 THEN\n%2%3END IF;\n")
-                           .arg(number, siftingLoop(restriction.join(QString()), tried), takeOutRefused());
+            sifting += QStringLiteral("IF zq_sift = %1 THEN\nIF zq_inorder < %1 THEN\n%2END IF;\n%3END IF;\n")
+                           .arg(number, siftingLoop(deleteFrom(tables, kOutsideRange), tried),
+                                takeOutRefused(QStringLiteral("zq_inorder := %1;\n").arg(number) + firstRefusedInOrder(tables, tried)));
             writes += QStringLiteral("zq_at := %1;\n%2").arg(number, write.text);
         }
         return writes.isEmpty() ? QString() : openSegment() + sifting + writes + closeSegment();
@@ -1689,7 +1714,7 @@ QString seriesText(const Procedure &procedure, const QString &name, const Functi
     return createFunction(name, parameters, QStringLiteral("INTEGER[]"),
                           QStringLiteral("DECLARE\nzq_n INTEGER := COALESCE(ARRAY_LENGTH(%1, 1), 0);\nzq_last INTEGER := zq_n;\n"
                                          "zq_from INTEGER := 1;\nzq_to INTEGER;\nzq_k INTEGER := 0;\nzq_stale BOOLEAN := FALSE;\nzq_at INTEGER := 0;\n"
-                                         "zq_sift INTEGER := 0;\nzq_seen INTEGER := 0;\nzq_kept INTEGER := 0;\nzq_refused INTEGER[] := '{}';\n"
+                                         "zq_sift INTEGER := 0;\nzq_seen INTEGER := 0;\nzq_kept INTEGER := 0;\nzq_inorder INTEGER := 0;\nzq_refused INTEGER[] := '{}';\n"
                                          "zq_lows INTEGER[];\nzq_highs INTEGER[];\nzq_marks INTEGER[];\nzq_low INTEGER;\nzq_high INTEGER;\n"
                                          "zq_mark INTEGER;\nzq_top INTEGER;\n"
                                          "BEGIN\n%5LOOP\nzq_to := LEAST(zq_from + %6, zq_last);\nBEGIN\nFOR zq_i IN zq_from .. zq_to LOOP\nzq_k := zq_i;\n"

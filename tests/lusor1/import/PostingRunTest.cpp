@@ -265,7 +265,7 @@ struct RefusalKind {
     QStringList postgres, sqlite; // made before the run
     const char *notOnSqlite;      // why SQLite cannot refuse so; null where it can
     const char *mark;             // refuses the document of the id bound last
-    bool asFirst;                 // the mark binds first the id of the buffer's first document, which the refused one copies
+    bool copies;                  // the mark binds first the id of the document before the refused one, which it copies
     const char *told;             // the refusal of document %1 as told; null: as its call alone tells it
     bool setBased;                // on PostgreSQL the series stay set-based
     bool atWrite = true;          // a refused document's call reaches its header's write
@@ -283,9 +283,9 @@ const RefusalKind kRefusalKinds[] = {
      "SQLite adds no check to a table it made", kWithoutAmount, false, nullptr, true},
     {"ANotNullOfTheStagedRegister", {QStringLiteral("ALTER TABLE QJ_VAT ALTER COLUMN NIP SET NOT NULL")}, {},
      "SQLite adds no NOT NULL to a table it made", "UPDATE IMP_NAG_DOK_DANE SET NIP = NULL WHERE ID_DOKUMENTU = ?", false, nullptr, true},
-    // The source program's document staged twice: in PostgreSQL's first unit
-    // its first copy is another call of the series, in the second one a
-    // document staged before.
+    // The source program's document staged twice, the copy right after the
+    // first: mostly in the same series, at the first of PostgreSQL's second
+    // unit of work staged before.
     {"AKeyAnotherDocumentHolds", {QStringLiteral("CREATE UNIQUE INDEX ZQ_T_ORYGINAL ON QJ_NAG_DOK (ID_DOKUMENTU_NOX)")},
      {QStringLiteral("CREATE UNIQUE INDEX ZQ_T_ORYGINAL ON QJ_NAG_DOK (ID_DOKUMENTU_NOX)")}, nullptr,
      "UPDATE IMP_NAG_DOK SET ID_DOKUMENTU_ORYG = (SELECT F.ID_DOKUMENTU_ORYG FROM IMP_NAG_DOK F WHERE F.ID_DOKUMENTU = ?) WHERE ID_DOKUMENTU = ?",
@@ -323,8 +323,8 @@ protected:
         EXPECT_EQ(documents.size(), 300);
         for (qsizetype i : refused) {
             QVariantList values{documents[i].id};
-            if (GetParam().asFirst)
-                values.prepend(documents[0].id);
+            if (GetParam().copies)
+                values.prepend(documents[i - 1].id);
             db().exec(QString::fromUtf8(GetParam().mark), values);
         }
         return refused;
