@@ -11,10 +11,13 @@
 // same machine: on a shared one the speed of a whole phase varies by a third
 // from one minute to the next; on SQLite each road's turn starts from a
 // copied log. Then the run over a fifth as many documents
-// three times in turns: none refused, one in 200 and one in 20 refused by the
-// procedure (a document type the schema does not post), in turn the first,
-// the middle and the last of their stretch, so that on PostgreSQL they come at
-// both edges and amid a unit of work.
+// five times in turns: none refused, and one in 200 and one in 20 refused,
+// either by the procedure before it writes (a document type the schema does
+// not post) or at a write (a document without an amount, which a check of
+// the staged header refuses on PostgreSQL and a trigger raising on SQLite,
+// which adds no check to a table it made), in turn the first, the middle and
+// the last of their stretch, so that on PostgreSQL they come at both edges
+// and amid a unit of work.
 //
 //   bench_posting_run [documents]
 #include "bench/BenchSupport.h"
@@ -32,6 +35,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -324,7 +328,8 @@ void clearStaged(Database &db, bool asAfterTransfer = false)
 // (by index), and what the run came to.
 struct RefusalRoad {
     const char *name;
-    int every = 0; // one document in every refused; 0 for none
+    int every = 0;        // one document in every refused; 0 for none
+    bool atWrite = false; // refused by the staged header, not by the procedure before it writes
     QList<Document> documents;
     QList<qsizetype> refused;
     std::unique_ptr<lusor1::PostingRun> run;
@@ -345,44 +350,64 @@ QList<qsizetype> refusedIndices(qsizetype count, int every)
     return indices;
 }
 
-// Makes the documents' type one the schema does not post, so the procedure refuses them.
-void refuse(Database &db, const QList<Document> &documents, const QList<qsizetype> &indices)
+// The staged header refuses a document without an amount.
+const char *refuseWithoutAmount(Database &db)
 {
+    if (db.isSqlite()) {
+        db.exec(QStringLiteral("CREATE TRIGGER ZQ_BENCH_BEZ_KWOTY BEFORE INSERT ON QJ_NAG_DOK WHEN NEW.KWOTA_DOKUMENTU = 0 "
+                               "BEGIN SELECT RAISE(ABORT, 'Dokument bez kwoty.'); END"));
+        return "a trigger of the staged header raising";
+    }
+    db.exec(QStringLiteral("ALTER TABLE QJ_NAG_DOK ADD CONSTRAINT ZQ_BENCH_BEZ_KWOTY CHECK (KWOTA_DOKUMENTU <> 0) NOT VALID"));
+    return "a check of the staged header";
+}
+
+// Makes the documents' type one the schema does not post, so the procedure
+// refuses them; atWrite, their amount none, so the staged header refuses them.
+void refuse(Database &db, const QList<Document> &documents, const QList<qsizetype> &indices, bool atWrite)
+{
+    const QString sql = atWrite ? QStringLiteral("UPDATE IMP_NAG_DOK_DANE SET D_BRUTTO = 0 WHERE ID_DOKUMENTU IN (%1)")
+                                : QStringLiteral("UPDATE IMP_NAG_DOK SET TYP_DOKUMENTU = 'FZ' WHERE ID_DOKUMENTU IN (%1)");
     platform::sql::Transaction work(db);
     for (qsizetype from = 0; from < indices.size(); from += 500) {
         QVariantList ids;
         for (qsizetype i = from; i < std::min(indices.size(), from + 500); ++i)
             ids << documents[indices[i]].id;
-        db.exec(QStringLiteral("UPDATE IMP_NAG_DOK SET TYP_DOKUMENTU = 'FZ' WHERE ID_DOKUMENTU IN (%1)").arg(platform::sql::placeholders(ids.size())),
-                ids);
+        db.exec(sql.arg(platform::sql::placeholders(ids.size())), ids);
     }
     work.commit();
 }
 
-// The run over count documents none refused, one in 200 and one in 20
-// refused, the three taking turns of whole units of work (ten turns at
-// least where units allow), each turn from a copied log.
+// The run over count documents none refused, and one in 200 and one in 20
+// refused before a write and at one, the five taking turns of whole units of
+// work (ten turns at least where units allow), each turn from a copied log.
 void refusalsSideBySide(Database &db, const server::demo::SalesBufferSource &sales, int count)
 {
     const int every = lusor1::PostingRun::commitEvery(db);
     const int turn = std::max(every, std::min(2000, count / 10) / every * every);
     clearStaged(db, true);
-    RefusalRoad roads[] = {{"none refused", 0}, {"1 in 200 refused", 200}, {"1 in 20 refused", 20}};
+    const char *atWrite = refuseWithoutAmount(db);
+    RefusalRoad roads[] = {{"none refused", 0},
+                           {"1 in 200 before a write", 200},
+                           {"1 in 20 before a write", 20},
+                           {"1 in 200 at a write", 200, true},
+                           {"1 in 20 at a write", 20, true}};
+    const int roadCount = int(std::size(roads));
     for (RefusalRoad &road : roads) {
         const qint64 batch = server::demo::bufferSalesInvoices(db, sales.source, count);
         road.documents = documentsOf(db, batch);
         road.refused = refusedIndices(road.documents.size(), road.every);
-        refuse(db, road.documents, road.refused);
+        refuse(db, road.documents, road.refused, road.atWrite);
         road.run = std::make_unique<lusor1::PostingRun>(db, runSetup(db, sales));
         road.run->addBatch(batch, bufferedOf(road.documents));
     }
     db.refreshStatistics({QStringLiteral("IMP_NAG_DOK"), QStringLiteral("IMP_NAG_DOK_DANE"), QStringLiteral("IMP_POZ_DOK"),
                           QStringLiteral("IMP_VAT")});
     QElapsedTimer timer;
-    for (int n = 0, more = 3; more > 0; ++n) {
+    for (int n = 0, more = roadCount; more > 0; ++n) {
         more = 0;
-        for (int r = 0; r < 3; ++r) { // each road goes first in turn
-            RefusalRoad &road = roads[(n + r) % 3];
+        for (int r = 0; r < roadCount; ++r) { // each road goes first in turn
+            RefusalRoad &road = roads[(n + r) % roadCount];
             copyLog(db);
             timer.start();
             bool going = true;
@@ -394,7 +419,7 @@ void refusalsSideBySide(Database &db, const server::demo::SalesBufferSource &sal
             more += going ? 1 : 0;
         }
     }
-    bench::print("  refusals: %d documents a run, the runs in turns of %d:\n", count, turn);
+    bench::print("  refusals: %d documents a run, the runs in turns of %d; refused at a write by %s:\n", count, turn, atWrite);
     const double clean = roads[0].seconds;
     for (const RefusalRoad &road : roads) {
         QStringList failed, marked;
@@ -402,7 +427,7 @@ void refusalsSideBySide(Database &db, const server::demo::SalesBufferSource &sal
             failed << f.number;
         for (qsizetype i : road.refused)
             marked << road.documents[i].number;
-        bench::print("    %-17s %7.2f s, %7.0f documents/s  (%lld posted, %lld refused%s)", road.name, road.seconds,
+        bench::print("    %-24s %7.2f s, %7.0f documents/s  (%lld posted, %lld refused%s)", road.name, road.seconds,
                     count / road.seconds, qint64(road.run->postedCount()), qint64(failed.size()),
                     failed == marked ? "" : ", NOT the documents marked");
         if (road.every > 0) {

@@ -409,37 +409,46 @@ std::vector<int> selectedVariables(const QString &sql, const std::vector<platfor
 
 // Whether the error just caught (SQLSTATE, SQLERRM) is a call's own refusal
 // of its values: a raised message of the procedure's, a value out of its
-// type, a broken check, a row in place of one. Never the series' own hand-back,
-// nor a key two calls share (which only the calls one by one tell apart), nor
-// what befalls the whole server (locks, room, memory, cancelling).
+// type, a broken check or NOT NULL, a row in place of one, a key another row
+// holds. Never the series' own hand-back, nor what befalls the whole server
+// (locks, room, memory, cancelling).
 QString refusalCondition()
 {
-    return QStringLiteral("((LEFT(SQLSTATE, 2) IN ('21', '22', '23') AND SQLSTATE NOT IN ('23505', '23P01')) "
-                          "OR (SQLSTATE = 'P0001' AND SQLERRM NOT LIKE 'zq: %'))");
+    return QStringLiteral("(LEFT(SQLSTATE, 2) IN ('21', '22', '23') OR (SQLSTATE = 'P0001' AND SQLERRM NOT LIKE 'zq: %'))");
 }
 
+// A unique or exclusion key another row holds: that row may be another
+// call's, so calls that fail by it together may each pass alone.
+QString keyConflict() { return QStringLiteral("SQLSTATE IN ('23505', '23P01')"); }
+
+// The first mark of a failed statement's sifting (see siftingLoop).
+QString failedMark() { return QStringLiteral("CASE WHEN %1 THEN 3 ELSE 1 END").arg(keyConflict()); }
+
 // The sifting of one statement: ranges of the calls' positions on a stack
-// (zq_lows, zq_highs, zq_marks: 1 known to fail, 0 to try, 2 to try and, should
-// it pass, its sibling beneath known to fail). A range is tried alone, its
-// other calls' rows out of the table of calls, under a savepoint taken back
-// whatever came of it; a failing one is halved, a failing single call is
-// refused. Raises ZQ003 where a part fails otherwise than by a refusal (the
-// calls then go one by one).
-QString siftingLoop(const QString &table, const QString &statement)
+// (zq_lows, zq_highs, zq_marks: 0 to try; 2 to try and, should it pass, its
+// sibling beneath fails alone; 1 known to hold a call that fails alone; 3
+// known to fail, perhaps only by a key two of its calls share). A range is
+// tried alone (restriction takes its other calls' rows out of the series'
+// tables) under a savepoint taken back whatever came of it; a failing one is
+// halved, a failing single call is refused. A call is refused only where it
+// fails alone, which it then does whatever the calls before it wrote. Raises
+// ZQ003 where a part fails otherwise than by a refusal (the calls then go
+// one by one).
+QString siftingLoop(const QString &restriction, const QString &statement)
 {
     return QStringLiteral(
                "LOOP\nzq_top := CARDINALITY(zq_lows);\nEXIT WHEN zq_top = 0;\n"
                "zq_low := zq_lows[zq_top];\nzq_high := zq_highs[zq_top];\nzq_mark := zq_marks[zq_top];\n"
                "zq_lows := zq_lows[1:zq_top - 1];\nzq_highs := zq_highs[1:zq_top - 1];\nzq_marks := zq_marks[1:zq_top - 1];\n"
-               "IF zq_mark <> 1 THEN\nBEGIN\nDELETE FROM %1 WHERE zq_i < zq_low OR zq_i > zq_high;\n%2"
+               "IF zq_mark IN (0, 2) THEN\nBEGIN\n%1%2"
                "RAISE EXCEPTION USING ERRCODE = 'ZQ001';\nEXCEPTION WHEN OTHERS THEN\n"
-               "zq_mark := CASE WHEN SQLSTATE = 'ZQ001' THEN -zq_mark WHEN %3 THEN 1 END;\nEND;\n"
+               "zq_mark := CASE WHEN SQLSTATE = 'ZQ001' THEN -zq_mark WHEN %3 THEN 3 WHEN %4 THEN 1 END;\nEND;\n"
                "IF zq_mark IS NULL THEN\nRAISE EXCEPTION USING ERRCODE = 'ZQ003';\nEND IF;\n"
                "IF zq_mark = -2 THEN\nzq_marks[zq_top - 1] := 1;\nEND IF;\nCONTINUE WHEN zq_mark <= 0;\nEND IF;\n"
                "IF zq_low = zq_high THEN\nzq_refused := zq_refused || zq_low;\nELSE\nzq_top := (zq_low + zq_high) / 2;\n"
                "zq_lows := zq_lows || ARRAY[zq_top + 1, zq_low];\nzq_highs := zq_highs || ARRAY[zq_high, zq_top];\n"
-               "zq_marks := zq_marks || ARRAY[0, 2];\nEND IF;\nEND LOOP;\n")
-        .arg(table, statement, refusalCondition());
+               "zq_marks := zq_marks || ARRAY[0, CASE WHEN zq_mark = 3 THEN 0 ELSE 2 END];\nEND IF;\nEND LOOP;\n")
+        .arg(restriction, statement, keyConflict(), refusalCondition());
 }
 
 // A table whose key several INSERTs draw from a sequence: the series holds
@@ -454,11 +463,13 @@ struct StagedKey {
 // The whole series at once: each statement runs one time over all the
 // series' calls, held as the rows of a temporary table with a column per
 // variable, instead of once per call. Only where IndependenceProof shows that
-// the calls cannot see each other. Each call's rows keep their order, and a key
-// returned into a variable is drawn for all calls in their order before its
-// INSERT. Whatever a call would hand back or fail at makes the whole attempt
-// step aside for the calls one by one, which then find the same rows and
-// errors as before.
+// the calls cannot see each other. Every INSERT holds its rows in a staging
+// table and the firm's tables are written after the statements, so that a
+// call refused at any statement or write leaves nothing there; each call's
+// rows keep their order, and a key returned into a variable is drawn for all
+// calls in their order before its INSERT. Whatever a call would hand back
+// makes the whole attempt step aside for the calls one by one, which then
+// find the same rows and errors as before.
 class BulkWriter {
 public:
     // staged: the tables, by the upper-cased name INSERT gives them, whose drawn keys wait for the end.
@@ -482,49 +493,17 @@ public:
         return out;
     }
 
-    // After the statements: each staged table's keys drawn in the order of the
-    // calls, then of the statements, then of each statement's rows; its rows written.
-    QString stagedInserts() const
+    // The procedure's statements set-based, after the staging tables are made
+    // and emptied: in segments (see add), then the firm's tables written.
+    // False when a statement has no set-based form here.
+    bool write(QString &out)
     {
-        QString out;
-        QStringList done;
-        for (const Stage &first : m_stages) {
-            const QString target = first.target.toUpper();
-            if (done.contains(target))
-                continue;
-            done << target;
-            const StagedKey key = m_staged.value(target);
-            const QString sequence = platform::sql::sqlLiteral(key.sequence);
-            std::vector<const Stage *> stages;
-            for (const Stage &stage : m_stages)
-                if (stage.target.toUpper() == target)
-                    stages.push_back(&stage);
-            auto values = [](const Stage &stage) {
-                QStringList list;
-                for (const QString &column : stage.columns)
-                    list << QStringLiteral("zq_s.") + column;
-                return list.join(QStringLiteral(", "));
-            };
-            if (stages.size() == 1) { // one list of columns: the rows in order draw their keys
-                out += QStringLiteral("INSERT INTO %1 (%2, %3) SELECT NEXTVAL(%4), %5 FROM (SELECT * FROM %6 ORDER BY zq_i, zq_st, zq_o) AS zq_s;\n")
-                           .arg(first.target, key.column, first.columns.join(QStringLiteral(", ")), sequence, values(first), first.table);
-                continue;
-            }
-            QStringList order, writes;
-            for (const Stage *stage : stages) {
-                order << QStringLiteral("SELECT zq_st, zq_i, zq_o FROM %1").arg(stage->table);
-                writes << QStringLiteral("INSERT INTO %1 (%2, %3) SELECT zq_k.zq_key, %4 FROM %5 AS zq_s JOIN zq_k ON zq_k.zq_st = zq_s.zq_st "
-                                         "AND zq_k.zq_i = zq_s.zq_i AND zq_k.zq_o = zq_s.zq_o")
-                              .arg(stage->target, key.column, stage->columns.join(QStringLiteral(", ")), values(*stage), stage->table);
-            }
-            QString statement = QStringLiteral("WITH zq_k AS MATERIALIZED (SELECT zq_u.zq_st, zq_u.zq_i, zq_u.zq_o, NEXTVAL(%1) AS zq_key FROM (\n%2\n"
-                                               "ORDER BY 2, 1, 3) AS zq_u)")
-                                    .arg(sequence, order.join(QStringLiteral("\nUNION ALL\n")));
-            for (qsizetype i = 0; i + 1 < writes.size(); ++i)
-                statement += QStringLiteral(",\nzq_w%1 AS (%2)").arg(QString::number(i), writes[i]);
-            out += statement + QLatin1Char('\n') + writes.last() + QStringLiteral(";\n");
-        }
-        return out;
+        QString statements = openSegment();
+        if (!block(m_procedure.body, QString(), statements))
+            return false;
+        statements += closeSegment();
+        out = stagingTables() + statements + finalWrites();
+        return true;
     }
 
     // False when a statement has no set-based form here.
@@ -566,47 +545,183 @@ private:
 
     // What a statement of the set-based form writes.
     enum class Effect {
-        None,    // nothing: a check, values computed for their faults
-        Held,    // rows of the series' own tables only
-        Written, // rows of the firm's tables
-        Drawn,   // keys from a sequence, which a part of the series must not draw again
+        None,  // nothing: a check, values computed for their faults
+        Held,  // rows of the series' own tables only
+        Drawn, // keys from a sequence, which a part of the series must not draw again
     };
 
     // A statement under its number, which the series keeps in zq_at while it
     // runs. Where one fails with a refusal (refusalCondition), the series
     // sifts it: the calls it fails for are sought by halves, each half tried
     // alone and taken back, as the statements before it left the calls (per
-    // call, so a half fails exactly when a call in it fails alone). Where so
-    // far only the series' own tables were written, the refused calls' rows
-    // leave them and the series goes on; otherwise it starts again without
-    // those calls and sifts the statement there. A statement that writes
-    // nothing is sifted where it fails: its savepoint holds no transaction
-    // of its own, which a server counts for each open unit.
+    // call, so a half fails exactly when a call in it fails alone); the
+    // refused calls' rows leave the series' tables and the series goes on
+    // without them. A statement that writes nothing is sifted where it fails:
+    // its savepoint holds no transaction of its own, which a server counts
+    // for each open unit. Any other fails its segment (the statements between
+    // two draws of keys, under one savepoint), which runs again from its start
+    // and sifts the statement there, so that keys are drawn once.
     void add(QString &out, const QString &statement, Effect effect)
     {
         if (effect == Effect::Drawn) {
-            out += QStringLiteral("zq_at := 0;\n") + statement;
-            m_writtenOutside = true;
+            out += closeSegment() + QStringLiteral("zq_at := 0;\n") + statement + openSegment();
             return;
         }
-        QString after = QStringLiteral("RAISE EXCEPTION USING ERRCODE = 'ZQ002';\n");
-        if (!m_writtenOutside) {
-            after = QStringLiteral("IF CARDINALITY(zq_refused) = zq_seen THEN\nRAISE EXCEPTION USING ERRCODE = 'ZQ003';\nEND IF;\n"
-                                   "DELETE FROM %1 WHERE zq_i = ANY(zq_refused);\n")
-                        .arg(m_table);
-            for (const Stage &stage : m_stages)
-                after += QStringLiteral("DELETE FROM %1 WHERE zq_i = ANY(zq_refused);\n").arg(stage.table);
-            after += QStringLiteral("zq_seen := CARDINALITY(zq_refused);\nzq_sift := 0;\n");
-        }
         const QString number = QString::number(++m_numbered);
-        const QString sifting = QStringLiteral("IF zq_sift = %1 THEN\n%2%3END IF;\n").arg(number, siftingLoop(m_table, statement), after);
-        if (effect == Effect::None && !m_writtenOutside)
+        const QString sifting =
+            QStringLiteral("IF zq_sift = %1 THEN\n%2%3END IF;\n")
+                .arg(number, siftingLoop(deleteFrom({m_table}, kOutsideRange), statement), takeOutRefused());
+        if (effect == Effect::None)
             out += QStringLiteral("zq_at := %1;\nLOOP\n%2BEGIN\n%3EXIT;\nEXCEPTION WHEN OTHERS THEN\nIF zq_sift <> 0 OR NOT %4 THEN\nRAISE;\nEND IF;\n"
-                                  "zq_sift := %1;\nzq_lows := ARRAY[1];\nzq_highs := ARRAY[zq_n];\nzq_marks := ARRAY[1];\nEND;\nEND LOOP;\n")
-                       .arg(number, sifting, statement, refusalCondition());
+                                  "%5END;\nEND LOOP;\n")
+                       .arg(number, sifting, statement, refusalCondition(), startSifting(number));
         else
             out += QStringLiteral("zq_at := %1;\n%2%3").arg(number, sifting, statement);
-        m_writtenOutside = m_writtenOutside || effect == Effect::Written;
+    }
+
+    // Sifting the statement of the number from all the calls, the whole known to fail.
+    static QString startSifting(const QString &number)
+    {
+        return QStringLiteral("zq_sift := %1;\nzq_seen := CARDINALITY(zq_refused);\nzq_lows := ARRAY[1];\nzq_highs := ARRAY[zq_n];\n"
+                              "zq_marks := ARRAY[%2];\n")
+            .arg(number, failedMark());
+    }
+
+    // After a sifting: the refused calls' rows out of the series' tables.
+    // Where it found no call to refuse, unrefused runs (by default the calls
+    // then go one by one).
+    QString takeOutRefused(const QString &unrefused = QStringLiteral("RAISE EXCEPTION USING ERRCODE = 'ZQ003';\n")) const
+    {
+        return QStringLiteral("IF CARDINALITY(zq_refused) = zq_seen THEN\n%1END IF;\n").arg(unrefused) + refusedOut()
+               + QStringLiteral("zq_sift := 0;\n");
+    }
+
+    // Where no call fails alone, calls fail only together, by a key two of
+    // them share: the first call whose write fails after those before it
+    // (sought by halves over the leading calls, each part written and taken
+    // back) is the one the calls one by one refuse. Calls that each pass
+    // alone still do without it, so the next such sifting of the write
+    // (zq_inorder) seeks in order straight away.
+    static QString firstRefusedInOrder(const QStringList &tables, const QString &statement)
+    {
+        return QStringLiteral("zq_low := 1;\nzq_high := zq_n;\nWHILE zq_low < zq_high LOOP\nzq_top := (zq_low + zq_high) / 2;\nBEGIN\n%1%2"
+                              "RAISE EXCEPTION USING ERRCODE = 'ZQ001';\nEXCEPTION WHEN OTHERS THEN\nIF SQLSTATE = 'ZQ001' THEN\n"
+                              "zq_low := zq_top + 1;\nELSIF %3 THEN\nzq_high := zq_top;\nELSE\nRAISE EXCEPTION USING ERRCODE = 'ZQ003';\nEND IF;\n"
+                              "END;\nEND LOOP;\nzq_refused := zq_refused || zq_low;\n")
+            .arg(deleteFrom(tables, QStringLiteral("zq_i > zq_top")), statement, refusalCondition());
+    }
+
+    static constexpr QLatin1String kOutsideRange{"zq_i < zq_low OR zq_i > zq_high"};
+
+    static QString deleteFrom(const QStringList &tables, const QString &condition)
+    {
+        QString out;
+        for (const QString &table : tables)
+            out += QStringLiteral("DELETE FROM %1 WHERE %2;\n").arg(table, condition);
+        return out;
+    }
+
+    QString refusedOut() const
+    {
+        QStringList tables{m_table};
+        for (const Stage &stage : m_stages)
+            tables << stage.table;
+        return deleteFrom(tables, QStringLiteral("zq_i = ANY(zq_refused)"));
+    }
+
+    // A segment starts without the calls refused so far, whose rows a segment
+    // that ran again took back.
+    QString openSegment() const
+    {
+        return QStringLiteral("LOOP\nBEGIN\nzq_at := 0;\nIF CARDINALITY(zq_refused) > zq_kept THEN\n%1END IF;\n").arg(refusedOut());
+    }
+
+    static QString closeSegment()
+    {
+        return QStringLiteral("EXIT;\nEXCEPTION WHEN OTHERS THEN\nIF zq_sift <> 0 OR zq_at = 0 OR NOT %1 THEN\nRAISE;\nEND IF;\n%2END;\nEND LOOP;\n"
+                              "zq_kept := CARDINALITY(zq_refused);\n")
+            .arg(refusalCondition(), startSifting(QStringLiteral("zq_at")));
+    }
+
+    // The staged rows into the firm's tables, a table at a time in the order
+    // the statements first write them, as the last segment. A table refused is
+    // sifted before the writes, each part written with the tables before it
+    // (whose rows it may refer to) and taken back.
+    QString finalWrites()
+    {
+        QString sifting, writes, tried;
+        QStringList tables;
+        for (const TargetWrite &write : targetWrites()) {
+            tables << write.tables;
+            tried += write.text;
+            const QString number = QString::number(++m_numbered);
+            sifting += QStringLiteral("IF zq_sift = %1 THEN\nIF zq_inorder < %1 THEN\n%2END IF;\n%3END IF;\n")
+                           .arg(number, siftingLoop(deleteFrom(tables, kOutsideRange), tried),
+                                takeOutRefused(QStringLiteral("zq_inorder := %1;\n").arg(number) + firstRefusedInOrder(tables, tried)));
+            writes += QStringLiteral("zq_at := %1;\n%2").arg(number, write.text);
+        }
+        return writes.isEmpty() ? QString() : openSegment() + sifting + writes + closeSegment();
+    }
+
+    // Each target's staged rows written: keys drawn in the order of the
+    // calls, then of the statements, then of each statement's rows; where
+    // several INSERTs draw the keys (a staged key), by one statement for them all.
+    struct TargetWrite {
+        QString text;
+        QStringList tables; // the staging tables read
+    };
+    std::vector<TargetWrite> targetWrites() const
+    {
+        std::vector<TargetWrite> result;
+        QStringList done;
+        auto values = [](const Stage &stage) {
+            QStringList list;
+            for (const QString &column : stage.columns)
+                list << QStringLiteral("zq_s.") + column;
+            return list.join(QStringLiteral(", "));
+        };
+        for (const Stage &first : m_stages) {
+            const QString target = first.target.toUpper();
+            if (done.contains(target))
+                continue;
+            done << target;
+            const auto key = m_staged.constFind(target);
+            TargetWrite write;
+            std::vector<const Stage *> drawing;
+            for (const Stage &stage : m_stages) {
+                if (stage.target.toUpper() != target)
+                    continue;
+                write.tables << stage.table;
+                if (key != m_staged.constEnd() && !stage.columns.contains(key->column)) {
+                    drawing.push_back(&stage);
+                    continue;
+                }
+                write.text += QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4 AS zq_s ORDER BY zq_s.zq_i, zq_s.zq_st, zq_s.zq_o;\n")
+                                  .arg(stage.target, stage.columns.join(QStringLiteral(", ")), values(stage), stage.table);
+            }
+            if (drawing.size() == 1) { // one list of columns: the rows in order draw their keys
+                const Stage &stage = *drawing.front();
+                write.text += QStringLiteral("INSERT INTO %1 (%2, %3) SELECT NEXTVAL(%4), %5 FROM (SELECT * FROM %6 ORDER BY zq_i, zq_st, zq_o) AS zq_s;\n")
+                                  .arg(stage.target, key->column, stage.columns.join(QStringLiteral(", ")),
+                                       platform::sql::sqlLiteral(key->sequence), values(stage), stage.table);
+            } else if (!drawing.empty()) {
+                QStringList order, inserts;
+                for (const Stage *stage : drawing) {
+                    order << QStringLiteral("SELECT zq_st, zq_i, zq_o FROM %1").arg(stage->table);
+                    inserts << QStringLiteral("INSERT INTO %1 (%2, %3) SELECT zq_k.zq_key, %4 FROM %5 AS zq_s JOIN zq_k ON zq_k.zq_st = zq_s.zq_st "
+                                              "AND zq_k.zq_i = zq_s.zq_i AND zq_k.zq_o = zq_s.zq_o")
+                                   .arg(stage->target, key->column, stage->columns.join(QStringLiteral(", ")), values(*stage), stage->table);
+                }
+                QString statement = QStringLiteral("WITH zq_k AS MATERIALIZED (SELECT zq_u.zq_st, zq_u.zq_i, zq_u.zq_o, NEXTVAL(%1) AS zq_key FROM (\n%2\n"
+                                                   "ORDER BY 2, 1, 3) AS zq_u)")
+                                        .arg(platform::sql::sqlLiteral(key->sequence), order.join(QStringLiteral("\nUNION ALL\n")));
+                for (qsizetype i = 0; i + 1 < inserts.size(); ++i)
+                    statement += QStringLiteral(",\nzq_w%1 AS (%2)").arg(QString::number(i), inserts[i]);
+                write.text += statement + QLatin1Char('\n') + inserts.last() + QStringLiteral(";\n");
+            }
+            result.push_back(write);
+        }
+        return result;
     }
 
     // A SELECT with the same reads as a statement, over the variables' row.
@@ -727,7 +842,6 @@ private:
         const size_t columnsEnd = closing(3);
         if (columnsEnd + 1 >= t.size())
             return false;
-        const QString head = sql.left(t[2].start) + target;
         const QString columns = sql.mid(t[4].start, t[columnsEnd].start - t[4].start);
         QStringList columnNames; // upper-cased
         for (size_t i = 4; i < columnsEnd; ++i) {
@@ -753,14 +867,10 @@ private:
                 if (s.returnsRows)
                     return false;
                 m_shapes.push_back(shape);
-                if (const auto [staging, place] = stage(target, columnNames); !staging.isEmpty()) {
-                    add(out, QStringLiteral("INSERT INTO %1 (zq_i, zq_st, zq_o, %2)\nSELECT zq_d.zq_i, %3, 1, %4\nFROM %5%6;\n")
-                                 .arg(staging, columns, QString::number(place), values, from(), where(active)),
-                        Effect::Held);
-                    return true;
-                }
-                add(out, QStringLiteral("%1 (%2)\nSELECT %3\nFROM %4%5 ORDER BY zq_d.zq_i;\n").arg(head, columns, values, from(), where(active)),
-                    Effect::Written);
+                const auto [staging, place] = stage(target, columnNames);
+                add(out, QStringLiteral("INSERT INTO %1 (zq_i, zq_st, zq_o, %2)\nSELECT zq_d.zq_i, %3, 1, %4\nFROM %5%6;\n")
+                             .arg(staging, columns, QString::number(place), values, from(), where(active)),
+                    Effect::Held);
                 return true;
             }
             // RETURNING the table's key into a variable: the keys are drawn first, in the calls' order.
@@ -790,9 +900,10 @@ private:
                     .arg(m_table, bulkColumn(index), assigned(QStringLiteral("zq_n.zq_key"), 20, m_procedure.variables[size_t(index)].type),
                          platform::sql::sqlLiteral(sequence), from(), where(active)),
                 Effect::Drawn);
-            add(out, QStringLiteral("%1 (%2, %3)\nSELECT zq_d.%4, %5\nFROM %6%7 ORDER BY zq_d.zq_i;\n")
-                         .arg(head, key, columns, bulkColumn(index), values, from(), where(active)),
-                Effect::Written);
+            const auto [staging, place] = stage(target, QStringList{key.toUpper()} + columnNames);
+            add(out, QStringLiteral("INSERT INTO %1 (zq_i, zq_st, zq_o, %2, %3)\nSELECT zq_d.zq_i, %4, 1, zq_d.%5, %6\nFROM %7%8;\n")
+                         .arg(staging, key, columns, QString::number(place), bulkColumn(index), values, from(), where(active)),
+                Effect::Held);
             return true;
         }
         // INSERT … SELECT: each call's rows in the order its own SELECT gives them.
@@ -807,28 +918,19 @@ private:
             aliases << QStringLiteral("zq_x%1").arg(i);
             outputs << QStringLiteral("zq_x.zq_x%1").arg(i);
         }
-        if (const auto [staging, place] = stage(target, columnNames); !staging.isEmpty()) {
-            add(out, QStringLiteral("INSERT INTO %1 (zq_i, zq_st, zq_o, %2)\nSELECT zq_d.zq_i, %3, zq_x.zq_o, %4 FROM (SELECT * FROM %5%6) AS zq_d "
-                                    "CROSS JOIN LATERAL (SELECT zq_q.*, ROW_NUMBER() OVER () FROM (\n%7\n) AS zq_q) AS zq_x(%8, zq_o);\n")
-                         .arg(staging, columns, QString::number(place), outputs.join(QStringLiteral(", ")), from(), where(active), select,
-                              aliases.join(QStringLiteral(", "))),
-                Effect::Held);
-            return true;
-        }
-        add(out, QStringLiteral("%1 (%2)\nSELECT %3 FROM (SELECT * FROM %4%5) AS zq_d CROSS JOIN LATERAL "
-                                "(SELECT zq_q.*, ROW_NUMBER() OVER () FROM (\n%6\n) AS zq_q) AS zq_x(%7, zq_o)\nORDER BY zq_d.zq_i, zq_x.zq_o;\n")
-                     .arg(head, columns, outputs.join(QStringLiteral(", ")), from(), where(active), select, aliases.join(QStringLiteral(", "))),
-            Effect::Written);
+        const auto [staging, place] = stage(target, columnNames);
+        add(out, QStringLiteral("INSERT INTO %1 (zq_i, zq_st, zq_o, %2)\nSELECT zq_d.zq_i, %3, zq_x.zq_o, %4 FROM (SELECT * FROM %5%6) AS zq_d "
+                                "CROSS JOIN LATERAL (SELECT zq_q.*, ROW_NUMBER() OVER () FROM (\n%7\n) AS zq_q) AS zq_x(%8, zq_o);\n")
+                     .arg(staging, columns, QString::number(place), outputs.join(QStringLiteral(", ")), from(), where(active), select,
+                          aliases.join(QStringLiteral(", "))),
+            Effect::Held);
         return true;
     }
 
-    // Where an INSERT that draws a staged table's key holds its rows: the
-    // staging table and the statement's place among the staged; empty for any other.
+    // Where an INSERT holds its rows: the staging table of its table and
+    // columns, and the statement's place among the INSERTs.
     std::pair<QString, int> stage(const QString &target, const QStringList &columns)
     {
-        const auto key = m_staged.constFind(target.toUpper());
-        if (key == m_staged.constEnd() || columns.contains(key->column))
-            return {};
         const int place = ++m_stagedStatements;
         for (const Stage &stage : m_stages)
             if (stage.target.toUpper() == target.toUpper() && stage.columns == columns)
@@ -851,7 +953,6 @@ private:
     std::vector<Stage> m_stages;
     int m_stagedStatements = 0;
     int m_numbered = 0;
-    bool m_writtenOutside = false; // by a statement added so far
     QSet<int> m_read;
     int m_conditions = 0;
     QStringList m_probes;
@@ -1467,17 +1568,15 @@ QString bulkBlock(Database &db, Descriptions &descriptions, const Procedure &pro
     const QString table = QStringLiteral("zq_b_%1").arg(version);
     BulkWriter writer(db, descriptions, procedure, table);
     QString body;
-    if (!writer.block(procedure.body, QString(), body))
+    if (!writer.write(body))
         return {};
     IndependenceProof proof(db, procedure, writer, version);
     if (!proof.holds())
         return {};
     if (!proof.staged().isEmpty()) {
         BulkWriter staging(db, descriptions, procedure, table, proof.staged());
-        body.clear();
-        if (!staging.block(procedure.body, QString(), body))
+        if (!staging.write(body))
             return {};
-        body = staging.stagingTables() + body + QStringLiteral("zq_at := 0;\n") + staging.stagedInserts();
     }
     QStringList columns{QStringLiteral("zq_i INTEGER")}, parameters, filled;
     for (size_t i = 0; i < procedure.variables.size(); ++i) {
@@ -1491,20 +1590,14 @@ QString bulkBlock(Database &db, Descriptions &descriptions, const Procedure &pro
     }
     for (int n = 1; n <= writer.conditions(); ++n)
         columns << QStringLiteral("zq_c%1 BOOLEAN").arg(n);
-    // Attempts without the calls refused so far: a refusal is sifted out by
-    // the next attempt, which then gives way to one without the calls found.
-    // Anything else sends the calls one by one.
+    // Refusals are sifted out where they come (BulkWriter::add); anything
+    // else sends the calls one by one, none of them refused yet.
     const QString attempt =
-        QStringLiteral("LOOP\nBEGIN\nzq_at := 0;\nIF TO_REGCLASS('pg_temp.%1') IS NULL THEN\nCREATE TEMPORARY TABLE %1 (%2) ON COMMIT DELETE ROWS;\nEND IF;\n"
+        QStringLiteral("BEGIN\nzq_at := 0;\nIF TO_REGCLASS('pg_temp.%1') IS NULL THEN\nCREATE TEMPORARY TABLE %1 (%2) ON COMMIT DELETE ROWS;\nEND IF;\n"
                        "DELETE FROM %1;\nINSERT INTO %1 (%3, zq_i) SELECT * FROM UNNEST(%4) WITH ORDINALITY;\n"
-                       "IF zq_seen > 0 THEN\nDELETE FROM %1 WHERE zq_i = ANY(zq_refused);\nEND IF;\n"
                        "%5RETURN ARRAY[zq_n] || ARRAY(SELECT UNNEST(zq_refused) ORDER BY 1);\n"
-                       "EXCEPTION WHEN OTHERS THEN\nIF SQLSTATE = 'ZQ002' AND CARDINALITY(zq_refused) > zq_seen THEN\n"
-                       "zq_sift := 0;\nzq_seen := CARDINALITY(zq_refused);\nELSIF zq_sift = 0 AND zq_at > 0 AND %6 THEN\n"
-                       "zq_sift := zq_at;\nzq_lows := ARRAY[1];\nzq_highs := ARRAY[zq_n];\nzq_marks := ARRAY[1];\n"
-                       "ELSE\nEXIT; -- the calls one by one below\nEND IF;\nEND;\nEND LOOP;\n")
-            .arg(table, columns.join(QStringLiteral(", ")), filled.join(QStringLiteral(", ")), parameters.join(QStringLiteral(", ")),
-                 body, refusalCondition());
+                       "EXCEPTION WHEN OTHERS THEN\nzq_refused := '{}'; -- the calls one by one below\nEND;\n")
+            .arg(table, columns.join(QStringLiteral(", ")), filled.join(QStringLiteral(", ")), parameters.join(QStringLiteral(", ")), body);
     LookedUpNames names;
     if (!names.add(attempt))
         return {};
@@ -1594,14 +1687,21 @@ QString functionText(const Procedure &procedure, const QString &name, const Func
                           prefix);
 }
 
+// The calls one by one share a subtransaction a chunk at a time: a call
+// that fails sends back only the chunk's calls before it, and a unit of
+// work keeps few subtransactions open, which a server counts for it.
+constexpr int kCallsInChunk = 16;
+
 // The series answers an array: the calls it went through, then those of
 // them it refused (by position from 1). The set-based attempt (bulk), where
 // there is one, comes first and goes through every call, setting the refused
-// aside. Otherwise every call's statements run in one block of their own, so
-// the calls share one subtransaction; when a call fails, all are taken back
-// and the calls before it run again without it, and the caller goes on from
-// it. Where the catalogue no longer is as its proof saw it, the series
-// answers -1 - the calls done, so that the caller proves it again.
+// aside. Otherwise the calls' statements run one call after another, a chunk
+// of calls in one block; when a call fails, the chunk is taken back, its
+// calls before that one run again, and the caller goes on from it: such a
+// procedure may read what the calls before it wrote, so the failing call is
+// the caller's to call alone in its place. Where the catalogue no longer is
+// as its proof saw it, the series answers -1 - the calls done, so that the
+// caller proves it again.
 QString seriesText(const Procedure &procedure, const QString &name, const FunctionParts &parts, const QString &bulk, const QString &prefix)
 {
     if (procedure.parameterCount == 0)
@@ -1616,14 +1716,17 @@ QString seriesText(const Procedure &procedure, const QString &name, const Functi
     }
     return createFunction(name, parameters, QStringLiteral("INTEGER[]"),
                           QStringLiteral("DECLARE\nzq_n INTEGER := COALESCE(ARRAY_LENGTH(%1, 1), 0);\nzq_last INTEGER := zq_n;\n"
-                                         "zq_k INTEGER := 0;\nzq_stale BOOLEAN := FALSE;\nzq_at INTEGER := 0;\nzq_sift INTEGER := 0;\n"
-                                         "zq_seen INTEGER := 0;\nzq_refused INTEGER[] := '{}';\nzq_lows INTEGER[];\nzq_highs INTEGER[];\n"
-                                         "zq_marks INTEGER[];\nzq_low INTEGER;\nzq_high INTEGER;\nzq_mark INTEGER;\nzq_top INTEGER;\n"
-                                         "BEGIN\n%5LOOP\nBEGIN\nFOR zq_i IN 1 .. zq_last LOOP\nzq_k := zq_i;\n"
-                                         "DECLARE\n%2%3BEGIN\n%4END;\nEND LOOP;\nRETURN ARRAY[CASE WHEN zq_stale THEN -1 - zq_last ELSE zq_last END];\n"
-                                         "EXCEPTION WHEN OTHERS THEN\nIF zq_k <= 1 THEN\nRETURN ARRAY[CASE WHEN zq_stale THEN -1 ELSE 0 END];\nEND IF;\nEND;\n"
-                                         "zq_last := zq_k - 1;\nEND LOOP;\nEND\n")
-                              .arg(variableName(0), arguments, parts.declarations, parts.body, bulk),
+                                         "zq_from INTEGER := 1;\nzq_to INTEGER;\nzq_k INTEGER := 0;\nzq_stale BOOLEAN := FALSE;\nzq_at INTEGER := 0;\n"
+                                         "zq_sift INTEGER := 0;\nzq_seen INTEGER := 0;\nzq_kept INTEGER := 0;\nzq_inorder INTEGER := 0;\nzq_refused INTEGER[] := '{}';\n"
+                                         "zq_lows INTEGER[];\nzq_highs INTEGER[];\nzq_marks INTEGER[];\nzq_low INTEGER;\nzq_high INTEGER;\n"
+                                         "zq_mark INTEGER;\nzq_top INTEGER;\n"
+                                         "BEGIN\n%5LOOP\nzq_to := LEAST(zq_from + %6, zq_last);\nBEGIN\nFOR zq_i IN zq_from .. zq_to LOOP\nzq_k := zq_i;\n"
+                                         "DECLARE\n%2%3BEGIN\n%4END;\nEND LOOP;\n"
+                                         "EXCEPTION WHEN OTHERS THEN\nIF zq_k = zq_from THEN\n"
+                                         "RETURN ARRAY[CASE WHEN zq_stale THEN -zq_from ELSE zq_from - 1 END];\nEND IF;\n"
+                                         "zq_last := zq_k - 1;\nCONTINUE;\nEND;\nEXIT WHEN zq_to = zq_last;\nzq_from := zq_to + 1;\nEND LOOP;\n"
+                                         "RETURN ARRAY[CASE WHEN zq_stale THEN -1 - zq_last ELSE zq_last END];\nEND\n")
+                              .arg(variableName(0), arguments, parts.declarations, parts.body, bulk, QString::number(kCallsInChunk - 1)),
                           prefix);
 }
 

@@ -177,6 +177,57 @@ protected:
         return rows;
     }
 
+    // What the documents' calls one by one leave, each under its savepoint,
+    // taken back after: the refused ("number: text") and the staged rows.
+    struct Posted {
+        QStringList failures;
+        QStringList rows;
+        qint64 transaction = 0;
+    };
+    Posted postedOneByOne(const PostingRunSetup &s, const QList<BufferedDocument> &documents)
+    {
+        platform::sql::Transaction work(db());
+        const qint64 transaction = newTransaction();
+        Posted posted;
+        for (const auto &d : documents) {
+            try {
+                db().call(s.procedure, {d.id, s.firm, s.source, s.schema, transaction, s.today, s.year, s.period, s.workDate, 0});
+            } catch (const platform::sql::SqlError &e) {
+                posted.failures << d.number + QStringLiteral(": ") + e.text();
+            }
+        }
+        posted.rows = stagedRows();
+        return posted;
+    }
+
+    // The same by the posting run, into a transaction of its own.
+    Posted postedByRun(PostingRunSetup s, const QList<BufferedDocument> &documents)
+    {
+        s.transaction = newTransaction();
+        PostingRun run(db(), s);
+        run.addBatch(1, documents);
+        while (run.step()) {
+        }
+        run.finish();
+        Posted posted;
+        for (const auto &f : run.failures())
+            posted.failures << f.number + QStringLiteral(": ") + f.text;
+        EXPECT_EQ(run.postedCount(), documents.size() - posted.failures.size());
+        posted.rows = stagedRows();
+        posted.transaction = s.transaction;
+        return posted;
+    }
+
+    // Whether a series of the schema's procedure went set-based in this session: its table of calls was made and kept.
+    bool wentSetBased(const QString &procedure)
+    {
+        return scalar(QStringLiteral("SELECT COUNT(*) FROM ZQ_PROCEDURA WHERE UPPER(NAZWA) = UPPER(?) "
+                                     "AND TO_REGCLASS('pg_temp.zq_b_' || CAST(WERSJA AS TEXT)) IS NOT NULL"),
+                      {procedure})
+                   .toInt()
+               == 1;
+    }
+
     qint64 m_source = 0;
     qint64 m_schema = 0;
     qint64 m_buffered = 0;
@@ -208,17 +259,92 @@ TEST_F(PostingRunTest, TheBufferOfTheDemonstrationFirmIsPostedIntoBalancedStaged
     EXPECT_EQ(postings.value(2, 1).toString(), QStringLiteral("221-1"));
 }
 
-// The window's road, with its defaults: documents refused amid the run (and
-// at both edges of the database's series) are told once each, in order, and
-// stay buffered; every other one is staged once, in the buffer's order.
-TEST_F(PostingRunTest, TheWindowsRunTellsEachRefusedDocumentOnceAndPostsTheOthersInOrder)
+namespace {
+
+// A way the procedure's posting of a document is refused, and what makes it so.
+struct RefusalKind {
+    const char *id;
+    QStringList postgres, sqlite; // made before the run
+    const char *notOnSqlite;      // why SQLite cannot refuse so; null where it can
+    const char *mark;             // refuses the document of the id bound last
+    bool copies;                  // the mark binds first the id of the document before the refused one, which it copies
+    const char *told;             // the refusal of document %1 as told; null: as its call alone tells it
+    bool setBased;                // on PostgreSQL the series stay set-based
+    bool atWrite = true;          // a refused document's call reaches its header's write
+};
+
+void PrintTo(const RefusalKind &k, std::ostream *out) { *out << k.id; }
+
+const char *const kWithoutAmount = "UPDATE IMP_NAG_DOK_DANE SET D_BRUTTO = 0 WHERE ID_DOKUMENTU = ?";
+
+const RefusalKind kRefusalKinds[] = {
+    {"BeforeAWrite", {}, {}, nullptr, "UPDATE IMP_NAG_DOK SET TYP_DOKUMENTU = 'FZ' WHERE ID_DOKUMENTU = ?", false,
+     "Dokument %1: typ FZ nie ma definicji w schemacie.", true, false},
+    {"ACheckOfTheStagedHeader",
+     {QStringLiteral("ALTER TABLE QJ_NAG_DOK ADD CONSTRAINT ZQ_T_KWOTA CHECK (KWOTA_DOKUMENTU <> 0)")}, {},
+     "SQLite adds no check to a table it made", kWithoutAmount, false, nullptr, true},
+    {"ANotNullOfTheStagedRegister", {QStringLiteral("ALTER TABLE QJ_VAT ALTER COLUMN NIP SET NOT NULL")}, {},
+     "SQLite adds no NOT NULL to a table it made", "UPDATE IMP_NAG_DOK_DANE SET NIP = NULL WHERE ID_DOKUMENTU = ?", false, nullptr, true},
+    // The source program's document staged twice, the copy right after the
+    // first: mostly in the same series, at the first of PostgreSQL's second
+    // unit of work staged before.
+    {"AKeyAnotherDocumentHolds", {QStringLiteral("CREATE UNIQUE INDEX ZQ_T_ORYGINAL ON QJ_NAG_DOK (ID_DOKUMENTU_NOX)")},
+     {QStringLiteral("CREATE UNIQUE INDEX ZQ_T_ORYGINAL ON QJ_NAG_DOK (ID_DOKUMENTU_NOX)")}, nullptr,
+     "UPDATE IMP_NAG_DOK SET ID_DOKUMENTU_ORYG = (SELECT F.ID_DOKUMENTU_ORYG FROM IMP_NAG_DOK F WHERE F.ID_DOKUMENTU = ?) WHERE ID_DOKUMENTU = ?",
+     true, nullptr, true},
+    {"ATriggerRaising",
+     {QStringLiteral("CREATE FUNCTION ZQ_T_BEZ_KWOTY() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN IF NEW.KWOTA_DOKUMENTU = 0 THEN "
+                     "RAISE EXCEPTION 'Dokument bez kwoty.'; END IF; RETURN NEW; END $$"),
+      QStringLiteral("CREATE TRIGGER ZQ_T_BEZ_KWOTY BEFORE INSERT ON QJ_NAG_DOK FOR EACH ROW EXECUTE FUNCTION ZQ_T_BEZ_KWOTY()")},
+     {QStringLiteral("CREATE TRIGGER ZQ_T_BEZ_KWOTY BEFORE INSERT ON QJ_NAG_DOK WHEN NEW.KWOTA_DOKUMENTU = 0 "
+                     "BEGIN SELECT RAISE(ABORT, 'Dokument bez kwoty.'); END")},
+     nullptr, kWithoutAmount, false, nullptr, false},
+};
+
+} // namespace
+
+// The demonstration buffer's documents refused one way (kRefusalKinds) amid
+// the run: at both edges of SQLite's series of eight, and at both edges and
+// amid PostgreSQL's second unit of work.
+class PostingRunRefusalTest : public PostingRunTest, public ::testing::WithParamInterface<RefusalKind> {
+protected:
+    void SetUp() override
+    {
+        PostingRunTest::SetUp();
+        const RefusalKind &kind = GetParam();
+        if (db().isSqlite() && kind.notOnSqlite)
+            GTEST_SKIP() << kind.notOnSqlite;
+        for (const QString &sql : onPostgres() ? kind.postgres : kind.sqlite)
+            db().exec(sql);
+    }
+
+    // Marks the documents refused; answers their indices.
+    QList<qsizetype> refuse(const QList<BufferedDocument> &documents)
+    {
+        const QList<qsizetype> refused{1, 7, 8, 17, 200, 250, 299};
+        EXPECT_EQ(documents.size(), 300);
+        for (qsizetype i : refused) {
+            QVariantList values{documents[i].id};
+            if (GetParam().copies)
+                values.prepend(documents[i - 1].id);
+            db().exec(QString::fromUtf8(GetParam().mark), values);
+        }
+        return refused;
+    }
+};
+
+// The window's road, with its defaults: the refused documents are told once
+// each, in order, with the texts their calls one by one give, and stay
+// buffered; every other one is staged once, in the buffer's order.
+TEST_P(PostingRunRefusalTest, TheWindowsRunTellsEachRefusedDocumentOnceAndPostsTheOthersInOrder)
 {
     const auto documents = bufferedDocuments();
-    const QList<qsizetype> refused{1, 7, 8, 17};
-    for (qsizetype i : refused)
-        db().exec(QStringLiteral("UPDATE IMP_NAG_DOK SET TYP_DOKUMENTU = 'FZ' WHERE ID_DOKUMENTU = ?"), {documents[i].id});
-    dialogs().expectMessage(QStringLiteral("Proces dekretacji dokumentów zakończył się!|Zadekretowano %1, odrzucono 4.||Nie zadekretowano dokumentów: 4|")
-                                .arg(lusor1::documentCount(m_buffered - 4)));
+    const QList<qsizetype> refused = refuse(documents);
+    const Posted alone = postedOneByOne(setup(0), documents);
+    ASSERT_EQ(alone.failures.size(), refused.size());
+    dialogs().expectMessage(QStringLiteral("Proces dekretacji dokumentów zakończył się!|Zadekretowano %1, odrzucono %2.||Nie zadekretowano dokumentów: %2|")
+                                .arg(lusor1::documentCount(m_buffered - refused.size()))
+                                .arg(refused.size()));
     lusor1::BufferRunOptions options;
     options.sharedDatabase = false;
     EXPECT_EQ(lusor1::RunPosting(options, choose()), 1);
@@ -226,14 +352,63 @@ TEST_F(PostingRunTest, TheWindowsRunTellsEachRefusedDocumentOnceAndPostsTheOther
     ASSERT_FALSE(dialogs().shown().isEmpty());
     const QString told = dialogs().shown().last().text();
     qsizetype at = 0;
-    for (qsizetype i : refused) {
-        const QString line = QStringLiteral("|%1: Dokument %1: typ FZ nie ma definicji w schemacie.").arg(documents[i].number);
+    for (qsizetype n = 0; n < refused.size(); ++n) {
+        const QString number = documents[refused[n]].number;
+        const QString line = QLatin1Char('|') + (GetParam().told ? number + QStringLiteral(": ") + QString::fromUtf8(GetParam().told).arg(number)
+                                                                 : alone.failures[n]);
         EXPECT_EQ(told.count(line), 1) << told.toStdString();
         EXPECT_GT(told.indexOf(line), at) << told.toStdString();
         at = told.indexOf(line);
     }
     expectStagedAllBut(documents, refused);
 }
+
+// The run leaves what the calls one by one leave: the refused told alike, in
+// order, the others' rows as they stage them, in the documents' order with
+// the postings' keys in that order too. On PostgreSQL the series stay
+// set-based where nothing but a trigger refuses, and sift the refused out
+// where they come: in the second unit, one series, each document that
+// reaches its header's write draws its key once, in the buffer's order.
+TEST_P(PostingRunRefusalTest, ARunLeavesWhatTheCallsOneByOneLeave)
+{
+    const auto documents = bufferedDocuments();
+    const QList<qsizetype> refused = refuse(documents);
+    const PostingRunSetup s = setup(0);
+    const Posted alone = postedOneByOne(s, documents);
+    ASSERT_EQ(alone.failures.size(), refused.size());
+    const Posted byRun = postedByRun(s, documents);
+    EXPECT_EQ(byRun.failures, alone.failures);
+    EXPECT_EQ(byRun.rows, alone.rows);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_POZ_DOK A JOIN QJ_POZ_DOK B ON A.ID_POZ_DOK < B.ID_POZ_DOK "
+                                    "AND A.ID_NAG_DOK > B.ID_NAG_DOK"))
+                  .toInt(),
+              0);
+    if (!onPostgres())
+        return;
+    EXPECT_EQ(wentSetBased(s.procedure), GetParam().setBased);
+    if (!GetParam().setBased)
+        return;
+    QHash<qint64, qint64> keyOf;
+    for (const auto &row : db().select(QStringLiteral("SELECT ID_DOKUMENTU_IMP, ID_NAG_DOK FROM QJ_NAG_DOK WHERE ID_TRANSAKCJI = ?"),
+                                       {byRun.transaction})
+                               .rows)
+        keyOf.insert(row[0].toLongLong(), row[1].toLongLong());
+    const qsizetype unit = PostingRun::commitEvery(db());
+    QList<qint64> drawn, expected;
+    qint64 reached = 0;
+    for (qsizetype i = unit; i < documents.size(); ++i) {
+        if (!refused.contains(i)) {
+            drawn << keyOf.value(documents[i].id) - keyOf.value(documents[unit + 1].id);
+            expected << reached;
+        }
+        if (i > unit && (GetParam().atWrite || !refused.contains(i)))
+            ++reached;
+    }
+    EXPECT_EQ(drawn, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, PostingRunRefusalTest, ::testing::ValuesIn(kRefusalKinds),
+                         [](const ::testing::TestParamInfo<RefusalKind> &info) { return std::string(info.param.id); });
 
 TEST_F(PostingRunTest, ARefusedDocumentAndACancelLeaveNothingHalfWritten)
 {
@@ -429,12 +604,7 @@ TEST_F(PostingRunTest, ASeriesPostedSetBasedWritesEachDocumentAsItsCallAloneDoes
     }
     EXPECT_EQ(stagedCount(), documents.size());
     EXPECT_EQ(inSeries, alone);
-    // The series went set-based: its table of calls was made and kept.
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM ZQ_PROCEDURA WHERE UPPER(NAZWA) = UPPER(?) "
-                                    "AND TO_REGCLASS('pg_temp.zq_b_' || CAST(WERSJA AS TEXT)) IS NOT NULL"),
-                     {s.procedure})
-                  .toInt(),
-              1);
+    EXPECT_TRUE(wentSetBased(s.procedure));
 }
 
 // Documents the procedure refuses amid a series the server posts set-based:
@@ -472,35 +642,14 @@ TEST_F(PostingRunTest, RefusalsAmidASetBasedSeriesLeaveWhatTheCallsOneByOneLeave
             db().exec(QStringLiteral("UPDATE IMP_NAG_DOK SET TYP_DOKUMENTU = 'FZ' WHERE ID_DOKUMENTU = ?"), {documents[i].id});
         PostingRunSetup s = setup(0);
         s.deletePosted = false; // the next case posts the same documents
-        QStringList alone, aloneFailures;
-        {
-            platform::sql::Transaction work(db());
-            const qint64 transaction = newTransaction();
-            for (const auto &d : documents) {
-                try {
-                    db().call(s.procedure, {d.id, s.firm, s.source, s.schema, transaction, s.today, s.year, s.period, s.workDate, 0});
-                } catch (const platform::sql::SqlError &e) {
-                    aloneFailures << d.number + QStringLiteral(": ") + e.text();
-                }
-            }
-            alone = stagedRows();
-        } // rolled back
-        s.transaction = newTransaction();
-        PostingRun run(db(), s);
-        run.addBatch(1, documents);
-        while (run.step()) {
-        }
-        run.finish();
-        QStringList failures;
-        for (const auto &f : run.failures())
-            failures << f.number + QStringLiteral(": ") + f.text;
-        EXPECT_EQ(failures, aloneFailures);
-        EXPECT_EQ(aloneFailures.size(), c.refused.size());
-        EXPECT_EQ(stagedRows(), alone);
-        EXPECT_EQ(run.postedCount(), documents.size() - c.refused.size());
+        const Posted alone = postedOneByOne(s, documents);
+        const Posted byRun = postedByRun(s, documents);
+        EXPECT_EQ(byRun.failures, alone.failures);
+        EXPECT_EQ(alone.failures.size(), c.refused.size());
+        EXPECT_EQ(byRun.rows, alone.rows);
         EXPECT_EQ(scalar(QStringLiteral("SELECT COALESCE(MAX(ID_NAG_DOK) - MIN(ID_NAG_DOK) + 1, 0) FROM QJ_NAG_DOK")).toLongLong(),
-                  run.postedCount());
-        db().exec(QStringLiteral("DELETE FROM TRANSAKCJA WHERE ID_TRANSAKCJI = ?"), {s.transaction});
+                  documents.size() - c.refused.size());
+        db().exec(QStringLiteral("DELETE FROM TRANSAKCJA WHERE ID_TRANSAKCJI = ?"), {byRun.transaction});
         db().exec(QStringLiteral("UPDATE IMP_NAG_DOK SET TYP_DOKUMENTU = ? WHERE TYP_DOKUMENTU = 'FZ'"), {type});
     }
 }
