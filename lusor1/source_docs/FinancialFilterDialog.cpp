@@ -279,8 +279,8 @@ void FinancialFilterDialog::showSettings()
     const bool amounts = s.TYP_KWOT == kAmount;
     m_from->setEnabled(amounts);
     m_to->setEnabled(amounts);
-    m_from->setText(s.KWOTA_OD.toString(2));
-    m_to->setText(s.KWOTA_DO.toString(2));
+    m_from->setText(s.KWOTA_OD.format(2));
+    m_to->setText(s.KWOTA_DO.format(2));
     m_currency->setChecked(s.CZY_WALUTA == 1);
     m_currencySymbol->setText(s.SYM_WAL);
     m_remarks->setText(s.UWAGI);

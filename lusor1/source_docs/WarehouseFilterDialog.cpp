@@ -45,7 +45,7 @@ SqlCondition amountRange(const QString &column, const Decimal &from, const Decim
             {from.toString(2), to.toString(2)}};
 }
 
-QString amountText(const Decimal &value) { return value.toString(2); }
+QString amountText(const Decimal &value) { return value.format(2); }
 
 Decimal amountOf(const QLineEdit *edit) { return Decimal::fromText(edit->text().trimmed()).rounded(2); }
 

@@ -53,6 +53,8 @@ public:
 
     QLineEdit *documentNumberEdit() const { return m_number; }
     QLineEdit *orderNumberEdit() const { return m_order; }
+    QLineEdit *amountFromEdit() const { return m_from; }
+    QLineEdit *amountToEdit() const { return m_to; }
 
 protected:
     void showSettings() override;

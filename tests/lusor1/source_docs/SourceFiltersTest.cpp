@@ -495,3 +495,33 @@ TEST_F(SourceFiltersTest, DialogsRememberOnlyConfirmedSettings)
     dialog.saveClicked();
     EXPECT_TRUE(dialog.result().isEmpty());
 }
+
+// The filters' amounts show as every amount field of the program does, with a
+// decimal comma whatever the locale, and read back what they show.
+TEST_F(SourceFiltersTest, FilterAmountsShowAsAmountsAndReadBackUnchanged)
+{
+    const Decimal from = Decimal::fromText(u"1234.5"), to = Decimal::fromText(u"98765.43");
+    GLOFM = {};
+    GLOFM.FLAGAKWOTA = 1;
+    GLOFM.KWOTAOD = from;
+    GLOFM.KWOTADO = to;
+    {
+        WarehouseFilterDialog dialog(windowServices());
+        EXPECT_EQ(dialog.amountFromEdit()->text(), QStringLiteral("1 234,50"));
+        EXPECT_EQ(dialog.amountToEdit()->text(), QStringLiteral("98 765,43"));
+        dialog.saveClicked();
+    }
+    EXPECT_EQ(GLOFM.KWOTAOD, from);
+    EXPECT_EQ(GLOFM.KWOTADO, to);
+
+    FF8 = {};
+    FF8.TYP_KWOT = QStringLiteral("kwota");
+    FF8.KWOTA_OD = from;
+    FF8.KWOTA_DO = to;
+    FinancialFilterDialog dialog(windowServices());
+    EXPECT_EQ(dialog.amountFromEdit()->text(), QStringLiteral("1 234,50"));
+    EXPECT_EQ(dialog.amountToEdit()->text(), QStringLiteral("98 765,43"));
+    dialog.saveClicked();
+    EXPECT_EQ(FF8.KWOTA_OD, from);
+    EXPECT_EQ(FF8.KWOTA_DO, to);
+}
