@@ -501,16 +501,16 @@ TEST_F(SourceFiltersTest, DialogsRememberOnlyConfirmedSettings)
 TEST_F(SourceFiltersTest, FilterAmountsShowAsAmountsAndReadBackUnchanged)
 {
     const Decimal from = Decimal::fromText(u"1234.5"), to = Decimal::fromText(u"98765.43");
+    const auto showsAndSaves = [](auto &&dialog) {
+        EXPECT_EQ(dialog.amountFromEdit()->text(), QStringLiteral("1 234,50"));
+        EXPECT_EQ(dialog.amountToEdit()->text(), QStringLiteral("98 765,43"));
+        dialog.saveClicked();
+    };
     GLOFM = {};
     GLOFM.FLAGAKWOTA = 1;
     GLOFM.KWOTAOD = from;
     GLOFM.KWOTADO = to;
-    {
-        WarehouseFilterDialog dialog(windowServices());
-        EXPECT_EQ(dialog.amountFromEdit()->text(), QStringLiteral("1 234,50"));
-        EXPECT_EQ(dialog.amountToEdit()->text(), QStringLiteral("98 765,43"));
-        dialog.saveClicked();
-    }
+    showsAndSaves(WarehouseFilterDialog(windowServices()));
     EXPECT_EQ(GLOFM.KWOTAOD, from);
     EXPECT_EQ(GLOFM.KWOTADO, to);
 
@@ -518,10 +518,7 @@ TEST_F(SourceFiltersTest, FilterAmountsShowAsAmountsAndReadBackUnchanged)
     FF8.TYP_KWOT = QStringLiteral("kwota");
     FF8.KWOTA_OD = from;
     FF8.KWOTA_DO = to;
-    FinancialFilterDialog dialog(windowServices());
-    EXPECT_EQ(dialog.amountFromEdit()->text(), QStringLiteral("1 234,50"));
-    EXPECT_EQ(dialog.amountToEdit()->text(), QStringLiteral("98 765,43"));
-    dialog.saveClicked();
+    showsAndSaves(FinancialFilterDialog(windowServices()));
     EXPECT_EQ(FF8.KWOTA_OD, from);
     EXPECT_EQ(FF8.KWOTA_DO, to);
 }
