@@ -1,5 +1,7 @@
 #include "TransactionClaim.h"
 
+#include "platform/sql/Database.h"
+
 namespace lusor1 {
 
 std::unique_ptr<platform::sql::WorkLock> claimTransaction(platform::sql::Database &db, qint64 transaction, platform::sql::WorkLock::Span span)
@@ -9,6 +11,36 @@ std::unique_ptr<platform::sql::WorkLock> claimTransaction(platform::sql::Databas
                           QStringLiteral("Z tą transakcją pracuje teraz inny użytkownik albo inne okno programu: dekretuje do niej "
                                          "dokumenty, przenosi ją do księgi albo ją usuwa. Nic nie zostało zmienione; spróbuj ponownie, "
                                          "gdy skończy."));
+}
+
+bool holdTransactionForUnit(platform::sql::Database &db, qint64 transaction)
+{
+    // A share lock: units of one transaction's runs may go side by side (their
+    // documents keep themselves), while a removal waits for the unit's end.
+    return !db.select(db.isPostgres() ? QStringLiteral("SELECT 1 FROM TRANSAKCJA WHERE ID_TRANSAKCJI = ? FOR SHARE")
+                                      : QStringLiteral("SELECT 1 FROM TRANSAKCJA WHERE ID_TRANSAKCJI = ?"),
+                      {transaction})
+                .isEmpty();
+}
+
+bool removeTransactionIfEmpty(platform::sql::Database &db, qint64 transaction)
+{
+    platform::sql::Transaction work(db);
+    // Under READ COMMITTED the emptiness is read by a statement that starts
+    // once no unit of another run holds the transaction any more, so it sees
+    // what such a unit committed; the cascade would take that too otherwise.
+    if (db.isPostgres() && db.select(QStringLiteral("SELECT 1 FROM TRANSAKCJA WHERE ID_TRANSAKCJI = ? FOR UPDATE"), {transaction}).isEmpty())
+        return false;
+    const int removed = db.execCount(QStringLiteral("DELETE FROM TRANSAKCJA WHERE ID_TRANSAKCJI = ? AND NOT EXISTS "
+                                               "(SELECT 1 FROM QJ_NAG_DOK N WHERE N.ID_TRANSAKCJI = TRANSAKCJA.ID_TRANSAKCJI)"),
+                                {transaction});
+    work.commit();
+    return removed > 0;
+}
+
+QString transactionGoneText(qint64 transaction)
+{
+    return QStringLiteral("Transakcji o id %1 już nie ma: usunął ją w tym czasie inny użytkownik albo inne okno programu.").arg(transaction);
 }
 
 } // namespace lusor1

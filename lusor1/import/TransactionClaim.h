@@ -2,6 +2,8 @@
 
 #include "platform/sql/WorkLock.h"
 
+#include <QString>
+
 #include <memory>
 
 namespace platform::sql {
@@ -16,5 +18,21 @@ namespace lusor1 {
 // another run has it.
 std::unique_ptr<platform::sql::WorkLock> claimTransaction(platform::sql::Database &db, qint64 transaction,
                                                           platform::sql::WorkLock::Span span = platform::sql::WorkLock::Span::Run);
+
+// Inside an open unit of work that works on the import transaction (posts
+// into it, transfers or deletes its documents): holds the transaction for the
+// unit, so that no other run removes it before the unit ends; false when it
+// is no longer there. On SQLite the unit's write lock already keeps every
+// other writer out.
+bool holdTransactionForUnit(platform::sql::Database &db, qint64 transaction);
+
+// Removes the import transaction, in a unit of its own, when it holds no
+// staged document as that unit sees it once it holds the transaction alone:
+// a run's documents committed meanwhile keep it. True when it was removed.
+// Throws SqlError.
+bool removeTransactionIfEmpty(platform::sql::Database &db, qint64 transaction);
+
+// The sentence for a run that finds its transaction gone.
+QString transactionGoneText(qint64 transaction);
 
 } // namespace lusor1

@@ -129,6 +129,21 @@ WorkLock::WorkLock(Database &db, WorkSubject subject, qint64 id, Mode mode, Span
         throw SqlError(QCoreApplication::translate("sql", "Serwer nie założył blokady pracy: %1").arg(reason));
 }
 
+bool WorkLock::stillHeld()
+{
+    if (!m_held)
+        return false;
+    if (!m_connection)
+        return true; // a lock file's claim or a unit's: it lasts as long as what holds it
+    auto *connection = static_cast<PGconn *>(m_connection);
+    PGresult *result = PQexec(connection, "SELECT 1");
+    const bool answered = PQresultStatus(result) == PGRES_TUPLES_OK;
+    PQclear(result);
+    if (!answered)
+        m_held = false;
+    return answered;
+}
+
 WorkLock::~WorkLock()
 {
     // Closing lets go of the claim: the kernel's for the open file at once,

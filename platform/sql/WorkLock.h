@@ -46,6 +46,10 @@ public:
 
     // Whether this run has the claim; false when another run holds it.
     bool held() const { return m_held; }
+    // Whether a held claim still stands: false once its own connection has
+    // ended (the server let go of it then, and another run may have it).
+    // A run asks before each of its units of work.
+    bool stillHeld();
 
     // A key for a thing known by its name (a procedure), the same in every program.
     static qint64 nameKey(const QString &name);
