@@ -43,4 +43,10 @@ QString transactionGoneText(qint64 transaction)
     return QStringLiteral("Transakcji o id %1 już nie ma: usunął ją w tym czasie inny użytkownik albo inne okno programu.").arg(transaction);
 }
 
+QString claimLostText()
+{
+    return QStringLiteral("Połączenie z bazą danych, które zajmowało tę pracę dla programu, zostało przerwane, więc inny użytkownik "
+                          "mógł ją podjąć. Praca została zatrzymana przed następną porcją dokumentów.");
+}
+
 } // namespace lusor1

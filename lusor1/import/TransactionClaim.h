@@ -34,5 +34,7 @@ bool removeTransactionIfEmpty(platform::sql::Database &db, qint64 transaction);
 
 // The sentence for a run that finds its transaction gone.
 QString transactionGoneText(qint64 transaction);
+// The sentence for a run whose claim was lost with its connection.
+QString claimLostText();
 
 } // namespace lusor1
