@@ -11,6 +11,18 @@
 
 namespace lusor1 {
 
+namespace {
+
+RunProgressWindow::LoopRunner &loopRunner()
+{
+    static RunProgressWindow::LoopRunner runner;
+    return runner;
+}
+
+} // namespace
+
+void RunProgressWindow::setLoopRunner(LoopRunner runner) { loopRunner() = std::move(runner); }
+
 RunProgressWindow::RunProgressWindow(RunProgressTexts texts, SteppedRun run, QWidget *parent)
     : QDialog(parent), m_texts(std::move(texts)), m_run(std::move(run))
 {
@@ -36,6 +48,11 @@ RunProgressWindow::RunProgressWindow(RunProgressTexts texts, SteppedRun run, QWi
 
 void RunProgressWindow::runToEnd()
 {
+    if (const LoopRunner &runner = loopRunner()) {
+        runner(m_run);
+        showState();
+        return;
+    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_timer->start();
     exec();

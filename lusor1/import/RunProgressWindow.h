@@ -47,6 +47,10 @@ public:
     RunProgressWindow(RunProgressTexts texts, SteppedRun run, QWidget *parent = nullptr);
     // Runs the window until the run has nothing left or is stopped.
     void runToEnd();
+    // Who drives the runs of every such window instead of its timer (none:
+    // the timer), such as a program that pauses a run between its units.
+    using LoopRunner = std::function<void(const SteppedRun &)>;
+    static void setLoopRunner(LoopRunner runner);
     // A request to close: asks, and stops the run on "Tak".
     bool askToStop();
     void tick();
