@@ -73,6 +73,25 @@ ToldCounts toldCounts(const QStringList &shown)
 
 QString workDriverPath() { return QCoreApplication::applicationDirPath() + QStringLiteral("/zq_work_driver"); }
 
+qint64 newestTransaction(Database &db)
+{
+    return db.scalar(QStringLiteral("SELECT COALESCE(MAX(ID_TRANSAKCJI), 0) FROM TRANSAKCJA")).toLongLong();
+}
+
+qint64 postWholeBuffer(Database &db, const QString &location, const QString &source, bool keep, int number, QString *failure)
+{
+    WorkProcess run(location, keep ? WorkProcess::Kind::PostKeep : WorkProcess::Kind::Post, source);
+    run.start();
+    if (!run.finish()) {
+        if (failure)
+            *failure = run.output();
+        return 0;
+    }
+    const qint64 transaction = newestTransaction(db);
+    db.exec(QStringLiteral("UPDATE TRANSAKCJA SET NAZWA = ? WHERE ID_TRANSAKCJI = ?"), {QStringLiteral("Sprzedaż, kopia %1").arg(number), transaction});
+    return transaction;
+}
+
 // WorkProcess
 
 WorkProcess::WorkProcess(const QString &database, Kind kind, const QString &subject, int pauseAfter) : m_kind(kind)
@@ -317,7 +336,7 @@ InvoiceTally::Faults InvoiceTally::faults(bool keptCopies, const QList<WorkProce
 
 void InvoiceTally::startWork()
 {
-    m_lastTransaction = m_db.scalar(QStringLiteral("SELECT COALESCE(MAX(ID_TRANSAKCJI), 0) FROM TRANSAKCJA")).toLongLong();
+    m_lastTransaction = newestTransaction(m_db);
     rememberNames();
 }
 

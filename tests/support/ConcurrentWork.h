@@ -72,8 +72,16 @@ private:
     bool m_finished = false;
 };
 
-// The driver's command for a database location.
+// The work driver's program, beside the one running.
 QString workDriverPath();
+
+qint64 newestTransaction(platform::sql::Database &db);
+// The source's whole buffer posted by a program alone into a transaction
+// then named "Sprzedaż, kopia <number>" (a name of its own, by which the
+// ledger's history rows tell where a transfer's documents came from); its
+// id, 0 when the run failed (its output in failure).
+qint64 postWholeBuffer(platform::sql::Database &db, const QString &location, const QString &source, bool keep, int number,
+                       QString *failure = nullptr);
 
 // What became of the invoices buffered in a source, each counted by number
 // in the buffer, in staging and in the ledger.

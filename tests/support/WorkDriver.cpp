@@ -12,8 +12,8 @@
 //   delete ID         "Import dokumentów", the transaction, "Usuń transakcję"
 //
 // --pause-after N stops the run's loop after N of its steps (a multiple of the
-// run's unit: between two units), writes DIR/paused and goes on once DIR/go
-// exists. Exit codes: 0 the work was done (whatever it was told), 1 the
+// run's unit pauses between two units, another number inside one), writes
+// DIR/paused and goes on once DIR/go exists. Exit codes: 0 the work was done (whatever it was told), 1 the
 // database could not be opened or signed in to, 2 a wrong command line.
 #include "lusor1/common/LibraryFrame.h"
 #include "lusor1/common/WindowServices.h"

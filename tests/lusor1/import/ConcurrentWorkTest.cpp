@@ -75,6 +75,7 @@ const Interleaving kInterleavings[] = {
 };
 
 std::string caseName(const testing::TestParamInfo<Interleaving> &info) { return info.param.name; }
+void PrintTo(const Interleaving &c, std::ostream *os) { *os << c.name; }
 
 } // namespace
 
@@ -94,17 +95,11 @@ protected:
         m_location = db().info().toUrl();
     }
 
-    qint64 newestTransaction() { return db().scalar(QStringLiteral("SELECT COALESCE(MAX(ID_TRANSAKCJI), 0) FROM TRANSAKCJA")).toLongLong(); }
-
-    // The whole buffer posted into a transaction of a name of its own, by a run alone.
     qint64 postWhole(bool keep, int number)
     {
-        WorkProcess run(m_location, keep ? Kind::PostKeep : Kind::Post, m_sourceName);
-        run.start();
-        EXPECT_TRUE(run.finish()) << run.output().toStdString();
-        const qint64 transaction = newestTransaction();
-        db().exec(QStringLiteral("UPDATE TRANSAKCJA SET NAZWA = ? WHERE ID_TRANSAKCJI = ?"),
-                  {QStringLiteral("Sprzedaż, kopia %1").arg(number), transaction});
+        QString failure;
+        const qint64 transaction = testsupport::postWholeBuffer(db(), m_location, m_sourceName, keep, number, &failure);
+        EXPECT_NE(transaction, 0) << failure.toStdString();
         return transaction;
     }
 
@@ -167,7 +162,7 @@ TEST_P(ConcurrentWorkTest, EveryInvoiceOnceAndEveryUserToldTheTruth)
         ASSERT_TRUE(first.running()) << "the transfer did not wait for the turnovers\n" << first.output().toStdString();
     }
     if (first.posts()) {
-        first.transaction = newestTransaction();
+        first.transaction = testsupport::newestTransaction(db());
         tally.rememberNames();
     }
     if (c.endClaim) {
