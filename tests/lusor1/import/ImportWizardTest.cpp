@@ -751,7 +751,7 @@ TEST_F(ImportWizardTest, LinesOfADocumentWhoseHeaderLineWasLeftOutSaySo)
     dialogs().expectMessage(QStringLiteral("Pole 7: \"brak\" nie jest datą (DD-MM-RRRR)."));
     dialogs().expectMessage(QStringLiteral("Zaimportowano 2 dokumenty, 0 kontrahentów i 0 pracowników.|"
                                            "Pominięto 2 wiersze z błędami.|"
-                                           "Pominięto 2 wiersze plików poz_dok.txt i vat.txt dokumentów z błędem w pliku nag_dok.txt.|"
+                                           "Pominięto 2 wiersze plików poz_dok.txt, vat.txt i rozrach.txt dokumentów z błędem w pliku nag_dok.txt.|"
                                            "Szczegóły w oknie „Informacje z procesu importu”."));
     window.executeClicked();
     EXPECT_EQ(dialogs().pendingCount(), 0) << dialogs().shownTexts().join(QStringLiteral(" / ")).toStdString();
