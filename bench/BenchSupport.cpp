@@ -89,6 +89,7 @@ const StagedTable kStagedTables[] = {
     {"QJ_VAT", "ID_NAG_DOK", kDocuments},
     {"QJ_MPK_DANE", "ID_POZ_DOK", kLines},
     {"QJ_BT_DANE", "ID_POZ_DOK", kLines},
+    {"QJ_ROZRACHUNEK", "ID_POZ_DOK", kLines},
     {"QJ_ROZLICZENIE", "ID_TRANSAKCJI", nullptr},
     {"QJ_KONTRAHENT", "ID_TRANSAKCJI", nullptr},
     {"QJ_KONTAKT", "ID_KONTRAHENTA", kContractors},

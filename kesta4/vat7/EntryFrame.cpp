@@ -70,6 +70,16 @@ Decimal total(const ReturnInHand &hand, const QStringList &boxes)
 
 QString boxNumber(const FormBox &box) { return box.caption.isEmpty() ? box.field : box.caption; }
 
+// The number the form prints on the box ("61." → "61").
+QString printedNumber(const FormBox &box)
+{
+    const qsizetype dot = box.caption.indexOf(QLatin1Char('.'));
+    return dot > 0 ? box.caption.left(dot) : box.field;
+}
+
+// An amount as the user reads it in a message: whole złoty in groups of three, grosze only where there are some.
+QString amountText(const Decimal &amount) { return amount.format(amount.rounded(0) == amount ? 0 : 2); }
+
 // The library's return in hand and contractor rows hold this window's while
 // a procedure that works on the library's is running.
 class LentReturn {
@@ -236,6 +246,7 @@ void DeclarationEntry::dropEdits()
 {
     m_hand = m_kept;
     m_rows = m_keptRows;
+    m_typed.clear();
 }
 
 bool DeclarationEntry::quarterly() const { return isQuarterlyKind(m_kind); }
@@ -345,6 +356,7 @@ bool DeclarationEntry::accept(const QString &field, const QString &typed)
         ui::information(QStringLiteral("Pole %1: niepoprawna wartość.").arg(boxNumber(*b)));
         return false;
     }
+    m_typed.insert(field);
     const RefreshRule &r = m_def.refresh;
     m_alsoChanged.clear();
     if (m_def.liveRefundSum && r.refundParts.contains(field)) {
@@ -369,6 +381,8 @@ void DeclarationEntry::compute()
     if (!m_def.compute)
         return;
     m_saved = false;
+    // The computation writes every box it follows: none of them stands as typed any more.
+    m_typed.clear();
     lent(m_def.compute);
 }
 
@@ -390,9 +404,28 @@ void DeclarationEntry::refresh()
     for (const TaxpayerBox &b : m_def.taxpayerBoxes)
         m_hand.setText(b.field, b.member ? t.*b.member : QString::number(t.GLO_PODATNIK_RODZAJ));
     settleSums(SumsRun::Refresh);
+    if (const QString warning = partsWarning(); !warning.isEmpty())
+        ormit::MSG_OST(warning);
+}
+
+QString DeclarationEntry::partsWarning() const
+{
     const RefreshRule &r = m_def.refresh;
-    if (!r.partsWarning.isEmpty() && total(m_hand, r.refundParts) > m_hand.amount(r.refund))
-        ormit::MSG_OST(r.partsWarning);
+    return !r.partsWarning.isEmpty() && total(m_hand, r.refundParts) > m_hand.amount(r.refund) ? r.partsWarning : QString();
+}
+
+QStringList DeclarationEntry::settledChanges(const ReturnInHand &before, const std::function<bool(const QString &)> &listed) const
+{
+    QStringList lines;
+    for (const FormPage &page : m_def.pages)
+        for (const FormRow &row : page)
+            for (const FormBox &b : row.boxes) {
+                const Decimal was = before.amount(b.field);
+                const Decimal now = m_hand.amount(b.field);
+                if (b.control == BoxControl::Amount && was != now && listed(b.field))
+                    lines << QStringLiteral("poz.%1: %2 → %3").arg(printedNumber(b), amountText(was), amountText(now));
+            }
+    return lines;
 }
 
 void DeclarationEntry::settleSums(SumsRun run)
@@ -458,7 +491,7 @@ SaveResult DeclarationEntry::save()
         showSaveResult(result);
         return result;
     }
-    // No box is stored disagreeing with the boxes it follows from; a refused save leaves them as they were.
+    // No box is stored disagreeing with the boxes it follows from; a refused or declined save leaves them as they were.
     const ReturnInHand beforeSums = m_hand;
     const auto keepOnRefusal = qScopeGuard([&] {
         if (!result.saved())
@@ -471,6 +504,31 @@ SaveResult DeclarationEntry::save()
             for (const FormBox &b : row.boxes)
                 if (b.control == BoxControl::Amount && m_hand.amount(b.field) == beforeSums.amount(b.field))
                     m_hand.setText(b.field, beforeSums.text(b.field));
+    // What "Odśwież" would warn of is not stored: the user corrects the boxes first.
+    if (const QString warning = partsWarning(); !warning.isEmpty()) {
+        const RefreshRule &r = m_def.refresh;
+        const QStringList settled = settledChanges(beforeSums, [&](const QString &field) {
+            return m_typed.contains(field) || field == r.refund || r.refundParts.contains(field);
+        });
+        result = {SaveOutcome::Refused,
+                  warning
+                      + (settled.isEmpty() ? QString()
+                                           : QStringLiteral("|Rozliczenie zmienia kwoty (w deklaracji → po rozliczeniu):|")
+                                                 + settled.join(QLatin1Char('|')))
+                      + QStringLiteral("|Deklaracja nie została zapisana: popraw kwoty i zapisz ją ponownie.")};
+        ormit::MSG_OST(result.message);
+        return result;
+    }
+    // A typed box is stored otherwise than typed only when the user agrees; "Nie" goes back to the return.
+    if (const QStringList typed = settledChanges(beforeSums, [this](const QString &field) { return m_typed.contains(field); });
+        !typed.isEmpty()
+        && !ui::askYes(QStringLiteral("Rozliczenie zmienia wpisane kwoty (wpisana → po rozliczeniu):|%1|"
+                                      "Zapisać deklarację z kwotami po rozliczeniu?")
+                           .arg(typed.join(QLatin1Char('|'))),
+                       2)) {
+        result = {SaveOutcome::Refused, {}};
+        return result;
+    }
     if (m_def.save) {
         lent([&](const EntryCall &call) { result = m_def.save(call); });
     } else {
@@ -487,6 +545,7 @@ SaveResult DeclarationEntry::save()
     }
     if (result.saved()) {
         m_saved = true;
+        m_typed.clear();
         // The VAT-7 storage marks it itself; a template's own save does not.
         m_hand.markStored();
         m_kept = m_hand;

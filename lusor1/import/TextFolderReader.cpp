@@ -42,6 +42,8 @@ enum class Kind {
     DocumentKey, // a document's id in the set: digits only, above 0
     EmployeeKey, // an employee's code: digits only, above 0
     Code,        // a contractor's code: digits only; blank or 0 for none
+    LineId,      // a posting line's id in the set: digits only; blank or 0 for none
+    LineKey,     // the posting line a settlement names: digits only, above 0
     Number, // a whole number
     Byte,   // a whole number 0-255
     Day,    // a day number written as a whole number
@@ -95,7 +97,10 @@ QVariant valueOf(LineFields &f, const Field &field)
     case Kind::EmployeeKey:
         return f.key(field.n, kIntegerKey);
     case Kind::Code:
+    case Kind::LineId:
         return f.key(field.n, kIntegerKey, KeyUse::Optional);
+    case Kind::LineKey:
+        return f.key(field.n, kIntegerKey);
     case Kind::Number:
         return f.number(field.n);
     case Kind::Byte:
@@ -148,6 +153,16 @@ bool finishEmployee(LineFields &, Row &row)
         row.set("PLEC", man);
     else
         row.set("PLEC", row.get("IMIE_1").toString().endsWith(QLatin1Char('a'), Qt::CaseInsensitive) ? woman : man);
+    return true;
+}
+
+// A settlement is a receivable (WN) or a payable (MA); any other side could be neither.
+bool finishSettlement(LineFields &f, Row &row)
+{
+    const QString side = f.raw(7).trimmed().toUpper();
+    if (side != QLatin1String("WN") && side != QLatin1String("MA"))
+        f.fail(7, QStringLiteral("\"%1\" nie jest stroną rozrachunku (WN lub MA).").arg(shownValue(f.raw(7).trimmed())));
+    row.set("STRONA", side);
     return true;
 }
 
@@ -272,7 +287,7 @@ const std::vector<Layout> &layouts()
                       {4, Kind::Amount, "KWOTA_MA"}, {5, Kind::Amount, "KWOTA_WN"}, {6, Kind::Amount, "KWOTA_MA_W"},
                       {7, Kind::Amount, "KWOTA_WN_W"}, {8, Kind::Text, "SYM_WALUTY_MA", 3},
                       {9, Kind::Text, "SYM_WALUTY_WN", 3}, {10, Kind::Quoted, "TRESC_POZ_DOK", 100},
-                      {11, Kind::Number, "ID_POZ_DOK"}, {12, Kind::Text, "ZNACZNIK_TRANSAKCJI", 30}}});
+                      {11, Kind::LineId, "ID_POZ_DOK"}, {12, Kind::Text, "ZNACZNIK_TRANSAKCJI", 30}}});
         l.push_back({"vat.txt", "QJ_TXT_VAT", 28, {},
                      QStringList{"ID_STAWKI", "ID_NAG_DOK", "TYP_REJESTRU", "ID_GRUPY", "KOD_KONTRAHENTA", "NAZWA", "ADRES",
                                  "NIP", "KW_NETTO", "KW_BRUTTO", "KW_PODATKU", "DATA_OKRESU", "CZY_SPRZEDAZ_ART21D",
@@ -321,11 +336,13 @@ const std::vector<Layout> &layouts()
                       {16, Kind::Text, "SYM_KRAJU", 2}, {17, Kind::Text, "TYP_ADRESU", 1},
                       {18, Kind::EmployeeKey, "KOD_PRACOWNIKA"}}});
         l.push_back({"rozrach.txt", "QJ_TXT_ROZRACH", 14,
-                     {{1, Kind::Number, "ID_QJ_TXT_POZDOK"}, {2, Kind::Text, "SYMBOL", 30}, {3, Kind::Text, "OPIS", 50},
+                     {{1, Kind::LineKey, "ID_QJ_TXT_POZDOK"}, {2, Kind::Text, "SYMBOL", 30}, {3, Kind::Text, "OPIS", 50},
                       {4, Kind::Text, "RODZAJ", 1}, {5, Kind::Date, "DATA_DOK"}, {6, Kind::Date, "TERMIN_PLAT"},
                       {7, Kind::Text, "STRONA", 2}, {8, Kind::Amount, "KWOTA"}, {9, Kind::Amount, "KWOTA_WAL"},
                       {10, Kind::Text, "SYM_WAL", 3}, {11, Kind::Byte, "CZY_KOREKTA"}, {12, Kind::Byte, "APLIKACJA_STATUS"},
-                      {13, Kind::Text, "ZNACZNIK_TRANSAKCJI", 30}, {14, Kind::Text, "NR_DOK", 30}}});
+                      {13, Kind::Text, "ZNACZNIK_TRANSAKCJI", 30}, {14, Kind::Text, "NR_DOK", 30}},
+                     {},
+                     finishSettlement});
         return l;
     }();
     return all;
@@ -350,30 +367,43 @@ QList<int> requiredFiles(const QString &folder, TextFolderKind kind)
 }
 
 // The document a line of poz_dok.txt or vat.txt belongs to, read as
-// nag_dok.txt writes it.
+// nag_dok.txt writes it; for a line of rozrach.txt the posting line it names,
+// whose document the reader then looks up.
 struct LineDocument {
     qint64 id = -1;     // -1: none that the set can hold
     QString unreadable; // why the line's document cannot be told; empty when it can
+    qint64 postingLine = 0;
 };
 
-int documentField(int layout) { return layout == PozDok ? 1 : 2; }
+bool namesDocument(int layout) { return layout == PozDok || layout == Vat || layout == Rozrach; }
+
+int documentField(int layout) { return layout == Vat ? 2 : 1; }
 
 LineDocument documentOf(int layout, const LineFields &line)
 {
-    if (layout != PozDok && layout != Vat)
+    if (!namesDocument(layout))
         return {};
     const int n = documentField(layout);
-    const KeyValue key = readKey(line.raw(n).left(kFieldWidth), kBigintKey);
+    const KeyValue key = readKey(line.raw(n).left(kFieldWidth), layout == Rozrach ? kIntegerKey : kBigintKey);
     if (!key.fault.isEmpty())
         return {-1, LineFields::fieldFault(n, key.fault)};
+    if (layout == Rozrach)
+        return {-1, {}, key.value};
     return {key.value, {}};
+}
+
+// The id a line of poz_dok.txt gives itself, 0 when it gives none or it cannot be read.
+qint64 postingLineId(const LineFields &line)
+{
+    const KeyValue key = readKey(line.raw(11).left(kFieldWidth), kIntegerKey, KeyUse::Optional);
+    return key.fault.isEmpty() ? key.value : 0;
 }
 
 // The document of a line too long to read, from the head the reader kept;
 // unreadable when the head does not hold the document's field whole.
 LineDocument documentOfCutLine(int layout, const QByteArray &head)
 {
-    if (layout != PozDok && layout != Vat)
+    if (!namesDocument(layout))
         return {};
     const int n = documentField(layout);
     if (head.count(';') < n)
@@ -428,6 +458,7 @@ TextFolderResult TextFolderReader::ReadTextFolder(const QString &folder, TextFol
     m_droppedLines.clear();
     m_refusedHeaders.clear();
     m_readHeaders.clear();
+    m_postingLines.clear();
     const QString refusal = checkFolder(folder, kind);
     if (!refusal.isEmpty()) {
         platform::ui::warning(refusal);
@@ -476,14 +507,17 @@ TextFolderResult TextFolderReader::ReadTextFolder(const QString &folder, TextFol
             refuseDocumentsWithDroppedLines(result);
             const auto held = m_db.select(QStringLiteral("SELECT (SELECT COUNT(*) FROM QJ_NAG_DOK WHERE ID_TRANSAKCJI = ?), "
                                                          "(SELECT COUNT(*) FROM QJ_KONTRAHENT WHERE ID_TRANSAKCJI = ?), "
-                                                         "(SELECT COUNT(*) FROM QJ_PRACOWNIK WHERE ID_TRANSAKCJI = ?)"),
-                                          {result.batch, result.batch, result.batch});
+                                                         "(SELECT COUNT(*) FROM QJ_PRACOWNIK WHERE ID_TRANSAKCJI = ?), "
+                                                         "(SELECT COUNT(*) FROM QJ_NAG_DOK N JOIN QJ_POZ_DOK P ON P.ID_NAG_DOK = N.ID_NAG_DOK "
+                                                         "JOIN QJ_ROZRACHUNEK R ON R.ID_POZ_DOK = P.ID_POZ_DOK WHERE N.ID_TRANSAKCJI = ?)"),
+                                          {result.batch, result.batch, result.batch, result.batch});
             result.documents = held.value(0, 0).toLongLong();
             result.contractors = held.value(0, 1).toLongLong();
             result.employees = held.value(0, 2).toLongLong();
+            result.settlements = held.value(0, 3).toLongLong();
         }
         transaction.commit();
-        refreshStagingStatistics(m_db);
+        refreshStagingStatistics(m_db, {QStringLiteral("QJ_ROZRACHUNEK")});
     } catch (const SqlError &error) {
         showWarning(platform::ui::kCaptionInformation, error.text());
         result.failed = true;
@@ -497,8 +531,11 @@ TextFolderResult TextFolderReader::ReadTextFolder(const QString &folder, TextFol
 
 QString TextFolderResult::summary() const
 {
+    QString held = documentCount(documents);
+    if (settlements > 0)
+        held += QStringLiteral(", ") + countedNoun(settlements, "rozrachunek", "rozrachunki", "rozrachunków");
     return QStringLiteral("Zaimportowano %1, %2 i %3.")
-        .arg(documentCount(documents), countedNoun(contractors, "kontrahenta", "kontrahentów", "kontrahentów"),
+        .arg(held, countedNoun(contractors, "kontrahenta", "kontrahentów", "kontrahentów"),
              countedNoun(employees, "pracownika", "pracowników", "pracowników"));
 }
 
@@ -506,7 +543,7 @@ QString TextFolderResult::droppedSummary() const
 {
     QStringList lines;
     if (refusedDocuments > 0)
-        lines << QStringLiteral("Odrzucono %1 z pominiętym wierszem pliku poz_dok.txt lub vat.txt.")
+        lines << QStringLiteral("Odrzucono %1 z pominiętym wierszem pliku poz_dok.txt, vat.txt lub rozrach.txt.")
                      .arg(countedNoun(refusedDocuments, "dokument", "dokumenty", "dokumentów"));
     if (faultyLines > 0)
         lines << QStringLiteral("Pominięto %1 z błędami.").arg(countedNoun(faultyLines, "wiersz", "wiersze", "wierszy"));
@@ -517,12 +554,43 @@ QString TextFolderResult::droppedSummary() const
         lines << QStringLiteral("Pominięto %1 plików tekstowych bez dokumentu lub pracownika, którego dotyczą.")
                      .arg(countedNoun(withoutHeader, "wiersz", "wiersze", "wierszy"));
     if (ofRefusedHeaders > 0)
-        lines << QStringLiteral("Pominięto %1 plików poz_dok.txt i vat.txt dokumentów z błędem w pliku nag_dok.txt.")
+        lines << QStringLiteral("Pominięto %1 plików poz_dok.txt, vat.txt i rozrach.txt dokumentów z błędem w pliku nag_dok.txt.")
                      .arg(countedNoun(ofRefusedHeaders, "wiersz", "wiersze", "wierszy"));
     if (lines.isEmpty())
         return {};
     lines << QStringLiteral("Szczegóły w oknie „Informacje z procesu importu”.");
     return lines.join(QLatin1Char('|'));
+}
+
+void TextFolderReader::notePostingLine(qint64 id, qint64 document, int line, bool stored)
+{
+    if (id <= 0)
+        return;
+    const auto known = m_postingLines.find(id);
+    if (known == m_postingLines.end())
+        m_postingLines.insert(id, {document, line, 0, stored});
+    else if (known->repeatedAt == 0)
+        known->repeatedAt = line;
+}
+
+// A settlement belongs to exactly one line of poz_dok.txt, and so to its document.
+const TextFolderReader::PostingLine *TextFolderReader::tieToPostingLine(qint64 postingLine, qint64 &document, QString &unreadable) const
+{
+    const auto line = m_postingLines.constFind(postingLine);
+    if (line == m_postingLines.constEnd()) {
+        unreadable = LineFields::fieldFault(1, QStringLiteral("pozycji o identyfikatorze %1 nie ma w pliku poz_dok.txt.").arg(postingLine));
+        return nullptr;
+    }
+    if (line->repeatedAt != 0) {
+        unreadable = LineFields::fieldFault(1, QStringLiteral("pozycja o identyfikatorze %1 występuje w pliku poz_dok.txt więcej niż raz "
+                                                              "(linie nr: %2 i %3).")
+                                                   .arg(postingLine)
+                                                   .arg(line->line)
+                                                   .arg(line->repeatedAt));
+        return nullptr;
+    }
+    document = line->document;
+    return &*line;
 }
 
 // The document of a nag_dok.txt line left out, when its id can be read.
@@ -594,9 +662,12 @@ bool TextFolderReader::readFile(const QString &folder, int index, TextFolderResu
         Row row{columns, QVariantList(columns.size())};
         bool keep = true;
         LineDocument document;
+        qint64 lineId = 0; // poz_dok.txt: the id the line gives itself
         if (reader.lineTooLong()) {
             fault = QStringLiteral("linia jest za długa.");
             document = documentOfCutLine(index, reader.tooLongHead());
+            if (index == PozDok && reader.tooLongHead().count(';') >= 11)
+                lineId = postingLineId(LineFields(platform::text::fromWindows1250(reader.tooLongHead()), 11, kFieldWidth));
         } else {
             const QString line = platform::text::fromWindows1250(bytes);
             if (line.trimmed().isEmpty())
@@ -609,6 +680,8 @@ bool TextFolderReader::readFile(const QString &folder, int index, TextFolderResu
             if (layout.finish)
                 keep = layout.finish(f, row);
             document = documentOf(index, f);
+            if (index == PozDok)
+                lineId = postingLineId(f);
             if (!keep && index == Vat) {
                 ++result.skippedVatLines;
                 logImport(m_db, QString(),
@@ -623,6 +696,9 @@ bool TextFolderReader::readFile(const QString &folder, int index, TextFolderResu
             if (index == Ver)
                 m_version = f.raw(1).left(5).trimmed();
         }
+        const PostingLine *settled = nullptr; // rozrach.txt: the posting line the settlement names
+        if (index == Rozrach && document.unreadable.isEmpty())
+            settled = tieToPostingLine(document.postingLine, document.id, document.unreadable);
         if (document.unreadable.isEmpty() && document.id >= 0 && m_kind == TextFolderKind::Full
             && !m_readHeaders.contains(document.id) && !m_refusedHeaders.contains(document.id))
             document.unreadable = LineFields::fieldFault(
@@ -633,8 +709,10 @@ bool TextFolderReader::readFile(const QString &folder, int index, TextFolderResu
             m_errors.add(fileName(index), reader.lineNumber(), document.unreadable);
             showWarning(platform::ui::kCaptionWarning,
                         document.unreadable + QStringLiteral("|Plik \"%1\" - błąd w linii nr: %2|").arg(fileName(index)).arg(reader.lineNumber())
-                            + QStringLiteral("Nie można ustalić, do którego dokumentu należy ta linia: nie zaimportowano żadnego "
-                                             "dokumentu z katalogu."));
+                            + (index == Rozrach ? QStringLiteral("Nie można ustalić, do której pozycji dokumentu należy ten rozrachunek: "
+                                                                 "nie zaimportowano żadnego dokumentu z katalogu.")
+                                                : QStringLiteral("Nie można ustalić, do którego dokumentu należy ta linia: nie zaimportowano "
+                                                                 "żadnego dokumentu z katalogu.")));
             result.unknownDocument = true;
             return false;
         }
@@ -655,11 +733,12 @@ bool TextFolderReader::readFile(const QString &folder, int index, TextFolderResu
             noteDroppedLine(document.id, index, reader.lineNumber());
             if (index == NagDok)
                 noteRefusedHeader(reader.lineTooLong() ? reader.tooLongHead() : bytes, reader.lineNumber());
+            notePostingLine(lineId, document.id, reader.lineNumber(), false);
             continue;
         }
         if (keep && index == NagDok) {
             m_readHeaders.insert(row.values[columns.indexOf(QLatin1String("ID_NAG_DOK"))].toLongLong());
-        } else if (keep && (index == PozDok || index == Vat) && m_refusedHeaders.contains(document.id)
+        } else if (keep && (index == PozDok || index == Vat || index == Rozrach) && m_refusedHeaders.contains(document.id)
                    && !m_readHeaders.contains(document.id)) {
             // Its document is in nag_dok.txt, on a line left out: the server
             // would call the document missing.
@@ -671,8 +750,13 @@ bool TextFolderReader::readFile(const QString &folder, int index, TextFolderResu
                           .arg(document.id)
                           .arg(m_refusedHeaders.value(document.id)));
             ++result.ofRefusedHeaders;
+            notePostingLine(lineId, document.id, reader.lineNumber(), false);
+            continue;
+        } else if (settled && !settled->stored) {
+            // Its posting line was left out as faulty: the document goes, told as such, and the settlement with it.
             continue;
         }
+        notePostingLine(lineId, document.id, reader.lineNumber(), keep);
         if (keep)
             rows.add(row.values);
     }

@@ -4,6 +4,7 @@
 
 #include "platform/files/LineReader.h"
 
+#include <QHash>
 #include <QMap>
 #include <QSet>
 #include <QString>
@@ -30,14 +31,15 @@ struct TextFolderResult {
     qint64 batch = 0;              // the batch the server made, 0 when none
     int faultyLines = 0;           // lines whose values do not fit their fields, left out (the first few asked about)
     int skippedVatLines = 0;       // vat.txt lines of no register type, left out
-    int refusedDocuments = 0;      // documents a line of poz_dok.txt or vat.txt was left out of: none of their rows staged
+    int refusedDocuments = 0;      // documents a line of poz_dok.txt, vat.txt or rozrach.txt was left out of: none of their rows staged
     int withoutHeader = 0;         // lines of prac_adresy.txt naming no employee
-    int ofRefusedHeaders = 0;      // lines of poz_dok.txt, vat.txt whose document's nag_dok.txt line was left out as faulty
+    int ofRefusedHeaders = 0;      // lines of poz_dok.txt, vat.txt, rozrach.txt whose document's nag_dok.txt line was left out as faulty
     // What the batch holds.
     qint64 documents = 0;
     qint64 contractors = 0;
     qint64 employees = 0;
-    // "Zaimportowano 3 dokumenty, 2 kontrahentów i 1 pracownika."
+    qint64 settlements = 0; // of rozrach.txt, each on its posting line
+    // "Zaimportowano 3 dokumenty, 2 kontrahentów i 1 pracownika.", with the settlements after the documents where there are any.
     QString summary() const;
     // The lines of the end message about rows left out (each is named in the import log); empty when none were.
     QString droppedSummary() const;
@@ -55,13 +57,14 @@ struct TextFolderResult {
 // line was left out) are each named in
 // the import log (QJ_LOG_IMPORTU) and counted in a warning at the end, below
 // what the batch holds. A document is staged whole or not at all: one that a
-// line of poz_dok.txt or vat.txt was left out of (a faulty line passed with
-// "Kontynuuj", a register row of no register type) is refused, said in the
-// log and counted with them. A line of poz_dok.txt or vat.txt whose document
-// cannot be told (its id is no key: blank, 0, more than digits, too large)
-// or is none of nag_dok.txt's refuses the folder whole, naming the file and
-// line: any document might be the one that lacks it. The whole import is one
-// transaction.
+// line of poz_dok.txt, vat.txt or rozrach.txt was left out of (a faulty line
+// passed with "Kontynuuj", a register row of no register type) is refused,
+// said in the log and counted with them. A line of poz_dok.txt or vat.txt
+// whose document cannot be told (its id is no key: blank, 0, more than
+// digits, too large) or is none of nag_dok.txt's, and a settlement of
+// rozrach.txt that names no line of poz_dok.txt or an id several of its lines
+// give, refuses the folder whole, naming the file and line: any document
+// might be the one that lacks it. The whole import is one transaction.
 class TextFolderReader {
 public:
     explicit TextFolderReader(platform::sql::Database &db);
@@ -90,9 +93,19 @@ private:
         int layout = 0;
         int line = 0;
     };
+    // A line of poz_dok.txt by the id it gives itself.
+    struct PostingLine {
+        qint64 document = 0;
+        int line = 0;       // its line in the file
+        int repeatedAt = 0; // another line giving the same id, 0 when none
+        bool stored = false;
+    };
     bool readFile(const QString &folder, int layout, TextFolderResult &result);
     void noteDroppedLine(qint64 document, int layout, int line);
     void noteRefusedHeader(const QByteArray &bytes, int line);
+    void notePostingLine(qint64 id, qint64 document, int line, bool stored);
+    // The posting line a settlement names, its document set; nullptr with the reason when it names none or several.
+    const PostingLine *tieToPostingLine(qint64 postingLine, qint64 &document, QString &unreadable) const;
     void refuseDocumentsWithDroppedLines(TextFolderResult &result);
     void callServer(const QString &procedure, const QVariantList &arguments, TextFolderResult &result, bool headerStep);
 
@@ -106,6 +119,7 @@ private:
     // a document also on a line that was read is not among them.
     QMap<qint64, int> m_refusedHeaders;
     QSet<qint64> m_readHeaders;
+    QHash<qint64, PostingLine> m_postingLines;
 };
 
 } // namespace lusor1

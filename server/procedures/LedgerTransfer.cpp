@@ -263,7 +263,8 @@ QString factsSql(qsizetype documents)
                "FROM G CROSS JOIN QJ_NAG_DOK N "
                "LEFT JOIN (SELECT P.ID_NAG_DOK, COUNT(*) AS LINES, COALESCE(SUM(P.KWOTA_WN), 0) AS WN, COALESCE(SUM(P.KWOTA_MA), 0) AS MA, "
                "COALESCE(SUM(CASE WHEN EXISTS (SELECT 1 FROM QJ_MPK_DANE M WHERE M.ID_POZ_DOK = P.ID_POZ_DOK) "
-               "OR EXISTS (SELECT 1 FROM QJ_BT_DANE B WHERE B.ID_POZ_DOK = P.ID_POZ_DOK) THEN 1 ELSE 0 END), 0) AS SPLITS, "
+               "OR EXISTS (SELECT 1 FROM QJ_BT_DANE B WHERE B.ID_POZ_DOK = P.ID_POZ_DOK) "
+               "OR EXISTS (SELECT 1 FROM QJ_ROZRACHUNEK E WHERE E.ID_POZ_DOK = P.ID_POZ_DOK) THEN 1 ELSE 0 END), 0) AS SPLITS, "
                // Lines with an account outside the chart, or an account and an amount not in pairs.
                "COALESCE(SUM(CASE WHEN (COALESCE(TRIM(P.KONTO_WN), '') = '') <> (COALESCE(P.KWOTA_WN, 0) = 0) "
                "OR (COALESCE(TRIM(P.KONTO_MA), '') = '') <> (COALESCE(P.KWOTA_MA, 0) = 0) "
@@ -640,7 +641,8 @@ QVariantList vatValues(const DocumentValues &v, const Arguments &a, const Staged
                      contractor, a.document});
 }
 
-// One settlement entry per side of a line that is on a settlement account.
+// One settlement entry per side of a line that is on a settlement account,
+// unless the line came with settlements of its own.
 QString entriesSql(const DocumentValues &v)
 {
     return QStringLiteral(
@@ -650,7 +652,8 @@ QString entriesSql(const DocumentValues &v)
                "JOIN WARTOSCI_KONT K ON K.ID_FIRMY = %9 AND K.ID_LATA_OBROT = %10 AND (K.NR_KONTA = P.KONTO_WN OR K.NR_KONTA = P.KONTO_MA) "
                "JOIN KONTA_SYNT S ON S.ID_FIRMY = K.ID_FIRMY AND S.ID_LATA_OBROT = K.ID_LATA_OBROT AND S.NR_KONTA_SYN = K.NR_KONTA_SYN%11 "
                "WHERE P.ID_NAG_DOK = %12 AND S.CZY_ROZRACH = 1 "
-               "AND CASE WHEN K.NR_KONTA = P.KONTO_WN THEN P.KWOTA_WN ELSE P.KWOTA_MA END <> 0 ORDER BY %13P.ID_POZ_DOK")
+               "AND CASE WHEN K.NR_KONTA = P.KONTO_WN THEN P.KWOTA_WN ELSE P.KWOTA_MA END <> 0 "
+               "AND NOT EXISTS (SELECT 1 FROM QJ_ROZRACHUNEK E WHERE E.ID_POZ_DOK = P.ID_POZ_DOK) ORDER BY %13P.ID_POZ_DOK")
         .arg(v.value("FIRMA"), v.ledger(), v.value("KONTRAHENT"), v.value("KARTOTEKA"), v.value("NUMER"), v.value("DATA_DOK"),
              v.value("TERMIN"), v.from(), v.value("FIRMA_KONT"))
         .arg(v.value("ROK"), v.join(), v.value("DOK"), v.order());
@@ -668,6 +671,69 @@ QVariantList entriesValues(const DocumentValues &v, const Arguments &a, const St
 
 bool withVat(const Arguments &a) { return !a.openingBalance(); }
 bool withEntries(const Arguments &a) { return a.settlements && !a.openingBalance(); }
+
+// The settlements a document's lines came with (rozrach.txt: an opening
+// balance's open receivables and payables, or a document's instalments) go
+// into the ledger whatever the settlements option, which concerns payments,
+// each tied to the ledger line of its staged line. Each is kept on the card
+// of its line's account on its side (an analytic account kept per contractor
+// or employee), else on the document's contractor; KARTOTEKA is the card's
+// row id, as the settlement browsers read it, NULL where the firm lacks the
+// code. Its values: firm, firm, the document's contractor code, firm, year,
+// then those of `where`.
+QString stagedSettlementsSql(const QString &where)
+{
+    const QString account = QStringLiteral("TRIM(CASE WHEN R.STRONA = 'MA' THEN COALESCE(NULLIF(TRIM(P.KONTO_MA), ''), P.KONTO_WN) "
+                                           "ELSE COALESCE(NULLIF(TRIM(P.KONTO_WN), ''), P.KONTO_MA) END)");
+    const QString onCard = QStringLiteral("X.KARTA > 0 AND X.RODZAJ_KARTY IN ('K', 'P')");
+    return QStringLiteral(
+               "SELECT Y.*, CASE WHEN Y.TYP = 'P' THEN (SELECT MIN(E.ID_PRACOWNIKA) FROM PRACOWNIK E WHERE E.ID_FIRMY = ? "
+               "AND E.KOD_PRACOWNIKA = Y.KOD) ELSE (SELECT MIN(K.ID_KONTRAHENTA) FROM KONTRAHENT K WHERE K.ID_FIRMY = ? "
+               "AND K.KOD_KONTRAHENTA = Y.KOD) END AS KARTOTEKA FROM ("
+               "SELECT X.*, CASE WHEN %1 THEN X.RODZAJ_KARTY ELSE 'K' END AS TYP, "
+               "CASE WHEN %1 THEN X.KARTA ELSE CAST(? AS INTEGER) END AS KOD FROM ("
+               "SELECT R.ID_QJ_ROZRACHUNKU AS ID, R.ID_POZ_DOK, %2 AS KONTO, COALESCE(NULLIF(TRIM(R.NR_DOK), ''), R.SYMBOL) AS NR_DOK, "
+               "R.DATA_DOK, R.TERMIN_PLATNOSCI, R.STRONA, R.KWOTA, COALESCE(W.ID_KARTOTEKI, 0) AS KARTA, "
+               "UPPER(SUBSTR(TRIM(COALESCE(NULLIF(TRIM(W.SYMBOL_KARTOTEKI), ''), S.SYMBOL_KARTOTEKI, '')), 1, 1)) AS RODZAJ_KARTY "
+               "FROM QJ_ROZRACHUNEK R JOIN QJ_POZ_DOK P ON P.ID_POZ_DOK = R.ID_POZ_DOK "
+               "LEFT JOIN WARTOSCI_KONT W ON W.ID_FIRMY = ? AND W.ID_LATA_OBROT = ? AND W.NR_KONTA = %2 "
+               "LEFT JOIN WARTOSCI_KONT S ON S.ID_FIRMY = W.ID_FIRMY AND S.ID_LATA_OBROT = W.ID_LATA_OBROT "
+               "AND S.NR_KONTA_SYN = W.NR_KONTA_SYN AND S.POZIOM_ANAL = 1 WHERE %3) X) Y")
+        .arg(onCard, account, where);
+}
+
+QVariantList stagedSettlementsValues(const Arguments &a, qint64 contractor, qint64 key)
+{
+    return {a.firm, a.firm, contractor, a.firm, a.year, key};
+}
+
+// Why a document's settlements cannot be kept on their cards: a card code of
+// an account, or the document's contractor, that the firm lacks.
+QStringList stagedSettlementFaults(Database &db, const Arguments &a, qint64 contractor)
+{
+    static const QString sql = QStringLiteral("SELECT Z.NR_DOK, Z.KONTO, Z.TYP, Z.KOD FROM (%1) Z WHERE Z.KOD <> 0 AND Z.KARTOTEKA IS NULL "
+                                              "ORDER BY Z.ID")
+                                   .arg(stagedSettlementsSql(QStringLiteral("P.ID_NAG_DOK = ?")));
+    QStringList faults;
+    QSqlQuery &rows = run(db, sql, stagedSettlementsValues(a, contractor, a.document));
+    while (rows.next())
+        faults << QStringLiteral("Rozrachunek %1 (konto %2): %3 o kodzie %4 nie istnieje w firmie.")
+                      .arg(rows.value(0).toString().trimmed(), rows.value(1).toString().trimmed(),
+                           rows.value(2).toString() == QLatin1String("P") ? QStringLiteral("pracownik") : QStringLiteral("kontrahent"),
+                           rows.value(3).toString());
+    rows.finish();
+    return faults;
+}
+
+// The settlements of one staged line, on the ledger line written for it.
+void writeStagedSettlements(Database &db, const Arguments &a, qint64 ledger, qint64 ledgerLine, qint64 stagedLine, qint64 contractor)
+{
+    static const QString sql = QStringLiteral("INSERT INTO ROZRACHUNEK (ID_FIRMY, ID_NAG_DOK_F, ID_POZ_DOK, ID_KONTRAHENTA, TYP_KARTOTEKI, "
+                                              "NR_DOK, DATA_DOK, TERMIN_PLATNOSCI, STRONA, KWOTA) SELECT ?, ?, ?, COALESCE(C.KARTOTEKA, 0), "
+                                              "C.TYP, C.NR_DOK, C.DATA_DOK, C.TERMIN_PLATNOSCI, C.STRONA, C.KWOTA FROM (%1) C ORDER BY C.ID")
+                                   .arg(stagedSettlementsSql(QStringLiteral("R.ID_POZ_DOK = ?")));
+    run(db, sql, QVariantList{a.firm, ledger, ledgerLine} + stagedSettlementsValues(a, contractor, stagedLine));
+}
 
 // On PostgreSQL a document without splits and payments is written by one
 // statement: the header, its lines, VAT rows, settlement entries and
@@ -834,7 +900,7 @@ void writeLedgerDocument(Database &db, const Arguments &a, const StagedFacts &f,
     } else if (f.splits == 0) {
         run(db, linesText, {ledger, a.document});
     } else {
-        // Lines with cost-centre or budget splits take them along to their new ids.
+        // Lines with cost-centre or budget splits or settlements of their own take them along to their new ids.
         QList<qint64> stagedLines;
         QSqlQuery &ids = run(db, QStringLiteral("SELECT ID_POZ_DOK FROM QJ_POZ_DOK WHERE ID_NAG_DOK = ? ORDER BY ID_POZ_DOK"), {a.document});
         while (ids.next())
@@ -857,6 +923,7 @@ void writeLedgerDocument(Database &db, const Arguments &a, const StagedFacts &f,
                                "RODZAJ_WP, RODZAJ_X) SELECT ?, BT_KLASYFIKACJA, KWOTA, TYP, RODZAJ_WY, RODZAJ_K, RODZAJ_Z, RODZAJ_D, "
                                "RODZAJ_WP, RODZAJ_X FROM QJ_BT_DANE WHERE ID_POZ_DOK = ? ORDER BY ID_QJ_BT_DANE"),
                 {lineId, staged});
+            writeStagedSettlements(db, a, ledger, lineId, staged, contractor);
         }
     }
 
@@ -935,6 +1002,13 @@ void transferOne(Database &db, const Arguments &a, StagedFacts facts, CallWork &
     if (!contractor.inFirm) {
         logImport(db, a.firm, number, QStringLiteral("Kontrahent o kodzie %1 nie istnieje w firmie.").arg(contractor.code));
         return;
+    }
+    if (facts.splits > 0) {
+        const QStringList faults = stagedSettlementFaults(db, a, contractor.code);
+        for (const QString &fault : faults)
+            logImport(db, a.firm, number, fault);
+        if (!faults.isEmpty())
+            return;
     }
     // A failed write raises: the call's own savepoint takes the whole document back.
     writeLedgerDocument(db, a, facts, dates, contractor.code, work);

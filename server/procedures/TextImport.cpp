@@ -1,8 +1,9 @@
 // The server side of the text-file import: the user's work rows (QJ_TXT_*)
 // become one staged batch, set-based, a statement per table. Documents are
 // matched to their lines by the file set's document id, kept in
-// ID_DOKUMENTU_NOX of the staged header; journals and fiscal years are
-// matched here, not in the reader.
+// ID_DOKUMENTU_NOX of the staged header, and settlements to their lines by
+// the line's id, kept in ID_ROZRACHUNKU_NOX of the staged line; journals and
+// fiscal years are matched here, not in the reader.
 #include "server/Procedures.h"
 #include "server/posting/VatGroupRule.h"
 
@@ -67,13 +68,16 @@ void stageDocuments(Database &db, qint64 batch, qint64 firm, qint64 user, qint64
                            "O.DATA_OKRESU <= QJ_NAG_DOK.DATA_BIEZACA), 0) WHERE ID_TRANSAKCJI = ?"),
             {batch});
 
+    // A line that rozrach.txt settles keeps its id in the set as the source id of its settlements.
     db.exec(QStringLiteral("INSERT INTO QJ_POZ_DOK (ID_NAG_DOK, KONTO_WN, KONTO_MA, KWOTA_WN, KWOTA_MA, KWOTA_WN_W, KWOTA_MA_W, "
-                           "SYM_WALUTY_WN, SYM_WALUTY_MA, CZY_VAT, TRESC_POZ_DOK) "
+                           "SYM_WALUTY_WN, SYM_WALUTY_MA, CZY_VAT, TRESC_POZ_DOK, ID_ROZRACHUNKU_NOX) "
                            "SELECT N.ID_NAG_DOK, T.KONTO_WN, T.KONTO_MA, T.KWOTA_WN, T.KWOTA_MA, T.KWOTA_WN_W, T.KWOTA_MA_W, "
                            "CASE WHEN COALESCE(T.SYM_WALUTY_WN, '') = '' AND COALESCE(T.KONTO_WN, '') <> '' THEN 'PLN' "
                            "ELSE T.SYM_WALUTY_WN END, "
                            "CASE WHEN COALESCE(T.SYM_WALUTY_MA, '') = '' AND COALESCE(T.KONTO_MA, '') <> '' THEN 'PLN' "
-                           "ELSE T.SYM_WALUTY_MA END, 0, T.TRESC_POZ_DOK "
+                           "ELSE T.SYM_WALUTY_MA END, 0, T.TRESC_POZ_DOK, "
+                           "CASE WHEN EXISTS (SELECT 1 FROM QJ_TXT_ROZRACH R WHERE R.ID_UZYTKOWNIKA = T.ID_UZYTKOWNIKA "
+                           "AND R.ID_QJ_TXT_POZDOK = T.ID_POZ_DOK) THEN T.ID_POZ_DOK END "
                            "FROM QJ_TXT_POZDOK T JOIN QJ_NAG_DOK N ON N.ID_TRANSAKCJI = ? AND N.ID_DOKUMENTU_NOX = T.ID_NAG_DOK "
                            "WHERE T.ID_UZYTKOWNIKA = ? ORDER BY T.ID_QJ_TXT_POZDOK"),
             {batch, user});
@@ -94,6 +98,40 @@ void stageDocuments(Database &db, qint64 batch, qint64 firm, qint64 user, qint64
                            "SUBSTR(V.WYROZNIK3, 1, 10), SUBSTR(V.WYROZNIK4, 1, 10) "
                            "FROM QJ_TXT_VAT V JOIN QJ_NAG_DOK N ON N.ID_TRANSAKCJI = ? AND N.ID_DOKUMENTU_NOX = V.ID_NAG_DOK "
                            "WHERE V.ID_UZYTKOWNIKA = ? ORDER BY V.ID_QJ_TXT_VAT"),
+            {batch, user});
+}
+
+// A settlement of rozrach.txt stands on exactly one line of poz_dok.txt: one
+// that names no line, or an id several lines give, would be lost or doubled.
+void refuseUntiedSettlements(Database &db, qint64 user)
+{
+    const QString lines = QStringLiteral("(SELECT COUNT(*) FROM QJ_TXT_POZDOK P WHERE P.ID_UZYTKOWNIKA = R.ID_UZYTKOWNIKA "
+                                         "AND P.ID_POZ_DOK = R.ID_QJ_TXT_POZDOK)");
+    const auto untied = db.select(QStringLiteral("SELECT R.NR_LINII, COALESCE(R.ID_QJ_TXT_POZDOK, 0), %1 FROM QJ_TXT_ROZRACH R "
+                                                 "WHERE R.ID_UZYTKOWNIKA = ? AND %1 <> 1 ORDER BY R.NR_LINII LIMIT 1")
+                                      .arg(lines),
+                                  {user});
+    if (untied.isEmpty())
+        return;
+    const QString line = QStringLiteral("Plik \"rozrach.txt\", linia nr %1: ").arg(untied.value(0, 0).toLongLong());
+    if (untied.value(0, 2).toLongLong() == 0)
+        throw SqlError(line + QStringLiteral("pozycji o identyfikatorze %1 nie ma w pliku poz_dok.txt.").arg(untied.value(0, 1).toLongLong()));
+    throw SqlError(line + QStringLiteral("pozycja o identyfikatorze %1 występuje w pliku poz_dok.txt więcej niż raz.")
+                              .arg(untied.value(0, 1).toLongLong()));
+}
+
+// Each settlement of rozrach.txt as an open entry of the staged line it names.
+void stageSettlements(Database &db, qint64 batch, qint64 user)
+{
+    db.exec(QStringLiteral("INSERT INTO QJ_ROZRACHUNEK (ID_POZ_DOK, NR_LINII, SYMBOL, OPIS, RODZAJ, NR_DOK, DATA_DOK, TERMIN_PLATNOSCI, "
+                           "STRONA, KWOTA, KWOTA_W, SYM_WALUTY, CZY_KOREKTA) "
+                           "SELECT Q.ID_POZ_DOK, R.NR_LINII, R.SYMBOL, R.OPIS, R.RODZAJ, R.NR_DOK, R.DATA_DOK, R.TERMIN_PLAT, "
+                           "UPPER(TRIM(R.STRONA)), R.KWOTA, R.KWOTA_WAL, R.SYM_WAL, CASE WHEN R.CZY_KOREKTA <> 0 THEN 1 ELSE 0 END "
+                           "FROM QJ_TXT_ROZRACH R JOIN QJ_TXT_POZDOK T ON T.ID_UZYTKOWNIKA = R.ID_UZYTKOWNIKA "
+                           "AND T.ID_POZ_DOK = R.ID_QJ_TXT_POZDOK "
+                           "JOIN QJ_NAG_DOK N ON N.ID_TRANSAKCJI = ? AND N.ID_DOKUMENTU_NOX = T.ID_NAG_DOK "
+                           "JOIN QJ_POZ_DOK Q ON Q.ID_NAG_DOK = N.ID_NAG_DOK AND Q.ID_ROZRACHUNKU_NOX = R.ID_QJ_TXT_POZDOK "
+                           "WHERE R.ID_UZYTKOWNIKA = ? ORDER BY R.ID_QJ_TXT_ROZRACH"),
             {batch, user});
 }
 
@@ -170,6 +208,7 @@ Rows textToStaging(ProcedureCall &call)
     const qint64 firm = call.integer(0), user = call.integer(1), today = call.integer(3);
     const bool openingBalance = call.integer(6) != 0;
     refuseRepeatedDocuments(db, user);
+    refuseUntiedSettlements(db, user);
     const qint64 year = yearOf(db, firm, today);
     // Opening-balance headers carry no dates: they stand on the first day of the year.
     qint64 fallbackDay = 0;
@@ -186,6 +225,7 @@ Rows textToStaging(ProcedureCall &call)
          call.integer(5)});
     const qint64 withoutParent = logRowsWithoutParent(db, firm, user);
     stageDocuments(db, batch, firm, user, year, fallbackDay);
+    stageSettlements(db, batch, user);
     stageMasterData(db, batch, firm, user);
     return singleRow({QStringLiteral("ID_TRANSAKCJI"), QStringLiteral("POMINIETE")}, {batch, withoutParent});
 }

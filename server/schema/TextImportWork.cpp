@@ -98,10 +98,31 @@ void markComputedGroups(MigrationContext &m)
     m.addColumn(QStringLiteral("QJ_TXT_VAT"), smallint("GRUPA_WYLICZONA").defaultTo("0"));
 }
 
+// The settlements of rozrach.txt: staged as open entries of the staged line
+// they name (whose ID_ROZRACHUNKU_NOX is then that line's id in the set), and
+// in the ledger tied to the ledger line they came with.
+void stageSettlementEntries(MigrationContext &m)
+{
+    m.create({"QJ_ROZRACHUNEK",
+              {id("ID_QJ_ROZRACHUNKU"), integer("ID_POZ_DOK").notNull(), integer("NR_LINII"), varchar("SYMBOL", 30),
+               varchar("OPIS", 50), varchar("RODZAJ", 1), varchar("NR_DOK", 30), day("DATA_DOK"), day("TERMIN_PLATNOSCI"),
+               varchar("STRONA", 2), amount("KWOTA").defaultTo("0"), amount("KWOTA_W").defaultTo("0"), varchar("SYM_WALUTY", 3),
+               flag("CZY_KOREKTA")},
+              {},
+              {},
+              {{{"ID_POZ_DOK"}, "QJ_POZ_DOK", {"ID_POZ_DOK"}}}});
+    m.addColumn(QStringLiteral("ROZRACHUNEK"), integer("ID_POZ_DOK"));
+    // The staging finds a settlement's line, and a line its settlements, by the line's id in the set.
+    m.exec(QStringLiteral("CREATE INDEX IX_QJ_TXT_POZDOK_POZ ON QJ_TXT_POZDOK (ID_UZYTKOWNIKA, ID_POZ_DOK)"));
+    m.exec(QStringLiteral("CREATE INDEX IX_QJ_TXT_ROZRACH_POZ ON QJ_TXT_ROZRACH (ID_UZYTKOWNIKA, ID_QJ_TXT_POZDOK)"));
+}
+
 const MigrationRegistrar textImportWork({310, QStringLiteral("Tabele robocze importu z plików tekstowych"),
                                          createTextImportWork});
 const MigrationRegistrar computedGroups({316, QStringLiteral("Znacznik grupy VAT wyliczonej przy odczycie pliku vat.txt"),
                                          markComputedGroups});
+const MigrationRegistrar settlementEntries({942, QStringLiteral("Rozrachunki pliku rozrach.txt w transakcjach importu i w księdze"),
+                                            stageSettlementEntries});
 } // namespace
 
 } // namespace server::schema

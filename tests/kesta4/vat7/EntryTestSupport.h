@@ -8,6 +8,8 @@
 #include "kesta4/vat7/ParametersWindow.h"
 #include "kesta4/vat7/RegisterMethodChoice.h"
 
+#include "support/ScriptedDialogs.h"
+
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QLineEdit>
@@ -91,6 +93,40 @@ inline void makeAndSaveVat7(platform::sql::Database &db, int period, const QStri
     ASSERT_TRUE(window) << parameters.window().toStdString();
     window->call(parameters.windowArguments());
     ASSERT_NE(kesta4::vat7::returnInHand().GLO_ID_DEKLARACJE_NAG, 0);
+}
+
+// The last message shown is of the kind and caption, its first line is
+// `first` and it lists each of `lines` on a line of its own.
+inline void expectLastMessage(platform::ui::MessageKind kind, const QString &caption, const QString &first,
+                              const QStringList &lines, const QStringList &buttons = {})
+{
+    ASSERT_FALSE(testsupport::dialogs().shown().isEmpty());
+    const platform::ui::MessageRequest &shown = testsupport::dialogs().shown().last().message;
+    EXPECT_EQ(shown.kind, kind);
+    EXPECT_EQ(shown.caption, caption);
+    EXPECT_EQ(shown.buttons, buttons);
+    const QStringList text = shown.text.split(QLatin1Char('|'));
+    EXPECT_EQ(text.value(0), first);
+    for (const QString &line : lines)
+        EXPECT_TRUE(text.contains(line)) << line.toStdString() << " in " << shown.text.toStdString();
+}
+
+// The question a save asks before it changes typed boxes.
+inline const QString kSettlementQuestion = QStringLiteral("Rozliczenie zmienia wpisane kwoty (wpisana → po rozliczeniu):");
+
+// "Zapisz" answered twice at the question listing `lines`: "Nie", after which
+// `declined` looks at the return, then "Tak", which saves and closes.
+inline void saveAnsweringNoThenYes(kesta4::vat7::DeclarationEntryWindow &window, const QStringList &lines,
+                                   const std::function<void()> &declined)
+{
+    testsupport::dialogs().expectMessage(kSettlementQuestion, 2);
+    window.saveClicked();
+    expectLastMessage(platform::ui::MessageKind::Question, platform::ui::kCaptionQuestion, kSettlementQuestion, lines,
+                      {QStringLiteral("&Tak"), QStringLiteral("&Nie")});
+    declined();
+    testsupport::dialogs().expectMessage(kSettlementQuestion, 1);
+    window.saveClicked();
+    ASSERT_EQ(window.result(), QDialog::Accepted);
 }
 
 // The tests of an entry window: pickers that choose nothing, typing into and

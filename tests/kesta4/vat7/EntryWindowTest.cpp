@@ -13,6 +13,7 @@
 #include "kesta4/vat7/RegisterMethodChoice.h"
 #include "kesta4/vat7/Vat7EntryWindows.h"
 #include "kesta4/vat7d/Vat7dEntryWindows.h"
+#include "lusor1/common/XmlWriters.h"
 #include "server/demo/Demo.h"
 
 #include "platform/sql/SqlError.h"
@@ -72,6 +73,15 @@ protected:
     {
         return std::make_unique<DeclarationEntry>(vat7EntryTemplate(templateId), returnInHand(), period, kind, stored, db(),
                                                   pickers);
+    }
+
+    // A new return in hand of May 2013 (of the second quarter for a VAT-7K), its period in boxes 4 and 5, and its logic.
+    std::unique_ptr<DeclarationEntry> newOf2013(int templateId, const QString &kind)
+    {
+        returnInHand().startNew(templateId, kind);
+        returnInHand().setText(QStringLiteral("4"), kind == kKindVat7K ? QStringLiteral("02") : QStringLiteral("05"));
+        returnInHand().setText(QStringLiteral("5"), QStringLiteral("2013"));
+        return entry(templateId, periodOf(2013, kind == kKindVat7K ? 6 : 5), kind);
     }
 
     int storedCount() { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM DEKLARACJE_NAG")).toInt(); }
@@ -145,8 +155,8 @@ TEST_F(EntryWindowTest, EachTemplateComputesRefreshesSavesAndReopens)
 }
 
 // A return typed over and saved without "Odśwież" stores its settlement as
-// the typed boxes leave it, by each template's rule, monthly and quarterly;
-// the save warns of nothing "Odśwież" would warn of.
+// the typed boxes leave it, by each template's rule, monthly and quarterly,
+// without a word where the rule changes no typed box.
 TEST_F(EntryWindowTest, ASaveBringsTheSettlementUpToTheTypedBoxes)
 {
     using Boxes = QList<std::pair<const char *, const char *>>;
@@ -159,28 +169,153 @@ TEST_F(EntryWindowTest, ASaveBringsTheSettlementUpToTheTypedBoxes)
         {17, "VAT-7", {{"26", "1000"}, {"47", "300"}}, {{"46", "1000"}, {"55", "300"}, {"58", "700"}, {"60", "0"}}},
         {17, "VAT-7K", {{"26", "1000"}, {"47", "300"}}, {{"46", "1000"}, {"55", "300"}, {"58", "700"}, {"60", "0"}}},
         // The refund is the sum of its parts; the rest of the excess is carried.
-        {17, "VAT-7", {{"26", "100"}, {"47", "130"}, {"62", "20"}}, {{"58", "0"}, {"60", "30"}, {"61", "20"}, {"65", "10"}}},
-        // A refund above the excess is cut to it, without the warning about its parts.
-        {15, "VAT-7", {{"26", "400"}, {"47", "1000"}, {"61", "700"}, {"62", "700"}}, {{"60", "600"}, {"61", "600"}, {"65", "0"}}},
+        {17, "VAT-7", {{"26", "100"}, {"47", "130"}, {"62", "20"}},
+         {{"58", "0"}, {"60", "30"}, {"61", "20"}, {"62", "20"}, {"63", "0"}, {"65", "10"}}},
+        // A refund typed within the excess stays, its parts within it; the rest is carried.
+        {15, "VAT-7", {{"26", "400"}, {"47", "1000"}, {"61", "500"}, {"62", "300"}, {"63", "200"}},
+         {{"60", "600"}, {"61", "500"}, {"62", "300"}, {"63", "200"}, {"65", "100"}}},
         {13, "VAT-7", {{"25", "1000"}, {"42", "400"}}, {{"41", "1000"}, {"50", "400"}, {"53", "600"}}},
     };
     for (const auto &c : cases) {
         const QString kind = QString::fromLatin1(c.kind);
         SCOPED_TRACE(std::to_string(c.templateId) + " " + c.kind);
-        returnInHand().startNew(c.templateId, kind);
-        returnInHand().setText(QStringLiteral("4"), kind == kKindVat7K ? QStringLiteral("02") : QStringLiteral("05"));
-        returnInHand().setText(QStringLiteral("5"), QStringLiteral("2013"));
-        auto logic = entry(c.templateId, periodOf(2013, kind == kKindVat7K ? 6 : 5), kind);
+        auto logic = newOf2013(c.templateId, kind);
         DeclarationEntryWindow window(*logic, kesta4::windowServices());
         for (const auto &[box, value] : c.typed)
             type(window.control(QString::fromLatin1(box)), QString::fromLatin1(value));
+        const qsizetype told = dialogs().shown().size();
         window.saveClicked();
         ASSERT_EQ(window.result(), QDialog::Accepted);
+        EXPECT_EQ(dialogs().shown().size(), told);
         ReturnInHand reread = logic->hand().emptied();
         ASSERT_TRUE(loadReturn(db(), reread, *layoutOfTemplate(c.templateId)).loaded);
         for (const auto &[box, value] : c.stored)
             EXPECT_EQ(reread.amount(QString::fromLatin1(box)), Decimal::parse(QString::fromLatin1(value)).value()) << box;
     }
+}
+
+// Where the settlement would change a box the user typed, the save lists
+// those boxes, as typed and as they would be stored, and asks: "Nie" goes
+// back to the return as typed and stores nothing, "Tak" stores it settled. A
+// return "Odśwież" would warn of (the refund's parts above the refund once it
+// is settled) is refused with that warning and stores nothing. Each case has
+// an excess of input tax of 600.
+TEST_F(EntryWindowTest, ASaveThatWouldChangeATypedBoxAsksOrIsRefused)
+{
+    using Boxes = QList<std::pair<const char *, const char *>>;
+    const Boxes excess{{"26", "400"}, {"47", "1000"}}; // templates 15 to 17
+    const QString partsAbove = QStringLiteral("Suma kwot z poz.62, 63 i 64 jest większa od kwoty z poz.61.");
+    const struct {
+        int templateId;
+        const char *kind;
+        Boxes typed;
+        QString warning;   // the refusal's; empty: the save asks
+        QStringList lines; // "poz.N: as typed → as settled"
+        Boxes stored;      // after "Tak"
+    } cases[] = {
+        {15, "VAT-7", excess + Boxes{{"61", "700"}, {"62", "700"}}, partsAbove, {"poz.61: 700 → 600"}, {}},
+        {16, "VAT-7", excess + Boxes{{"62", "700"}}, partsAbove, {"poz.61: 700 → 600"}, {}},
+        {17, "VAT-7", excess + Boxes{{"62", "500"}, {"63", "300"}}, partsAbove, {"poz.61: 800 → 600"}, {}},
+        {17, "VAT-7K", excess + Boxes{{"64", "601"}}, partsAbove, {"poz.61: 601 → 600"}, {}},
+        // Parts above a refund that the settlement leaves as typed.
+        {15, "VAT-7", excess + Boxes{{"61", "300"}, {"62", "200"}, {"64", "200"}}, partsAbove, {}, {}},
+        {14, "VAT-7", {{"25", "400"}, {"44", "1000"}, {"58", "700"}, {"59", "700"}},
+         QStringLiteral("Suma kwot z poz.59,60 i 61 jest większa od kwoty z poz.58."), {"poz.58: 700 → 600"}, {}},
+        {13, "VAT-7", {{"25", "400"}, {"42", "1000"}, {"57", "400"}, {"58", "300"}},
+         QStringLiteral("Suma kwot z poz.57 i 58 jest większa od kwoty z poz.56 ."), {}, {}},
+        // The refund of template 17 is the sum of its parts: typed alone it becomes 0 and the excess is carried.
+        {17, "VAT-7", excess + Boxes{{"61", "700"}}, {}, {"poz.61: 700 → 0"}, {{"60", "600"}, {"61", "0"}, {"65", "600"}}},
+        {15, "VAT-7K", excess + Boxes{{"61", "700"}}, {}, {"poz.61: 700 → 600"}, {{"61", "600"}, {"65", "0"}}},
+        // A total typed over is summed again.
+        {17, "VAT-7", excess + Boxes{{"46", "5000"}}, {}, {"poz.46: 5 000 → 400"}, {{"46", "400"}, {"58", "0"}, {"60", "600"}}},
+        // Template 12 cuts the part to the refund as "Odśwież" does, which says nothing of it.
+        {12, "VAT-7", {{"23", "400"}, {"39", "1000"}, {"53", "700"}, {"54", "700"}}, {}, {"poz.53: 700 → 600", "poz.54: 700 → 600"},
+         {{"52", "600"}, {"53", "600"}, {"54", "600"}, {"55", "0"}}},
+    };
+    for (const auto &c : cases) {
+        const QString kind = QString::fromLatin1(c.kind);
+        SCOPED_TRACE(std::to_string(c.templateId) + " " + c.kind + " " + c.lines.join(QLatin1Char(' ')).toStdString());
+        auto logic = newOf2013(c.templateId, kind);
+        DeclarationEntryWindow window(*logic, kesta4::windowServices());
+        for (const auto &[box, value] : c.typed)
+            type(window.control(QString::fromLatin1(box)), QString::fromLatin1(value));
+        ASSERT_TRUE(window.commit());
+        const ReturnInHand typed = logic->hand();
+        const int before = storedCount();
+        const auto asTyped = [&] {
+            EXPECT_EQ(window.result(), 0) << "the window stays open";
+            EXPECT_EQ(storedCount(), before);
+            for (const QString &field : fieldsOf(vat7EntryTemplate(c.templateId)))
+                EXPECT_EQ(logic->hand().text(field), typed.text(field)) << field.toStdString();
+            for (const auto &[box, value] : c.typed)
+                EXPECT_EQ(qobject_cast<QLineEdit *>(window.control(QString::fromLatin1(box)))->text(),
+                          kesta4::declarations::formatWholeAmount(QString::fromLatin1(value)))
+                    << box;
+        };
+        if (!c.warning.isEmpty()) {
+            dialogs().expectMessage(c.warning);
+            window.saveClicked();
+            entrytest::expectLastMessage(platform::ui::MessageKind::Warning, platform::ui::kCaptionWarning, c.warning, c.lines);
+            asTyped();
+            continue;
+        }
+        entrytest::saveAnsweringNoThenYes(window, c.lines, asTyped);
+        EXPECT_EQ(storedCount(), before + 1);
+        ReturnInHand reread = logic->hand().emptied();
+        ASSERT_TRUE(loadReturn(db(), reread, *layoutOfTemplate(c.templateId)).loaded);
+        for (const auto &[box, value] : c.stored)
+            EXPECT_EQ(reread.amount(QString::fromLatin1(box)), Decimal::parse(QString::fromLatin1(value)).value()) << box;
+    }
+}
+
+// March 2013 of the demonstration firm (tax due 716) with an excess brought
+// from the previous return: a refund part above the excess is refused with
+// "Odśwież"'s warning, the box it sums to showing what it would be cut to,
+// and nothing is stored; with the part corrected the return is stored as
+// shown and its e-declaration files what is stored.
+TEST_F(EntryWindowTest, ARefundPartAboveTheExcessIsRefusedAndTheCorrectedReturnIsFiledAsStored)
+{
+    const int march = periodOf(2013, 3);
+    computeNew(17, march);
+    const int before = storedCount();
+    auto logic = entry(17, march);
+    DeclarationEntryWindow window(*logic, kesta4::windowServices());
+    const auto shown = [&window](const char *box) {
+        return qobject_cast<QLineEdit *>(window.control(QString::fromLatin1(box)))->text();
+    };
+    type(window.control(QStringLiteral("47")), QStringLiteral("10 000"));
+    type(window.control(QStringLiteral("62")), QStringLiteral("20 000"));
+    ASSERT_TRUE(window.commit());
+    EXPECT_EQ(shown("61"), QStringLiteral("20 000"));
+
+    dialogs().expectMessage(QStringLiteral("Suma kwot z poz.62, 63 i 64 jest większa od kwoty z poz.61.|"
+                                           "Rozliczenie zmienia kwoty (w deklaracji → po rozliczeniu):|poz.61: 20 000 → 9 284|"
+                                           "Deklaracja nie została zapisana: popraw kwoty i zapisz ją ponownie."));
+    window.saveClicked();
+    EXPECT_EQ(window.result(), 0);
+    EXPECT_EQ(storedCount(), before);
+    EXPECT_EQ(logic->hand().GLO_ID_DEKLARACJE_NAG, 0);
+    EXPECT_EQ(shown("61"), QStringLiteral("20 000"));
+    EXPECT_EQ(logic->hand().amount(QStringLiteral("61")), Decimal(20000));
+
+    type(window.control(QStringLiteral("62")), QStringLiteral("5 000"));
+    const qsizetype told = dialogs().shown().size();
+    window.saveClicked();
+    ASSERT_EQ(window.result(), QDialog::Accepted);
+    EXPECT_EQ(dialogs().shown().size(), told);
+    const qint64 id = logic->hand().GLO_ID_DEKLARACJE_NAG;
+    ASSERT_NE(id, 0);
+    ReturnInHand reread = logic->hand().emptied();
+    ASSERT_TRUE(loadReturn(db(), reread, *layoutOfTemplate(17)).loaded);
+    const struct {
+        const char *box;
+        int stored;
+    } settled[] = {{"58", 0}, {"60", 9284}, {"61", 5000}, {"62", 5000}, {"63", 0}, {"64", 0}, {"65", 4284}};
+    for (const auto &[box, value] : settled)
+        EXPECT_EQ(reread.amount(QString::fromLatin1(box)), Decimal(value)) << box;
+    const QString xml = lusor1::SQLXMLWRITERSTRING(QStringLiteral("pr_xml_VAT7"), {id, QStringLiteral("1471"), 0, 0, 0, 0});
+    for (const char *filed : {"<P_60>9284</P_60>", "<P_61>5000</P_61>", "<P_62>5000</P_62>", "<P_65>4284</P_65>"})
+        EXPECT_TRUE(xml.contains(QString::fromLatin1(filed))) << filed;
 }
 
 // A computed return saved at once is stored as computed, on every template
@@ -1177,7 +1312,8 @@ TEST_F(OlderFormsTest, TypedRefundBoxesAreCappedAndTheRestCarried)
 
 // Forms VAT-7(6) and VAT-7(7) saved after boxes typed since "Odśwież": what
 // is left to pay, refund or carry follows the typed boxes, and a refund typed
-// below the excess stays, the rest carried.
+// below the excess stays, the rest carried; one the excess no longer holds is
+// cut to it only when the user agrees, told by the box's printed number.
 TEST_F(OlderFormsTest, ASaveSettlesTheTypedBoxesAndKeepsATypedRefund)
 {
     using Boxes = QList<std::pair<const char *, int>>;
@@ -1185,9 +1321,13 @@ TEST_F(OlderFormsTest, ASaveSettlesTheTypedBoxesAndKeepsATypedRefund)
         Boxes beforeRefresh;
         Boxes afterRefresh;
         Boxes stored;
+        const char *asked[2] = {}; // the question's line on forms (6) and (7)
     } cases[] = {
         {{{"26", 100}, {"39", 300}}, {{"67", 150}, {"65", 40}}, {{"64", 200}, {"66", 240}, {"67", 150}, {"68", 90}}},
         {{{"26", 500}, {"39", 100}}, {{"61", 50}}, {{"60", 400}, {"61", 50}, {"63", 350}}},
+        // The input tax typed lower after the refund: the excess falls to 100.
+        {{{"26", 100}, {"39", 300}}, {{"67", 150}, {"59", 200}}, {{"64", 100}, {"66", 100}, {"67", 100}, {"68", 0}},
+         {"poz.67: 150 → 100", "poz.64: 150 → 100"}},
     };
     for (const auto &[templateId, period] : {std::pair{1, may2001}, std::pair{11, may2002}}) {
         addSales(period, 1, 4, "100");
@@ -1201,6 +1341,8 @@ TEST_F(OlderFormsTest, ASaveSettlesTheTypedBoxesAndKeepsATypedRefund)
             window.refreshClicked();
             for (const auto &[box, value] : c.afterRefresh)
                 type(window.control(QString::fromLatin1(box)), QString::number(value));
+            if (const char *asked = c.asked[templateId == 1 ? 0 : 1])
+                dialogs().expectMessage(QString::fromUtf8(asked));
             window.saveClicked();
             ASSERT_EQ(window.result(), QDialog::Accepted);
             ReturnInHand reread = logic->hand().emptied();

@@ -494,7 +494,7 @@ TEST_F(ImportedDocumentsReturnTest, ATextInvoiceThatLostItsRegisterRowStaysOutOf
         if (c.fault)
             messages << QString::fromUtf8(c.fault); // "Kontynuuj"
         messages << QStringLiteral("Zaimportowano 1 dokument, 1 kontrahenta i 0 pracowników.|"
-                                   "Odrzucono 1 dokument z pominiętym wierszem pliku poz_dok.txt lub vat.txt.");
+                                   "Odrzucono 1 dokument z pominiętym wierszem pliku poz_dok.txt, vat.txt lub rozrach.txt.");
         ASSERT_EQ(importWithWizard(sourceNamed(QStringLiteral("Pliki tekstowe")), m_dir.path(), messages), lusor1::ImportWizard::Imported);
         const QStringList log = importLog();
         ASSERT_EQ(log.size(), 2) << log.join(QLatin1Char('\n')).toStdString();

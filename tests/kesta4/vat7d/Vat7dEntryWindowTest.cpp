@@ -241,6 +241,59 @@ TEST_F(Vat7dEntryWindowTest, ASaveRightAfterTheAdvancesStoresWhatTheyLeaveToPay)
     }
 }
 
+// A VAT-7D typed over and saved: parts above the refund, which "Odśwież" of
+// templates 14 and 15 warns of, are refused with that warning; a typed box
+// the settlement would change is listed and stored settled only after "Tak",
+// "Nie" going back to the return as typed. Nothing refused or declined is stored.
+TEST_F(Vat7dEntryWindowTest, ASaveThatWouldChangeATypedBoxAsksOrIsRefused)
+{
+    const struct {
+        int templateId;
+        Boxes typed;
+        const char *warning; // the refusal's; nullptr: the save asks
+        const char *line;    // the question's
+        Boxes stored;
+    } cases[] = {
+        {14, {{"44", "1000"}, {"64", "400"}, {"65", "500"}}, "Suma kwot z poz.65,66 i 67 jest większa od kwoty z poz.64.", nullptr, {}},
+        {15, {{"47", "1000"}, {"67", "400"}, {"68", "500"}}, "Suma kwot z poz.68, 69 i 70 jest większa od kwoty z poz.67.", nullptr, {}},
+        // The refund of template 16 is the sum of its parts.
+        {16, {{"47", "1000"}, {"67", "700"}}, nullptr, "poz.67: 700 → 0", {{"66", "1000"}, {"67", "0"}, {"71", "1000"}}},
+        // What is left to pay follows the tax due and the advances as typed.
+        {17, {{"26", "1000"}, {"59", "600"}, {"61", "50"}}, nullptr, "poz.61: 50 → 400",
+         {{"58", "1000"}, {"59", "600"}, {"61", "400"}, {"62", "0"}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.templateId);
+        returnInHand().startNew(c.templateId, kKindVat7D);
+        returnInHand().setText(QStringLiteral("4"), QStringLiteral("02"));
+        returnInHand().setText(QStringLiteral("5"), QStringLiteral("2013"));
+        auto logic = entry(c.templateId, june2013);
+        DeclarationEntryWindow window(*logic, kesta4::windowServices());
+        for (const auto &[box, value] : c.typed)
+            type(window.control(QString::fromLatin1(box)), QString::fromLatin1(value));
+        const auto storedCount = [this] { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM DEKLARACJE_NAG")).toInt(); };
+        const int before = storedCount();
+        const auto asTyped = [&] {
+            EXPECT_EQ(window.result(), 0);
+            EXPECT_EQ(storedCount(), before);
+            expectBoxes(logic->hand(), c.typed);
+        };
+        if (c.warning) {
+            dialogs().expectMessage(QString::fromUtf8(c.warning));
+            window.saveClicked();
+            entrytest::expectLastMessage(platform::ui::MessageKind::Warning, platform::ui::kCaptionWarning,
+                                         QString::fromUtf8(c.warning), {});
+            asTyped();
+            continue;
+        }
+        entrytest::saveAnsweringNoThenYes(window, {QString::fromUtf8(c.line)}, asTyped);
+        EXPECT_EQ(storedCount(), before + 1);
+        ReturnInHand reread = logic->hand().emptied();
+        ASSERT_TRUE(loadReturn(db(), reread, *layoutOfTemplate(c.templateId)).loaded);
+        expectBoxes(reread, c.stored);
+    }
+}
+
 // A new VAT-7D of each template from the parameters window: its window on
 // three pages, typed over, refreshed, saved as a VAT-7D and read back as shown.
 TEST_F(Vat7dEntryWindowTest, EachTemplateFromTheParametersWindowSavesAndReopens)

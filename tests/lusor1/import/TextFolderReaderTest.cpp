@@ -79,6 +79,10 @@ TEST_F(TextFolderReaderTest, AFolderOfTwoHundredDocumentsBecomesOneBatch)
     EXPECT_EQ(count(QStringLiteral("QJ_KONTRAHENT")), fixture.contractors);
     EXPECT_EQ(count(QStringLiteral("QJ_PRACOWNIK")), fixture.employees);
     EXPECT_EQ(userRows(QStringLiteral("QJ_TXT_ROZRACH")), fixture.documents); // ver.txt holds a version
+    // Each settlement on the gross line it names.
+    EXPECT_EQ(count(QStringLiteral("QJ_ROZRACHUNEK R JOIN QJ_POZ_DOK P ON P.ID_POZ_DOK = R.ID_POZ_DOK"),
+                    QStringLiteral("P.ID_ROZRACHUNKU_NOX IS NOT NULL AND R.KWOTA = P.KWOTA_WN + P.KWOTA_MA")),
+              fixture.documents);
     EXPECT_EQ(userRows(QStringLiteral("QJ_TXT_VER")), 1);
 
     // Every document balances, also where an amount was written with a blank between thousands.
@@ -198,7 +202,7 @@ TEST_F(TextFolderReaderTest, RowsLeftOutAreCountedAndNamedInTheImportLog)
     db().exec(QStringLiteral("INSERT INTO QJ_LOG_IMPORTU (NUMER_DOKUMENTU, KOMUNIKAT, ID_FIRMY) VALUES ('X', 'dawny wpis', ?)"),
               {vessa::DANE_ID_FIRMY});
     dialogs().expectMessage(QStringLiteral("Zaimportowano 1 dokument, 0 kontrahentów i 0 pracowników.|"
-                                           "Odrzucono 1 dokument z pominiętym wierszem pliku poz_dok.txt lub vat.txt.|"
+                                           "Odrzucono 1 dokument z pominiętym wierszem pliku poz_dok.txt, vat.txt lub rozrach.txt.|"
                                            "Pominięto 1 wiersz pliku vat.txt bez typu rejestru S, Z, U, N lub D.|"
                                            "Pominięto 1 wiersz plików tekstowych bez dokumentu lub pracownika, którego dotyczą.|"
                                            "Szczegóły w oknie „Informacje z procesu importu”."));
@@ -290,7 +294,7 @@ TEST_F(TextFolderReaderTest, StoppingAtAFaultyLineLeavesNoBatch)
 
     // Going on past it: the document of that line is refused whole, the rest staged.
     dialogs().expectMessage(QStringLiteral("Plik \"vat.txt\" - błąd w linii nr: 7"), 1);
-    dialogs().expectMessage(QStringLiteral("Odrzucono 1 dokument z pominiętym wierszem pliku poz_dok.txt lub vat.txt.|Pominięto 1 wiersz z błędami."));
+    dialogs().expectMessage(QStringLiteral("Odrzucono 1 dokument z pominiętym wierszem pliku poz_dok.txt, vat.txt lub rozrach.txt.|Pominięto 1 wiersz z błędami."));
     const TextFolderResult continued = read();
     ASSERT_NE(continued.batch, 0);
     EXPECT_EQ(continued.refusedDocuments, 1);
@@ -347,7 +351,7 @@ TEST_F(TextFolderReaderTest, APassedFaultyPostingLineRefusesItsDocument)
             writeLines(QStringLiteral("poz_dok.txt"), lines);
             writeLines(QStringLiteral("rozrach.txt"), {});
             dialogs().expectMessage(QStringLiteral("Plik \"poz_dok.txt\" - błąd w linii nr: 3"), 1);
-            dialogs().expectMessage(QStringLiteral("Odrzucono 1 dokument z pominiętym wierszem pliku poz_dok.txt lub vat.txt."));
+            dialogs().expectMessage(QStringLiteral("Odrzucono 1 dokument z pominiętym wierszem pliku poz_dok.txt, vat.txt lub rozrach.txt."));
             const TextFolderResult result = read(kind);
             ASSERT_NE(result.batch, 0);
             EXPECT_EQ(result.refusedDocuments, 1);
@@ -462,16 +466,16 @@ TEST_F(TextFolderReaderTest, ALineIsNeverFiledUnderARecordItsKeyDoesNotName)
         {"a contractor of the old register layout", "vat.txt", 2,
          QStringLiteral("23%;2;S;1x;Hurtownia Wisła;Warszawa;5260001246;1000.00;1230.00;230.00;3;2013;0;0;0;;;;;0;0;0;"),
          {QStringLiteral("Pole 5: \"1x\" zawiera znaki inne niż cyfry.|Plik \"vat.txt\" - błąd w linii nr: 2"),
-          firstAlone + QStringLiteral("Odrzucono 1 dokument z pominiętym wierszem pliku poz_dok.txt lub vat.txt.|Pominięto 1 wiersz z błędami.")},
+          firstAlone + QStringLiteral("Odrzucono 1 dokument z pominiętym wierszem pliku poz_dok.txt, vat.txt lub rozrach.txt.|Pominięto 1 wiersz z błędami.")},
          first},
         {"a contractor of the new register layout", "vat.txt", 2, vat("2", "1x"),
          {QStringLiteral("Pole 5: \"1x\" zawiera znaki inne niż cyfry.|Plik \"vat.txt\" - błąd w linii nr: 2"),
-          firstAlone + QStringLiteral("Odrzucono 1 dokument z pominiętym wierszem pliku poz_dok.txt lub vat.txt.|Pominięto 1 wiersz z błędami.")},
+          firstAlone + QStringLiteral("Odrzucono 1 dokument z pominiętym wierszem pliku poz_dok.txt, vat.txt lub rozrach.txt.|Pominięto 1 wiersz z błędami.")},
          first},
         {"a document's contractor", "nag_dok.txt", 2,
          QStringLiteral("2;1x;FV/2;15-03-2013;15-03-2013;15-03-2013;29-03-2013;Sprzedaż;;0;FS;SPR;15-03-2013"),
          {QStringLiteral("Pole 2: \"1x\" zawiera znaki inne niż cyfry.|Plik \"nag_dok.txt\" - błąd w linii nr: 2"),
-          firstAlone + QStringLiteral("Pominięto 1 wiersz z błędami.|Pominięto 4 wiersze plików poz_dok.txt i vat.txt dokumentów z błędem "
+          firstAlone + QStringLiteral("Pominięto 1 wiersz z błędami.|Pominięto 4 wiersze plików poz_dok.txt, vat.txt i rozrach.txt dokumentów z błędem "
                                       "w pliku nag_dok.txt.")},
          first},
         {"a second contractor's code", "kontrah.txt", 2, QStringLiteral("PL;Inna;Inna firma;1;0;;;1;1x;;;;"),
@@ -480,12 +484,12 @@ TEST_F(TextFolderReaderTest, ALineIsNeverFiledUnderARecordItsKeyDoesNotName)
          both},
         {"a contractor signed", "vat.txt", 2, vat("2", "+1"),
          {QStringLiteral("Pole 5: \"+1\" zawiera znaki inne niż cyfry.|Plik \"vat.txt\" - błąd w linii nr: 2"),
-          firstAlone + QStringLiteral("Odrzucono 1 dokument z pominiętym wierszem pliku poz_dok.txt lub vat.txt.|Pominięto 1 wiersz z błędami.")},
+          firstAlone + QStringLiteral("Odrzucono 1 dokument z pominiętym wierszem pliku poz_dok.txt, vat.txt lub rozrach.txt.|Pominięto 1 wiersz z błędami.")},
          first},
         {"a document's contractor with a blank between digits", "nag_dok.txt", 2,
          QStringLiteral("2;1 2;FV/2;15-03-2013;15-03-2013;15-03-2013;29-03-2013;Sprzedaż;;0;FS;SPR;15-03-2013"),
          {QStringLiteral("Pole 2: \"1 2\" zawiera znaki inne niż cyfry.|Plik \"nag_dok.txt\" - błąd w linii nr: 2"),
-          firstAlone + QStringLiteral("Pominięto 1 wiersz z błędami.|Pominięto 4 wiersze plików poz_dok.txt i vat.txt dokumentów z błędem "
+          firstAlone + QStringLiteral("Pominięto 1 wiersz z błędami.|Pominięto 4 wiersze plików poz_dok.txt, vat.txt i rozrach.txt dokumentów z błędem "
                                       "w pliku nag_dok.txt.")},
          first},
         {"an employee's code of 0", "prac.txt", 1, QStringLiteral("0;Nowak;;Jan;;;;;;1;;;;;;"),
@@ -574,4 +578,114 @@ TEST_F(TextFolderReaderTest, ALineIsNeverFiledUnderARecordItsKeyDoesNotName)
         }
         dialogs().reset();
     }
+}
+
+// A settlement of rozrach.txt stands on exactly one line of poz_dok.txt, the
+// one giving itself the id the settlement names, in the full set (with a
+// version in ver.txt) as in the opening balance. One that names no line, an
+// id two lines give or no readable id refuses the folder whole, naming its
+// line; a faulty one passed with "Kontynuuj" takes its document out, as does
+// a faulty line it stands on.
+TEST_F(TextFolderReaderTest, ASettlementStandsOnExactlyOnePostingLine)
+{
+    const auto settlement = [](const char *line, const char *side = "WN") {
+        return QStringLiteral("%1;FV/%1;Sprzedaż;N;01-12-2012;15-12-2012;%2;100.00;0.00;PLN;0;0;;").arg(QLatin1String(line), QLatin1String(side));
+    };
+    const QString whole = QStringLiteral("Nie można ustalić, do której pozycji dokumentu należy ten rozrachunek: nie zaimportowano żadnego "
+                                         "dokumentu z katalogu.");
+    const QString passed = QStringLiteral("Odrzucono 1 dokument z pominiętym wierszem pliku poz_dok.txt, vat.txt lub rozrach.txt.");
+    struct Case {
+        std::string name;
+        QStringList lineIds; // of the four posting lines: document 1's receivable and sale, then document 2's
+        QStringList settlements;
+        QStringList messages; // a faulty line's box is answered "Kontynuuj"
+        QStringList staged;   // "document line-id side amount" of each staged settlement; empty: nothing staged
+        bool faultyReceivable = false;
+    };
+    const QStringList ids{"11", "12", "21", "22"};
+    const std::vector<Case> cases = {
+        {"each on its line", ids, {settlement("11"), settlement("21", " ma ")}, {}, {"1 11 WN 100.00", "2 21 MA 100.00"}},
+        {"a line the set lacks", ids, {settlement("11"), settlement("31")},
+         {QStringLiteral("Pole 1: pozycji o identyfikatorze 31 nie ma w pliku poz_dok.txt.|Plik \"rozrach.txt\" - błąd w linii nr: 2|") + whole}, {}},
+        {"an id two lines give", {"11", "12", "21", "11"}, {settlement("11")},
+         {QStringLiteral("Pole 1: pozycja o identyfikatorze 11 występuje w pliku poz_dok.txt więcej niż raz (linie nr: 1 i 4).|"
+                         "Plik \"rozrach.txt\" - błąd w linii nr: 1|") + whole},
+         {}},
+        {"an id two lines give that no settlement names", {"11", "12", "21", "12"}, {settlement("11")}, {}, {"1 11 WN 100.00"}},
+        {"a signed id", ids, {settlement("+11")},
+         {QStringLiteral("Pole 1: \"+11\" zawiera znaki inne niż cyfry.|Plik \"rozrach.txt\" - błąd w linii nr: 1|") + whole}, {}},
+        {"no id", ids, {settlement("21"), settlement("")},
+         {QStringLiteral("Pole 1: brak wartości.|Plik \"rozrach.txt\" - błąd w linii nr: 2|") + whole}, {}},
+        {"a side that is neither", ids, {settlement("11", "XX"), settlement("21")},
+         {QStringLiteral("Pole 7: \"XX\" nie jest stroną rozrachunku (WN lub MA).|Plik \"rozrach.txt\" - błąd w linii nr: 1"), passed},
+         {"2 21 WN 100.00"}},
+        {"on a faulty posting line", ids, {settlement("11"), settlement("21")},
+         {QStringLiteral("Plik \"poz_dok.txt\" - błąd w linii nr: 1"), passed}, {"2 21 WN 100.00"}, true},
+    };
+    for (const TextFolderKind kind : {TextFolderKind::Full, TextFolderKind::OpeningBalance}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.name + (kind == TextFolderKind::Full ? " (full set)" : " (opening balance)"));
+            minimalSet();
+            writeLines(QStringLiteral("ver.txt"), {QStringLiteral("2;")});
+            writeLines(QStringLiteral("nag_dok.txt"), {QStringLiteral("1;1;FV/1;05-03-2013;;;;A;;0;FS;SPR;"), QStringLiteral("2;1;FV/2;05-03-2013;;;;B;;0;FS;SPR;")});
+            writeLines(QStringLiteral("poz_dok.txt"),
+                       {QStringLiteral("1;;201-1;;%1;0;0;;;Należność;%2;").arg(c.faultyReceivable ? QStringLiteral("1x0.00") : QStringLiteral("100.00"), c.lineIds[0]),
+                        QStringLiteral("1;700;;100.00;;0;0;;;Sprzedaż;%1;").arg(c.lineIds[1]),
+                        QStringLiteral("2;;201-1;;100.00;0;0;;;Należność;%1;").arg(c.lineIds[2]),
+                        QStringLiteral("2;700;;100.00;;0;0;;;Sprzedaż;%1;").arg(c.lineIds[3])});
+            writeLines(QStringLiteral("rozrach.txt"), c.settlements);
+            db().exec(QStringLiteral("DELETE FROM TRANSAKCJA"));
+            for (const QString &message : c.messages)
+                dialogs().expectMessage(message, 1);
+            const TextFolderResult result = read(kind);
+            EXPECT_EQ(dialogs().pendingCount(), 0) << dialogs().shownTexts().join(QStringLiteral(" / ")).toStdString();
+
+            QStringList staged;
+            for (const auto &row : db().select(QStringLiteral("SELECT N.ID_DOKUMENTU_NOX, P.ID_ROZRACHUNKU_NOX, R.STRONA, R.KWOTA FROM QJ_ROZRACHUNEK R "
+                                                              "JOIN QJ_POZ_DOK P ON P.ID_POZ_DOK = R.ID_POZ_DOK JOIN QJ_NAG_DOK N ON N.ID_NAG_DOK = P.ID_NAG_DOK "
+                                                              "ORDER BY R.ID_QJ_ROZRACHUNKU"))
+                                       .rows)
+                staged << QStringLiteral("%1 %2 %3 %4").arg(row[0].toString(), row[1].toString(), row[2].toString(), Decimal::fromVariant(row[3]).toString(2));
+            EXPECT_EQ(staged, c.staged);
+            if (c.staged.isEmpty()) {
+                EXPECT_TRUE(result.unknownDocument);
+                expectNothingStaged();
+            } else {
+                EXPECT_EQ(result.settlements, c.staged.size());
+                // Only the lines settled carry the id they gave themselves.
+                EXPECT_EQ(count(QStringLiteral("QJ_POZ_DOK"), QStringLiteral("ID_ROZRACHUNKU_NOX IS NOT NULL")), c.staged.size());
+            }
+            dialogs().reset();
+        }
+    }
+}
+
+// The server stages a settlement only on the one line it names: work rows
+// that name no line, or an id two lines give, are refused with the file's
+// line, nothing of them staged.
+TEST_F(TextFolderReaderTest, TheServerRefusesASettlementOfNoSingleLine)
+{
+    const int user = vessa::DANE_ID_UZYTKOWNIKA_NR;
+    for (const int id : {11, 12})
+        db().exec(QStringLiteral("INSERT INTO QJ_TXT_POZDOK (ID_UZYTKOWNIKA, NR_LINII, ID_NAG_DOK, KONTO_WN, KWOTA_WN, KWOTA_MA, ID_POZ_DOK) "
+                                 "VALUES (?, ?, 1, '201-1', 100, 0, 11)"),
+                  {user, id - 10});
+    db().exec(QStringLiteral("INSERT INTO QJ_TXT_ROZRACH (ID_UZYTKOWNIKA, NR_LINII, ID_QJ_TXT_POZDOK, STRONA, KWOTA) VALUES (?, 4, 11, 'WN', 100)"), {user});
+    db().exec(QStringLiteral("INSERT INTO QJ_TXT_ROZRACH (ID_UZYTKOWNIKA, NR_LINII, ID_QJ_TXT_POZDOK, STRONA, KWOTA) VALUES (?, 3, 12, 'WN', 100)"), {user});
+    const auto stage = [&] {
+        db().call(QStringLiteral("pr_qj_GenNagBOTxt"), {user});
+        db().call(QStringLiteral("QJ_TXT_DO_QJ"), {vessa::DANE_ID_FIRMY, user, QStringLiteral("Plik tekstowy"), 81600, 1, 0, 1});
+    };
+    for (const char *refusal : {"Plik \"rozrach.txt\", linia nr 3: pozycji o identyfikatorze 12 nie ma w pliku poz_dok.txt.",
+                                "Plik \"rozrach.txt\", linia nr 4: pozycja o identyfikatorze 11 występuje w pliku poz_dok.txt więcej niż raz."}) {
+        try {
+            platform::sql::Transaction work(db());
+            stage();
+            ADD_FAILURE() << "staged: " << refusal;
+        } catch (const platform::sql::SqlError &e) {
+            EXPECT_EQ(e.text(), QString::fromUtf8(refusal));
+        }
+        db().exec(QStringLiteral("DELETE FROM QJ_TXT_ROZRACH WHERE NR_LINII = 3"));
+    }
+    expectNothingStaged();
 }
