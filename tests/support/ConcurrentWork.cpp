@@ -359,7 +359,7 @@ int endClaimConnections(Database &db)
     // statements; the run's own connection holds none outside a unit.
     return db
         .select(QStringLiteral("SELECT PG_TERMINATE_BACKEND(A.PID, 10000) FROM PG_STAT_ACTIVITY A WHERE A.DATNAME = CURRENT_DATABASE() "
-                               "AND A.APPLICATION_NAME = 'zq-telvo' AND A.STATE = 'idle' AND A.PID <> PG_BACKEND_PID() AND EXISTS "
+                               "AND A.APPLICATION_NAME LIKE 'zq-telvo%' AND A.STATE = 'idle' AND A.PID <> PG_BACKEND_PID() AND EXISTS "
                                "(SELECT 1 FROM PG_LOCKS L WHERE L.PID = A.PID AND L.LOCKTYPE = 'advisory' AND L.GRANTED)"))
         .size();
 }
