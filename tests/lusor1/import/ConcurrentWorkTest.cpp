@@ -48,13 +48,15 @@ struct Interleaving {
 // stages the whole unit, uncommitted until the unit's last step; a transfer's
 // unit is 50 and commits at the step that sends it. On SQLite either run over
 // 300 documents is one unit, which holds the database's write lock: the first
-// run is paused before it.
+// run is paused before it. A posting run makes its transaction in its first
+// unit, so only where it has more than one is there a transaction of its own
+// for another run to work on while it goes on.
 const Interleaving kInterleavings[] = {
     {"TwoPostingRunsOverOneBuffer", Engines::Both, 0, false, Kind::Post, Subject::Buffer, Hold::Pause, 1, 0, false, Kind::Post,
      Subject::Buffer, false, false, false},
     {"TwoTransfersOfTwoTransactionsHoldingTheSameDocuments", Engines::Both, 2, true, Kind::Transfer, Subject::Setup1, Hold::Turnovers, 0, 0,
      false, Kind::Transfer, Subject::Setup2, false, false, false},
-    {"PostingAndTransferOfItsNewTransaction", Engines::Both, 0, false, Kind::Post, Subject::Buffer, Hold::Pause, 200, 0, false,
+    {"PostingAndTransferOfItsNewTransaction", Engines::PostgresOnly, 0, false, Kind::Post, Subject::Buffer, Hold::Pause, 200, 0, false,
      Kind::Transfer, Subject::FirstRunsOwn, false, false, true},
     {"TransferAndDelete", Engines::Both, 1, true, Kind::Transfer, Subject::Setup1, Hold::Pause, 50, 0, false, Kind::Delete, Subject::Setup1,
      false, false, true},
@@ -161,7 +163,7 @@ TEST_P(ConcurrentWorkTest, EveryInvoiceOnceAndEveryUserToldTheTruth)
             QThread::msleep(20);
         ASSERT_TRUE(first.running()) << "the transfer did not wait for the turnovers\n" << first.output().toStdString();
     }
-    if (first.posts()) {
+    if (c.secondSubject == Subject::FirstRunsOwn) {
         first.transaction = testsupport::newestTransaction(db());
         tally.rememberNames();
     }
@@ -180,11 +182,6 @@ TEST_P(ConcurrentWorkTest, EveryInvoiceOnceAndEveryUserToldTheTruth)
     else
         first.go();
     const bool firstDone = first.finish(), secondDone = second.finish();
-    if (second.posts()) {
-        for (qint64 t : tally.newTransactions())
-            if (t != first.transaction)
-                second.transaction = t;
-    }
     const std::string told = QStringLiteral("first (transaction %1):\n%2\nsecond (transaction %3):\n%4")
                                  .arg(first.transaction)
                                  .arg(first.output())
