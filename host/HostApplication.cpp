@@ -15,7 +15,6 @@
 
 #include "platform/report/ReportOutput.h"
 #include "platform/runtime/Runtime.h"
-#include "platform/sql/WorkLock.h"
 #include "platform/settings/INIClass.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorClass.h"
@@ -292,7 +291,6 @@ public:
             return;
         for (const char *suffix : {"", "-wal", "-shm", "-journal"})
             QFile::remove(m_path + QLatin1String(suffix));
-        QFile::remove(platform::sql::WorkLock::lockFilePath(m_path));
     }
     NewDatabaseFile(const NewDatabaseFile &) = delete;
     NewDatabaseFile &operator=(const NewDatabaseFile &) = delete;
