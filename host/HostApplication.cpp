@@ -403,13 +403,14 @@ int runHost(int argc, char **argv)
         db = server::connectDatabase(location);
         // The users, firms and years to check are in the database, a new one's
         // too: what the start installs is kept only once the choice stands.
-        platform::sql::Transaction startUp(*db);
-        server::installSchema(*db);
-        server::demo::ensureDemoFirm(*db);
-        if (const QString fault = SignInModel(*db).choiceFault(parser.value(userOption), firmChoice, yearChoice);
-            !fault.isEmpty())
-            return commandLineFault(fault);
-        startUp.commit();
+        QString choiceFault;
+        server::installSchema(*db, [&] {
+            server::demo::ensureDemoFirm(*db);
+            choiceFault = SignInModel(*db).choiceFault(parser.value(userOption), firmChoice, yearChoice);
+            return choiceFault.isEmpty();
+        });
+        if (!choiceFault.isEmpty())
+            return commandLineFault(choiceFault);
     } catch (const platform::sql::SqlError &e) {
         platform::ui::warning(
             QStringLiteral("Nie udało się otworzyć bazy danych %1.|%2").arg(locationText(location), e.text()));
