@@ -124,7 +124,7 @@ TEST_P(ConcurrentWorkTest, EveryInvoiceOnceAndEveryUserToldTheTruth)
 {
     const Interleaving &c = GetParam();
     if (c.engines == Engines::PostgresOnly && !onPostgres()) {
-        GTEST_SKIP() << "a claim's connection of its own is PostgreSQL's";
+        GTEST_SKIP() << "PostgreSQL's: claims on connections of their own, posting runs of more than one unit";
     }
     if (c.engines == Engines::SqliteOnly && onPostgres()) {
         GTEST_SKIP() << "a path to the database is SQLite's";
@@ -192,11 +192,12 @@ TEST_P(ConcurrentWorkTest, EveryInvoiceOnceAndEveryUserToldTheTruth)
     EXPECT_TRUE(secondDone) << told;
 
     const InvoiceTally::Faults faults = tally.faults(c.keptCopies, {&first, &second});
-    EXPECT_EQ(faults.doubled, 0) << faults.why.join(QLatin1Char('\n')).toStdString() << "\n" << told;
-    EXPECT_EQ(faults.lost, 0) << faults.why.join(QLatin1Char('\n')).toStdString() << "\n" << told;
-    EXPECT_EQ(faults.withoutLines, 0) << faults.why.join(QLatin1Char('\n')).toStdString() << "\n" << told;
-    EXPECT_EQ(faults.falseCounts, 0) << faults.why.join(QLatin1Char('\n')).toStdString() << "\n" << told;
-    EXPECT_EQ(faults.emptyTransactions, 0) << faults.why.join(QLatin1Char('\n')).toStdString() << "\n" << told;
+    const std::string why = faults.why.join(QLatin1Char('\n')).toStdString() + "\n" + told;
+    EXPECT_EQ(faults.doubled, 0) << why;
+    EXPECT_EQ(faults.lost, 0) << why;
+    EXPECT_EQ(faults.withoutLines, 0) << why;
+    EXPECT_EQ(faults.falseCounts, 0) << why;
+    EXPECT_EQ(faults.emptyTransactions, 0) << why;
     if (c.firstToldClaimLost) {
         EXPECT_TRUE(first.output().contains(lusor1::claimLostText())) << told;
     }
