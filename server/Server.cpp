@@ -223,6 +223,17 @@ QString postgresSchemaTrustFault(Database &db)
         .arg(names.value(0).toString(), names.value(1).toString(), names.value(2).toString(), what.join(QStringLiteral("; ")));
 }
 
+// ZQ_SprawdzZaufanieSchematu(): the start's check of the program's schema
+// again, for a run about to work on the firm's data (an administrator may
+// have opened the schema to other roles since); fails with the roles and
+// objects named. Nothing on SQLite.
+const ProcedureRegistrar trustCheck({QStringLiteral("ZQ_SprawdzZaufanieSchematu"), {}, [](ProcedureCall &call) {
+                                         if (call.db().isPostgres())
+                                             if (const QString fault = postgresSchemaTrustFault(call.db()); !fault.isEmpty())
+                                                 throw SqlError(fault);
+                                         return platform::sql::Rows{};
+                                     }});
+
 // Why a role that does not own the program's tables cannot work with them:
 // the rights it lacks on the schema chosen (by its name: without USAGE on it
 // the search path skips it), its tables, sequences and functions, each named
