@@ -1016,9 +1016,9 @@ Outcome transferOne(Database &db, const Arguments &a, StagedFacts facts, CallWor
     if (facts.splits > 0) {
         const QStringList faults = stagedSettlementFaults(db, a, contractor.code);
         for (const QString &fault : faults)
-            logImport(db, a.firm, number, fault);
+            logImport(db, a, number, fault);
         if (!faults.isEmpty())
-            return;
+            return Outcome::Refused;
     }
     // A failed write raises: the call's own savepoint takes the whole document back.
     writeLedgerDocument(db, a, facts, dates, contractor.code, work);

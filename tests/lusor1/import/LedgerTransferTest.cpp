@@ -18,21 +18,19 @@
 #include "server/demo/PostingRunDemo.h"
 
 #include "platform/runtime/ExportTable.h"
+#include "platform/sql/WorkLock.h"
 #include "platform/text/Date.h"
 #include "platform/text/Decimal.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFile>
 #include <QThread>
 
 #include <atomic>
-#include <fcntl.h>
 #include <functional>
 #include <optional>
 #include <thread>
-#include <unistd.h>
 
 using lusor1::LedgerTransfer;
 using lusor1::LedgerTransferWindow;
@@ -1253,29 +1251,19 @@ TEST_F(LedgerTransferTest, ADeletionWaitsForTheTransfersOpenUnitAndTellsWhatItDe
     besideAnOpenUnit(
         transfer, [&] { deleted = lusor1::ImportHub::deleteTransaction(transaction); },
         [&] {
-            // The deletion has counted what it was asked to delete and holds its
-            // claim: its byte of the lock file, asked for without taking it.
-            const int file = ::open(QFile::encodeName(platform::sql::WorkLock::lockFilePath(db().info().sqlitePath)).constData(),
-                                    O_RDONLY | O_CLOEXEC);
-            if (file < 0)
-                return false;
-            struct flock claim {};
-            claim.l_type = F_WRLCK;
-            claim.l_whence = SEEK_SET;
-            claim.l_start = off_t((qint64(platform::sql::WorkSubject::Transaction) << 48) | transaction);
-            claim.l_len = 1;
-            const bool held = ::fcntl(file, F_OFD_GETLK, &claim) == 0 && claim.l_type != F_UNLCK;
-            ::close(file);
-            return held;
+            // The deletion has counted what it was asked to delete and holds its claim.
+            return platform::sql::WorkLock::claimed(db(), platform::sql::WorkSubject::Transaction, transaction);
         });
     EXPECT_TRUE(deleted);
     EXPECT_EQ(transfer.transferred(), 50);
     EXPECT_FALSE(transactionExists(transaction));
     const QMap<QString, QString> ledger = ledgerRows();
     EXPECT_EQ(ledger.size(), expected.size() + 50);
-    for (auto it = ledger.cbegin(); it != ledger.cend(); ++it)
-        if (!expected.contains(it.key()))
+    for (auto it = ledger.cbegin(); it != ledger.cend(); ++it) {
+        if (!expected.contains(it.key())) {
             EXPECT_EQ(it.value(), stagedBefore.value(it.key())) << it.key().toStdString();
+        }
+    }
     EXPECT_EQ(doubledInLedger(), 0);
 
     dialogs().expectMessage(lusor1::transactionGoneText(transaction));
@@ -1417,12 +1405,13 @@ TEST_F(LedgerTransferTest, AClaimTheServerHasNoConnectionForIsAWarning)
     {
         LedgerTransferWindow window(m_transaction, QString(), QStringLiteral("Sprzedaż lipiec"), 1, lusor1::windowServices());
         dialogs().expectMessage(QStringLiteral("Czy chcesz zaksięgować dokumenty z transakcji:|Sprzedaż lipiec ?"), 1);
-        dialogs().expectMessage(QStringLiteral("aby zająć pracę dla siebie"));
+        dialogs().expectMessage(QStringLiteral("serwer bazy danych nie przyjmuje więcej połączeń"));
         window.executeClicked();
         EXPECT_EQ(window.result(), 0);
         EXPECT_EQ(dialogs().shown().last().message.kind, platform::ui::MessageKind::Warning);
     }
-    dialogs().expectMessage(QStringLiteral("Nie udało się usunąć transakcji.|Nie można połączyć się z bazą danych"));
+    dialogs().expectMessage(QStringLiteral("Nie udało się usunąć transakcji.|Nie można zająć tej pracy dla programu: serwer bazy danych "
+                                           "nie przyjmuje więcej połączeń"));
     EXPECT_FALSE(lusor1::ImportHub::deleteTransaction(m_transaction));
     EXPECT_EQ(dialogs().shown().last().message.kind, platform::ui::MessageKind::Warning);
     EXPECT_EQ(staged(m_transaction), 8);
