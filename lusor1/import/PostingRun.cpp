@@ -16,6 +16,8 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/SqlGuard.h"
 
+#include <QSqlQuery>
+
 #include <algorithm>
 #include <utility>
 
@@ -76,6 +78,19 @@ void execForIds(Database &db, const QString &sql, const QList<qint64> &ids)
             values << id;
         db.exec(sql.arg(placeholders(chunk.size())), values);
     }
+}
+
+// "{1,2,3}": the documents bound as one array, which PostgreSQL takes at a
+// fraction of what a list of as many places costs.
+QString idArray(const QList<qint64> &ids)
+{
+    QString text = QStringLiteral("{");
+    for (qint64 id : ids) {
+        if (text.size() > 1)
+            text += QLatin1Char(',');
+        text += QString::number(id);
+    }
+    return text + QLatin1Char('}');
 }
 
 void show(MessageKind kind, const QString &text)
@@ -347,18 +362,36 @@ void PostingRun::makeTransaction()
 
 // The buffer rows of the unit's documents, held in ascending order until the
 // unit ends (SQLite's write lock holds the whole database already); those gone
-// were taken out by another run.
+// were taken out by another run. On SQLite a full chunk is counted first by a
+// kept statement, as parsing its list of places costs more than the reading.
 void PostingRun::holdDocuments(const QList<qint64> &documents)
 {
     QList<qint64> ids = documents;
     std::sort(ids.begin(), ids.end());
     m_gone = QSet<qint64>(ids.cbegin(), ids.cend());
-    const QString sql = QStringLiteral("SELECT ID_DOKUMENTU FROM IMP_NAG_DOK WHERE ID_DOKUMENTU IN (%1) ORDER BY ID_DOKUMENTU")
-                        + (m_db.isPostgres() ? QStringLiteral(" FOR UPDATE") : QString());
+    if (ids.isEmpty())
+        return;
+    if (m_db.isPostgres()) {
+        QSqlQuery &query = m_db.prepared(QStringLiteral("SELECT ID_DOKUMENTU FROM IMP_NAG_DOK WHERE ID_DOKUMENTU = ANY(CAST(? AS BIGINT[])) "
+                                                        "ORDER BY ID_DOKUMENTU FOR UPDATE"));
+        query.bindValue(0, idArray(ids));
+        platform::sql::execPrepared(query);
+        while (query.next())
+            m_gone.remove(query.value(0).toLongLong());
+        query.finish();
+        return;
+    }
+    const QString where = QStringLiteral("FROM IMP_NAG_DOK WHERE ID_DOKUMENTU IN (%1)");
     for (qsizetype from = 0; from < ids.size(); from += kInListChunk) {
         const QList<qint64> chunk = ids.mid(from, kInListChunk);
         const QVariantList values(chunk.cbegin(), chunk.cend());
-        for (const auto &row : m_db.select(sql.arg(placeholders(chunk.size())), values).rows)
+        if (chunk.size() == kInListChunk
+            && m_db.rowStatement(QStringLiteral("SELECT COUNT(*) ") + where.arg(placeholders(kInListChunk))).run(values).toInt() == kInListChunk) {
+            for (qint64 id : chunk)
+                m_gone.remove(id);
+            continue;
+        }
+        for (const auto &row : m_db.select(QStringLiteral("SELECT ID_DOKUMENTU ") + where.arg(placeholders(chunk.size())), values).rows)
             m_gone.remove(row[0].toLongLong());
     }
 }
@@ -508,17 +541,28 @@ void PostingRun::commitWork()
 
 // Every commit on SQLite takes a full chunk out of the buffer: that statement
 // is kept prepared, as parsing its list of places costs more than the
-// deletion. Answers the documents it took out.
+// deletion; PostgreSQL takes the documents as one array. Answers the
+// documents it took out.
 int PostingRun::deleteFromBuffer(const QList<qint64> &ids)
 {
+    if (ids.isEmpty())
+        return 0;
+    if (m_db.isPostgres()) {
+        QSqlQuery &query = m_db.prepared(QStringLiteral("DELETE FROM IMP_NAG_DOK WHERE ID_DOKUMENTU = ANY(CAST(? AS BIGINT[]))"));
+        query.bindValue(0, idArray(ids));
+        platform::sql::execPrepared(query);
+        const int deleted = query.numRowsAffected();
+        query.finish();
+        return deleted;
+    }
     const QString sql = QStringLiteral("DELETE FROM IMP_NAG_DOK WHERE ID_DOKUMENTU IN (%1)");
     int deleted = 0;
     qsizetype from = 0;
-    for (; m_db.isSqlite() && from + kInListChunk <= ids.size(); from += kInListChunk) {
+    for (; from + kInListChunk <= ids.size(); from += kInListChunk) {
         if (!m_deleteFull)
             m_deleteFull = std::make_unique<platform::sql::RowStatement>(m_db, sql.arg(placeholders(kInListChunk)));
         m_deleteFull->run(QVariantList(ids.cbegin() + from, ids.cbegin() + from + kInListChunk));
-        deleted += m_db.scalar(QStringLiteral("SELECT CHANGES()")).toInt();
+        deleted += m_db.rowStatement(QStringLiteral("SELECT CHANGES()")).run(QVariantList()).toInt();
     }
     for (; from < ids.size(); from += kInListChunk) {
         const QList<qint64> chunk = ids.mid(from, kInListChunk);

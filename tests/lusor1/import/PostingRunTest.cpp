@@ -65,6 +65,13 @@ protected:
         return scalar(QStringLiteral("SELECT COUNT(*) FROM IMP_NAG_DOK WHERE ID_QJ_ZRDANYCH = ?"), {m_source}).toLongLong();
     }
     qint64 stagedCount() { return scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_NAG_DOK")).toLongLong(); }
+    // More invoices in the buffer where it holds fewer.
+    void bufferAtLeast(int count)
+    {
+        if (count > m_buffered)
+            server::demo::bufferSalesInvoices(db(), m_source, count - int(m_buffered));
+        m_buffered = bufferedCount();
+    }
     // The trade product's source, which quick posting posts from.
     qint64 tradeSource() { return scalar(QStringLiteral("SELECT MIN(ID_QJ_ZRDANYCH) FROM QJ_ZRDANYCH WHERE NAZWA = 'ZQ-NOX'")).toLongLong(); }
     qint64 schemaOf(qint64 source)
@@ -749,8 +756,7 @@ TEST_F(PostingRunTest, NoSaveWritesAProcedureAnewWhileARunPostsWithIt)
     const auto save = [&] { other->call(QStringLiteral("ZQ_ProceduraZapisz"), {text, m_schema}); };
     // A unit of work ends, and SQLite lets the other connection write.
     const int unit = PostingRun::commitEvery(db());
-    server::demo::bufferSalesInvoices(db(), m_source, std::max(0, unit + 1 - int(m_buffered)));
-    m_buffered = bufferedCount();
+    bufferAtLeast(unit + 1);
     PostingRun run(db(), s);
     run.addBatch(1, bufferedDocuments().mid(0, unit + 1));
     for (int i = 0; i < unit; ++i)
@@ -1316,8 +1322,7 @@ protected:
     void bufferUnitAndAHalf()
     {
         const int unit = PostingRun::commitEvery(db());
-        server::demo::bufferSalesInvoices(db(), m_source, std::max(0, unit + unit / 2 - int(m_buffered)));
-        m_buffered = bufferedCount();
+        bufferAtLeast(unit + unit / 2);
     }
     static void runToEnd(PostingRun &run)
     {
@@ -1656,8 +1661,7 @@ TEST_F(PostingRunBesideAnotherTest, ARunRefusedItsClaimIsWarnedAndChangesNothing
 TEST_F(PostingRunBesideAnotherTest, NoRunLeavesAnEmptyTransactionWhereverItStops)
 {
     const int unit = PostingRun::commitEvery(db());
-    server::demo::bufferSalesInvoices(db(), m_source, std::max(0, 2 * unit + 5 - int(m_buffered)));
-    m_buffered = bufferedCount();
+    bufferAtLeast(2 * unit + 5);
     const QList<BufferedDocument> documents = bufferedDocuments().mid(0, 2 * unit + 5);
     for (int i = 0; i < unit; ++i)
         db().exec(QStringLiteral("UPDATE IMP_NAG_DOK SET TYP_DOKUMENTU = 'FZ' WHERE ID_DOKUMENTU = ?"), {documents[i].id});
