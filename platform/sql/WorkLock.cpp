@@ -285,6 +285,31 @@ bool WorkLock::othersWaitInUnit(Database &db, WorkSubject subject, qint64 id)
 
 void WorkLock::closeIdleFiles() { ClaimFiles::instance().closeIdle(); }
 
+bool WorkLock::claimed(Database &db, WorkSubject subject, qint64 id)
+{
+    const qint64 key = lockKey(subject, id);
+    if (db.isPostgres())
+        // A bigint key stands in pg_locks as its two halves, objsubid 1.
+        return db.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM pg_catalog.pg_locks WHERE locktype = 'advisory' AND granted "
+                                        "AND objsubid = 1 AND classid = CAST(? AS pg_catalog.oid) AND objid = CAST(? AS pg_catalog.oid))"),
+                         {key >> 32, key & 0xffffffffLL})
+            .toBool();
+    // A borrowed descriptor, never closed here: closing one would end SQLite's locks.
+    const int file = ClaimFiles::instance().borrow(db.info().sqlitePath);
+    struct flock claim {};
+    claim.l_type = F_WRLCK;
+    claim.l_whence = SEEK_SET;
+    claim.l_start = off_t(key);
+    claim.l_len = 1;
+    const bool asked = ::fcntl(file, F_OFD_GETLK, &claim) == 0;
+    const int error = errno;
+    ClaimFiles::instance().giveBack(file);
+    if (!asked)
+        throw SqlError(QCoreApplication::translate("sql", "Nie można sprawdzić pracy w pliku bazy danych %1: %2.")
+                           .arg(db.info().sqlitePath, systemReason(error)));
+    return claim.l_type != F_UNLCK;
+}
+
 WorkLock::WorkLock(Database &db, WorkSubject subject, qint64 id, Mode mode, Span span) : m_key(lockKey(subject, id))
 {
     const ConnectionInfo &info = db.info();

@@ -44,6 +44,9 @@ public:
     // Whether another session waits for that claim in its unit (PostgreSQL;
     // false on SQLite).
     static bool othersWaitInUnit(Database &db, WorkSubject subject, qint64 id);
+    // Whether any run, in this program or another, holds that claim now;
+    // asked without taking it.
+    static bool claimed(Database &db, WorkSubject subject, qint64 id);
     ~WorkLock();
     WorkLock(const WorkLock &) = delete;
     WorkLock &operator=(const WorkLock &) = delete;
