@@ -16,6 +16,10 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/SqlGuard.h"
 
+#include <QSqlQuery>
+
+#include <algorithm>
+#include <utility>
 
 namespace lusor1 {
 
@@ -76,6 +80,19 @@ void execForIds(Database &db, const QString &sql, const QList<qint64> &ids)
     }
 }
 
+// "{1,2,3}": the documents bound as one array, which PostgreSQL takes at a
+// fraction of what a list of as many places costs.
+QString idArray(const QList<qint64> &ids)
+{
+    QString text = QStringLiteral("{");
+    for (qint64 id : ids) {
+        if (text.size() > 1)
+            text += QLatin1Char(',');
+        text += QString::number(id);
+    }
+    return text + QLatin1Char('}');
+}
+
 void show(MessageKind kind, const QString &text)
 {
     MessageRequest request;
@@ -107,33 +124,30 @@ QList<LeftTransaction> &leftTransactions()
     return left;
 }
 
-// Removes a run's transaction that no document reached, in a unit of its own,
-// with those left before. A failure is not told: nothing of the user's is in
-// the transaction, and the next removal tries again.
+// Removes a run's transaction that no document reached, with those left
+// before, each in a unit of its own. A failure is not told: nothing of the
+// user's is in the transaction, and the next removal tries again.
 void removeEmptyTransaction(Database &db, qint64 transaction)
 {
     QList<qint64> ids;
     for (const LeftTransaction &left : std::as_const(leftTransactions()))
         if (left.db == &db)
             ids << left.id;
-    const bool known = ids.contains(transaction);
-    if (transaction != 0 && !known)
+    if (transaction != 0 && !ids.contains(transaction))
         ids << transaction;
-    if (ids.isEmpty())
-        return;
-    try {
-        platform::sql::Transaction work(db);
-        execForIds(db,
-                   QStringLiteral("DELETE FROM TRANSAKCJA WHERE ID_TRANSAKCJI IN (%1) AND NOT EXISTS "
-                                  "(SELECT 1 FROM QJ_NAG_DOK N WHERE N.ID_TRANSAKCJI = TRANSAKCJA.ID_TRANSAKCJI)"),
-                   ids);
-        work.commit();
-        leftTransactions().removeIf([&db](const LeftTransaction &left) { return left.db == &db; });
-    } catch (const SqlError &) {
-        if (transaction != 0 && !known)
-            leftTransactions() << LeftTransaction{&db, transaction};
+    leftTransactions().removeIf([&db](const LeftTransaction &left) { return left.db == &db; });
+    for (qint64 id : std::as_const(ids)) {
+        try {
+            removeTransactionIfEmpty(db, id);
+        } catch (const SqlError &) {
+            leftTransactions() << LeftTransaction{&db, id};
+        }
     }
 }
+
+const QString kPostedElsewhere = QStringLiteral("Dokumentów zadekretowanych w tym czasie przez innego użytkownika: %1.");
+const QString kBufferShortfall = QStringLiteral("Nie wszystkie zadekretowane dokumenty tej porcji dało się usunąć z bufora importu, "
+                                                "więc żadnego z nich nie zapisano.");
 
 } // namespace
 
@@ -142,7 +156,9 @@ void removeEmptyTransaction(Database &db, qint64 transaction)
 PostingRun::PostingRun(Database &db, PostingRunSetup setup) : m_db(db), m_setup(std::move(setup))
 {
     using platform::sql::WorkLock;
-    m_transactionClaim = claimTransaction(m_db, m_setup.transaction);
+    m_kept = m_setup.transaction != 0;
+    if (m_kept)
+        m_transactionClaim = claimTransaction(m_db, m_setup.transaction);
     m_procedureClaim = WorkLock::take(m_db, platform::sql::WorkSubject::Procedure, WorkLock::nameKey(m_setup.procedure), WorkLock::Mode::Shared,
                                       WorkLock::Span::Run,
                                       QStringLiteral("Procedurę %1 zapisuje teraz inny użytkownik albo inne okno programu. Nic nie zostało "
@@ -184,13 +200,17 @@ bool PostingRun::step()
     }
     if (m_aborted || m_batch >= m_batches.size())
         return false;
+    if (!m_work && !beginUnit(unitDocuments()))
+        return false;
     const Batch &batch = m_batches[m_batch];
     if (m_ahead.isEmpty())
         runAhead(batch);
     const BufferedDocument &document = batch.documents[m_index++];
     const Outcome outcome = m_ahead.takeFirst();
     m_current = document.number;
-    if (outcome.posted) {
+    if (outcome.gone) {
+        ++m_postedElsewhere;
+    } else if (outcome.posted) {
         m_pending << document;
         if (!m_pendingBatches.contains(batch.id))
             m_pendingBatches << batch.id;
@@ -242,14 +262,17 @@ PostingRun::Outcome PostingRun::post(const BufferedDocument &document)
 // own too, for the refusal in its own words.
 void PostingRun::runAhead(const Batch &batch)
 {
-    if (!m_longRun) {
-        countBuffer();
-        m_longRun.emplace(m_db);
+    qsizetype count = std::min<qsizetype>({batch.documents.size() - m_index, commitEvery(m_db) - m_callsInWork, seriesLength(m_db)});
+    for (qsizetype i = 0; i < count; ++i) {
+        if (m_gone.contains(batch.documents[m_index + i].id)) {
+            count = i;
+            break;
+        }
     }
-    if (!m_work)
-        m_work.emplace(m_db);
-    const qsizetype count =
-        std::min<qsizetype>({batch.documents.size() - m_index, commitEvery(m_db) - m_callsInWork, seriesLength(m_db)});
+    if (count == 0) {
+        m_ahead << Outcome{false, {}, {}, true};
+        return;
+    }
     qsizetype done = 0;
     if (m_series && count > 1) {
         QList<QVariantList> argumentLists;
@@ -271,16 +294,149 @@ void PostingRun::runAhead(const Batch &batch)
         m_ahead << post(batch.documents[m_index + done]);
 }
 
-// A stop comes between steps: documents run ahead of it leave the open work,
-// and the counted ones are posted again without them, as the steps had them.
-void PostingRun::takeBackAhead()
+// The documents of the unit that starts at the next one: as many as a unit
+// posts, across batches.
+QList<qint64> PostingRun::unitDocuments() const
+{
+    QList<qint64> ids;
+    const int size = commitEvery(m_db);
+    for (qsizetype b = m_batch, i = m_index; b < m_batches.size() && ids.size() < size; ++b, i = 0)
+        for (; i < m_batches[b].documents.size() && ids.size() < size; ++i)
+            ids << m_batches[b].documents[i].id;
+    return ids;
+}
+
+// Opens a unit of work over the documents, once the claims are known to
+// stand: holds the transaction (or makes it) and the documents' buffer rows.
+// False when the run stops instead.
+bool PostingRun::beginUnit(const QList<qint64> &documents)
+{
+    if (!m_longRun) {
+        countBuffer();
+        m_longRun.emplace(m_db);
+    }
+    // A claim whose connection ended may be another run's by now.
+    for (platform::sql::WorkLock *claim : {m_transactionClaim.get(), m_procedureClaim.get()}) {
+        if (claim && !claim->stillHeld()) {
+            stop(claimLostText());
+            return false;
+        }
+    }
+    try {
+        m_work.emplace(m_db);
+        if (m_setup.transaction == 0) {
+            makeTransaction();
+        } else if (!holdTransactionForUnit(m_db, m_setup.transaction)) {
+            const qint64 gone = m_setup.transaction;
+            rollbackUnit();
+            stop(transactionGoneText(gone));
+            return false;
+        }
+        holdDocuments(documents);
+        return true;
+    } catch (const SqlError &e) {
+        rollbackUnit();
+        if (const platform::sql::Shortage shortage = m_db.shortage(e)) {
+            if (!m_shortage)
+                m_shortage = shortage;
+            m_aborted = true;
+        } else {
+            stop(e.text());
+        }
+        return false;
+    }
+}
+
+// Inside the unit, so that no other session sees the transaction before it
+// holds documents; claimed at once, before any other run could see it.
+void PostingRun::makeTransaction()
+{
+    const NewTransaction &made = m_setup.newTransaction;
+    const qint64 id = m_db.call(QStringLiteral("KB_LusorDodajTransakcje"),
+                                {m_setup.source, m_setup.firm, made.name, made.date, made.time})
+                          .value(0, 0)
+                          .toLongLong();
+    m_transactionClaim = claimTransaction(m_db, id);
+    m_setup.transaction = id;
+}
+
+// The buffer rows of the unit's documents, held in ascending order until the
+// unit ends (SQLite's write lock holds the whole database already); those gone
+// were taken out by another run. On SQLite a full chunk is counted first by a
+// kept statement, as parsing its list of places costs more than the reading.
+void PostingRun::holdDocuments(const QList<qint64> &documents)
+{
+    QList<qint64> ids = documents;
+    std::sort(ids.begin(), ids.end());
+    m_gone = QSet<qint64>(ids.cbegin(), ids.cend());
+    if (ids.isEmpty())
+        return;
+    if (m_db.isPostgres()) {
+        QSqlQuery &query = m_db.prepared(QStringLiteral("SELECT ID_DOKUMENTU FROM IMP_NAG_DOK WHERE ID_DOKUMENTU = ANY(CAST(? AS BIGINT[])) "
+                                                        "ORDER BY ID_DOKUMENTU FOR UPDATE"));
+        query.bindValue(0, idArray(ids));
+        platform::sql::execPrepared(query);
+        while (query.next())
+            m_gone.remove(query.value(0).toLongLong());
+        query.finish();
+        return;
+    }
+    const QString where = QStringLiteral("FROM IMP_NAG_DOK WHERE ID_DOKUMENTU IN (%1)");
+    for (qsizetype from = 0; from < ids.size(); from += kInListChunk) {
+        const QList<qint64> chunk = ids.mid(from, kInListChunk);
+        const QVariantList values(chunk.cbegin(), chunk.cend());
+        if (chunk.size() == kInListChunk
+            && m_db.rowStatement(QStringLiteral("SELECT COUNT(*) ") + where.arg(placeholders(kInListChunk))).run(values).toInt() == kInListChunk) {
+            for (qint64 id : chunk)
+                m_gone.remove(id);
+            continue;
+        }
+        for (const auto &row : m_db.select(QStringLiteral("SELECT ID_DOKUMENTU ") + where.arg(placeholders(chunk.size())), values).rows)
+            m_gone.remove(row[0].toLongLong());
+    }
+}
+
+// A transaction the run made goes with the unit until a unit kept documents in it.
+void PostingRun::rollbackUnit()
+{
+    if (m_work)
+        m_work->rollback();
+    m_work.reset();
+    m_gone.clear();
+    if (!m_kept) {
+        m_setup.transaction = 0;
+        m_transactionClaim.reset();
+    }
+}
+
+void PostingRun::stop(const QString &reason)
+{
+    if (m_stopReason.isEmpty())
+        m_stopReason = reason;
+    m_aborted = true;
+}
+
+// Takes the open unit back and posts its counted documents again in a new
+// one: a stop comes between steps, so documents run ahead of it leave the
+// open work, and a unit that took fewer documents out of the buffer than it
+// posted keeps none. Those another run took out meanwhile are told apart.
+void PostingRun::postPendingAgain()
 {
     m_ahead.clear();
-    m_work->rollback();
-    m_work.emplace(m_db);
-    const QList<BufferedDocument> posted = m_pending;
-    m_pending.clear();
-    for (const BufferedDocument &document : posted) {
+    rollbackUnit();
+    const QList<BufferedDocument> counted = std::exchange(m_pending, {});
+    QList<qint64> ids;
+    for (const BufferedDocument &document : counted)
+        ids << document.id;
+    if (!beginUnit(ids)) {
+        m_done -= int(counted.size()); // still buffered
+        return;
+    }
+    for (const BufferedDocument &document : counted) {
+        if (m_gone.contains(document.id)) {
+            ++m_postedElsewhere;
+            continue;
+        }
         const Outcome outcome = post(document);
         if (outcome.posted)
             m_pending << document;
@@ -289,49 +445,73 @@ void PostingRun::takeBackAhead()
     }
 }
 
+// Ends the open unit with its documents flagged and out of the buffer; false,
+// the unit left open, when fewer left the buffer than it posted.
+bool PostingRun::keepUnit(QList<qint64> &staged)
+{
+    // The contractors and employees are read from the buffer, so a batch's
+    // are staged before its first posted documents leave it, with them.
+    staged.clear();
+    if (m_setup.transferPartners && !m_pending.isEmpty()) {
+        for (qint64 batch : std::as_const(m_pendingBatches)) {
+            if (m_partnersStaged.contains(batch))
+                continue;
+            m_db.call(QStringLiteral("KB_LusorKontrahenciZImpDoQJ"), {m_setup.transaction, batch, m_setup.firm});
+            m_db.call(QStringLiteral("KB_LusorPracownicyZImpDoQJ"), {m_setup.transaction, batch, m_setup.firm});
+            staged << batch;
+        }
+    }
+    if (m_setup.setPosted) {
+        for (const ModuleTable &module : kModuleTables) {
+            QList<qint64> ids;
+            for (const BufferedDocument &d : std::as_const(m_pending))
+                if (moduleOf(d.kind) == &module)
+                    ids << d.originalId;
+            execForIds(m_db,
+                       QStringLiteral("UPDATE %1 SET DOK_ZAKSIEGOWANY = 1 WHERE %2 IN (%3)")
+                           .arg(QLatin1String(module.table), QLatin1String(module.key), QStringLiteral("%1")),
+                       ids);
+        }
+    }
+    if (m_setup.deletePosted) {
+        QList<qint64> ids;
+        for (const BufferedDocument &d : std::as_const(m_pending))
+            ids << d.id;
+        if (deleteFromBuffer(ids) != ids.size())
+            return false;
+    }
+    if (m_pending.isEmpty() && !m_kept) {
+        rollbackUnit(); // the transaction never stands without documents
+        return true;
+    }
+    m_work->commit();
+    m_kept = true;
+    m_postedCount += int(m_pending.size());
+    m_partnersStaged << staged;
+    return true;
+}
+
 void PostingRun::commitWork()
 {
     if (!m_work)
         return;
     try {
         if (!m_ahead.isEmpty())
-            takeBackAhead();
-        // The contractors and employees are read from the buffer, so a batch's
-        // are staged before its first posted documents leave it, with them.
+            postPendingAgain();
         QList<qint64> staged;
-        if (m_setup.transferPartners && !m_pending.isEmpty()) {
-            for (qint64 batch : std::as_const(m_pendingBatches)) {
-                if (m_partnersStaged.contains(batch))
-                    continue;
-                m_db.call(QStringLiteral("KB_LusorKontrahenciZImpDoQJ"), {m_setup.transaction, batch, m_setup.firm});
-                m_db.call(QStringLiteral("KB_LusorPracownicyZImpDoQJ"), {m_setup.transaction, batch, m_setup.firm});
-                staged << batch;
-            }
-        }
-        if (m_setup.setPosted) {
-            for (const ModuleTable &module : kModuleTables) {
-                QList<qint64> ids;
+        // Once again after a shortfall: the new unit tells apart what another
+        // run took out, and a second shortfall keeps nothing of the unit.
+        if (m_work && !keepUnit(staged)) {
+            postPendingAgain();
+            if (m_work && !keepUnit(staged)) {
+                rollbackUnit();
                 for (const BufferedDocument &d : std::as_const(m_pending))
-                    if (moduleOf(d.kind) == &module)
-                        ids << d.originalId;
-                execForIds(m_db,
-                           QStringLiteral("UPDATE %1 SET DOK_ZAKSIEGOWANY = 1 WHERE %2 IN (%3)")
-                               .arg(QLatin1String(module.table), QLatin1String(module.key), QStringLiteral("%1")),
-                           ids);
+                    m_failures << Failure{d.number, kBufferShortfall};
             }
         }
-        if (m_setup.deletePosted) {
-            QList<qint64> ids;
-            for (const BufferedDocument &d : std::as_const(m_pending))
-                ids << d.id;
-            deleteFromBuffer(ids);
-        }
-        m_work->commit();
-        m_postedCount += int(m_pending.size());
-        m_partnersStaged << staged;
     } catch (const SqlError &e) {
         // Nothing of these documents was kept: none of them is reported as posted.
-        m_work->rollback();
+        rollbackUnit();
         if (const platform::sql::Shortage shortage = m_db.shortage(e)) {
             if (!m_shortage)
                 m_shortage = shortage;
@@ -359,22 +539,36 @@ void PostingRun::commitWork()
     refreshStagingPlans();
 }
 
-// Every commit takes a full chunk out of the buffer: that statement is kept
-// prepared, as parsing its list of places costs more than the deletion.
-void PostingRun::deleteFromBuffer(const QList<qint64> &ids)
+// Every commit on SQLite takes a full chunk out of the buffer: that statement
+// is kept prepared, as parsing its list of places costs more than the
+// deletion; PostgreSQL takes the documents as one array. Answers the
+// documents it took out.
+int PostingRun::deleteFromBuffer(const QList<qint64> &ids)
 {
+    if (ids.isEmpty())
+        return 0;
+    if (m_db.isPostgres()) {
+        QSqlQuery &query = m_db.prepared(QStringLiteral("DELETE FROM IMP_NAG_DOK WHERE ID_DOKUMENTU = ANY(CAST(? AS BIGINT[]))"));
+        query.bindValue(0, idArray(ids));
+        platform::sql::execPrepared(query);
+        const int deleted = query.numRowsAffected();
+        query.finish();
+        return deleted;
+    }
     const QString sql = QStringLiteral("DELETE FROM IMP_NAG_DOK WHERE ID_DOKUMENTU IN (%1)");
+    int deleted = 0;
     qsizetype from = 0;
     for (; from + kInListChunk <= ids.size(); from += kInListChunk) {
         if (!m_deleteFull)
             m_deleteFull = std::make_unique<platform::sql::RowStatement>(m_db, sql.arg(placeholders(kInListChunk)));
-        QVariantList values;
-        values.reserve(kInListChunk);
-        for (qsizetype i = from; i < from + kInListChunk; ++i)
-            values << ids[i];
-        m_deleteFull->run(values);
+        m_deleteFull->run(QVariantList(ids.cbegin() + from, ids.cbegin() + from + kInListChunk));
+        deleted += m_db.rowStatement(QStringLiteral("SELECT CHANGES()")).run(QVariantList()).toInt();
     }
-    execForIds(m_db, sql, ids.mid(from));
+    for (; from < ids.size(); from += kInListChunk) {
+        const QList<qint64> chunk = ids.mid(from, kInListChunk);
+        deleted += m_db.execCount(sql.arg(placeholders(chunk.size())), QVariantList(chunk.cbegin(), chunk.cend()));
+    }
+    return deleted;
 }
 
 // SQLite plans a statement by what the last count of its tables saw: in a
@@ -439,13 +633,19 @@ void PostingRun::finish()
                       values);
         });
     }
+    m_transactionClaim.reset();
+    m_procedureClaim.reset();
 }
 
 QString PostingRun::endMessage() const
 {
     const DocumentRunCounts counts{m_postedCount, m_failures.size(), qMax(0, m_total - m_done)};
-    QString text = m_shortage ? shortageRunSummary(kStopped, counts, m_shortage)
-                              : kEndMessage + QLatin1Char('|') + documentRunSummary(QStringLiteral("Zadekretowano"), counts);
+    const QString summary = documentRunSummary(QStringLiteral("Zadekretowano"), counts);
+    QString text = m_shortage               ? shortageRunSummary(kStopped, counts, m_shortage)
+                   : m_stopReason.isEmpty() ? kEndMessage + QLatin1Char('|') + summary
+                                            : m_stopReason + QLatin1Char('|') + summary;
+    if (m_postedElsewhere > 0)
+        text += QLatin1Char('|') + kPostedElsewhere.arg(m_postedElsewhere);
     if (m_failures.isEmpty())
         return text;
     text += QStringLiteral("||Nie zadekretowano dokumentów: %1").arg(m_failures.size());
@@ -486,6 +686,7 @@ struct RunContext {
     qint64 source = 0;
     qint64 schema = 0;
     qint64 transaction = 0;
+    NewTransaction newTransaction;
 };
 
 PostingRunSetup setupFor(const RunContext &context, const QString &procedure)
@@ -495,6 +696,7 @@ PostingRunSetup setupFor(const RunContext &context, const QString &procedure)
     setup.source = context.source;
     setup.schema = context.schema;
     setup.transaction = context.transaction;
+    setup.newTransaction = context.newTransaction;
     setup.year = vessa::DANE_LATA_OBROTOWE;
     setup.today = platform::text::Date::today();
     setup.period = vessa::DANE_DATA_OKRESU;
@@ -503,10 +705,14 @@ PostingRunSetup setupFor(const RunContext &context, const QString &procedure)
     return setup;
 }
 
-// At every way out of a variant, the transaction it made goes when no document reached it.
+// At every way out before its run, the transaction a choice made goes when no document reached it.
 struct EmptyTransactionRemoval {
     qint64 transaction;
-    ~EmptyTransactionRemoval() { removeEmptyTransaction(db(), transaction); }
+    ~EmptyTransactionRemoval()
+    {
+        if (transaction != 0)
+            removeEmptyTransaction(db(), transaction);
+    }
 };
 
 // The schema's procedure, when its status and the server's catalogue allow a run.
@@ -553,21 +759,26 @@ QList<BufferedDocument> documentsOf(const QString &sql, const QVariantList &valu
     return documents;
 }
 
+// The run with its claims; null, after a warning, when another user's work
+// keeps it from them or they cannot be asked for.
+std::unique_ptr<PostingRun> claimedRun(const PostingRunSetup &setup)
+{
+    std::unique_ptr<PostingRun> run;
+    platform::ui::sqlGuard([&] { run = std::make_unique<PostingRun>(db(), setup); }, platform::ui::warning);
+    return run;
+}
+
+// The end message comes once the claims are let go, so that what answers it
+// may work on the transaction at once.
 void runWithWindow(PostingRun &run)
 {
     PostingProgressWindow window(run);
     window.runToEnd();
     run.finish();
-    show(MessageKind::Information, run.endMessage());
+    show(run.stopReason().isEmpty() ? MessageKind::Information : MessageKind::Warning, run.endMessage());
 }
 
-qint64 newTransaction(qint64 source, int date, int time)
-{
-    return db().call(QStringLiteral("KB_LusorDodajTransakcje"),
-                     {source, vessa::DANE_ID_FIRMY, GLO_NAZWA_TRANSAKCJI.left(49), date, time})
-        .value(0, 0)
-        .toLongLong();
-}
+NewTransaction namedNow(int date, int time) { return {GLO_NAZWA_TRANSAKCJI.left(49), date, time}; }
 
 const QString kMarkedBuffer = QStringLiteral("(SELECT ID_ELEMENTU FROM ZAZNACZENIE WHERE ID_UZYTKOWNIKA = ? AND ID_BROWSERA = 1001)");
 
@@ -602,34 +813,40 @@ int RunPosting(const BufferRunOptions &options, const SchemaChoice &choose)
         const int count = database.scalar(QStringLiteral("SELECT COUNT(*) ") + markedOfSource, {source, user}).toInt();
         int schema = 0;
         int transaction = 0;
-        const int chosen = choose ? choose(count, &schema, &transaction) : ImportDokumentow_Pre(count, &schema, &transaction);
+        NewTransaction described;
+        const int chosen = choose ? choose(count, &schema, &transaction) : choosePostingSchema(count, &schema, &described);
         if (chosen != 1) {
             if (madeMarks)
                 database.call(QStringLiteral("KB_TlvZaznaczDoImportu"), {user, kBufferBrowser, source, 1});
             return 0;
         }
-        const EmptyTransactionRemoval removal{transaction};
+        if (choose && transaction == 0)
+            described = namedNow(platform::text::Date::today(), platform::text::Time::now());
+        EmptyTransactionRemoval removal{transaction};
         const auto procedure = usableProcedure(schema);
         if (!procedure)
             return 0;
-        PostingRunSetup setup = setupFor({source, schema, transaction}, *procedure);
+        PostingRunSetup setup = setupFor({source, schema, transaction, described}, *procedure);
         setup.setPosted = options.setPosted;
         setup.deletePosted = options.deletePosted;
         setup.transferPartners = !options.sharedDatabase;
         setup.user = user;
         setup.markBrowsers = {kBufferBrowser};
-        PostingRun run(database, setup);
+        const auto run = claimedRun(setup);
+        if (!run)
+            return 0;
+        removal.transaction = 0; // the run's end removes it
         const auto batches = database.select(QStringLiteral("SELECT DISTINCT N.ID_TRANSAKCJI ") + markedOfSource
                                                  + QStringLiteral(" ORDER BY N.ID_TRANSAKCJI"),
                                              {source, user});
         for (const auto &row : batches.rows) {
             const qint64 batch = row[0].toLongLong();
-            run.addBatch(batch, documentsOf(QStringLiteral("SELECT ID_DOKUMENTU, NUMER_DOKUMENTU, RODZAJ_DOKUMENTU, ID_DOKUMENTU_ORYG "
-                                                           "FROM IMP_NAG_DOK WHERE ID_TRANSAKCJI = ? AND ID_DOKUMENTU IN ")
-                                                + kMarkedBuffer + QStringLiteral(" ORDER BY ID_DOKUMENTU"),
-                                            {batch, user}));
+            run->addBatch(batch, documentsOf(QStringLiteral("SELECT ID_DOKUMENTU, NUMER_DOKUMENTU, RODZAJ_DOKUMENTU, ID_DOKUMENTU_ORYG "
+                                                            "FROM IMP_NAG_DOK WHERE ID_TRANSAKCJI = ? AND ID_DOKUMENTU IN ")
+                                                 + kMarkedBuffer + QStringLiteral(" ORDER BY ID_DOKUMENTU"),
+                                             {batch, user}));
         }
-        runWithWindow(run);
+        runWithWindow(*run);
         return 1;
     } catch (const SqlError &e) {
         tellFailure(e);
@@ -655,34 +872,34 @@ int RunQuickPosting(bool setPosted, bool skipPosted, int date, int time)
                                        {user, vessa::DANE_ID_FIRMY, 1, setPosted ? 1 : 0, skipPosted ? 1 : 0})
                                  .value(0, 0)
                                  .toLongLong();
+        const auto dropBatch = [&] { database.exec(QStringLiteral("DELETE FROM IMP_TRANSAKCJA WHERE ID_TRANSAKCJI = ?"), {batch}); };
         const qint64 source = database.scalar(QStringLiteral("SELECT ID_QJ_ZRDANYCH FROM IMP_TRANSAKCJA WHERE ID_TRANSAKCJI = ?"), {batch})
                                   .toLongLong();
         const auto documents = documentsOf(QStringLiteral("SELECT ID_DOKUMENTU, NUMER_DOKUMENTU, RODZAJ_DOKUMENTU, ID_DOKUMENTU_ORYG "
                                                           "FROM IMP_NAG_DOK WHERE ID_TRANSAKCJI = ? ORDER BY ID_DOKUMENTU"),
                                            {batch});
         if (documents.isEmpty()) {
-            database.exec(QStringLiteral("DELETE FROM IMP_TRANSAKCJA WHERE ID_TRANSAKCJI = ?"), {batch});
+            dropBatch();
             show(MessageKind::Information, kNoDocuments);
             return 0;
         }
-        const EmptyTransactionRemoval removal{newTransaction(source, date, time)};
-        const qint64 transaction = removal.transaction;
         const auto procedure = usableProcedure(GLO_ID_SCHEMATU);
         if (!procedure) {
-            database.exec(QStringLiteral("DELETE FROM IMP_TRANSAKCJA WHERE ID_TRANSAKCJI = ?"), {batch});
+            dropBatch();
             return 0;
         }
-        PostingRunSetup setup = setupFor({source, GLO_ID_SCHEMATU, transaction}, *procedure);
+        PostingRunSetup setup = setupFor({source, GLO_ID_SCHEMATU, 0, namedNow(date, time)}, *procedure);
         setup.setPosted = setPosted;
         setup.discardBatches = true;
         setup.user = user;
         setup.markBrowsers = {201, 202, 203, 204};
-        PostingRun run(database, setup);
-        run.addBatch(batch, documents);
-        PostingProgressWindow window(run);
-        window.runToEnd();
-        run.finish();
-        show(MessageKind::Information, run.endMessage());
+        const auto run = claimedRun(setup);
+        if (!run) {
+            dropBatch();
+            return 0;
+        }
+        run->addBatch(batch, documents);
+        runWithWindow(*run);
         return 1;
     } catch (const SqlError &e) {
         tellFailure(e);
@@ -697,8 +914,6 @@ int RunBatchPosting(qint64 importBatch, int date, int time, bool setPosted)
         const qint64 source = database.scalar(QStringLiteral("SELECT ID_QJ_ZRDANYCH FROM IMP_TRANSAKCJA WHERE ID_TRANSAKCJI = ?"),
                                               {importBatch})
                                   .toLongLong();
-        const EmptyTransactionRemoval removal{newTransaction(source, date, time)};
-        const qint64 transaction = removal.transaction;
         const auto documents = documentsOf(QStringLiteral("SELECT ID_DOKUMENTU, NUMER_DOKUMENTU, RODZAJ_DOKUMENTU, ID_DOKUMENTU_ORYG "
                                                           "FROM IMP_NAG_DOK WHERE ID_TRANSAKCJI = ? ORDER BY ID_DOKUMENTU"),
                                            {importBatch});
@@ -710,11 +925,13 @@ int RunBatchPosting(qint64 importBatch, int date, int time, bool setPosted)
                                                   {GLO_ID_SCHEMATU})
                                       .toString()
                                       .trimmed();
-        PostingRunSetup setup = setupFor({source, GLO_ID_SCHEMATU, transaction}, procedure);
+        PostingRunSetup setup = setupFor({source, GLO_ID_SCHEMATU, 0, namedNow(date, time)}, procedure);
         setup.setPosted = setPosted;
-        PostingRun run(database, setup);
-        run.addBatch(importBatch, documents);
-        runWithWindow(run);
+        const auto run = claimedRun(setup);
+        if (!run)
+            return 0;
+        run->addBatch(importBatch, documents);
+        runWithWindow(*run);
         return 1;
     } catch (const SqlError &e) {
         tellFailure(e);

@@ -6,6 +6,7 @@
 #include "platform/sql/WorkLock.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -22,11 +23,20 @@ struct BufferedDocument {
     qint64 originalId = 0; // the document in its module's table
 };
 
+// The transaction a run makes for its documents, in its first unit of work
+// that keeps any: no run, not even one killed midway, leaves it empty.
+struct NewTransaction {
+    QString name;
+    int date = 0;
+    int time = 0;
+};
+
 struct PostingRunSetup {
     qint64 firm = 0;
     qint64 source = 0;
     qint64 schema = 0;
-    qint64 transaction = 0; // TRANSAKCJA made for this run
+    qint64 transaction = 0; // the TRANSAKCJA posted into; 0: the run makes newTransaction
+    NewTransaction newTransaction;
     qint64 year = 0;
     int today = 0;
     int period = 0;
@@ -49,6 +59,11 @@ struct PostingRunSetup {
 // together with the posted flags and the removal of the posted documents from
 // the buffer, so a run stopped at any moment leaves every document either
 // posted and gone from the buffer, or untouched in it.
+// Another run may post from the same buffer meanwhile: each unit of work
+// holds its documents' buffer rows from its start, so the documents that the
+// other took out first are not posted again but counted apart. Before each
+// unit the run makes sure that its claims still stand and that its
+// transaction is still there, and stops, saying so, where one is lost.
 class PostingRun {
 public:
     struct Failure {
@@ -57,7 +72,7 @@ public:
     };
 
     // Throws SqlError when another run works on the transaction or a save
-    // writes the procedure anew.
+    // writes the procedure anew, or when the claims cannot be asked for.
     PostingRun(platform::sql::Database &db, PostingRunSetup setup);
     ~PostingRun();
     PostingRun(const PostingRun &) = delete;
@@ -73,7 +88,9 @@ public:
     bool aborted() const { return m_aborted; }
     // Commits what is open, removes the import batches that the run emptied
     // and, in a unit of its own, this run's transaction when it holds no
-    // document; one the disk had no room to remove goes at a later run's end.
+    // document (one the disk had no room to remove goes at a later run's
+    // end), and lets go of the claims: the end message may be answered by
+    // work on the transaction.
     void finish();
 
     int total() const { return m_total; }
@@ -82,6 +99,13 @@ public:
     const QString &currentNumber() const { return m_current; }
     const QList<Failure> &failures() const { return m_failures; }
     int postedCount() const { return m_postedCount; }
+    // Documents that another run took out of the buffer first.
+    int postedElsewhere() const { return m_postedElsewhere; }
+    // The transaction posted into; 0 while the run has made none that keeps documents.
+    qint64 transaction() const { return m_setup.transaction; }
+    // Why the run stopped before its end, where a claim or the transaction was
+    // lost or a claim could not be taken; empty otherwise.
+    const QString &stopReason() const { return m_stopReason; }
     // What the database ran short of, where that stopped the run: the
     // documents it could not keep, and those after them, stay buffered.
     const platform::sql::Shortage &shortage() const { return m_shortage; }
@@ -112,22 +136,30 @@ private:
         bool posted = false;
         QString failure;
         platform::sql::Shortage shortage;
+        bool gone = false; // another run took it out of the buffer first
     };
     QVariantList argumentsOf(const BufferedDocument &document) const;
     Outcome post(const BufferedDocument &document);
     void notPosted(const BufferedDocument &document, const Outcome &outcome);
+    QList<qint64> unitDocuments() const;
+    bool beginUnit(const QList<qint64> &documents);
+    void makeTransaction();
+    void holdDocuments(const QList<qint64> &documents);
+    void rollbackUnit();
+    void stop(const QString &reason);
     void runAhead(const Batch &batch);
-    void takeBackAhead();
+    void postPendingAgain();
+    bool keepUnit(QList<qint64> &staged);
     void commitWork();
-    void deleteFromBuffer(const QList<qint64> &ids);
+    int deleteFromBuffer(const QList<qint64> &ids);
     void refreshStagingPlans();
     void countBuffer();
 
     platform::sql::Database &m_db;
     PostingRunSetup m_setup;
-    // Held from the start to the end, let go after all else: no other run
-    // posts into, transfers or deletes the transaction meanwhile, and no save
-    // writes the procedure anew.
+    // Held from the start (a transaction the run makes: from the unit that
+    // makes it) to the end of finish(): no other run posts into, transfers or
+    // deletes the transaction meanwhile, and no save writes the procedure anew.
     std::unique_ptr<platform::sql::WorkLock> m_transactionClaim, m_procedureClaim;
     QList<Batch> m_batches;
     int m_batch = 0;
@@ -135,7 +167,10 @@ private:
     int m_total = 0;
     int m_done = 0;
     int m_postedCount = 0;
+    int m_postedElsewhere = 0;
     bool m_aborted = false;
+    bool m_kept = false; // the transaction stands committed: given, or kept with the first documents
+    QString m_stopReason;
     bool m_finished = false;
     QString m_current;
     std::optional<platform::sql::LongWriteRun> m_longRun; // from the first document to finish()
@@ -149,6 +184,7 @@ private:
     QList<Failure> m_lost;  // documents not kept for their unit's end or a shortage
     platform::sql::Shortage m_shortage; // the first that stopped the run
     QList<Outcome> m_ahead; // the current batch's documents from m_index on, already run
+    QSet<qint64> m_gone;    // of the open unit's documents, those no longer buffered at its start
     bool m_series = true;   // the server may take documents in series
     bool m_stagingChecked = false;
 };
@@ -165,8 +201,11 @@ public:
     explicit PostingProgressWindow(PostingRun &run, QWidget *parent = nullptr);
 };
 
-// How a run creates its transaction when it asks the user: the choice of
-// schema and name (ImportDokumentow_Pre by default); 1 with both filled.
+// How a run learns its schema and transaction when it asks the user; 1 when
+// chosen. A choice that leaves the transaction 0 has the run make it, named
+// GLO_NAZWA_TRANSAKCJI and dated now; one that fills it made it itself.
+// Without one the window "Dekretacja dokumentów" asks, and the run makes the
+// transaction it describes.
 using SchemaChoice = std::function<int(int count, int *schema, int *transaction)>;
 
 struct BufferRunOptions {

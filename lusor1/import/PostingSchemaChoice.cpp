@@ -35,8 +35,8 @@ constexpr int kNameLength = 49;
 
 } // namespace
 
-PostingSchemaChoice::PostingSchemaChoice(int count, Services services, QWidget *parent)
-    : platform::ui::RecordForm(QStringLiteral("ImportDokumentow_Pre"), std::move(services), parent)
+PostingSchemaChoice::PostingSchemaChoice(int count, Services services, QWidget *parent, Confirming confirming)
+    : platform::ui::RecordForm(QStringLiteral("ImportDokumentow_Pre"), std::move(services), parent), m_confirming(confirming)
 {
     setWindowTitle(QStringLiteral("Dekretacja dokumentów"));
     auto *layout = new QVBoxLayout(this);
@@ -120,15 +120,16 @@ platform::ui::RecordForm::SaveResult PostingSchemaChoice::save()
     }
     const int schema = m_schemas->itemData(index).toInt();
     GLO_NAZWA_TRANSAKCJI = m_name->text().left(kNameLength);
-    if (!platform::ui::sqlGuard(
-            db(), platform::ui::notDone(QStringLiteral("Nie utworzono transakcji")),
-            [&] {
-                m_transaction = int(db().call(QStringLiteral("KB_LusorDodajTransakcje"),
-                                              {GLO_ID_ZRODLA, vessa::DANE_ID_FIRMY, GLO_NAZWA_TRANSAKCJI, dayOf(m_date), platform::text::Time::fromQTime(m_time->time())})
-                                        .value(0, 0)
-                                        .toLongLong());
-            }))
+    const NewTransaction described{GLO_NAZWA_TRANSAKCJI, dayOf(m_date), platform::text::Time::fromQTime(m_time->time())};
+    if (m_confirming == Confirming::Creates
+        && !platform::ui::sqlGuard(db(), platform::ui::notDone(QStringLiteral("Nie utworzono transakcji")), [&] {
+               m_transaction = int(db().call(QStringLiteral("KB_LusorDodajTransakcje"),
+                                             {GLO_ID_ZRODLA, vessa::DANE_ID_FIRMY, described.name, described.date, described.time})
+                                       .value(0, 0)
+                                       .toLongLong());
+           }))
         return SaveResult::refused();
+    m_described = described;
     GLO_ID_SCHEMATU = schema;
     m_chosenSchema = schema;
     return SaveResult::saved();
@@ -144,6 +145,17 @@ int ImportDokumentow_Pre(int count, int *schema, int *transaction)
         *schema = window.schema();
     if (transaction)
         *transaction = window.transaction();
+    return 1;
+}
+
+int choosePostingSchema(int count, int *schema, NewTransaction *transaction)
+{
+    PostingSchemaChoice window(count, windowServices(), nullptr, PostingSchemaChoice::Confirming::Describes);
+    window.run();
+    if (window.schema() == 0)
+        return 0;
+    *schema = window.schema();
+    *transaction = window.described();
     return 1;
 }
 

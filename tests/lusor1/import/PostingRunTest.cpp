@@ -15,10 +15,12 @@
 #include "lusor1/import/ImportWizard.h"
 #include "lusor1/import/ImportBufferBrowser.h"
 #include "lusor1/import/QuickPosting.h"
+#include "lusor1/import/TransactionClaim.h"
 #include "product/vessa/Vessa.h"
 #include "server/Server.h"
 #include "server/demo/PostingRunDemo.h"
 
+#include "platform/sql/WorkLock.h"
 #include "platform/ui/BrowseList.h"
 
 #include <QApplication>
@@ -29,7 +31,9 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 
 using lusor1::BufferedDocument;
 using lusor1::PostingRun;
@@ -61,6 +65,13 @@ protected:
         return scalar(QStringLiteral("SELECT COUNT(*) FROM IMP_NAG_DOK WHERE ID_QJ_ZRDANYCH = ?"), {m_source}).toLongLong();
     }
     qint64 stagedCount() { return scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_NAG_DOK")).toLongLong(); }
+    // More invoices in the buffer where it holds fewer.
+    void bufferAtLeast(int count)
+    {
+        if (count > m_buffered)
+            server::demo::bufferSalesInvoices(db(), m_source, count - int(m_buffered));
+        m_buffered = bufferedCount();
+    }
     // The trade product's source, which quick posting posts from.
     qint64 tradeSource() { return scalar(QStringLiteral("SELECT MIN(ID_QJ_ZRDANYCH) FROM QJ_ZRDANYCH WHERE NAZWA = 'ZQ-NOX'")).toLongLong(); }
     qint64 schemaOf(qint64 source)
@@ -730,8 +741,8 @@ TEST_F(PostingRunTest, ARunOfSeveralUnitsOfWorkTakesOutOfTheBufferJustWhatItPost
 
 // While a run posts with the schema's procedure, another program's save of
 // the procedure is refused whole, with the reason, and the run's text stays;
-// once the run is over the save goes, and so does another run into the
-// transaction, which the ended run no longer holds.
+// once the run has finished the save goes, and so does another run into the
+// transaction, which the finished run no longer holds.
 TEST_F(PostingRunTest, NoSaveWritesAProcedureAnewWhileARunPostsWithIt)
 {
     const PostingRunSetup s = setup(newTransaction());
@@ -743,24 +754,24 @@ TEST_F(PostingRunTest, NoSaveWritesAProcedureAnewWhileARunPostsWithIt)
     const QString changed = stored("ZMIENIONO").toString();
     const auto other = server::openDatabase(db().info().toUrl());
     const auto save = [&] { other->call(QStringLiteral("ZQ_ProceduraZapisz"), {text, m_schema}); };
-    const auto documents = bufferedDocuments().mid(0, 5);
-    {
-        PostingRun run(db(), s);
-        run.addBatch(1, documents);
-        while (run.step()) {
-        }
-        run.finish();
-        try {
-            save();
-            ADD_FAILURE() << "the procedure was written anew under a running posting";
-        } catch (const platform::sql::SqlError &e) {
-            EXPECT_EQ(e.text(), QStringLiteral("Procedury %1 używa teraz dekretacja dokumentów innego użytkownika albo innego okna programu. "
-                                               "Nic nie zostało zapisane; zapisz ją ponownie, gdy dekretacja się skończy.")
-                                    .arg(name));
-        }
-        EXPECT_EQ(stored("ZMIENIONO").toString(), changed);
-        EXPECT_EQ(run.postedCount(), documents.size());
+    // A unit of work ends, and SQLite lets the other connection write.
+    const int unit = PostingRun::commitEvery(db());
+    bufferAtLeast(unit + 1);
+    PostingRun run(db(), s);
+    run.addBatch(1, bufferedDocuments().mid(0, unit + 1));
+    for (int i = 0; i < unit; ++i)
+        ASSERT_TRUE(run.step());
+    try {
+        save();
+        ADD_FAILURE() << "the procedure was written anew under a running posting";
+    } catch (const platform::sql::SqlError &e) {
+        EXPECT_EQ(e.text(), QStringLiteral("Procedury %1 używa teraz dekretacja dokumentów innego użytkownika albo innego okna programu. "
+                                           "Nic nie zostało zapisane; zapisz ją ponownie, gdy dekretacja się skończy.")
+                                .arg(name));
     }
+    EXPECT_EQ(stored("ZMIENIONO").toString(), changed);
+    run.finish();
+    EXPECT_EQ(run.postedCount(), unit);
     EXPECT_NO_THROW(save());
     EXPECT_NE(stored("ZMIENIONO").toString(), changed);
     EXPECT_NO_THROW(PostingRun(*other, s));
@@ -1284,4 +1295,451 @@ TEST_F(PostingRunMarksFullDiskTest, QuickPostingTellsItInTheRunsOneMessage)
                   .toInt(),
               2);
     EXPECT_EQ(marks(201), 2); // kept; the window clears them another time
+}
+
+// Two programs post from one buffer: a run and its claims, beside another program.
+class PostingRunBesideAnotherTest : public PostingRunTest {
+protected:
+    void SetUp() override
+    {
+        PostingRunTest::SetUp();
+        m_other = server::openDatabase(db().info().toUrl());
+    }
+    void TearDown() override
+    {
+        m_other.reset();
+        PostingRunTest::TearDown();
+    }
+
+    // A run that makes its own transaction, named so.
+    PostingRunSetup newRun(const char *name)
+    {
+        PostingRunSetup s = setup(0);
+        s.newTransaction = {QString::fromUtf8(name), 81600, 1};
+        return s;
+    }
+    // At least as many buffered documents as a unit and a half of work.
+    void bufferUnitAndAHalf()
+    {
+        const int unit = PostingRun::commitEvery(db());
+        bufferAtLeast(unit + unit / 2);
+    }
+    static void runToEnd(PostingRun &run)
+    {
+        while (run.step()) {
+        }
+        run.finish();
+    }
+    QString summary(int posted, int left) const
+    {
+        return lusor1::documentRunSummary(QStringLiteral("Zadekretowano"), {posted, 0, left});
+    }
+    static QString postedElsewhere(int count)
+    {
+        return QStringLiteral("Dokumentów zadekretowanych w tym czasie przez innego użytkownika: %1.").arg(count);
+    }
+    // A choice that leaves the transaction to the run.
+    lusor1::SchemaChoice choiceForTheRun(const std::function<void()> &meanwhile = {})
+    {
+        return [this, meanwhile](int, int *schema, int *transaction) {
+            *schema = int(m_schema);
+            *transaction = 0;
+            if (meanwhile)
+                meanwhile();
+            return 1;
+        };
+    }
+    platform::sql::Database &other() { return *m_other; }
+
+    std::unique_ptr<platform::sql::Database> m_other;
+};
+
+// Another program's run takes documents out of the buffer after this run
+// listed them, before its first unit of work: this run posts none of them
+// again and tells them apart from its own.
+TEST_F(PostingRunBesideAnotherTest, ARunPostsNoDocumentAnotherRunTookAfterItListedThem)
+{
+    const QList<BufferedDocument> documents = bufferedDocuments();
+    const int taken = 100;
+    bool tookFirst = false;
+    const auto theOtherGoesFirst = [&] {
+        QTimer::singleShot(0, [&] {
+            // Its first unit would hold documents that the other run waits for.
+            ASSERT_TRUE(qobject_cast<lusor1::PostingProgressWindow *>(QApplication::activeModalWidget()));
+            ASSERT_EQ(stagedCount(), 0) << "this run began before the other";
+            PostingRun run(other(), newRun("Druga"));
+            run.addBatch(1, documents.mid(0, taken));
+            runToEnd(run);
+            tookFirst = run.postedCount() == taken;
+        });
+    };
+    lusor1::BufferRunOptions options;
+    options.sharedDatabase = false;
+    dialogs().expectMessage(QStringLiteral("Proces dekretacji dokumentów zakończył się!|") + summary(int(documents.size()) - taken, 0) + QLatin1Char('|')
+                            + postedElsewhere(taken));
+    EXPECT_EQ(lusor1::RunPosting(options, choiceForTheRun(theOtherGoesFirst)), 1);
+    ASSERT_TRUE(tookFirst);
+    EXPECT_EQ(dialogs().shown().last().message.kind, platform::ui::MessageKind::Information);
+    const auto perTransaction = db().select(QStringLiteral("SELECT T.NAZWA, COUNT(*) FROM QJ_NAG_DOK N JOIN TRANSAKCJA T ON "
+                                                           "T.ID_TRANSAKCJI = N.ID_TRANSAKCJI GROUP BY T.NAZWA ORDER BY T.NAZWA"));
+    ASSERT_EQ(perTransaction.size(), 2);
+    EXPECT_EQ(perTransaction.value(0, 0).toString(), QStringLiteral("Druga"));
+    EXPECT_EQ(perTransaction.value(0, 1).toInt(), taken);
+    EXPECT_EQ(perTransaction.value(1, 1).toInt(), documents.size() - taken);
+    expectConsistent();
+}
+
+// Two programs' runs over one buffer take turns between their units of work:
+// each document is posted by the run whose unit came first, and each run
+// tells what the other took. Documents that stay in the buffer after posting
+// are posted by both, as they may be.
+TEST_F(PostingRunBesideAnotherTest, RunsTakingTurnsBetweenUnitsPostEachDocumentOnce)
+{
+    bufferUnitAndAHalf();
+    const int unit = PostingRun::commitEvery(db());
+    const QList<BufferedDocument> documents = bufferedDocuments();
+    const int all = int(documents.size()), rest = all - unit;
+    for (const bool deletePosted : {false, true}) {
+        SCOPED_TRACE(deletePosted ? "posted documents leave the buffer" : "posted documents stay buffered");
+        PostingRunSetup first = newRun("Pierwsza"), second = newRun("Druga");
+        first.deletePosted = second.deletePosted = deletePosted;
+        PostingRun one(db(), first), two(other(), second);
+        one.addBatch(1, documents);
+        two.addBatch(1, documents);
+        for (int i = 0; i < unit; ++i)
+            ASSERT_TRUE(one.step());
+        runToEnd(two);
+        runToEnd(one);
+        EXPECT_TRUE(one.failures().isEmpty());
+        EXPECT_TRUE(two.failures().isEmpty());
+        if (deletePosted) {
+            EXPECT_EQ(one.postedCount(), unit);
+            EXPECT_EQ(two.postedCount(), rest);
+            EXPECT_EQ(one.endMessage(), QStringLiteral("Proces dekretacji dokumentów zakończył się!|") + summary(unit, 0) + QLatin1Char('|')
+                                            + postedElsewhere(rest));
+            EXPECT_EQ(two.postedElsewhere(), unit);
+            expectConsistent();
+        } else {
+            EXPECT_EQ(one.postedCount(), all);
+            EXPECT_EQ(two.postedCount(), all);
+            EXPECT_EQ(one.postedElsewhere() + two.postedElsewhere(), 0);
+            EXPECT_EQ(stagedCount(), 2 * all);
+            EXPECT_EQ(bufferedCount(), all);
+            db().exec(QStringLiteral("DELETE FROM TRANSAKCJA WHERE NAZWA IN ('Pierwsza', 'Druga')"));
+        }
+    }
+}
+
+// On a server the second run's unit of work waits for the first run's unit
+// that holds its documents, and finds them out of the buffer once that unit
+// ends: none of them is staged twice.
+TEST_F(PostingRunBesideAnotherTest, AUnitWaitsForTheUnitHoldingItsDocumentsAndPostsNoneOfThemAgain)
+{
+    if (!onPostgres())
+        GTEST_SKIP() << "SQLite lets one unit of work write at a time";
+    const int unit = PostingRun::commitEvery(db());
+    const QList<BufferedDocument> documents = bufferedDocuments();
+    const int all = int(documents.size());
+    ASSERT_GT(all, unit);
+    const auto watcher = server::openDatabase(db().info().toUrl());
+    PostingRun one(db(), newRun("Pierwsza"));
+    one.addBatch(1, documents);
+    ASSERT_TRUE(one.step());
+    int secondPosted = -1, secondElsewhere = -1;
+    std::thread second([&] {
+        PostingRun two(other(), newRun("Druga"));
+        two.addBatch(1, documents);
+        runToEnd(two);
+        secondPosted = two.postedCount();
+        secondElsewhere = two.postedElsewhere();
+    });
+    bool waits = false;
+    for (int i = 0; i < 3000 && !waits; ++i) {
+        waits = watcher->scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
+                                               "AND wait_event_type = 'Lock'"))
+                    .toInt()
+                > 0;
+        if (!waits)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(waits) << "the second run's unit did not wait for the first";
+    for (int i = 1; i < unit; ++i)
+        ASSERT_TRUE(one.step());
+    second.join();
+    runToEnd(one);
+    EXPECT_EQ(one.postedCount(), unit);
+    EXPECT_EQ(one.postedElsewhere(), all - unit);
+    EXPECT_EQ(secondPosted, all - unit);
+    EXPECT_EQ(secondElsewhere, unit);
+    expectConsistent();
+}
+
+// A run whose transaction goes while it works (taken away by a program that
+// ignores or lost its claim) stops before its next unit of work with one
+// sentence and true counts, whether the transaction went before the run's
+// claim or between its units; the documents not posted stay buffered.
+TEST_F(PostingRunBesideAnotherTest, ARunWhoseTransactionGoesStopsWithOneSentence)
+{
+    // Between the choice that made it and the run's claim, on the user's road.
+    qint64 made = 0;
+    const qsizetype shown = dialogs().shown().size();
+    const auto makeAndLose = [&](int, int *schema, int *transaction) {
+        made = newTransaction();
+        other().exec(QStringLiteral("DELETE FROM TRANSAKCJA WHERE ID_TRANSAKCJI = ?"), {made});
+        dialogs().expectMessage(lusor1::transactionGoneText(made) + QLatin1Char('|') + summary(0, int(m_buffered)));
+        *schema = int(m_schema);
+        *transaction = int(made);
+        return 1;
+    };
+    EXPECT_EQ(lusor1::RunPosting({}, makeAndLose), 1);
+    ASSERT_EQ(dialogs().shown().size() - shown, 1) << dialogs().shownTexts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(dialogs().shown().last().message.kind, platform::ui::MessageKind::Warning);
+    EXPECT_EQ(bufferedCount(), m_buffered);
+    EXPECT_EQ(stagedCount(), 0);
+
+    // Between two units of work.
+    bufferUnitAndAHalf();
+    const int unit = PostingRun::commitEvery(db());
+    PostingRun run(db(), newRun("Nowa"));
+    run.addBatch(1, bufferedDocuments());
+    for (int i = 0; i < unit; ++i)
+        ASSERT_TRUE(run.step());
+    const qint64 transaction = run.transaction();
+    ASSERT_NE(transaction, 0);
+    other().exec(QStringLiteral("DELETE FROM TRANSAKCJA WHERE ID_TRANSAKCJI = ?"), {transaction});
+    EXPECT_FALSE(run.step());
+    run.finish();
+    EXPECT_EQ(run.stopReason(), lusor1::transactionGoneText(transaction));
+    EXPECT_EQ(run.endMessage(), lusor1::transactionGoneText(transaction) + QLatin1Char('|') + summary(unit, int(m_buffered) - unit));
+    EXPECT_EQ(bufferedCount(), m_buffered - unit);
+    EXPECT_EQ(stagedCount(), 0);
+}
+
+// A claim whose connection the server ended (an administrator, an idle
+// timeout, a cut network) may be another run's by now: the run notices it
+// before its next unit of work and stops, saying so with true counts.
+TEST_F(PostingRunBesideAnotherTest, ARunWhoseClaimsConnectionEndedStopsBeforeItsNextUnit)
+{
+    if (!onPostgres())
+        GTEST_SKIP() << "an SQLite claim lasts as long as the program";
+    const int unit = PostingRun::commitEvery(db());
+    ASSERT_GT(m_buffered, unit);
+    PostingRun run(db(), newRun("Nowa"));
+    run.addBatch(1, bufferedDocuments());
+    for (int i = 0; i < unit; ++i)
+        ASSERT_TRUE(run.step());
+    const QString claims = QStringLiteral("FROM pg_stat_activity WHERE datname = current_database() AND application_name = 'zq-telvo' "
+                                          "AND pid <> pg_backend_pid()");
+    ASSERT_EQ(scalar(QStringLiteral("SELECT COUNT(*) ") + claims).toInt(), 2); // the transaction's and the procedure's
+    db().exec(QStringLiteral("SELECT pg_terminate_backend(pid) ") + claims);
+    for (int i = 0; i < 1000 && scalar(QStringLiteral("SELECT COUNT(*) ") + claims).toInt() > 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(run.step());
+    run.finish();
+    EXPECT_EQ(run.endMessage(), lusor1::claimLostText() + QLatin1Char('|') + summary(unit, int(m_buffered) - unit));
+    EXPECT_EQ(stagedCount(), unit);
+    expectConsistent();
+}
+
+// Answers as the tests' dialogs do, after doing what a user would on seeing each message.
+class DialogsWithUser : public platform::ui::Dialogs {
+public:
+    explicit DialogsWithUser(std::function<void(const platform::ui::MessageRequest &)> user) : m_user(std::move(user))
+    {
+        setInstance(this);
+    }
+    ~DialogsWithUser() override { setInstance(&dialogs()); }
+    int message(const platform::ui::MessageRequest &request) override
+    {
+        m_user(request);
+        return dialogs().message(request);
+    }
+    QString file(const platform::ui::FileRequest &request) override { return dialogs().file(request); }
+    bool preview(const platform::ui::PreviewRequest &request) override { return dialogs().preview(request); }
+
+private:
+    std::function<void(const platform::ui::MessageRequest &)> m_user;
+};
+
+// The run's end message comes once its claims are let go: another user who
+// reads it over the first user's shoulder may transfer the transaction, or
+// save the procedure, at once.
+TEST_F(PostingRunBesideAnotherTest, TheEndMessageComesOnceTheClaimsAreLetGo)
+{
+    using platform::sql::WorkLock;
+    const QString procedure = setup(0).procedure;
+    int tried = 0;
+    DialogsWithUser user([&](const platform::ui::MessageRequest &) {
+        const qint64 transaction = other().scalar(QStringLiteral("SELECT MAX(ID_TRANSAKCJI) FROM TRANSAKCJA")).toLongLong();
+        EXPECT_NO_THROW(lusor1::claimTransaction(other(), transaction));
+        EXPECT_NO_THROW(WorkLock::take(other(), platform::sql::WorkSubject::Procedure, WorkLock::nameKey(procedure), WorkLock::Mode::Exclusive,
+                                       WorkLock::Span::Run, QStringLiteral("zajęta")));
+        ++tried;
+    });
+    dialogs().expectMessage(QStringLiteral("Proces dekretacji dokumentów zakończył się!"));
+    EXPECT_EQ(lusor1::RunPosting({}, choiceForTheRun()), 1);
+    EXPECT_EQ(tried, 1);
+    EXPECT_EQ(stagedCount(), m_buffered);
+}
+
+// A run that another program's work keeps from its claims, or that cannot
+// ask for them, is refused before it changes anything, with a warning, never
+// the stop window; every road of the posting run alike.
+TEST_F(PostingRunBesideAnotherTest, ARunRefusedItsClaimIsWarnedAndChangesNothing)
+{
+    using platform::sql::WorkLock;
+    const QString procedure = setup(0).procedure;
+    const qint64 batch = scalar(QStringLiteral("SELECT MIN(ID_TRANSAKCJI) FROM IMP_NAG_DOK WHERE ID_QJ_ZRDANYCH = ?"), {m_source}).toLongLong();
+    const QString saving = QStringLiteral("Procedurę %1 zapisuje teraz inny użytkownik albo inne okno programu. Nic nie zostało zadekretowane; "
+                                          "spróbuj ponownie, gdy skończy.")
+                               .arg(procedure);
+    const QString busy = QStringLiteral("Z tą transakcją pracuje teraz inny użytkownik albo inne okno programu");
+    const auto savingProcedure = [&] {
+        return WorkLock::take(other(), platform::sql::WorkSubject::Procedure, WorkLock::nameKey(procedure), WorkLock::Mode::Exclusive,
+                              WorkLock::Span::Run, QStringLiteral("zajęta"));
+    };
+    std::unique_ptr<WorkLock> held;
+    const struct {
+        const char *name;
+        std::function<void()> hold; // another program's work, under way during the road
+        std::function<int()> road;
+        QString told;
+    } cases[] = {
+        {"the buffer's run, a save of its procedure under way", [&] { held = savingProcedure(); },
+         [&] { return lusor1::RunPosting({}, choiceForTheRun()); }, saving},
+        {"the import wizard's run, a save of its procedure under way", [&] { held = savingProcedure(); },
+         [&] { return lusor1::RunBatchPosting(batch, 81600, 1); }, saving},
+        {"the buffer's run into a transaction another run works on", [] {},
+         [&] {
+             return lusor1::RunPosting({}, [&](int, int *schema, int *transaction) {
+                 *schema = int(m_schema);
+                 *transaction = int(newTransaction());
+                 held = lusor1::claimTransaction(other(), *transaction);
+                 return 1;
+             });
+         },
+         busy},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.hold();
+        const qint64 lastTransaction = scalar(QStringLiteral("SELECT COALESCE(MAX(ID_TRANSAKCJI), 0) FROM TRANSAKCJA")).toLongLong();
+        const qsizetype shown = dialogs().shown().size();
+        dialogs().expectMessage(c.told);
+        EXPECT_EQ(c.road(), 0);
+        held.reset();
+        ASSERT_EQ(dialogs().shown().size() - shown, 1) << dialogs().shownTexts().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(dialogs().shown().last().message.kind, platform::ui::MessageKind::Warning);
+        EXPECT_EQ(bufferedCount(), m_buffered);
+        EXPECT_EQ(stagedCount(), 0);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM TRANSAKCJA WHERE ID_TRANSAKCJI > ?"), {lastTransaction}).toInt(), 0);
+    }
+    if (!onPostgres())
+        return;
+
+    // A server whose connections for the user are all taken: the claim's own cannot be opened.
+    auto &owner = other();
+    useSecondUser();
+    const QString role = db().info().user;
+    const int connections =
+        owner.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE usename = ?"), {role}).toInt();
+    owner.exec(QStringLiteral("ALTER ROLE %1 CONNECTION LIMIT %2").arg(role).arg(connections));
+    const qsizetype shown = dialogs().shown().size();
+    dialogs().expectMessage(QString());
+    EXPECT_EQ(lusor1::RunPosting({}, choiceForTheRun()), 0);
+    owner.exec(QStringLiteral("ALTER ROLE %1 CONNECTION LIMIT -1").arg(role));
+    ASSERT_EQ(dialogs().shown().size() - shown, 1) << dialogs().shownTexts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(dialogs().shown().last().message.kind, platform::ui::MessageKind::Warning);
+    EXPECT_EQ(bufferedCount(), m_buffered);
+    EXPECT_EQ(stagedCount(), 0);
+}
+
+// A run makes its transaction in the unit of work that keeps its first
+// documents, so that at no moment does another program see it empty: a run
+// killed at any step leaves none. A unit whose documents were all refused
+// keeps nothing, the transaction included.
+TEST_F(PostingRunBesideAnotherTest, NoRunLeavesAnEmptyTransactionWhereverItStops)
+{
+    const int unit = PostingRun::commitEvery(db());
+    bufferAtLeast(2 * unit + 5);
+    const QList<BufferedDocument> documents = bufferedDocuments().mid(0, 2 * unit + 5);
+    for (int i = 0; i < unit; ++i)
+        db().exec(QStringLiteral("UPDATE IMP_NAG_DOK SET TYP_DOKUMENTU = 'FZ' WHERE ID_DOKUMENTU = ?"), {documents[i].id});
+    const QString ofTheRun = QStringLiteral("FROM TRANSAKCJA T WHERE T.NAZWA = 'Nowa'");
+    const QString empty = QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM QJ_NAG_DOK N WHERE N.ID_TRANSAKCJI = T.ID_TRANSAKCJI)");
+    const auto seen = [&](const QString &which) { return other().scalar(QStringLiteral("SELECT COUNT(*) ") + ofTheRun + which).toInt(); };
+    {
+        PostingRun run(db(), newRun("Nowa"));
+        run.addBatch(1, documents);
+        for (int i = 0; i < 2 * unit + 2; ++i) {
+            ASSERT_TRUE(run.step());
+            ASSERT_EQ(seen(empty), 0) << "after document " << i + 1;
+            ASSERT_EQ(seen({}), i + 1 < 2 * unit ? 0 : 1) << "after document " << i + 1;
+        }
+        EXPECT_EQ(run.failures().size(), unit);
+    } // ended amid a unit of work, as a killed program's unit ends
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_NAG_DOK N JOIN TRANSAKCJA T ON T.ID_TRANSAKCJI = N.ID_TRANSAKCJI "
+                                    "WHERE T.NAZWA = 'Nowa'"))
+                  .toInt(),
+              unit);
+    db().exec(QStringLiteral("DELETE FROM TRANSAKCJA WHERE NAZWA = 'Nowa'"));
+    db().exec(QStringLiteral("UPDATE IMP_NAG_DOK SET TYP_DOKUMENTU = 'FV' WHERE ID_QJ_ZRDANYCH = ?"), {m_source});
+
+    // On the user's road the window only describes the transaction: none stands before the first unit keeps documents.
+    bool looked = false;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (auto *choice = qobject_cast<lusor1::PostingSchemaChoice *>(QApplication::activeModalWidget())) {
+            choice->nameEdit()->setText(QStringLiteral("Nowa"));
+            choice->saveClicked();
+        } else if (qobject_cast<lusor1::PostingProgressWindow *>(QApplication::activeModalWidget()) && !looked) {
+            EXPECT_EQ(seen({}), 0);
+            looked = true;
+        }
+    });
+    watch.start();
+    dialogs().expectMessage(QStringLiteral("Proces dekretacji dokumentów zakończył się!"));
+    EXPECT_EQ(lusor1::RunPosting({}), 1);
+    watch.stop();
+    EXPECT_TRUE(looked);
+    EXPECT_EQ(seen(empty), 0);
+    EXPECT_EQ(seen({}), 1);
+}
+
+// A unit that takes fewer documents out of the buffer than it posted (its
+// rows gone meanwhile other than through the row locks, or kept there) keeps
+// none of them: it posts them again once, which tells apart those another run
+// took, and keeps nothing of them when the count falls short again.
+TEST_F(PostingRunBesideAnotherTest, AUnitThatTakesFewerDocumentsOutOfTheBufferThanItPostedKeepsNone)
+{
+    bufferUnitAndAHalf();
+    const int unit = PostingRun::commitEvery(db());
+    const QList<BufferedDocument> documents = bufferedDocuments().mid(0, unit + unit / 2);
+    const qint64 kept = documents[1].id;
+    if (onPostgres()) {
+        db().exec(QStringLiteral("CREATE FUNCTION ZZ_ZOSTAJE() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                                 "IF OLD.ID_DOKUMENTU = %1 THEN RETURN NULL; END IF; RETURN OLD; END $$")
+                      .arg(kept));
+        db().exec(QStringLiteral("CREATE TRIGGER ZZ_ZOSTAJE BEFORE DELETE ON IMP_NAG_DOK FOR EACH ROW EXECUTE FUNCTION ZZ_ZOSTAJE()"));
+    } else {
+        db().exec(QStringLiteral("CREATE TRIGGER ZZ_ZOSTAJE BEFORE DELETE ON IMP_NAG_DOK WHEN OLD.ID_DOKUMENTU = %1 BEGIN "
+                                 "SELECT RAISE(IGNORE); END")
+                      .arg(kept));
+    }
+    PostingRun run(db(), newRun("Nowa"));
+    run.addBatch(1, documents);
+    runToEnd(run);
+    EXPECT_EQ(run.postedCount(), unit / 2);
+    ASSERT_EQ(run.failures().size(), unit);
+    EXPECT_EQ(run.failures().first().text, QStringLiteral("Nie wszystkie zadekretowane dokumenty tej porcji dało się usunąć z bufora "
+                                                          "importu, więc żadnego z nich nie zapisano."));
+    for (int i = 0; i < unit; ++i)
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM IMP_NAG_DOK WHERE ID_DOKUMENTU = ?"), {documents[i].id}).toInt(), 1);
+    expectStagedAllBut(documents, [&] {
+        QList<qsizetype> refused;
+        for (qsizetype i = 0; i < unit; ++i)
+            refused << i;
+        return refused;
+    }());
 }
