@@ -131,6 +131,7 @@ private:
 struct Totals {
     InvoiceTally::Faults faults;
     int failedRuns = 0;
+    int claimsEnded = 0; // trials in which a claim's connection was ended amid the race
     double seconds = 0;
     QStringList why;
 };
@@ -201,6 +202,7 @@ void trial(const Pair &pair, DemoCopies &copies, int processes, Totals &totals)
                 QThread::msleep(2);
         }
         totals.seconds += bench::seconds(timer);
+        totals.claimsEnded += claimsEnded ? 1 : 0;
 
         // Posting runs racing each other made transactions unknown to each: their counts go together.
         QList<WorkProcess *> done;
@@ -235,6 +237,8 @@ void runOn(DemoCopies &copies, bool sqlite, int processes, int trials)
         bench::print("  %-38s doubled %4d  lost %4d  without lines %4d  false counts %3d  empty %2d  failed %2d  %6.2f s a race  %s\n", pair.name,
                      f.doubled, f.lost, f.withoutLines, f.falseCounts, f.emptyTransactions, totals.failedRuns, totals.seconds / trials,
                      sound ? "sound" : "NOT SOUND");
+        if (pair.endClaims)
+            bench::print("    a claim's connection ended amid the race in %d of %d trials\n", totals.claimsEnded, trials);
         for (const QString &line : totals.why.mid(0, 6))
             bench::print("    %s\n", qPrintable(line.left(300)));
     }
