@@ -1539,46 +1539,56 @@ TEST_F(PostingRunBesideAnotherTest, ARunWhoseClaimsConnectionEndedStopsBeforeIts
     EXPECT_EQ(run.endMessage(), lusor1::claimLostText() + QLatin1Char('|') + summary(unit, int(m_buffered) - unit));
     EXPECT_EQ(stagedCount(), unit);
     expectConsistent();
+    db().exec(QStringLiteral("DELETE FROM TRANSAKCJA WHERE NAZWA = 'Nowa'"));
+
+    // On the user's road, ended as the progress window first shows: the run
+    // keeps at most the unit it was in and tells as many as it kept.
+    bufferAtLeast(2 * unit + 1);
+    const QString othersClaims = QStringLiteral("FROM pg_stat_activity WHERE datname = current_database() AND application_name = 'zq-telvo' "
+                                                "AND pid <> ? AND pid <> pg_backend_pid()");
+    const QVariant own = scalar(QStringLiteral("SELECT pg_backend_pid()"));
+    bool ended = false;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (ended || !qobject_cast<lusor1::PostingProgressWindow *>(QApplication::activeModalWidget()))
+            return;
+        ended = true;
+        other().exec(QStringLiteral("SELECT pg_terminate_backend(pid) ") + othersClaims, {own});
+        for (int i = 0; i < 1000 && other().scalar(QStringLiteral("SELECT COUNT(*) ") + othersClaims, {own}).toInt() > 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    });
+    watch.start();
+    const qsizetype shown = dialogs().shown().size();
+    dialogs().expectMessage(lusor1::claimLostText());
+    EXPECT_EQ(lusor1::RunPosting({}, choiceForTheRun()), 1);
+    watch.stop();
+    ASSERT_TRUE(ended);
+    ASSERT_EQ(dialogs().shown().size() - shown, 1) << dialogs().shownTexts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(dialogs().shown().last().message.kind, platform::ui::MessageKind::Warning);
+    const int kept = int(stagedCount());
+    EXPECT_LE(kept, unit);
+    EXPECT_EQ(dialogs().shown().last().message.text, lusor1::claimLostText() + QLatin1Char('|') + summary(kept, int(m_buffered) - kept));
+    EXPECT_EQ(bufferedCount(), m_buffered - kept);
+    expectConsistent();
 }
-
-// Answers as the tests' dialogs do, after doing what a user would on seeing each message.
-class DialogsWithUser : public platform::ui::Dialogs {
-public:
-    explicit DialogsWithUser(std::function<void(const platform::ui::MessageRequest &)> user) : m_user(std::move(user))
-    {
-        setInstance(this);
-    }
-    ~DialogsWithUser() override { setInstance(&dialogs()); }
-    int message(const platform::ui::MessageRequest &request) override
-    {
-        m_user(request);
-        return dialogs().message(request);
-    }
-    QString file(const platform::ui::FileRequest &request) override { return dialogs().file(request); }
-    bool preview(const platform::ui::PreviewRequest &request) override { return dialogs().preview(request); }
-
-private:
-    std::function<void(const platform::ui::MessageRequest &)> m_user;
-};
 
 // The run's end message comes once its claims are let go: another user who
 // reads it over the first user's shoulder may transfer the transaction, or
 // save the procedure, at once.
 TEST_F(PostingRunBesideAnotherTest, TheEndMessageComesOnceTheClaimsAreLetGo)
 {
-    using platform::sql::WorkLock;
-    const QString procedure = setup(0).procedure;
-    int tried = 0;
-    DialogsWithUser user([&](const platform::ui::MessageRequest &) {
+    const QString procedure = setup(0).procedure.trimmed().toUpper();
+    const QString text = scalar(QStringLiteral("SELECT TEKST FROM ZQ_PROCEDURA WHERE NAZWA = ?"), {procedure}).toString();
+    bool tried = false;
+    dialogs().expectMessage(QStringLiteral("Proces dekretacji dokumentów zakończył się!"), 1, [&] {
         const qint64 transaction = other().scalar(QStringLiteral("SELECT MAX(ID_TRANSAKCJI) FROM TRANSAKCJA")).toLongLong();
         EXPECT_NO_THROW(lusor1::claimTransaction(other(), transaction));
-        EXPECT_NO_THROW(WorkLock::take(other(), platform::sql::WorkSubject::Procedure, WorkLock::nameKey(procedure), WorkLock::Mode::Exclusive,
-                                       WorkLock::Span::Run, QStringLiteral("zajęta")));
-        ++tried;
+        EXPECT_NO_THROW(other().call(QStringLiteral("ZQ_ProceduraZapisz"), {text, m_schema}));
+        tried = true;
     });
-    dialogs().expectMessage(QStringLiteral("Proces dekretacji dokumentów zakończył się!"));
     EXPECT_EQ(lusor1::RunPosting({}, choiceForTheRun()), 1);
-    EXPECT_EQ(tried, 1);
+    EXPECT_TRUE(tried);
     EXPECT_EQ(stagedCount(), m_buffered);
 }
 
