@@ -408,7 +408,9 @@ TEST_F(TextExchangeTest, AContractorLineWithoutAnySeparatorIsRefusedWithItsNumbe
     const platform::ui::MessageRequest &end = dialogs().shown().last().message;
     EXPECT_EQ(end.text, u("Plik został zaimportowany.|Zaimportowano 2 linie, odrzucono 1 linię.|"
                           "Odrzucone linie z przyczynami wymienia „Raport z importu”."));
-    EXPECT_EQ(end.kind, platform::ui::MessageKind::Warning);
+    // The file was imported: an information, as without a refused line.
+    EXPECT_EQ(end.kind, platform::ui::MessageKind::Information);
+    EXPECT_EQ(end.caption, platform::ui::kCaptionInformation);
     EXPECT_EQ(outcome.results, (QStringList{u("Dodane 2"), u("Zaktualizowane 0"), u("Pominięte 1")}));
     EXPECT_EQ(outcome.remarks.value(0), u("Błędy 1"));
     EXPECT_EQ(outcome.refusedLines, QStringList{QStringLiteral("2")});
