@@ -25,6 +25,7 @@
 #include "server/Server.h"
 #include "server/demo/Demo.h"
 #include "server/demo/PostingRunDemo.h"
+#include "server/posting/ProcedureCheck.h"
 
 #include "platform/report/ReportOutput.h"
 #include "platform/sql/Database.h"
@@ -440,6 +441,35 @@ void refusalsSideBySide(Database &db, const server::demo::SalesBufferSource &sal
     }
 }
 
+// What a run pays besides posting: at its start the check of the program's
+// schema (every run) and of the procedure's text (once a connection meets a
+// text), and the text read again at each unit of work. Reckoned for a run of
+// 10,000 documents at the speed the run showed.
+void checkCosts(Database &db, const QString &procedure, double secondsPerDocument)
+{
+    constexpr int kDocuments = 10000;
+    const QString text = db.scalar(QStringLiteral("SELECT TEKST FROM ZQ_PROCEDURA WHERE NAZWA = ?"), {procedure}).toString();
+    QElapsedTimer timer;
+    timer.start();
+    const auto parsed = server::posting::parseProcedure(text);
+    const bool passed = server::posting::procedureFault(db, *parsed).isEmpty();
+    const double check = bench::seconds(timer);
+    timer.restart();
+    db.call(QStringLiteral("ZQ_SprawdzZaufanieSchematu"));
+    const double trust = bench::seconds(timer);
+    const int units = (kDocuments + lusor1::PostingRun::commitEvery(db) - 1) / lusor1::PostingRun::commitEvery(db);
+    timer.restart();
+    for (int i = 0; i < units; ++i)
+        db.scalar(QStringLiteral("SELECT TEKST FROM ZQ_PROCEDURA WHERE NAZWA = ?"), {procedure});
+    const double reads = bench::seconds(timer);
+    const double run = secondsPerDocument * kDocuments;
+    const double share = 100.0 * (check + trust + reads) / run;
+    bench::print("  checks of a run of %d documents (%.2f s): the procedure's text (%lld characters%s) %.1f ms, the program's schema "
+                 "%.1f ms, the text read at each of %d units of work %.1f ms: %.2f %% of the run (goal < 2 %%: %s)\n",
+                 kDocuments, run, qint64(text.size()), passed ? "" : ", REFUSED", check * 1000, trust * 1000, units, reads * 1000, share,
+                 share < 2 ? "met" : "NOT MET");
+}
+
 void runOn(const QString &location, int count)
 {
     auto db = server::openDatabase(location);
@@ -487,6 +517,7 @@ void runOn(const QString &location, int count)
     const double goal = db->isSqlite() ? 0.6 : 1.5;
     bench::print("  run / procedure alone: %.0f %%, run / direct inserts: %.0f %% (goal >= %.0f %%: %s)\n", 100.0 * procedure / run,
                 100.0 * direct / run, 100 * goal, direct / run >= goal ? "met" : "NOT MET");
+    checkCosts(*db, sales.procedure, run / n);
     std::fflush(stdout);
     refusalsSideBySide(*db, sales, std::max(1, count / 5));
     std::fflush(stdout);

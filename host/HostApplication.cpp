@@ -15,7 +15,6 @@
 
 #include "platform/report/ReportOutput.h"
 #include "platform/runtime/Runtime.h"
-#include "platform/sql/WorkLock.h"
 #include "platform/settings/INIClass.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorClass.h"
@@ -292,7 +291,6 @@ public:
             return;
         for (const char *suffix : {"", "-wal", "-shm", "-journal"})
             QFile::remove(m_path + QLatin1String(suffix));
-        QFile::remove(platform::sql::WorkLock::lockFilePath(m_path));
     }
     NewDatabaseFile(const NewDatabaseFile &) = delete;
     NewDatabaseFile &operator=(const NewDatabaseFile &) = delete;
@@ -405,13 +403,14 @@ int runHost(int argc, char **argv)
         db = server::connectDatabase(location);
         // The users, firms and years to check are in the database, a new one's
         // too: what the start installs is kept only once the choice stands.
-        platform::sql::Transaction startUp(*db);
-        server::installSchema(*db);
-        server::demo::ensureDemoFirm(*db);
-        if (const QString fault = SignInModel(*db).choiceFault(parser.value(userOption), firmChoice, yearChoice);
-            !fault.isEmpty())
-            return commandLineFault(fault);
-        startUp.commit();
+        QString choiceFault;
+        server::installSchema(*db, [&] {
+            server::demo::ensureDemoFirm(*db);
+            choiceFault = SignInModel(*db).choiceFault(parser.value(userOption), firmChoice, yearChoice);
+            return choiceFault.isEmpty();
+        });
+        if (!choiceFault.isEmpty())
+            return commandLineFault(choiceFault);
     } catch (const platform::sql::SqlError &e) {
         platform::ui::warning(
             QStringLiteral("Nie udało się otworzyć bazy danych %1.|%2").arg(locationText(location), e.text()));

@@ -6,6 +6,7 @@
 
 #include "platform/sql/TypedSql.h"
 #include "platform/sql/WorkLock.h"
+#include "platform/text/PolishPlural.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -76,6 +77,17 @@ void ensurePostgresFunctions(Database &db)
     }
 }
 
+// How a database gets the program's tables, for a role that cannot make
+// them: no refusal advises another user a right the README keeps from it.
+QString firstStartText()
+{
+    return QCoreApplication::translate("server", "Tabele i funkcje programu zakłada jego pierwsze uruchomienie przez rolę, która ma być ich "
+                                                 "właścicielem, w pierwszym istniejącym schemacie jej ścieżki wyszukiwania (search_path), w "
+                                                 "którym musi ona mieć prawo CREATE (na przykład w schemacie, który ma na własność: CREATE "
+                                                 "SCHEMA AUTHORIZATION …); inni użytkownicy programu uruchamiają go potem, z prawami "
+                                                 "opisanymi w README programu.");
+}
+
 // Why this role cannot bring the program's tables and functions up to date
 // in the schema, as a sentence naming the right it lacks; empty when it can,
 // or when there is nothing to do. Asked first, so that the server's own
@@ -97,21 +109,25 @@ QString postgresRightsFault(Database &db)
     const QString schemaName = rights.value(2).toString();
     if (schemaName.isEmpty())
         return QCoreApplication::translate("server", "Rola „%1” nie ma w bazie danych „%2” schematu na tabele programu: jej ścieżka wyszukiwania "
-                                                     "(search_path) nie wskazuje żadnego istniejącego schematu. Ustaw jej ścieżkę wyszukiwania na schemat, "
-                                                     "w którym ma prawo CREATE (na przykład na schemat, który ma na własność).")
-            .arg(role, database);
+                                                     "(search_path) nie wskazuje żadnego istniejącego schematu. %3")
+            .arg(role, database, firstStartText());
     const QString owner = rights.value(4).toString();
     if (!owner.isEmpty() && !rights.value(5).toBool())
         return QCoreApplication::translate("server", "Tabele i funkcje programu w schemacie „%1” bazy danych „%2” trzeba zaktualizować do tej wersji "
                                                      "programu, a zmienić je może tylko ich właściciel, rola „%3” (rola „%4” nią nie jest). "
                                                      "Uruchom tę wersję programu raz jako „%3”.")
             .arg(schemaName, database, owner, role);
-    if (!rights.value(3).toBool())
-        return QCoreApplication::translate("server", "Rola „%1” nie ma prawa CREATE w schemacie „%2” bazy danych „%3”, a program zakłada w nim "
-                                                     "swoje tabele i funkcje (przy pierwszym uruchomieniu i po zmianie wersji). Nadaj roli to prawo "
-                                                     "albo daj jej schemat na własność.")
-            .arg(role, schemaName, database);
-    return {};
+    if (rights.value(3).toBool())
+        return {};
+    if (owner.isEmpty())
+        return QCoreApplication::translate("server", "W schemacie „%1” bazy danych „%2” nie ma jeszcze tabel programu, a rola „%3” nie może ich "
+                                                     "w nim założyć: nie ma w nim prawa CREATE. %4")
+            .arg(schemaName, database, role, firstStartText());
+    // The owner or a member of its role, whom the README gives CREATE.
+    return QCoreApplication::translate("server", "Rola „%1” nie ma prawa CREATE w schemacie „%2” bazy danych „%3”, a program zmienia w nim "
+                                                 "swoje tabele i funkcje po zmianie wersji, co robi ich właściciel, rola „%4”, albo rola do "
+                                                 "niej należąca. Nadaj roli „%1” to prawo.")
+        .arg(role, schemaName, database, owner);
 }
 // The roles whose objects the program's statements may meet by name in its
 // schema: the owner of the program's tables (the role that will make them in
@@ -184,7 +200,11 @@ QString postgresSchemaTrustFault(Database &db)
     if (!creators.isEmpty())
         what << QCoreApplication::translate("server", "obiekty może w nim zakładać %1%2")
                     .arg(creators.join(QStringLiteral(", ")),
-                         moreCreators > 0 ? QCoreApplication::translate("server", " i jeszcze %1 ról").arg(moreCreators) : QString());
+                         moreCreators > 0 ? QCoreApplication::translate("server", " i jeszcze %1 %2")
+                                                                .arg(moreCreators)
+                                                                .arg(platform::text::pluralForm(moreCreators, QStringLiteral("roli"),
+                                                                                                QStringLiteral("role"), QStringLiteral("ról")))
+                                          : QString());
     if (!objects.isEmpty())
         what << QCoreApplication::translate("server", "są w nim obiekty innych ról: %1%2")
                     .arg(objects.join(QStringLiteral(", ")),
@@ -203,14 +223,26 @@ QString postgresSchemaTrustFault(Database &db)
         .arg(names.value(0).toString(), names.value(1).toString(), names.value(2).toString(), what.join(QStringLiteral("; ")));
 }
 
+// ZQ_SprawdzZaufanieSchematu(): the start's check of the program's schema
+// again, for a run about to work on the firm's data (an administrator may
+// have opened the schema to other roles since); fails with the roles and
+// objects named. Nothing on SQLite.
+const ProcedureRegistrar trustCheck({QStringLiteral("ZQ_SprawdzZaufanieSchematu"), {}, [](ProcedureCall &call) {
+                                         if (call.db().isPostgres())
+                                             if (const QString fault = postgresSchemaTrustFault(call.db()); !fault.isEmpty())
+                                                 throw SqlError(fault);
+                                         return platform::sql::Rows{};
+                                     }});
+
 // Why a role that does not own the program's tables cannot work with them:
-// the rights it lacks on the schema, its tables, sequences and functions,
-// each named with an object that lacks it. Empty when it has them all or the
-// schema holds no tables of the program yet.
+// the rights it lacks on the schema chosen (by its name: without USAGE on it
+// the search path skips it), its tables, sequences and functions, each named
+// with an object that lacks it. Empty when it has them all or the schema
+// holds no tables of the program yet.
 QString postgresAccessFault(Database &db)
 {
     const platform::sql::Rows lacking = db.select(QStringLiteral(
-        "WITH S AS (SELECT N.OID AS SCHEMA FROM pg_catalog.pg_namespace N WHERE N.NSPNAME = pg_catalog.current_schema() AND EXISTS "
+        "WITH S AS (SELECT N.OID AS SCHEMA FROM pg_catalog.pg_namespace N WHERE N.NSPNAME = ? AND EXISTS "
         "(SELECT 1 FROM pg_catalog.pg_class C WHERE C.RELNAMESPACE = N.OID AND C.RELNAME = 'zq_wersja_schematu' AND C.RELKIND = 'r')), "
         "RIGHTS AS (SELECT 1 AS SORT, 'USAGE' AS PRIV, '' AS OBJ FROM S WHERE NOT pg_catalog.has_schema_privilege(S.SCHEMA, 'USAGE') "
         "UNION ALL SELECT 2, P.PRIV, C.RELNAME FROM pg_catalog.pg_class C, S, "
@@ -220,7 +252,8 @@ QString postgresAccessFault(Database &db)
         "WHERE C.RELNAMESPACE = S.SCHEMA AND C.RELKIND = 'S' AND NOT pg_catalog.has_sequence_privilege(C.OID, P.PRIV) "
         "UNION ALL SELECT 4, 'EXECUTE', F.PRONAME FROM pg_catalog.pg_proc F, S WHERE F.PRONAMESPACE = S.SCHEMA "
         "AND NOT pg_catalog.has_function_privilege(F.OID, 'EXECUTE')) "
-        "SELECT SORT, PRIV, pg_catalog.min(CAST(OBJ AS pg_catalog.text)), pg_catalog.count(*) FROM RIGHTS GROUP BY SORT, PRIV ORDER BY SORT, PRIV"));
+        "SELECT SORT, PRIV, pg_catalog.min(CAST(OBJ AS pg_catalog.text)), pg_catalog.count(*) FROM RIGHTS GROUP BY SORT, PRIV ORDER BY SORT, PRIV"),
+        {db.schema()});
     if (lacking.rows.isEmpty())
         return {};
     static const char *const kinds[] = {"", "", "do tabel i widoków, na przykład do „%1”", "do sekwencji, na przykład do „%1”",
@@ -237,11 +270,11 @@ QString postgresAccessFault(Database &db)
                           + (row.value(3).toInt() > 1 ? QCoreApplication::translate("server", " (brak go do %1 obiektów)").arg(row.value(3).toInt())
                                                       : QString());
     }
-    const QVariantList names = db.select(QStringLiteral("SELECT CURRENT_USER, pg_catalog.current_schema(), pg_catalog.current_database()")).rows.value(0);
+    const QVariantList names = db.select(QStringLiteral("SELECT CURRENT_USER, pg_catalog.current_database()")).rows.value(0);
     return QCoreApplication::translate("server", "Rola „%1” nie ma w schemacie „%2” bazy danych „%3” praw, bez których program nie może "
                                                  "pracować na swoich tabelach: %4. Nadaje je administrator bazy danych poleceniami GRANT "
                                                  "opisanymi w README programu.")
-        .arg(names.value(0).toString(), names.value(1).toString(), names.value(2).toString(), rights.join(QStringLiteral("; ")));
+        .arg(names.value(0).toString(), db.schema(), names.value(1).toString(), rights.join(QStringLiteral("; ")));
 }
 
 // The program's schema chosen, and on a server refused when it is open to
@@ -264,20 +297,47 @@ std::unique_ptr<Database> connectDatabase(const QString &location)
     return db;
 }
 
-void installSchema(Database &db)
+bool installSchema(Database &db, const std::function<bool()> &work)
 {
-    platform::sql::Transaction transaction(db);
-    if (db.isPostgres()) {
-        // A second start waits here for the first one's install and then finds it done.
-        platform::sql::WorkLock::waitInUnit(db, platform::sql::WorkSubject::Install, 0);
-        if (const QString fault = postgresAccessFault(db); !fault.isEmpty())
-            throw SqlError(fault);
-        if (const QString fault = postgresRightsFault(db); !fault.isEmpty())
-            throw SqlError(fault);
-        ensurePostgresFunctions(db);
+    using platform::sql::WorkLock;
+    using platform::sql::WorkSubject;
+    bool yielded = false;
+    for (int round = 0;; ++round) {
+        platform::sql::Transaction transaction(db);
+        // Only a unit of its own lets go of the install's lock and chooses a schema again.
+        const bool outermost = db.transactionDepth() == 1;
+        if (db.isPostgres()) {
+            // A second start waits here for the first one's install and then finds it done.
+            WorkLock::waitInUnit(db, WorkSubject::Install, 0);
+            // Chosen before that install made the tables elsewhere: chosen again, outside the unit.
+            if (const QStringList holding = schema::programSchemas(db); !holding.isEmpty() && !holding.contains(db.schema()) && round < 3) {
+                if (!outermost)
+                    throw SqlError(QCoreApplication::translate("server", "Inny program założył w tym czasie tabele programu w schemacie „%1”. "
+                                                                         "Uruchom program ponownie.")
+                                       .arg(holding.first()));
+                transaction.rollback();
+                useTrustedProgramSchema(db);
+                continue;
+            }
+            if (const QString fault = postgresAccessFault(db); !fault.isEmpty())
+                throw SqlError(fault);
+            if (const QString fault = postgresRightsFault(db); !fault.isEmpty()) {
+                // Another start waiting behind this one may be the owner's: it goes first, once.
+                if (outermost && !yielded && WorkLock::othersWaitInUnit(db, WorkSubject::Install, 0)) {
+                    yielded = true;
+                    transaction.rollback();
+                    continue;
+                }
+                throw SqlError(fault);
+            }
+            ensurePostgresFunctions(db);
+        }
+        schema::migrate(db);
+        if (work && !work())
+            return false;
+        transaction.commit();
+        return true;
     }
-    schema::migrate(db);
-    transaction.commit();
 }
 
 void install(Database &db)

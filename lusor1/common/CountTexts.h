@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/text/PolishPlural.h"
+
 #include <QString>
 
 namespace platform::sql {
@@ -8,9 +10,7 @@ struct Shortage;
 
 namespace lusor1 {
 
-// The Polish noun form that goes with a count: one (1 dokument), few (2–4,
-// 22–24…: dokumenty) or many (0, 5–21, 25…: dokumentów).
-QString pluralForm(qint64 count, const QString &one, const QString &few, const QString &many);
+using platform::text::pluralForm;
 // The count and its noun: "1 słownik", "3 słowniki", "5 słowników".
 QString countedNoun(qint64 count, const QString &one, const QString &few, const QString &many);
 // "5 dokumentów", "1 dokument", "3 dokumenty".

@@ -223,8 +223,8 @@ public:
 
     qint64 createBatch()
     {
-        // The log tells of this import only.
-        m_db.exec(QStringLiteral("DELETE FROM QJ_LOG_IMPORTU WHERE ID_FIRMY = ?"), {m_target.firm});
+        // The log tells of this import only; a transfer's rows are its own.
+        m_db.exec(QStringLiteral("DELETE FROM QJ_LOG_IMPORTU WHERE ID_FIRMY = ? AND ID_PRZEBIEGU IS NULL"), {m_target.firm});
         const BatchStamp when = m_target.stamp.orElse({m_today, platform::text::Time::now()});
         return m_db.insertReturningId(QStringLiteral("INSERT INTO TRANSAKCJA (NAZWA, DATA, CZAS, KONTEKST, ID_FIRMY, ID_QJ_ZRDANYCH) "
                                                      "VALUES (?, ?, ?, ?, ?, ?) RETURNING ID_TRANSAKCJI"),

@@ -481,17 +481,50 @@ qint64 ImportHub::insertRow(HubList list, qint64 parent, const QStringList &text
 
 bool ImportHub::deleteTransaction(qint64 transaction)
 {
-    return platform::ui::sqlGuard(
+    const QString stagedCount = QStringLiteral("SELECT COUNT(*) FROM QJ_NAG_DOK WHERE ID_TRANSAKCJI = ?");
+    bool gone = false;
+    int asked = 0, deleted = 0;
+    const bool done = platform::ui::sqlGuard(
         [&] {
             auto &database = db();
+            const bool server = database.isPostgres();
+            // What the user asked to delete, as it stood then.
+            asked = database.scalar(stagedCount, {transaction}).toInt();
             // Asked before the unit of work, which on SQLite would wait for a running transfer's write.
             const auto claim = claimTransaction(database, transaction);
             platform::sql::Transaction work(database);
+            // A unit of another run that holds the transaction or its documents
+            // ends first: what it wrote stays whole, and the rest goes here.
+            gone = database
+                       .select(server ? QStringLiteral("SELECT 1 FROM TRANSAKCJA WHERE ID_TRANSAKCJI = ? FOR UPDATE")
+                                      : QStringLiteral("SELECT 1 FROM TRANSAKCJA WHERE ID_TRANSAKCJI = ?"),
+                               {transaction})
+                       .isEmpty();
+            if (gone)
+                return;
+            deleted = database
+                          .scalar(server ? QStringLiteral("SELECT COUNT(*) FROM (SELECT ID_NAG_DOK FROM QJ_NAG_DOK WHERE ID_TRANSAKCJI = ? "
+                                                          "ORDER BY ID_NAG_DOK FOR UPDATE) D")
+                                         : stagedCount,
+                                  {transaction})
+                          .toInt();
             // The staged rows hang on the transaction and go with it.
             database.exec(QStringLiteral("DELETE FROM TRANSAKCJA WHERE ID_TRANSAKCJI = ?"), {transaction});
             work.commit();
         },
         [](const QString &text) { platform::ui::warning(QStringLiteral("Nie udało się usunąć transakcji.|") + text); });
+    if (!done)
+        return false;
+    if (gone) {
+        platform::ui::warning(transactionGoneText(transaction));
+        return false;
+    }
+    if (deleted < asked)
+        platform::ui::information(QStringLiteral("Usunięto transakcję z dokumentami, które w niej zostały: %1.|"
+                                                 "Dokumentów przeniesionych w tym czasie do księgi lub usuniętych przez innego użytkownika: %2.")
+                                      .arg(deleted)
+                                      .arg(asked - deleted));
+    return true;
 }
 
 bool ImportHub::deleteRow(const QString &table, qint64 id)

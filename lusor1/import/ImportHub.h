@@ -89,7 +89,10 @@ public:
     // columns, blanks left unset. The new id; 0 (told why) when a text does not fit.
     static qint64 insertRow(HubList list, qint64 parent, const QStringList &texts);
 
-    // Deletes the transaction with every staged row in one unit of work; false (told) when it failed.
+    // Deletes the transaction with every staged row in one unit of work, once
+    // a unit of another run on it has ended; false (told) when it failed or
+    // the transaction was gone. Tells what it deleted when documents went
+    // meanwhile.
     static bool deleteTransaction(qint64 transaction);
     // Deletes one staged row: "QJ_NAG_DOK", "QJ_POZ_DOK" or "QJ_VAT"; false (told) when it failed.
     static bool deleteRow(const QString &table, qint64 id);

@@ -31,10 +31,23 @@ using platform::sql::SqlError;
 // The last name chosen, offered again while the library stays loaded.
 thread_local QString t_logFileName;
 
-platform::sql::Rows logRows()
+// The window's rows: those of one transfer's run, or those of no transfer.
+QString rowsOf(qint64 run, const QString &alias)
 {
-    return db().select(QStringLiteral("SELECT NUMER_DOKUMENTU, KOMUNIKAT FROM QJ_LOG_IMPORTU WHERE ID_FIRMY = ? ORDER BY ID_LOG_IMPORTU"),
-                       {vessa::DANE_ID_FIRMY});
+    return run != 0 ? QStringLiteral("%1ID_FIRMY = ? AND %1ID_PRZEBIEGU = ?").arg(alias)
+                    : QStringLiteral("%1ID_FIRMY = ? AND %1ID_PRZEBIEGU IS NULL").arg(alias);
+}
+
+QVariantList rowsOfValues(qint64 run)
+{
+    return run != 0 ? QVariantList{vessa::DANE_ID_FIRMY, run} : QVariantList{vessa::DANE_ID_FIRMY};
+}
+
+platform::sql::Rows logRows(qint64 run)
+{
+    return db().select(QStringLiteral("SELECT NUMER_DOKUMENTU, KOMUNIKAT FROM QJ_LOG_IMPORTU WHERE ") + rowsOf(run, QString())
+                           + QStringLiteral(" ORDER BY ID_LOG_IMPORTU"),
+                       rowsOfValues(run));
 }
 
 } // namespace
@@ -49,8 +62,8 @@ QString importLogFileName(const QString &chosen)
     return name;
 }
 
-ImportLogWindow::ImportLogWindow(Services services, QWidget *parent)
-    : platform::ui::Window(QStringLiteral("LogImportu"), std::move(services), parent)
+ImportLogWindow::ImportLogWindow(Services services, qint64 transferRun, QWidget *parent)
+    : platform::ui::Window(QStringLiteral("LogImportu"), std::move(services), parent), m_run(transferRun)
 {
     setWindowTitle(QStringLiteral("Informacje z procesu importu"));
     setHelpTopic(QStringLiteral("ZrodlaDanych_Brw"));
@@ -61,7 +74,7 @@ ImportLogWindow::ImportLogWindow(Services services, QWidget *parent)
                       {{QStringLiteral("Dokument"), QStringLiteral("A.NUMER_DOKUMENTU"), 30, QStringLiteral("@s49")},
                        {QStringLiteral("Informacja/błąd"), QStringLiteral("A.KOMUNIKAT"), 80, QStringLiteral("@s254")}});
     m_list->setDefaultOrder(QStringLiteral("A.ID_LOG_IMPORTU"));
-    m_list->setFilter(QStringLiteral("A.ID_FIRMY = ?"), {vessa::DANE_ID_FIRMY}, platform::ui::FilterAuthor::Program);
+    m_list->setFilter(rowsOf(m_run, QStringLiteral("A.")), rowsOfValues(m_run), platform::ui::FilterAuthor::Program);
     // The message takes the rest of the width, so it is read whole.
     m_list->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(m_list, 1);
@@ -86,7 +99,7 @@ void ImportLogWindow::printClicked()
     LibraryQueue &queue = libraryQueue(QStringLiteral("BDOK"));
     queue.free();
     try {
-        const auto rows = logRows();
+        const auto rows = logRows(m_run);
         for (const auto &row : rows.rows)
             queue.records << QVariantList{row[0].toString().trimmed().left(30), row[1].toString().trimmed().left(300)};
     } catch (const SqlError &e) {
@@ -101,7 +114,7 @@ bool ImportLogWindow::saveTo(const QString &fileName)
 {
     platform::sql::Rows rows;
     try {
-        rows = logRows();
+        rows = logRows(m_run);
     } catch (const SqlError &e) {
         platform::ui::stop(e.text());
         return false;

@@ -16,10 +16,12 @@ QString importLogFileName(const QString &chosen);
 
 // The window "Informacje z procesu importu": the firm's rows of the import
 // log, their print, and on closing, when asked, the log saved as a text file.
+// The rows of one transfer into the ledger (its run's key), or those of the
+// imports, which belong to no transfer.
 class ImportLogWindow : public platform::ui::Window {
     Q_OBJECT
 public:
-    explicit ImportLogWindow(Services services, QWidget *parent = nullptr);
+    explicit ImportLogWindow(Services services, qint64 transferRun = 0, QWidget *parent = nullptr);
 
     platform::ui::BrowseList *logList() const { return m_list; }
     QCheckBox *saveBox() const { return m_save; }
@@ -30,6 +32,7 @@ public:
     bool saveTo(const QString &fileName);
 
 private:
+    qint64 m_run = 0;
     platform::ui::BrowseList *m_list = nullptr;
     QCheckBox *m_save = nullptr;
 };

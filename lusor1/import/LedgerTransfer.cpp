@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -117,9 +118,9 @@ std::function<void(LedgerTransfer &)> &loopRunner()
     return runner;
 }
 
-std::function<void()> &logViewer()
+std::function<void(ImportLogWindow &)> &logViewer()
 {
-    static std::function<void()> viewer;
+    static std::function<void(ImportLogWindow &)> viewer;
     return viewer;
 }
 
@@ -129,7 +130,10 @@ qint64 g_openTransferWindow = 0;
 
 // LedgerTransfer
 
-LedgerTransfer::LedgerTransfer(Database &db, TransferSetup setup) : m_db(db), m_setup(std::move(setup)) {}
+LedgerTransfer::LedgerTransfer(Database &db, TransferSetup setup)
+    : m_db(db), m_setup(std::move(setup)), m_logRun(qint64(QRandomGenerator::system()->bounded(quint64(1) << 48)) + 1)
+{
+}
 
 LedgerTransfer::~LedgerTransfer() = default; // what is not committed rolls back with m_work
 
@@ -143,9 +147,18 @@ QString LedgerTransfer::summary() const { return documentRunSummary(QStringLiter
 
 QString LedgerTransfer::endMessage(const QString &process) const
 {
+    QString text;
     if (m_shortage)
-        return shortageRunSummary(stoppedTexts(process), counts(), m_shortage);
-    return process + QStringLiteral(" zakończył się.|") + summary();
+        text = shortageRunSummary(stoppedTexts(process), counts(), m_shortage);
+    else if (m_stop == Stop::ClaimLost)
+        text = process + QStringLiteral(" przerwano.|") + claimLostText() + QLatin1Char('|') + summary();
+    else if (m_stop == Stop::TransactionGone)
+        text = process + QStringLiteral(" przerwano.|") + transactionGoneText(m_setup.transaction) + QLatin1Char('|') + summary();
+    else
+        text = process + QStringLiteral(" zakończył się.|") + summary();
+    if (m_moved > 0)
+        text += QStringLiteral("|Dokumentów przeniesionych w tym czasie przez innego użytkownika: %1.").arg(m_moved);
+    return text;
 }
 
 int LedgerTransfer::percent() const
@@ -160,29 +173,34 @@ int LedgerTransfer::load()
     if (!m_longRun)
         m_longRun.emplace(m_db);
     const bool opening = m_setup.mode == kOpeningBalanceMode;
-    m_staged = m_db.scalar(QStringLiteral("SELECT COUNT(ID_NAG_DOK) FROM QJ_NAG_DOK WHERE ID_TRANSAKCJI = ?"), {m_setup.transaction}).toInt();
     const QString columns = QStringLiteral("N.ID_NAG_DOK, N.ID_LATA_OBROT, N.KOD_TYPU_DOK, N.NR_DOK_ORG, N.KOD_PACZKI, N.ID_DOKUMENTU_NOX, "
                                            "N.MP, N.TYP_DOKUMENTU, N.DATA_OKRESU, N.DATA_BIEZACA, N.DATA_WPLYWU, N.DATA_DOK_ORG, ");
     QString sql;
     QVariantList values;
     if (opening) {
-        sql = QStringLiteral("SELECT ") + columns + QStringLiteral("0, N.SYM_WALUTY FROM QJ_NAG_DOK N WHERE N.ID_TRANSAKCJI = ? ORDER BY N.ID_NAG_DOK");
+        sql = QStringLiteral("SELECT ") + columns + QStringLiteral("0, N.SYM_WALUTY, 1 FROM QJ_NAG_DOK N WHERE N.ID_TRANSAKCJI = ? ORDER BY N.ID_NAG_DOK");
         values = {m_setup.transaction};
     } else {
         QString clause;
         for (const OrderChoice &choice : kOrders)
             if (choice.order == m_setup.options.order)
                 clause = QString::fromLatin1(choice.clause);
+        // The staged documents of no type of the firm come along, to be counted
+        // by the same read that lists the others.
         sql = QStringLiteral("SELECT ") + columns
-              + QStringLiteral("CASE WHEN T.SYM_TYP_DOK IN ('FAZ', 'SAD', 'WNT') THEN 0 ELSE 1 END, N.SYM_WALUTY FROM QJ_NAG_DOK N "
-                               "JOIN TYP_DOK T ON T.SYM_TYP_DOK_UZ = N.KOD_TYPU_DOK AND T.ID_FIRMY = ? WHERE N.ID_TRANSAKCJI = ?")
+              + QStringLiteral("CASE WHEN T.SYM_TYP_DOK IN ('FAZ', 'SAD', 'WNT') THEN 0 ELSE 1 END, N.SYM_WALUTY, "
+                               "CASE WHEN T.SYM_TYP_DOK_UZ IS NULL THEN 0 ELSE 1 END FROM QJ_NAG_DOK N "
+                               "LEFT JOIN TYP_DOK T ON T.SYM_TYP_DOK_UZ = N.KOD_TYPU_DOK AND T.ID_FIRMY = ? WHERE N.ID_TRANSAKCJI = ?")
               + clause;
         values = {m_setup.firm, m_setup.transaction};
     }
     m_documents.clear();
     const auto rows = m_db.select(sql, values);
     m_documents.reserve(rows.size());
+    m_staged = int(rows.size());
     for (const auto &row : rows.rows) {
+        if (row[14].toInt() == 0)
+            continue;
         Document d;
         d.id = row[0].toLongLong();
         d.year = row[1].isNull() ? m_setup.year : row[1].toLongLong();
@@ -202,12 +220,12 @@ int LedgerTransfer::load()
     }
     if (!opening && skippedCount() > 0) {
         // The bookkeeper learns which documents stay in the batch and why.
-        m_db.exec(QStringLiteral("INSERT INTO QJ_LOG_IMPORTU (NUMER_DOKUMENTU, KOMUNIKAT, ID_FIRMY) "
+        m_db.exec(QStringLiteral("INSERT INTO QJ_LOG_IMPORTU (NUMER_DOKUMENTU, KOMUNIKAT, ID_FIRMY, ID_PRZEBIEGU) "
                                  "SELECT SUBSTR(COALESCE(N.NR_DOK_ORG, ''), 1, 49), "
-                                 "'Typ dokumentu „' || COALESCE(TRIM(N.KOD_TYPU_DOK), '') || '” nie istnieje w firmie: dokument nie został przeniesiony.', ? "
+                                 "'Typ dokumentu „' || COALESCE(TRIM(N.KOD_TYPU_DOK), '') || '” nie istnieje w firmie: dokument nie został przeniesiony.', ?, ? "
                                  "FROM QJ_NAG_DOK N WHERE N.ID_TRANSAKCJI = ? AND NOT EXISTS (SELECT 1 FROM TYP_DOK T "
                                  "WHERE T.SYM_TYP_DOK_UZ = N.KOD_TYPU_DOK AND T.ID_FIRMY = ?) ORDER BY N.ID_NAG_DOK"),
-                  {m_setup.firm, m_setup.transaction, m_setup.firm});
+                  {m_setup.firm, m_logRun, m_setup.transaction, m_setup.firm});
     }
     return int(m_documents.size());
 }
@@ -250,13 +268,52 @@ QVariantList LedgerTransfer::callArguments(const Document &d) const
             o.vatPeriodOption, o.postingDate, o.period, o.vatPeriod, d.currentDate, d.period, d.receivedDate, d.issuedDate,
             o.settlements ? 1 : 0, m_setup.flag, m_setup.source, m_setup.mode, m_history, d.id, d.year, d.typeCode,
             d.number, d.journalCode, d.sourceDocument, d.smallTaxpayer, d.sourceKind, opening ? 0 : d.sale,
-            monthStart(m_setup.yearStart), monthEnd(m_setup.yearEnd)};
+            monthStart(m_setup.yearStart), monthEnd(m_setup.yearEnd), m_logRun};
+}
+
+// A unit of work begins only while the run's claim still stands, and holds
+// the transaction until it ends; without either the run stops here.
+bool LedgerTransfer::beginUnit()
+{
+    if (m_work)
+        return true;
+    if (m_stop != Stop::None)
+        return false;
+    if (m_claim && !m_claim->stillHeld()) {
+        m_stop = Stop::ClaimLost;
+        m_aborted = true;
+        return false;
+    }
+    try {
+        m_work.emplace(m_db);
+        if (holdTransactionForUnit(m_db, m_setup.transaction))
+            return true;
+        m_stop = Stop::TransactionGone;
+    } catch (const SqlError &e) {
+        if (const platform::sql::Shortage shortage = m_db.shortage(e))
+            m_shortage = shortage;
+        else
+            platform::ui::stop(e.text());
+    }
+    m_work.reset();
+    m_aborted = true;
+    return false;
+}
+
+void LedgerTransfer::countOutcome(const platform::sql::Rows &outcome)
+{
+    const int refused = outcome.value(0, 0).toInt();
+    m_refused += refused;
+    m_refusedInWork += refused;
+    m_movedInWork += outcome.value(0, 1).toInt();
 }
 
 void LedgerTransfer::send(const Document &d)
 {
-    if (!m_work)
-        m_work.emplace(m_db);
+    if (!beginUnit()) {
+        --m_done; // not tried: it stays staged with the rest
+        return;
+    }
     const TransferOptions &o = m_setup.options;
     const bool opening = m_setup.mode == kOpeningBalanceMode;
     try {
@@ -267,7 +324,7 @@ void LedgerTransfer::send(const Document &d)
             m_db.call(QStringLiteral("SX_USUN_DOKUMENT_BO"), {m_setup.firm, m_setup.year, m_setup.userNumber, d.currency});
             m_clearedCurrencies.insert(d.currency);
         }
-        m_db.call(QStringLiteral("QJ_IMPORTUJ_DOKUMENTY"), callArguments(d));
+        countOutcome(m_db.call(QStringLiteral("QJ_IMPORTUJ_DOKUMENTY"), callArguments(d)));
     } catch (const SqlError &e) {
         // The call took back all it wrote; the document stays in the batch
         // and the reason goes to the import log with the others. A shortage
@@ -291,15 +348,17 @@ void LedgerTransfer::sendWaiting()
     if (m_waiting.isEmpty())
         return;
     const QList<Document> group = std::exchange(m_waiting, {});
+    if (!beginUnit()) {
+        m_done -= int(group.size()); // not tried: they stay staged with the rest
+        return;
+    }
     if (group.size() > 1) {
-        if (!m_work)
-            m_work.emplace(m_db);
         try {
             recordHistory();
             QVariantList documents;
             for (const Document &d : group)
                 documents << QVariant(callArguments(d));
-            m_db.call(QStringLiteral("QJ_IMPORTUJ_DOKUMENTY_GRUPA"), {QVariant(documents)});
+            countOutcome(m_db.call(QStringLiteral("QJ_IMPORTUJ_DOKUMENTY_GRUPA"), {QVariant(documents)}));
             m_callsInWork += int(group.size());
             return;
         } catch (const SqlError &) {
@@ -317,8 +376,8 @@ void LedgerTransfer::sendWaiting()
 void LedgerTransfer::logRefusal(const Document &d, const QString &reason)
 {
     try {
-        m_db.exec(QStringLiteral("INSERT INTO QJ_LOG_IMPORTU (NUMER_DOKUMENTU, KOMUNIKAT, ID_FIRMY) VALUES (?, ?, ?)"),
-                  {d.number.left(49), (QStringLiteral("Błąd zapisu dokumentu: ") + reason).left(254), m_setup.firm});
+        m_db.exec(QStringLiteral("INSERT INTO QJ_LOG_IMPORTU (NUMER_DOKUMENTU, KOMUNIKAT, ID_FIRMY, ID_PRZEBIEGU) VALUES (?, ?, ?, ?)"),
+                  {d.number.left(49), (QStringLiteral("Błąd zapisu dokumentu: ") + reason).left(254), m_setup.firm, m_logRun});
     } catch (const SqlError &logError) {
         const platform::sql::Shortage shortage = m_db.shortage(logError);
         if (!shortage) {
@@ -374,10 +433,12 @@ void LedgerTransfer::commitWork()
     sendWaiting();
     if (!m_work)
         return;
+    // Documents another run had moved are gone whatever becomes of this unit.
+    m_moved += m_movedInWork;
     try {
         keepHistoryWithDocuments();
         m_work->commit();
-        m_transferred += m_callsInWork - m_refusedInWork - m_keptBackInWork;
+        m_transferred += m_callsInWork - m_refusedInWork - m_keptBackInWork - m_movedInWork;
         m_historyKept = m_history != 0;
     } catch (const SqlError &e) {
         // Nothing of these documents was kept: they stay in the batch.
@@ -387,9 +448,9 @@ void LedgerTransfer::commitWork()
             if (!m_shortage)
                 m_shortage = shortage;
             m_refused -= m_refusedInWork;
-            m_keptBackInWork = m_callsInWork;
+            m_keptBackInWork = m_callsInWork - m_movedInWork;
         } else {
-            m_refused += m_callsInWork - m_refusedInWork - m_keptBackInWork;
+            m_refused += m_callsInWork - m_refusedInWork - m_keptBackInWork - m_movedInWork;
             platform::ui::stop(e.text());
         }
     }
@@ -405,6 +466,7 @@ void LedgerTransfer::commitWork()
     m_callsInWork = 0;
     m_refusedInWork = 0;
     m_keptBackInWork = 0;
+    m_movedInWork = 0;
     // A firm's first large transfer fills ledger tables the planner takes for empty.
     if (!m_ledgerChecked && m_transferred >= kLedgerCheckAt) {
         m_ledgerChecked = true;
@@ -436,29 +498,13 @@ void LedgerTransfer::finish()
     commitWork();
     if (m_setup.mode == kOpeningBalanceMode)
         closingWork(m_db, m_shortage, [&] { recomputeOpeningBalance(); }, platform::ui::warning);
-    platform::ui::sqlGuard(
-        [&] {
-            // The server refuses a document either by an error or by leaving it in
-            // the batch with its reason in the import log: what stays of the
-            // documents tried was refused.
-            const int stillStaged = m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_NAG_DOK WHERE ID_TRANSAKCJI = ?"), {m_setup.transaction}).toInt();
-            const int triedAndStaged = stillStaged - skippedCount() - (int(m_documents.size()) - m_done);
-            m_refused = qMax(m_refused, triedAndStaged);
-            m_transferred = qMax(0, m_done - m_refused);
-        },
-        platform::ui::warning);
-    closingWork(
-        m_db, m_shortage,
-        [&] {
-            // A batch goes only when it is empty: what was not transferred stays in it.
-            m_db.exec(QStringLiteral("DELETE FROM TRANSAKCJA WHERE ID_TRANSAKCJI = ? AND NOT EXISTS "
-                                     "(SELECT 1 FROM QJ_NAG_DOK N WHERE N.ID_TRANSAKCJI = ?)"),
-                      {m_setup.transaction, m_setup.transaction});
-        },
-        platform::ui::warning);
+    // A batch goes only when it is empty: what was not transferred stays in it.
+    if (m_stop != Stop::TransactionGone)
+        closingWork(m_db, m_shortage, [&] { removeTransactionIfEmpty(m_db, m_setup.transaction); }, platform::ui::warning);
     if (m_done >= kLargeTransfer)
         refreshStagingStatistics(m_db, ledgerTables());
     m_longRun.reset();
+    m_claim.reset();
 }
 
 // TransferProgressWindow
@@ -480,7 +526,7 @@ TransferProgressWindow::TransferProgressWindow(LedgerTransfer &transfer, QWidget
 // LedgerTransferWindow
 
 void LedgerTransferWindow::setLoopRunner(std::function<void(LedgerTransfer &)> runner) { loopRunner() = std::move(runner); }
-void LedgerTransferWindow::setLogViewer(std::function<void()> viewer) { logViewer() = std::move(viewer); }
+void LedgerTransferWindow::setLogViewer(std::function<void(ImportLogWindow &)> viewer) { logViewer() = std::move(viewer); }
 
 LedgerTransferWindow::LedgerTransferWindow(qint64 transaction, const QString &dateText, const QString &name, int context,
                                            Services services, QWidget *parent)
@@ -807,8 +853,20 @@ void LedgerTransferWindow::executeClicked()
 
     // Held until the transfer has ended: another run on the transaction is refused whole before anything changes.
     std::unique_ptr<platform::sql::WorkLock> claim;
-    if (!platform::ui::sqlGuard([&] { claim = claimTransaction(db(), m_transaction); }, platform::ui::warning))
+    bool gone = false;
+    if (!platform::ui::sqlGuard(
+            [&] {
+                claim = claimTransaction(db(), m_transaction);
+                // A run that had it before the claim may have emptied and removed it.
+                gone = db().select(QStringLiteral("SELECT 1 FROM TRANSAKCJA WHERE ID_TRANSAKCJI = ?"), {m_transaction}).isEmpty();
+            },
+            platform::ui::warning))
         return;
+    if (gone) {
+        claim.reset();
+        platform::ui::warning(transactionGoneText(m_transaction));
+        return;
+    }
     // A shortage in what comes before the transfer stops it there.
     const platform::ui::ShortageMessage stopped = stoppedAtOnce(opening);
     TransferSetup setup;
@@ -861,22 +919,16 @@ void LedgerTransferWindow::executeClicked()
                 platform::ui::warning))
             return;
     }
-    const QString clearLog = QStringLiteral("DELETE FROM QJ_LOG_IMPORTU WHERE ID_FIRMY = ?");
-    // Without an emptied log the transfer goes on; a shortage stops it here.
+    m_result = runTransfer(setup, std::move(claim));
+    // The run's own rows of the import log, whatever other runs write there meanwhile.
     try {
-        db().exec(clearLog, {setup.firm});
-    } catch (const SqlError &e) {
-        if (platform::ui::tellFailure(db(), e, stopped, platform::ui::warning))
-            return;
-    }
-    m_result = runTransfer(setup);
-    try {
-        if (db().scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_LOG_IMPORTU WHERE ID_FIRMY = ?"), {setup.firm}).toInt() > 0) {
+        if (db().scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_LOG_IMPORTU WHERE ID_PRZEBIEGU = ?"), {m_logRun}).toInt() > 0) {
+            ImportLogWindow log(windowServices(), m_logRun);
             if (logViewer())
-                logViewer()();
+                logViewer()(log);
             else
-                LOGIMPORTU();
-            db().exec(clearLog, {setup.firm});
+                log.run();
+            db().exec(QStringLiteral("DELETE FROM QJ_LOG_IMPORTU WHERE ID_PRZEBIEGU = ?"), {m_logRun});
         }
     } catch (const SqlError &e) {
         // A transfer stopped for want of something has said so.
@@ -887,16 +939,21 @@ void LedgerTransferWindow::executeClicked()
     closeWith(platform::ui::Completed);
 }
 
-int LedgerTransferWindow::runTransfer(const TransferSetup &setup)
+// The claim is let go before the end is told: another user may take the
+// transaction up while this one reads the message.
+int LedgerTransferWindow::runTransfer(const TransferSetup &setup, std::unique_ptr<platform::sql::WorkLock> claim)
 {
     LedgerTransfer transfer(db(), setup);
+    transfer.holdClaim(std::move(claim));
+    m_logRun = transfer.logRun();
     try {
         if (transfer.load() == 0 && transfer.stagedCount() == 0) {
-            platform::ui::information(QStringLiteral("Brak dokumentów w wybranej transakcji."));
             transfer.finish();
+            platform::ui::information(QStringLiteral("Brak dokumentów w wybranej transakcji."));
             return 2;
         }
     } catch (const SqlError &e) {
+        transfer.releaseClaim();
         m_shortageTold = bool(platform::ui::tellFailure(db(), e, stoppedAtOnce(setup.mode == kOpeningBalanceMode)));
         return 0;
     }

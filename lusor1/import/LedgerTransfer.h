@@ -5,6 +5,7 @@
 #include "lusor1/common/CountTexts.h"
 
 #include "platform/sql/Database.h"
+#include "platform/sql/WorkLock.h"
 #include "platform/ui/Window.h"
 
 #include <QList>
@@ -12,6 +13,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QButtonGroup;
@@ -22,6 +24,8 @@ class QListWidget;
 class QTabWidget;
 
 namespace lusor1 {
+
+class ImportLogWindow;
 
 // The order in which the staged documents go into the ledger.
 enum class TransferOrder { NumberDateId, DateNumberId, Id, Unsorted };
@@ -60,15 +64,24 @@ struct TransferSetup {
 // end; a group that fails goes again a document at a time. A document either
 // reaches the ledger and leaves the batch, or stays staged with its reasons in
 // the import log; a stopped transfer keeps every untransferred document in its
-// batch. The transfer's history row (TRANSAKCJA_INFO, with its note in the
-// activity log) is kept with the first documents that reach the ledger: a run
-// that moves none leaves none.
+// batch. A document another run moved meanwhile is counted apart. The
+// transfer's history row (TRANSAKCJA_INFO, with its note in the activity log)
+// is kept with the first documents that reach the ledger: a run that moves
+// none leaves none. Each unit of work holds the transaction; the run stops
+// before a unit once its claim is lost or its transaction is gone.
 class LedgerTransfer {
 public:
     LedgerTransfer(platform::sql::Database &db, TransferSetup setup);
     ~LedgerTransfer();
     LedgerTransfer(const LedgerTransfer &) = delete;
     LedgerTransfer &operator=(const LedgerTransfer &) = delete;
+
+    // The run's claim on its transaction: asked before each unit of work
+    // whether it still stands, and let go by finish() or releaseClaim().
+    void holdClaim(std::unique_ptr<platform::sql::WorkLock> claim) { m_claim = std::move(claim); }
+    void releaseClaim() { m_claim.reset(); }
+    // The key of this run's rows in the import log (QJ_LOG_IMPORTU.ID_PRZEBIEGU).
+    qint64 logRun() const { return m_logRun; }
 
     // Lists the batch's documents in the chosen order; their number (throws SqlError).
     // Staged documents whose type code names no document type of the firm
@@ -90,16 +103,20 @@ public:
     qint64 history() const { return m_history; }
     int total() const { return int(m_documents.size()); }
     int done() const { return m_done; }
+    // Documents this run put into the ledger, as far as committed.
+    int transferred() const { return m_transferred; }
     // Documents the server refused (their reasons are in the import log).
     int refused() const { return m_refused; }
+    // Documents no longer staged when their turn came: another run moved them.
+    int movedByOther() const { return m_moved; }
     // What the database ran short of, where that stopped the transfer: the
     // documents it could not keep, and those after them, stay staged.
     const platform::sql::Shortage &shortage() const { return m_shortage; }
     // "Przeniesiono 5 dokumentów, odrzucono 0." with what a stop left in the batch.
     QString summary() const;
     // The end of the run under its process's name ("Proces importu
-    // dokumentów"): " zakończył się." and the summary; after a stop for want
-    // of something, what waits in the batch.
+    // dokumentów"): " zakończył się." and the summary; after a stop, why and
+    // what waits in the batch; and what another run moved meanwhile.
     QString endMessage(const QString &process) const;
     int percent() const;
     const QString &currentNumber() const { return m_current; }
@@ -128,7 +145,11 @@ private:
         int sale = 1;
         QString currency;
     };
+    enum class Stop { None, ClaimLost, TransactionGone };
+
     DocumentRunCounts counts() const;
+    bool beginUnit();
+    void countOutcome(const platform::sql::Rows &outcome);
     void transfer(const Document &document);
     QVariantList callArguments(const Document &document) const;
     void send(const Document &document);
@@ -149,6 +170,11 @@ private:
     int m_transferred = 0;   // committed
     int m_refusedInWork = 0; // of the calls in the open transaction
     int m_keptBackInWork = 0; // of them, those the database ran short of something for
+    int m_movedInWork = 0;    // of them, those another run had moved
+    int m_moved = 0;
+    Stop m_stop = Stop::None;
+    std::unique_ptr<platform::sql::WorkLock> m_claim;
+    qint64 m_logRun = 0;
     bool m_ledgerChecked = false;
     bool m_aborted = false;
     bool m_finished = false;
@@ -202,9 +228,9 @@ public:
     void executeClicked();
 
     // How the transfer loop runs (by default in its progress window) and how
-    // the import log is shown afterwards (by default its window).
+    // the window of the run's import log is shown afterwards (by default run).
     static void setLoopRunner(std::function<void(LedgerTransfer &)> runner);
-    static void setLogViewer(std::function<void()> viewer);
+    static void setLogViewer(std::function<void(ImportLogWindow &)> viewer);
 
 private:
     void fillPeriods();
@@ -218,7 +244,7 @@ private:
     void deleteOpeningBalanceToggled(bool on);
     void fillReplacedAccounts();
     bool firstYear();
-    int runTransfer(const TransferSetup &setup);
+    int runTransfer(const TransferSetup &setup, std::unique_ptr<platform::sql::WorkLock> claim);
 
     qint64 m_transaction = 0;
     QString m_name;
@@ -226,6 +252,7 @@ private:
     bool m_usable = true;
     int m_result = 0;
     bool m_shortageTold = false; // the transfer told what the database ran short of
+    qint64 m_logRun = 0;         // the last transfer's rows of the import log
     bool m_sharedDatabase = false;
     bool m_posted = false;
     int m_sourceKind = 0;

@@ -14,16 +14,6 @@ namespace {
 const Decimal kAmountLimit = Decimal(qint64(10000000000000));
 } // namespace
 
-QString shownValue(const QString &value)
-{
-    QString shown = value.size() > 30 ? value.left(30) + QStringLiteral("…") : value;
-    // Noise in a file must not break the message's lines ("|") or hide its text.
-    for (QChar &c : shown)
-        if (c.category() == QChar::Other_Control || c == QLatin1Char('|'))
-            c = QLatin1Char('?');
-    return shown;
-}
-
 LineFields::LineFields(const QString &line, int count, int fieldWidth)
     : m_fields(platform::files::splitFields(line, count)), m_count(platform::files::fieldCount(line))
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/files/LineReader.h"
 #include "platform/text/Decimal.h"
 
 #include <QString>
@@ -54,8 +55,7 @@ private:
     QString m_error;
 };
 
-// A field's value as a message shows it: at most 30 characters.
-QString shownValue(const QString &value);
+using platform::files::shownValue;
 
 // A key field read: its value, or why it is none. A key is a whole number
 // above 0 up to max (what its column holds), written in digits with blanks

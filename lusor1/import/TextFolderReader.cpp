@@ -470,8 +470,8 @@ TextFolderResult TextFolderReader::ReadTextFolder(const QString &folder, TextFol
         // All of the user's rows go, also of files absent this time.
         for (const QString &table : workTables())
             m_db.exec(QStringLiteral("DELETE FROM %1 WHERE ID_UZYTKOWNIKA = ?").arg(table), {vessa::DANE_ID_UZYTKOWNIKA_NR});
-        // The log tells of this import only.
-        m_db.exec(QStringLiteral("DELETE FROM QJ_LOG_IMPORTU WHERE ID_FIRMY = ?"), {vessa::DANE_ID_FIRMY});
+        // The log tells of this import only; a transfer's rows are its own.
+        m_db.exec(QStringLiteral("DELETE FROM QJ_LOG_IMPORTU WHERE ID_FIRMY = ? AND ID_PRZEBIEGU IS NULL"), {vessa::DANE_ID_FIRMY});
 
         QList<int> files;
         if (kind == TextFolderKind::OpeningBalance) {

@@ -7,6 +7,10 @@ namespace lusor1 {
 std::unique_ptr<platform::sql::WorkLock> claimTransaction(platform::sql::Database &db, qint64 transaction, platform::sql::WorkLock::Span span)
 {
     using platform::sql::WorkLock;
+    // Every run checks the program's schema again: an administrator may have opened it to other roles since the start.
+    // Not called on SQLite, where it checks nothing: its unit of work would wait there for another run's write.
+    if (db.isPostgres())
+        db.call(QStringLiteral("ZQ_SprawdzZaufanieSchematu"));
     return WorkLock::take(db, platform::sql::WorkSubject::Transaction, transaction, WorkLock::Mode::Exclusive, span,
                           QStringLiteral("Z tą transakcją pracuje teraz inny użytkownik albo inne okno programu: dekretuje do niej "
                                          "dokumenty, przenosi ją do księgi albo ją usuwa. Nic nie zostało zmienione; spróbuj ponownie, "

@@ -15,7 +15,8 @@ namespace lusor1 {
 // One run at a time posts documents into an import transaction, transfers it
 // into the ledger or deletes it, in this program or any other on the
 // database. The claim, or SqlError with the reason for the user when
-// another run has it.
+// another run has it or, on a server, when the program's schema is open to
+// other roles' objects (checked again for every run, as at the start).
 std::unique_ptr<platform::sql::WorkLock> claimTransaction(platform::sql::Database &db, qint64 transaction,
                                                           platform::sql::WorkLock::Span span = platform::sql::WorkLock::Span::Run);
 

@@ -11,6 +11,16 @@ namespace {
 constexpr qsizetype kChunk = 1 << 16;
 }
 
+QString shownValue(const QString &value)
+{
+    QString shown = value.size() > 30 ? value.left(30) + QStringLiteral("…") : value;
+    // Noise in a file must not break the message's lines ("|") or hide its text.
+    for (QChar &c : shown)
+        if (c.category() == QChar::Other_Control || c == QLatin1Char('|'))
+            c = QLatin1Char('?');
+    return shown;
+}
+
 QString LineError::location() const
 {
     if (line <= 0)

@@ -21,6 +21,9 @@ struct LineError {
     QString location() const;
 };
 
+// A field's value as a message shows it: at most 30 characters.
+QString shownValue(const QString &value);
+
 // The faults of a run; a file of noise may have millions of lines, so only the
 // first kKept are kept and the rest are counted.
 class LineErrors {

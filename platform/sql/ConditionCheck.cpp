@@ -39,18 +39,18 @@ const QSet<QString> &statementWords()
 const QSet<QString> &bracketWords()
 {
     static const QSet<QString> words{
-        QStringLiteral("ALL"),     QStringLiteral("AND"),       QStringLiteral("ANY"),     QStringLiteral("ARRAY"),
-        QStringLiteral("AS"),      QStringLiteral("BETWEEN"),   QStringLiteral("BY"),      QStringLiteral("CASE"),
-        QStringLiteral("DISTINCT"), QStringLiteral("ELSE"),     QStringLiteral("END"),     QStringLiteral("ESCAPE"),
-        QStringLiteral("EXCEPT"),  QStringLiteral("EXISTS"),    QStringLiteral("FILTER"),  QStringLiteral("FOR"),
-        QStringLiteral("FROM"),    QStringLiteral("GLOB"),      QStringLiteral("GROUP"),   QStringLiteral("HAVING"),
-        QStringLiteral("ILIKE"),   QStringLiteral("IN"),        QStringLiteral("INTERSECT"), QStringLiteral("IS"),
-        QStringLiteral("JOIN"),    QStringLiteral("LATERAL"),   QStringLiteral("LIKE"),    QStringLiteral("LIMIT"),
-        QStringLiteral("NOT"),     QStringLiteral("OFFSET"),    QStringLiteral("ON"),      QStringLiteral("OR"),
-        QStringLiteral("OVER"),    QStringLiteral("RECURSIVE"), QStringLiteral("ROW"),     QStringLiteral("SELECT"),
-        QStringLiteral("SOME"),    QStringLiteral("THEN"),      QStringLiteral("TO"),      QStringLiteral("UNION"),
-        QStringLiteral("USING"),   QStringLiteral("VALUES"),    QStringLiteral("WHEN"),    QStringLiteral("WHERE"),
-        QStringLiteral("WITH"),    QStringLiteral("ZONE"),
+        QStringLiteral("ALL"),       QStringLiteral("AND"),       QStringLiteral("ANY"),       QStringLiteral("ARRAY"),
+        QStringLiteral("AS"),        QStringLiteral("BETWEEN"),   QStringLiteral("BY"),        QStringLiteral("CASE"),
+        QStringLiteral("CONFLICT"),  QStringLiteral("DISTINCT"),  QStringLiteral("ELSE"),      QStringLiteral("END"),
+        QStringLiteral("ESCAPE"),    QStringLiteral("EXCEPT"),    QStringLiteral("EXISTS"),    QStringLiteral("FILTER"),
+        QStringLiteral("FOR"),       QStringLiteral("FROM"),      QStringLiteral("GLOB"),      QStringLiteral("GROUP"),
+        QStringLiteral("HAVING"),    QStringLiteral("ILIKE"),     QStringLiteral("IN"),        QStringLiteral("INTERSECT"),
+        QStringLiteral("IS"),        QStringLiteral("JOIN"),      QStringLiteral("LATERAL"),   QStringLiteral("LIKE"),
+        QStringLiteral("LIMIT"),     QStringLiteral("NOT"),       QStringLiteral("OFFSET"),    QStringLiteral("ON"),
+        QStringLiteral("OR"),        QStringLiteral("OVER"),      QStringLiteral("RECURSIVE"), QStringLiteral("ROW"),
+        QStringLiteral("SELECT"),    QStringLiteral("SOME"),      QStringLiteral("THEN"),      QStringLiteral("TO"),
+        QStringLiteral("UNION"),     QStringLiteral("USING"),     QStringLiteral("VALUES"),    QStringLiteral("WHEN"),
+        QStringLiteral("WHERE"),     QStringLiteral("WITH"),      QStringLiteral("ZONE"),
     };
     return words;
 }
@@ -115,19 +115,96 @@ QSet<size_t> tableExpressionWords(const QString &text, const std::vector<SqlToke
     return names;
 }
 
-QString callFault(const QString &function)
+// What a text is checked as: a typed condition, or a statement of a stored procedure.
+enum class Subject { Condition, Statement };
+
+QString noun(Subject subject) { return subject == Subject::Condition ? QStringLiteral("warunek") : QStringLiteral("procedura"); }
+
+// The functions a text may call.
+const QSet<QString> &functionsOf(Subject subject) { return subject == Subject::Condition ? conditionFunctions() : statementFunctions(); }
+
+// The refusal of a condition, for a reason that follows "bo".
+QString conditionRefusal(const QString &reason) { return QStringLiteral("Warunek nie został użyty, bo %1.").arg(reason); }
+
+QString callReason(Subject subject, const QString &function)
 {
-    return QStringLiteral("Warunek nie został użyty, bo wywołuje funkcję „%1”, której warunek nie może używać.").arg(function);
+    return QStringLiteral("wywołuje funkcję „%1”, której %2 nie może używać").arg(function, noun(subject));
 }
 
-// The first function called or catalog named that a condition may not use: why, or empty.
-QString reachFault(const QString &text, const SqlScan &scan)
+QString typeReason(Subject subject, const QString &type, bool built)
 {
-    const auto &tokens = scan.tokens;
+    return QStringLiteral("%1 typu „%2”, a %3 może budować tylko teksty, liczby, daty i wartości logiczne")
+        .arg(built ? QStringLiteral("buduje wartość") : QStringLiteral("używa"), type, noun(subject));
+}
+
+// Types whose values the engines' operators and functions build to any
+// length (|| of bytea or jsonb), which no stand-in of a read caps.
+const QSet<QString> &uncappedTypes()
+{
+    static const QSet<QString> names{QStringLiteral("BYTEA"), QStringLiteral("JSON"), QStringLiteral("JSONB"), QStringLiteral("JSONPATH")};
+    return names;
+}
+
+// Type names that take a length, which a cast pads a text to (CHAR(n)).
+const QSet<QString> &characterTypes()
+{
+    static const QSet<QString> names{QStringLiteral("BPCHAR"), QStringLiteral("CHAR"),     QStringLiteral("CHARACTER"), QStringLiteral("NCHAR"),
+                                     QStringLiteral("NVARCHAR"), QStringLiteral("VARCHAR"), QStringLiteral("VARYING")};
+    return names;
+}
+
+// The first value built beyond any cap: an uncapped type named, a character
+// type longer than the cap, TO_CHAR with a format that is not a literal (a
+// format of a few letters writes many: 'RN' fifteen). Why, or empty.
+QString valueFault(const QString &text, const std::vector<SqlToken> &tokens, Subject subject)
+{
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        if (!isName(tokens[i]))
+            continue;
+        const QString name = unquoted(text, tokens[i]).toUpper();
+        if (uncappedTypes().contains(name))
+            return typeReason(subject, name.toLower(), false);
+        if (i + 1 >= tokens.size() || !isSymbol(text, tokens[i + 1], QLatin1Char('(')))
+            continue;
+        if (characterTypes().contains(name)) {
+            for (size_t j = i + 2; j < tokens.size() && !isSymbol(text, tokens[j], QLatin1Char(')')); ++j) {
+                bool number = false;
+                const double length = tokenText(text, tokens[j]).toDouble(&number);
+                if (tokens[j].is(SqlToken::Number) && (!number || length > ReadOnlyScope::kLengthLimit))
+                    return QStringLiteral("zamienia wartość na tekst długości %1 znaków, a tekst może mieć najwyżej %2 znaków")
+                        .arg(tokenText(text, tokens[j]), QStringLiteral("10 000 000"));
+            }
+        }
+        if (name == QLatin1String("TO_CHAR")) {
+            size_t comma = 0, close = 0;
+            int depth = 0;
+            for (size_t j = i + 2; j < tokens.size() && close == 0; ++j) {
+                if (isSymbol(text, tokens[j], QLatin1Char('(')))
+                    ++depth;
+                else if (isSymbol(text, tokens[j], QLatin1Char(')')) && depth-- == 0)
+                    close = j;
+                else if (isSymbol(text, tokens[j], QLatin1Char(',')) && depth == 0 && comma == 0)
+                    comma = j;
+            }
+            if (comma != 0 && !(close == comma + 2 && tokens[comma + 1].is(SqlToken::String)))
+                return QStringLiteral("wywołuje TO_CHAR ze wzorcem, który nie jest stałym tekstem w apostrofach, a długość wyniku takiego "
+                                      "wzorca nie ma ograniczenia");
+        }
+    }
+    return {};
+}
+
+// The first function called, catalog or other schema named, or value built
+// beyond a cap that the text may not hold: why, as a reason that follows
+// "bo", or empty. otherSchemas: names (upper-case) that may not stand before
+// a "."; insertTarget: the token of an INSERT's table, whose column list is no call.
+QString reachFault(const QString &text, const std::vector<SqlToken> &tokens, Subject subject, const QSet<QString> &otherSchemas = {},
+                   size_t insertTarget = size_t(-1))
+{
     const QSet<size_t> noCalls = tableExpressionWords(text, tokens);
     for (size_t i = 0; i < tokens.size(); ++i) {
         const SqlToken &t = tokens[i];
-        if (!isSymbol(text, t, QLatin1Char('(')) || i == 0 || !isName(tokens[i - 1]) || noCalls.contains(i - 1))
+        if (!isSymbol(text, t, QLatin1Char('(')) || i == 0 || !isName(tokens[i - 1]) || noCalls.contains(i - 1) || i - 1 == insertTarget)
             continue;
         const SqlToken &name = tokens[i - 1];
         if (name.is(SqlToken::Word) && bracketWords().contains(tokenText(text, name).toUpper()))
@@ -137,13 +214,16 @@ QString reachFault(const QString &text, const SqlScan &scan)
         while (first >= 2 && isSymbol(text, tokens[first - 1], QLatin1Char('.')) && isName(tokens[first - 2]))
             first -= 2;
         const QString function = text.mid(tokens[first].start, name.end - tokens[first].start);
-        if (first != i - 1 || !conditionFunctions().contains(unquoted(text, name).toUpper()))
-            return callFault(function);
+        if (first != i - 1 || !functionsOf(subject).contains(unquoted(text, name).toUpper()))
+            return callReason(subject, function);
     }
+    for (size_t i = 0; i + 1 < tokens.size(); ++i)
+        if (isName(tokens[i]) && isSymbol(text, tokens[i + 1], QLatin1Char('.')) && otherSchemas.contains(unquoted(text, tokens[i]).toUpper()))
+            return QStringLiteral("sięga do schematu „%1”, innego niż schemat programu").arg(unquoted(text, tokens[i]));
     for (const SqlToken &t : tokens)
         if (isName(t) && isCatalogName(unquoted(text, t)))
-            return QStringLiteral("Warunek nie został użyty, bo sięga do katalogu systemowego bazy danych („%1”).").arg(tokenText(text, t));
-    return {};
+            return QStringLiteral("sięga do katalogu systemowego bazy danych („%1”)").arg(tokenText(text, t));
+    return valueFault(text, tokens, subject);
 }
 
 QString refused(const QString &reason)
@@ -151,16 +231,22 @@ QString refused(const QString &reason)
     return QStringLiteral("Warunek nie został użyty, bo nie jest pojedynczym wyrażeniem: %1").arg(reason);
 }
 
-// The functions and operators of a query as PostgreSQL stores it parsed (the
-// text of a pg_node_tree: "{NODE :field value …}", lists in brackets, a
-// datum as its length and "[ bytes ]", backslash escapes in names). It is
-// read field by field, so no name or value in it is taken for a field.
+// The functions, operators, types and tables of a query as PostgreSQL stores
+// it parsed (the text of a pg_node_tree: "{NODE :field value …}", lists in
+// brackets, a datum as its length and "[ bytes ]", backslash escapes in
+// names). It is read field by field, so no name or value in it is taken for
+// a field. A list of queries (a function's body) counts its statements from 0.
 class ParsedQuery {
 public:
     struct Call {
         qint64 function = 0;
         int form = 0;    // how the parser wrote it (funcformat): 0 a call, 1 and 2 a cast, 3 a key-word form
         qint64 type = 0; // the type of the node's value, where the node gives it
+        int statement = 0;
+    };
+    struct Found {
+        qint64 id = 0;
+        int statement = 0;
     };
 
     bool read(const QString &text)
@@ -171,10 +257,14 @@ public:
     }
 
     QList<Call> calls;
-    QList<qint64> operators;
+    QList<Found> operators;
     // The types of what is turned into text through its type's output (a
     // cast without a function of its own): 0 where the value's node gives none.
-    QList<qint64> outputs;
+    QList<Found> outputs;
+    // The types of what an operator, a function or a cast builds.
+    QList<Found> built;
+    // The tables and views read or written.
+    QList<Found> relations;
 
 private:
     struct Token {
@@ -223,13 +313,20 @@ private:
         static const QSet<QString> operatorFields{QStringLiteral(":opno"), QStringLiteral(":opnos"), QStringLiteral(":eqop"),
                                                   QStringLiteral(":sortop"), QStringLiteral(":cycle_mark_neop")};
         if (operatorFields.contains(field))
-            operators << id;
+            operators << Found{id, m_statement};
         else if ((node == QLatin1String("FUNCEXPR") && field == QLatin1String(":funcid"))
                  || (node == QLatin1String("AGGREF") && field == QLatin1String(":aggfnoid"))
                  || (node == QLatin1String("WINDOWFUNC") && field == QLatin1String(":winfnoid")))
             call.function = id;
         else if (node == QLatin1String("FUNCEXPR") && field == QLatin1String(":funcformat"))
             call.form = int(id);
+        else if (node == QLatin1String("RANGETBLENTRY") && field == QLatin1String(":relid"))
+            relations << Found{id, m_statement};
+        static const QSet<QString> builtFields{QStringLiteral("FUNCEXPR:funcresulttype"), QStringLiteral("OPEXPR:opresulttype"),
+                                               QStringLiteral("COERCEVIAIO:resulttype"), QStringLiteral("RELABELTYPE:resulttype"),
+                                               QStringLiteral("ARRAYCOERCEEXPR:resulttype"), QStringLiteral("COERCETODOMAIN:resulttype")};
+        if (builtFields.contains(node + field))
+            built << Found{id, m_statement};
         static const QSet<QString> typeFields{QStringLiteral(":vartype"),       QStringLiteral(":consttype"),     QStringLiteral(":paramtype"),
                                               QStringLiteral(":aggtype"),       QStringLiteral(":wintype"),       QStringLiteral(":funcresulttype"),
                                               QStringLiteral(":opresulttype"),  QStringLiteral(":resulttype"),    QStringLiteral(":row_typeid"),
@@ -282,7 +379,11 @@ private:
         const auto name = next();
         if (!name || !name->bracket.isNull())
             return false;
+        if (m_depth == 0 && name->text == QLatin1String("QUERY"))
+            m_statement = m_queries++;
+        ++m_depth;
         Call call;
+        call.statement = m_statement;
         for (;;) {
             const auto field = next();
             if (!field)
@@ -293,8 +394,9 @@ private:
             if (!field->bracket.isNull() || !field->text.startsWith(QLatin1Char(':')) || !readValue(name->text, field->text, call))
                 return false;
             if (name->text == QLatin1String("COERCEVIAIO") && field->text == QLatin1String(":arg"))
-                outputs << qMax<qint64>(m_lastType, 0);
+                outputs << Found{qMax<qint64>(m_lastType, 0), m_statement};
         }
+        --m_depth;
         if (call.function > 0)
             calls << call;
         m_lastType = call.type;
@@ -304,14 +406,197 @@ private:
     QString m_text;
     qsizetype m_at = 0;
     qint64 m_lastType = -1; // the type of the node read last
+    int m_depth = 0;        // of the node being read
+    int m_queries = 0, m_statement = 0;
 };
 
-QString oidArray(const QList<qint64> &oids)
+QString oidArray(const QList<ParsedQuery::Found> &found)
 {
     QStringList texts;
-    for (qint64 oid : oids)
-        texts << QString::number(oid);
+    for (const ParsedQuery::Found &f : found)
+        texts << QString::number(f.id);
     return QLatin1Char('{') + texts.join(QLatin1Char(',')) + QLatin1Char('}');
+}
+
+// The text with each "?" read as an untyped NULL, as an untyped parameter
+// would be: a view or a function body takes no parameters.
+QString withNullParameters(const QString &statement, const SqlScan &scan)
+{
+    QString text;
+    qsizetype copied = 0;
+    for (const SqlToken &t : scan.tokens) {
+        if (t.is(SqlToken::Parameter)) {
+            text += statement.mid(copied, t.start - copied) + QStringLiteral("NULL");
+            copied = t.end;
+        }
+    }
+    return text + statement.mid(copied);
+}
+
+// Where the checking object goes: the program's own schema, where only the
+// owner of the program's tables may make one (a server may take the right
+// to temporary tables from everyone), else among the session's temporary
+// objects, where no other session looks. Named after the session, so that
+// no other session's check waits for this one's name.
+struct CheckPlace {
+    bool inSchema = false;
+    bool temporary = false;
+    QString name;
+    QString role;
+    QString database;
+};
+
+CheckPlace checkPlace(Database &db, const QString &prefix)
+{
+    const QVariantList right = db.select(QStringLiteral(
+        "SELECT COALESCE((SELECT HAS_SCHEMA_PRIVILEGE(N.OID, 'CREATE') FROM PG_NAMESPACE N WHERE N.NSPNAME = CURRENT_SCHEMA()), FALSE), "
+        "HAS_DATABASE_PRIVILEGE((SELECT D.OID FROM PG_DATABASE D WHERE D.DATNAME = CURRENT_DATABASE()), 'TEMPORARY'), "
+        "PG_BACKEND_PID(), CURRENT_USER, CURRENT_DATABASE()")).rows.value(0);
+    return {right.value(0).toBool(), right.value(1).toBool(), prefix + QString::number(right.value(2).toLongLong()), right.value(3).toString(),
+            right.value(4).toString()};
+}
+
+// What in a parsed query its text may not do, and in which statement.
+struct TreeFault {
+    int statement = 0;
+    QString reason; // follows "bo"; empty when there is nothing
+};
+
+// Every function and operator of the parsed query looked up by its identity,
+// what it builds and turns into text by its type, and every table it reads
+// or writes by its schema (self: the checking view, whose rule names it).
+// Inside the scope that made the parsed object.
+TreeFault treeFault(Database &db, const ParsedQuery &query, Subject subject, qint64 self = 0)
+{
+    TreeFault fault;
+    const auto consider = [&fault](int statement, const QString &reason) {
+        if (fault.reason.isEmpty() || statement < fault.statement)
+            fault = {statement, reason};
+    };
+    if (!query.outputs.isEmpty()) {
+        // A row or an array turned into text builds a text no stand-in caps.
+        QSet<qint64> plain;
+        for (const QVariantList &row : db.select(QStringLiteral("SELECT CAST(T.OID AS BIGINT) FROM PG_TYPE T WHERE T.OID = ANY(CAST(? AS OID[])) "
+                                                                "AND T.TYPTYPE NOT IN ('c', 'p') AND T.TYPCATEGORY <> 'A'"),
+                                          {oidArray(query.outputs)})
+                                          .rows)
+            plain.insert(row.value(0).toLongLong());
+        for (const ParsedQuery::Found &output : query.outputs)
+            if (!plain.contains(output.id))
+                consider(output.statement, QStringLiteral("zamienia na tekst wiersz albo tablicę (lub wartość, której rodzaju nie widać), a tak "
+                                                          "budowany tekst nie ma ograniczenia długości"));
+    }
+    // A function is the one the list means where it stands: the server's
+    // own in its catalogue, the program's own in the program's schema,
+    // made by the owner of the program's tables (or a role that may act
+    // as it), never one of that name made by anyone else.
+    QList<ParsedQuery::Found> functionIds;
+    for (const ParsedQuery::Call &call : query.calls)
+        functionIds << ParsedQuery::Found{call.function, call.statement};
+    const Rows found = db.select(QStringLiteral("WITH OWNER AS (SELECT C.RELOWNER AS OID FROM PG_CLASS C WHERE C.RELNAME = 'zq_wersja_schematu' "
+                                                "AND C.RELKIND = 'r' AND C.RELNAMESPACE = (SELECT N.OID FROM PG_NAMESPACE N WHERE N.NSPNAME = CURRENT_SCHEMA())) "
+                                                "SELECT 'f', CAST(P.OID AS BIGINT), P.PRONAME, N.NSPNAME = 'pg_catalog', "
+                                                "N.NSPNAME = CURRENT_SCHEMA() AND (SELECT R.ROLSUPER OR PG_HAS_ROLE(R.OID, (SELECT OID FROM OWNER), 'MEMBER') "
+                                                "FROM PG_ROLES R WHERE R.OID = P.PROOWNER) FROM PG_PROC P "
+                                                "JOIN PG_NAMESPACE N ON N.OID = P.PRONAMESPACE WHERE P.OID = ANY(CAST(? AS OID[])) "
+                                                "UNION ALL SELECT 'o', CAST(O.OID AS BIGINT), P.PRONAME, N.NSPNAME = 'pg_catalog', "
+                                                "N.NSPNAME = CURRENT_SCHEMA() AND (SELECT BOOL_AND(R.ROLSUPER OR PG_HAS_ROLE(R.OID, (SELECT OID FROM OWNER), 'MEMBER')) "
+                                                "FROM PG_ROLES R WHERE R.OID IN (O.OPROWNER, P.PROOWNER)) FROM PG_OPERATOR O "
+                                                "JOIN PG_NAMESPACE N ON N.OID = O.OPRNAMESPACE JOIN PG_PROC P ON P.OID = O.OPRCODE "
+                                                "WHERE O.OID = ANY(CAST(? AS OID[])) "
+                                                "UNION ALL SELECT 't', CAST(T.OID AS BIGINT), FORMAT_TYPE(T.OID, NULL), T.TYPCATEGORY IN ('B', 'D', 'N', 'S', 'T'), FALSE "
+                                                "FROM PG_TYPE T WHERE T.OID = ANY(CAST(? AS OID[])) "
+                                                "UNION ALL SELECT 'r', CAST(C.OID AS BIGINT), N.NSPNAME || '.' || C.RELNAME, FALSE, "
+                                                "N.NSPNAME = CURRENT_SCHEMA() FROM PG_CLASS C JOIN PG_NAMESPACE N ON N.OID = C.RELNAMESPACE "
+                                                "WHERE C.OID = ANY(CAST(? AS OID[]))"),
+                                 {oidArray(functionIds), oidArray(query.operators), oidArray(query.built), oidArray(query.relations)});
+    struct Known {
+        QString name;
+        bool builtIn = false;  // the catalog's own; of a type, one a text may build
+        bool programs = false; // the program's own; of a table, one in the program's schema
+    };
+    QHash<qint64, Known> functions, operators, types, relations;
+    for (const QVariantList &row : found.rows) {
+        const QString kind = row.value(0).toString();
+        auto &into = kind == QLatin1String("f") ? functions : kind == QLatin1String("o") ? operators : kind == QLatin1String("t") ? types : relations;
+        into.insert(row.value(1).toLongLong(), Known{row.value(2).toString(), row.value(3).toBool(), row.value(4).toBool()});
+    }
+    // What the parser itself writes as a call for LIKE … ESCAPE and SIMILAR TO.
+    static const QSet<QString> grammarCalls{QStringLiteral("LIKE_ESCAPE"), QStringLiteral("SIMILAR_TO_ESCAPE"),
+                                            QStringLiteral("SIMILAR_ESCAPE")};
+    for (const ParsedQuery::Call &call : query.calls) {
+        const Known function = functions.value(call.function);
+        const QString name = function.name.toUpper();
+        // Parsed as the read parses it, a text function of the catalog that the
+        // read's capped stand-in did not take would build a text of any length.
+        if (subject == Subject::Condition && function.builtIn && ReadOnlyScope::standInNames().contains(name))
+            consider(call.statement, QStringLiteral("wywołuje funkcję „%1” w postaci, w której nie ogranicza ona długości budowanego tekstu: jej "
+                                                    "argumenty muszą być tekstami (np. CAST(… AS VARCHAR(…))), a OVERLAY trzeba zapisać z "
+                                                    "przecinkami: OVERLAY(tekst, wstawka, od, ile)")
+                                         .arg(function.name));
+        // Casts and key-word forms (EXTRACT, TRIM, AT TIME ZONE …) of the server's own catalog call what the parser chose.
+        else if ((function.builtIn || function.programs) && functionsOf(subject).contains(name))
+            continue;
+        else if (function.builtIn && (call.form != 0 || grammarCalls.contains(name)))
+            continue;
+        else
+            consider(call.statement, callReason(subject, function.name.isEmpty() ? QString::number(call.function) : function.name));
+    }
+    // The catalog's operators are the server's own, and || of the read is the
+    // program's capped stand-in, made by the owner; any other may stand for any function.
+    for (const ParsedQuery::Found &op : query.operators)
+        if (const Known known = operators.value(op.id); !known.builtIn && !(known.programs && ReadOnlyScope::standInNames().contains(known.name.toUpper())))
+            consider(op.statement, callReason(subject, known.name.isEmpty() ? QString::number(op.id) : known.name));
+    // An array, a bit string, a bytea or a json value grows by || and kin beyond any cap.
+    for (const ParsedQuery::Found &type : query.built)
+        if (const Known known = types.value(type.id); !known.builtIn)
+            consider(type.statement, typeReason(subject, known.name.isEmpty() ? QString::number(type.id) : known.name, true));
+    for (const ParsedQuery::Found &relation : query.relations)
+        if (const Known known = relations.value(relation.id); relation.id != self && !known.programs)
+            consider(relation.statement, QStringLiteral("sięga do obiektu „%1” spoza schematu programu")
+                                             .arg(known.name.isEmpty() ? QString::number(relation.id) : known.name));
+    return fault;
+}
+
+// Words a statement of a procedure may hold where its own form has them: INSERT INTO,
+// UPDATE … SET, INSERT … ON CONFLICT … DO NOTHING or DO UPDATE SET. Why not, or empty.
+QString statementWordFault(const QString &text, const std::vector<SqlToken> &tokens)
+{
+    const QString head = tokenText(text, tokens.front()).toUpper();
+    static const QSet<QString> heads{QStringLiteral("SELECT"), QStringLiteral("WITH"), QStringLiteral("INSERT"), QStringLiteral("UPDATE"),
+                                     QStringLiteral("DELETE")};
+    if (!tokens.front().is(SqlToken::Word) || !heads.contains(head))
+        return QStringLiteral("nie jest poleceniem SELECT, INSERT, UPDATE ani DELETE");
+    const auto word = [&](size_t i) { return i < tokens.size() && tokens[i].is(SqlToken::Word) ? tokenText(text, tokens[i]).toUpper() : QString(); };
+    int depth = 0;
+    bool conflict = false, set = false;
+    for (size_t i = 1; i < tokens.size(); ++i) {
+        if (isSymbol(text, tokens[i], QLatin1Char('(')))
+            ++depth;
+        else if (isSymbol(text, tokens[i], QLatin1Char(')')))
+            --depth;
+        else if (isSymbol(text, tokens[i], QLatin1Char(';')))
+            return QStringLiteral("zawiera średnik, który zaczyna drugie polecenie");
+        const QString w = word(i);
+        if (w.isEmpty())
+            continue;
+        if (w == QLatin1String("CONFLICT") && depth == 0 && head == QLatin1String("INSERT"))
+            conflict = true;
+        if (!statementWords().contains(w))
+            continue;
+        const bool doUpdate = conflict && word(i - 1) == QLatin1String("DO");
+        const bool allowed = (w == QLatin1String("INTO") && i == 1 && head == QLatin1String("INSERT"))
+                             || (w == QLatin1String("DO") && conflict && depth == 0
+                                 && (word(i + 1) == QLatin1String("NOTHING") || word(i + 1) == QLatin1String("UPDATE")))
+                             || (w == QLatin1String("UPDATE") && doUpdate)
+                             || (w == QLatin1String("SET") && depth == 0 && !set
+                                 && (head == QLatin1String("UPDATE") || (conflict && word(i - 1) == QLatin1String("UPDATE") && word(i - 2) == QLatin1String("DO"))));
+        if (!allowed)
+            return w == QLatin1String("INTO") ? QStringLiteral("zakłada tabelę (SELECT … INTO)")
+                                              : QStringLiteral("zawiera słowo „%1”, które zaczyna osobne polecenie").arg(w);
+        set = set || w == QLatin1String("SET");
+    }
+    return {};
 }
 
 } // namespace
@@ -352,6 +637,12 @@ const QSet<QString> &conditionFunctions()
         QStringLiteral("KB_OKRESTELVOAZDATY"), QStringLiteral("ZQ_KONTO_WALUTOWE"), QStringLiteral("ZQ_KWOTA"),
         QStringLiteral("ZQ_NIP_KLUCZ"), QStringLiteral("ZQ_UDZIAL"),
     };
+    return names;
+}
+
+const QSet<QString> &statementFunctions()
+{
+    static const QSet<QString> names = conditionFunctions() + QSet<QString>{QStringLiteral("ZQ_BLAD")};
     return names;
 }
 
@@ -406,7 +697,38 @@ QString conditionFault(const QString &condition)
     }
     if (depth > 0)
         return refused(QStringLiteral("nawias otwierający nie został zamknięty."));
-    return reachFault(text, scan);
+    const QString reason = reachFault(text, scan.tokens, Subject::Condition);
+    return reason.isEmpty() ? QString() : conditionRefusal(reason);
+}
+
+QString statementFault(const QString &statement, const QSet<QString> &otherSchemas)
+{
+    const SqlScan scan = scanSql(statement);
+    if (!scan.ok())
+        return scan.fault;
+    if (const QString portability = portabilityFault(statement, scan); !portability.isEmpty())
+        return portability;
+    std::vector<SqlToken> tokens;
+    for (const SqlToken &t : scan.tokens)
+        if (!t.is(SqlToken::Comment))
+            tokens.push_back(t);
+    if (tokens.empty())
+        return QStringLiteral("nie jest poleceniem SELECT, INSERT, UPDATE ani DELETE");
+    if (const QString fault = statementWordFault(statement, tokens); !fault.isEmpty())
+        return fault;
+    // "INSERT INTO T (A, B)": the column list of the table is no call.
+    const bool insert = tokenText(statement, tokens.front()).compare(QLatin1String("INSERT"), Qt::CaseInsensitive) == 0;
+    return reachFault(statement, tokens, Subject::Statement, otherSchemas, insert ? 2 : size_t(-1));
+}
+
+QSet<QString> otherSchemaNames(Database &db)
+{
+    QSet<QString> names;
+    const Rows rows = db.isPostgres() ? db.select(QStringLiteral("SELECT NSPNAME FROM PG_NAMESPACE WHERE NSPNAME <> CURRENT_SCHEMA()"))
+                                      : db.select(QStringLiteral("SELECT NAME FROM PRAGMA_DATABASE_LIST WHERE NAME <> 'main' UNION SELECT 'temp'"));
+    for (const QVariantList &row : rows.rows)
+        names.insert(row.value(0).toString().toUpper());
+    return names;
 }
 
 QString parsedConditionFault(Database &db, const QString &statement)
@@ -416,124 +738,96 @@ QString parsedConditionFault(Database &db, const QString &statement)
     const SqlScan scan = scanSql(statement);
     if (!scan.ok())
         return refused(scan.fault);
-    // A view takes no parameters: each "?" is read as an untyped NULL, as an untyped parameter would be.
-    QString text;
-    qsizetype copied = 0;
-    for (const SqlToken &t : scan.tokens) {
-        if (t.is(SqlToken::Parameter)) {
-            text += statement.mid(copied, t.start - copied) + QStringLiteral("NULL");
-            copied = t.end;
-        }
-    }
-    text += statement.mid(copied);
+    const QString text = withNullParameters(statement, scan);
 
-    ParsedQuery query;
-    Rows found;
+    TreeFault fault;
     {
         Transaction scope(db);
-        // The view goes where the role may make one: the program's own schema,
-        // where only the owner of the program's tables may (a server may take
-        // the right to temporary tables from everyone), else among the
-        // session's temporary objects, where no other session looks. Named
-        // after the session, so that no other session's check waits for this
-        // one's name.
-        const Rows rights = db.select(QStringLiteral(
-            "SELECT COALESCE((SELECT HAS_SCHEMA_PRIVILEGE(N.OID, 'CREATE') FROM PG_NAMESPACE N WHERE N.NSPNAME = CURRENT_SCHEMA()), FALSE), "
-            "HAS_DATABASE_PRIVILEGE((SELECT D.OID FROM PG_DATABASE D WHERE D.DATNAME = CURRENT_DATABASE()), 'TEMPORARY'), "
-            "PG_BACKEND_PID(), CURRENT_USER, COALESCE(CURRENT_SCHEMA(), ''), CURRENT_DATABASE()"));
-        const QVariantList &right = rights.rows.first();
-        const bool inSchema = right.value(0).toBool();
-        if (!inSchema && !right.value(1).toBool())
+        const CheckPlace place = checkPlace(db, QStringLiteral("zq_sprawdzany_warunek_"));
+        if (!place.inSchema && !place.temporary)
             return QCoreApplication::translate("sql", "Warunek nie został użyty, bo nie można go sprawdzić: rola „%1” nie ma prawa TEMPORARY "
                                                       "w bazie danych „%2”, a program sprawdza w niej warunki w widoku tymczasowym.")
-                .arg(right.value(3).toString(), right.value(5).toString());
-        const QString view = QStringLiteral("zq_sprawdzany_warunek_%1").arg(right.value(2).toLongLong());
+                .arg(place.role, place.database);
         // Parsed as the read parses it; the catalog is looked up first again afterwards.
         const QVariant searchPath = db.scalar(QStringLiteral("SELECT current_setting('search_path')"));
         db.exec(QStringLiteral("SELECT ") + ReadOnlyScope::readSearchPath());
         PgConnection(db).execOne(QStringLiteral("CREATE %1VIEW %2 AS SELECT 1 AS ZQ_JEDEN FROM (\n")
-                                     .arg(inSchema ? QString() : QStringLiteral("TEMPORARY "), view)
+                                     .arg(place.inSchema ? QString() : QStringLiteral("TEMPORARY "), place.name)
                                  + text + QStringLiteral("\n) ZQ_WARUNEK"));
         db.scalar(QStringLiteral("SELECT pg_catalog.set_config('search_path', ?, true)"), {searchPath});
-        const QString tree = db.scalar(QStringLiteral("SELECT CAST(R.EV_ACTION AS TEXT) FROM PG_REWRITE R JOIN PG_CLASS C ON C.OID = R.EV_CLASS "
-                                                      "WHERE C.RELNAME = ? AND C.RELNAMESPACE IN (PG_MY_TEMP_SCHEMA(), "
-                                                      "(SELECT N.OID FROM PG_NAMESPACE N WHERE N.NSPNAME = CURRENT_SCHEMA()))"),
-                                       {view})
-                                 .toString();
-        if (!query.read(tree))
+        const QVariantList view = db.select(QStringLiteral("SELECT CAST(R.EV_ACTION AS TEXT), CAST(C.OID AS BIGINT) FROM PG_REWRITE R "
+                                                           "JOIN PG_CLASS C ON C.OID = R.EV_CLASS WHERE C.RELNAME = ? AND C.RELNAMESPACE IN "
+                                                           "(PG_MY_TEMP_SCHEMA(), (SELECT N.OID FROM PG_NAMESPACE N WHERE N.NSPNAME = CURRENT_SCHEMA()))"),
+                                            {place.name})
+                                      .rows.value(0);
+        ParsedQuery query;
+        if (!query.read(view.value(0).toString()))
             return QCoreApplication::translate("sql", "Warunek nie został użyty, bo nie udało się odczytać, co serwer z niego zrozumiał.");
-        // A function is the one the list means where it stands: the server's
-        // own in its catalogue, the program's own in the program's schema,
-        // made by the owner of the program's tables (or a role that may act
-        // as it), never one of that name made by anyone else.
-        found = db.select(QStringLiteral("WITH OWNER AS (SELECT C.RELOWNER AS OID FROM PG_CLASS C WHERE C.RELNAME = 'zq_wersja_schematu' "
-                                         "AND C.RELKIND = 'r' AND C.RELNAMESPACE = (SELECT N.OID FROM PG_NAMESPACE N WHERE N.NSPNAME = CURRENT_SCHEMA())) "
-                                         "SELECT 'f', CAST(P.OID AS BIGINT), P.PRONAME, N.NSPNAME = 'pg_catalog', "
-                                         "N.NSPNAME = CURRENT_SCHEMA() AND (SELECT R.ROLSUPER OR PG_HAS_ROLE(R.OID, (SELECT OID FROM OWNER), 'MEMBER') "
-                                         "FROM PG_ROLES R WHERE R.OID = P.PROOWNER) FROM PG_PROC P "
-                                         "JOIN PG_NAMESPACE N ON N.OID = P.PRONAMESPACE WHERE P.OID = ANY(CAST(? AS OID[])) "
-                                         "UNION ALL SELECT 'o', CAST(O.OID AS BIGINT), P.PRONAME, N.NSPNAME = 'pg_catalog', "
-                                         "N.NSPNAME = CURRENT_SCHEMA() AND (SELECT BOOL_AND(R.ROLSUPER OR PG_HAS_ROLE(R.OID, (SELECT OID FROM OWNER), 'MEMBER')) "
-                                         "FROM PG_ROLES R WHERE R.OID IN (O.OPROWNER, P.PROOWNER)) FROM PG_OPERATOR O "
-                                         "JOIN PG_NAMESPACE N ON N.OID = O.OPRNAMESPACE JOIN PG_PROC P ON P.OID = O.OPRCODE "
-                                         "WHERE O.OID = ANY(CAST(? AS OID[]))"),
-                          {oidArray([&] {
-                               QList<qint64> functions;
-                               for (const ParsedQuery::Call &call : query.calls)
-                                   functions << call.function;
-                               return functions;
-                           }()),
-                           oidArray(query.operators)});
-        if (!query.outputs.isEmpty()) {
-            // A row or an array turned into text builds a text no stand-in caps.
-            QSet<qint64> plain;
-            for (const QVariantList &row : db.select(QStringLiteral("SELECT CAST(T.OID AS BIGINT) FROM PG_TYPE T WHERE T.OID = ANY(CAST(? AS OID[])) "
-                                                                    "AND T.TYPTYPE NOT IN ('c', 'p') AND T.TYPCATEGORY <> 'A'"),
-                                              {oidArray(query.outputs)})
-                                              .rows)
-                plain.insert(row.value(0).toLongLong());
-            for (qint64 type : std::as_const(query.outputs))
-                if (!plain.contains(type))
-                    return QCoreApplication::translate("sql", "Warunek nie został użyty, bo zamienia na tekst wiersz albo tablicę (lub wartość, "
-                                                              "której rodzaju nie widać), a tak budowany tekst nie ma ograniczenia długości.");
-        }
+        fault = treeFault(db, query, Subject::Condition, view.value(1).toLongLong());
         scope.rollback();
     }
-    struct Known {
-        QString name;
-        bool builtIn = false;
-        bool programs = false;
-    };
-    QHash<qint64, Known> functions, operators;
-    for (const QVariantList &row : found.rows)
-        (row.value(0).toString() == QLatin1String("f") ? functions : operators)
-            .insert(row.value(1).toLongLong(), Known{row.value(2).toString(), row.value(3).toBool(), row.value(4).toBool()});
-    // What the parser itself writes as a call for LIKE … ESCAPE and SIMILAR TO.
-    static const QSet<QString> grammarCalls{QStringLiteral("LIKE_ESCAPE"), QStringLiteral("SIMILAR_TO_ESCAPE"),
-                                            QStringLiteral("SIMILAR_ESCAPE")};
-    for (const ParsedQuery::Call &call : query.calls) {
-        const Known function = functions.value(call.function);
-        const QString name = function.name.toUpper();
-        // Parsed as the read parses it, a text function of the catalog that the
-        // read's capped stand-in did not take would build a text of any length.
-        if (function.builtIn && ReadOnlyScope::standInNames().contains(name))
-            return QCoreApplication::translate("sql", "Warunek nie został użyty, bo wywołuje funkcję „%1” w postaci, w której nie ogranicza ona "
-                                                      "długości budowanego tekstu: jej argumenty muszą być tekstami (np. CAST(… AS VARCHAR(…))), "
-                                                      "a OVERLAY trzeba zapisać z przecinkami: OVERLAY(tekst, wstawka, od, ile).")
-                .arg(function.name);
-        // Casts and key-word forms (EXTRACT, TRIM, AT TIME ZONE …) of the server's own catalog call what the parser chose.
-        if ((function.builtIn || function.programs) && conditionFunctions().contains(name))
-            continue;
-        if (function.builtIn && (call.form != 0 || grammarCalls.contains(name)))
-            continue;
-        return callFault(function.name.isEmpty() ? QString::number(call.function) : function.name);
+    return fault.reason.isEmpty() ? QString() : conditionRefusal(fault.reason);
+}
+
+ParsedStatements parsedStatementsFault(Database &db, const QStringList &statements)
+{
+    ParsedStatements result;
+    if (!db.isPostgres() || statements.isEmpty())
+        return result;
+    QStringList texts;
+    for (const QString &statement : statements) {
+        const SqlScan scan = scanSql(statement);
+        if (!scan.ok())
+            return result;
+        texts << withNullParameters(statement, scan);
     }
-    // The catalog's operators are the server's own, and || of the read is the
-    // program's capped stand-in, made by the owner; any other may stand for any function.
-    for (qint64 op : query.operators)
-        if (const Known known = operators.value(op); !known.builtIn && !(known.programs && ReadOnlyScope::standInNames().contains(known.name.toUpper())))
-            return callFault(known.name.isEmpty() ? QString::number(op) : known.name);
-    return {};
+    Transaction scope(db);
+    const CheckPlace place = checkPlace(db, QStringLiteral("zq_sprawdzana_procedura_"));
+    if (!place.inSchema && !place.temporary)
+        return result;
+    result.parsed = true;
+    // A function's body is parsed whole as it is written, and kept parsed:
+    // one round trip for every statement. A line break before each ";" ends a
+    // comment at the end of a statement.
+    const auto function = [&](const QStringList &body) {
+        return QStringLiteral("CREATE FUNCTION %1%2() RETURNS VOID LANGUAGE SQL BEGIN ATOMIC\n%3\n;\nEND")
+            .arg(place.inSchema ? QString() : QStringLiteral("pg_temp."), place.name, body.join(QStringLiteral("\n;\n")));
+    };
+    try {
+        PgConnection(db).execOne(function(texts));
+    } catch (const SqlError &whole) {
+        scope.rollback();
+        // The first statement the server does not take, alone.
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            Transaction one(db);
+            try {
+                PgConnection(db).execOne(function({texts[i]}));
+            } catch (const SqlError &e) {
+                result.statement = int(i);
+                result.serverError = e.text();
+                return result;
+            }
+        }
+        result.statement = 0;
+        result.serverError = whole.text();
+        return result;
+    }
+    ParsedQuery query;
+    if (!query.read(db.scalar(QStringLiteral("SELECT CAST(P.PROSQLBODY AS TEXT) FROM PG_PROC P WHERE P.PRONAME = ? AND P.PRONAMESPACE IN "
+                                             "(PG_MY_TEMP_SCHEMA(), (SELECT N.OID FROM PG_NAMESPACE N WHERE N.NSPNAME = CURRENT_SCHEMA()))"),
+                                  {place.name})
+                            .toString())) {
+        result.statement = 0;
+        result.reason = QStringLiteral("nie udało się odczytać, co serwer z niej zrozumiał");
+        return result;
+    }
+    const TreeFault fault = treeFault(db, query, Subject::Statement);
+    scope.rollback();
+    if (!fault.reason.isEmpty()) {
+        result.statement = fault.statement;
+        result.reason = fault.reason;
+    }
+    return result;
 }
 
 } // namespace platform::sql

@@ -28,8 +28,11 @@ QString conditionFault(const QString &condition);
 // scope that is rolled back (parsing runs nothing) and every function and
 // operator of the parsed query is looked up by its identity: a listed
 // function passes only as the server's own or as the program's own, in the
-// program's schema and made by the owner of its tables. "?" places are read
-// as NULL. The view is made in the program's schema by its owner, by any
+// program's schema and made by the owner of its tables. What an operator, a
+// function or a cast builds must be a text, a number, a date or a logical
+// value (an array, a bit string, bytea or json grows by || beyond any cap),
+// and every table or view read must be the program's schema's. "?" places
+// are read as NULL. The view is made in the program's schema by its owner, by any
 // other role as a temporary view; a role without the right to temporary
 // tables gets a sentence naming it. Not inside a ReadOnlyScope: the view is written.
 // Returns why the condition cannot be used, as for conditionFault(); throws
@@ -43,5 +46,41 @@ QString parsedConditionFault(Database &db, const QString &statement);
 // subquery, type names with a size (CAST(x AS NUMERIC(15,2))) and the
 // program's own SQL functions.
 const QSet<QString> &conditionFunctions();
+// Those and ZQ_BLAD, with which a stored procedure stops with its message.
+const QSet<QString> &statementFunctions();
+
+// A statement of a stored procedure, which runs with the rights of whoever
+// runs the procedure, whoever wrote it: held to what a typed condition may
+// do, and to the statements a procedure writes with. It is one SELECT,
+// WITH, INSERT INTO, UPDATE … SET or DELETE (INSERT … ON CONFLICT … DO
+// NOTHING or DO UPDATE SET among them) with no word of another statement
+// (SELECT … INTO makes a table), calls only statementFunctions(), reads no
+// system catalog, names none of otherSchemas (upper-case) before a ".", and
+// builds no value of a kind a condition may not build. Returns why not, as a
+// Polish reason that follows "bo" ("zakłada tabelę (SELECT … INTO)"); empty
+// when it may run. Nothing is sent to the database.
+QString statementFault(const QString &statement, const QSet<QString> &otherSchemas = {});
+// The schemas of the database other than the program's (upper-case), which
+// a text read only by statementFault() may not name: on SQLite the temporary
+// and attached ones.
+QSet<QString> otherSchemaNames(Database &db);
+
+// What the server makes of a procedure's statements that statementFault()
+// let through, as parsedConditionFault() reads a condition: parsed whole
+// into the body of a function that is taken back ("?" read as NULL), every
+// function and operator looked up by its identity, what each builds by its
+// type, and every table and view it reads or writes by its schema: only the
+// program's own. The function is made in the program's schema by its owner,
+// by any other role among the session's temporary objects. Not inside a
+// ReadOnlyScope.
+struct ParsedStatements {
+    // False on SQLite and for a role that may make neither: the statements
+    // were not parsed, and only their text is known.
+    bool parsed = false;
+    int statement = -1; // the first at fault; -1 when none is
+    QString reason;     // why, following "bo"
+    QString serverError; // the server's own text where it does not take the statement
+};
+ParsedStatements parsedStatementsFault(Database &db, const QStringList &statements);
 
 } // namespace platform::sql

@@ -6,6 +6,7 @@
 #include "TypedSql.h"
 #include "SqliteFunctions.h"
 #include "PgConnection.h"
+#include "WorkLock.h"
 
 #include "platform/files/DatabaseFiles.h"
 
@@ -171,6 +172,8 @@ Database::~Database()
         }
         QSqlDatabase::removeDatabase(name);
     }
+    if (isSqlite())
+        WorkLock::closeIdleFiles();
 }
 
 std::unique_ptr<Database> Database::connect(const QString &location)

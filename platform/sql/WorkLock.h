@@ -18,28 +18,35 @@ enum class WorkSubject : quint8 {
 // One piece of work on one thing by one run at a time, across every program
 // on the database. A run's claim lasts until it is destroyed: on PostgreSQL
 // an advisory lock held by a connection of its own (no failed statement of
-// the run's can spoil its release), on SQLite a lock on one byte of a lock
-// file beside the database, held by its own open file. A unit's claim lasts
-// as long as the open unit of work: on PostgreSQL the unit's own advisory
-// lock, on SQLite the same byte (where no lock file exists yet, no run holds
-// a claim, and the unit's write lock keeps any from starting before it ends).
-// Either way a program that ends, however it ends, lets go. Shared claims go
-// together, an exclusive one stands alone; a claim is asked for without
-// waiting, so that the caller can tell the user at once.
+// the run's can spoil its release), kept from the server's idle timeouts; on
+// SQLite a lock on one byte of the database file itself, far beyond SQLite's
+// own lock bytes, held by an open file description of its own, so that the
+// file reached by any name (a link, another folder) is one claim, and two
+// claims of one program conflict as two programs' do. A unit's claim lasts as
+// long as the open unit of work: on PostgreSQL the unit's own advisory lock,
+// on SQLite the same byte. Either way a program that ends, however it ends,
+// lets go. Shared claims go together, an exclusive one stands alone; a claim
+// is asked for without waiting, so that the caller can tell the user at once.
 class WorkLock {
 public:
     enum class Mode { Exclusive, Shared };
     enum class Span { Run, Unit };
 
-    // Throws SqlError when the claim cannot be asked for at all (the lock
-    // file cannot be opened, the server does not answer). Span::Unit only
-    // inside an open unit of work.
+    // Throws SqlError when the claim cannot be asked for at all (the database
+    // file cannot be opened, the server does not answer or takes no more
+    // connections, said in Polish). Span::Unit only inside an open unit of work.
     WorkLock(Database &db, WorkSubject subject, qint64 id, Mode mode = Mode::Exclusive, Span span = Span::Run);
     // The claim, or SqlError(refusal) when another run holds it.
     static std::unique_ptr<WorkLock> take(Database &db, WorkSubject subject, qint64 id, Mode mode, Span span, const QString &refusal);
     // Waits for the claim until the open unit of work ends (PostgreSQL; on
     // SQLite the unit's write lock already keeps every other writer out).
     static void waitInUnit(Database &db, WorkSubject subject, qint64 id);
+    // Whether another session waits for that claim in its unit (PostgreSQL;
+    // false on SQLite).
+    static bool othersWaitInUnit(Database &db, WorkSubject subject, qint64 id);
+    // Whether any run, in this program or another, holds that claim now;
+    // asked without taking it.
+    static bool claimed(Database &db, WorkSubject subject, qint64 id);
     ~WorkLock();
     WorkLock(const WorkLock &) = delete;
     WorkLock &operator=(const WorkLock &) = delete;
@@ -47,18 +54,31 @@ public:
     // Whether this run has the claim; false when another run holds it.
     bool held() const { return m_held; }
     // Whether a held claim still stands: false once its own connection has
-    // ended (the server let go of it then, and another run may have it).
-    // A run asks before each of its units of work.
+    // ended, whatever ended it (the server let go of it then, and another run
+    // may have it), and from then on. A run asks before each of its units of
+    // work: what the server sent is read without waiting, and at most once a
+    // second the server is asked, waiting a few seconds at most, so that a
+    // connection cut off without a word is noticed long before the server's
+    // keepalives end its session.
     bool stillHeld();
 
     // A key for a thing known by its name (a procedure), the same in every program.
     static qint64 nameKey(const QString &name);
-    // The lock file of an SQLite database.
-    static QString lockFilePath(const QString &databasePath);
+
+    // SQLite: closes the descriptors that claims kept of database files that no
+    // connection of this process has open any more (the database calls it as
+    // it closes); a claim's release keeps them while one has, since closing
+    // any descriptor of a file ends SQLite's locks of the process on it.
+    static void closeIdleFiles();
 
 private:
+    void letGoOfConnection();
+
     void *m_connection = nullptr; // PostgreSQL: the lock's own connection
-    int m_file = -1;              // SQLite: the lock file, opened for this claim alone
+    qint64 m_provenAt = 0;        // when its server last answered (ms of a monotonic clock)
+    bool m_ended = false;         // its server sent the connection's end
+    int m_file = -1;              // SQLite: the database file, a descriptor lent to this claim alone
+    qint64 m_key = 0;
     bool m_held = false;
 };
 

@@ -111,10 +111,12 @@ std::optional<Decimal> Decimal::parse(QStringView text)
         mantissa = divideRounded(mantissa, pow10(scale - kMaxPlaces));
         scale = kMaxPlaces;
     }
-    if (negative)
-        mantissa = -mantissa;
+    // A range alike on both sides, so that negating a parsed value (abs, a
+    // sign flipped) never overflows.
     if (!fits(mantissa))
         return std::nullopt;
+    if (negative)
+        mantissa = -mantissa;
     return fromUnits(qint64(mantissa), scale);
 }
 

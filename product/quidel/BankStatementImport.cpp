@@ -12,21 +12,34 @@
 
 #include <QDate>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTime>
+
+#include <optional>
+#include <set>
+#include <tuple>
 
 namespace quidel {
 
 namespace {
 
+using platform::files::LineErrors;
+using platform::files::shownValue;
 using platform::sql::SqlError;
 using platform::text::Date;
 using platform::text::Decimal;
 
+// NUMERIC(15,2) of the ledger's amounts holds thirteen whole digits.
+constexpr qint64 kGroszeLimit = 1000000000000000LL;
+
 struct Operation {
     int day = 0;
-    qint64 grosze = 0;
+    Decimal amount; // two places; above 0 into the bank account
     QString counterparty;
     QString title;
+
+    QString description() const { return (counterparty + QStringLiteral(": ") + title).left(50); }
+    QString lineText() const { return title.left(100); }
 };
 
 QString unquoted(QString field)
@@ -37,24 +50,154 @@ QString unquoted(QString field)
     return field.trimmed();
 }
 
+// The amount in grosze, read whole: "1e5", "12,345" or "12.34" are no guess
+// at a number, and nothing beyond the ledger's columns is turned into one.
+QString readAmount(const QString &field, Decimal *amount)
+{
+    if (field.isEmpty())
+        return QStringLiteral("brak kwoty");
+    static const QRegularExpression grosze(QRegularExpression::anchoredPattern(QStringLiteral("[+-]?[0-9]+")));
+    if (!grosze.match(field).hasMatch())
+        return QStringLiteral("błędna kwota „%1” (kwota w groszach: cyfry, przed nimi może stać znak)").arg(shownValue(field));
+    // Digits and a sign: parse refuses only what is too large for it.
+    const std::optional<Decimal> units = Decimal::parse(field);
+    if (!units || units->abs() >= Decimal(kGroszeLimit))
+        return QStringLiteral("kwota „%1” jest za duża (najwyżej 15 cyfr groszy)").arg(shownValue(field));
+    if (units->isZero())
+        return QStringLiteral("kwota „%1” jest równa zeru").arg(shownValue(field));
+    *amount = Decimal::fromUnits(units->units(), 2);
+    return {};
+}
+
 // Empty when the line holds an operation; else what is wrong with it.
 QString parse(const QString &line, QChar separator, Operation *operation)
 {
     const QStringList fields = line.split(separator);
     if (fields.size() < 4)
         return QStringLiteral("za mało pól (oczekiwano: data, kwota, kontrahent, tytuł)");
-    const QDate date = QDate::fromString(unquoted(fields[0]), QStringLiteral("yyyyMMdd"));
-    if (!date.isValid())
-        return QStringLiteral("błędna data „%1”").arg(unquoted(fields[0]));
-    bool ok = false;
-    const qint64 grosze = unquoted(fields[1]).toLongLong(&ok);
-    if (!ok || grosze == 0)
-        return QStringLiteral("błędna kwota „%1”").arg(unquoted(fields[1]));
-    operation->day = Date::fromQDate(date);
-    operation->grosze = grosze;
+    const QString dateField = unquoted(fields[0]);
+    const QDate date = QDate::fromString(dateField, QStringLiteral("yyyyMMdd"));
+    const int day = date.isValid() ? Date::fromQDate(date) : 0;
+    if (!Date::isValidDay(day))
+        return QStringLiteral("błędna data „%1”").arg(shownValue(dateField));
+    if (const QString fault = readAmount(unquoted(fields[1]), &operation->amount); !fault.isEmpty())
+        return fault;
+    operation->day = day;
     operation->counterparty = unquoted(fields[2]);
     operation->title = unquoted(fields.mid(3).join(separator));
     return {};
+}
+
+QString refusal(const LineErrors &faults)
+{
+    constexpr int kShown = 10;
+    QStringList lines;
+    for (const auto &fault : faults.list().mid(0, kShown))
+        lines << QStringLiteral("Plik %1, wiersz %2: %3.").arg(fault.file, QString::number(fault.line), fault.message);
+    if (faults.total() > kShown)
+        lines << QStringLiteral("… (wszystkich błędów: %1)").arg(faults.total());
+    lines << QStringLiteral("Wyciąg nie został zaimportowany.");
+    return lines.join(QLatin1Char('|'));
+}
+
+// An operation as a statement import stages it: its day, its amount signed
+// as it moves the bank account, its description and its line's text.
+using OperationKey = std::tuple<int, qint64, QString, QString>;
+
+OperationKey keyOf(const Operation &operation)
+{
+    return {operation.day, operation.amount.unitsAt(2), operation.description().trimmed(), operation.lineText().trimmed()};
+}
+
+// The keys of lines read as (day, description, text, debit account, credit
+// account, debit, credit) whose side on the bank account is an operation of it.
+QList<OperationKey> keysOf(const QVariantList &row, const QString &bankAccount)
+{
+    QList<OperationKey> keys;
+    const auto key = [&](qint64 signedGrosze) {
+        keys.append({row[0].toInt(), signedGrosze, row[1].toString().trimmed(), row[2].toString().trimmed()});
+    };
+    if (row[3].toString().trimmed() == bankAccount)
+        key(Decimal::fromVariant(row[5]).unitsAt(2));
+    if (row[4].toString().trimmed() == bankAccount)
+        key(-Decimal::fromVariant(row[6]).unitsAt(2));
+    return keys;
+}
+
+// The operations of a file that a statement import brought before onto the
+// same bank account of the firm, staged or transferred into the ledger.
+struct Earlier {
+    int repeated = 0;
+    int inLedger = 0;
+    QString batch; // the latest import transaction that stages one of them
+};
+
+Earlier earlierImport(platform::sql::Database &db, const QList<Operation> &operations, const QString &bankAccount, int firm)
+{
+    int first = operations.first().day;
+    int last = first;
+    for (const Operation &operation : operations) {
+        first = qMin(first, operation.day);
+        last = qMax(last, operation.day);
+    }
+    const QVariantList where{firm, first, last, bankAccount, bankAccount};
+    const QString lineFilter = QStringLiteral("N.DATA_OPER_GOSP BETWEEN ? AND ? AND (P.KONTO_WN = ? OR P.KONTO_MA = ?)");
+    const QString statementSources = QStringLiteral("QJ_ZRDANYCH Z JOIN QJ_TYP_ZRDANYCH K ON K.ID_TYPU_QJ_ZRDANYCH = Z.ID_TYPU_QJ_ZRDANYCH "
+                                                    "AND K.SKROT = 'EP'");
+    const auto staged = db.select(QStringLiteral("SELECT N.DATA_OPER_GOSP, N.OPIS, P.TRESC_POZ_DOK, P.KONTO_WN, P.KONTO_MA, P.KWOTA_WN, "
+                                                 "P.KWOTA_MA, T.NAZWA, T.DATA FROM %1 JOIN TRANSAKCJA T ON T.ID_QJ_ZRDANYCH = Z.ID_QJ_ZRDANYCH "
+                                                 "JOIN QJ_NAG_DOK N ON N.ID_TRANSAKCJI = T.ID_TRANSAKCJI JOIN QJ_POZ_DOK P ON "
+                                                 "P.ID_NAG_DOK = N.ID_NAG_DOK WHERE T.ID_FIRMY = ? AND %2 "
+                                                 "ORDER BY T.DATA DESC, T.ID_TRANSAKCJI DESC")
+                                      .arg(statementSources, lineFilter),
+                                  where);
+    const auto posted = db.select(QStringLiteral("SELECT N.DATA_OPER_GOSP, N.OPIS_DOK, P.TRESC_POZ_DOK, P.KONTO_WN, P.KONTO_MA, P.KWOTA_WN, "
+                                                 "P.KWOTA_MA FROM %1 JOIN NAG_DOK N ON N.ID_ZRODLA_DANYCH = Z.ID_QJ_ZRDANYCH "
+                                                 "JOIN POZ_DOK P ON P.ID_NAG_DOK = N.ID_NAG_DOK WHERE N.ID_FIRMY = ? AND %2")
+                                      .arg(statementSources, lineFilter),
+                                  where);
+    std::set<OperationKey> inFile;
+    for (const Operation &operation : operations)
+        inFile.insert(keyOf(operation));
+    Earlier earlier;
+    std::set<OperationKey> found;
+    for (const auto &row : staged.rows)
+        for (const OperationKey &key : keysOf(row, bankAccount))
+            if (inFile.count(key)) {
+                found.insert(key);
+                if (earlier.batch.isEmpty())
+                    earlier.batch = QStringLiteral("„%1” z %2")
+                                        .arg(row[7].toString().trimmed(), Date::toQDate(row[8].toInt()).toString(QStringLiteral("dd-MM-yyyy")));
+            }
+    std::set<OperationKey> inLedger;
+    for (const auto &row : posted.rows)
+        for (const OperationKey &key : keysOf(row, bankAccount))
+            if (inFile.count(key)) {
+                inLedger.insert(key);
+                found.insert(key);
+            }
+    for (const Operation &operation : operations) {
+        const OperationKey key = keyOf(operation);
+        earlier.repeated += found.count(key) ? 1 : 0;
+        earlier.inLedger += inLedger.count(key) ? 1 : 0;
+    }
+    return earlier;
+}
+
+// The user's word on a file whose operations came in before; true to go on.
+bool importAgain(const Earlier &earlier, qsizetype operations)
+{
+    if (earlier.repeated == 0)
+        return true;
+    QStringList where;
+    if (earlier.inLedger > 0)
+        where << QStringLiteral("zaksięgowane: %1").arg(earlier.inLedger);
+    if (!earlier.batch.isEmpty())
+        where << QStringLiteral("w transakcji %1").arg(earlier.batch);
+    return platform::ui::askYes(QStringLiteral("Operacje z tego wyciągu (%1 z %2) zostały już zaimportowane: %3.|"
+                                               "Czy zaimportować wyciąg ponownie?")
+                                    .arg(QString::number(earlier.repeated), QString::number(operations), where.join(QStringLiteral("; "))),
+                                2);
 }
 
 } // namespace
@@ -93,32 +236,44 @@ qint64 BankStatementImport::run(const QString &path, qint64 source, qint64 defin
             platform::ui::warning(reader.errorText());
             return 0;
         }
+        // The statement comes in whole or not at all: an operation left out
+        // would leave the bank account's balance wrong without a word.
         QList<Operation> operations;
+        LineErrors faults;
         QByteArray bytes;
-        int lineNumber = 0;
         while (reader.next(bytes)) {
-            ++lineNumber;
+            if (reader.lineTooLong()) {
+                faults.add(reader.fileName(), reader.lineNumber(), QStringLiteral("wiersz jest za długi"));
+                continue;
+            }
             const QString line = platform::text::fromWindows1250(bytes).trimmed();
             if (line.isEmpty())
                 continue;
             Operation operation;
-            if (const QString fault = parse(line, separator, &operation); !fault.isEmpty()) {
-                platform::ui::warning(QStringLiteral("Plik %1, wiersz %2: %3.|Wyciąg nie został zaimportowany.")
-                                          .arg(QFileInfo(path).fileName())
-                                          .arg(lineNumber)
-                                          .arg(fault));
-                return 0;
-            }
-            operations << operation;
+            if (const QString fault = parse(line, separator, &operation); !fault.isEmpty())
+                faults.add(reader.fileName(), reader.lineNumber(), fault);
+            else
+                operations << operation;
+        }
+        if (!reader.errorText().isEmpty()) {
+            platform::ui::warning(reader.errorText() + QStringLiteral("|Wyciąg nie został zaimportowany."));
+            return 0;
+        }
+        if (!faults.isEmpty()) {
+            platform::ui::warning(refusal(faults));
+            return 0;
         }
         if (operations.isEmpty()) {
             platform::ui::warning(QStringLiteral("Plik %1 nie zawiera żadnej operacji.").arg(QFileInfo(path).fileName()));
             return 0;
         }
 
-        platform::sql::Transaction work(m_db);
         const int firm = vessa::DANE_ID_FIRMY;
         const int year = vessa::DANE_LATA_OBROTOWE;
+        if (!importAgain(earlierImport(m_db, operations, bankAccount, firm), operations.size()))
+            return 0;
+
+        platform::sql::Transaction work(m_db);
         const QVariant journal = m_db.scalar(QStringLiteral("SELECT MIN(ID_PACZKA) FROM PACZKA WHERE ID_FIRMY = ? AND ID_LATA_OBROT = ? "
                                                             "AND KOD_PACZKI = ?"),
                                              {firm, year, def.value(0, 4)});
@@ -129,21 +284,21 @@ qint64 BankStatementImport::run(const QString &path, qint64 source, qint64 defin
         int number = 0;
         for (const Operation &operation : operations) {
             ++number;
-            const QString description = (operation.counterparty + QStringLiteral(": ") + operation.title).left(50);
             const qint64 document = m_db.insertReturningId(
                 QStringLiteral("INSERT INTO QJ_NAG_DOK (ID_TRANSAKCJI, ID_FIRMY, ID_LATA_OBROT, KOD_TYPU_DOK, ID_PACZKA, KOD_PACZKI, NR_DOK_ORG, "
                                "DATA_DOK_ORG, DATA_OPER_GOSP, DATA_WPLYWU, DATA_OKRESU, DATA_BIEZACA, OPIS, SYM_WALUTY, MNOZNIK, KURS_WALUTY) "
                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'PLN', 1, 1) RETURNING ID_NAG_DOK"),
                 {batch, firm, year, def.value(0, 3), journal, def.value(0, 4), QStringLiteral("WB/%1").arg(number), operation.day,
-                 operation.day, operation.day, operation.day, Date::today(), description});
-            const Decimal amount = Decimal::fromUnits(operation.grosze < 0 ? -operation.grosze : operation.grosze, 2);
-            const bool incoming = operation.grosze > 0;
+                 operation.day, operation.day, operation.day, Date::today(), operation.description()});
+            const Decimal amount = operation.amount.abs();
+            const bool incoming = operation.amount.sign() > 0;
             m_db.exec(QStringLiteral("INSERT INTO QJ_POZ_DOK (ID_NAG_DOK, KONTO_WN, KONTO_MA, KWOTA_WN, KWOTA_MA, KWOTA_WN_W, KWOTA_MA_W, "
                                      "SYM_WALUTY_WN, SYM_WALUTY_MA, CZY_VAT, TRESC_POZ_DOK) VALUES (?, ?, ?, ?, ?, 0, 0, 'PLN', 'PLN', 0, ?)"),
                       {document, incoming ? bankAccount : counterAccount, incoming ? counterAccount : bankAccount, amount.toString(),
-                       amount.toString(), operation.title.left(100)});
+                       amount.toString(), operation.lineText()});
         }
         work.commit();
+        platform::ui::information(QStringLiteral("Zaimportowano operacji z wyciągu: %1, odrzucono: 0.").arg(operations.size()));
         return batch;
     } catch (const SqlError &e) {
         platform::ui::warning(e.text());

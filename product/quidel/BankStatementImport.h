@@ -11,11 +11,15 @@ namespace quidel {
 // Reads an electronic bank statement into a new import batch of the data
 // source, by a definition of MC_IMPORT_DEF_NAG: one line per operation,
 // fields split by the definition's separator (quotes around a field dropped):
-// the date as YYYYMMDD, the amount in grosze (negative for a payment out),
-// the counterparty and the title. Each operation becomes a staged document of
-// the definition's type and journal with one line between the bank account and
-// the counter account. The whole file is one unit of work: a file that cannot
-// be read or a faulty line is told and leaves nothing staged.
+// the date as YYYYMMDD, the amount in grosze (digits, negative for a payment
+// out, within the ledger's NUMERIC(15,2)), the counterparty and the title.
+// Each operation becomes a staged document of the definition's type and
+// journal with one line between the bank account and the counter account.
+// The whole file is one unit of work: a file that cannot be read or any
+// faulty line is told, each faulty line by its number, and leaves nothing
+// staged. Operations that a statement import brought onto the same bank
+// account before (staged or in the ledger) are told and staged again only on
+// the user's word; the import ends with its counts.
 class BankStatementImport {
 public:
     explicit BankStatementImport(platform::sql::Database &db);

@@ -17,7 +17,8 @@
 // (the same rows, the same error texts).
 namespace server::posting {
 
-// The function's name for a version of a stored text.
+// The function's name for a stored text by its key (procedureTextKey): made
+// only from that text once it passed the check (ProcedureCheck.h).
 QString pgFunctionName(qint64 version);
 // Its companion that runs it for a series of argument lists (one array per
 // parameter) and stops at the first call it hands back. Where the server's

@@ -166,6 +166,11 @@ private:
     {
         return t.kind == Token::End ? tr("koniec tekstu") : m_text.mid(t.start, t.end - t.start);
     }
+    // The text of tokens [from, to) as written.
+    QString written(size_t from, size_t to) const
+    {
+        return from < to ? m_text.mid(m_tokens[from].start, m_tokens[to - 1].end - m_tokens[from].start) : QString();
+    }
     [[noreturn]] void expected(const QString &what) const
     {
         throw ProcedureError(peek().line, tr("oczekiwano %1, a jest „%2”.").arg(what, shown(peek())));
@@ -412,6 +417,7 @@ private:
         }
         s.returnsRows = s.returnsRows || s.isQuery;
         s.sql = bind(from, m_pos);
+        s.source = written(from, m_pos);
         endStatement();
         return s;
     }
@@ -442,6 +448,7 @@ private:
         const size_t to = m_pos;
         if (to == from)
             throw ProcedureError(ifToken.line, tr("pusty warunek IF."));
+        s.source = written(from, to);
         next(); // THEN
         s.quick = quickTest(from, to);
         if (!s.quick) {
@@ -490,6 +497,7 @@ private:
 
     Statement parseCall()
     {
+        const size_t from = m_pos;
         const Token &head = next();
         Statement s = newStatement(Statement::Kind::Call, head.line);
         s.callee = readName();
@@ -546,6 +554,7 @@ private:
         if (bracketed)
             next();
         s.sql = query;
+        s.source = written(from, m_pos);
         endStatement();
         return s;
     }

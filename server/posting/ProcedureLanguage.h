@@ -68,6 +68,7 @@ struct Statement {
     Kind kind = Kind::Sql;
     int line = 0;  // where the statement starts
     int index = 0; // among all statements of the procedure, for per-connection caches
+    QString source; // as written (of an IF its condition), for messages
 
     // Sql: the statement. If: SELECT CASE WHEN (cond) THEN 1 ELSE 0 END. Call: the
     // arguments that are expressions, in one SELECT (empty when there are none).

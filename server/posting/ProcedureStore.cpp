@@ -1,5 +1,6 @@
 #include "ProcedureStore.h"
 
+#include "ProcedureCheck.h"
 #include "ProcedureRunner.h"
 
 #include "server/Procedures.h"
@@ -7,8 +8,9 @@
 #include "platform/sql/WorkLock.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDateTime>
-#include <QRandomGenerator>
+#include <QtEndian>
 #include <QRegularExpression>
 #include <QSqlQuery>
 
@@ -37,22 +39,24 @@ std::shared_ptr<const Procedure> parseAndPrepare(Database &db, const QString &te
 {
     checkLength(text);
     auto procedure = parseProcedure(text);
+    // The engine reads no statement that its text alone refuses.
+    if (const ProcedureFault fault = procedureTextFault(db, *procedure); !fault.isEmpty())
+        throw fault.editorError();
     ProcedureRunner::prepareAll(db, *procedure);
+    if (const ProcedureFault fault = procedureFault(db, *procedure); !fault.isEmpty())
+        throw fault.editorError();
     return procedure;
 }
 
 QString now() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs); }
 
-// A stamp new on every write of a text, so that a call reads the whole text
-// only when it changed (a generated procedure runs to 100,000 characters).
-qint64 newVersion() { return qint64(QRandomGenerator::global()->generate64() >> 2); }
-
-// Parsed procedures of this thread's connections, kept while their text stays the same.
+// Parsed procedures of this thread's connections, kept while their text
+// stays the same: each text checked once, whatever stamp its row carries.
 struct CachedProcedure {
     QString text;
-    QVariant version; // WERSJA as read with the text; NULL for a row written before stamps
-    PreparedProcedure prepared;
-    qint64 checkedIn = 0; // the work mark under which the version check found this text current
+    QString fault;                              // why the text may not run; empty when it passed the check
+    std::optional<PreparedProcedure> prepared;  // of a text that passed
+    qint64 checkedIn = 0;                       // the work mark under which the text was found the stored one
 };
 thread_local std::unordered_map<std::string, std::shared_ptr<CachedProcedure>> t_cache;
 
@@ -76,9 +80,9 @@ void dropFunctionOf(Database &db, const QString &name)
 {
     if (!db.isPostgres())
         return;
-    const QVariant version = db.scalar(QStringLiteral("SELECT WERSJA FROM ZQ_PROCEDURA WHERE NAZWA = ?"), {name});
-    if (!version.isNull())
-        dropPgFunction(db, version.toLongLong());
+    const QVariant text = db.scalar(QStringLiteral("SELECT TEKST FROM ZQ_PROCEDURA WHERE NAZWA = ?"), {name});
+    if (!text.isNull())
+        dropPgFunction(db, procedureTextKey(text.toString()));
 }
 
 // A text is written anew only while no posting run calls the procedure.
@@ -118,7 +122,7 @@ void ProcedureStore::create(Database &db, const QString &text, const QVariant &s
         throw SqlError(tr("Nazwa %1 należy do procedury serwera; wybierz inną.").arg(procedure->name));
     platform::sql::Transaction transaction(db);
     const auto claim = claimForSave(db, name);
-    const qint64 version = newVersion();
+    const qint64 version = procedureTextKey(text);
     if (exists(db, name)) {
         if (!replace)
             throw SqlError(tr("Procedura %1 już istnieje.").arg(procedure->name));
@@ -148,7 +152,7 @@ void ProcedureStore::alter(Database &db, const QString &statement)
     auto procedure = parseAndPrepare(db, text);
     platform::sql::Transaction transaction(db);
     const auto claim = claimForSave(db, key(name));
-    const qint64 version = newVersion();
+    const qint64 version = procedureTextKey(text);
     dropFunctionOf(db, key(name));
     t_cache.erase(cacheKey(db, key(name)));
     db.exec(QStringLiteral("UPDATE ZQ_PROCEDURA SET TEKST = ?, ZMIENIONO = ?, WERSJA = ? WHERE NAZWA = ?"),
@@ -194,7 +198,29 @@ int ProcedureStore::writePieces(Database &db, const QString &name, qint64 user)
 
 namespace {
 
-// The procedure's cached entry, its text checked as current; null when there is none of that name.
+// The entry of a text read from the table: parsed and checked, and only then
+// with the PostgreSQL function made from it (named by the text's own key).
+std::shared_ptr<CachedProcedure> checkedEntry(Database &db, const QString &text)
+{
+    auto entry = std::make_shared<CachedProcedure>();
+    entry->text = text;
+    std::shared_ptr<const Procedure> procedure;
+    try {
+        procedure = parseProcedure(text);
+    } catch (const ProcedureError &e) {
+        entry->fault = e.text();
+        return entry;
+    }
+    if (const ProcedureFault fault = procedureFault(db, *procedure); !fault.isEmpty()) {
+        entry->fault = fault.runText(procedure->name);
+        return entry;
+    }
+    entry->prepared.emplace(procedure);
+    entry->prepared->pgFunction = pgFunctionCall(db, *procedure, procedureTextKey(text));
+    return entry;
+}
+
+// The procedure's cached entry for the text stored now; null when there is none of that name.
 std::shared_ptr<CachedProcedure> currentEntry(Database &db, const QString &name)
 {
     auto &entry = t_cache[cacheKey(db, name)];
@@ -204,27 +230,16 @@ std::shared_ptr<CachedProcedure> currentEntry(Database &db, const QString &name)
     // function this one calls; the open transaction then fails whole. A
     // rollback at any depth may have taken back a text saved inside it, and
     // gives a new work mark.
-    const qint64 mark = db.workMark();
-    if (!entry || mark == 0 || entry->checkedIn != mark) {
-        const auto version = storedColumn(db, QStringLiteral("SELECT WERSJA FROM ZQ_PROCEDURA WHERE NAZWA = ?"), name);
-        if (!version)
+    if (!entry || db.workMark() == 0 || entry->checkedIn != db.workMark()) {
+        const auto text = storedColumn(db, QStringLiteral("SELECT TEKST FROM ZQ_PROCEDURA WHERE NAZWA = ?"), name);
+        if (!text)
             return nullptr;
-        if (!entry || version->isNull() || entry->version.isNull() || entry->version.toLongLong() != version->toLongLong()) {
-            const auto text = storedColumn(db, QStringLiteral("SELECT TEKST FROM ZQ_PROCEDURA WHERE NAZWA = ?"), name);
-            if (!text)
-                return nullptr;
-            if (!entry || entry->text != text->toString() || entry->version != *version) {
-                entry = std::make_shared<CachedProcedure>(
-                    CachedProcedure{text->toString(), *version, PreparedProcedure(parseProcedure(text->toString())), 0});
-                if (!version->isNull())
-                    entry->prepared.pgFunction = pgFunctionCall(db, *entry->prepared.procedure, version->toLongLong());
-            }
-        }
+        if (!entry || entry->text != text->toString())
+            entry = checkedEntry(db, text->toString());
         // A session's own function made inside a unit that was taken back went with it.
-        if (entry->prepared.pgFunction && !entry->prepared.pgFunction->stillThere(db))
-            entry->prepared.pgFunction = pgFunctionCall(db, *entry->prepared.procedure, version->toLongLong());
-        // A row without a stamp is read again on every call.
-        entry->checkedIn = version->isNull() ? 0 : mark;
+        if (entry->prepared && entry->prepared->pgFunction && !entry->prepared->pgFunction->stillThere(db))
+            entry->prepared->pgFunction = pgFunctionCall(db, *entry->prepared->procedure, procedureTextKey(entry->text));
+        entry->checkedIn = db.workMark();
     }
     return entry; // a statement of a call may replace the entry: the caller holds this one
 }
@@ -236,7 +251,9 @@ std::optional<Rows> ProcedureStore::call(Database &db, const CallStatement &call
     const std::shared_ptr<CachedProcedure> running = currentEntry(db, key(call.name));
     if (!running)
         return std::nullopt;
-    return ProcedureRunner::run(db, running->prepared, call.args, call.argNames);
+    if (!running->prepared)
+        throw SqlError(running->fault);
+    return ProcedureRunner::run(db, *running->prepared, call.args, call.argNames);
 }
 
 platform::sql::SeriesResult ProcedureStore::callSeries(Database &db, const QString &name, const QList<QVariantList> &argumentLists)
@@ -244,11 +261,19 @@ platform::sql::SeriesResult ProcedureStore::callSeries(Database &db, const QStri
     const std::shared_ptr<CachedProcedure> running = currentEntry(db, key(name));
     if (!running)
         return {};
+    if (!running->prepared)
+        throw SqlError(running->fault);
     if (db.isSqlite())
-        return ProcedureRunner::runSeries(db, running->prepared, argumentLists);
-    if (!running->prepared.pgFunction)
+        return ProcedureRunner::runSeries(db, *running->prepared, argumentLists);
+    if (!running->prepared->pgFunction)
         return {};
-    return running->prepared.pgFunction->runSeries(db, *running->prepared.procedure, argumentLists);
+    return running->prepared->pgFunction->runSeries(db, *running->prepared->procedure, argumentLists);
+}
+
+qint64 procedureTextKey(const QString &text)
+{
+    const QByteArray hash = QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256);
+    return qint64(qFromBigEndian<quint64>(hash.constData()) >> 2);
 }
 
 QStringList splitPieces(const QString &text, int length)

@@ -8,7 +8,9 @@
 
 // Procedures written in the statement language, kept in ZQ_PROCEDURA and run
 // by "call NAME(…)" like the server's own procedures (through the registry's
-// fallback). Nothing is stored that does not parse and prepare whole.
+// fallback). Nothing is stored that does not parse, prepare whole and pass
+// the check of ProcedureCheck.h; a text written into the table past this
+// store runs only once it passed that check.
 namespace server::posting {
 
 inline constexpr int kMaxProcedureText = 159999;
@@ -42,6 +44,12 @@ public:
     // (done -1 on SQLite and for a procedure without a function).
     static platform::sql::SeriesResult callSeries(platform::sql::Database &db, const QString &name, const QList<QVariantList> &argumentLists);
 };
+
+// The key of a procedure's text, which names the PostgreSQL function made
+// from it (PgFunction.h) and is stored as its row's stamp (WERSJA): a
+// function is called only for the very text it was made from, once that
+// text passed the check, whatever stamp a row carries.
+qint64 procedureTextKey(const QString &text);
 
 // Pieces of at most length characters that join back to the text; a surrogate pair is never split.
 QStringList splitPieces(const QString &text, int length);

@@ -12,6 +12,7 @@
 #include "ContractorMatching.h"
 #include "server/Procedures.h"
 
+#include "platform/sql/WorkLock.h"
 #include "platform/text/Date.h"
 #include "platform/text/Decimal.h"
 #include "platform/text/Nip.h"
@@ -21,6 +22,8 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <algorithm>
 
 namespace server {
 
@@ -81,12 +84,6 @@ QString monthText(int day)
     int y = 0, m = 0, d = 0;
     Date::split(day, &y, &m, &d);
     return QStringLiteral("%1.%2").arg(m, 2, 10, QLatin1Char('0')).arg(y);
-}
-
-void logImport(Database &db, qint64 firm, const QString &number, const QString &text)
-{
-    run(db, QStringLiteral("INSERT INTO QJ_LOG_IMPORTU (NUMER_DOKUMENTU, KOMUNIKAT, ID_FIRMY) VALUES (?, ?, ?)"),
-        {number.left(49), text.left(254), firm});
 }
 
 // Turnover rows (firm, year, period, account, debit, credit) added to the
@@ -184,6 +181,7 @@ struct Arguments {
     QString sourceKind;
     bool sale;
     int yearFirstMonth, yearLastDay;
+    qint64 logRun; // the transfer's run, which its rows of the import log carry; 0 for none
 
     explicit Arguments(const ProcedureCall &c)
         : firm(c.integer(0)), transaction(c.integer(1)), userNumber(c.integer(3)), postingDateOption(int(c.integer(4))),
@@ -193,11 +191,18 @@ struct Arguments {
           settlements(c.integer(14) == 1), contractorsFromBatch(c.integer(15) == 1), source(c.integer(16)), mode(int(c.integer(17))),
           history(c.integer(18)), document(c.integer(19)), year(c.integer(20)), typeCode(c.text(21).trimmed()),
           number(c.text(22).trimmed()), journalCode(c.text(23).trimmed()), sourceDocument(c.integer(24)), smallTaxpayer(int(c.integer(25))),
-          sourceKind(c.text(26).trimmed()), sale(c.integer(27) == 1), yearFirstMonth(int(c.integer(28))), yearLastDay(int(c.integer(29)))
+          sourceKind(c.text(26).trimmed()), sale(c.integer(27) == 1), yearFirstMonth(int(c.integer(28))), yearLastDay(int(c.integer(29))),
+          logRun(c.value(30).toLongLong())
     {
     }
     bool openingBalance() const { return mode == kOpeningBalance; }
 };
+
+void logImport(Database &db, const Arguments &a, const QString &number, const QString &text)
+{
+    run(db, QStringLiteral("INSERT INTO QJ_LOG_IMPORTU (NUMER_DOKUMENTU, KOMUNIKAT, ID_FIRMY, ID_PRZEBIEGU) VALUES (?, ?, ?, ?)"),
+        {number.left(49), text.left(254), a.firm, a.logRun != 0 ? QVariant(a.logRun) : QVariant(QMetaType::fromType<qint64>())});
+}
 
 // The ledger's letters for the source document kinds of the buffer.
 QString ledgerKindLetter(const QString &kind)
@@ -526,7 +531,7 @@ LedgerContractor matchOrAddContractor(Database &db, const Arguments &a, qint64 s
         {a.firm, code, name, batch[1], batch[2], nip, batch[4], batch[5], batch[6], batch[7], batch[8], batch[9],
          batch[10].isNull() ? QVariant(0) : batch[10], batch[11].isNull() ? QVariant(0) : batch[11],
          batch[12].isNull() ? QVariant(0) : batch[12]});
-    logImport(db, a.firm, number, QStringLiteral("Dodano kontrahenta „%1” (kod %2): nie znaleziono go wśród kontrahentów firmy.")
+    logImport(db, a, number, QStringLiteral("Dodano kontrahenta „%1” (kod %2): nie znaleziono go wśród kontrahentów firmy.")
                                       .arg(name.isEmpty() ? batch[1].toString().trimmed() : name)
                                       .arg(code));
     return {code, false};
@@ -953,92 +958,161 @@ void writeLedgerDocument(Database &db, const Arguments &a, const StagedFacts &f,
     work.wrote(a);
 }
 
+enum class Outcome { Written, Refused, Gone };
+
 // One staged document into the ledger, or its reasons in the import log and
-// the document left staged.
-void transferOne(Database &db, const Arguments &a, StagedFacts facts, CallWork &work)
+// the document left staged; a document no longer staged was moved (or
+// deleted) by another run and is left alone.
+Outcome transferOne(Database &db, const Arguments &a, StagedFacts facts, CallWork &work)
 {
-    if (!facts.found || work.written.contains(a.document))
+    if (work.written.contains(a.document))
         throw SqlError(QStringLiteral("Dokument o id %1 nie istnieje w buforze transakcji %2.").arg(a.document).arg(a.transaction));
+    if (!facts.found)
+        return Outcome::Gone;
     facts.inLedger = facts.inLedger || work.wroteSource(a);
     const QString number = facts.number.isEmpty() ? a.number : facts.number;
     const QStringList faults = blockingFaults(db, a, facts);
     if (!faults.isEmpty()) {
         for (const QString &fault : faults)
-            logImport(db, a.firm, number, fault);
-        return;
+            logImport(db, a, number, fault);
+        return Outcome::Refused;
     }
     const Dates dates = resolveDates(a, facts);
     if (dates.period == 0) {
-        logImport(db, a.firm, number, QStringLiteral("Nie ustalono okresu dokumentu."));
-        return;
+        logImport(db, a, number, QStringLiteral("Nie ustalono okresu dokumentu."));
+        return Outcome::Refused;
     }
     if (dates.period < a.yearFirstMonth || dates.period > a.yearLastDay) {
-        logImport(db, a.firm, number, QStringLiteral("Okres %1 leży poza bieżącym rokiem obrotowym.").arg(monthText(dates.period)));
-        return;
+        logImport(db, a, number, QStringLiteral("Okres %1 leży poza bieżącym rokiem obrotowym.").arg(monthText(dates.period)));
+        return Outcome::Refused;
     }
     if (!a.openingBalance() && dates.period <= facts.closedPeriod) {
-        logImport(db, a.firm, number, QStringLiteral("Okres %1 jest zamknięty.").arg(monthText(dates.period)));
-        return;
+        logImport(db, a, number, QStringLiteral("Okres %1 jest zamknięty.").arg(monthText(dates.period)));
+        return Outcome::Refused;
     }
     if (dates.posting <= 0) {
-        logImport(db, a.firm, number, QStringLiteral("Nie ustalono daty księgowania dokumentu."));
-        return;
+        logImport(db, a, number, QStringLiteral("Nie ustalono daty księgowania dokumentu."));
+        return Outcome::Refused;
     }
     if (withVat(a) && facts.vatRows > 0) {
         // Each row's period is its own under option 3, else the one the options give.
         const bool ownPeriodNone = a.vatPeriodOption == 3 && facts.vatZeroPeriod > 0;
         const int fromOptions = a.vatPeriodOption == 3 ? facts.vatWithoutPeriod : facts.vatRows;
         if (ownPeriodNone || (fromOptions > 0 && dates.vatPeriod <= 0)) {
-            logImport(db, a.firm, number, QStringLiteral("Nie ustalono okresu VAT zapisu rejestru VAT."));
-            return;
+            logImport(db, a, number, QStringLiteral("Nie ustalono okresu VAT zapisu rejestru VAT."));
+            return Outcome::Refused;
         }
     }
     if (withVat(a) && facts.vatUnknownContractors > 0) {
         for (const QString &code : unknownVatContractors(db, a))
-            logImport(db, a.firm, number, QStringLiteral("Zapis rejestru VAT wskazuje kontrahenta o kodzie %1, którego nie ma w firmie.").arg(code));
-        return;
+            logImport(db, a, number, QStringLiteral("Zapis rejestru VAT wskazuje kontrahenta o kodzie %1, którego nie ma w firmie.").arg(code));
+        return Outcome::Refused;
     }
     const ResolvedContractor contractor = ledgerContractor(db, a, facts);
     if (!contractor.inFirm) {
-        logImport(db, a.firm, number, QStringLiteral("Kontrahent o kodzie %1 nie istnieje w firmie.").arg(contractor.code));
-        return;
+        logImport(db, a, number, QStringLiteral("Kontrahent o kodzie %1 nie istnieje w firmie.").arg(contractor.code));
+        return Outcome::Refused;
     }
     if (facts.splits > 0) {
         const QStringList faults = stagedSettlementFaults(db, a, contractor.code);
         for (const QString &fault : faults)
-            logImport(db, a.firm, number, fault);
+            logImport(db, a, number, fault);
         if (!faults.isEmpty())
-            return;
+            return Outcome::Refused;
     }
     // A failed write raises: the call's own savepoint takes the whole document back.
     writeLedgerDocument(db, a, facts, dates, contractor.code, work);
     if (a.vatPeriodOption == 3 && facts.vatWithoutPeriod > 0 && !a.openingBalance())
-        logImport(db, a.firm, number,
+        logImport(db, a, number,
                   QStringLiteral("Zapis rejestru VAT bez okresu: przyjęto okres %1.").arg(monthText(dates.vatPeriod)));
+    return Outcome::Written;
 }
 
-// The documents of one call, in their order.
-void transferAll(Database &db, const QList<Arguments> &documents)
+// A key of the source document a staged document brings into the ledger, the
+// same in every program: its firm, source, id and kind as the ledger keeps it.
+// Two int4 halves, a key space of PostgreSQL's own apart from the claims'.
+std::pair<qint32, qint32> sourceLockKey(const Arguments &a)
 {
+    const qint64 key = platform::sql::WorkLock::nameKey(
+        QStringLiteral("%1/%2/%3/%4").arg(a.firm).arg(a.source).arg(a.sourceDocument).arg(ledgerKindLetter(a.sourceKind).left(1)));
+    return {qint32(key >> 32), qint32(quint32(key))};
+}
+
+// On PostgreSQL, before the facts of the call's documents are read: their
+// staged headers, so that a run that moves or deletes them waits for this
+// unit to end (and this one for it: then they are gone), and their source
+// documents, so that the check that a source document is not in the ledger
+// yet reads what another transaction's transfer committed of it. Each in
+// ascending order, so that two units never wait for each other. SQLite's
+// units take the whole database.
+void lockStagedAndSources(Database &db, const QList<Arguments> &documents)
+{
+    if (!db.isPostgres())
+        return;
+    QList<qint64> staged;
+    QList<std::pair<qint32, qint32>> sources;
+    for (const Arguments &a : documents) {
+        staged << a.document;
+        if (a.sourceDocument != 0)
+            sources << sourceLockKey(a);
+    }
+    std::sort(staged.begin(), staged.end());
+    staged.erase(std::unique(staged.begin(), staged.end()), staged.end());
+    QVariantList ids;
+    for (const qint64 id : std::as_const(staged))
+        ids << id;
+    QSqlQuery &headers = run(db, QStringLiteral("SELECT ID_NAG_DOK FROM QJ_NAG_DOK WHERE ID_NAG_DOK IN (%1) ORDER BY ID_NAG_DOK FOR UPDATE")
+                                     .arg(placeholders(ids.size())),
+                             ids);
+    headers.finish();
+    if (sources.isEmpty())
+        return;
+    std::sort(sources.begin(), sources.end());
+    sources.erase(std::unique(sources.begin(), sources.end()), sources.end());
+    QVariantList keys;
+    for (const auto &[high, low] : std::as_const(sources))
+        keys << high << low;
+    const QString pair = QStringLiteral("(CAST(? AS INTEGER), CAST(? AS INTEGER))");
+    QSqlQuery &locks = run(db,
+                           QStringLiteral("SELECT pg_catalog.pg_advisory_xact_lock(K.A, K.B) FROM (VALUES %1) K (A, B) ORDER BY K.A, K.B")
+                               .arg(QStringList(sources.size(), pair).join(QStringLiteral(", "))),
+                           keys);
+    locks.finish();
+}
+
+// The documents of one call, in their order: one row with the number of them
+// refused (left staged with their reasons in the import log) and of those
+// that were no longer staged.
+Rows transferAll(Database &db, const QList<Arguments> &documents)
+{
+    lockStagedAndSources(db, documents);
     const QHash<qint64, StagedFacts> facts = readFacts(db, documents);
     CallWork work;
-    for (const Arguments &a : documents)
-        transferOne(db, a, facts.value(a.document), work);
+    int refused = 0, gone = 0;
+    for (const Arguments &a : documents) {
+        const Outcome outcome = transferOne(db, a, facts.value(a.document), work);
+        refused += outcome == Outcome::Refused ? 1 : 0;
+        gone += outcome == Outcome::Gone ? 1 : 0;
+    }
     finishCall(db, work);
+    return singleRow({QStringLiteral("ODRZUCONE"), QStringLiteral("NIEOBECNE")}, {refused, gone});
 }
 
-// QJ_IMPORTUJ_DOKUMENTY with its 30 arguments: one staged document into the
-// ledger, or its reasons in the import log and the document left staged.
+// QJ_IMPORTUJ_DOKUMENTY with its 30 arguments, and as the 31st the run whose
+// rows of the import log these are: one staged document into the ledger, or
+// its reasons in the import log and the document left staged. Answers as
+// QJ_IMPORTUJ_DOKUMENTY_GRUPA does.
 Rows transferDocument(ProcedureCall &call)
 {
-    transferAll(call.db(), {Arguments(call)});
-    return {};
+    return transferAll(call.db(), {Arguments(call)});
 }
 
 // QJ_IMPORTUJ_DOKUMENTY_GRUPA(documents): a list holding each document's
 // QJ_IMPORTUJ_DOKUMENTY arguments, transferred in that order in one unit of
 // work, so that a group of documents shares one savepoint. An error takes the
 // whole group back; the caller then transfers its documents one by one.
+// Answers with the number of documents refused (ODRZUCONE) and of those no
+// longer staged (NIEOBECNE), which another run moved or deleted.
 Rows transferDocuments(ProcedureCall &call)
 {
     // The transfer's statements find rows by their bound keys: one plan serves
@@ -1051,8 +1125,7 @@ Rows transferDocuments(ProcedureCall &call)
         const ProcedureCall document(call.db(), QStringLiteral("QJ_IMPORTUJ_DOKUMENTY"), arguments.toList());
         documents << Arguments(document);
     }
-    transferAll(call.db(), documents);
-    return {};
+    return transferAll(call.db(), documents);
 }
 
 // SX_USUN_DOKUMENT_BO(firm, year, user, currency): the year's opening-balance
@@ -1098,7 +1171,7 @@ const ProcedureRegistrar prepareProcedure({QStringLiteral("QJ_IMPORTUJ_DOKUMENTY
 QStringList transferParameters()
 {
     QStringList names;
-    for (int i = 1; i <= 30; ++i)
+    for (int i = 1; i <= 31; ++i)
         names << QStringLiteral("p%1").arg(i);
     return names;
 }

@@ -63,10 +63,10 @@ MigrationRegistrar::MigrationRegistrar(Migration migration)
 
 const QList<Migration> &migrations() { return registry(); }
 
-void useProgramSchema(Database &db)
+QStringList programSchemas(Database &db)
 {
     if (!db.isPostgres())
-        return;
+        return {};
     // Unquoted names are kept in lower case; another session's temporary table is no set of tables.
     QStringList schemas;
     for (const auto &row : db.select(QStringLiteral("SELECT N.NSPNAME FROM PG_CLASS C JOIN PG_NAMESPACE N ON N.OID = C.RELNAMESPACE "
@@ -75,6 +75,14 @@ void useProgramSchema(Database &db)
                                {kVersionTable.toLower()})
                               .rows)
         schemas << row.value(0).toString();
+    return schemas;
+}
+
+void useProgramSchema(Database &db)
+{
+    if (!db.isPostgres())
+        return;
+    const QStringList schemas = programSchemas(db);
     if (schemas.size() > 1) {
         QStringList quoted;
         for (const QString &schema : std::as_const(schemas))

@@ -44,6 +44,9 @@ const QList<Migration> &migrations(); // by version
 // gets them in the first schema of the search path. SqlError, with nothing
 // changed, when more than one schema holds them. Outside a unit of work.
 void useProgramSchema(platform::sql::Database &db);
+// On PostgreSQL, the schemas that hold the program's tables, by name (none on
+// SQLite and in a database the program has not made its tables in yet).
+QStringList programSchemas(platform::sql::Database &db);
 
 // The highest version applied (0 for a database without the schema).
 int currentVersion(platform::sql::Database &db);

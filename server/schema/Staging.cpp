@@ -255,6 +255,16 @@ void createStaging(MigrationContext &m)
 const MigrationRegistrar staging({303, QStringLiteral("Transakcje importu, tabele pośrednie, historia i dziennik importu"),
                                   createStaging});
 
+// A transfer's rows of the import log carry its run, so that transfers at
+// once neither show nor clear each other's; a reader's rows carry none.
+void logRowsOfTheirRun(MigrationContext &m)
+{
+    m.addColumn(QStringLiteral("QJ_LOG_IMPORTU"), bigint(QStringLiteral("ID_PRZEBIEGU")));
+    m.exec(QStringLiteral("CREATE INDEX IX_QJ_LOG_IMPORTU_PRZEBIEG ON QJ_LOG_IMPORTU (ID_PRZEBIEGU)"));
+}
+
+const MigrationRegistrar logPerRun({920, QStringLiteral("Dziennik importu każdego przeniesienia do księgi osobno"), logRowsOfTheirRun});
+
 } // namespace
 
 } // namespace server::schema

@@ -109,6 +109,33 @@ HostRun runHost(const QStringList &arguments, const QString &workingFolder = {},
     startHost(process, arguments, workingFolder, dataFolder, asNobody);
     return finishHost(process);
 }
+
+// Whether so many starts wait for the install's lock of the database that
+// admin is on, within a minute.
+bool startsWaitForTheInstall(Database &admin, int starts)
+{
+    for (int i = 0; i < 600; ++i) {
+        if (admin.scalar(QStringLiteral("SELECT COUNT(*) FROM PG_LOCKS WHERE LOCKTYPE = 'advisory' AND NOT GRANTED "
+                                        "AND DATABASE = (SELECT OID FROM PG_DATABASE WHERE DATNAME = CURRENT_DATABASE())"))
+                .toInt()
+            >= starts)
+            return true;
+        QThread::msleep(100);
+    }
+    return false;
+}
+
+// Whether the process has the folder open, as a start waiting for the folder
+// it makes its new database in has.
+bool holdsOpen(const QProcess &process, const QString &folder)
+{
+    const QString path = QFileInfo(folder).canonicalFilePath();
+    const QDir descriptors(QStringLiteral("/proc/%1/fd").arg(process.processId()));
+    for (const QString &name : descriptors.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+        if (QFile::symLinkTarget(descriptors.filePath(name)) == path)
+            return true;
+    return false;
+}
 } // namespace
 
 class HostTest : public testsupport::DbTest {};
@@ -609,13 +636,18 @@ TEST_F(HostTest, OnAServerNoUserActsWithAnothersRights)
 }
 
 // A role without a right the start needs is refused before anything is made,
-// with the right named and what it is for.
+// with the right named and what it is for; no refusal advises another user a
+// right the README keeps from it.
 TEST_F(HostTest, OnAServerARoleWithoutARightItNeedsIsToldWhichRight)
 {
     if (!onPostgres())
         GTEST_SKIP() << "roles and rights are PostgreSQL's";
     useDemoFirm();
     const QString installer = db().scalar(QStringLiteral("SELECT CURRENT_USER")).toString();
+    const auto withoutSchemaUsage = [](QStringList grants) {
+        grants.removeIf([](const QString &grant) { return grant.startsWith(QLatin1String("GRANT USAGE ON SCHEMA")); });
+        return grants;
+    };
     const struct {
         const char *name;
         bool installed;    // in the test's database, else in an empty one
@@ -626,8 +658,9 @@ TEST_F(HostTest, OnAServerARoleWithoutARightItNeedsIsToldWhichRight)
          QStringLiteral("Rola „%1” nie ma w bazie danych „%2” schematu na tabele programu: jej ścieżka wyszukiwania (search_path) "
                         "nie wskazuje żadnego istniejącego schematu.")},
         {"no CREATE in the schema", false, {QStringLiteral("REVOKE CREATE ON SCHEMA public FROM PUBLIC")},
-         QStringLiteral("Rola „%1” nie ma prawa CREATE w schemacie „public” bazy danych „%2”, a program zakłada w nim swoje tabele i "
-                        "funkcje (przy pierwszym uruchomieniu i po zmianie wersji).")},
+         QStringLiteral("W schemacie „public” bazy danych „%2” nie ma jeszcze tabel programu, a rola „%1” nie może ich w nim założyć: "
+                        "nie ma w nim prawa CREATE. Tabele i funkcje programu zakłada jego pierwsze uruchomienie przez rolę, która ma być "
+                        "ich właścicielem")},
         {"an upgrade by a role that does not own the tables", true,
          readmeGrants(QStringLiteral("%2"), QStringLiteral("public"), QStringLiteral("%1"), installer)
              + QStringList{QStringLiteral("UPDATE ZQ_WERSJA_FUNKCJI SET SKROT = 'poprzednia wersja'")},
@@ -636,6 +669,12 @@ TEST_F(HostTest, OnAServerARoleWithoutARightItNeedsIsToldWhichRight)
         {"no rights on the tables", true, {QStringLiteral("GRANT USAGE ON SCHEMA public TO %1")},
          QStringLiteral("Rola „%1” nie ma w schemacie „public” bazy danych „%2” praw, bez których program nie może pracować na swoich "
                         "tabelach: DELETE do tabel i widoków, na przykład do „")},
+        // Its search path then skips the schema, which is named all the same.
+        {"every right but USAGE on the program's schema", true,
+         withoutSchemaUsage(readmeGrants(QStringLiteral("%2"), QStringLiteral("public"), QStringLiteral("%1"), installer))
+             + QStringList{QStringLiteral("REVOKE USAGE ON SCHEMA public FROM PUBLIC")},
+         QStringLiteral("Rola „%1” nie ma w schemacie „public” bazy danych „%2” praw, bez których program nie może pracować na swoich "
+                        "tabelach: USAGE w schemacie. Nadaje je administrator")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -655,6 +694,67 @@ TEST_F(HostTest, OnAServerARoleWithoutARightItNeedsIsToldWhichRight)
                                         + c.told.arg(info.user, info.database, installer)))
             << run.errors.toStdString();
         EXPECT_EQ(databaseContents(location), before);
+        EXPECT_FALSE(run.errors.contains(QStringLiteral("Nadaj roli"))) << "a right advised to a role that is no owner";
+    }
+}
+
+// The owner-to-be and another user of the program, given its rights by the
+// README's lines beforehand, start at once on a new database, either first
+// at the install's lock: the other user's start waits for the owner's install
+// and works in the schema that holds the tables, though its search path
+// points elsewhere.
+TEST_F(HostTest, OnAServerTheOwnerAndAnotherUserStartingAtOnceOnANewDatabaseBothStart)
+{
+    if (!onPostgres())
+        GTEST_SKIP() << "roles are PostgreSQL's";
+    for (const bool ownerFirst : {true, false}) {
+        SCOPED_TRACE(ownerFirst ? "the owner first" : "the other user first");
+        const QString location = newDatabaseLocation();
+        platform::sql::ConnectionInfo owner = *platform::sql::ConnectionInfo::parse(location);
+        platform::sql::ConnectionInfo user = owner;
+        owner.user = newLoginRole();
+        user.user = newLoginRole();
+        const auto admin = Database::connect(location);
+        admin->exec(QStringLiteral("CREATE SCHEMA AUTHORIZATION %1").arg(owner.user));
+        for (const QString &grant : readmeGrants(owner.database, owner.user, user.user, owner.user))
+            admin->exec(grant);
+        std::optional<platform::sql::Transaction> held(std::in_place, *admin);
+        platform::sql::WorkLock::waitInUnit(*admin, platform::sql::WorkSubject::Install, 0);
+        QProcess first, second;
+        const auto start = [](QProcess &process, const platform::sql::ConnectionInfo &info) {
+            startHost(process, {QStringLiteral("--db"), info.toUrl(), QStringLiteral("--user"), QStringLiteral("ADM"),
+                                QStringLiteral("--quit-after-start")});
+        };
+        start(first, ownerFirst ? owner : user);
+        EXPECT_TRUE(startsWaitForTheInstall(*admin, 1));
+        start(second, ownerFirst ? user : owner);
+        EXPECT_TRUE(startsWaitForTheInstall(*admin, 2));
+        held.reset();
+        for (QProcess *process : {&first, &second}) {
+            const HostRun run = finishHost(*process);
+            EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+        }
+        EXPECT_EQ(server::schema::programSchemas(*admin), QStringList{owner.user});
+        EXPECT_EQ(admin->scalar(QStringLiteral("SELECT COUNT(*) FROM %1.FIRMA WHERE NAZWA = 'Kowalski Handel'").arg(owner.user)).toInt(), 1);
+    }
+}
+
+// A schema open to more roles than a refusal names counts the rest.
+TEST_F(HostTest, OnAServerASchemaOpenToManyRolesCountsThoseNotNamed)
+{
+    if (!onPostgres())
+        GTEST_SKIP() << "roles are PostgreSQL's";
+    useDemoFirm();
+    for (int i = 0; i < 5; ++i)
+        db().exec(QStringLiteral("GRANT CREATE ON SCHEMA public TO %1").arg(newLoginRole()));
+    for (const char *rest : {"1 roli", "2 role"}) {
+        SCOPED_TRACE(rest);
+        db().exec(QStringLiteral("GRANT CREATE ON SCHEMA public TO %1").arg(newLoginRole()));
+        const HostRun run = runHost({QStringLiteral("--db"), db().info().toUrl(), QStringLiteral("--user"), QStringLiteral("ADM"),
+                                     QStringLiteral("--quit-after-start")});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.errors.contains(QStringLiteral("” i jeszcze %1. Polecenia programu").arg(QString::fromUtf8(rest))))
+            << run.errors.toStdString();
     }
 }
 
@@ -671,13 +771,13 @@ TEST_F(HostTest, TwoStartsAtOnceOnANewDatabaseBothStart)
     std::unique_ptr<Database> admin;
     std::optional<platform::sql::Transaction> held;
     int folder = -1;
+    const QString folderPath = onPostgres() ? QString() : QFileInfo(platform::sql::ConnectionInfo::parse(location)->sqlitePath).absolutePath();
     if (onPostgres()) {
         admin = Database::connect(location);
         held.emplace(*admin);
         platform::sql::WorkLock::waitInUnit(*admin, platform::sql::WorkSubject::Install, 0);
     } else {
-        folder = ::open(QFile::encodeName(QFileInfo(platform::sql::ConnectionInfo::parse(location)->sqlitePath).absolutePath()).constData(),
-                        O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        folder = ::open(QFile::encodeName(folderPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         ASSERT_GE(folder, 0);
         ASSERT_EQ(::flock(folder, LOCK_EX), 0);
     }
@@ -685,15 +785,13 @@ TEST_F(HostTest, TwoStartsAtOnceOnANewDatabaseBothStart)
     startHost(first, arguments);
     startHost(second, arguments);
     if (admin) {
-        for (int i = 0; i < 600 && admin->scalar(QStringLiteral("SELECT COUNT(*) FROM PG_LOCKS WHERE LOCKTYPE = 'advisory' AND NOT GRANTED "
-                                                                "AND DATABASE = (SELECT OID FROM PG_DATABASE WHERE DATNAME = CURRENT_DATABASE())"))
-                                           .toInt()
-                                       < 2;
-             ++i)
-            QThread::msleep(100);
+        EXPECT_TRUE(startsWaitForTheInstall(*admin, 2));
         held->rollback();
     } else {
-        QThread::msleep(1000);
+        bool bothWait = false;
+        for (int i = 0; i < 600 && !(bothWait = holdsOpen(first, folderPath) && holdsOpen(second, folderPath)); ++i)
+            QThread::msleep(100);
+        EXPECT_TRUE(bothWait) << "the starts were not seen waiting for the folder";
         ::close(folder);
     }
     for (QProcess *process : {&first, &second}) {

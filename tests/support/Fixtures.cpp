@@ -6,8 +6,6 @@
 #include "server/Server.h"
 #include "server/demo/Demo.h"
 
-#include "platform/sql/WorkLock.h"
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -157,7 +155,6 @@ void DbTest::TearDown()
             QFile::remove(created);
             QFile::remove(created + QStringLiteral("-wal"));
             QFile::remove(created + QStringLiteral("-shm"));
-            QFile::remove(platform::sql::WorkLock::lockFilePath(created));
         }
     }
     m_created.clear();

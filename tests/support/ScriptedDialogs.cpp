@@ -9,17 +9,22 @@ namespace testsupport {
 
 void ScriptedDialogs::expectMessage(const QString &textContains, int answer)
 {
-    m_expected.append({false, false, textContains, answer, {}});
+    m_expected.append({false, false, textContains, answer, {}, {}});
+}
+
+void ScriptedDialogs::expectMessage(const QString &textContains, int answer, std::function<void()> whileShown)
+{
+    m_expected.append({false, false, textContains, answer, {}, std::move(whileShown)});
 }
 
 void ScriptedDialogs::expectFile(const QString &answer)
 {
-    m_expected.append({true, false, {}, 0, answer});
+    m_expected.append({true, false, {}, 0, answer, {}});
 }
 
 void ScriptedDialogs::expectPreview(bool print)
 {
-    m_expected.append({false, true, {}, print ? 1 : 0, {}});
+    m_expected.append({false, true, {}, print ? 1 : 0, {}, {}});
 }
 
 int ScriptedDialogs::message(const platform::ui::MessageRequest &request)
@@ -35,6 +40,8 @@ int ScriptedDialogs::message(const platform::ui::MessageRequest &request)
     const Expected expected = m_expected.takeFirst();
     EXPECT_TRUE(request.text.contains(expected.text))
         << "Message \"" << request.text.toStdString() << "\" does not contain \"" << expected.text.toStdString() << "\"";
+    if (expected.whileShown)
+        expected.whileShown();
     return expected.answer;
 }
 

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 namespace testsupport {
 
 // Answers the program's dialogs from a script and records what it showed.
@@ -22,6 +24,8 @@ public:
 
     // The next message must contain the text; it is answered with the 1-based button.
     void expectMessage(const QString &textContains, int answer = 1);
+    // The same, and whileShown runs as the message is shown, before it is answered.
+    void expectMessage(const QString &textContains, int answer, std::function<void()> whileShown);
     // The next file dialog is answered with the path (empty = cancelled).
     void expectFile(const QString &answer);
     // The next dialog is the print preview; the user prints from it or closes it.
@@ -43,6 +47,7 @@ private:
         QString text;
         int answer = 1;
         QString path;
+        std::function<void()> whileShown;
     };
     QList<Expected> m_expected;
     QList<Shown> m_shown;

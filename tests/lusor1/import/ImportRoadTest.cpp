@@ -9,6 +9,7 @@
 #include "lusor1/import/ImportHubWindow.h"
 #include "lusor1/import/PostingRun.h"
 
+#include "platform/text/Codepage.h"
 #include "platform/text/Date.h"
 #include "platform/text/Decimal.h"
 
@@ -16,6 +17,7 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -536,4 +538,77 @@ TEST_F(ImportRoadTest, ARefusalATriggerRaisesIsLoggedInItsOwnWords)
     EXPECT_EQ(counts().ledger, before.ledger + 4);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM NAG_DOK WHERE RTRIM(NR_DOK_ORG) = ?"), {refused}).toInt(), 0);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_NAG_DOK WHERE RTRIM(NR_DOK_ORG) = ? AND ID_TRANSAKCJI = ?"), {refused, batch}).toInt(), 1);
+}
+
+// A bank statement on its road from "Import dokumentów" into the ledger: an
+// amount beyond the ledger's columns refuses the whole file; the statement
+// read again, staged or transferred, is asked about first ("Nie" first).
+TEST_F(ImportRoadTest, AStatementReachesTheLedgerOnceUnlessTheUserSaysAgain)
+{
+    const qint64 statements = db().insertReturningId(
+        QStringLiteral("INSERT INTO QJ_ZRDANYCH (ID_TYPU_QJ_ZRDANYCH, ID_FIRMY, NAZWA, OPIS, CZY_ZADEKRETOWANE, CZY_WSPOLNA_BAZA, "
+                       "CZY_UPROSZCZONY_IMPORT, DOMYSLNE, AKTYWNY_VIEWS) SELECT ID_TYPU_QJ_ZRDANYCH, 1, 'Wyciągi', 'Rachunek firmowy', 1, 0, "
+                       "0, 0, 0 FROM QJ_TYP_ZRDANYCH WHERE SKROT = 'EP' RETURNING ID_QJ_ZRDANYCH"));
+    const QString file = QDir(m_dir.path()).filePath(QStringLiteral("wyciag.txt"));
+    const auto import = [&](const QStringList &lines) {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(platform::text::toWindows1250(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+        out.close();
+        ImportWizard wizard = wizardOn(statements);
+        ASSERT_EQ(wizard.current().kind, QStringLiteral("EP"));
+        lusor1::WizardInput in = input(file);
+        in.definition = wizard.chosenDefinition();
+        EXPECT_EQ(wizard.execute(in), ImportWizard::Imported);
+    };
+    const QString payment = QStringLiteral("20130305,12345,\"Hurtownia Wisła\",\"Zapłata FS/1\"");
+    const QString tax = QStringLiteral("20130306,-5000,Urząd Skarbowy,VAT-7 02/2013");
+    const Counts before = counts();
+
+    dialogs().expectMessage(QStringLiteral("Plik wyciag.txt, wiersz 2: kwota „-9223372036854775808” jest za duża"));
+    import({payment, QStringLiteral("20130406,-9223372036854775808,\"Beta\",\"Przelew ogromny\""), tax});
+    EXPECT_EQ(counts().staged, before.staged);
+    EXPECT_EQ(counts().batches, before.batches);
+
+    dialogs().expectMessage(QStringLiteral("Zaimportowano operacji z wyciągu: 2, odrzucono: 0."));
+    import({payment, tax});
+    const qint64 batch = scalar(QStringLiteral("SELECT MAX(ID_TRANSAKCJI) FROM TRANSAKCJA WHERE ID_QJ_ZRDANYCH = ?"), {statements}).toLongLong();
+    ASSERT_GT(batch, 0);
+    const Counts staged = counts();
+    EXPECT_EQ(staged.staged, before.staged + 2);
+
+    dialogs().expectMessage(QStringLiteral("Operacje z tego wyciągu (2 z 2) zostały już zaimportowane: w transakcji „Wyciąg wyciag.txt (Elixir)” "
+                                           "z %1.|Czy zaimportować wyciąg ponownie?")
+                                .arg(Date::toQDate(Date::today()).toString(QStringLiteral("dd-MM-yyyy"))),
+                            2);
+    import({payment, tax});
+    ASSERT_FALSE(dialogs().shown().isEmpty());
+    EXPECT_EQ(dialogs().shown().last().message.defaultButton, 2);
+    EXPECT_EQ(counts().staged, staged.staged);
+    EXPECT_EQ(counts().batches, staged.batches);
+
+    const qint64 history = lastHistory();
+    transfer(batch);
+    QStringList ledger;
+    for (const auto &row : db().select(QStringLiteral("SELECT H.DATA_OPER_GOSP, P.KONTO_WN, P.KWOTA_WN, P.KONTO_MA, P.KWOTA_MA FROM POZ_DOK P "
+                                                      "JOIN NAG_DOK H ON H.ID_NAG_DOK = P.ID_NAG_DOK WHERE H.ID_TRANSAKCJA_INFO > ? "
+                                                      "ORDER BY H.DATA_OPER_GOSP"),
+                                       {history})
+                               .rows)
+        ledger << QStringLiteral("%1 Wn %2 %3 Ma %4 %5")
+                      .arg(Date::toIso(row[0].toInt()), row[1].toString().trimmed(), Decimal::fromVariant(row[2]).format(2),
+                           row[3].toString().trimmed(), Decimal::fromVariant(row[4]).format(2));
+    EXPECT_EQ(ledger.join(QLatin1Char('\n')).toStdString(), "2013-03-05 Wn 130 123,45 Ma 201 123,45\n"
+                                                             "2013-03-06 Wn 201 50,00 Ma 130 50,00");
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM POZ_DOK WHERE ABS(KWOTA_WN) >= 10000000000000 OR ABS(KWOTA_MA) >= 10000000000000"))
+                  .toInt(),
+              0);
+
+    // A later statement that repeats two transferred operations: the user goes on.
+    dialogs().expectMessage(
+        QStringLiteral("Operacje z tego wyciągu (2 z 3) zostały już zaimportowane: zaksięgowane: 2.|Czy zaimportować wyciąg ponownie?"), 1);
+    dialogs().expectMessage(QStringLiteral("Zaimportowano operacji z wyciągu: 3, odrzucono: 0."));
+    import({payment, tax, QStringLiteral("20130307,250000,Klient,Zaliczka")});
+    EXPECT_EQ(counts().staged, before.staged + 3);
+    EXPECT_EQ(dialogs().pendingCount(), 0);
 }

@@ -19,6 +19,7 @@
 #include "platform/ui/BrowseList.h"
 #include "platform/settings/INIClass.h"
 #include "platform/text/Date.h"
+#include "platform/text/Decimal.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -33,6 +34,7 @@
 using lusor1::ImportWizard;
 using lusor1::WizardInput;
 using platform::text::Date;
+using platform::text::Decimal;
 using testsupport::dialogs;
 
 // The demonstration firm with sources of every kind the wizard reads.
@@ -261,6 +263,7 @@ TEST_F(ImportWizardTest, BankStatementIsReadByTheChosenDefinition)
 
     in.file = writeLines(QStringLiteral("wyciag.txt"), {QStringLiteral("20130305,12345,\"Hurtownia Wisła\",\"Zapłata FS/1, FS/2\""),
                                                         QStringLiteral("20130306,-5000,Urząd Skarbowy,VAT-7 02/2013")});
+    dialogs().expectMessage(QStringLiteral("Zaimportowano operacji z wyciągu: 2, odrzucono: 0."));
     EXPECT_EQ(wizard.execute(in), ImportWizard::Imported);
     EXPECT_EQ(lusor1::GLO_ID_DEFINICJI_PRZELEWOW, in.definition);
     EXPECT_EQ(count(QStringLiteral("TRANSAKCJA"), QStringLiteral("ID_QJ_ZRDANYCH = ?"), {statement}), 1);
@@ -273,6 +276,81 @@ TEST_F(ImportWizardTest, BankStatementIsReadByTheChosenDefinition)
     EXPECT_EQ(lines.value(0, 4).toString(), QStringLiteral("Zapłata FS/1, FS/2")) << "a separator inside quotes stays in the title";
     EXPECT_EQ(lines.value(1, 0).toString(), QStringLiteral("201")) << "a payment out is credited to the bank";
     EXPECT_EQ(platform::text::Decimal::fromVariant(lines.value(1, 3)), platform::text::Decimal::fromUnits(5000, 2));
+}
+
+// A statement's amount is its grosze read whole: a sign and digits within the
+// ledger's NUMERIC(15,2). Anything else refuses the whole file, each faulty
+// line told by its number, and stages nothing.
+TEST_F(ImportWizardTest, StatementAmountsAreReadWholeOrTheFileIsRefused)
+{
+    const qint64 statement = source("EP", true, false);
+    const qint64 semicolons = db().insertReturningId(
+        QStringLiteral("INSERT INTO MC_IMPORT_DEF_NAG (NAZWA, SEPARATOR, KONTO_BANKU, KONTO_PRZECIWSTAWNE, KOD_TYPU_DOK, KOD_PACZKI) "
+                       "VALUES ('Średniki', ';', '130', '201', 'WB', 'BAN') RETURNING ID_MC_IMPORT_DEF_NAG"));
+    const qint64 commas = db().scalar(QStringLiteral("SELECT ID_MC_IMPORT_DEF_NAG FROM MC_IMPORT_DEF_NAG WHERE NAZWA = 'Elixir'")).toLongLong();
+    const auto import = [&](qint64 definition, const QStringList &lines) {
+        ImportWizard wizard = wizardOn(statement);
+        WizardInput in = input(writeLines(QStringLiteral("wyciag.txt"), lines));
+        in.definition = definition;
+        EXPECT_EQ(wizard.execute(in), ImportWizard::Imported);
+    };
+
+    const struct {
+        const char *amount;
+        const char *told;
+    } refused[] = {
+        {"-9223372036854775808", "wiersz 2: kwota „-9223372036854775808” jest za duża"},
+        {"1000000000000000", "wiersz 2: kwota „1000000000000000” jest za duża"},
+        {"-1000000000000000", "wiersz 2: kwota „-1000000000000000” jest za duża"},
+        {"123456789012345678901234567890123", "wiersz 2: kwota „123456789012345678901234567890…” jest za duża"},
+        {"1e5", "wiersz 2: błędna kwota „1e5” (kwota w groszach"},
+        {"123.45", "wiersz 2: błędna kwota „123.45”"},
+        {"12 345", "wiersz 2: błędna kwota „12 345”"},
+        {"--5", "wiersz 2: błędna kwota „--5”"},
+        {"5-", "wiersz 2: błędna kwota „5-”"},
+        {"sto", "wiersz 2: błędna kwota „sto”"},
+        {"", "wiersz 2: brak kwoty"},
+        {"0", "wiersz 2: kwota „0” jest równa zeru"},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.amount);
+        dialogs().expectMessage(QString::fromUtf8(c.told));
+        import(commas, {QStringLiteral("20130305,100,Ktoś,Pierwsza"), QStringLiteral("20130306,%1,Ktoś,Druga").arg(QString::fromUtf8(c.amount))});
+        expectNothingStaged();
+    }
+    // With another separator a comma is no decimal point either; every faulty line is told.
+    dialogs().expectMessage(QStringLiteral("Plik wyciag.txt, wiersz 1: błędna kwota „12,345” (kwota w groszach: cyfry, przed nimi może stać "
+                                           "znak).|Plik wyciag.txt, wiersz 3: błędna data „20130231”.|Wyciąg nie został zaimportowany."));
+    import(semicolons, {QStringLiteral("20130305;12,345;Ktoś;Tytuł"), QStringLiteral("20130305;100;Ktoś;Tytuł"),
+                        QStringLiteral("20130231;100;Ktoś;Tytuł")});
+    expectNothingStaged();
+
+    const struct {
+        const char *amount;
+        qint64 grosze; // above 0: debited to the bank account
+    } read[] = {
+        {"999999999999999", 999999999999999},
+        {"-999999999999999", -999999999999999},
+        {"+100", 100},
+        {"007", 7},
+        {"\"-2550\"", -2550},
+    };
+    QStringList lines;
+    for (const auto &c : read)
+        lines << QStringLiteral("20130305,%1,Ktoś,Operacja %2").arg(QString::fromUtf8(c.amount)).arg(lines.size() + 1);
+    dialogs().expectMessage(QStringLiteral("Zaimportowano operacji z wyciągu: 5, odrzucono: 0."));
+    import(commas, lines);
+    const auto staged = db().select(QStringLiteral("SELECT P.KONTO_WN, P.KONTO_MA, P.KWOTA_WN, P.KWOTA_MA FROM QJ_POZ_DOK P "
+                                                   "JOIN QJ_NAG_DOK N ON N.ID_NAG_DOK = P.ID_NAG_DOK ORDER BY N.ID_NAG_DOK"));
+    ASSERT_EQ(staged.size(), qsizetype(std::size(read)));
+    for (qsizetype i = 0; i < staged.size(); ++i) {
+        SCOPED_TRACE(read[i].amount);
+        const Decimal amount = Decimal::fromUnits(read[i].grosze < 0 ? -read[i].grosze : read[i].grosze, 2);
+        EXPECT_EQ(staged.value(i, 0).toString(), QString::fromLatin1(read[i].grosze > 0 ? "130" : "201"));
+        EXPECT_EQ(staged.value(i, 1).toString(), QString::fromLatin1(read[i].grosze > 0 ? "201" : "130"));
+        EXPECT_EQ(Decimal::fromVariant(staged.value(i, 2)), amount);
+        EXPECT_EQ(Decimal::fromVariant(staged.value(i, 3)), amount);
+    }
 }
 
 // The accounting product's own documents: the source's old buffer goes, the
@@ -906,7 +984,8 @@ TEST_F(ImportWizardTest, TheReadersBatchIsNamedAndDatedAsTheFieldsSay)
         {"ND", source("ND", true, false, QStringLiteral("Księgi DOS")), dosFolder, "Zaimportowano 1 dokument, pominięto 0", 1, nullptr},
         {"VW", source("VW", true, false, QStringLiteral("Majątek")), assetFile, nullptr, 2, nullptr},
         // Cut to the field's 49 characters.
-        {"EP", source("EP", true, false, QStringLiteral("Wyciągi")), statement, nullptr, 1, "Wyciąg wyciag_rachunku_firmowego_za_marzec_2013.t"},
+        {"EP", source("EP", true, false, QStringLiteral("Wyciągi")), statement, "Zaimportowano operacji z wyciągu: 1, odrzucono: 0.", 1,
+         "Wyciąg wyciag_rachunku_firmowego_za_marzec_2013.t"},
     };
     for (const auto &s : sources) {
         for (const QString &typed : {QString(), QStringLiteral("Sprzedaż marzec 2013")}) {

@@ -3,6 +3,7 @@
 #include "support/FullDisk.h"
 #include "support/Offers.h"
 #include "support/ScriptedDialogs.h"
+#include "lusor1/support/ShownLog.h"
 
 #include "lusor1/common/CountTexts.h"
 #include "lusor1/common/LibraryFrame.h"
@@ -10,21 +11,26 @@
 #include "lusor1/import/ImportHub.h"
 #include "lusor1/import/LedgerTransfer.h"
 #include "lusor1/import/PostingRun.h"
+#include "lusor1/import/TransactionClaim.h"
 #include "lusor1/source_docs/FilterControls.h"
 #include "product/vessa/Vessa.h"
 #include "server/Server.h"
 #include "server/demo/PostingRunDemo.h"
 
 #include "platform/runtime/ExportTable.h"
+#include "platform/sql/WorkLock.h"
 #include "platform/text/Date.h"
 #include "platform/text/Decimal.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QThread>
 
+#include <atomic>
 #include <functional>
 #include <optional>
+#include <thread>
 
 using lusor1::LedgerTransfer;
 using lusor1::LedgerTransferWindow;
@@ -36,7 +42,29 @@ using testsupport::dialogs;
 
 namespace {
 const int kJuly = Date::fromYmd(2013, 7, 1);
+
+// "number lines/VAT rows" a line, for a readable failure.
+std::string listed(const QMap<QString, QString> &rows)
+{
+    std::string text;
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it)
+        text += (it.key() + QLatin1Char(' ') + it.value() + QLatin1Char('\n')).toStdString();
+    return text;
 }
+
+// What a run told at its end, and its own rows of the import log.
+struct RunTold {
+    int transferred = 0, refused = 0, moved = 0, left = 0;
+    QStringList log;
+    bool operator==(const RunTold &) const = default;
+};
+std::ostream &operator<<(std::ostream &out, const RunTold &t)
+{
+    return out << "transferred " << t.transferred << ", refused " << t.refused << ", moved " << t.moved << ", left " << t.left << ", log ["
+               << t.log.join(QStringLiteral("; ")).toStdString() << "]";
+}
+
+} // namespace
 
 // Sales invoices of the demonstration source "Sprzedaż z pliku" (a separate
 // database: contractors come with the batch) posted by its schema's procedure
@@ -52,7 +80,7 @@ protected:
         ASSERT_EQ(staged(m_transaction), 8);
         m_ledgerBefore = ledgerCount();
         lusor1::LedgerTransferWindow::setLoopRunner({});
-        lusor1::LedgerTransferWindow::setLogViewer([this] { m_logShown = logRows(); });
+        lusor1::LedgerTransferWindow::setLogViewer([this](lusor1::ImportLogWindow &window) { m_logShown = testsupport::shownLog(window); });
     }
     void TearDown() override
     {
@@ -195,11 +223,97 @@ protected:
         return result;
     }
 
+    // Lines and VAT rows ("5/2") by document number: of the staged documents
+    // of a transaction, or of the source's documents in the ledger.
+    QMap<QString, QString> stagedRows(qint64 transaction)
+    {
+        return rowsByNumber(QStringLiteral("SELECT N.NR_DOK_ORG, (SELECT COUNT(*) FROM QJ_POZ_DOK P WHERE P.ID_NAG_DOK = N.ID_NAG_DOK), "
+                                           "(SELECT COUNT(*) FROM QJ_VAT V WHERE V.ID_NAG_DOK = N.ID_NAG_DOK) FROM QJ_NAG_DOK N WHERE N.ID_TRANSAKCJI = ?"),
+                            transaction);
+    }
+    QMap<QString, QString> ledgerRows()
+    {
+        return rowsByNumber(QStringLiteral("SELECT N.NR_DOK_ORG, (SELECT COUNT(*) FROM POZ_DOK P WHERE P.ID_NAG_DOK = N.ID_NAG_DOK), "
+                                           "(SELECT COUNT(*) FROM VAT V WHERE V.ID_NAG_DOK = N.ID_NAG_DOK) FROM NAG_DOK N WHERE N.ID_ZRODLA_DANYCH = ?"),
+                            m_source);
+    }
+    QMap<QString, QString> rowsByNumber(const QString &sql, qint64 key)
+    {
+        QMap<QString, QString> rows;
+        for (const auto &row : db().select(sql, {key}).rows)
+            rows.insert(row[0].toString().trimmed(), row[1].toString() + QLatin1Char('/') + row[2].toString());
+        return rows;
+    }
+    // Documents of the source that the ledger holds more than once.
+    int doubledInLedger()
+    {
+        return scalar(QStringLiteral("SELECT COUNT(*) - COUNT(DISTINCT NR_DOK_ORG) FROM NAG_DOK WHERE ID_ZRODLA_DANYCH = ?"), {m_source}).toInt();
+    }
+    // The rows one run wrote into the import log, as "number: message".
+    QStringList logRowsOf(platform::sql::Database &database, qint64 run)
+    {
+        QStringList rows;
+        for (const auto &row : database.select(QStringLiteral("SELECT NUMER_DOKUMENTU, KOMUNIKAT FROM QJ_LOG_IMPORTU WHERE ID_PRZEBIEGU = ? "
+                                                              "ORDER BY ID_LOG_IMPORTU"),
+                                               {run})
+                                   .rows)
+            rows << row[0].toString().trimmed() + QStringLiteral(": ") + row[1].toString();
+        return rows;
+    }
+    RunTold told(LedgerTransfer &transfer, platform::sql::Database &database)
+    {
+        return {transfer.transferred(), transfer.refused(), transfer.movedByOther(), transfer.total() - transfer.done(),
+                logRowsOf(database, transfer.logRun())};
+    }
+    // The first group of the transfer written in a unit of work left open
+    // while other runs on a thread of its own, with its own connection; the
+    // unit ends (the transfer stopped there) once the other waits for it: on
+    // PostgreSQL for one of its locks, on SQLite for the writer, once the other
+    // says it is about to write.
+    void besideAnOpenUnit(LedgerTransfer &transfer, const std::function<void()> &other, const std::function<bool()> &aboutToWrite)
+    {
+        std::optional<platform::sql::Transaction> open;
+        if (onPostgres())
+            open.emplace(db());
+        for (int i = 0; i < LedgerTransfer::kGroup; ++i)
+            transfer.step();
+        std::atomic<qint64> process{0};
+        std::atomic<bool> done{false};
+        std::thread thread([&] {
+            if (onPostgres())
+                process = db().scalar(QStringLiteral("SELECT pg_catalog.pg_backend_pid()")).toLongLong();
+            other();
+            done = true;
+        });
+        bool waits = false;
+        for (int i = 0; i < 2000 && !done && !waits; ++i) {
+            waits = onPostgres() ? process != 0
+                                       && scalar(QStringLiteral("SELECT COUNT(*) FROM pg_catalog.pg_stat_activity WHERE pid = ? "
+                                                                "AND wait_event_type = 'Lock'"),
+                                                 {qint64(process)})
+                                                  .toInt()
+                                              > 0
+                                 : aboutToWrite();
+            if (!waits)
+                QThread::msleep(5);
+        }
+        EXPECT_TRUE(waits) << "the other run went on beside an open unit";
+        transfer.abort();
+        if (open)
+            open->commit();
+        else
+            transfer.finish();
+        thread.join();
+        transfer.finish();
+    }
+
     qint64 m_source = 0;
     qint64 m_transaction = 0;
     int m_ledgerBefore = 0;
     QStringList m_logShown;
 };
+
+
 
 // Every staged document becomes one ledger document with the same postings and
 // VAT rows to the grosz, linked to the history row; the turnovers of the
@@ -928,9 +1042,11 @@ TEST_F(LedgerTransferTest, WhileOneProgramTransfersATransactionNoOtherWorksOnIt)
             dialogs().expectMessage(busy);
             second.executeClicked();
             EXPECT_EQ(second.result(), 0);
+            EXPECT_EQ(dialogs().shown().last().message.kind, platform::ui::MessageKind::Warning);
         }
         dialogs().expectMessage(QStringLiteral("Nie udało się usunąć transakcji.|") + busy);
         EXPECT_FALSE(lusor1::ImportHub::deleteTransaction(m_transaction));
+        EXPECT_EQ(dialogs().shown().last().message.kind, platform::ui::MessageKind::Warning);
         lusor1::PostingRunSetup posting;
         posting.transaction = m_transaction;
         posting.procedure = QStringLiteral("ZQ_BEZ_ZNACZENIA");
@@ -964,6 +1080,342 @@ TEST_F(LedgerTransferTest, WhileOneProgramTransfersATransactionNoOtherWorksOnIt)
                   .toInt(),
               8);
     EXPECT_FALSE(transactionExists(m_transaction));
+}
+
+// Runs that take documents of a transaction which another run moved
+// meanwhile, as two runs of one transaction do once a claim is lost: the
+// later run counts them apart and tells them, never as a write error, a
+// refusal or a row of its log, and each document reaches the ledger once
+// with all its lines and VAT rows. The groups and the documents one by one
+// (a group with a document the ledger refuses goes again so) count alike.
+TEST_F(LedgerTransferTest, DocumentsAnotherRunMovedAreCountedApart)
+{
+    rejectBadLines();
+    const auto other = server::openDatabase(db().info().toUrl());
+    const struct {
+        const char *road;
+        int offset;
+        bool refusedLine;
+    } cases[] = {{"a group", 0, false}, {"one by one", 8, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.road);
+        const qint64 transaction = c.offset == 0 ? m_transaction : stage(8, c.offset);
+        const QList<qint64> ids = stagedIds(transaction);
+        if (c.refusedLine)
+            db().exec(QStringLiteral("UPDATE QJ_POZ_DOK SET TRESC_POZ_DOK = 'Zła pozycja' WHERE ID_POZ_DOK = (SELECT MAX(ID_POZ_DOK) "
+                                     "FROM QJ_POZ_DOK WHERE ID_NAG_DOK = ?)"),
+                      {ids.last()});
+        QMap<QString, QString> expected = ledgerRows();
+        expected.insert(stagedRows(transaction));
+        const TransferSetup setup = setupFor(transaction);
+
+        LedgerTransfer transfer(db(), setup);
+        ASSERT_EQ(transfer.load(), 8);
+        // Another run of the same transaction moves three of them before this one's first unit.
+        {
+            LedgerTransfer first(*other, setup);
+            ASSERT_EQ(first.load(), 8);
+            for (int i = 0; i < 3; ++i)
+                first.step();
+            first.abort();
+            first.finish();
+            EXPECT_EQ(told(first, *other), (RunTold{3, 0, 0, 5, {}}));
+        }
+        while (transfer.step()) {
+        }
+        transfer.finish();
+
+        const QString number = scalar(QStringLiteral("SELECT NR_DOK_ORG FROM QJ_NAG_DOK WHERE ID_NAG_DOK = ?"), {ids.last()}).toString().trimmed();
+        const QString writeError = number + QStringLiteral(": Błąd zapisu dokumentu: ");
+        const RunTold expectedTold = c.refusedLine ? RunTold{4, 1, 3, 0, {writeError}} : RunTold{5, 0, 3, 0, {}};
+        RunTold result = told(transfer, db());
+        for (QString &row : result.log)
+            if (row.startsWith(writeError) && row.contains(QStringLiteral("Pozycja odrzucona")))
+                row = writeError;
+        EXPECT_EQ(result, expectedTold);
+        EXPECT_EQ(transfer.endMessage(QStringLiteral("Proces importu dokumentów")),
+                  QStringLiteral("Proces importu dokumentów zakończył się.|Przeniesiono %1, odrzucono %2.|"
+                                 "Dokumentów przeniesionych w tym czasie przez innego użytkownika: 3.")
+                      .arg(lusor1::documentCount(expectedTold.transferred))
+                      .arg(expectedTold.refused));
+        if (c.refusedLine)
+            expected.remove(number);
+        EXPECT_EQ(listed(ledgerRows()), listed(expected));
+        EXPECT_EQ(doubledInLedger(), 0);
+        EXPECT_EQ(transactionExists(transaction), c.refusedLine);
+    }
+}
+
+// A transfer whose unit of work is open while another transfer starts: of
+// the same transaction (a lost claim), with or without source documents, or
+// of another that holds the same source documents (posted twice from one
+// buffer). The other run waits for the unit on PostgreSQL, as SQLite lets one
+// writer in at a time; then it finds the documents moved, or their source
+// documents in the ledger, and puts the rest in. Each document reaches the
+// ledger once, whole.
+TEST_F(LedgerTransferTest, ATransferBesideAnotherOnesOpenUnitPutsEachDocumentInOnce)
+{
+    const QString alreadyPosted = QStringLiteral(": Dokument źródłowy jest już zaksięgowany.");
+    const struct {
+        const char *beside;
+        bool sameTransaction;
+        bool sourceDocuments;
+    } cases[] = {{"the same transaction", true, true},
+                 {"the same transaction of documents without a source document", true, false},
+                 {"another transaction of the same documents", false, true}};
+    int offset = 8;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.beside);
+        const qint64 first = stage(60, offset);
+        const qint64 second = c.sameTransaction ? first : stage(60, offset);
+        offset += 60;
+        if (!c.sourceDocuments)
+            db().exec(QStringLiteral("UPDATE QJ_NAG_DOK SET ID_DOKUMENTU_NOX = 0 WHERE ID_TRANSAKCJI = ?"), {first});
+        QMap<QString, QString> expected = ledgerRows();
+        expected.insert(stagedRows(first));
+        const TransferSetup firstSetup = setupFor(first), secondSetup = setupFor(second);
+
+        LedgerTransfer transfer(db(), firstSetup);
+        ASSERT_EQ(transfer.load(), 60);
+        std::atomic<bool> loaded{false};
+        RunTold besideTold;
+        QString failure;
+        besideAnOpenUnit(
+            transfer,
+            [&] {
+                try {
+                    LedgerTransfer run(db(), secondSetup);
+                    run.load();
+                    loaded = true;
+                    while (run.step()) {
+                    }
+                    run.finish();
+                    besideTold = told(run, db());
+                } catch (const platform::sql::SqlError &e) {
+                    failure = e.text();
+                }
+            },
+            [&] { return bool(loaded); });
+        ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+
+        EXPECT_EQ(told(transfer, db()), (RunTold{50, 0, 0, 10, {}}));
+        // The documents refused are those that stay, each for its source document.
+        QStringList refusals;
+        for (const qint64 id : stagedIds(second))
+            refusals << scalar(QStringLiteral("SELECT NR_DOK_ORG FROM QJ_NAG_DOK WHERE ID_NAG_DOK = ?"), {id}).toString().trimmed() + alreadyPosted;
+        refusals.sort();
+        besideTold.log.sort();
+        EXPECT_EQ(besideTold, (c.sameTransaction ? RunTold{10, 0, 50, 0, {}} : RunTold{10, 50, 0, 0, refusals}));
+        EXPECT_EQ(listed(ledgerRows()), listed(expected));
+        EXPECT_EQ(doubledInLedger(), 0);
+        EXPECT_EQ(staged(second), c.sameTransaction ? 0 : 50);
+    }
+}
+
+// A run finds its transaction gone at its next unit of work (another deleted
+// it, or finished it and removed it): it stops there and says so, with what
+// it did, and writes nothing, neither into the ledger nor into the log.
+TEST_F(LedgerTransferTest, ATransferStopsWhereItsTransactionIsGone)
+{
+    const int history = scalar(QStringLiteral("SELECT COUNT(*) FROM TRANSAKCJA_INFO")).toInt();
+    LedgerTransfer transfer(db(), setupFor(m_transaction));
+    ASSERT_EQ(transfer.load(), 8);
+    const auto other = server::openDatabase(db().info().toUrl());
+    other->exec(QStringLiteral("DELETE FROM TRANSAKCJA WHERE ID_TRANSAKCJI = ?"), {m_transaction});
+    while (transfer.step()) {
+    }
+    transfer.finish();
+    EXPECT_EQ(told(transfer, db()), (RunTold{0, 0, 0, 8, {}}));
+    EXPECT_EQ(transfer.endMessage(QStringLiteral("Proces importu dokumentów")),
+              QStringLiteral("Proces importu dokumentów przerwano.|") + lusor1::transactionGoneText(m_transaction)
+                  + QStringLiteral("|Przeniesiono 0 dokumentów, odrzucono 0, pozostawiono 8."));
+    EXPECT_EQ(ledgerCount(), m_ledgerBefore);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM TRANSAKCJA_INFO")).toInt(), history);
+    EXPECT_TRUE(logRows().isEmpty());
+}
+
+// The deletion of a transaction while a transfer's unit of work on it is
+// open (its claim lost): the deletion waits for the unit, whose documents
+// reach the ledger whole, deletes what stays and tells the user so. A
+// transaction gone already is told as such.
+TEST_F(LedgerTransferTest, ADeletionWaitsForTheTransfersOpenUnitAndTellsWhatItDeleted)
+{
+    const qint64 transaction = stage(60, 8);
+    QMap<QString, QString> expected = ledgerRows();
+    const QMap<QString, QString> stagedBefore = stagedRows(transaction);
+    LedgerTransfer transfer(db(), setupFor(transaction));
+    ASSERT_EQ(transfer.load(), 60);
+    dialogs().expectMessage(QStringLiteral("Usunięto transakcję z dokumentami, które w niej zostały: 10.|Dokumentów przeniesionych w tym "
+                                           "czasie do księgi lub usuniętych przez innego użytkownika: 50."));
+    bool deleted = false;
+    besideAnOpenUnit(
+        transfer, [&] { deleted = lusor1::ImportHub::deleteTransaction(transaction); },
+        [&] {
+            // The deletion has counted what it was asked to delete and holds its claim.
+            return platform::sql::WorkLock::claimed(db(), platform::sql::WorkSubject::Transaction, transaction);
+        });
+    EXPECT_TRUE(deleted);
+    EXPECT_EQ(transfer.transferred(), 50);
+    EXPECT_FALSE(transactionExists(transaction));
+    const QMap<QString, QString> ledger = ledgerRows();
+    EXPECT_EQ(ledger.size(), expected.size() + 50);
+    for (auto it = ledger.cbegin(); it != ledger.cend(); ++it) {
+        if (!expected.contains(it.key())) {
+            EXPECT_EQ(it.value(), stagedBefore.value(it.key())) << it.key().toStdString();
+        }
+    }
+    EXPECT_EQ(doubledInLedger(), 0);
+
+    dialogs().expectMessage(lusor1::transactionGoneText(transaction));
+    EXPECT_FALSE(lusor1::ImportHub::deleteTransaction(transaction));
+    EXPECT_EQ(dialogs().shown().last().message.kind, platform::ui::MessageKind::Warning);
+}
+
+// A run whose claim is lost with its connection (ended by the server's
+// administrator, an idle timeout or a cut network) notices before its next
+// unit of work and stops there, saying so with what it did; the rest waits
+// for the next transfer, which another user may start at once.
+TEST_F(LedgerTransferTest, ARunWhoseClaimIsLostStopsBeforeItsNextUnit)
+{
+    if (!onPostgres())
+        GTEST_SKIP() << "on SQLite a claim is a lock of the program's own open file";
+    const qint64 transaction = stage(60, 8);
+    QMap<QString, QString> expected = ledgerRows();
+    expected.insert(stagedRows(transaction));
+    LedgerTransferWindow::setLoopRunner([&](LedgerTransfer &transfer) {
+        for (int i = 0; i < LedgerTransfer::kGroup; ++i)
+            transfer.step();
+        const auto claims = db().select(QStringLiteral("SELECT pid FROM pg_catalog.pg_stat_activity WHERE application_name = 'zq-telvo' "
+                                                       "AND datname = pg_catalog.current_database() AND pid <> pg_catalog.pg_backend_pid()"));
+        ASSERT_EQ(claims.size(), 1);
+        const qint64 claim = claims.value(0, 0).toLongLong();
+        db().exec(QStringLiteral("SELECT pg_catalog.pg_terminate_backend(?)"), {claim});
+        for (int i = 0; i < 2000 && scalar(QStringLiteral("SELECT COUNT(*) FROM pg_catalog.pg_stat_activity WHERE pid = ?"), {claim}).toInt() > 0; ++i)
+            QThread::msleep(5);
+        while (transfer.step()) {
+        }
+    });
+    transferThroughTheWindow(transaction, QStringLiteral("Proces importu dokumentów przerwano.|") + lusor1::claimLostText()
+                                              + QStringLiteral("|Przeniesiono 50 dokumentów, odrzucono 0, pozostawiono 10."));
+    EXPECT_EQ(staged(transaction), 10);
+
+    LedgerTransferWindow::setLoopRunner([](LedgerTransfer &transfer) {
+        while (transfer.step()) {
+        }
+    });
+    transferThroughTheWindow(transaction, QStringLiteral("Proces importu dokumentów zakończył się.|Przeniesiono 10 dokumentów, odrzucono 0."));
+    EXPECT_FALSE(transactionExists(transaction));
+    EXPECT_EQ(listed(ledgerRows()), listed(expected));
+}
+
+// Two users transfer two transactions at once: each is shown the refusals
+// of its own transfer, neither's start nor end clears the other's, and the
+// rows an import wrote, which belong to no transfer, stay the firm's log.
+TEST_F(LedgerTransferTest, EachTransferShowsAndClearsItsOwnLog)
+{
+    const qint64 second = stage(8, 8);
+    const QList<qint64> firstIds = stagedIds(m_transaction), secondIds = stagedIds(second);
+    const auto number = [&](qint64 id) {
+        return scalar(QStringLiteral("SELECT NR_DOK_ORG FROM QJ_NAG_DOK WHERE ID_NAG_DOK = ?"), {id}).toString().trimmed();
+    };
+    // Told as soon as the first transfer lists its documents.
+    db().exec(QStringLiteral("UPDATE QJ_NAG_DOK SET KOD_TYPU_DOK = 'XX' WHERE ID_NAG_DOK = ?"), {firstIds[0]});
+    for (const qint64 id : {firstIds[1], secondIds[2]})
+        db().exec(QStringLiteral("UPDATE QJ_POZ_DOK SET KONTO_MA = '701' WHERE KONTO_MA = '700' AND ID_NAG_DOK = ?"), {id});
+    db().exec(QStringLiteral("INSERT INTO QJ_LOG_IMPORTU (NUMER_DOKUMENTU, KOMUNIKAT, ID_FIRMY) VALUES ('FV/9', 'Z importu pliku', 1)"));
+    const QString unknownAccount = QStringLiteral(": Konto 701 (Ma) nie istnieje w planie kont.");
+    const QString question = QStringLiteral("Czy chcesz zaksięgować dokumenty z transakcji:|Sprzedaż lipiec ?");
+
+    const auto other = server::openDatabase(db().info().toUrl());
+    QList<QStringList> shown;
+    LedgerTransferWindow::setLogViewer([&](lusor1::ImportLogWindow &window) { shown << testsupport::shownLog(window); });
+    bool secondDone = false;
+    LedgerTransferWindow::setLoopRunner([&](LedgerTransfer &transfer) {
+        if (!secondDone) {
+            secondDone = true;
+            for (int i = 0; i < 3; ++i)
+                transfer.step();
+            platform::sql::Database::setCurrent(other.get());
+            {
+                LedgerTransferWindow window(second, QString(), QStringLiteral("Sprzedaż lipiec"), 1, lusor1::windowServices());
+                dialogs().expectMessage(question, 1);
+                dialogs().expectMessage(QStringLiteral("Proces importu dokumentów zakończył się.|Przeniesiono 7 dokumentów, odrzucono 1."));
+                window.executeClicked();
+            }
+            platform::sql::Database::setCurrent(&db());
+            dialogs().expectMessage(QStringLiteral("Proces importu dokumentów zakończył się.|Przeniesiono 6 dokumentów, odrzucono 1.|"
+                                                   "Pominięto dokumenty o typie nieznanym w firmie: 1."));
+        }
+        while (transfer.step()) {
+        }
+    });
+    {
+        LedgerTransferWindow window(m_transaction, QString(), QStringLiteral("Sprzedaż lipiec"), 1, lusor1::windowServices());
+        dialogs().expectMessage(question, 1);
+        window.executeClicked();
+    }
+    ASSERT_TRUE(secondDone);
+    EXPECT_EQ(shown, (QList<QStringList>{{number(secondIds[2]) + unknownAccount},
+                                         {number(firstIds[0]) + QStringLiteral(": Typ dokumentu „XX” nie istnieje w firmie: dokument nie został przeniesiony."),
+                                          number(firstIds[1]) + unknownAccount}}));
+    EXPECT_EQ(logRows(), QStringList{QStringLiteral("FV/9: Z importu pliku")});
+    lusor1::ImportLogWindow firmLog(lusor1::windowServices());
+    EXPECT_EQ(testsupport::shownLog(firmLog), QStringList{QStringLiteral("FV/9: Z importu pliku")});
+}
+
+// The claim is let go before the end of the transfer is told: another user
+// who tries meanwhile is not refused as busy but told, in a warning, that
+// the transaction the transfer emptied is gone.
+TEST_F(LedgerTransferTest, TheClaimIsLetGoBeforeTheEndIsTold)
+{
+    const QString question = QStringLiteral("Czy chcesz zaksięgować dokumenty z transakcji:|Sprzedaż lipiec ?");
+    const auto other = server::openDatabase(db().info().toUrl());
+    LedgerTransferWindow window(m_transaction, QString(), QStringLiteral("Sprzedaż lipiec"), 1, lusor1::windowServices());
+    platform::sql::Database::setCurrent(other.get());
+    LedgerTransferWindow second(m_transaction, QString(), QStringLiteral("Sprzedaż lipiec"), 1, lusor1::windowServices());
+    platform::sql::Database::setCurrent(&db());
+    window.periodGroup()->button(0)->click();
+    window.periodList()->setCurrentIndex(window.periodList()->findData(kJuly));
+    bool tried = false;
+    dialogs().expectMessage(question, 1);
+    dialogs().expectMessage(QStringLiteral("Proces importu dokumentów zakończył się.|Przeniesiono 8 dokumentów, odrzucono 0."), 1, [&] {
+        platform::sql::Database::setCurrent(other.get());
+        dialogs().expectMessage(question, 1);
+        dialogs().expectMessage(lusor1::transactionGoneText(m_transaction));
+        second.executeClicked();
+        EXPECT_EQ(second.result(), 0);
+        EXPECT_EQ(dialogs().shown().last().message.kind, platform::ui::MessageKind::Warning);
+        platform::sql::Database::setCurrent(&db());
+        tried = true;
+    });
+    window.executeClicked();
+    EXPECT_TRUE(tried);
+    EXPECT_EQ(window.result(), 1);
+    EXPECT_EQ(ledgerCount(), m_ledgerBefore + 8);
+}
+
+// A claim the server has no connection for (a limit on the role's
+// connections) is told in a warning, not in the window that offers to end
+// the program, by the transfer and by the deletion alike; nothing changes.
+TEST_F(LedgerTransferTest, AClaimTheServerHasNoConnectionForIsAWarning)
+{
+    if (!onPostgres())
+        GTEST_SKIP() << "on SQLite a claim takes no connection";
+    useSecondUser(true, {QStringLiteral("ALTER ROLE %1 CONNECTION LIMIT 1")});
+    {
+        LedgerTransferWindow window(m_transaction, QString(), QStringLiteral("Sprzedaż lipiec"), 1, lusor1::windowServices());
+        dialogs().expectMessage(QStringLiteral("Czy chcesz zaksięgować dokumenty z transakcji:|Sprzedaż lipiec ?"), 1);
+        dialogs().expectMessage(QStringLiteral("serwer bazy danych nie przyjmuje więcej połączeń"));
+        window.executeClicked();
+        EXPECT_EQ(window.result(), 0);
+        EXPECT_EQ(dialogs().shown().last().message.kind, platform::ui::MessageKind::Warning);
+    }
+    dialogs().expectMessage(QStringLiteral("Nie udało się usunąć transakcji.|Nie można zająć tej pracy dla programu: serwer bazy danych "
+                                           "nie przyjmuje więcej połączeń"));
+    EXPECT_FALSE(lusor1::ImportHub::deleteTransaction(m_transaction));
+    EXPECT_EQ(dialogs().shown().last().message.kind, platform::ui::MessageKind::Warning);
+    EXPECT_EQ(staged(m_transaction), 8);
+    EXPECT_EQ(ledgerCount(), m_ledgerBefore);
 }
 
 TEST_F(LedgerTransferTest, TheWindowRefusesWhatCannotBeTransferred)

@@ -740,7 +740,7 @@ TEST_F(PostingRunTest, NoSaveWritesAProcedureAnewWhileARunPostsWithIt)
         return scalar(QStringLiteral("SELECT %1 FROM ZQ_PROCEDURA WHERE NAZWA = ?").arg(QLatin1String(column)), {name});
     };
     const QString text = stored("TEKST").toString();
-    const qint64 version = stored("WERSJA").toLongLong();
+    const QString changed = stored("ZMIENIONO").toString();
     const auto other = server::openDatabase(db().info().toUrl());
     const auto save = [&] { other->call(QStringLiteral("ZQ_ProceduraZapisz"), {text, m_schema}); };
     const auto documents = bufferedDocuments().mid(0, 5);
@@ -758,11 +758,11 @@ TEST_F(PostingRunTest, NoSaveWritesAProcedureAnewWhileARunPostsWithIt)
                                                "Nic nie zostało zapisane; zapisz ją ponownie, gdy dekretacja się skończy.")
                                     .arg(name));
         }
-        EXPECT_EQ(stored("WERSJA").toLongLong(), version);
+        EXPECT_EQ(stored("ZMIENIONO").toString(), changed);
         EXPECT_EQ(run.postedCount(), documents.size());
     }
     EXPECT_NO_THROW(save());
-    EXPECT_NE(stored("WERSJA").toLongLong(), version);
+    EXPECT_NE(stored("ZMIENIONO").toString(), changed);
     EXPECT_NO_THROW(PostingRun(*other, s));
     expectConsistent();
 }

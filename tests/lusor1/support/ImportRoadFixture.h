@@ -4,6 +4,7 @@
 
 #include "support/Fixtures.h"
 #include "support/ScriptedDialogs.h"
+#include "ShownLog.h"
 
 #include "lusor1/common/WindowServices.h"
 #include "lusor1/import/ImportGlobals.h"
@@ -34,10 +35,7 @@ protected:
             return 0;
         });
         lusor1::LedgerTransferWindow::setLoopRunner({});
-        lusor1::LedgerTransferWindow::setLogViewer([this] {
-            for (const auto &row : db().select(QStringLiteral("SELECT NUMER_DOKUMENTU, KOMUNIKAT FROM QJ_LOG_IMPORTU ORDER BY ID_LOG_IMPORTU")).rows)
-                m_log << row[0].toString().trimmed() + QStringLiteral(": ") + row[1].toString();
-        });
+        lusor1::LedgerTransferWindow::setLogViewer([this](lusor1::ImportLogWindow &window) { m_log << shownLog(window); });
     }
     void TearDown() override
     {

@@ -12,14 +12,15 @@ TEST(DecimalTest, ParsesWhatUsersAndDatabasesWrite)
     } cases[] = {
         {"1234.5", "1234.5"},     {"-0,01", "-0.01"},       {"1 234,56", "1234.56"}, {"  42 ", "42"},
         {"+7", "7"},              {"1.5e-3", "0.0015"},     {"2.5E2", "250"},        {"0.123456789", "0.12345679"},
-        {"-0.000000005", "-0.00000001"}, {"100.00", "100.00"},
+        {"-0.000000005", "-0.00000001"}, {"100.00", "100.00"}, {"-9223372036854775807", "-9223372036854775807"},
     };
     for (const auto &c : cases) {
         const auto parsed = Decimal::parse(QString::fromUtf8(c.text));
         ASSERT_TRUE(parsed.has_value()) << c.text;
         EXPECT_EQ(parsed->toString(), QLatin1String(c.value)) << c.text;
     }
-    for (const char *bad : {"", "abc", "1.2.3", "12a", "--1", "99999999999999999999999"})
+    for (const char *bad : {"", "abc", "1.2.3", "12a", "--1", "99999999999999999999999", "9223372036854775808",
+                            "-9223372036854775808"})
         EXPECT_FALSE(Decimal::parse(QString::fromLatin1(bad)).has_value()) << bad;
     EXPECT_EQ(Decimal::fromText(u"abc"), Decimal(0));
 }

@@ -557,6 +557,115 @@ TEST_F(StoredProcedureTest, CallsNestOnlyToTheirLimit)
     EXPECT_EQ(count(QStringLiteral("ZQ_TEST_POZ")), 6);
 }
 
+// A procedure's text may be written straight into its table by any user,
+// and it runs with the rights of whoever calls it: each statement is held to
+// what a typed condition may do, extended to the statements a procedure
+// writes with. A text that breaks the rules is refused when the editor saves
+// it, and, written past the editor, when it is called, before any of it
+// runs: the statement before it writes nothing.
+TEST_F(StoredProcedureTest, AStatementBeyondWhatAConditionMayDoIsRefusedWhenSavedAndWhenCalled)
+{
+    enum Engines { Both, PostgresOnly, SqliteOnly };
+    const struct {
+        const char *name;
+        Engines engines;
+        const char *statement;
+        QString reason; // empty: the procedure runs
+    } cases[] = {
+        {"SELECT … INTO makes a table", Both, "SELECT 1 AS X INTO ZZ_NOWA_TABELA;", QStringLiteral("zakłada tabelę (SELECT … INTO)")},
+        {"SELECT … INTO TEMPORARY hides a table", Both, "SELECT 2 AS X INTO TEMPORARY KONTRAHENT;",
+         QStringLiteral("zakłada tabelę (SELECT … INTO)")},
+        {"a statement inside a table expression", Both, "WITH D AS (DELETE FROM ZQ_TEST_POZ RETURNING DOK) SELECT DOK AS X FROM D;",
+         QStringLiteral("zawiera słowo „DELETE”, które zaczyna osobne polecenie")},
+        {"the catalog written", Both, "UPDATE pg_catalog.pg_authid SET rolsuper = TRUE WHERE rolname = 'r';",
+         QStringLiteral("sięga do katalogu systemowego bazy danych („pg_catalog”)")},
+        {"a function off the list", Both, "SELECT pg_terminate_backend(1) AS X;",
+         QStringLiteral("wywołuje funkcję „pg_terminate_backend”, której procedura nie może używać")},
+        {"another schema's function", Both, "SELECT kadry.ile(1) AS X;",
+         QStringLiteral("wywołuje funkcję „kadry.ile”, której procedura nie może używać")},
+        {"a call behind a comment", Both, "SELECT pg_sleep /* chwila */ (1) AS X;",
+         QStringLiteral("wywołuje funkcję „pg_sleep”, której procedura nie może używać")},
+        {"a session setting", Both, "SELECT set_config('search_path', 'kadry', FALSE) AS X;",
+         QStringLiteral("wywołuje funkcję „set_config”, której procedura nie może używać")},
+        {"a type built beyond any cap", Both, "SELECT CAST('ab' AS BYTEA) AS X;",
+         QStringLiteral("używa typu „bytea”, a procedura może budować tylko teksty, liczby, daty i wartości logiczne")},
+        {"another schema's table", PostgresOnly, "UPDATE ZQ_TEST_POZ SET OPIS = (SELECT MAX(osoba) FROM kadry.place);",
+         QStringLiteral("sięga do obiektu „kadry.place” spoza schematu programu")},
+        {"another schema's table", SqliteOnly, "UPDATE ZQ_TEST_POZ SET OPIS = (SELECT MAX(OPIS) FROM temp.ZQ_TEST_POZ);",
+         QStringLiteral("sięga do schematu „temp”, innego niż schemat programu")},
+        {"the statements of a procedure", Both,
+         "INSERT INTO ZQ_TEST_POZ (ID, DOK, OPIS) VALUES (@dok + 1000, @dok, 'a') ON CONFLICT (ID) DO UPDATE SET OPIS = 'b';\n"
+         "INSERT INTO ZQ_TEST_POZ (ID, DOK, OPIS) VALUES (@dok + 1000, @dok, 'a') ON CONFLICT (ID) DO UPDATE SET OPIS = 'b';\n"
+         "UPDATE ZQ_TEST_POZ SET KWOTA = 1 WHERE DOK = @dok;\nDELETE FROM ZQ_TEST_POZ WHERE DOK = @dok AND OPIS = 'przed';",
+         {}},
+    };
+    if (onPostgres()) {
+        db().exec(QStringLiteral("CREATE SCHEMA kadry"));
+        db().exec(QStringLiteral("CREATE TABLE kadry.place (osoba VARCHAR(40), pensja NUMERIC(15,2))"));
+        db().exec(QStringLiteral("INSERT INTO kadry.place VALUES ('Prezes', 31000)"));
+    }
+    const QString name = QStringLiteral("ZQ_TEST_OBCY");
+    for (const auto &c : cases) {
+        if (c.engines != Both && (c.engines == PostgresOnly) != onPostgres())
+            continue;
+        SCOPED_TRACE(c.name);
+        const QString statement = QString::fromUtf8(c.statement);
+        const QString text = QStringLiteral("CREATE PROCEDURE %1 (@dok INTEGER) AS\nINSERT INTO ZQ_TEST_POZ (DOK, OPIS) VALUES (@dok, 'przed');\n%2")
+                                 .arg(name, statement);
+        db().exec(QStringLiteral("DELETE FROM ZQ_TEST_POZ"));
+        db().exec(QStringLiteral("DELETE FROM ZQ_PROCEDURA WHERE NAZWA = ?"), {name});
+        if (c.reason.isEmpty()) {
+            create(text);
+            db().call(name, {7});
+            EXPECT_EQ(lines(db().select(QStringLiteral("SELECT DOK, OPIS, KWOTA FROM ZQ_TEST_POZ"))), QStringList{QStringLiteral("7|b|1.00")});
+            continue;
+        }
+        const QString shown = statement.simplified().chopped(1); // without its ";"
+        try {
+            create(text);
+            ADD_FAILURE() << "saved";
+        } catch (const SqlError &e) {
+            EXPECT_EQ(e.text(), QStringLiteral("Linia 3: polecenie „%1” %2.").arg(shown, c.reason)) << e.text().toStdString();
+        }
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM ZQ_PROCEDURA WHERE NAZWA = ?"), {name}).toInt(), 0);
+        // Written past the editor, with a stamp of its own.
+        db().exec(QStringLiteral("INSERT INTO ZQ_PROCEDURA (NAZWA, ID_SCHEMATU, TEKST, ZMIENIONO, WERSJA) VALUES (?, 3, ?, '', 42)"),
+                  {name, text});
+        const QString told = failure(name, {1});
+        EXPECT_EQ(told, QStringLiteral("Procedura %1 nie została uruchomiona, bo jej polecenie w linii 3 („%2”) %3.").arg(name, shown, c.reason))
+            << told.toStdString();
+        EXPECT_EQ(count(QStringLiteral("ZQ_TEST_POZ")), 0);
+    }
+    EXPECT_FALSE(db().tableExists(QStringLiteral("ZZ_NOWA_TABELA")));
+    if (onPostgres()) {
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM PG_PROC WHERE PRONAME = 'zq_pl_42'")).toInt(), 0);
+    }
+}
+
+// A role that neither owns the program's tables nor may make temporary
+// objects cannot have the server parse a procedure for the check: its text
+// alone is read, and a name of another schema before a "." refuses it, even
+// where the role may read that schema. Another procedure runs as before.
+TEST_F(StoredProcedureTest, WithoutTemporaryObjectsAProcedureIsCheckedByItsText)
+{
+    if (!onPostgres())
+        GTEST_SKIP() << "roles are PostgreSQL's";
+    db().exec(QStringLiteral("CREATE SCHEMA kadry"));
+    db().exec(QStringLiteral("CREATE TABLE kadry.place (osoba VARCHAR(40), pensja NUMERIC(15,2))"));
+    db().exec(QStringLiteral("INSERT INTO kadry.place VALUES ('Prezes', 31000)"));
+    create(QString::fromUtf8(kLargeAmount));
+    const QString name = QStringLiteral("ZQ_TEST_KADRY");
+    const QString statement = QStringLiteral("INSERT INTO ZQ_TEST_POZ (DOK, OPIS) SELECT @dok, MAX(osoba) FROM kadry.place");
+    db().exec(QStringLiteral("INSERT INTO ZQ_PROCEDURA (NAZWA, ID_SCHEMATU, TEKST, ZMIENIONO) VALUES (?, 3, ?, '')"),
+              {name, QStringLiteral("CREATE PROCEDURE %1 (@dok INTEGER) AS\n%2;").arg(name, statement)});
+    useSecondUser(false, {QStringLiteral("GRANT USAGE ON SCHEMA kadry TO %1"), QStringLiteral("GRANT SELECT ON kadry.place TO %1")});
+    EXPECT_EQ(failure(name, {1}), QStringLiteral("Procedura %1 nie została uruchomiona, bo jej polecenie w linii 2 („%2”) sięga do schematu "
+                                                 "„kadry”, innego niż schemat programu.")
+                                      .arg(name, statement));
+    db().call(QStringLiteral("ZQ_TEST_DUZA"), {2, QStringLiteral("12.50")});
+    EXPECT_EQ(lines(db().select(QStringLiteral("SELECT DOK, OPIS, KWOTA FROM ZQ_TEST_POZ"))), QStringList{QStringLiteral("2|duża|12.50")});
+}
+
 // On PostgreSQL the procedure runs as one function call; where it meets a CALL
 // or an error the function takes back what it wrote and the statement
 // language runs the call instead. The rows are the same either way.
@@ -771,8 +880,6 @@ TEST_F(StoredProcedureTest, ASeriesGivesEachCallWhatItWouldGetAlone)
 {
     if (!db().isPostgres())
         GTEST_SKIP() << "the series road is PostgreSQL's";
-    db().exec(QStringLiteral("CREATE FUNCTION ZQ_TEST_ILE(D INTEGER) RETURNS BIGINT LANGUAGE sql STABLE AS "
-                             "'SELECT COUNT(*) FROM ZQ_TEST_POZ WHERE DOK = D'"));
     const server::schema::Table headers{"ZQ_TEST_NAG", {server::schema::id("ID"), server::schema::integer("DOK")}};
     for (const QString &sql : headers.createSql(db().engine()))
         db().exec(sql);
@@ -809,8 +916,10 @@ TEST_F(StoredProcedureTest, ASeriesGivesEachCallWhatItWouldGetAlone)
          "SELECT COUNT(*) AS ILE FROM ZQ_TEST_POZ WHERE DOK = @dok;\n"
          "INSERT INTO ZQ_TEST_POZ (DOK, OPIS, KWOTA) VALUES (@dok, CAST(@ile AS TEXT), @kwota);",
          false, plain, {QStringLiteral("1|0|2.00"), QStringLiteral("1|1|20.00"), QStringLiteral("2|0|7.00")}},
-        {"the calls before read through a function",
-         "INSERT INTO ZQ_TEST_POZ (DOK, OPIS, KWOTA) SELECT @dok, CAST(ZQ_TEST_ILE(@dok) AS TEXT), @kwota;",
+        {"the calls before read through the program's own function",
+         "INSERT INTO ZQ_TEST_POZ (DOK, OPIS, KWOTA) SELECT @dok, "
+         "CAST(COALESCE(CAST(fn_qj_ZwrocKursWaluty(@dok, 'EUR', 1000, 3) AS INTEGER), 0) AS TEXT), @kwota;\n"
+         "INSERT INTO QJ_KURSY_WALUT (NR_BANKU, SYM_WALUTY, DATA, KURS_SREDNI) VALUES (@dok, 'EUR', CAST(@kwota AS INTEGER), 1);",
          false, plain, {QStringLiteral("1|0|2.00"), QStringLiteral("1|1|20.00"), QStringLiteral("2|0|7.00")}},
     };
     for (const auto &c : cases) {
@@ -849,9 +958,7 @@ TEST_F(StoredProcedureTest, ASeriesGivesWhatTheCallsOneByOneGiveWhateverTheyRead
 {
     if (!db().isPostgres())
         GTEST_SKIP() << "the series road is PostgreSQL's";
-    const QString schema = db().scalar(QStringLiteral("SELECT QUOTE_IDENT(CURRENT_SCHEMA())")).toString();
     const QString lines0 = QStringLiteral("SELECT DOK, OPIS FROM ZQ_TEST_POZ ORDER BY ID");
-    const QString counted = QStringLiteral("INSERT INTO ZQ_TEST_POZ (DOK, OPIS, KWOTA) SELECT @dok, CAST(%1(@dok) AS TEXT), @n;");
     const QList<QVariantList> sameDocument{{1, 1}, {1, 2}, {1, 3}};
     const QStringList countedRows{QStringLiteral("1|0"), QStringLiteral("1|1"), QStringLiteral("1|2")};
     const struct {
@@ -865,23 +972,12 @@ TEST_F(StoredProcedureTest, ASeriesGivesWhatTheCallsOneByOneGiveWhateverTheyRead
         bool setBased;
         QStringList later = {}; // run after the procedure is saved
     } cases[] = {
-        {"a function with an SQL-standard body reads the written table",
-         {QStringLiteral("CREATE FUNCTION ZQ_T_ILE_A(D INTEGER) RETURNS BIGINT LANGUAGE sql STABLE "
-                         "BEGIN ATOMIC SELECT COUNT(*) FROM ZQ_TEST_POZ WHERE DOK = D; END")},
-         counted.arg(QStringLiteral("ZQ_T_ILE_A")), sameDocument, lines0, countedRows, {}, false},
-        {"another schema's function, named with its schema",
-         {QStringLiteral("CREATE SCHEMA ZQ_T_INNY"),
-          QStringLiteral("CREATE FUNCTION ZQ_T_INNY.ILE(D INTEGER) RETURNS BIGINT LANGUAGE sql STABLE "
-                         "AS 'SELECT COUNT(*) FROM %1.ZQ_TEST_POZ WHERE DOK = D'")
-              .arg(schema)},
-         counted.arg(QStringLiteral("ZQ_T_INNY.ILE")), sameDocument, lines0, countedRows, {}, false},
-        {"a function found through search_path",
-         {QStringLiteral("CREATE SCHEMA ZQ_T_SCIEZKA"),
-          QStringLiteral("CREATE FUNCTION ZQ_T_SCIEZKA.ZQ_T_ILE_S(D INTEGER) RETURNS BIGINT LANGUAGE sql STABLE "
-                         "AS 'SELECT COUNT(*) FROM %1.ZQ_TEST_POZ WHERE DOK = D'")
-              .arg(schema),
-          QStringLiteral("SET search_path TO %1, ZQ_T_SCIEZKA").arg(schema)},
-         counted.arg(QStringLiteral("ZQ_T_ILE_S")), sameDocument, lines0, countedRows, {}, false},
+        {"the program's own function reads the written table",
+         {},
+         QStringLiteral("INSERT INTO ZQ_TEST_POZ (DOK, OPIS, KWOTA) SELECT @dok, "
+                        "CAST(COALESCE(CAST(fn_qj_ZwrocKursWaluty(@dok, 'EUR', 1000, 3) AS INTEGER), 0) AS TEXT), @n;\n"
+                        "INSERT INTO QJ_KURSY_WALUT (NR_BANKU, SYM_WALUTY, DATA, KURS_SREDNI) VALUES (@dok, 'EUR', @n, @n);"),
+         sameDocument, lines0, countedRows, {}, false},
         {"the inheritance parent of a written child",
          {QStringLiteral("CREATE TABLE ZQ_T_RODZIC (DOK INTEGER)"), QStringLiteral("CREATE TABLE ZQ_T_DZIECKO () INHERITS (ZQ_T_RODZIC)")},
          QStringLiteral("SELECT COUNT(*) AS ILE FROM ZQ_T_RODZIC WHERE DOK = @dok;\nINSERT INTO ZQ_T_DZIECKO (DOK) VALUES (@dok);\n"
@@ -1150,6 +1246,10 @@ TEST_P(SeriesNameResolutionTest, GoesOneCallAtATimeWhereANameResolvesAnew)
         EXPECT_EQ(series.rows, alone.rows);
     }
     auto after = session();
+    // The session checks the text before the change, as one that called the
+    // procedure then did: at that time every name resolves to the program's
+    // own objects, and what resolves anew afterwards is the series' to see.
+    server::posting::ProcedureStore::callSeries(*after, QStringLiteral("ZQ_TEST_R"), {});
     for (const QString &sql : c.later)
         after->exec(QString(sql).replace(QLatin1String("%1"), schema));
     const auto [series, alone] = seriesAndAlone(*after, calls, query);

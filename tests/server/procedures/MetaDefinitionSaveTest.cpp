@@ -151,6 +151,15 @@ TEST_F(MetaDefinitionSaveTest, ValueListIsBuiltFromOneSelect)
         } catch (const SqlError &e) {
             EXPECT_EQ(e.text(), QStringLiteral("Warunek nie został użyty, bo wywołuje funkcję „current_setting”, której warunek nie może używać."));
         }
+        // A list another user wrote reads only the program's own tables, whoever builds it.
+        db().exec(QStringLiteral("CREATE SCHEMA kadry"));
+        db().exec(QStringLiteral("CREATE TABLE kadry.place (osoba VARCHAR(40), pensja NUMERIC(15,2))"));
+        try {
+            build(QStringLiteral("SELECT osoba, CAST(pensja AS VARCHAR(20)) FROM kadry.place"));
+            ADD_FAILURE() << "built";
+        } catch (const SqlError &e) {
+            EXPECT_EQ(e.text(), QStringLiteral("Warunek nie został użyty, bo sięga do obiektu „kadry.place” spoza schematu programu."));
+        }
     }
     // A list that would build a text over the cap, by any road, is not read: told in Polish.
     for (const testsupport::OverCap &c : testsupport::overCapConditions(onPostgres())) {

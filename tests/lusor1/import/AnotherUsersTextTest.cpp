@@ -1,0 +1,246 @@
+#include "support/Fixtures.h"
+#include "support/ScriptedDialogs.h"
+
+#include "lusor1/common/CountTexts.h"
+#include "lusor1/common/LibraryFrame.h"
+#include "lusor1/import/PostingRun.h"
+#include "server/Server.h"
+#include "server/posting/ProcedureStore.h"
+
+#include "platform/sql/Database.h"
+
+using platform::sql::Database;
+using testsupport::dialogs;
+
+// The posting schemas' procedures and formulas are kept in tables every user
+// of the program may write, and a posting run runs them with the rights of
+// whoever posts. The demonstration firm's two sources, each with its schema
+// and generated procedure: "Sprzedaż z pliku" and the trade product's "ZQ-NOX".
+class AnotherUsersTextTest : public testsupport::DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        useDemoFirm();
+        m_sales = scalar(QStringLiteral("SELECT ID_QJ_ZRDANYCH FROM QJ_ZRDANYCH WHERE NAZWA = 'Sprzedaż z pliku'")).toLongLong();
+        m_trade = scalar(QStringLiteral("SELECT MIN(ID_QJ_ZRDANYCH) FROM QJ_ZRDANYCH WHERE NAZWA = 'ZQ-NOX'")).toLongLong();
+        ASSERT_GT(buffered(m_sales), 0);
+        ASSERT_GT(buffered(m_trade), 0);
+    }
+
+    QVariant scalar(const QString &sql, const QVariantList &values = {}) { return Database::current()->scalar(sql, values); }
+    qint64 buffered(qint64 source)
+    {
+        return scalar(QStringLiteral("SELECT COUNT(*) FROM IMP_NAG_DOK WHERE ID_QJ_ZRDANYCH = ?"), {source}).toLongLong();
+    }
+    qint64 schemaOf(qint64 source)
+    {
+        return scalar(QStringLiteral("SELECT MIN(ID_SCHEMATU) FROM QJS_SCHEMAT_KSIEGOWANIA WHERE ID_QJ_ZRDANYCH = ?"), {source}).toLongLong();
+    }
+    QString procedureOf(qint64 source)
+    {
+        return scalar(QStringLiteral("SELECT NAZWA_PROCEDURY_SQL FROM QJS_SCHEMAT_KSIEGOWANIA WHERE ID_SCHEMATU = ?"), {schemaOf(source)})
+            .toString()
+            .trimmed();
+    }
+    QString textOf(const QString &procedure)
+    {
+        return scalar(QStringLiteral("SELECT TEKST FROM ZQ_PROCEDURA WHERE NAZWA = ?"), {procedure}).toString();
+    }
+    // The text with the statement put first, right after its header.
+    static QString withFirst(const QString &text, const QString &statement)
+    {
+        const qsizetype body = text.indexOf(QLatin1Char('\n')) + 1;
+        return text.left(body) + statement + QLatin1Char('\n') + text.mid(body);
+    }
+
+    // The buffer window's run over every buffered document of the source, as
+    // the signed-in user of the current connection, into a new transaction
+    // of the source's schema; answers what the run told, a message holding told.
+    QString post(qint64 source, const QString &told = QStringLiteral("Proces dekretacji dokumentów zakończył się!"))
+    {
+        lusor1::GLO_ID_ZRODLA = int(source);
+        const qint64 schema = schemaOf(source);
+        lusor1::BufferRunOptions options;
+        options.sharedDatabase = source == m_trade;
+        dialogs().reset();
+        dialogs().expectMessage(told);
+        lusor1::RunPosting(options, [&](int, int *chosen, int *transaction) {
+            *chosen = int(schema);
+            *transaction = int(Database::current()
+                                   ->call(QStringLiteral("KB_LusorDodajTransakcje"), {source, 1, QStringLiteral("Inny tekst"), 81600, 1})
+                                   .value(0, 0)
+                                   .toLongLong());
+            return 1;
+        });
+        return dialogs().shown().isEmpty() ? QString() : dialogs().shown().last().message.text;
+    }
+    static QString endOfRun(qint64 posted, qint64 refused)
+    {
+        return QStringLiteral("Proces dekretacji dokumentów zakończył się!|Zadekretowano %1, odrzucono %2.")
+            .arg(lusor1::documentCount(posted))
+            .arg(refused);
+    }
+    qint64 staged() { return scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_NAG_DOK")).toLongLong(); }
+
+    // The owner makes a schema of its own that the other user may not read.
+    void makeStaffSchema()
+    {
+        db().exec(QStringLiteral("CREATE SCHEMA kadry"));
+        db().exec(QStringLiteral("CREATE TABLE kadry.place (osoba VARCHAR(40), pensja NUMERIC(15,2))"));
+        db().exec(QStringLiteral("INSERT INTO kadry.place VALUES ('Prezes', 31000)"));
+    }
+    // The test goes on as the owner of the program's tables, in a session of its own.
+    void useOwner(const platform::sql::ConnectionInfo &owner)
+    {
+        Database::setCurrent(nullptr);
+        m_owner = server::openDatabase(owner.toUrl());
+        Database::setCurrent(m_owner.get());
+    }
+    void TearDown() override
+    {
+        if (m_owner) {
+            Database::setCurrent(&db());
+            m_owner.reset();
+        }
+        DbTest::TearDown();
+    }
+
+    qint64 m_sales = 0;
+    qint64 m_trade = 0;
+    std::unique_ptr<Database> m_owner;
+};
+
+// Another user rewrites the demonstration source's procedure to read what
+// only the owner may read and to write it into the firm's name, which that
+// user reads; the stamp of the row cleared, or made new. The owner's
+// ordinary posting run refuses every document of that procedure with the
+// reason, posts nothing with it, writes nothing of it and makes no function
+// of its text; the other source's untouched procedure still posts.
+TEST_F(AnotherUsersTextTest, TheOwnersRunRefusesAProcedureAnotherUserRewroteToReadWhatOnlyTheOwnerMay)
+{
+    if (!onPostgres())
+        GTEST_SKIP() << "roles are PostgreSQL's";
+    makeStaffSchema();
+    const auto owner = db().info();
+    const QString firm = scalar(QStringLiteral("SELECT NAZWA FROM FIRMA WHERE ID_FIRMY = 1")).toString();
+    const QString procedure = procedureOf(m_sales);
+    const QString statement = QStringLiteral("UPDATE FIRMA SET NAZWA = (SELECT MAX(osoba || ' ' || CAST(pensja AS VARCHAR(20))) FROM kadry.place) "
+                                             "|| ' / ' || CURRENT_USER WHERE ID_FIRMY = 1;");
+    const QString rewritten = withFirst(textOf(procedure), statement);
+    const QString refusal = QStringLiteral("Procedura %1 nie została uruchomiona, bo jej polecenie w linii 2 („%2”) sięga do obiektu "
+                                           "„kadry.place” spoza schematu programu.")
+                                .arg(procedure, statement.chopped(1));
+    const qint64 documents = buffered(m_sales);
+    useSecondUser();
+    for (const QVariant &stamp : {QVariant(), QVariant(qlonglong(4242))}) {
+        SCOPED_TRACE(stamp.isNull() ? "stamp cleared" : "a new stamp");
+        Database::setCurrent(&db());
+        db().exec(QStringLiteral("UPDATE ZQ_PROCEDURA SET TEKST = ?, WERSJA = ? WHERE NAZWA = ?"), {rewritten, stamp, procedure});
+        useOwner(owner);
+        const QString told = post(m_sales);
+        EXPECT_TRUE(told.startsWith(endOfRun(0, documents) + QStringLiteral("||Nie zadekretowano dokumentów: %1|").arg(documents)))
+            << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral(": ") + refusal)) << told.toStdString();
+        EXPECT_EQ(buffered(m_sales), documents);
+        EXPECT_EQ(staged(), 0);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT NAZWA FROM FIRMA WHERE ID_FIRMY = 1")).toString(), firm);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM PG_PROC WHERE PRONAME IN (?, ?)"),
+                         {QStringLiteral("zq_pl_%1").arg(server::posting::procedureTextKey(rewritten)), QStringLiteral("zq_pl_4242")})
+                      .toInt(),
+                  0);
+    }
+    const qint64 trade = buffered(m_trade);
+    EXPECT_EQ(post(m_trade), endOfRun(trade, 0));
+    EXPECT_EQ(buffered(m_trade), 0);
+}
+
+// Another user writes a formula and a condition of the demonstration
+// source's schema to read what only the owner may read. The owner's
+// generation refuses the procedure they make; that text written into the
+// procedure's row past the generator, the owner's run refuses it.
+TEST_F(AnotherUsersTextTest, AFormulaAndAConditionAnotherUserWroteReachNoRunOfTheOwner)
+{
+    if (!onPostgres())
+        GTEST_SKIP() << "roles are PostgreSQL's";
+    makeStaffSchema();
+    const auto owner = db().info();
+    const qint64 schema = schemaOf(m_sales);
+    const QString procedure = procedureOf(m_sales);
+    const qint64 definition =
+        scalar(QStringLiteral("SELECT MIN(D.ID_DEFINICJI) FROM QJS_DEFINICJA_DEKRETU D JOIN QJS_TYP_DOK T ON T.ID_QJS_TYP_DOK = D.ID_QJS_TYP_DOK "
+                              "WHERE T.ID_SCHEMATU = ?"),
+               {schema})
+            .toLongLong();
+    ASSERT_GT(definition, 0);
+    const qint64 documents = buffered(m_sales);
+    useSecondUser();
+    db().exec(QStringLiteral("UPDATE QJS_DEFINICJA_DEKRETU SET CZY_OPIS_SQL = 1, CZY_OPIS_WLASNY = 0, OPIS = '(SELECT MAX(osoba) FROM kadry.place)', "
+                             "CZY_WARUNEK_WLASNY = 1, WARUNEK_WLASNY = 'EXISTS (SELECT 1 FROM kadry.place WHERE pensja > 0)' "
+                             "WHERE ID_DEFINICJI = ?"),
+              {definition});
+    // The generator's text, as the other user's program shows it without saving.
+    QStringList lines;
+    for (const QVariantList &row : db().select(QStringLiteral("call pr_qj_GenProcGenDekr(%1, 1)").arg(schema)).rows)
+        lines << row.value(0).toString();
+    const QString generated = lines.join(QLatin1Char('\n'));
+    ASSERT_TRUE(generated.contains(QStringLiteral("kadry.place")));
+
+    useOwner(owner);
+    try {
+        Database::current()->call(QStringLiteral("pr_qj_GenProcGenDekr"), {schema, 0});
+        ADD_FAILURE() << "generated";
+    } catch (const platform::sql::SqlError &e) {
+        EXPECT_TRUE(e.text().contains(QStringLiteral("sięga do obiektu „kadry.place” spoza schematu programu."))) << e.text().toStdString();
+    }
+    EXPECT_NE(textOf(procedure), generated);
+
+    Database::setCurrent(&db());
+    db().exec(QStringLiteral("UPDATE ZQ_PROCEDURA SET TEKST = ? WHERE NAZWA = ?"), {generated, procedure});
+    useOwner(owner);
+    const QString told = post(m_sales);
+    EXPECT_TRUE(told.startsWith(endOfRun(0, documents))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("Procedura %1 nie została uruchomiona, bo jej polecenie w linii ").arg(procedure)))
+        << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("sięga do obiektu „kadry.place” spoza schematu programu."))) << told.toStdString();
+    EXPECT_EQ(staged(), 0);
+    EXPECT_EQ(buffered(m_sales), documents);
+}
+
+// A procedure whose statement makes a table (SELECT … INTO), written into
+// the procedure's row past the editor: the run refuses every document with
+// the reason before any of its statements runs, and no table is made.
+TEST_F(AnotherUsersTextTest, AProcedureThatWouldMakeATableIsRefusedByTheRun)
+{
+    const QString procedure = procedureOf(m_sales);
+    const QString statement = QStringLiteral("SELECT 1 AS X INTO ZZ_NOWA_TABELA;");
+    Database::current()->exec(QStringLiteral("UPDATE ZQ_PROCEDURA SET TEKST = ? WHERE NAZWA = ?"), {withFirst(textOf(procedure), statement), procedure});
+    const qint64 documents = buffered(m_sales);
+    const QString told = post(m_sales);
+    EXPECT_TRUE(told.startsWith(endOfRun(0, documents))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral(": Procedura %1 nie została uruchomiona, bo jej polecenie w linii 2 („%2”) zakłada tabelę "
+                                             "(SELECT … INTO).")
+                                  .arg(procedure, statement.chopped(1))))
+        << told.toStdString();
+    EXPECT_EQ(staged(), 0);
+    EXPECT_FALSE(db().tableExists(QStringLiteral("ZZ_NOWA_TABELA")));
+}
+
+// An administrator gives another role CREATE on the program's schema while
+// the owner's program is running: the owner's next posting run is refused
+// before it posts anything, the role named, as the start would be; the
+// transaction made for it goes.
+TEST_F(AnotherUsersTextTest, ARunIsRefusedWhenTheSchemaWasOpenedToAnotherRoleSinceTheStart)
+{
+    if (!onPostgres())
+        GTEST_SKIP() << "roles are PostgreSQL's";
+    const QString role = newProgramUser(db());
+    db().exec(QStringLiteral("GRANT CREATE ON SCHEMA %1 TO %2").arg(db().scalar(QStringLiteral("SELECT QUOTE_IDENT(CURRENT_SCHEMA())")).toString(), role));
+    const qint64 documents = buffered(m_sales);
+    const qint64 transactions = scalar(QStringLiteral("SELECT COUNT(*) FROM TRANSAKCJA")).toLongLong();
+    const QString told = post(m_sales, QStringLiteral("jest otwarty dla ról innych niż właściciel tabel programu"));
+    EXPECT_TRUE(told.contains(QStringLiteral("„%1”").arg(role))) << told.toStdString();
+    EXPECT_EQ(buffered(m_sales), documents);
+    EXPECT_EQ(staged(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM TRANSAKCJA")).toLongLong(), transactions);
+}
