@@ -1,5 +1,6 @@
 #include "MessageViewer.h"
 
+#include "lusor1/common/CountTexts.h"
 #include "lusor1/common/Exports.h"
 #include "lusor1/common/TextUtilities.h"
 #include "lusor1/common/WindowServices.h"
@@ -301,6 +302,26 @@ void LOGSPRSCHEMAT(const QString &context) { showServerMessages(MessageViewerKin
 int WALEKSPORTXMLSPRBUDZET() { return showServerMessages(MessageViewerKind::BudgetExport, kBudgetContext); }
 
 namespace {
+
+// What the menu's road tells after "Wykonaj eksport": what the validation
+// found, counted as the viewer's boxes count it, and what the answer means;
+// nothing after "Zamknij" or "Nie". The answer itself is for the export
+// that opens the viewer.
+QString budgetValidationSummary(int result)
+{
+    if (result != 1)
+        return {};
+    MessageViewerLogic logic(MessageViewerKind::BudgetExport, {});
+    logic.countMessages();
+    const int errors = logic.count(MessageViewerLogic::Error);
+    return QStringLiteral("Wykryto %1, %2 i %3.|%4")
+        .arg(countedNoun(errors, "błąd", "błędy", "błędów"),
+             countedNoun(logic.count(MessageViewerLogic::Warning), "ostrzeżenie", "ostrzeżenia", "ostrzeżeń"),
+             countedNoun(logic.count(MessageViewerLogic::Information), "informację", "informacje", "informacji"),
+             errors == 0 ? QStringLiteral("Sprawozdanie można wyeksportować do pliku XML.")
+                         : QStringLiteral("Eksport sprawozdania do pliku XML potwierdzono mimo błędów."));
+}
+
 const ExportRegistrar diagnosticsExport(QStringLiteral("LOGDIAGNOSTYKI"), {QStringLiteral("Kontekst")}, [](const QStringList &arguments) {
     LOGDIAGNOSTYKI(arguments.value(0));
     return QString();
@@ -310,7 +331,7 @@ const ExportRegistrar schemaCheckExport(QStringLiteral("LOGSPRSCHEMAT"), {QStrin
     return QString();
 });
 const ExportRegistrar budgetExport(QStringLiteral("WALEKSPORTXMLSPRBUDZET"), {},
-                                   [](const QStringList &) { return QString::number(WALEKSPORTXMLSPRBUDZET()); });
+                                   [](const QStringList &) { return budgetValidationSummary(WALEKSPORTXMLSPRBUDZET()); });
 } // namespace
 
 } // namespace lusor1

@@ -141,8 +141,8 @@ void MasterDataImport::buffer(qsizetype record, int line)
         columns << QLatin1String(source.column);
         if (m_kind == MasterKind::Employees && field == QLatin1String("PLEC"))
             values << (queue.number(record, field) == 1 ? QStringLiteral("Mężczyzna") : QStringLiteral("Kobieta"));
-        else if (f.form == FieldForm::Text && field == QLatin1String("KODKONTRAH"))
-            values << queue.text(record, field).trimmed().toLongLong(); // a code of digits
+        else if (f.key)
+            values << queue.key(record, field);
         else if (f.form == FieldForm::Text)
             values << queue.text(record, field);
         else

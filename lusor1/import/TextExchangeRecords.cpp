@@ -17,7 +17,8 @@ namespace {
 RecordField text(const char *name, int size) { return {QString::fromLatin1(name), FieldForm::Text, size}; }
 RecordField flag(const char *name) { return {QString::fromLatin1(name), FieldForm::Flag}; }
 RecordField whole(const char *name) { return {QString::fromLatin1(name), FieldForm::Long}; }
-RecordField code(const char *name, FieldForm form, int size = 0) { return {QString::fromLatin1(name), form, size, 0, true}; }
+RecordField code(const char *name, FieldForm form, int size = 0) { return {QString::fromLatin1(name), form, size, 0, KeyUse::Optional}; }
+RecordField link(const char *name, KeyUse use = KeyUse::Required) { return {QString::fromLatin1(name), FieldForm::Long, 0, 0, use}; }
 RecordField amount(const char *name, int digits) { return {QString::fromLatin1(name), FieldForm::Decimal, digits, 2}; }
 RecordField dateText(const char *name) { return {QString::fromLatin1(name), FieldForm::DateText, 10}; }
 
@@ -92,7 +93,7 @@ const RecordLayout &headerLayout()
 {
     static const RecordLayout l = layout(
         "QND", "nag_dok.txt",
-        {whole("IDNAGDOK"), whole("KODKONTRAH"), text("NUMER", 20), dateText("DATADOK"), dateText("DATAOPERGOSP"),
+        {link("IDNAGDOK"), link("KODKONTRAH", KeyUse::Optional), text("NUMER", 20), dateText("DATADOK"), dateText("DATAOPERGOSP"),
          dateText("DATAWPLYWU"), dateText("TERMINPLAT"), text("OPIS", 50), text("NUMERDOKKORYG", 20),
          flag("CZYKOREKTA"), text("TYPDOK", 6), text("DZIENNIK", 6), dateText("DATAKSIEG")});
     return l;
@@ -102,9 +103,9 @@ const RecordLayout &postingLayout()
 {
     static const RecordLayout l = layout(
         "QPD", "poz_dok.txt",
-        {whole("IDNAGDOK"), text("KONTOCT", 50), text("KONTODT", 50), amount("KWOTACT", 9), amount("KWOTADT", 9),
+        {link("IDNAGDOK"), text("KONTOCT", 50), text("KONTODT", 50), amount("KWOTACT", 9), amount("KWOTADT", 9),
          amount("KWOTACTWAL", 9), amount("KWOTADTWAL", 9), text("SYMWALCT", 3), text("SYMWALDT", 3), text("OPIS", 50),
-         whole("IDPOZ")});
+         link("IDPOZ", KeyUse::Optional)});
     return l;
 }
 
@@ -112,7 +113,7 @@ const RecordLayout &budgetLayout()
 {
     static const RecordLayout l = layout(
         "QBT", "bt_klasyf.txt",
-        {whole("IDPOZDOK"), text("KLASYF", 30), amount("KWOTA", 15), text("TYP", 1), flag("CZYWYDATEK"),
+        {link("IDPOZDOK"), text("KLASYF", 30), amount("KWOTA", 15), text("TYP", 1), flag("CZYWYDATEK"),
          flag("CZYKOSZT"), flag("CZYZAANGAZOWANIE"), flag("CZYDOCHOD"), flag("CZYWPLYW"), flag("CZYSRODKIP")});
     return l;
 }
@@ -120,7 +121,7 @@ const RecordLayout &budgetLayout()
 const RecordLayout &cardCodeLayout()
 {
     static const RecordLayout l = layout("QBTW", "bt_klasyf_wielowym.txt",
-                                         {whole("IDPOZDOK"), text("KODKARTOTEKI", 10), text("SYMBOLKARTOTEKI", 10)});
+                                         {link("IDPOZDOK"), text("KODKARTOTEKI", 10), text("SYMBOLKARTOTEKI", 10)});
     return l;
 }
 
@@ -128,7 +129,7 @@ const RecordLayout &vatLayout()
 {
     static const RecordLayout l = layout(
         "QV", "vat.txt",
-        {text("STAWKAVAT", 3), whole("IDNAGDOK"), text("TYPREJ", 1), flag("GRUPAPODATKOWA"), whole("KODKONTRAH"),
+        {text("STAWKAVAT", 3), link("IDNAGDOK"), text("TYPREJ", 1), flag("GRUPAPODATKOWA"), link("KODKONTRAH", KeyUse::Optional),
          text("NAZWAKONTRAH", 100), text("ADRES", 100), text("NIP", 13), amount("KWOTANETTO", 9),
          amount("KWOTABRUTTO", 9), amount("KWOTAVAT", 9), flag("MIESIAC"), whole("ROK"), flag("ZAKUPST"),
          flag("SPRZEKSPORT"), flag("SPRZ21D"), text("WYROZNIK1", 10), text("WYROZNIK2", 10), text("WYROZNIK3", 10),
@@ -141,7 +142,7 @@ const RecordLayout &costCentreLayout()
 {
     static const RecordLayout l = layout(
         "QMPK", "mpk.txt",
-        {whole("IDPOZDOK"), text("STRONA", 2), amount("KWOTA", 15), text("DRZEWO", 30), text("WSKAZNIKKOD1", 30),
+        {link("IDPOZDOK"), text("STRONA", 2), amount("KWOTA", 15), text("DRZEWO", 30), text("WSKAZNIKKOD1", 30),
          text("WSKAZNIKKOD2", 30), text("WSKAZNIKKOD3", 30), text("WSKAZNIKKOD4", 30), text("WSKAZNIKKOD5", 30)});
     return l;
 }
@@ -249,22 +250,35 @@ ZQ_QUEUE(QV, vatLayout)
 ZQ_QUEUE(QMPK, costCentreLayout)
 #undef ZQ_QUEUE
 
+namespace {
+
+KeyValue keyOf(const RecordField &field, const QString &value)
+{
+    // A text field keeps only so many digits: a longer code would be cut to another.
+    qint64 largest = kIntegerKey;
+    if (field.form == FieldForm::Text && field.size < 10) {
+        largest = 1;
+        for (int i = 0; i < field.size; ++i)
+            largest *= 10;
+        --largest;
+    }
+    return readKey(value, largest, *field.key);
+}
+
+} // namespace
+
+qint64 RecordQueue::key(qsizetype record, const QString &name) const
+{
+    return keyOf(m_layout.fields.at(field(name)), fieldText(record, field(name))).value;
+}
+
 QString fieldFault(const RecordField &field, const QString &value)
 {
+    if (field.key)
+        return keyOf(field, value).fault;
     const QString v = value.trimmed();
     if (v.isEmpty())
         return {};
-    if (field.code) {
-        // A text field keeps only so many digits: a longer code would be cut to another.
-        qint64 largest = kIntegerKey;
-        if (field.form == FieldForm::Text && field.size < 10) {
-            largest = 1;
-            for (int i = 0; i < field.size; ++i)
-                largest *= 10;
-            --largest;
-        }
-        return readKey(v, largest, KeyUse::Optional).fault;
-    }
     switch (field.form) {
     case FieldForm::Text:
         return {};

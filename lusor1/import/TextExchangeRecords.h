@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LineFields.h"
+
 #include "platform/files/LineReader.h"
 #include "platform/runtime/Queue.h"
 #include "platform/text/Decimal.h"
@@ -9,6 +11,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 // The ten record layouts of the text exchange of master data and documents:
 // one record per line, ";" after every field, Windows-1250. Each layout is a
@@ -30,7 +33,9 @@ struct RecordField {
     FieldForm form = FieldForm::Text;
     int size = 0;
     int places = 0;
-    bool code = false; // a contractor's or employee's code: a key (readKey), blank or 0 for none
+    // A field that ties the record to another (a document, a posting line, a
+    // contractor, an employee): read by readKey; optional where blank or 0 is none.
+    std::optional<KeyUse> key;
 };
 
 struct RecordLayout {
@@ -80,6 +85,8 @@ public:
     void set(qsizetype record, const QString &name, const platform::text::Decimal &amount);
     QString text(qsizetype record, const QString &name) const;
     qint64 number(qsizetype record, const QString &name) const;
+    // A key field's value as readKey reads it (0 where it is none or faulty).
+    qint64 key(qsizetype record, const QString &name) const;
     platform::text::Decimal amount(qsizetype record, const QString &name) const;
     // The line of the file the record was read from; 0 for a record made here.
     int sourceLine(qsizetype record) const { return m_lines.value(record); }

@@ -496,11 +496,11 @@ void TextExchangeWindow::runStagedImport()
     const auto lines = [](qint64 count) {
         return countedNoun(count, QStringLiteral("linię"), QStringLiteral("linie"), QStringLiteral("linii"));
     };
+    // The refused lines were told one by one as they were found; the end tells the file imported.
     const QString counts = QStringLiteral("|Zaimportowano %1, odrzucono %2.").arg(lines(import.done()), lines(import.refused()));
-    if (import.refused() > 0)
-        platform::ui::warning(kImported + counts + QStringLiteral("|Odrzucone linie z przyczynami wymienia „Raport z importu”."));
-    else
-        platform::ui::information(kImported + counts);
+    platform::ui::information(kImported + counts
+                              + (import.refused() > 0 ? QStringLiteral("|Odrzucone linie z przyczynami wymienia „Raport z importu”.")
+                                                      : QString()));
     if (m_openResults)
         m_openResults(importContext(kind));
     m_importName->clear();

@@ -75,6 +75,21 @@ QString writeFailureReason(sqlite3 *db)
     return QString::fromUtf8(sqlite3_errmsg(db));
 }
 
+// Why SQLite could not read the file, as a phrase after "plik ": the
+// system's reason where reading it failed, else that it is damaged. SQLite's
+// own words are English ("database disk image is malformed") and say nothing
+// more to the user than that.
+QString readFailure(sqlite3 *db)
+{
+    const int code = db ? sqlite3_errcode(db) & 0xff : SQLITE_NOMEM;
+    if (code == SQLITE_NOMEM)
+        return QStringLiteral("nie daje się odczytać: brak pamięci");
+    const int number = sqlite3_system_errno(db);
+    if ((code == SQLITE_IOERR || code == SQLITE_CANTOPEN || code == SQLITE_PERM) && number != 0)
+        return QStringLiteral("nie daje się odczytać: ") + systemReason(number);
+    return QStringLiteral("jest uszkodzony");
+}
+
 QString quoted(const QString &identifier)
 {
     QString text = identifier;
@@ -390,7 +405,7 @@ bool ExchangeReader::next(ExchangeRecord &record)
                                     .arg(what));
     };
     if (rc != SQLITE_ROW)
-        fail(QStringLiteral("plik jest uszkodzony (%1)").arg(QString::fromUtf8(sqlite3_errmsg(m_file->m_db))));
+        fail(QStringLiteral("plik ") + readFailure(m_file->m_db));
     if (&record.layout() != m_layout)
         throw std::logic_error("exchange record of another layout");
     for (int i = 0; i < m_layout->fieldCount(); ++i) {
@@ -442,7 +457,7 @@ ExchangeFile::ExchangeFile(const QString &path, const QString &family, const QSt
     raw.close();
 
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
-        refuse(QStringLiteral("nie daje się otworzyć: %1.").arg(QString::fromUtf8(sqlite3_errmsg(m_db))));
+        refuse(readFailure(m_db) + QLatin1Char('.'));
     // The file comes from outside: nothing in it may run code of its own.
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
@@ -468,10 +483,12 @@ ExchangeFile::ExchangeFile(const QString &path, const QString &family, const QSt
         return result;
     };
 
+    // The check's findings are SQLite's English: the user is told the file is damaged.
     const auto check = rows("PRAGMA integrity_check(1)");
-    if (!check || check->isEmpty() || check->first().value(0) != QLatin1String("ok"))
-        refuse(QStringLiteral("jest uszkodzony (%1).")
-                   .arg(check && !check->isEmpty() ? check->first().value(0) : QString::fromUtf8(sqlite3_errmsg(m_db))));
+    if (!check)
+        refuse(readFailure(m_db) + QLatin1Char('.'));
+    if (check->isEmpty() || check->first().value(0) != QLatin1String("ok"))
+        refuse(QStringLiteral("jest uszkodzony."));
 
     const auto meta = rows("SELECT NAME, VALUE FROM ZQ_EXCHANGE");
     const auto layouts = rows("SELECT NAME, LAYOUT FROM ZQ_EXCHANGE_TABLES ORDER BY rowid");
@@ -538,8 +555,7 @@ qint64 ExchangeFile::count(const QString &table) const
         result = sqlite3_column_int64(statement, 0);
     sqlite3_finalize(statement);
     if (result < 0)
-        throw ExchangeFileError(QStringLiteral("%1, tabela „%2”: plik jest uszkodzony (%3).")
-                                    .arg(describe(), table, QString::fromUtf8(sqlite3_errmsg(m_db))));
+        throw ExchangeFileError(QStringLiteral("%1, tabela „%2”: plik %3.").arg(describe(), table, readFailure(m_db)));
     return result;
 }
 
@@ -583,9 +599,9 @@ ExchangeReader ExchangeFile::reader(const ExchangeLayout &layout, const QString 
 
     sqlite3_stmt *statement = nullptr;
     if (sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &statement, nullptr) != SQLITE_OK) {
-        const QString why = QString::fromUtf8(sqlite3_errmsg(m_db));
+        const QString why = readFailure(m_db);
         sqlite3_finalize(statement);
-        throw ExchangeFileError(QStringLiteral("%1, tabela „%2”: plik jest uszkodzony (%3).").arg(describe(), layout.table(), why));
+        throw ExchangeFileError(QStringLiteral("%1, tabela „%2”: plik %3.").arg(describe(), layout.table(), why));
     }
     ExchangeReader reader(*this, layout, statement, int(matchFields.size()));
     if (matchFields.isEmpty())

@@ -61,9 +61,31 @@ QString errorText(const QSqlError &error)
 {
     const QString database = error.databaseText().trimmed();
     if (!database.isEmpty())
-        return database;
+        return errorText(database, error.nativeErrorCode());
     const QString text = error.text().trimmed();
     return text.isEmpty() ? QCoreApplication::translate("sql", "Nieznany błąd bazy danych.") : text;
+}
+
+QString errorText(const QString &driverText, const QString &state)
+{
+    if (state != QLatin1String("P0001"))
+        return driverText;
+    // libpq writes "SEVERITY:  message", then a line "LABEL:  …" for each of
+    // detail, hint and context; Qt adds the code in parentheses. The message
+    // may run over lines of its own.
+    static const QRegularExpression severity(QStringLiteral("^\\S+:\\s+"));
+    static const QRegularExpression label(QStringLiteral("^\\S+:  "));
+    static const QRegularExpression code(QStringLiteral("\\s*\\(P0001\\)$"));
+    QStringList lines = driverText.trimmed().remove(code).split(QLatin1Char('\n'));
+    lines.first().remove(severity);
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        if (label.match(lines[i]).hasMatch()) {
+            lines.resize(i);
+            break;
+        }
+    }
+    const QString message = lines.join(QLatin1Char('\n')).trimmed();
+    return message.isEmpty() ? driverText : message;
 }
 
 struct Database::ThreadConnection {

@@ -85,7 +85,7 @@ void PgConnection::execOne(const QString &sql)
     const QString message = QString::fromUtf8(result ? PQresultErrorMessage(result) : PQerrorMessage(pg(m_connection))).trimmed();
     const QString state = result ? QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE)) : QString();
     PQclear(result);
-    throw EngineError(message.isEmpty() ? QCoreApplication::translate("sql", "Nieznany błąd bazy danych.") : message, state);
+    throw EngineError(message.isEmpty() ? QCoreApplication::translate("sql", "Nieznany błąd bazy danych.") : errorText(message, state), state);
 }
 
 } // namespace platform::sql

@@ -10,6 +10,13 @@ namespace platform::sql {
 
 // The reason the driver gives for a failure; a general text when it gives none.
 QString errorText(const QSqlError &error);
+// The driver's text of a failure with the engine's code of it, as SqlError
+// keeps it. A refusal that the server's own code raised (SQLSTATE P0001: a
+// RAISE EXCEPTION of a trigger or function) is told by its message alone,
+// without the driver's frame (severity, context lines, the code), as a
+// bookkeeper reads it; any other text stays whole, as its readers need it
+// (the position of a fault, the setting a limit names).
+QString errorText(const QString &driverText, const QString &state);
 
 // A statement the database refused, with the driver's text. Thrown inside the
 // data layer and the server stand-in; procedures that face the user turn it

@@ -1,13 +1,16 @@
 #include "support/Fixtures.h"
 #include "support/ScriptedDialogs.h"
 
+#include "lusor1/common/Exports.h"
 #include "lusor1/common/WindowServices.h"
 #include "lusor1/export/MessageViewer.h"
 #include "product/vessa/Vessa.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 
 using lusor1::MessageViewer;
 using lusor1::MessageViewerKind;
@@ -109,4 +112,58 @@ TEST_F(MessageViewerTest, BudgetExportAsksOnlyWhenTheValidationFoundErrors)
     MessageViewer viewer(logic, lusor1::windowServices());
     viewer.closeClicked();
     EXPECT_EQ(viewer.result(), 0);
+}
+
+// The menu's entry opens the budget validation alone: after "Wykonaj eksport"
+// it tells what the validation found and what the answer means, never the
+// bare go-on byte; closing the list or answering "Nie" tells nothing.
+TEST_F(MessageViewerTest, TheMenusBudgetValidationTellsWhatItFound)
+{
+    struct Case {
+        const char *name;
+        int errors, warnings, information;
+        bool close;  // "Zamknij" instead of "Wykonaj eksport"
+        int answer;  // to the question after errors; 0: none asked
+        QString told;
+    };
+    const Case cases[] = {
+        {"no error", 0, 2, 1, false, 0,
+         QStringLiteral("Wykryto 0 błędów, 2 ostrzeżenia i 1 informację.|Sprawozdanie można wyeksportować do pliku XML.")},
+        {"nothing found", 0, 0, 0, false, 0,
+         QStringLiteral("Wykryto 0 błędów, 0 ostrzeżeń i 0 informacji.|Sprawozdanie można wyeksportować do pliku XML.")},
+        {"errors, exported all the same", 5, 0, 2, false, 1,
+         QStringLiteral("Wykryto 5 błędów, 0 ostrzeżeń i 2 informacje.|Eksport sprawozdania do pliku XML potwierdzono mimo błędów.")},
+        {"errors, not exported", 1, 0, 0, false, 2, {}},
+        {"closed", 0, 1, 0, true, 0, {}},
+    };
+    const auto *procedure = lusor1::exports().find(QStringLiteral("WALEKSPORTXMLSPRBUDZET"));
+    ASSERT_NE(procedure, nullptr);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        db().exec(QStringLiteral("DELETE FROM KOMUNIKAT"));
+        const QString budget = QStringLiteral("SprBtXML");
+        for (int i = 0; i < c.errors; ++i)
+            message(3, budget, QStringLiteral("Błąd"), QStringLiteral("b%1").arg(i));
+        for (int i = 0; i < c.warnings; ++i)
+            message(3, budget, QStringLiteral("Ostrzeżenie"), QStringLiteral("w%1").arg(i));
+        for (int i = 0; i < c.information; ++i)
+            message(3, budget, QStringLiteral("Informacja"), QStringLiteral("i%1").arg(i));
+        // Another user's error and another context's are not the validation's.
+        message(4, budget, QStringLiteral("Błąd"), QStringLiteral("cudzy"));
+        message(3, QStringLiteral("LUSOR"), QStringLiteral("Ostrzeżenie"), QStringLiteral("import"));
+        dialogs().reset();
+        if (c.answer)
+            dialogs().expectMessage(QStringLiteral("Podczas walidacji sprawozdania wykyto błędy."), c.answer);
+        bool opened = false;
+        QTimer::singleShot(0, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *viewer = qobject_cast<MessageViewer *>(w); viewer && viewer->isVisible()) {
+                    opened = true;
+                    (c.close ? viewer->closeButton() : viewer->actionButton())->click();
+                }
+        });
+        EXPECT_EQ(procedure->call({}), c.told);
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(dialogs().pendingCount(), 0);
+    }
 }

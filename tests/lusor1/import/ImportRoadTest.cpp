@@ -514,6 +514,32 @@ TEST_F(ImportRoadTest, AFileAlreadyInTheLedgerIsNamedAtTheImport)
     EXPECT_EQ(dialogs().pendingCount(), 0);
 }
 
+// A document the ledger's own trigger refuses at its write stays out of the
+// ledger, and the import log tells the trigger's own message, as the
+// bookkeeper reads it: no severity, context lines or code of the driver's.
+TEST_F(ImportRoadTest, ARefusalATriggerRaisesIsLoggedInItsOwnWords)
+{
+    const qint64 batch = importExchangeFile();
+    ASSERT_GT(batch, 0);
+    const QString refused = QStringLiteral("FS/D2/03/2013");
+    if (onPostgres()) {
+        db().exec(QStringLiteral("CREATE FUNCTION ZQ_T_BLOKADA() RETURNS TRIGGER LANGUAGE plpgsql AS $$ BEGIN "
+                                 "IF NEW.NR_DOK_ORG = 'FS/D2/03/2013' THEN RAISE EXCEPTION 'Dokument zablokowany przez biuro.' "
+                                 "USING DETAIL = 'Faktura czeka na korektę.', HINT = 'Zapytaj kierownika.'; END IF; RETURN NEW; END $$"));
+        db().exec(QStringLiteral("CREATE TRIGGER ZQ_T_BLOKADA BEFORE INSERT ON NAG_DOK FOR EACH ROW EXECUTE FUNCTION ZQ_T_BLOKADA()"));
+    } else {
+        db().exec(QStringLiteral("CREATE TRIGGER ZQ_T_BLOKADA BEFORE INSERT ON NAG_DOK WHEN NEW.NR_DOK_ORG = 'FS/D2/03/2013' "
+                                 "BEGIN SELECT RAISE(ABORT, 'Dokument zablokowany przez biuro.'); END"));
+    }
+    const Counts before = counts();
+    transfer(batch);
+    EXPECT_EQ(m_log.join(QLatin1Char('\n')).toStdString(),
+              QStringLiteral("%1\n%2: Błąd zapisu dokumentu: Dokument zablokowany przez biuro.").arg(QString::fromUtf8(kNewContractorLog), refused).toStdString());
+    EXPECT_EQ(counts().ledger, before.ledger + 4);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM NAG_DOK WHERE RTRIM(NR_DOK_ORG) = ?"), {refused}).toInt(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_NAG_DOK WHERE RTRIM(NR_DOK_ORG) = ? AND ID_TRANSAKCJI = ?"), {refused, batch}).toInt(), 1);
+}
+
 // A bank statement on its road from "Import dokumentów" into the ledger: an
 // amount beyond the ledger's columns refuses the whole file; the statement
 // read again, staged or transferred, is asked about first ("Nie" first).

@@ -466,9 +466,11 @@ TEST_F(ImportWizardTest, TheWindowFollowsThePickedSourcesKind)
 }
 
 // A path in the file field that names no exchange file, or a file that is
-// none, is told in a warning that offers no end of the program; the wizard
-// stays open with the field to correct, nothing is staged, and the right file
-// then imports. So for the trade product's files and the fixed assets' alike.
+// none or is damaged, is told in a warning that offers no end of the program
+// (a damaged file in Polish alone, without the engine's English findings);
+// the wizard stays open with the field to correct, nothing is staged, and the
+// right file then imports. So for the trade product's files and the fixed
+// assets' alike.
 TEST_F(ImportWizardTest, AnExchangeFileThatCannotBeReadIsAWarningAndTheWizardStaysOpen)
 {
     const qint64 exchange = db().scalar(QStringLiteral("SELECT ID_QJ_ZRDANYCH FROM QJ_ZRDANYCH WHERE NAZWA = 'Plik wymiany'")).toLongLong();
@@ -483,14 +485,37 @@ TEST_F(ImportWizardTest, AnExchangeFileThatCannotBeReadIsAWarningAndTheWizardSta
         file.write("Zwykły tekst, nie plik wymiany.\n");
     }
     const QString missing = path(QStringLiteral("marzc.exv"));
+    QFile goodFile(good);
+    ASSERT_TRUE(goodFile.open(QIODevice::ReadOnly));
+    const QByteArray bytes = goodFile.readAll();
+    goodFile.close();
+    const auto damaged = [&](const char *name, const QByteArray &content) {
+        QFile file(path(QString::fromUtf8(name)));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        return file.fileName();
+    };
+    // Cut in half, the engine cannot even check it; with the head of its
+    // second page spoilt, the check finds the page.
+    const QString cut = damaged("ucięty.exv", bytes.left(bytes.size() / 2));
+    const int pageSize = (uchar(bytes.at(16)) << 8) | uchar(bytes.at(17));
+    QByteArray spoilt = bytes;
+    spoilt.replace(pageSize, 8, QByteArray(8, '\xff'));
+    const QString badPage = damaged("strona.exv", spoilt);
+    const auto isDamaged = [](const QString &file) {
+        return QStringLiteral("Plik wymiany „%1” jest uszkodzony.").arg(QDir::toNativeSeparators(file));
+    };
     const struct {
         qint64 source;
         QString file;
-        QString told;
+        QString told; // the end of the message
     } cases[] = {
         {exchange, missing, QStringLiteral("Nie ma pliku wymiany „%1”.").arg(QDir::toNativeSeparators(missing))},
         {exchange, notExchange, QStringLiteral("nie jest plikiem wymiany.")},
+        {exchange, cut, isDamaged(cut)},
+        {exchange, badPage, isDamaged(badPage)},
         {assets, missing, QStringLiteral("Nie ma pliku wymiany „%1”.").arg(QDir::toNativeSeparators(missing))},
+        {assets, cut, isDamaged(cut)},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file.toStdString());
@@ -505,6 +530,7 @@ TEST_F(ImportWizardTest, AnExchangeFileThatCannotBeReadIsAWarningAndTheWizardSta
         window.executeClicked();
         ASSERT_EQ(dialogs().shown().size(), 1) << dialogs().shownTexts().join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(dialogs().shown().first().message.kind, platform::ui::MessageKind::Warning);
+        EXPECT_TRUE(dialogs().shown().first().message.text.endsWith(c.told)) << dialogs().shown().first().message.text.toStdString();
         EXPECT_TRUE(window.isVisible());
         EXPECT_EQ(window.result(), 0);
         EXPECT_EQ(window.focusWidget(), window.fileEntry());

@@ -774,7 +774,7 @@ TEST_F(LedgerTransferTest, ATransferThatMovesNothingLeavesNoHistory)
         } else {
             noRoom.emplace(db(), QStringLiteral("INSERT"), QStringLiteral("NAG_DOK"), QStringLiteral("1 = 1"));
             if (!noRoom->reason().isEmpty())
-                GTEST_SKIP() << noRoom->reason().toStdString();
+                ZQ_SKIP_FOR_WANT_OF("tmpfs own-server", noRoom->reason().toStdString());
         }
         transferThroughTheWindow(m_transaction, c.told);
         EXPECT_EQ(dialogs().pendingCount(), 0) << dialogs().shownTexts().join(QLatin1Char('\n')).toStdString();

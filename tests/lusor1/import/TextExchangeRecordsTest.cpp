@@ -140,6 +140,61 @@ TEST_F(TextExchangeRecordsTest, AFaultyLineIsReportedWithItsLineAndLeftOut)
     EXPECT_TRUE(errors.list()[0].message.contains(u("Pole 4 (DATADOK)")));
 }
 
+// A field that ties a record to its document, posting line or contractor is
+// read as every reader reads a key: a whole number in digits, blanks around
+// them only, or the line is refused with its number ("+2" is not document 2,
+// "-7" no contractor); a contractor's code or a line's own id may be blank or
+// 0 for none, a document's or a posting line's link may not.
+TEST_F(TextExchangeRecordsTest, AKeyFieldIsReadWholeOrItsLineIsRefused)
+{
+    const QString vatTail = QStringLiteral(";Hurtownia;Warszawa;5260001246;1000.00;1230.00;230.00;3;2013;0;0;0;;;;;0;0;0;;0;0;0;");
+    struct Case {
+        RecordQueue &queue;
+        QString line;
+        const char *fault; // empty: the line is read
+    };
+    const Case cases[] = {
+        {QV(), QStringLiteral("23%;2;S;0;1") + vatTail, ""},
+        {QV(), QStringLiteral("23%; 2 ;S;0;") + vatTail, ""},
+        {QV(), QStringLiteral("23%;+2;S;0;1") + vatTail, "Pole 2 (IDNAGDOK): \"+2\" zawiera znaki inne niż cyfry."},
+        {QV(), QStringLiteral("23%;;S;0;1") + vatTail, "Pole 2 (IDNAGDOK): brak wartości."},
+        {QV(), QStringLiteral("23%;0;S;0;1") + vatTail, "Pole 2 (IDNAGDOK): \"0\" nie jest liczbą większą od zera."},
+        {QV(), QStringLiteral("23%;2;S;0;+7") + vatTail, "Pole 5 (KODKONTRAH): \"+7\" zawiera znaki inne niż cyfry."},
+        {QV(), QStringLiteral("23%;2;S;0;-7") + vatTail, "Pole 5 (KODKONTRAH): \"-7\" zawiera znaki inne niż cyfry."},
+        {QND(), QStringLiteral("2;-7;FV 2;01-02-2013;;;0;Opis;;0;FS;SPR;01-02-2013;"),
+         "Pole 2 (KODKONTRAH): \"-7\" zawiera znaki inne niż cyfry."},
+        {QND(), QStringLiteral("2x;7;FV 2;01-02-2013;;;0;Opis;;0;FS;SPR;01-02-2013;"), "Pole 1 (IDNAGDOK): \"2x\" zawiera znaki inne niż cyfry."},
+        {QPD(), QStringLiteral("2;201;;100.00;;0;0;;;Opis;+3;"), "Pole 11 (IDPOZ): \"+3\" zawiera znaki inne niż cyfry."},
+        {QPD(), QStringLiteral("2;201;;100.00;;0;0;;;Opis;;"), ""},
+        {QBT(), QStringLiteral("-3;600-1;100.00;W;1;0;0;0;0;0;"), "Pole 1 (IDPOZDOK): \"-3\" zawiera znaki inne niż cyfry."},
+        {QBTW(), QStringLiteral("3 4;KOD;SYM;"), "Pole 1 (IDPOZDOK): \"3 4\" zawiera znaki inne niż cyfry."},
+        {QMPK(), QStringLiteral("99999999999;WN;100.00;MPK;;;;;;"), "Pole 1 (IDPOZDOK): liczba \"99999999999\" jest za duża."},
+    };
+    const QString file = path(u("klucze.txt"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line.toStdString());
+        put(file, platform::text::toWindows1250(c.line + QStringLiteral("\r\n")));
+        LineErrors errors;
+        ASSERT_TRUE(readRecords(c.queue, file, errors));
+        if (*c.fault == 0) {
+            EXPECT_TRUE(errors.isEmpty()) << errors.summary().toStdString();
+            EXPECT_EQ(c.queue.recordCount(), 1);
+            continue;
+        }
+        EXPECT_EQ(c.queue.recordCount(), 0);
+        ASSERT_EQ(errors.total(), 1);
+        EXPECT_EQ(errors.list()[0].line, 1);
+        EXPECT_EQ(errors.list()[0].message, u(c.fault));
+    }
+    // Read, the keys are their digits.
+    put(file, platform::text::toWindows1250(QStringLiteral("23%; 2 ;S;0; 7 ") + vatTail + QStringLiteral("\r\n")));
+    LineErrors errors;
+    ASSERT_TRUE(readRecords(QV(), file, errors));
+    ASSERT_EQ(QV().recordCount(), 1);
+    EXPECT_EQ(QV().key(0, u("IDNAGDOK")), 2);
+    EXPECT_EQ(QV().key(0, u("KODKONTRAH")), 7);
+}
+
 TEST_F(TextExchangeRecordsTest, AMissingFileOrUnwritableFolderChangesNothing)
 {
     RecordQueue &assets = QST();

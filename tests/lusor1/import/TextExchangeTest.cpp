@@ -408,7 +408,9 @@ TEST_F(TextExchangeTest, AContractorLineWithoutAnySeparatorIsRefusedWithItsNumbe
     const platform::ui::MessageRequest &end = dialogs().shown().last().message;
     EXPECT_EQ(end.text, u("Plik został zaimportowany.|Zaimportowano 2 linie, odrzucono 1 linię.|"
                           "Odrzucone linie z przyczynami wymienia „Raport z importu”."));
-    EXPECT_EQ(end.kind, platform::ui::MessageKind::Warning);
+    // The file was imported: an information, as without a refused line.
+    EXPECT_EQ(end.kind, platform::ui::MessageKind::Information);
+    EXPECT_EQ(end.caption, platform::ui::kCaptionInformation);
     EXPECT_EQ(outcome.results, (QStringList{u("Dodane 2"), u("Zaktualizowane 0"), u("Pominięte 1")}));
     EXPECT_EQ(outcome.remarks.value(0), u("Błędy 1"));
     EXPECT_EQ(outcome.refusedLines, QStringList{QStringLiteral("2")});
@@ -431,7 +433,7 @@ TEST_F(TextExchangeTest, AContractorLineWithoutAnySeparatorIsRefusedWithItsNumbe
 
 // A contractor's code is read whole or its line is refused with the reason,
 // as every reader reads a key: never a number made of the digits that happen
-// to be there ("+12" was 12, "1 3" was 1, nine digits were cut to eight).
+// to be there ("+12" was 12, "-7" no code, "1 3" was 1, nine digits were cut to eight).
 // Blanks around the digits, and no code at all (the firm gives the next
 // free one), are a contractor's code as before.
 TEST_F(TextExchangeTest, AContractorCodeThatIsNoWholeNumberRefusesItsLine)
@@ -441,6 +443,7 @@ TEST_F(TextExchangeTest, AContractorCodeThatIsNoWholeNumberRefusesItsLine)
                                                "PL;Beta;Beta;1;0;2222222222;;1;+12;;;;;\r\n"
                                                "PL;Gamma;Gamma;1;0;3333333333;;1;1 3;;;;;\r\n"
                                                "PL;Delta;Delta;1;0;4444444444;;1;123456789;;;;;\r\n"
+                                               "PL;Zeta;Zeta;1;0;6666666666;;1;-7;;;;;\r\n"
                                                "PL;Epsilon;Epsilon;1;0;5555555555;;1;;;;;;\r\n")));
     for (const char *reason : {"Linia nr 2 nie jest zgodna ze strukturą pliku. Linia została pominięta.|"
                                "Pole 9 (KODKONTRAH): \"+12\" zawiera znaki inne niż cyfry.",
@@ -449,10 +452,11 @@ TEST_F(TextExchangeTest, AContractorCodeThatIsNoWholeNumberRefusesItsLine)
                                "Linia nr 4 nie jest zgodna ze strukturą pliku. Linia została pominięta.|"
                                "Pole 9 (KODKONTRAH): liczba \"123456789\" jest za duża."})
         dialogs().expectMessage(u(reason));
-    dialogs().expectMessage(u("Plik został zaimportowany.|Zaimportowano 2 linie, odrzucono 3 linie."));
+    // The fourth refused line has no box of its own: the report names it.
+    dialogs().expectMessage(u("Plik został zaimportowany.|Zaimportowano 2 linie, odrzucono 4 linie."));
     const Outcome outcome = importContractors(file);
     EXPECT_EQ(dialogs().pendingCount(), 0) << dialogs().shownTexts().join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(outcome.refusedLines, (QStringList{QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")}));
+    EXPECT_EQ(outcome.refusedLines, (QStringList{QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5")}));
     QStringList firm;
     for (const auto &row : db().select(QStringLiteral("SELECT NAZWA, KOD_KONTRAHENTA FROM KONTRAHENT WHERE ID_FIRMY = ? ORDER BY NAZWA"), {kFirm}).rows)
         firm << row[0].toString() + QLatin1Char(' ') + row[1].toString();

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -361,7 +362,8 @@ TEST_F(ExchangeFileTest, ReadingByNameTakesOtherVersionsOfALayoutWhenTheValuesFi
     }
 }
 
-// Damaged containers (bits flipped, tails cut off) are refused or read; never a crash.
+// Damaged containers (bits flipped, tails cut off) are refused, told in
+// Polish, or read; never a crash.
 TEST_F(ExchangeFileTest, CorruptedContainersNeverCrash)
 {
     const QString file = path(QStringLiteral("wzor.exv"));
@@ -397,6 +399,10 @@ TEST_F(ExchangeFileTest, CorruptedContainersNeverCrash)
             ids(byGroup);
         } catch (const ExchangeFileError &e) {
             EXPECT_FALSE(e.text().isEmpty());
+            // In Polish alone: none of the engine's English findings.
+            static const QRegularExpression engine(QStringLiteral("malformed|database|page|btree|error|\\*\\*\\*"),
+                                                   QRegularExpression::CaseInsensitiveOption);
+            EXPECT_FALSE(e.text().contains(engine)) << e.text().toStdString();
             ++refused;
         }
     }

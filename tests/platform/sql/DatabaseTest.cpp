@@ -576,6 +576,75 @@ TEST_F(DatabaseTest, RefusedStatementsKeepTheReason)
     }
 }
 
+// A refusal the database's own code raises (a trigger) is told by its
+// message alone, whichever road the statement took: no severity, context
+// lines or code of the driver's; the code stays for those who sort failures
+// by it. A failure of another code keeps the driver's whole text.
+TEST_F(DatabaseTest, ARefusalTheDatabasesOwnCodeRaisesIsToldByItsMessageAlone)
+{
+    if (onPostgres()) {
+        db().exec(QStringLiteral("CREATE FUNCTION T_ODMOWA() RETURNS TRIGGER LANGUAGE plpgsql AS $$ BEGIN "
+                                 "IF NEW.GRUPA = 1 THEN RAISE EXCEPTION 'Kwota odrzucona.'; END IF; "
+                                 "IF NEW.GRUPA = 2 THEN RAISE EXCEPTION E'Kwota odrzucona:\\nkonto 701 nie istnieje.' "
+                                 "USING DETAIL = 'Szczegóły.', HINT = 'Rada.'; END IF; "
+                                 "IF NEW.GRUPA = 3 THEN RAISE EXCEPTION 'Kwota spoza zakresu.' USING ERRCODE = '22023'; END IF; "
+                                 "RETURN NEW; END $$"));
+        db().exec(QStringLiteral("CREATE TRIGGER T_ODMOWA BEFORE INSERT ON T_KWOTY FOR EACH ROW EXECUTE FUNCTION T_ODMOWA()"));
+    } else {
+        db().exec(QStringLiteral("CREATE TRIGGER T_ODMOWA_1 BEFORE INSERT ON T_KWOTY WHEN NEW.GRUPA = 1 "
+                                 "BEGIN SELECT RAISE(ABORT, 'Kwota odrzucona.'); END"));
+        db().exec(QStringLiteral("CREATE TRIGGER T_ODMOWA_2 BEFORE INSERT ON T_KWOTY WHEN NEW.GRUPA = 2 "
+                                 "BEGIN SELECT RAISE(ABORT, 'Kwota odrzucona:\nkonto 701 nie istnieje.'); END"));
+    }
+    const QString insert = QStringLiteral("INSERT INTO T_KWOTY (GRUPA, KWOTA) VALUES (?, 1)");
+    const struct {
+        const char *road;
+        std::function<void(int group)> run;
+    } roads[] = {
+        {"bound values", [&](int group) { db().exec(insert, {group}); }},
+        {"plain text", [&](int group) { db().exec(QStringLiteral("INSERT INTO T_KWOTY (GRUPA, KWOTA) VALUES (%1, 1)").arg(group)); }},
+        {"row statement", [&](int group) { platform::sql::RowStatement(db(), insert).run({group}); }},
+        {"batch", [&](int group) {
+             platform::sql::BatchInsert batch(db(), QStringLiteral("T_KWOTY"), {QStringLiteral("GRUPA"), QStringLiteral("KWOTA")}, 4);
+             batch.add({0, 1});
+             batch.add({group, 1});
+             batch.flush();
+         }},
+        {"in a unit of work", [&](int group) {
+             Transaction unit(db());
+             db().exec(insert, {group});
+             unit.commit();
+         }},
+    };
+    const QStringList told{QStringLiteral("Kwota odrzucona."), QStringLiteral("Kwota odrzucona:\nkonto 701 nie istnieje.")};
+    for (const auto &road : roads) {
+        for (int group = 1; group <= 2; ++group) {
+            SCOPED_TRACE(std::string(road.road) + " " + std::to_string(group));
+            try {
+                road.run(group);
+                ADD_FAILURE() << "no error";
+            } catch (const SqlError &e) {
+                EXPECT_EQ(e.text(), told[group - 1]);
+                const auto *engine = dynamic_cast<const platform::sql::EngineError *>(&e);
+                ASSERT_NE(engine, nullptr);
+                if (onPostgres()) {
+                    EXPECT_EQ(engine->state(), QStringLiteral("P0001"));
+                }
+            }
+        }
+    }
+    EXPECT_EQ(read(QStringLiteral("SELECT COUNT(*) FROM T_KWOTY")), Decimal(0));
+    if (!onPostgres())
+        return;
+    try {
+        db().exec(insert, {3});
+        ADD_FAILURE() << "no error";
+    } catch (const SqlError &e) {
+        EXPECT_TRUE(e.text().contains(QStringLiteral("Kwota spoza zakresu.")) && e.text() != QStringLiteral("Kwota spoza zakresu."))
+            << e.text().toStdString();
+    }
+}
+
 TEST_F(DatabaseTest, InsertReturnsTheNewRowsOwnId)
 {
     db().exec(QStringLiteral("CREATE TABLE T_ID (ID INTEGER %1, NAZWA VARCHAR(10))")
