@@ -35,6 +35,31 @@ constexpr int kAnswerWaitMs = 5000;
 
 qint64 lockKey(WorkSubject subject, qint64 id) { return (qint64(subject) << kIdBits) | (id & ((qint64(1) << kIdBits) - 1)); }
 
+// The one byte of the database file that stands for a claim's key.
+struct flock claimRange(qint64 key, short type)
+{
+    struct flock range {};
+    range.l_type = type;
+    range.l_whence = SEEK_SET;
+    range.l_start = off_t(key);
+    range.l_len = 1;
+    return range;
+}
+
+// Whether the server lists an advisory lock of the key in this database
+// meeting the condition on pg_locks L. It files an int8 key under its high
+// and low halves.
+bool advisoryLockListed(Database &db, qint64 key, const char *condition)
+{
+    return db.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM pg_catalog.pg_locks L WHERE L.LOCKTYPE = 'advisory' AND %1 "
+                                    "AND L.DATABASE = (SELECT D.OID FROM pg_catalog.pg_database D WHERE D.DATNAME = pg_catalog.current_database()) "
+                                    "AND L.CLASSID = CAST(CAST(? AS pg_catalog.int8) AS pg_catalog.oid) "
+                                    "AND L.OBJID = CAST(CAST(? AS pg_catalog.int8) AS pg_catalog.oid) AND L.OBJSUBID = 1)")
+                         .arg(QLatin1String(condition)),
+                     {qint64(quint64(key) >> 32), qint64(quint64(key) & 0xffffffffULL)})
+        .toBool();
+}
+
 QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 qint64 monotonicMs()
@@ -270,17 +295,7 @@ void WorkLock::waitInUnit(Database &db, WorkSubject subject, qint64 id)
 
 bool WorkLock::othersWaitInUnit(Database &db, WorkSubject subject, qint64 id)
 {
-    if (!db.isPostgres())
-        return false;
-    // The server files a lock of one int8 key under its high and low halves.
-    const quint64 key = quint64(lockKey(subject, id));
-    return db.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM pg_catalog.pg_locks L WHERE L.LOCKTYPE = 'advisory' AND NOT L.GRANTED "
-                                    "AND L.DATABASE = (SELECT D.OID FROM pg_catalog.pg_database D WHERE D.DATNAME = pg_catalog.current_database()) "
-                                    "AND L.CLASSID = CAST(CAST(? AS pg_catalog.int8) AS pg_catalog.oid) "
-                                    "AND L.OBJID = CAST(CAST(? AS pg_catalog.int8) AS pg_catalog.oid) AND L.OBJSUBID = 1 "
-                                    "AND L.PID <> pg_catalog.pg_backend_pid())"),
-                     {qint64(key >> 32), qint64(key & 0xffffffffULL)})
-        .toBool();
+    return db.isPostgres() && advisoryLockListed(db, lockKey(subject, id), "NOT L.GRANTED AND L.PID <> pg_catalog.pg_backend_pid()");
 }
 
 void WorkLock::closeIdleFiles() { ClaimFiles::instance().closeIdle(); }
@@ -289,18 +304,10 @@ bool WorkLock::claimed(Database &db, WorkSubject subject, qint64 id)
 {
     const qint64 key = lockKey(subject, id);
     if (db.isPostgres())
-        // A bigint key stands in pg_locks as its two halves, objsubid 1.
-        return db.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM pg_catalog.pg_locks WHERE locktype = 'advisory' AND granted "
-                                        "AND objsubid = 1 AND classid = CAST(? AS pg_catalog.oid) AND objid = CAST(? AS pg_catalog.oid))"),
-                         {key >> 32, key & 0xffffffffLL})
-            .toBool();
+        return advisoryLockListed(db, key, "L.GRANTED");
     // A borrowed descriptor, never closed here: closing one would end SQLite's locks.
     const int file = ClaimFiles::instance().borrow(db.info().sqlitePath);
-    struct flock claim {};
-    claim.l_type = F_WRLCK;
-    claim.l_whence = SEEK_SET;
-    claim.l_start = off_t(key);
-    claim.l_len = 1;
+    struct flock claim = claimRange(key, F_WRLCK);
     const bool asked = ::fcntl(file, F_OFD_GETLK, &claim) == 0;
     const int error = errno;
     ClaimFiles::instance().giveBack(file);
@@ -324,11 +331,7 @@ WorkLock::WorkLock(Database &db, WorkSubject subject, qint64 id, Mode mode, Span
     }
     if (info.engine == Engine::SQLite) {
         m_file = ClaimFiles::instance().borrow(info.sqlitePath);
-        struct flock claim {};
-        claim.l_type = mode == Mode::Shared ? F_RDLCK : F_WRLCK;
-        claim.l_whence = SEEK_SET;
-        claim.l_start = off_t(m_key);
-        claim.l_len = 1;
+        struct flock claim = claimRange(m_key, mode == Mode::Shared ? F_RDLCK : F_WRLCK);
         // Owned by the open file description, not the process.
         m_held = ::fcntl(m_file, F_OFD_SETLK, &claim) == 0;
         if (!m_held) {
