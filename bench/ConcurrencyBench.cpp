@@ -87,7 +87,7 @@ public:
     }
     void drop(const QString &location) override
     {
-        for (const char *suffix : {"", "-wal", "-shm", "-zq-lock"})
+        for (const char *suffix : {"", "-wal", "-shm"})
             QFile::remove(location + QLatin1String(suffix));
     }
 
