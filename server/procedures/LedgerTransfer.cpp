@@ -235,7 +235,7 @@ struct StagedFacts {
     int payments = 0;
     int faultyLines = 0;
     bool contractorInFirm = false; // the staged contractor code is one of the firm's
-    qint64 cardRow = 0;            // the row id of the card the staged code names (see cardRowSql)
+    qint64 cardRow = 0;            // the row id of the card the staged code names (see cardRowOf)
     int vatRows = 0;
     int vatZeroPeriod = 0;             // rows with a period of their own that is none (0)
     int vatUnknownContractors = 0;     // rows naming a contractor of their own that the firm lacks
