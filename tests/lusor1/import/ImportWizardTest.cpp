@@ -982,7 +982,7 @@ TEST_F(ImportWizardTest, TheReadersBatchIsNamedAndDatedAsTheFieldsSay)
          "Zaimportowano 5 dokumentów, odrzucono 0.", 1, nullptr},
         {"PW", source("PW", true, false, QStringLiteral("Płace")), payrollFiles.listPostings, "Zaimportowano 1 dokument z dniem ", 1, nullptr},
         {"ND", source("ND", true, false, QStringLiteral("Księgi DOS")), dosFolder, "Zaimportowano 1 dokument, pominięto 0", 1, nullptr},
-        {"VW", source("VW", true, false, QStringLiteral("Majątek")), assetFile, nullptr, 2, nullptr},
+        {"VW", source("VW", true, false, QStringLiteral("Majątek")), assetFile, "Zaimportowano 0 dokumentów i 0 środków trwałych.", 2, nullptr},
         // Cut to the field's 49 characters.
         {"EP", source("EP", true, false, QStringLiteral("Wyciągi")), statement, "Zaimportowano operacji z wyciągu: 1, odrzucono: 0.", 1,
          "Wyciąg wyciag_rachunku_firmowego_za_marzec_2013.t"},
