@@ -308,7 +308,8 @@ TEST_F(EntryWindowTest, ARefundPartAboveTheExcessIsRefusedAndTheCorrectedReturnI
 // 2 507), stored, reopened from the register and box 47 typed up to 10 000 (typing sums nothing): "Zapisz"
 // names every box the save would store otherwise than the window shows it,
 // each with the figure on screen and the one to be stored. "Nie" stores
-// nothing and leaves the window as typed; "Tak" stores exactly what it named.
+// nothing and leaves the window as typed, after "Zapisz" as after the closing
+// question's "Tak"; "Tak" stores exactly what it named.
 // An exported saver called past the window afterwards stores the return in
 // hand as it holds it, settling nothing nobody saw.
 TEST_F(EntryWindowTest, AReopenedReturnSavedNamesEveryBoxTheSettlementChanges)
@@ -356,6 +357,15 @@ TEST_F(EntryWindowTest, AReopenedReturnSavedNamesEveryBoxTheSettlementChanges)
         EXPECT_EQ(storedRows(), asStored);
         EXPECT_EQ(shown(QStringLiteral("47")), QStringLiteral("10 000"));
         EXPECT_EQ(shown(QStringLiteral("58")), QStringLiteral("716"));
+
+        // Closing asks to save, and the save asks the same: "Nie" there keeps the window, nothing stored.
+        dialogs().expectMessage(QStringLiteral("Czy chcesz zapisać deklarację?"), 1);
+        dialogs().expectMessage(entrytest::kSettlementQuestion, 2);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &window, Qt::Key_Escape);
+        EXPECT_EQ(dialogs().pendingCount(), 0);
+        EXPECT_EQ(entrytest::listedChanges(), expected);
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_EQ(storedRows(), asStored);
 
         dialogs().expectMessage(entrytest::kSettlementQuestion, 1);
         window.button(QStringLiteral("Zapisz"))->click();
