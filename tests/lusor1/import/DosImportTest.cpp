@@ -136,6 +136,29 @@ protected:
         return c;
     }
 
+    // A source of the DOS program in the demonstration firm, as the import window lists it.
+    qint64 dosSource()
+    {
+        useDemoFirm();
+        return db().insertReturningId(
+            QStringLiteral("INSERT INTO QJ_ZRDANYCH (ID_TYPU_QJ_ZRDANYCH, ID_FIRMY, NAZWA, OPIS, CZY_ZADEKRETOWANE, CZY_WSPOLNA_BAZA, "
+                           "CZY_UPROSZCZONY_IMPORT, DOMYSLNE, AKTYWNY_VIEWS) SELECT ID_TYPU_QJ_ZRDANYCH, ?, 'Program DOS', '', 1, 0, 0, 0, 0 "
+                           "FROM QJ_TYP_ZRDANYCH WHERE SKROT = 'ND' RETURNING ID_QJ_ZRDANYCH"),
+            {vessa::DANE_ID_FIRMY});
+    }
+    // "Wykonaj" of the import window on the folder of the test; the one
+    // message it shows holds the refusal (nullptr: the end of an import).
+    void executeWindow(qint64 source, const char *refusal)
+    {
+        lusor1::GLO_ID_ZRODLA = int(source);
+        lusor1::ImportWizardWindow window(lusor1::windowServices());
+        window.fileEntry()->setText(dir.path());
+        dialogs().expectMessage(refusal ? QString::fromUtf8(refusal) : QString());
+        window.executeClicked();
+        EXPECT_EQ(dialogs().pendingCount(), 0);
+        EXPECT_EQ(dialogs().shown().size(), 1);
+    }
+
     qint64 m_batch = 0;
 };
 
@@ -645,12 +668,7 @@ TEST_F(DosImportTest, DamagedFilesAreRefusedWithNothingStaged)
 // sale took the second's rows) or its row went without a word.
 TEST_F(DosImportTest, ALinkOrCodeThatIsNoKeyRefusesTheFilesThroughTheWindow)
 {
-    useDemoFirm();
-    const qint64 source = db().insertReturningId(
-        QStringLiteral("INSERT INTO QJ_ZRDANYCH (ID_TYPU_QJ_ZRDANYCH, ID_FIRMY, NAZWA, OPIS, CZY_ZADEKRETOWANE, CZY_WSPOLNA_BAZA, "
-                       "CZY_UPROSZCZONY_IMPORT, DOMYSLNE, AKTYWNY_VIEWS) SELECT ID_TYPU_QJ_ZRDANYCH, ?, 'Program DOS', '', 1, 0, 0, 0, 0 "
-                       "FROM QJ_TYP_ZRDANYCH WHERE SKROT = 'ND' RETURNING ID_QJ_ZRDANYCH"),
-        {vessa::DANE_ID_FIRMY});
+    const qint64 source = dosSource();
     const struct {
         const char *name;
         std::function<void(DosFolder &)> change;
@@ -700,13 +718,7 @@ TEST_F(DosImportTest, ALinkOrCodeThatIsNoKeyRefusesTheFilesThroughTheWindow)
         files.write(dir.path());
         db().exec(QStringLiteral("DELETE FROM TRANSAKCJA WHERE KONTEKST = 20"));
 
-        lusor1::GLO_ID_ZRODLA = int(source);
-        lusor1::ImportWizardWindow window(lusor1::windowServices());
-        window.fileEntry()->setText(dir.path());
-        dialogs().expectMessage(c.refusal ? QString::fromUtf8(c.refusal) : QString());
-        window.executeClicked();
-        EXPECT_EQ(dialogs().pendingCount(), 0);
-        EXPECT_EQ(dialogs().shown().size(), 1);
+        executeWindow(source, c.refusal);
         QStringList staged;
         for (const auto &row : db().select(QStringLiteral("SELECT N.NR_DOK_ORG, (SELECT COUNT(*) FROM QJ_POZ_DOK P WHERE P.ID_NAG_DOK = N.ID_NAG_DOK), "
                                                           "(SELECT COUNT(*) FROM QJ_VAT V WHERE V.ID_NAG_DOK = N.ID_NAG_DOK), N.KOD_KONTRAHENTA "
@@ -732,12 +744,7 @@ TEST_F(DosImportTest, ALinkOrCodeThatIsNoKeyRefusesTheFilesThroughTheWindow)
 // naming the file, record and field.
 TEST_F(DosImportTest, AnAmountThatIsNoNumberOfItsFieldRefusesTheFilesThroughTheWindow)
 {
-    useDemoFirm();
-    const qint64 source = db().insertReturningId(
-        QStringLiteral("INSERT INTO QJ_ZRDANYCH (ID_TYPU_QJ_ZRDANYCH, ID_FIRMY, NAZWA, OPIS, CZY_ZADEKRETOWANE, CZY_WSPOLNA_BAZA, "
-                       "CZY_UPROSZCZONY_IMPORT, DOMYSLNE, AKTYWNY_VIEWS) SELECT ID_TYPU_QJ_ZRDANYCH, ?, 'Program DOS', '', 1, 0, 0, 0, 0 "
-                       "FROM QJ_TYP_ZRDANYCH WHERE SKROT = 'ND' RETURNING ID_QJ_ZRDANYCH"),
-        {vessa::DANE_ID_FIRMY});
+    const qint64 source = dosSource();
     const struct {
         const char *name;
         QByteArray debit; // of the sale's first line
@@ -761,12 +768,7 @@ TEST_F(DosImportTest, AnAmountThatIsNoNumberOfItsFieldRefusesTheFilesThroughTheW
         files.write(dir.path());
         const qint64 batchesBefore = count(QStringLiteral("TRANSAKCJA"));
 
-        lusor1::GLO_ID_ZRODLA = int(source);
-        lusor1::ImportWizardWindow window(lusor1::windowServices());
-        window.fileEntry()->setText(dir.path());
-        dialogs().expectMessage(c.refusal ? QString::fromUtf8(c.refusal) : QString());
-        window.executeClicked();
-        EXPECT_EQ(dialogs().pendingCount(), 0);
+        executeWindow(source, c.refusal);
         const QStringList debits = rows(QStringLiteral("SELECT %1 FROM QJ_POZ_DOK P JOIN QJ_NAG_DOK N ON N.ID_NAG_DOK = P.ID_NAG_DOK "
                                                        "JOIN TRANSAKCJA T ON T.ID_TRANSAKCJI = N.ID_TRANSAKCJI WHERE T.KONTEKST = 20 "
                                                        "AND P.KONTO_WN = '201'")

@@ -360,6 +360,16 @@ struct AmountShape {
     const char *name;
     const char *line; // the second line of the file
     const char *told;  // nullptr: the line is read
+
+    // Runs the wizard: a told shape shows its place and fault (after `where`)
+    // and stages nothing; true when the line was read and `read` was shown.
+    bool run(ImportWizard &wizard, const WizardInput &in, const QString &where, const QString &read) const
+    {
+        dialogs().expectMessage(told ? where + QString::fromUtf8(told) : read);
+        EXPECT_EQ(wizard.execute(in), ImportWizard::Imported);
+        EXPECT_EQ(dialogs().pendingCount(), 0);
+        return !told;
+    }
 };
 
 TEST_F(ImportWizardTest, APayrollAmountThatIsNoAmountRefusesThePayroll)
@@ -381,12 +391,9 @@ TEST_F(ImportWizardTest, APayrollAmountThatIsNoAmountRefusesThePayroll)
         SCOPED_TRACE(c.name);
         writeLines(QStringLiteral("zqpeltli.trw"), {QStringLiteral("404;4200.50;231-1;4200.50;Wynagrodzenie;"), QString::fromUtf8(c.line)}, true);
         ImportWizard wizard = wizardOn(payroll);
-        dialogs().expectMessage(c.told ? QStringLiteral("Nie zaimportowano plików programu ZQ-PELT: błędy w plikach.|Plik \"zqpeltli.trw\" - błąd "
-                                                        "w linii nr: 2: ") + QString::fromUtf8(c.told)
-                                       : QStringLiteral("Zaimportowano 1 dokument z dniem "));
-        EXPECT_EQ(wizard.execute(input(files.listPostings)), ImportWizard::Imported);
-        EXPECT_EQ(dialogs().pendingCount(), 0);
-        if (c.told) {
+        if (!c.run(wizard, input(files.listPostings),
+                   QStringLiteral("Nie zaimportowano plików programu ZQ-PELT: błędy w plikach.|Plik \"zqpeltli.trw\" - błąd w linii nr: 2: "),
+                   QStringLiteral("Zaimportowano 1 dokument z dniem "))) {
             expectNothingStaged();
             continue;
         }
@@ -417,11 +424,7 @@ TEST_F(ImportWizardTest, AStatementLineOfNoAmountOrOtherFieldsRefusesTheStatemen
         ImportWizard wizard = wizardOn(statement);
         WizardInput in = input(writeLines(QStringLiteral("wyciag.txt"), {QStringLiteral("20130319,100,Ktoś,Pierwsza"), QString::fromUtf8(c.line)}));
         in.definition = wizard.chosenDefinition();
-        dialogs().expectMessage(c.told ? QStringLiteral("Plik wyciag.txt, wiersz 2: ") + QString::fromUtf8(c.told)
-                                       : QStringLiteral("Zaimportowano operacji z wyciągu: 2, odrzucono: 0."));
-        EXPECT_EQ(wizard.execute(in), ImportWizard::Imported);
-        EXPECT_EQ(dialogs().pendingCount(), 0);
-        if (c.told) {
+        if (!c.run(wizard, in, QStringLiteral("Plik wyciag.txt, wiersz 2: "), QStringLiteral("Zaimportowano operacji z wyciągu: 2, odrzucono: 0."))) {
             EXPECT_TRUE(dialogs().shown().last().message.text.endsWith(QStringLiteral("Wyciąg nie został zaimportowany.")));
             expectNothingStaged();
             continue;
