@@ -58,6 +58,7 @@ struct Field {
     Kind kind;
     const char *column;
     int width = 0;
+    int account = 0; // an amount: the field of the account it is posted to, which wants it
 };
 
 // One work row: the layout's columns and their values.
@@ -107,8 +108,12 @@ QVariant valueOf(LineFields &f, const Field &field)
         return f.number(field.n, 0, 255);
     case Kind::Day:
         return f.number(field.n, 0, 2994626);
-    case Kind::Amount:
-        return f.amount(field.n, QLatin1String(field.column)).toString(2);
+    case Kind::Amount: {
+        // An account without its amount would reach the ledger as a posting of nothing.
+        platform::files::AmountForm form = LineFields::textAmount();
+        form.required = field.account > 0 && !f.raw(field.account).trimmed().isEmpty();
+        return f.amount(field.n, QLatin1String(field.column), form).toString(2);
+    }
     case Kind::Date:
         return f.date(field.n);
     case Kind::Text:
@@ -284,7 +289,7 @@ const std::vector<Layout> &layouts()
                       {12, Kind::Text, "KOD_PACZKI", 20}, {13, Kind::Date, "DATA_KSIEGOWANIA"}}});
         l.push_back({"poz_dok.txt", "QJ_TXT_POZDOK", 12,
                      {{1, Kind::DocumentKey, "ID_NAG_DOK"}, {2, Kind::Text, "KONTO_MA", 50}, {3, Kind::Text, "KONTO_WN", 50},
-                      {4, Kind::Amount, "KWOTA_MA"}, {5, Kind::Amount, "KWOTA_WN"}, {6, Kind::Amount, "KWOTA_MA_W"},
+                      {4, Kind::Amount, "KWOTA_MA", 0, 2}, {5, Kind::Amount, "KWOTA_WN", 0, 3}, {6, Kind::Amount, "KWOTA_MA_W"},
                       {7, Kind::Amount, "KWOTA_WN_W"}, {8, Kind::Text, "SYM_WALUTY_MA", 3},
                       {9, Kind::Text, "SYM_WALUTY_WN", 3}, {10, Kind::Quoted, "TRESC_POZ_DOK", 100},
                       {11, Kind::LineId, "ID_POZ_DOK"}, {12, Kind::Text, "ZNACZNIK_TRANSAKCJI", 30}}});

@@ -453,6 +453,7 @@ TEST_F(ImportWizardTest, ATextFolderAmountThatIsNoAmountLeavesItsDocumentOut)
         {"a third decimal", "2;700;201-1;4200.505;4200.51;0;0;PLN;PLN;Sprzedaż;2;", "Pole 4 (KWOTA_MA): błędna kwota „4200.505”"},
         {"an exponent", "2;700;201-1;1e3;1000.00;0;0;PLN;PLN;Sprzedaż;2;", "Pole 4 (KWOTA_MA): błędna kwota „1e3”"},
         {"a decimal comma", "2;700;201-1;100.00;100,00;0;0;PLN;PLN;Sprzedaż;2;", "Pole 5 (KWOTA_WN): błędna kwota „100,00”"},
+        {"blank beside its account", "2;700;201-1;;100.00;0;0;PLN;PLN;Sprzedaż;2;", "Pole 4 (KWOTA_MA): brak kwoty."},
         {"an unquoted separator", "2;700;201-1;100;00;100.00;0;0;PLN;PLN;Sprzedaż;2;;", "za dużo pól (13 zamiast 12"},
         {"a quoted separator", "2;700;201-1;\"100;00\";100.00;0;0;PLN;PLN;Sprzedaż;2;", "Pole 4 (KWOTA_MA): błędna kwota „100;00”"},
         {"a quoted separator in the text", "2;700;201-1;100.00;100.00;0;0;PLN;PLN;\"Sprzedaż; marzec\";2;", nullptr},
