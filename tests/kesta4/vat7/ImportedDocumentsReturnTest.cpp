@@ -472,7 +472,7 @@ TEST_F(ImportedDocumentsReturnTest, ATextInvoiceThatLostItsRegisterRowStaysOutOf
          nullptr,
          "vat.txt, linia 2: pominięto zapis rejestru VAT dokumentu o identyfikatorze 2 – typ rejestru „X” nie jest żadnym z S, Z, U, N, D."},
         {"a faulty amount passed", "B", "23%;2;S;;1;Hurtownia Wisła;Warszawa;5260001246;1000.00;1230.00;2x30.00;3;2013;0;0;0;;;;;0;0;0;;0;0;0;",
-         "Plik \"vat.txt\" - błąd w linii nr: 2", "vat.txt, linia 2: pominięto linię z błędem – Pole 11: "},
+         "Plik \"vat.txt\" - błąd w linii nr: 2", "vat.txt, linia 2: pominięto linię z błędem – Pole 11 (KW_PODATKU): błędna kwota „2x30.00”"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
