@@ -3,6 +3,7 @@
 #include "support/FullDisk.h"
 #include "support/Offers.h"
 #include "support/ScriptedDialogs.h"
+#include "support/TypedSearch.h"
 #include "lusor1/support/ShownLog.h"
 
 #include "lusor1/common/CountTexts.h"
@@ -21,6 +22,7 @@
 #include "platform/sql/WorkLock.h"
 #include "platform/text/Date.h"
 #include "platform/text/Decimal.h"
+#include "platform/ui/BrowseList.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -1007,6 +1009,43 @@ TEST_F(LedgerTransferTest, TheWindowOffersOpenPeriodsAndRunsTheTransfer)
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM NAG_DOK WHERE ID_TRANSAKCJA_INFO = ? AND DATA_OKRESU = ?"), {history, kJuly}).toInt(), 7);
     EXPECT_EQ(scalar(QStringLiteral("SELECT OPIS FROM LOG_OPERACJI WHERE ID_OBIEKTU = ? AND KATEGORIA = 'DOK'"), {history}).toString(),
               QStringLiteral("Sprzedaż lipiec, kontekst: 0"));
+}
+
+// The log of a transfer with refusals, as the user opens it: typing in its
+// list, which keeps the order of the run, moves nothing and says nothing on
+// either engine, and the run's rows are cleared after it as ever.
+TEST_F(LedgerTransferTest, TypingInTheLogOfRefusalsMovesNothingAndSaysNothing)
+{
+    const QList<qint64> ids = stagedIds(m_transaction);
+    for (const qint64 id : {ids[1], ids[5]})
+        db().exec(QStringLiteral("UPDATE QJ_POZ_DOK SET KONTO_MA = '701' WHERE KONTO_MA = '700' AND ID_NAG_DOK = ?"), {id});
+    bool viewed = false;
+    LedgerTransferWindow::setLogViewer([&](lusor1::ImportLogWindow &window) {
+        viewed = true;
+        platform::ui::BrowseList *list = window.logList();
+        ASSERT_EQ(list->model()->rowCount(), 2);
+        list->setCurrentRowNumber(1);
+        const qsizetype shownBefore = dialogs().shown().size();
+        for (const QString &typed : {QStringLiteral("BP"), QStringLiteral("12"), QStringLiteral("31-07-2013"), QStringLiteral("Łą")}) {
+            SCOPED_TRACE(typed.toStdString());
+            testsupport::typeKeys(list, typed);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(dialogs().shown().size(), shownBefore) << dialogs().shownTexts().join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(list->currentRowNumber(), 1);
+            EXPECT_EQ(list->locatorText(), QString());
+        }
+    });
+    {
+        LedgerTransferWindow window(m_transaction, QString(), QStringLiteral("Sprzedaż lipiec"), 1, lusor1::windowServices());
+        dialogs().expectMessage(QStringLiteral("Czy chcesz zaksięgować dokumenty z transakcji:|Sprzedaż lipiec ?"), 1);
+        dialogs().expectMessage(QStringLiteral("Proces importu dokumentów zakończył się.|Przeniesiono 6 dokumentów, odrzucono 2."));
+        window.executeClicked();
+        EXPECT_EQ(window.result(), 1);
+    }
+    EXPECT_TRUE(viewed);
+    EXPECT_EQ(dialogs().shown().size(), 2) << dialogs().shownTexts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(logRows().isEmpty());
+    EXPECT_EQ(staged(m_transaction), 2);
 }
 
 // Two programs on one transaction: while one transfers it, the other's
