@@ -555,6 +555,12 @@ double textNumber(const QString &text, int prefix)
 
 } // namespace
 
+bool SqlBrowseModel::leadingTexts() const
+{
+    // PostgreSQL gives NUMERIC values as text, and a number is placed between numbers.
+    return isText(m_firstValues.value(0)) && isText(m_lastValues.value(0)) && sought().kind == SoughtKind::Text;
+}
+
 double SqlBrowseModel::fractionOf(const QVariant &value) const
 {
     if (!readEnds() || value.isNull())
@@ -564,7 +570,7 @@ double SqlBrowseModel::fractionOf(const QVariant &value) const
     if (low.isNull() || high.isNull())
         return 0.5;
     double a = 0, b = 0, v = 0;
-    if (isText(low) && isText(high)) {
+    if (leadingTexts()) {
         const QString lowText = low.toString();
         const QString highText = high.toString();
         const int prefix = commonPrefix(lowText, highText);
@@ -595,7 +601,7 @@ QVariant SqlBrowseModel::valueAtFraction(double fraction) const
     const QVariant high = m_lastValues.first();
     if (low.isNull() || high.isNull())
         return {};
-    if (isText(low) && isText(high)) {
+    if (leadingTexts()) {
         const QString lowText = low.toString();
         const QString highText = high.toString();
         const int prefix = commonPrefix(lowText, highText);

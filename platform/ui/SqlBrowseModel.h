@@ -208,6 +208,8 @@ private:
     // by, checked against what the engine holds there (a column declared as
     // text over numbers is sought as numbers, and the reverse).
     const Sought &sought() const;
+    // Whether the first and the last rows' leading values are placed as texts (read ends first).
+    bool leadingTexts() const;
     double fractionOf(const QVariant &value) const;
     QVariant valueAtFraction(double fraction) const;
     const QVariantList *rowAt(int row) const;

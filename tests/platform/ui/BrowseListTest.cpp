@@ -685,12 +685,13 @@ protected:
     {
         DbTest::SetUp();
         db().exec(QStringLiteral("CREATE TABLE BROWSE_MANY (ID INTEGER PRIMARY KEY, NAZWA VARCHAR(20), KWOTA INTEGER, "
-                                 "GRUPA VARCHAR(1))"));
+                                 "GRUPA VARCHAR(1), KWOTA_ZL NUMERIC(15,2))"));
         db().exec(QStringLiteral("INSERT INTO BROWSE_MANY (ID, NAZWA, KWOTA, GRUPA) "
                                  "WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I+1 FROM N WHERE I<")
                   + QString::number(kManyRows)
                   + QStringLiteral(") SELECT I, 'K' || CAST((I*7919)%30011 AS VARCHAR(10)), (I*31)%97, "
                                    "CASE WHEN I%11=0 THEN NULL WHEN I%2=0 THEN 'A' ELSE 'B' END FROM N"));
+        db().exec(QStringLiteral("UPDATE BROWSE_MANY SET KWOTA_ZL = CAST(KWOTA AS NUMERIC(15,2)) + 0.25"));
         // As the large lists' orders are indexed.
         db().exec(QStringLiteral("CREATE INDEX BROWSE_MANY_NAZWA ON BROWSE_MANY (NAZWA, ID)"));
         db().exec(QStringLiteral("CREATE INDEX BROWSE_MANY_KWOTA ON BROWSE_MANY (KWOTA, ID)"));
@@ -701,7 +702,8 @@ protected:
         model.setSource(QStringLiteral("BROWSE_MANY M"), QStringLiteral("M.ID"),
                         {{QStringLiteral("Nazwa"), QStringLiteral("M.NAZWA"), 20, QStringLiteral("@s20")},
                          {QStringLiteral("Kwota"), QStringLiteral("M.KWOTA"), 6, QStringLiteral("@n6")},
-                         {QStringLiteral("Grupa"), QStringLiteral("M.GRUPA"), 3, QStringLiteral("@s1")}});
+                         {QStringLiteral("Grupa"), QStringLiteral("M.GRUPA"), 3, QStringLiteral("@s1")},
+                         {QStringLiteral("Kwota zł"), QStringLiteral("M.KWOTA_ZL"), 12, QStringLiteral("@n-15.2")}});
         ASSERT_TRUE(model.refresh()) << model.lastError().toStdString();
         ASSERT_TRUE(model.setOrder(order)) << model.lastError().toStdString();
     }
@@ -754,6 +756,28 @@ TEST_F(BrowseKeysetTest, MovingFromAFarJumpMeetsEveryRowOnceInOrder)
             EXPECT_EQ(seen, step > 0 ? expected.size() - 1 : 0) << "rows skipped";
             EXPECT_EQ(model.idAt(step > 0 ? kManyRows - 1 : 0), step > 0 ? expected.last() : expected.first());
         }
+    }
+}
+
+// Amounts far inside a large list: the jump reads by an amount placed
+// between the first and the last, which the engine takes as a number.
+TEST_F(BrowseKeysetTest, AFarJumpAmongAmountsLandsInOrder)
+{
+    for (const Order &o : {Order{"KWOTA_ZL", "KWOTA_ZL, ID"}, Order{"-KWOTA_ZL", "KWOTA_ZL DESC, ID"}}) {
+        SCOPED_TRACE(o.order);
+        SqlBrowseModel model(&db());
+        QSignalSpy failed(&model, &SqlBrowseModel::failed);
+        open(model, QString::fromLatin1(o.order));
+        const QList<qint64> expected = expectedIds(QString::fromLatin1(o.orderBy));
+        const int middle = kManyRows / 2;
+        const qint64 start = model.idAt(middle);
+        EXPECT_TRUE(failed.isEmpty()) << model.lastError().toStdString();
+        const qsizetype k = expected.indexOf(start);
+        ASSERT_GT(k, 0);
+        QPersistentModelIndex at(model.index(middle, 0));
+        EXPECT_EQ(stepped(model, at, 1), expected[k + 1]);
+        EXPECT_EQ(stepped(model, at, -1), start);
+        EXPECT_EQ(stepped(model, at, -1), expected[k - 1]);
     }
 }
 
