@@ -545,6 +545,10 @@ protected:
             db().exec(QStringLiteral("INSERT INTO LOCATE_ROWS VALUES (?, ?, ?, ?, CAST(? AS NUMERIC(15,2)), ?)"),
                       {r.id, QString::fromUtf8(r.name), r.code, r.code, QString::fromLatin1(r.amount),
                        text::Date::fromYmd(r.year, r.month, r.day)});
+        openList();
+    }
+    void openList()
+    {
         list = std::make_unique<BrowseList>(nullptr, &db());
         list->setSource(QStringLiteral("LOCATE_ROWS R"), QStringLiteral("R.ID"),
                         {{QStringLiteral("Nazwa"), QStringLiteral("R.NAZWA"), 20, QStringLiteral("@s20")},
@@ -609,21 +613,30 @@ TEST_F(BrowseLocateTest, TypingSearchesTheSortedColumnAsItHoldsItsValues)
         // The rows' key is no value the user sees.
         {"ID", QStringLiteral("3"), stays, QString()},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(std::string(c.order) + " " + c.typed.toStdString());
-        ASSERT_TRUE(list->setOrder(QString::fromLatin1(c.order)));
-        list->setCurrentRowNumber(list->model()->rowCount() - 1);
-        const qint64 before = list->currentId();
-        ASSERT_NE(before, 0);
-        ASSERT_NE(before, c.found);
-        platform::sql::Transaction unit(db());
-        testsupport::typeKeys(list.get(), c.typed);
-        QCoreApplication::processEvents();
-        EXPECT_TRUE(dialogs().shown().isEmpty()) << dialogs().shownTexts().join(QLatin1Char('\n')).toStdString();
-        EXPECT_EQ(list->currentId(), c.found == stays ? before : c.found);
-        EXPECT_EQ(list->locatorText(), c.kept);
-        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM LOCATE_ROWS")).toInt(), 6) << "the unit of work goes on";
-        unit.commit();
+    // On a server also as another user of the program, with the README's rights.
+    for (const bool owner : onPostgres() ? QList<bool>{true, false} : QList<bool>{true}) {
+        SCOPED_TRACE(owner ? "the owner" : "another user");
+        if (!owner) {
+            list.reset();
+            useSecondUser();
+            openList();
+        }
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.order) + " " + c.typed.toStdString());
+            ASSERT_TRUE(list->setOrder(QString::fromLatin1(c.order)));
+            list->setCurrentRowNumber(list->model()->rowCount() - 1);
+            const qint64 before = list->currentId();
+            ASSERT_NE(before, 0);
+            ASSERT_NE(before, c.found);
+            platform::sql::Transaction unit(db());
+            testsupport::typeKeys(list.get(), c.typed);
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(dialogs().shown().isEmpty()) << dialogs().shownTexts().join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(list->currentId(), c.found == stays ? before : c.found);
+            EXPECT_EQ(list->locatorText(), c.kept);
+            EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM LOCATE_ROWS")).toInt(), 6) << "the unit of work goes on";
+            unit.commit();
+        }
     }
 }
 
