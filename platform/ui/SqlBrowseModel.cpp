@@ -1024,12 +1024,7 @@ const SqlBrowseModel::Sought &SqlBrowseModel::sought() const
             column = &c;
             break;
         }
-    // The rows' own key is no value the user sees or types.
-    if (!column && bareName(plain) == bareName(m_idField)) {
-        m_sought = found;
-        return *m_sought;
-    }
-    // A term no column declares has no picture: what the engine holds decides.
+    // A term no column declares (the rows' key among them) has no picture: what the engine holds decides.
     if (column)
         found.picture = column->picture;
     if (caseMatch.hasMatch())

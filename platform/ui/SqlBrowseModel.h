@@ -118,12 +118,12 @@ public:
     // The first row whose primary order value is at or after the typed text,
     // read as that column holds its values (a number, an amount, a date as the
     // column shows dates, a text compared as the list sorts texts); the last
-    // row when none is; -1 when the list is empty, is sorted by its key, or
-    // the text cannot be read as such a value.
+    // row when none is; -1 when the list is empty or the text cannot be read
+    // as such a value.
     int locate(const QString &typed);
-    // Whether the text may be typed for locate(): false when the list is
-    // sorted by its key or the text holds a character no value of that
-    // column's kind holds (a letter where numbers or dates are listed).
+    // Whether the text may be typed for locate(): false when it holds a
+    // character no value of the sorted column's kind holds (a letter where
+    // numbers or dates are listed).
     bool takesTyped(const QString &typed);
 
     bool isMarked(int row) const;

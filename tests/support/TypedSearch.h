@@ -20,12 +20,12 @@ inline void typeKeys(QWidget *widget, const QString &text)
 }
 
 // What the column a list is sorted by holds, as typing searches it.
-enum class SortedBy { Text, Number, Date, Key };
+enum class SortedBy { Text, Number, Date };
 
 // Letters, digits, a date and Polish letters typed into the list as it is
 // sorted now, each in a unit of work: no message, the unit goes on, and the
 // list moves only where the text reads as a value of the sorted column
-// (letters are never kept where numbers, dates or the key are sorted).
+// (letters are never kept where numbers or dates are sorted).
 inline void expectQuietTyping(platform::ui::BrowseList *list, platform::sql::Database &db, SortedBy sorted)
 {
     const int rows = list->model()->rowCount();
@@ -45,7 +45,7 @@ inline void expectQuietTyping(platform::ui::BrowseList *list, platform::sql::Dat
         const bool letters = typed.front().isLetter();
         const bool reads = sorted == SortedBy::Text || (sorted == SortedBy::Number && typed == QLatin1String("12"))
             || (sorted == SortedBy::Date && typed == QLatin1String("15-03-2013"));
-        if (!reads && (letters || sorted == SortedBy::Key))
+        if (!reads && letters)
             EXPECT_EQ(list->currentId(), before);
         if (letters && sorted != SortedBy::Text)
             EXPECT_EQ(list->locatorText(), QString());

@@ -1011,10 +1011,11 @@ TEST_F(LedgerTransferTest, TheWindowOffersOpenPeriodsAndRunsTheTransfer)
               QStringLiteral("Sprzedaż lipiec, kontekst: 0"));
 }
 
-// The log of a transfer with refusals, as the user opens it: typing in its
-// list, which keeps the order of the run, moves nothing and says nothing on
-// either engine, and the run's rows are cleared after it as ever.
-TEST_F(LedgerTransferTest, TypingInTheLogOfRefusalsMovesNothingAndSaysNothing)
+// The log of a transfer with refusals, as the user opens it: its list keeps
+// the order of the run (its key), so digits find a row by that key, letters
+// are dropped without a word, and nothing typed stops the program on either
+// engine; the run's rows are cleared after it as ever.
+TEST_F(LedgerTransferTest, TypingInTheLogOfRefusalsSaysNothing)
 {
     const QList<qint64> ids = stagedIds(m_transaction);
     for (const qint64 id : {ids[1], ids[5]})
@@ -1024,15 +1025,26 @@ TEST_F(LedgerTransferTest, TypingInTheLogOfRefusalsMovesNothingAndSaysNothing)
         viewed = true;
         platform::ui::BrowseList *list = window.logList();
         ASSERT_EQ(list->model()->rowCount(), 2);
-        list->setCurrentRowNumber(1);
+        const QString firstKey = QString::number(list->browseModel()->idAt(0));
+        const struct {
+            QString typed;
+            int row; // -1: wherever the text leads
+            QString kept;
+        } cases[] = {{QStringLiteral("BP"), 1, QString()},
+                     {QStringLiteral("Łą"), 1, QString()},
+                     {firstKey, 0, firstKey},
+                     {QStringLiteral("31-07-2013"), -1, QStringLiteral("31-07-2013")}};
         const qsizetype shownBefore = dialogs().shown().size();
-        for (const QString &typed : {QStringLiteral("BP"), QStringLiteral("12"), QStringLiteral("31-07-2013"), QStringLiteral("Łą")}) {
-            SCOPED_TRACE(typed.toStdString());
-            testsupport::typeKeys(list, typed);
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.typed.toStdString());
+            QTest::keyClick(list, Qt::Key_End); // another key starts a new search
+            list->setCurrentRowNumber(1);
+            testsupport::typeKeys(list, c.typed);
             QCoreApplication::processEvents();
             EXPECT_EQ(dialogs().shown().size(), shownBefore) << dialogs().shownTexts().join(QLatin1Char('\n')).toStdString();
-            EXPECT_EQ(list->currentRowNumber(), 1);
-            EXPECT_EQ(list->locatorText(), QString());
+            if (c.row >= 0)
+                EXPECT_EQ(list->currentRowNumber(), c.row);
+            EXPECT_EQ(list->locatorText(), c.kept);
         }
     });
     {

@@ -610,8 +610,9 @@ TEST_F(BrowseLocateTest, TypingSearchesTheSortedColumnAsItHoldsItsValues)
         {"DATA", QStringLiteral("2024"), stays, QStringLiteral("2024")},
         {"DATA", bp, stays, QString()},
         {"DATA", QStringLiteral("ł"), stays, QString()},
-        // The rows' key is no value the user sees.
-        {"ID", QStringLiteral("3"), stays, QString()},
+        // The rows' key, which no column declares, as the engine holds it.
+        {"ID", QStringLiteral("3"), 3, QStringLiteral("3")},
+        {"ID", bp, stays, QString()},
     };
     // On a server also as another user of the program, with the README's rights.
     for (const bool owner : onPostgres() ? QList<bool>{true, false} : QList<bool>{true}) {
