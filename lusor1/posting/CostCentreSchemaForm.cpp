@@ -276,7 +276,8 @@ void CostCentreSchemaForm::editFormula()
     }
     const int before = vessa::GLOBALRESPONSE;
     vessa::GLOBALRESPONSE = 0;
-    const QString result = formulaEditor->call({m_editor.kind() + QStringLiteral("_MPK"), m_editor.record().conditionFormula});
+    const QString result = formulaEditor->call(
+        {m_editor.kind() + QStringLiteral("_MPK"), QString::number(m_editor.documentType()), m_editor.record().conditionFormula});
     if (vessa::GLOBALRESPONSE == vessa::RequestCompleted)
         m_formula->setText(result.left(1000));
     vessa::GLOBALRESPONSE = before;

@@ -541,7 +541,7 @@ void PostingDefinitionForm::takeFields()
 void PostingDefinitionForm::editFormula(QLineEdit *entry)
 {
     takeFields();
-    const auto *formulaEditor = exports().find(QStringLiteral("EDYTORFORMUL"));
+    const auto *formulaEditor = exports().find(QStringLiteral("EDYTORFORMULNOWY"));
     if (!formulaEditor) {
         // Without the formula editor the formula is typed in its field.
         entry->setReadOnly(false);

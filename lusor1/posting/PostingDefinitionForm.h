@@ -42,12 +42,16 @@ public:
     QComboBox *amountTypeList() const { return m_amountType; }
     QCheckBox *ownAmountCheck() const { return m_ownAmount; }
     QLineEdit *amountFormulaEntry() const { return m_amountFormula; }
+    QPushButton *amountFormulaButton() const { return m_amountFormulaButton; }
     QComboBox *descriptionTypeList() const { return m_descriptionType; }
     QLineEdit *descriptionEntry() const { return m_description; }
     QCheckBox *descriptionFormulaCheck() const { return m_descriptionFormula; }
+    QPushButton *descriptionFormulaButton() const { return m_descriptionFormulaButton; }
     QCheckBox *ownDescriptionCheck() const { return m_ownDescription; }
     QCheckBox *mergeCheck() const { return m_merge; }
     QCheckBox *conditionFormulaCheck() const { return m_conditionFormula; }
+    QLineEdit *conditionFormulaEntry() const { return m_conditionText; }
+    QPushButton *conditionFormulaButton() const { return m_conditionFormulaButton; }
     QGroupBox *conditionsBox() const { return m_conditionsBox; }
     QTabBar *groupTabs() const;
     ConditionGroupTabs *groups() const { return m_groupTabs; }

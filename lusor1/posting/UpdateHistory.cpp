@@ -28,7 +28,7 @@ UpdateHistoryWindow::UpdateHistoryWindow(int mode, Services services, QWidget *p
     m_list->setObjectName(QStringLiteral("LIST"));
     m_list->setSource(QStringLiteral("QJD_TABELA_AKTUALIZACJI A"), QStringLiteral("A.ID_WPISU"),
                       {{QStringLiteral("Opis aktualizacji struktury"), QStringLiteral("A.WPIS"), 48, QStringLiteral("@s254")},
-                       {QStringLiteral("Liczba wpisów do bazy"), QStringLiteral("A.ILOSC"), 18, QStringLiteral("@s4"), Qt::AlignRight},
+                       {QStringLiteral("Liczba wpisów do bazy"), QStringLiteral("A.ILOSC"), 18, QStringLiteral("@n4"), Qt::AlignRight},
                        {QStringLiteral("Uwagi"), QStringLiteral("A.UWAGI"), 30, QStringLiteral("@s120")}});
     m_list->setDefaultOrder(QStringLiteral("A.ID_WPISU"));
     m_list->refresh();

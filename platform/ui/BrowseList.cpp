@@ -225,7 +225,9 @@ void BrowseList::keyPressEvent(QKeyEvent *event)
         return;
     }
     if (plain && !text.isEmpty() && text.at(0).isPrint()) {
-        setLocatorText(m_locator + text);
+        // A key no value of the sorted column holds is dropped, so it neither piles up nor searches.
+        if (m_model->takesTyped(m_locator + text))
+            setLocatorText(m_locator + text);
         event->accept();
         return;
     }

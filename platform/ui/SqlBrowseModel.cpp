@@ -6,6 +6,7 @@
 #include "platform/sql/ConditionCheck.h"
 #include "platform/sql/Database.h"
 #include "platform/sql/TypedSql.h"
+#include "platform/text/Decimal.h"
 
 #include <QColor>
 #include <QCoreApplication>
@@ -23,6 +24,7 @@ namespace platform::ui {
 using sql::Database;
 using sql::Rows;
 using sql::SqlError;
+using text::Decimal;
 
 namespace {
 
@@ -59,6 +61,13 @@ QString bareName(const QString &expression)
     static const QRegularExpression qualified(QStringLiteral("^\\s*(?:[A-Za-z_]\\w*\\.)?([A-Za-z_]\\w*)\\s*$"));
     const auto match = qualified.match(expression);
     return match.hasMatch() ? match.captured(1).toUpper() : expression.trimmed().toUpper();
+}
+
+// An order term "UPPER(NAME)" or "LOWER(NAME)": the function, then what it is of.
+const QRegularExpression &caseFunctionForm()
+{
+    static const QRegularExpression form(QStringLiteral("^(UPPER|LOWER)\\s*\\((.*)\\)$"), QRegularExpression::CaseInsensitiveOption);
+    return form;
 }
 
 QString defaultName(const BrowseColumn &column)
@@ -359,11 +368,9 @@ QString SqlBrowseModel::selectList() const
 
 QString SqlBrowseModel::mapTerm(const QString &term) const
 {
-    static const QRegularExpression caseFunction(QStringLiteral("^(UPPER|LOWER)\\s*\\((.*)\\)$"),
-                                                 QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression prefixed(QStringLiteral("^[A-Za-z_]\\w*:([A-Za-z_]\\w*)$"));
     const QString body = term.trimmed();
-    if (const auto match = caseFunction.match(body); match.hasMatch())
+    if (const auto match = caseFunctionForm().match(body); match.hasMatch())
         return match.captured(1).toUpper() + QLatin1Char('(') + mapTerm(match.captured(2)) + QLatin1Char(')');
     QString name = body;
     const auto prefix = prefixed.match(body);
@@ -548,6 +555,12 @@ double textNumber(const QString &text, int prefix)
 
 } // namespace
 
+bool SqlBrowseModel::leadingTexts() const
+{
+    // PostgreSQL gives NUMERIC values as text, and a number is placed between numbers.
+    return isText(m_firstValues.value(0)) && isText(m_lastValues.value(0)) && sought().kind == SoughtKind::Text;
+}
+
 double SqlBrowseModel::fractionOf(const QVariant &value) const
 {
     if (!readEnds() || value.isNull())
@@ -557,7 +570,7 @@ double SqlBrowseModel::fractionOf(const QVariant &value) const
     if (low.isNull() || high.isNull())
         return 0.5;
     double a = 0, b = 0, v = 0;
-    if (isText(low) && isText(high)) {
+    if (leadingTexts()) {
         const QString lowText = low.toString();
         const QString highText = high.toString();
         const int prefix = commonPrefix(lowText, highText);
@@ -588,7 +601,7 @@ QVariant SqlBrowseModel::valueAtFraction(double fraction) const
     const QVariant high = m_lastValues.first();
     if (low.isNull() || high.isNull())
         return {};
-    if (isText(low) && isText(high)) {
+    if (leadingTexts()) {
         const QString lowText = low.toString();
         const QString highText = high.toString();
         const int prefix = commonPrefix(lowText, highText);
@@ -645,6 +658,7 @@ void SqlBrowseModel::forgetRows()
     m_firstValues.clear();
     m_lastValues.clear();
     m_leadingNulls = true;
+    m_sought.reset();
 }
 
 void SqlBrowseModel::moveRun(int start, bool exact) const
@@ -964,42 +978,175 @@ int SqlBrowseModel::rowOfId(qint64 id)
     }
 }
 
+namespace {
+
+// "A.NAZWA" and "a.nazwa " are one field.
+QString squeezed(const QString &expression)
+{
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    return QString(expression).remove(blanks).toUpper();
+}
+
+bool isNumber(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+const SqlBrowseModel::Sought &SqlBrowseModel::sought() const
+{
+    if (m_sought)
+        return *m_sought;
+    Sought found;
+    if (m_terms.isEmpty()) {
+        m_sought = found;
+        return *m_sought;
+    }
+    const QString leading = m_terms.first().expression.trimmed();
+    const auto caseMatch = caseFunctionForm().match(leading);
+    const QString plain = caseMatch.hasMatch() ? caseMatch.captured(2).trimmed() : leading;
+    const BrowseColumn *column = nullptr;
+    for (const BrowseColumn &c : m_columns)
+        if (squeezed(c.field) == squeezed(plain)) {
+            column = &c;
+            break;
+        }
+    // A term no column declares (the rows' key among them) has no picture: what the engine holds decides.
+    if (column)
+        found.picture = column->picture;
+    if (caseMatch.hasMatch())
+        found.caseFunction = caseMatch.captured(1).toUpper();
+    enum class Held { Nothing, Number, Text, Other } held = Held::Nothing;
+    readEnds();
+    for (const QVariant &value : {m_firstValues.value(0), m_lastValues.value(0)}) {
+        if (value.isNull() || !value.isValid())
+            continue;
+        held = isNumber(value) ? Held::Number : isText(value) ? Held::Text : Held::Other;
+        break;
+    }
+    // PostgreSQL's NUMERIC comes as text: the column's type tells it from a text.
+    if (held == Held::Text && found.caseFunction.isEmpty() && database().isPostgres()) {
+        sql::ReadOnlyScope readOnly(database());
+        if (database().open(QStringLiteral("SELECT ") + plain + QStringLiteral(" FROM ") + m_from + QStringLiteral(" LIMIT 0"))
+                ->isDecimalColumn(0))
+            held = Held::Number;
+    }
+    const PictureKind declared = pictureKind(found.picture);
+    switch (held) {
+    case Held::Nothing:
+        found.kind = declared == PictureKind::Text     ? SoughtKind::Text
+            : declared == PictureKind::Number          ? SoughtKind::Number
+            : declared == PictureKind::Date            ? SoughtKind::Date
+            : declared == PictureKind::Time            ? SoughtKind::Time
+                                                       : SoughtKind::None;
+        break;
+    case Held::Number:
+        found.kind = declared == PictureKind::Date ? SoughtKind::Date
+            : declared == PictureKind::Time        ? SoughtKind::Time
+                                                   : SoughtKind::Number;
+        break;
+    case Held::Text:
+        found.kind = SoughtKind::Text;
+        break;
+    case Held::Other:
+        break;
+    }
+    m_sought = found;
+    return *m_sought;
+}
+
+bool SqlBrowseModel::takesTyped(const QString &typed)
+{
+    SoughtKind kind = SoughtKind::None;
+    try {
+        kind = sought().kind;
+    } catch (const SqlError &e) {
+        fail(e);
+        return false;
+    }
+    QString allowed;
+    switch (kind) {
+    case SoughtKind::None:
+        return false;
+    case SoughtKind::Text:
+        return true;
+    case SoughtKind::Number:
+        allowed = QStringLiteral("0123456789,.-+ \u00A0");
+        break;
+    case SoughtKind::Date:
+        allowed = QStringLiteral("0123456789.-/");
+        break;
+    case SoughtKind::Time:
+        allowed = QStringLiteral("0123456789:");
+        break;
+    }
+    return std::all_of(typed.cbegin(), typed.cend(), [&](QChar c) { return allowed.contains(c); });
+}
+
 int SqlBrowseModel::locate(const QString &typed)
 {
     if (m_count == 0 || m_terms.isEmpty() || typed.isEmpty())
         return -1;
-    const OrderTerm &primary = m_terms.first();
-    static const QRegularExpression upper(QStringLiteral("^UPPER\\s*\\((.*)\\)$"), QRegularExpression::CaseInsensitiveOption);
-    const auto upperMatch = upper.match(primary.expression.trimmed());
-    const QString plain = upperMatch.hasMatch() ? upperMatch.captured(1).trimmed() : primary.expression.trimmed();
-    QString picture;
-    for (const BrowseColumn &column : m_columns)
-        if (column.field.trimmed().compare(plain, Qt::CaseInsensitive) == 0) {
-            picture = column.picture;
+    try {
+        const Sought &key = sought();
+        const OrderTerm &primary = m_terms.first();
+        // Each value goes to the engine as the column holds it: a text never
+        // stands for a number, nor a number with decimals for an integer.
+        QString parameter = QStringLiteral("?");
+        QVariant value;
+        switch (key.kind) {
+        case SoughtKind::None:
+            return -1;
+        case SoughtKind::Text:
+            value = typed;
+            // Compared as the list sorts: by the engine's own UPPER where it sorts by it.
+            if (!key.caseFunction.isEmpty())
+                parameter = key.caseFunction + QStringLiteral("(?)");
+            break;
+        case SoughtKind::Number: {
+            const auto number = Decimal::parse(typed.trimmed());
+            if (!number)
+                return -1;
+            if (number->places() == 0) {
+                value = number->units();
+            } else {
+                value = number->toString();
+                parameter = QStringLiteral("CAST(? AS NUMERIC)");
+            }
             break;
         }
-    QVariant value = valueFromPicture(typed, picture);
-    if (!value.isValid())
-        return -1;
-    if (upperMatch.hasMatch() && value.typeId() == QMetaType::QString)
-        value = value.toString().toUpper();
-    // Typed text is the start of a value: in a descending order the values it starts come after it, not before.
-    if (primary.descending && pictureKind(picture) == PictureKind::Text && value.typeId() == QMetaType::QString)
-        value = value.toString() + QChar(0xFFFF);
-    try {
-        readEnds();
-        // The first row at or after the value: after it in the leading term, or equal to it.
-        OrderTerm reversed = primary;
-        reversed.descending = !primary.descending;
-        QVariantList binds;
-        QString condition = QLatin1Char('(') + beforeCondition({reversed}, {value}, binds) + QStringLiteral(" OR (")
-            + primary.expression + QStringLiteral(") = ?)");
-        binds << value;
-        if (!m_leadingNulls) {
-            condition = QLatin1Char('(') + primary.expression
-                + (primary.descending ? QStringLiteral(") <= ? AND ") : QStringLiteral(") >= ? AND ")) + condition;
-            binds.prepend(value);
+        case SoughtKind::Date:
+        case SoughtKind::Time:
+            value = valueFromPicture(typed, key.picture);
+            if (!value.isValid())
+                return -1;
+            break;
         }
+        const QString expression = QLatin1Char('(') + primary.expression + QLatin1Char(')');
+        QString condition = expression + (primary.descending ? QStringLiteral(" <= ") : QStringLiteral(" >= ")) + parameter;
+        QVariantList binds{value};
+        // Typed text is the start of a value: in a descending order the values it starts come first.
+        if (key.kind == SoughtKind::Text && primary.descending) {
+            condition = QLatin1Char('(') + condition + QStringLiteral(" OR SUBSTR(") + primary.expression + QStringLiteral(", 1, ?) = ")
+                + parameter + QLatin1Char(')');
+            binds << qlonglong(typed.size()) << value;
+        }
+        // NULLs that sort after every value are after the typed one too.
+        if (!nullsFirst(primary.descending))
+            condition = QLatin1Char('(') + condition + QStringLiteral(" OR ") + expression + QStringLiteral(" IS NULL)");
         QList<QVariantList> rows = readRows(condition, binds, false, kPageSize);
         if (rows.isEmpty())
             return m_count - 1;

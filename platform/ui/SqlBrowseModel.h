@@ -115,10 +115,16 @@ public:
     qint64 idAt(int row) const;
     // Where the row with that key stands under the filter and order; -1 when it is not listed.
     int rowOfId(qint64 id);
-    // The first row whose primary order value is at or after the typed text
-    // (read in that column's picture); the last row when none is; -1 when the
-    // list is empty or the text cannot be read.
+    // The first row whose primary order value is at or after the typed text,
+    // read as that column holds its values (a number, an amount, a date as the
+    // column shows dates, a text compared as the list sorts texts); the last
+    // row when none is; -1 when the list is empty or the text cannot be read
+    // as such a value.
     int locate(const QString &typed);
+    // Whether the text may be typed for locate(): false when it holds a
+    // character no value of the sorted column's kind holds (a letter where
+    // numbers or dates are listed).
+    bool takesTyped(const QString &typed);
 
     bool isMarked(int row) const;
     void toggleMark(int row);
@@ -150,6 +156,13 @@ private:
     struct OrderTerm {
         QString expression;
         bool descending = false;
+    };
+    // What the leading order term holds, as typed text is sought in it.
+    enum class SoughtKind { None, Text, Number, Date, Time };
+    struct Sought {
+        SoughtKind kind = SoughtKind::None;
+        QString picture;
+        QString caseFunction; // UPPER or LOWER when the list sorts texts by it
     };
     // Rows next to each other in the list, read by key from one another.
     // Exact: they stand at their true row numbers; otherwise the numbers are
@@ -191,6 +204,12 @@ private:
     // of either end, else estimated from its leading value.
     int positionOf(const QVariantList &values, bool *exact) const;
     bool readEnds() const;
+    // The kind of the leading order term: the picture of the column it sorts
+    // by, checked against what the engine holds there (a column declared as
+    // text over numbers is sought as numbers, and the reverse).
+    const Sought &sought() const;
+    // Whether the first and the last rows' leading values are placed as texts (read ends first).
+    bool leadingTexts() const;
     double fractionOf(const QVariant &value) const;
     QVariant valueAtFraction(double fraction) const;
     const QVariantList *rowAt(int row) const;
@@ -244,6 +263,7 @@ private:
     mutable QVariantList m_firstValues; // order values of the first and the last rows
     mutable QVariantList m_lastValues;
     mutable bool m_leadingNulls = true; // whether the leading order term is NULL on some row
+    mutable std::optional<Sought> m_sought;
     mutable bool m_broken = false;
     mutable QString m_lastError;
 };

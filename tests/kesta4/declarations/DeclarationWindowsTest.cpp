@@ -1,5 +1,6 @@
 #include "support/Fixtures.h"
 #include "support/ScriptedDialogs.h"
+#include "support/TypedSearch.h"
 
 #include "kesta4/common/LibraryFrame.h"
 #include "kesta4/declarations/DeclarationInfoForm.h"
@@ -15,6 +16,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -48,6 +50,31 @@ protected:
     }
     static int rows(DeclarationsBrowser &window) { return window.declarations()->browseModel()->rowCount(); }
 };
+
+// A click on each header sorts the register by its column; typing then
+// searches that column as it holds its values, with no message.
+TEST_F(DeclarationWindowsTest, TypingSearchesTheColumnAHeaderSortsBy)
+{
+    using testsupport::SortedBy;
+    DeclarationRegister logic = registerOf(Family::Vat7);
+    DeclarationsBrowser window(logic, kesta4::windowServices());
+    window.show();
+    selectPeriod(window, QStringLiteral("Luty"));
+    ASSERT_EQ(rows(window), 2);
+    const QList<SortedBy> columns{SortedBy::Number, SortedBy::Text, SortedBy::Text, SortedBy::Date, SortedBy::Text, SortedBy::Date,
+                                  SortedBy::Text,   SortedBy::Text, SortedBy::Date, SortedBy::Text, SortedBy::Text, SortedBy::Text};
+    platform::ui::BrowseList *list = window.declarations();
+    QHeaderView *header = list->horizontalHeader();
+    for (int column = 0; column < columns.size(); ++column) {
+        const int section = list->browseModel()->dataColumn(column);
+        SCOPED_TRACE(list->model()->headerData(section, Qt::Horizontal).toString().toStdString());
+        const QString orderBefore = list->browseModel()->order();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(section) + header->sectionSize(section) / 2, header->height() / 2));
+        ASSERT_NE(list->browseModel()->order(), orderBefore) << "the click sorts";
+        testsupport::expectQuietTyping(list, db(), columns[column]);
+    }
+}
 
 TEST_F(DeclarationWindowsTest, TheVat7RegisterListsTheDeclarationsOfTheSelectedMonth)
 {

@@ -1,5 +1,6 @@
 #include "support/Fixtures.h"
 #include "support/ScriptedDialogs.h"
+#include "support/TypedSearch.h"
 
 #include "lusor1/common/LibraryFrame.h"
 #include "lusor1/common/WindowServices.h"
@@ -58,6 +59,21 @@ protected:
     qint64 m_source = 0;
     qint64 m_buffered = 0;
 };
+
+// By number the buffer searches texts, by date dates, in either direction,
+// with no message on either engine.
+TEST_F(ImportBufferBrowserTest, TypingSearchesByNumberOrDateQuietly)
+{
+    ImportBufferBrowser window(lusor1::windowServices());
+    for (int direction = 0; direction < 2; ++direction) {
+        for (const auto &[position, sorted] : {std::pair{1, testsupport::SortedBy::Text}, std::pair{2, testsupport::SortedBy::Date}}) {
+            SCOPED_TRACE(position);
+            window.orderChosen(position);
+            testsupport::expectQuietTyping(window.documentList(), db(), sorted);
+        }
+        window.directionClicked();
+    }
+}
 
 TEST_F(ImportBufferBrowserTest, TheTypeTreeAndTheDateNarrowTheList)
 {

@@ -3,6 +3,7 @@
 #include "support/FullDisk.h"
 #include "support/Offers.h"
 #include "support/ScriptedDialogs.h"
+#include "support/TypedSearch.h"
 #include "lusor1/support/ShownLog.h"
 
 #include "lusor1/common/CountTexts.h"
@@ -22,6 +23,7 @@
 #include "platform/sql/WorkLock.h"
 #include "platform/text/Date.h"
 #include "platform/text/Decimal.h"
+#include "platform/ui/BrowseList.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -1021,6 +1023,55 @@ TEST_F(LedgerTransferTest, TheWindowOffersOpenPeriodsAndRunsTheTransfer)
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM NAG_DOK WHERE ID_TRANSAKCJA_INFO = ? AND DATA_OKRESU = ?"), {history, kJuly}).toInt(), 7);
     EXPECT_EQ(scalar(QStringLiteral("SELECT OPIS FROM LOG_OPERACJI WHERE ID_OBIEKTU = ? AND KATEGORIA = 'DOK'"), {history}).toString(),
               QStringLiteral("Sprzedaż lipiec, kontekst: 0"));
+}
+
+// The log of a transfer with refusals, as the user opens it: its list keeps
+// the order of the run (its key), so digits find a row by that key, letters
+// are dropped without a word, and nothing typed stops the program on either
+// engine; the run's rows are cleared after it as ever.
+TEST_F(LedgerTransferTest, TypingInTheLogOfRefusalsSaysNothing)
+{
+    const QList<qint64> ids = stagedIds(m_transaction);
+    for (const qint64 id : {ids[1], ids[5]})
+        db().exec(QStringLiteral("UPDATE QJ_POZ_DOK SET KONTO_MA = '701' WHERE KONTO_MA = '700' AND ID_NAG_DOK = ?"), {id});
+    bool viewed = false;
+    LedgerTransferWindow::setLogViewer([&](lusor1::ImportLogWindow &window) {
+        viewed = true;
+        platform::ui::BrowseList *list = window.logList();
+        ASSERT_EQ(list->model()->rowCount(), 2);
+        const QString firstKey = QString::number(list->browseModel()->idAt(0));
+        const struct {
+            QString typed;
+            int row; // -1: wherever the text leads
+            QString kept;
+        } cases[] = {{QStringLiteral("BP"), 1, QString()},
+                     {QStringLiteral("Łą"), 1, QString()},
+                     {firstKey, 0, firstKey},
+                     {QStringLiteral("31-07-2013"), -1, QStringLiteral("31-07-2013")}};
+        const qsizetype shownBefore = dialogs().shown().size();
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.typed.toStdString());
+            QTest::keyClick(list, Qt::Key_End); // another key starts a new search
+            list->setCurrentRowNumber(1);
+            testsupport::typeKeys(list, c.typed);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(dialogs().shown().size(), shownBefore) << dialogs().shownTexts().join(QLatin1Char('\n')).toStdString();
+            if (c.row >= 0)
+                EXPECT_EQ(list->currentRowNumber(), c.row);
+            EXPECT_EQ(list->locatorText(), c.kept);
+        }
+    });
+    {
+        LedgerTransferWindow window(m_transaction, QString(), QStringLiteral("Sprzedaż lipiec"), 1, lusor1::windowServices());
+        dialogs().expectMessage(QStringLiteral("Czy chcesz zaksięgować dokumenty z transakcji:|Sprzedaż lipiec ?"), 1);
+        dialogs().expectMessage(QStringLiteral("Proces importu dokumentów zakończył się.|Przeniesiono 6 dokumentów, odrzucono 2."));
+        window.executeClicked();
+        EXPECT_EQ(window.result(), 1);
+    }
+    EXPECT_TRUE(viewed);
+    EXPECT_EQ(dialogs().shown().size(), 2) << dialogs().shownTexts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(logRows().isEmpty());
+    EXPECT_EQ(staged(m_transaction), 2);
 }
 
 // Two programs on one transaction: while one transfers it, the other's

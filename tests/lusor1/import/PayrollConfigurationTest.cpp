@@ -1,5 +1,6 @@
 #include "support/Fixtures.h"
 #include "support/ScriptedDialogs.h"
+#include "support/TypedSearch.h"
 
 #include "lusor1/common/WindowServices.h"
 #include "lusor1/import/PayrollConfiguration.h"
@@ -108,6 +109,16 @@ TEST_F(PayrollConfigurationTest, KindsListShowsOnlyPayrollListsAndContractsInEve
     EXPECT_EQ(symbols(), (QStringList{"UM", "LP"}));
     window.directionButton()->click();
     EXPECT_EQ(symbols(), (QStringList{"LP", "UM"}));
+}
+
+// Both orders are of texts: whatever is typed searches them, with no message.
+TEST_F(PayrollConfigurationTest, TypingSearchesTheKindsQuietly)
+{
+    lusor1::PayrollKindsWindow window(lusor1::windowServices());
+    for (int order : {0, 1}) {
+        window.orderList()->setCurrentIndex(order);
+        testsupport::expectQuietTyping(window.list(), db(), testsupport::SortedBy::Text);
+    }
 }
 
 TEST_F(PayrollConfigurationTest, FirstOpeningCopiesTheTemplateOnceWithItsLinesInOrder)

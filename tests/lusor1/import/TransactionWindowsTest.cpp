@@ -1,5 +1,6 @@
 #include "support/Fixtures.h"
 #include "support/ScriptedDialogs.h"
+#include "support/TypedSearch.h"
 
 #include "lusor1/common/LibraryFrame.h"
 #include "lusor1/common/WindowServices.h"
@@ -221,6 +222,54 @@ TEST_F(TransactionWindowsTest, ContentsBrowsersShowTheTransactionsRows)
 
     lusor1::TransactionContentsBrowser employees(lusor1::TransactionContents::Employees, m_other, 0, lusor1::windowServices());
     EXPECT_EQ(employees.list()->model()->rowCount(), 0);
+}
+
+// Each order of the contents and history windows, typed into with letters,
+// digits, a date and Polish letters: the search follows what the sorted
+// column holds, with no message, on both engines.
+TEST_F(TransactionWindowsTest, TypingSearchesEachOrderQuietly)
+{
+    using testsupport::SortedBy;
+    staged(m_transaction, 1, QStringLiteral("Łódzka Spółka"), QStringLiteral("1234567890"));
+    staged(m_transaction, 2, QStringLiteral("Alfa"), QStringLiteral("9876543210"));
+    for (const auto &[code, name] : {std::pair{7, "Żak"}, std::pair{12, "Nowak"}, std::pair{30, "Ćwik"}})
+        db().exec(QStringLiteral("INSERT INTO QJ_PRACOWNIK (ID_TRANSAKCJI, KOD_PRACOWNIKA, NAZWISKO, NIP) VALUES (?, ?, ?, ?)"),
+                  {m_transaction, code, QString::fromUtf8(name), QString::number(code * 1000)});
+    for (const char *name : {"Świder", "Koparka"})
+        db().exec(QStringLiteral("INSERT INTO QJ_MAJATEK (ID_TRANSAKCJI, NAZWA, NRINWENT) VALUES (?, ?, ?)"),
+                  {m_transaction, QString::fromUtf8(name), QStringLiteral("INW-") + QString::fromUtf8(name)});
+    for (const auto &[name, day] : {std::pair{"Źródło marcowe", 81000}, std::pair{"Import", 81300}})
+        db().exec(QStringLiteral("INSERT INTO TRANSAKCJA_INFO (ID_FIRMY, UZYTKOWNIK, NAZWA, DATA, CZAS, KONTEKST) VALUES (1, 'ADMIN', ?, ?, 360000, 0)"),
+                  {QString::fromUtf8(name), day});
+    const struct {
+        lusor1::TransactionContents contents;
+        QList<SortedBy> orders;
+    } families[] = {
+        {lusor1::TransactionContents::Contractors, {SortedBy::Text, SortedBy::Text, SortedBy::Text}},
+        {lusor1::TransactionContents::Employees, {SortedBy::Text, SortedBy::Text, SortedBy::Number}},
+        {lusor1::TransactionContents::Assets, {SortedBy::Text, SortedBy::Text}},
+    };
+    for (const auto &family : families) {
+        lusor1::TransactionContentsBrowser window(family.contents, m_transaction, 0, lusor1::windowServices());
+        SCOPED_TRACE(window.windowTitle().toStdString());
+        ASSERT_EQ(window.sortList()->count(), family.orders.size());
+        for (bool descending : {false, true}) {
+            window.setDescending(descending);
+            for (int i = 0; i < family.orders.size(); ++i) {
+                SCOPED_TRACE(window.sortList()->itemText(i).toStdString() + (descending ? " malejąco" : ""));
+                window.sortList()->setCurrentIndex(i);
+                testsupport::expectQuietTyping(window.list(), db(), family.orders[i]);
+            }
+        }
+    }
+    lusor1::TransactionHistoryWindow history(false, lusor1::windowServices());
+    const QList<SortedBy> historyOrders{SortedBy::Date, SortedBy::Text};
+    ASSERT_EQ(history.sortList()->count(), historyOrders.size());
+    for (int i = 0; i < historyOrders.size(); ++i) {
+        SCOPED_TRACE(history.sortList()->itemText(i).toStdString());
+        history.sortList()->setCurrentIndex(i);
+        testsupport::expectQuietTyping(history.list(), db(), historyOrders[i]);
+    }
 }
 
 // History: newest first; deleting one row unlinks exactly its documents, "Nie" changes nothing,

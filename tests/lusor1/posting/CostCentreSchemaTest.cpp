@@ -4,7 +4,9 @@
 #include "lusor1/common/Exports.h"
 #include "lusor1/common/WindowServices.h"
 #include "lusor1/posting/CostCentreLineForm.h"
+#include "lusor1/posting/CodeEditor.h"
 #include "lusor1/posting/CostCentreSchemaForm.h"
+#include "lusor1/posting/FormulaEditor.h"
 #include "lusor1/posting/GroupNameForm.h"
 #include "lusor1/posting/OlderCostConditionForm.h"
 #include "lusor1/posting/PostingDefinitionForm.h"
@@ -426,6 +428,36 @@ TEST_F(CostCentreSchemaTest, GroupsConditionsAndKinds)
     }
     kept.cancel();
     EXPECT_EQ(dialogs().pendingCount(), 0);
+}
+
+// The own formula opens in the older editor over the document type's tree,
+// as stored; "Zapisz" of the text unchanged keeps it.
+TEST_F(CostCentreSchemaTest, TheFormulaOpensInTheEditorOfTheDocumentType)
+{
+    const QString formula = QStringLiteral("@d_numer LIKE 'FZ%'");
+    CostCentreSchemaEditor editor(vessa::InsertRecord, QStringLiteral("POZ"), m_definition, m_type, 0);
+    editor.record().name = QStringLiteral("Formuła");
+    editor.record().ownCondition = 1;
+    editor.record().conditionFormula = formula;
+    addLine(editor.id(), QStringLiteral("100"), indicator(1, QStringLiteral("W1-A")));
+    ASSERT_TRUE(editor.save());
+    CostCentreSchemaEditor change(vessa::ChangeRecord, QStringLiteral("POZ"), m_definition, m_type, editor.id());
+    lusor1::CostCentreSchemaForm form(change, lusor1::windowServices());
+    QString title, shown;
+    QStringList tree;
+    whenOpen<lusor1::FormulaEditorWindow>([&](lusor1::FormulaEditorWindow *window) {
+        title = window->windowTitle();
+        shown = window->editor()->text();
+        for (const lusor1::ObjectTreeNode &node : window->nodes())
+            tree << node.NAZWA;
+        window->saveClicked();
+    });
+    form.editFormula();
+    EXPECT_EQ(title.toStdString(), "Edytor formuł (tryb: definicja schematu MPK dla pozycji dokumentu) ");
+    EXPECT_EQ(shown.toStdString(), formula.toStdString());
+    EXPECT_TRUE(tree.contains(QStringLiteral("Dział kosztów"))) << tree.join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(form.conditionFormulaEntry()->text().toStdString(), formula.toStdString());
+    form.cancelClicked();
 }
 
 // The switches show and hide what they govern without clearing anything; a view request changes nothing.

@@ -2,6 +2,8 @@
 #include "support/ScriptedDialogs.h"
 
 #include "lusor1/common/WindowServices.h"
+#include "lusor1/posting/CodeEditor.h"
+#include "lusor1/posting/FormulaEditor.h"
 #include "lusor1/posting/GroupNameForm.h"
 #include "lusor1/posting/PostingDefinitionForm.h"
 #include "product/selvik/BudgetClassification.h"
@@ -10,6 +12,7 @@
 
 #include "platform/ui/InPlaceEditor.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QComboBox>
@@ -18,6 +21,7 @@
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 using lusor1::PostingDefinitionEditor;
 using lusor1::PostingDefinitionForm;
@@ -611,6 +615,98 @@ TEST_F(PostingDefinitionTest, CostCentreSchemasAreListedAndCopied)
     form.cancelClicked();
     editor.cancel();
     EXPECT_EQ(rowsOfDefinition(rich)[0], 1);
+}
+
+namespace {
+
+// Runs the action on the formula editor the form opens modally, then makes sure it is closed.
+void inFormulaEditor(std::function<void(lusor1::FormulaEditorWindow &)> action)
+{
+    QTimer::singleShot(0, [action] {
+        auto *editor = qobject_cast<lusor1::FormulaEditorWindow *>(QApplication::activeModalWidget());
+        if (!editor) {
+            ADD_FAILURE() << "the formula editor did not open";
+            return;
+        }
+        action(*editor);
+        if (editor->isVisible())
+            editor->closeWith(platform::ui::Cancelled);
+    });
+}
+
+} // namespace
+
+// Each formula of a stored definition opens in the editor as it is stored;
+// "Zapisz" of the text unchanged keeps it, of a changed text puts that in,
+// and the definition saves what the form then holds.
+TEST_F(PostingDefinitionTest, TheFormulaEditorOpensWithTheStoredFormula)
+{
+    const QString debit = QStringLiteral("'201-' || @kod_kontrahenta");
+    const QString amount = QStringLiteral("@wartosc_netto * 2");
+    const QString description = QStringLiteral("'Sprzedaż ' || @numer");
+    const QString condition = QStringLiteral("@stawka <> 'zw'");
+    {
+        PostingDefinitionEditor editor(vessa::InsertRecord, 0, QString(), lusor1::VQJSTD_ID_QJS_TYP_DOK);
+        PostingDefinitionForm form(editor, lusor1::windowServices());
+        choose(form.postingKindList(), QStringLiteral("POZ"));
+        form.formulaCheck(Side::Debit)->setChecked(true);
+        form.accountEntry(Side::Debit)->setText(debit);
+        form.ownAmountCheck()->setChecked(true);
+        form.amountFormulaEntry()->setText(amount);
+        form.descriptionFormulaCheck()->setChecked(true);
+        form.descriptionEntry()->setText(description);
+        form.conditionFormulaCheck()->setChecked(true);
+        form.conditionFormulaEntry()->setText(condition);
+        form.saveClicked();
+        ASSERT_EQ(vessa::GLOBALRESPONSE, vessa::RequestCompleted);
+    }
+    const qint64 id = newestDefinition();
+    const struct {
+        const char *column;
+        QString stored;
+        QPushButton *(*button)(const PostingDefinitionForm &);
+        QLineEdit *(*entry)(const PostingDefinitionForm &);
+    } fields[] = {
+        {"KONTO_WN", debit, [](const PostingDefinitionForm &f) { return f.bookButton(Side::Debit); },
+         [](const PostingDefinitionForm &f) { return f.accountEntry(Side::Debit); }},
+        {"KWOTA_WLASNA", amount, [](const PostingDefinitionForm &f) { return f.amountFormulaButton(); },
+         [](const PostingDefinitionForm &f) { return f.amountFormulaEntry(); }},
+        {"OPIS", description, [](const PostingDefinitionForm &f) { return f.descriptionFormulaButton(); },
+         [](const PostingDefinitionForm &f) { return f.descriptionEntry(); }},
+        {"WARUNEK_WLASNY", condition, [](const PostingDefinitionForm &f) { return f.conditionFormulaButton(); },
+         [](const PostingDefinitionForm &f) { return f.conditionFormulaEntry(); }},
+    };
+    for (const auto &field : fields) {
+        SCOPED_TRACE(field.column);
+        const QString changed = field.stored + QStringLiteral(" + 1");
+        {
+            PostingDefinitionEditor editor(vessa::ChangeRecord, id, QString(), lusor1::VQJSTD_ID_QJS_TYP_DOK);
+            ASSERT_TRUE(editor.isOpen());
+            PostingDefinitionForm form(editor, lusor1::windowServices());
+            QString title, shown;
+            inFormulaEditor([&](lusor1::FormulaEditorWindow &window) {
+                title = window.windowTitle();
+                shown = window.editor()->text();
+                window.saveClicked();
+            });
+            field.button(form)->click();
+            EXPECT_EQ(title, QStringLiteral("Edytor formuł (tryb: definicja dla pozycji dokumentu) "));
+            EXPECT_EQ(shown, field.stored);
+            EXPECT_EQ(field.entry(form)->text(), field.stored) << "unchanged and saved: kept";
+            inFormulaEditor([&](lusor1::FormulaEditorWindow &window) {
+                window.editor()->setText(changed);
+                window.saveClicked();
+            });
+            field.button(form)->click();
+            EXPECT_EQ(field.entry(form)->text(), changed);
+            form.saveClicked();
+            EXPECT_EQ(vessa::GLOBALRESPONSE, vessa::RequestCompleted);
+        }
+        EXPECT_EQ(scalar(QStringLiteral("SELECT %1 FROM QJS_DEFINICJA_DEKRETU WHERE ID_DEFINICJI = ?").arg(QLatin1String(field.column)), {id})
+                      .toString(),
+                  changed);
+    }
+    EXPECT_EQ(dialogs().pendingCount(), 0);
 }
 
 // A click on a header orders the conditions by that column, values case-free; a second click turns the order.

@@ -1,5 +1,6 @@
 #include "support/Fixtures.h"
 #include "support/ScriptedDialogs.h"
+#include "support/TypedSearch.h"
 
 #include "lusor1/common/WindowServices.h"
 #include "lusor1/source_docs/CashBankReportBrowser.h"
@@ -471,6 +472,35 @@ TEST_F(SourceBrowsersTest, DocumentListsShowDatesDayFirst)
         EXPECT_TRUE(dayFirst.match(shown).hasMatch()) << window->windowTitle().toStdString() << ": " << shown.toStdString();
     }
     EXPECT_EQ(warehouse.windowTitle(), QStringLiteral("Dokumenty magazynowe"));
+}
+
+// Each order of the four document windows, typed into with letters,
+// digits, a date and Polish letters: the search follows what the sorted
+// column holds (the financial list's amount among them, which no column
+// shows as such), with no message, on both engines.
+TEST_F(SourceBrowsersTest, TypingSearchesEachOrderQuietly)
+{
+    using testsupport::SortedBy;
+    TradeDocumentBrowser trade(windowServices());
+    WarehouseDocumentBrowser warehouse(windowServices());
+    FinancialDocumentBrowser financial(windowServices());
+    CashBankReportBrowser cashBank(windowServices());
+    const QList<SortedBy> documents{SortedBy::Text, SortedBy::Date, SortedBy::Text, SortedBy::Number};
+    const struct {
+        SourceDocumentBrowser *window;
+        QList<SortedBy> orders;
+    } windows[] = {{&trade, documents}, {&warehouse, documents}, {&financial, documents}, {&cashBank, {SortedBy::Text, SortedBy::Date}}};
+    for (const auto &w : windows) {
+        SCOPED_TRACE(w.window->windowTitle().toStdString());
+        w.window->open();
+        ASSERT_EQ(w.window->sortList()->count(), w.orders.size());
+        for (int i = 0; i < w.orders.size(); ++i) {
+            SCOPED_TRACE(w.window->sortList()->itemText(i).toStdString());
+            w.window->sortList()->setCurrentIndex(i);
+            emit w.window->sortList()->activated(i);
+            testsupport::expectQuietTyping(w.window->documentList(), db(), w.orders[i]);
+        }
+    }
 }
 
 // The date button of each document window, signed in to 2013 years after it

@@ -1,6 +1,7 @@
 #include "support/Fixtures.h"
 #include "support/OverCap.h"
 #include "support/ScriptedDialogs.h"
+#include "support/TypedSearch.h"
 
 #include "platform/text/Date.h"
 #include "platform/ui/BrowseList.h"
@@ -522,6 +523,124 @@ TEST_F(BrowseListTest, AFailedReadWarnsWhereTheUserMayMendTheFilter)
     }
 }
 
+// One column of each kind a list sorts by, and one declared as text over
+// numbers, with Polish names in both cases.
+class BrowseLocateTest : public testsupport::DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        db().exec(QStringLiteral("CREATE TABLE LOCATE_ROWS (ID INTEGER PRIMARY KEY, NAZWA VARCHAR(20), KOD INTEGER, "
+                                 "KOD_TEKST INTEGER, KWOTA NUMERIC(15,2), DATA INTEGER)"));
+        const struct {
+            int id;
+            const char *name;
+            int code;
+            const char *amount;
+            int year, month, day;
+        } rows[] = {{1, "Adam", 10, "5.00", 2024, 1, 10},    {2, "Łukasz", 20, "12.50", 2024, 2, 15},
+                    {3, "bartek", 30, "100.00", 2024, 3, 1}, {4, "Ćma", 40, "7.25", 2024, 1, 31},
+                    {5, "Zenon", 5, "250.75", 2024, 12, 24}, {6, "ąbc", 50, "0.99", 2023, 6, 1}};
+        for (const auto &r : rows)
+            db().exec(QStringLiteral("INSERT INTO LOCATE_ROWS VALUES (?, ?, ?, ?, CAST(? AS NUMERIC(15,2)), ?)"),
+                      {r.id, QString::fromUtf8(r.name), r.code, r.code, QString::fromLatin1(r.amount),
+                       text::Date::fromYmd(r.year, r.month, r.day)});
+        openList();
+    }
+    void openList()
+    {
+        list = std::make_unique<BrowseList>(nullptr, &db());
+        list->setSource(QStringLiteral("LOCATE_ROWS R"), QStringLiteral("R.ID"),
+                        {{QStringLiteral("Nazwa"), QStringLiteral("R.NAZWA"), 20, QStringLiteral("@s20")},
+                         {QStringLiteral("Kod"), QStringLiteral("R.KOD"), 6, QStringLiteral("@n6")},
+                         {QStringLiteral("Kod"), QStringLiteral("R.KOD_TEKST"), 6, QStringLiteral("@s6")},
+                         {QStringLiteral("Kwota"), QStringLiteral("R.KWOTA"), 12, QStringLiteral("@n-15.2")},
+                         {QStringLiteral("Data"), QStringLiteral("R.DATA"), 10, QStringLiteral("@d6-")}});
+        ASSERT_TRUE(list->refresh());
+    }
+    void TearDown() override
+    {
+        list.reset();
+        DbTest::TearDown();
+    }
+    std::unique_ptr<BrowseList> list;
+};
+
+// Typing searches the sorted column as it holds its values: letters where
+// numbers or dates are listed find nothing, say nothing and are not kept;
+// nothing typed reaches the engine as a value of another type, so the unit
+// of work the list reads in goes on.
+TEST_F(BrowseLocateTest, TypingSearchesTheSortedColumnAsItHoldsItsValues)
+{
+    const int stays = 0;
+    struct Case {
+        const char *order;
+        QString typed;
+        int found; // stays: the list keeps its row
+        QString kept;
+    };
+    const QString bp = QStringLiteral("BP");
+    const QString date = QStringLiteral("15-02-2024");
+    const Case cases[] = {
+        // Texts as the list sorts them, by the engine's UPPER where it sorts by it.
+        {"NAZWA", QStringLiteral("b"), 3, QStringLiteral("b")},
+        {"NAZWA", QStringLiteral("Ć"), 4, QStringLiteral("Ć")},
+        {"-NAZWA", QStringLiteral("Ł"), 2, QStringLiteral("Ł")},
+        {"NAZWA", QStringLiteral("12"), 1, QStringLiteral("12")},
+        {"NAZWA", date, 1, date},
+        {"UPPER(NAZWA)", QStringLiteral("B"), 3, QStringLiteral("B")},
+        {"UPPER(NAZWA)", QStringLiteral("ć"), 4, QStringLiteral("ć")},
+        {"-UPPER(NAZWA)", QStringLiteral("ł"), 2, QStringLiteral("ł")},
+        // Numbers.
+        {"KOD", QStringLiteral("30"), 3, QStringLiteral("30")},
+        {"-KOD", QStringLiteral("25"), 2, QStringLiteral("25")},
+        {"KOD", bp, stays, QString()},
+        {"KOD", QStringLiteral("ą"), stays, QString()},
+        {"KOD", date, 2, date}, // found on "15", and kept there once the text reads as no number
+        {"KOD_TEKST", bp, stays, QString()},
+        {"KOD_TEKST", QStringLiteral("30"), 3, QStringLiteral("30")},
+        // Amounts, with the decimal comma.
+        {"KWOTA", QStringLiteral("7,3"), 2, QStringLiteral("7,3")},
+        {"KWOTA", QStringLiteral("100"), 3, QStringLiteral("100")},
+        {"-KWOTA", QStringLiteral("12,5"), 2, QStringLiteral("12,5")},
+        {"KWOTA", bp, stays, QString()},
+        // Dates as the list shows them, or in ISO form.
+        {"DATA", date, 2, date},
+        {"DATA", QStringLiteral("2024-02-01"), 2, QStringLiteral("2024-02-01")},
+        {"DATA", QStringLiteral("2024"), stays, QStringLiteral("2024")},
+        {"DATA", bp, stays, QString()},
+        {"DATA", QStringLiteral("ł"), stays, QString()},
+        // The rows' key, which no column declares, as the engine holds it.
+        {"ID", QStringLiteral("3"), 3, QStringLiteral("3")},
+        {"ID", bp, stays, QString()},
+    };
+    // On a server also as another user of the program, with the README's rights.
+    for (const bool owner : onPostgres() ? QList<bool>{true, false} : QList<bool>{true}) {
+        SCOPED_TRACE(owner ? "the owner" : "another user");
+        if (!owner) {
+            list.reset();
+            useSecondUser();
+            openList();
+        }
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.order) + " " + c.typed.toStdString());
+            ASSERT_TRUE(list->setOrder(QString::fromLatin1(c.order)));
+            list->setCurrentRowNumber(list->model()->rowCount() - 1);
+            const qint64 before = list->currentId();
+            ASSERT_NE(before, 0);
+            ASSERT_NE(before, c.found);
+            platform::sql::Transaction unit(db());
+            testsupport::typeKeys(list.get(), c.typed);
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(dialogs().shown().isEmpty()) << dialogs().shownTexts().join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(list->currentId(), c.found == stays ? before : c.found);
+            EXPECT_EQ(list->locatorText(), c.kept);
+            EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM LOCATE_ROWS")).toInt(), 6) << "the unit of work goes on";
+            unit.commit();
+        }
+    }
+}
+
 TEST(PictureTest, ValuesShowAndReadByTheirPictures)
 {
     const int day = text::Date::fromYmd(2013, 3, 9);
@@ -580,12 +699,13 @@ protected:
     {
         DbTest::SetUp();
         db().exec(QStringLiteral("CREATE TABLE BROWSE_MANY (ID INTEGER PRIMARY KEY, NAZWA VARCHAR(20), KWOTA INTEGER, "
-                                 "GRUPA VARCHAR(1))"));
+                                 "GRUPA VARCHAR(1), KWOTA_ZL NUMERIC(15,2))"));
         db().exec(QStringLiteral("INSERT INTO BROWSE_MANY (ID, NAZWA, KWOTA, GRUPA) "
                                  "WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I+1 FROM N WHERE I<")
                   + QString::number(kManyRows)
                   + QStringLiteral(") SELECT I, 'K' || CAST((I*7919)%30011 AS VARCHAR(10)), (I*31)%97, "
                                    "CASE WHEN I%11=0 THEN NULL WHEN I%2=0 THEN 'A' ELSE 'B' END FROM N"));
+        db().exec(QStringLiteral("UPDATE BROWSE_MANY SET KWOTA_ZL = CAST(KWOTA AS NUMERIC(15,2)) + 0.25"));
         // As the large lists' orders are indexed.
         db().exec(QStringLiteral("CREATE INDEX BROWSE_MANY_NAZWA ON BROWSE_MANY (NAZWA, ID)"));
         db().exec(QStringLiteral("CREATE INDEX BROWSE_MANY_KWOTA ON BROWSE_MANY (KWOTA, ID)"));
@@ -596,7 +716,8 @@ protected:
         model.setSource(QStringLiteral("BROWSE_MANY M"), QStringLiteral("M.ID"),
                         {{QStringLiteral("Nazwa"), QStringLiteral("M.NAZWA"), 20, QStringLiteral("@s20")},
                          {QStringLiteral("Kwota"), QStringLiteral("M.KWOTA"), 6, QStringLiteral("@n6")},
-                         {QStringLiteral("Grupa"), QStringLiteral("M.GRUPA"), 3, QStringLiteral("@s1")}});
+                         {QStringLiteral("Grupa"), QStringLiteral("M.GRUPA"), 3, QStringLiteral("@s1")},
+                         {QStringLiteral("Kwota zł"), QStringLiteral("M.KWOTA_ZL"), 12, QStringLiteral("@n-15.2")}});
         ASSERT_TRUE(model.refresh()) << model.lastError().toStdString();
         ASSERT_TRUE(model.setOrder(order)) << model.lastError().toStdString();
     }
@@ -649,6 +770,28 @@ TEST_F(BrowseKeysetTest, MovingFromAFarJumpMeetsEveryRowOnceInOrder)
             EXPECT_EQ(seen, step > 0 ? expected.size() - 1 : 0) << "rows skipped";
             EXPECT_EQ(model.idAt(step > 0 ? kManyRows - 1 : 0), step > 0 ? expected.last() : expected.first());
         }
+    }
+}
+
+// Amounts far inside a large list: the jump reads by an amount placed
+// between the first and the last, which the engine takes as a number.
+TEST_F(BrowseKeysetTest, AFarJumpAmongAmountsLandsInOrder)
+{
+    for (const Order &o : {Order{"KWOTA_ZL", "KWOTA_ZL, ID"}, Order{"-KWOTA_ZL", "KWOTA_ZL DESC, ID"}}) {
+        SCOPED_TRACE(o.order);
+        SqlBrowseModel model(&db());
+        QSignalSpy failed(&model, &SqlBrowseModel::failed);
+        open(model, QString::fromLatin1(o.order));
+        const QList<qint64> expected = expectedIds(QString::fromLatin1(o.orderBy));
+        const int middle = kManyRows / 2;
+        const qint64 start = model.idAt(middle);
+        EXPECT_TRUE(failed.isEmpty()) << model.lastError().toStdString();
+        const qsizetype k = expected.indexOf(start);
+        ASSERT_GT(k, 0);
+        QPersistentModelIndex at(model.index(middle, 0));
+        EXPECT_EQ(stepped(model, at, 1), expected[k + 1]);
+        EXPECT_EQ(stepped(model, at, -1), start);
+        EXPECT_EQ(stepped(model, at, -1), expected[k - 1]);
     }
 }
 
