@@ -675,7 +675,8 @@ ParsedStatements sqliteStatementsFault(Database &db, const QStringList &statemen
         sqlite3_finalize(statement);
         sqlite3_set_authorizer(handle, nullptr, nullptr);
         for (const Reach &reach : reached) {
-            if (reach.database != QLatin1String("main"))
+            // A copy the engine makes of a table it reads while writing it names no database.
+            if (!reach.database.isEmpty() && reach.database != QLatin1String("main"))
                 result.reason = QStringLiteral("sięga do schematu „%1”, innego niż schemat programu").arg(reach.database);
             else if (!isProgramRelation(reach.table))
                 result.reason = QStringLiteral("sięga do tabeli „%1”, której nie założył program").arg(reach.table);

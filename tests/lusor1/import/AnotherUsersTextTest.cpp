@@ -43,6 +43,14 @@ protected:
             .toString()
             .trimmed();
     }
+    // The schema's first posting definition.
+    qint64 firstDefinition(qint64 schema)
+    {
+        return scalar(QStringLiteral("SELECT MIN(D.ID_DEFINICJI) FROM QJS_DEFINICJA_DEKRETU D JOIN QJS_TYP_DOK T "
+                                     "ON T.ID_QJS_TYP_DOK = D.ID_QJS_TYP_DOK WHERE T.ID_SCHEMATU = ?"),
+                      {schema})
+            .toLongLong();
+    }
     QString textOf(const QString &procedure)
     {
         return scalar(QStringLiteral("SELECT TEKST FROM ZQ_PROCEDURA WHERE NAZWA = ?"), {procedure}).toString();
@@ -167,11 +175,7 @@ TEST_F(AnotherUsersTextTest, AFormulaAndAConditionAnotherUserWroteReachNoRunOfTh
     const auto owner = db().info();
     const qint64 schema = schemaOf(m_sales);
     const QString procedure = procedureOf(m_sales);
-    const qint64 definition =
-        scalar(QStringLiteral("SELECT MIN(D.ID_DEFINICJI) FROM QJS_DEFINICJA_DEKRETU D JOIN QJS_TYP_DOK T ON T.ID_QJS_TYP_DOK = D.ID_QJS_TYP_DOK "
-                              "WHERE T.ID_SCHEMATU = ?"),
-               {schema})
-            .toLongLong();
+    const qint64 definition = firstDefinition(schema);
     ASSERT_GT(definition, 0);
     const qint64 documents = buffered(m_sales);
     useSecondUser();
@@ -330,11 +334,7 @@ TEST_F(AnotherUsersTextTest, TheOwnersGenerationHoldsAnotherUsersFormulaToThatUs
         GTEST_SKIP() << "roles are PostgreSQL's";
     const auto owner = db().info();
     const qint64 schema = schemaOf(m_sales);
-    const qint64 definition =
-        scalar(QStringLiteral("SELECT MIN(D.ID_DEFINICJI) FROM QJS_DEFINICJA_DEKRETU D JOIN QJS_TYP_DOK T ON T.ID_QJS_TYP_DOK = D.ID_QJS_TYP_DOK "
-                              "WHERE T.ID_SCHEMATU = ?"),
-               {schema})
-            .toLongLong();
+    const qint64 definition = firstDefinition(schema);
     ASSERT_GT(definition, 0);
     const QString describe = QStringLiteral("UPDATE QJS_DEFINICJA_DEKRETU SET CZY_OPIS_SQL = 1, CZY_OPIS_WLASNY = 0, "
                                             "OPIS = '(SELECT MAX(PESEL) FROM QJ_PRACOWNIK)' WHERE ID_DEFINICJI = ?");
