@@ -23,6 +23,7 @@
 #include "bench/BenchSupport.h"
 #include "lusor1/import/PostingRun.h"
 #include "server/Server.h"
+#include "server/Trust.h"
 #include "server/demo/Demo.h"
 #include "server/demo/PostingRunDemo.h"
 #include "server/posting/ProcedureCheck.h"
@@ -571,6 +572,13 @@ int main(int argc, char **argv)
     platform::report::keepPageBuffersInHeap(); // as the program does at its start
     QCoreApplication app(argc, argv);
     const int count = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 100000;
+    // Paid once a process, as the first database opens.
+    QElapsedTimer found;
+    found.start();
+    server::findProgramRelations();
+    bench::print("the program's tables found by taking a scratch database through the schema steps: %.0f ms, once a process, "
+                 "as its first database opens\n",
+                 bench::seconds(found) * 1000);
     bench::onBothEngines(QStringLiteral("posting"), [count](const QString &location) { runOn(location, count); });
     return 0;
 }

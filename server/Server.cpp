@@ -292,6 +292,7 @@ void useTrustedProgramSchema(Database &db)
 
 std::unique_ptr<Database> connectDatabase(const QString &location)
 {
+    findProgramRelations();
     auto db = Database::connect(location);
     db->setProcedureResolver(&ProcedureRegistry::instance());
     useTrustedProgramSchema(*db);
@@ -343,6 +344,7 @@ bool installSchema(Database &db, const std::function<bool()> &work)
 
 void install(Database &db)
 {
+    findProgramRelations();
     db.setProcedureResolver(&ProcedureRegistry::instance());
     useTrustedProgramSchema(db);
     installSchema(db);

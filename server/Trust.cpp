@@ -8,7 +8,7 @@
 #include "platform/sql/Database.h"
 
 #include <QRegularExpression>
-#include <QTemporaryDir>
+
 
 namespace server {
 
@@ -49,28 +49,45 @@ SchemaTrust schemaTrust(Database &db)
 
 namespace {
 
+// Set while the scratch database is made, whose own open must not look for them again.
+thread_local bool t_finding = false;
+
 QSet<QString> stepRelations()
 {
-    QTemporaryDir scratch;
-    if (!scratch.isValid())
-        return {};
+    t_finding = true;
     QSet<QString> names{QStringLiteral("ZQ_WERSJA_FUNKCJI")}; // made beside the steps, on a server
-    {
-        const auto db = Database::connect(scratch.filePath(QStringLiteral("kroki.db")));
+    try {
+        const auto db = Database::connect(QStringLiteral(":memory:"));
         install(*db);
         for (const QVariantList &row : db->select(QStringLiteral("SELECT UPPER(NAME) FROM SQLITE_MASTER WHERE TYPE IN ('table', 'view') "
                                                                  "AND NAME NOT LIKE 'sqlite\\_%' ESCAPE '\\'"))
                                            .rows)
             names.insert(row.value(0).toString());
+    } catch (const platform::sql::SqlError &) {
+        // No table is then the program's: every text that names one is refused, none runs unchecked.
     }
+    t_finding = false;
     return names;
+}
+
+// Found once a process, as the program opens its first database: a run's check never waits for it.
+const QSet<QString> &stepRelationsFound()
+{
+    static const QSet<QString> found = stepRelations();
+    return found;
 }
 
 } // namespace
 
+void findProgramRelations()
+{
+    if (!t_finding)
+        stepRelationsFound();
+}
+
 bool isProgramRelation(const QString &name)
 {
-    static const QSet<QString> names = stepRelations();
+    const QSet<QString> &names = stepRelationsFound();
     const QString upper = name.toUpper();
     if (names.contains(upper))
         return true;

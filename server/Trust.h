@@ -16,5 +16,7 @@ platform::sql::SchemaTrust schemaTrust(platform::sql::Database &db);
 // found by taking a scratch database through them once; with the import
 // views of every data source and the table of the server's functions' digest.
 bool isProgramRelation(const QString &name);
+// Finds them, once a process; the server does as it opens a database.
+void findProgramRelations();
 
 } // namespace server
