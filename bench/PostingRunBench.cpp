@@ -23,6 +23,7 @@
 #include "bench/BenchSupport.h"
 #include "lusor1/import/PostingRun.h"
 #include "server/Server.h"
+#include "server/Trust.h"
 #include "server/demo/Demo.h"
 #include "server/demo/PostingRunDemo.h"
 #include "server/posting/ProcedureCheck.h"
@@ -32,6 +33,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+
+#include <algorithm>
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -470,6 +473,43 @@ void checkCosts(Database &db, const QString &procedure, double secondsPerDocumen
                  share < 2 ? "met" : "NOT MET");
 }
 
+// On a server, the procedure's check held to the rights of a writer other
+// than the role running it (a role given the README's rights on the tables),
+// beside the check above, which holds it to none: what a run of another
+// user's text pays more at its start, once.
+void writerCheckCost(Database &db, const QString &procedure, double secondsPerDocument)
+{
+    if (!db.isPostgres())
+        return;
+    constexpr int kDocuments = 10000;
+    const QString role = QStringLiteral("zq_bench_autor_%1").arg(QCoreApplication::applicationPid());
+    db.exec(QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(role));
+    db.exec(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA %1 TO %2").arg(db.schema(), role));
+    const auto parsed = server::posting::parseProcedure(
+        db.scalar(QStringLiteral("SELECT TEKST FROM ZQ_PROCEDURA WHERE NAZWA = ?"), {procedure}).toString());
+    const auto median = [&](const QString &writer, bool *passed) {
+        std::vector<double> times;
+        for (int i = 0; i < 5; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            *passed = server::posting::procedureFault(db, *parsed, writer).isEmpty();
+            times.push_back(bench::seconds(timer));
+        }
+        std::sort(times.begin(), times.end());
+        return times[times.size() / 2];
+    };
+    bool passedAlone = false, passedHeld = false;
+    const double alone = median({}, &passedAlone), held = median(role, &passedHeld);
+    db.exec(QStringLiteral("DROP OWNED BY %1").arg(role));
+    db.exec(QStringLiteral("DROP ROLE %1").arg(role));
+    const double run = secondsPerDocument * kDocuments;
+    const double share = 100.0 * held / run;
+    bench::print("  the procedure's check held to another writer's rights: %.1f ms%s (%.1f ms held to none%s), %.3f %% of a run of %d "
+                 "documents (%.2f s; goal < 2 %%: %s)\n",
+                 held * 1000, passedHeld ? "" : ", REFUSED", alone * 1000, passedAlone ? "" : ", REFUSED", share, kDocuments, run,
+                 share < 2 ? "met" : "NOT MET");
+}
+
 void runOn(const QString &location, int count)
 {
     auto db = server::openDatabase(location);
@@ -518,6 +558,7 @@ void runOn(const QString &location, int count)
     bench::print("  run / procedure alone: %.0f %%, run / direct inserts: %.0f %% (goal >= %.0f %%: %s)\n", 100.0 * procedure / run,
                 100.0 * direct / run, 100 * goal, direct / run >= goal ? "met" : "NOT MET");
     checkCosts(*db, sales.procedure, run / n);
+    writerCheckCost(*db, sales.procedure, run / n);
     std::fflush(stdout);
     refusalsSideBySide(*db, sales, std::max(1, count / 5));
     std::fflush(stdout);
@@ -531,6 +572,13 @@ int main(int argc, char **argv)
     platform::report::keepPageBuffersInHeap(); // as the program does at its start
     QCoreApplication app(argc, argv);
     const int count = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 100000;
+    // Paid once a process, as the first database opens.
+    QElapsedTimer found;
+    found.start();
+    server::findProgramRelations();
+    bench::print("the program's tables found by taking a scratch database through the schema steps: %.0f ms, once a process, "
+                 "as its first database opens\n",
+                 bench::seconds(found) * 1000);
     bench::onBothEngines(QStringLiteral("posting"), [count](const QString &location) { runOn(location, count); });
     return 0;
 }

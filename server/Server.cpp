@@ -2,6 +2,8 @@
 
 #include "Functions.h"
 #include "Procedures.h"
+#include "ReadCaps.h"
+#include "Trust.h"
 #include "schema/Migrations.h"
 
 #include "platform/sql/TypedSql.h"
@@ -31,7 +33,7 @@ QString postgresFunctionsDigest()
     QCryptographicHash hash(QCryptographicHash::Sha256);
     for (const SqlFunction &function : sqlFunctions())
         hash.addData(postgresDefinition(function, QStringLiteral("s")).toUtf8());
-    for (const QString &definition : platform::sql::ReadOnlyScope::postgresDefinitions())
+    for (const QString &definition : readCapDefinitions())
         hash.addData(definition.toUtf8());
     return QString::fromLatin1(hash.result().toHex());
 }
@@ -67,7 +69,7 @@ void ensurePostgresFunctions(Database &db)
         if (!db.tableExists(QStringLiteral("ZQ_WERSJA_FUNKCJI")))
             db.exec(QStringLiteral("CREATE TABLE ZQ_WERSJA_FUNKCJI (SKROT VARCHAR(64))"));
         createPostgresFunctions(db);
-        for (const QString &definition : platform::sql::ReadOnlyScope::postgresDefinitions())
+        for (const QString &definition : readCapDefinitions())
             db.exec(definition);
         db.exec(QString::fromLatin1(kDropOldConditionSchema));
         db.exec(QStringLiteral("DELETE FROM ZQ_WERSJA_FUNKCJI"));
@@ -129,26 +131,19 @@ QString postgresRightsFault(Database &db)
                                                  "niej należąca. Nadaj roli „%1” to prawo.")
         .arg(role, schemaName, database, owner);
 }
-// The roles whose objects the program's statements may meet by name in its
-// schema: the owner of the program's tables (the role that will make them in
-// a new database), its members, who may act as it, and superusers. Every
-// statement of the checks below names the catalogue's own functions, so that
-// nothing of the schema runs before it is known to be theirs.
-const char *const kTrustedRoles =
-    "WITH S AS (SELECT N.OID AS SCHEMA, N.NSPACL AS ACL, COALESCE("
-    "(SELECT C.RELOWNER FROM pg_catalog.pg_class C WHERE C.RELNAMESPACE = N.OID AND C.RELNAME = 'zq_wersja_schematu' AND C.RELKIND = 'r'), "
-    "(SELECT R.OID FROM pg_catalog.pg_roles R WHERE R.ROLNAME = CURRENT_USER)) AS OWNER "
-    "FROM pg_catalog.pg_namespace N WHERE N.NSPNAME = pg_catalog.current_schema()), "
-    "TRUSTED AS (SELECT R.OID FROM pg_catalog.pg_roles R, S WHERE R.ROLSUPER OR pg_catalog.pg_has_role(R.OID, S.OWNER, 'MEMBER')) ";
-
 // Why the program's schema cannot be trusted: another role may make objects
 // there (directly, through a role it belongs to, or as everyone), or holds
 // objects there, which every statement of the program could meet in place of
 // the ones it means. Empty when only the trusted roles can.
 QString postgresSchemaTrustFault(Database &db)
 {
-    const QString sql = QString::fromLatin1(kTrustedRoles) + QStringLiteral(
-        ", CREATORS AS (SELECT G.OID FROM pg_catalog.pg_roles G, S WHERE pg_catalog.has_schema_privilege(G.OID, S.SCHEMA, 'CREATE')), "
+    // Every statement here names the catalogue's own functions, so that
+    // nothing of the schema runs before it is known to be the trusted roles'.
+    const platform::sql::SchemaTrust trust = schemaTrust(db);
+    const QString sql = QStringLiteral(
+        "WITH S AS (SELECT N.OID AS SCHEMA, N.NSPACL AS ACL FROM pg_catalog.pg_namespace N WHERE N.OID = CAST(? AS pg_catalog.oid)), "
+        "TRUSTED AS (SELECT pg_catalog.unnest(CAST(? AS pg_catalog.oid[])) AS OID), "
+        "CREATORS AS (SELECT G.OID FROM pg_catalog.pg_roles G, S WHERE pg_catalog.has_schema_privilege(G.OID, S.SCHEMA, 'CREATE')), "
         "OBJECTS AS ("
         "SELECT CASE C.RELKIND WHEN 'v' THEN 'widok' WHEN 'S' THEN 'sekwencja' WHEN 'i' THEN 'indeks' ELSE 'tabela' END AS KIND, "
         "CAST(C.RELNAME AS pg_catalog.text) AS OBJ, C.RELOWNER AS OWNER FROM pg_catalog.pg_class C, S WHERE C.RELNAMESPACE = S.SCHEMA "
@@ -172,7 +167,7 @@ QString postgresSchemaTrustFault(Database &db)
         "UNION ALL SELECT 3, O.KIND || ' „' || O.OBJ || '”', CAST(pg_catalog.pg_get_userbyid(O.OWNER) AS pg_catalog.text) FROM OBJECTS O "
         "WHERE O.OWNER NOT IN (SELECT OID FROM TRUSTED) "
         "ORDER BY 1, 2");
-    const platform::sql::Rows found = db.select(sql);
+    const platform::sql::Rows found = db.select(sql, {trust.schema, trust.trustedRoles});
     if (found.rows.isEmpty())
         return {};
     constexpr int kNamed = 5;
@@ -209,10 +204,6 @@ QString postgresSchemaTrustFault(Database &db)
         what << QCoreApplication::translate("server", "są w nim obiekty innych ról: %1%2")
                     .arg(objects.join(QStringLiteral(", ")),
                          moreObjects > 0 ? QCoreApplication::translate("server", " i jeszcze %1").arg(moreObjects) : QString());
-    const QVariantList names = db.select(QString::fromLatin1(kTrustedRoles)
-                                         + QStringLiteral("SELECT pg_catalog.current_schema(), pg_catalog.current_database(), "
-                                                          "pg_catalog.pg_get_userbyid(S.OWNER) FROM S"))
-                                   .rows.value(0);
     return QCoreApplication::translate("server",
                                        "Schemat „%1” bazy danych „%2”, w którym program trzyma swoje tabele, jest otwarty dla ról innych niż "
                                        "właściciel tabel programu, rola „%3”: %4. Polecenia programu szukają nazw w tym schemacie, więc "
@@ -220,7 +211,7 @@ QString postgresSchemaTrustFault(Database &db)
                                        "w nim nie uruchomił. Administrator bazy danych powinien odebrać innym rolom prawo CREATE w tym "
                                        "schemacie (REVOKE CREATE ON SCHEMA … FROM …) i usunąć ich obiekty albo przekazać je roli „%3” "
                                        "(ALTER … OWNER TO …).")
-        .arg(names.value(0).toString(), names.value(1).toString(), names.value(2).toString(), what.join(QStringLiteral("; ")));
+        .arg(trust.schemaName, trust.database, trust.ownerName, what.join(QStringLiteral("; ")));
 }
 
 // ZQ_SprawdzZaufanieSchematu(): the start's check of the program's schema
@@ -252,14 +243,24 @@ QString postgresAccessFault(Database &db)
         "WHERE C.RELNAMESPACE = S.SCHEMA AND C.RELKIND = 'S' AND NOT pg_catalog.has_sequence_privilege(C.OID, P.PRIV) "
         "UNION ALL SELECT 4, 'EXECUTE', F.PRONAME FROM pg_catalog.pg_proc F, S WHERE F.PRONAMESPACE = S.SCHEMA "
         "AND NOT pg_catalog.has_function_privilege(F.OID, 'EXECUTE')) "
-        "SELECT SORT, PRIV, pg_catalog.min(CAST(OBJ AS pg_catalog.text)), pg_catalog.count(*) FROM RIGHTS GROUP BY SORT, PRIV ORDER BY SORT, PRIV"),
+        "SELECT SORT, PRIV, CAST(OBJ AS pg_catalog.text) FROM RIGHTS ORDER BY SORT, PRIV, 3"),
         {db.schema()});
-    if (lacking.rows.isEmpty())
+    // A table made there by hand is none of the program's: no text of the program reaches it.
+    QList<QVariantList> grouped;
+    for (const QVariantList &row : lacking.rows) {
+        if (row.value(0).toInt() == 2 && !isProgramRelation(row.value(2).toString()))
+            continue;
+        if (!grouped.isEmpty() && grouped.last().value(0) == row.value(0) && grouped.last().value(1) == row.value(1))
+            grouped.last()[3] = grouped.last().value(3).toInt() + 1;
+        else
+            grouped << QVariantList{row.value(0), row.value(1), row.value(2), 1};
+    }
+    if (grouped.isEmpty())
         return {};
     static const char *const kinds[] = {"", "", "do tabel i widoków, na przykład do „%1”", "do sekwencji, na przykład do „%1”",
                                         "do funkcji, na przykład do „%1”"};
     QStringList rights;
-    for (const QVariantList &row : lacking.rows) {
+    for (const QVariantList &row : std::as_const(grouped)) {
         const int sort = row.value(0).toInt();
         const QString right = row.value(1).toString();
         if (sort == 1)
@@ -291,6 +292,7 @@ void useTrustedProgramSchema(Database &db)
 
 std::unique_ptr<Database> connectDatabase(const QString &location)
 {
+    findProgramRelations();
     auto db = Database::connect(location);
     db->setProcedureResolver(&ProcedureRegistry::instance());
     useTrustedProgramSchema(*db);
@@ -342,6 +344,7 @@ bool installSchema(Database &db, const std::function<bool()> &work)
 
 void install(Database &db)
 {
+    findProgramRelations();
     db.setProcedureResolver(&ProcedureRegistry::instance());
     useTrustedProgramSchema(db);
     installSchema(db);

@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "PgConnection.h"
+#include "ProgramObjects.h"
 #include "SqlLexer.h"
 #include "TypedSql.h"
 
@@ -10,6 +11,8 @@
 #include <QSet>
 
 #include <optional>
+
+#include <sqlite3.h>
 
 namespace platform::sql {
 
@@ -243,6 +246,12 @@ public:
         int form = 0;    // how the parser wrote it (funcformat): 0 a call, 1 and 2 a cast, 3 a key-word form
         qint64 type = 0; // the type of the node's value, where the node gives it
         int statement = 0;
+        // Of a table or view the query names: the rights its statement needs
+        // (the server's bits: 1 INSERT, 2 SELECT, 4 UPDATE, 8 DELETE) and the
+        // columns (attribute numbers) it reads, inserts and updates.
+        qint64 relation = 0;
+        int rights = 0;
+        QList<int> columns[3];
     };
     struct Found {
         qint64 id = 0;
@@ -264,9 +273,23 @@ public:
     // The types of what an operator, a function or a cast builds.
     QList<Found> built;
     // The tables and views read or written.
-    QList<Found> relations;
+    struct Relation {
+        qint64 id = 0;
+        int statement = 0;
+        int rights = 0;
+        QList<int> columns[3]; // read, inserted, updated
+    };
+    QList<Relation> relations;
 
 private:
+    // A column set is written as bits from the lowest system column on.
+    static constexpr int kFirstColumnBit = -7;
+    static const QStringList &columnFields()
+    {
+        static const QStringList fields{QStringLiteral(":selectedCols"), QStringLiteral(":insertedCols"), QStringLiteral(":updatedCols")};
+        return fields;
+    }
+
     struct Token {
         QString text;
         QChar bracket; // "{", "}", "(" or ")" when the token is one, unescaped
@@ -321,7 +344,11 @@ private:
         else if (node == QLatin1String("FUNCEXPR") && field == QLatin1String(":funcformat"))
             call.form = int(id);
         else if (node == QLatin1String("RANGETBLENTRY") && field == QLatin1String(":relid"))
-            relations << Found{id, m_statement};
+            call.relation = id;
+        else if (node == QLatin1String("RANGETBLENTRY") && field == QLatin1String(":requiredPerms"))
+            call.rights = int(id);
+        else if (node == QLatin1String("RANGETBLENTRY") && columnFields().contains(field))
+            call.columns[columnFields().indexOf(field)] << int(id) + kFirstColumnBit;
         static const QSet<QString> builtFields{QStringLiteral("FUNCEXPR:funcresulttype"), QStringLiteral("OPEXPR:opresulttype"),
                                                QStringLiteral("COERCEVIAIO:resulttype"), QStringLiteral("RELABELTYPE:resulttype"),
                                                QStringLiteral("ARRAYCOERCEEXPR:resulttype"), QStringLiteral("COERCETODOMAIN:resulttype")};
@@ -399,6 +426,8 @@ private:
         --m_depth;
         if (call.function > 0)
             calls << call;
+        if (name->text == QLatin1String("RANGETBLENTRY") && call.relation > 0)
+            relations << Relation{call.relation, m_statement, call.rights, {call.columns[0], call.columns[1], call.columns[2]}};
         m_lastType = call.type;
         return true;
     }
@@ -410,10 +439,11 @@ private:
     int m_queries = 0, m_statement = 0;
 };
 
-QString oidArray(const QList<ParsedQuery::Found> &found)
+template <typename T>
+QString oidArray(const QList<T> &found)
 {
     QStringList texts;
-    for (const ParsedQuery::Found &f : found)
+    for (const T &f : found)
         texts << QString::number(f.id);
     return QLatin1Char('{') + texts.join(QLatin1Char(',')) + QLatin1Char('}');
 }
@@ -446,14 +476,9 @@ struct CheckPlace {
     QString database;
 };
 
-CheckPlace checkPlace(Database &db, const QString &prefix)
+CheckPlace checkPlace(const SchemaTrust &trust, const QString &prefix)
 {
-    const QVariantList right = db.select(QStringLiteral(
-        "SELECT COALESCE((SELECT HAS_SCHEMA_PRIVILEGE(N.OID, 'CREATE') FROM PG_NAMESPACE N WHERE N.NSPNAME = CURRENT_SCHEMA()), FALSE), "
-        "HAS_DATABASE_PRIVILEGE((SELECT D.OID FROM PG_DATABASE D WHERE D.DATNAME = CURRENT_DATABASE()), 'TEMPORARY'), "
-        "PG_BACKEND_PID(), CURRENT_USER, CURRENT_DATABASE()")).rows.value(0);
-    return {right.value(0).toBool(), right.value(1).toBool(), prefix + QString::number(right.value(2).toLongLong()), right.value(3).toString(),
-            right.value(4).toString()};
+    return {trust.mayCreate, trust.mayTemporary, prefix + QString::number(trust.session), trust.role, trust.database};
 }
 
 // What in a parsed query its text may not do, and in which statement.
@@ -462,11 +487,68 @@ struct TreeFault {
     QString reason; // follows "bo"; empty when there is nothing
 };
 
+// The first table or column on which a role a statement is held to lacks
+// the right the statement needs (a table's right, or that right on every
+// column the statement uses, as the server itself grants it): read for what
+// it reads, write for what it writes. One question for all of them.
+TreeFault writerFault(Database &db, const ParsedQuery &query, const std::vector<QStringList> &writers)
+{
+    static const struct {
+        int bit;
+        const char *right;
+        int columns; // which column set of the relation the right covers; -1 none
+    } kRights[] = {{2, "SELECT", 0}, {1, "INSERT", 1}, {4, "UPDATE", 2}, {8, "DELETE", -1}};
+    QStringList statements, roles, relationIds, rights, columns;
+    for (const ParsedQuery::Relation &relation : query.relations) {
+        if (relation.statement < 0 || size_t(relation.statement) >= writers.size())
+            continue;
+        for (const QString &role : writers[size_t(relation.statement)]) {
+            for (const auto &right : kRights) {
+                if (!(relation.rights & right.bit))
+                    continue;
+                const QList<int> used = right.columns < 0 ? QList<int>() : relation.columns[right.columns];
+                // A row of its own for each column, one without any where the right is the table's alone.
+                for (qsizetype i = 0; i < qMax<qsizetype>(1, used.size()); ++i) {
+                    statements << QString::number(relation.statement);
+                    roles << QLatin1Char('"') + QString(role).replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('"'), QLatin1String("\\\""))
+                                 + QLatin1Char('"');
+                    relationIds << QString::number(relation.id);
+                    rights << QLatin1String(right.right);
+                    columns << (used.isEmpty() ? QStringLiteral("NULL") : QString::number(used[i]));
+                }
+            }
+        }
+    }
+    if (statements.isEmpty())
+        return {};
+    const auto array = [](const QStringList &items) { return QLatin1Char('{') + items.join(QLatin1Char(',')) + QLatin1Char('}'); };
+    // A role that no longer exists holds no right. A whole row or a system column needs the table's right.
+    const QVariantList lacking =
+        db.select(QStringLiteral("SELECT X.I, X.W, X.P, C.RELNAME FROM UNNEST(CAST(? AS INTEGER[]), CAST(? AS TEXT[]), CAST(? AS OID[]), "
+                                 "CAST(? AS TEXT[]), CAST(? AS INTEGER[])) AS X (I, W, REL, P, COL) JOIN PG_CLASS C ON C.OID = X.REL "
+                                 "LEFT JOIN PG_ROLES R ON R.ROLNAME = X.W WHERE X.W <> CURRENT_USER GROUP BY X.I, X.W, X.REL, X.P, R.OID, C.RELNAME "
+                                 "HAVING NOT COALESCE(HAS_TABLE_PRIVILEGE(R.OID, X.REL, X.P), FALSE) AND NOT COALESCE(CASE "
+                                 "WHEN COUNT(X.COL) = 0 THEN X.P = 'SELECT' AND HAS_ANY_COLUMN_PRIVILEGE(R.OID, X.REL, 'SELECT') "
+                                 "ELSE BOOL_AND(X.COL > 0 AND HAS_COLUMN_PRIVILEGE(R.OID, X.REL, CAST(X.COL AS SMALLINT), X.P)) END, FALSE) "
+                                 "ORDER BY X.I LIMIT 1"),
+                  {array(statements), array(roles), array(relationIds), array(rights), array(columns)})
+            .rows.value(0);
+    if (lacking.isEmpty())
+        return {};
+    const QString right = lacking.value(2).toString();
+    return {lacking.value(0).toInt(), QStringLiteral("%1 tabelę „%2”, a rola „%3”, która je napisała, nie ma do niej prawa %4")
+                                          .arg(right == QLatin1String("SELECT") ? QStringLiteral("czyta") : QStringLiteral("zmienia"),
+                                               lacking.value(3).toString(), lacking.value(1).toString(), right)};
+}
+
 // Every function and operator of the parsed query looked up by its identity,
 // what it builds and turns into text by its type, and every table it reads
-// or writes by its schema (self: the checking view, whose rule names it).
-// Inside the scope that made the parsed object.
-TreeFault treeFault(Database &db, const ParsedQuery &query, Subject subject, qint64 self = 0)
+// or writes by its schema and by whether the program made it (self: the
+// checking view, whose rule names it); with writers (the roles each
+// statement is held to besides the one running it), every table and column
+// by the rights those roles hold on it. Inside the scope that made the parsed object.
+TreeFault treeFault(Database &db, const ParsedQuery &query, Subject subject, const SchemaTrust &trust, qint64 self = 0,
+                    const std::vector<QStringList> &writers = {})
 {
     TreeFault fault;
     const auto consider = [&fault](int statement, const QString &reason) {
@@ -493,33 +575,33 @@ TreeFault treeFault(Database &db, const ParsedQuery &query, Subject subject, qin
     QList<ParsedQuery::Found> functionIds;
     for (const ParsedQuery::Call &call : query.calls)
         functionIds << ParsedQuery::Found{call.function, call.statement};
-    const Rows found = db.select(QStringLiteral("WITH OWNER AS (SELECT C.RELOWNER AS OID FROM PG_CLASS C WHERE C.RELNAME = 'zq_wersja_schematu' "
-                                                "AND C.RELKIND = 'r' AND C.RELNAMESPACE = (SELECT N.OID FROM PG_NAMESPACE N WHERE N.NSPNAME = CURRENT_SCHEMA())) "
+    const Rows found = db.select(QStringLiteral("WITH TRUSTED AS (SELECT UNNEST(CAST(? AS OID[])) AS OID) "
                                                 "SELECT 'f', CAST(P.OID AS BIGINT), P.PRONAME, N.NSPNAME = 'pg_catalog', "
-                                                "N.NSPNAME = CURRENT_SCHEMA() AND (SELECT R.ROLSUPER OR PG_HAS_ROLE(R.OID, (SELECT OID FROM OWNER), 'MEMBER') "
-                                                "FROM PG_ROLES R WHERE R.OID = P.PROOWNER) FROM PG_PROC P "
+                                                "N.NSPNAME = CURRENT_SCHEMA() AND P.PROOWNER IN (SELECT OID FROM TRUSTED), '' FROM PG_PROC P "
                                                 "JOIN PG_NAMESPACE N ON N.OID = P.PRONAMESPACE WHERE P.OID = ANY(CAST(? AS OID[])) "
                                                 "UNION ALL SELECT 'o', CAST(O.OID AS BIGINT), P.PRONAME, N.NSPNAME = 'pg_catalog', "
-                                                "N.NSPNAME = CURRENT_SCHEMA() AND (SELECT BOOL_AND(R.ROLSUPER OR PG_HAS_ROLE(R.OID, (SELECT OID FROM OWNER), 'MEMBER')) "
-                                                "FROM PG_ROLES R WHERE R.OID IN (O.OPROWNER, P.PROOWNER)) FROM PG_OPERATOR O "
+                                                "N.NSPNAME = CURRENT_SCHEMA() AND O.OPROWNER IN (SELECT OID FROM TRUSTED) "
+                                                "AND P.PROOWNER IN (SELECT OID FROM TRUSTED), '' FROM PG_OPERATOR O "
                                                 "JOIN PG_NAMESPACE N ON N.OID = O.OPRNAMESPACE JOIN PG_PROC P ON P.OID = O.OPRCODE "
                                                 "WHERE O.OID = ANY(CAST(? AS OID[])) "
-                                                "UNION ALL SELECT 't', CAST(T.OID AS BIGINT), FORMAT_TYPE(T.OID, NULL), T.TYPCATEGORY IN ('B', 'D', 'N', 'S', 'T'), FALSE "
-                                                "FROM PG_TYPE T WHERE T.OID = ANY(CAST(? AS OID[])) "
+                                                "UNION ALL SELECT 't', CAST(T.OID AS BIGINT), FORMAT_TYPE(T.OID, NULL), T.TYPCATEGORY IN ('B', 'D', 'N', 'S', 'T'), "
+                                                "FALSE, '' FROM PG_TYPE T WHERE T.OID = ANY(CAST(? AS OID[])) "
                                                 "UNION ALL SELECT 'r', CAST(C.OID AS BIGINT), N.NSPNAME || '.' || C.RELNAME, FALSE, "
-                                                "N.NSPNAME = CURRENT_SCHEMA() FROM PG_CLASS C JOIN PG_NAMESPACE N ON N.OID = C.RELNAMESPACE "
+                                                "N.NSPNAME = CURRENT_SCHEMA(), C.RELNAME FROM PG_CLASS C JOIN PG_NAMESPACE N ON N.OID = C.RELNAMESPACE "
                                                 "WHERE C.OID = ANY(CAST(? AS OID[]))"),
-                                 {oidArray(functionIds), oidArray(query.operators), oidArray(query.built), oidArray(query.relations)});
+                                 {trust.trustedRoles, oidArray(functionIds), oidArray(query.operators), oidArray(query.built),
+                                  oidArray(query.relations)});
     struct Known {
         QString name;
         bool builtIn = false;  // the catalog's own; of a type, one a text may build
         bool programs = false; // the program's own; of a table, one in the program's schema
+        QString relation;      // of a table, its name in its schema
     };
     QHash<qint64, Known> functions, operators, types, relations;
     for (const QVariantList &row : found.rows) {
         const QString kind = row.value(0).toString();
         auto &into = kind == QLatin1String("f") ? functions : kind == QLatin1String("o") ? operators : kind == QLatin1String("t") ? types : relations;
-        into.insert(row.value(1).toLongLong(), Known{row.value(2).toString(), row.value(3).toBool(), row.value(4).toBool()});
+        into.insert(row.value(1).toLongLong(), Known{row.value(2).toString(), row.value(3).toBool(), row.value(4).toBool(), row.value(5).toString()});
     }
     // What the parser itself writes as a call for LIKE … ESCAPE and SIMILAR TO.
     static const QSet<QString> grammarCalls{QStringLiteral("LIKE_ESCAPE"), QStringLiteral("SIMILAR_TO_ESCAPE"),
@@ -529,7 +611,7 @@ TreeFault treeFault(Database &db, const ParsedQuery &query, Subject subject, qin
         const QString name = function.name.toUpper();
         // Parsed as the read parses it, a text function of the catalog that the
         // read's capped stand-in did not take would build a text of any length.
-        if (subject == Subject::Condition && function.builtIn && ReadOnlyScope::standInNames().contains(name))
+        if (subject == Subject::Condition && function.builtIn && standInNames().contains(name))
             consider(call.statement, QStringLiteral("wywołuje funkcję „%1” w postaci, w której nie ogranicza ona długości budowanego tekstu: jej "
                                                     "argumenty muszą być tekstami (np. CAST(… AS VARCHAR(…))), a OVERLAY trzeba zapisać z "
                                                     "przecinkami: OVERLAY(tekst, wstawka, od, ile)")
@@ -545,17 +627,66 @@ TreeFault treeFault(Database &db, const ParsedQuery &query, Subject subject, qin
     // The catalog's operators are the server's own, and || of the read is the
     // program's capped stand-in, made by the owner; any other may stand for any function.
     for (const ParsedQuery::Found &op : query.operators)
-        if (const Known known = operators.value(op.id); !known.builtIn && !(known.programs && ReadOnlyScope::standInNames().contains(known.name.toUpper())))
+        if (const Known known = operators.value(op.id); !known.builtIn && !(known.programs && standInNames().contains(known.name.toUpper())))
             consider(op.statement, callReason(subject, known.name.isEmpty() ? QString::number(op.id) : known.name));
     // An array, a bit string, a bytea or a json value grows by || and kin beyond any cap.
     for (const ParsedQuery::Found &type : query.built)
         if (const Known known = types.value(type.id); !known.builtIn)
             consider(type.statement, typeReason(subject, known.name.isEmpty() ? QString::number(type.id) : known.name, true));
-    for (const ParsedQuery::Found &relation : query.relations)
+    for (const ParsedQuery::Relation &relation : query.relations)
         if (const Known known = relations.value(relation.id); relation.id != self && !known.programs)
             consider(relation.statement, QStringLiteral("sięga do obiektu „%1” spoza schematu programu")
                                              .arg(known.name.isEmpty() ? QString::number(relation.id) : known.name));
+    // Where the writer lacks a right, that is told before the table's maker: it names the writer. A
+    // condition runs for the one who typed it: only a stored text is held to the tables the program made.
+    if (const TreeFault lacking = writerFault(db, query, writers); !lacking.reason.isEmpty())
+        consider(lacking.statement, lacking.reason);
+    for (const ParsedQuery::Relation &relation : query.relations)
+        if (const Known known = relations.value(relation.id);
+            subject == Subject::Statement && relation.id != self && known.programs && !isProgramRelation(known.relation))
+            consider(relation.statement, QStringLiteral("sięga do tabeli „%1”, której nie założył program").arg(known.relation));
     return fault;
+}
+
+// SQLite tells the tables a statement reads or writes to an authorizer while
+// it prepares the statement, running nothing: each must be one the program
+// made in its own database.
+ParsedStatements sqliteStatementsFault(Database &db, const QStringList &statements)
+{
+    struct Reach {
+        QString table;
+        QString database;
+    };
+    const auto note = [](void *into, int action, const char *table, const char *, const char *database, const char *) -> int {
+        if ((action == SQLITE_READ || action == SQLITE_INSERT || action == SQLITE_UPDATE || action == SQLITE_DELETE) && table)
+            static_cast<std::vector<Reach> *>(into)->push_back({QString::fromUtf8(table), QString::fromUtf8(database ? database : "")});
+        return SQLITE_OK;
+    };
+    auto *handle = static_cast<sqlite3 *>(db.sqliteHandle());
+    ParsedStatements result;
+    result.parsed = true;
+    for (qsizetype i = 0; i < statements.size() && result.statement < 0; ++i) {
+        std::vector<Reach> reached;
+        const QByteArray text = statements[i].toUtf8();
+        sqlite3_stmt *statement = nullptr;
+        sqlite3_set_authorizer(handle, note, &reached);
+        // One the engine does not take is refused by it where the run meets it.
+        sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &statement, nullptr);
+        sqlite3_finalize(statement);
+        sqlite3_set_authorizer(handle, nullptr, nullptr);
+        for (const Reach &reach : reached) {
+            // A copy the engine makes of a table it reads while writing it names no database.
+            if (!reach.database.isEmpty() && reach.database != QLatin1String("main"))
+                result.reason = QStringLiteral("sięga do schematu „%1”, innego niż schemat programu").arg(reach.database);
+            else if (!isProgramRelation(reach.table))
+                result.reason = QStringLiteral("sięga do tabeli „%1”, której nie założył program").arg(reach.table);
+            if (!result.reason.isEmpty()) {
+                result.statement = int(i);
+                break;
+            }
+        }
+    }
+    return result;
 }
 
 // Words a statement of a procedure may hold where its own form has them: INSERT INTO,
@@ -743,7 +874,8 @@ QString parsedConditionFault(Database &db, const QString &statement)
     TreeFault fault;
     {
         Transaction scope(db);
-        const CheckPlace place = checkPlace(db, QStringLiteral("zq_sprawdzany_warunek_"));
+        const SchemaTrust trust = askTrust(db);
+        const CheckPlace place = checkPlace(trust, QStringLiteral("zq_sprawdzany_warunek_"));
         if (!place.inSchema && !place.temporary)
             return QCoreApplication::translate("sql", "Warunek nie został użyty, bo nie można go sprawdzić: rola „%1” nie ma prawa TEMPORARY "
                                                       "w bazie danych „%2”, a program sprawdza w niej warunki w widoku tymczasowym.")
@@ -763,16 +895,18 @@ QString parsedConditionFault(Database &db, const QString &statement)
         ParsedQuery query;
         if (!query.read(view.value(0).toString()))
             return QCoreApplication::translate("sql", "Warunek nie został użyty, bo nie udało się odczytać, co serwer z niego zrozumiał.");
-        fault = treeFault(db, query, Subject::Condition, view.value(1).toLongLong());
+        fault = treeFault(db, query, Subject::Condition, trust, view.value(1).toLongLong());
         scope.rollback();
     }
     return fault.reason.isEmpty() ? QString() : conditionRefusal(fault.reason);
 }
 
-ParsedStatements parsedStatementsFault(Database &db, const QStringList &statements)
+ParsedStatements parsedStatementsFault(Database &db, const QStringList &statements, const std::vector<QStringList> &writers)
 {
     ParsedStatements result;
-    if (!db.isPostgres() || statements.isEmpty())
+    if (db.isSqlite())
+        return sqliteStatementsFault(db, statements);
+    if (statements.isEmpty())
         return result;
     QStringList texts;
     for (const QString &statement : statements) {
@@ -782,7 +916,8 @@ ParsedStatements parsedStatementsFault(Database &db, const QStringList &statemen
         texts << withNullParameters(statement, scan);
     }
     Transaction scope(db);
-    const CheckPlace place = checkPlace(db, QStringLiteral("zq_sprawdzana_procedura_"));
+    const SchemaTrust trust = askTrust(db);
+    const CheckPlace place = checkPlace(trust, QStringLiteral("zq_sprawdzana_procedura_"));
     if (!place.inSchema && !place.temporary)
         return result;
     result.parsed = true;
@@ -821,7 +956,7 @@ ParsedStatements parsedStatementsFault(Database &db, const QStringList &statemen
         result.reason = QStringLiteral("nie udało się odczytać, co serwer z niej zrozumiał");
         return result;
     }
-    const TreeFault fault = treeFault(db, query, Subject::Statement);
+    const TreeFault fault = treeFault(db, query, Subject::Statement, trust, 0, writers);
     scope.rollback();
     if (!fault.reason.isEmpty()) {
         result.statement = fault.statement;

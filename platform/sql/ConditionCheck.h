@@ -2,6 +2,9 @@
 
 #include <QSet>
 #include <QString>
+#include <QStringList>
+
+#include <vector>
 
 namespace platform::sql {
 
@@ -28,13 +31,14 @@ QString conditionFault(const QString &condition);
 // scope that is rolled back (parsing runs nothing) and every function and
 // operator of the parsed query is looked up by its identity: a listed
 // function passes only as the server's own or as the program's own, in the
-// program's schema and made by the owner of its tables. What an operator, a
-// function or a cast builds must be a text, a number, a date or a logical
-// value (an array, a bit string, bytea or json grows by || beyond any cap),
-// and every table or view read must be the program's schema's. "?" places
-// are read as NULL. The view is made in the program's schema by its owner, by any
-// other role as a temporary view; a role without the right to temporary
-// tables gets a sentence naming it. Not inside a ReadOnlyScope: the view is written.
+// program's schema and made by a role the schema trusts (ProgramObjects.h).
+// What an operator, a function or a cast builds must be a text, a number, a
+// date or a logical value (an array, a bit string, bytea or json grows by ||
+// beyond any cap), and every table or view read must be one the program made
+// in its schema (ProgramObjects.h). "?" places are read as NULL. The view is
+// made in the program's schema by its owner, by any other role as a
+// temporary view; a role without the right to temporary tables gets a
+// sentence naming it. Not inside a ReadOnlyScope: the view is written.
 // Returns why the condition cannot be used, as for conditionFault(); throws
 // SqlError when the server does not take the statement, as running it would.
 // Nothing on SQLite, where every call is written "name(", which the text
@@ -69,18 +73,24 @@ QSet<QString> otherSchemaNames(Database &db);
 // let through, as parsedConditionFault() reads a condition: parsed whole
 // into the body of a function that is taken back ("?" read as NULL), every
 // function and operator looked up by its identity, what each builds by its
-// type, and every table and view it reads or writes by its schema: only the
-// program's own. The function is made in the program's schema by its owner,
-// by any other role among the session's temporary objects. Not inside a
-// ReadOnlyScope.
+// type, and every table and view it reads or writes by its schema and by
+// whether the program made it (ProgramObjects.h): only the program's own.
+// writers: for each statement, the roles it is held to besides the one
+// running it; each must hold, on every table and column the statement names,
+// the right the statement needs there (read for what it reads, write for what
+// it writes), asked in one question for all. The function is made in the
+// program's schema by its owner, by any other role among the session's
+// temporary objects. Not inside a ReadOnlyScope. On SQLite, which has no
+// roles, the engine tells the tables as it prepares each statement: only
+// those the program made.
 struct ParsedStatements {
-    // False on SQLite and for a role that may make neither: the statements
-    // were not parsed, and only their text is known.
+    // False for a role that may make neither: the statements were not
+    // parsed, and only their text is known.
     bool parsed = false;
     int statement = -1; // the first at fault; -1 when none is
     QString reason;     // why, following "bo"
     QString serverError; // the server's own text where it does not take the statement
 };
-ParsedStatements parsedStatementsFault(Database &db, const QStringList &statements);
+ParsedStatements parsedStatementsFault(Database &db, const QStringList &statements, const std::vector<QStringList> &writers = {});
 
 } // namespace platform::sql

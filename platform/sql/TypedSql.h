@@ -66,25 +66,10 @@ public:
     // of something (Database::shortage). Empty for any other failure.
     static QString stopText(const Database &db, const SqlError &error);
 
-    // PostgreSQL: what the scope reads with, made by the server stand-in in
-    // the program's schema. The scope puts that schema before the catalog in
-    // its search path, so that its stand-ins for the catalog's functions and
-    // operators that build a text from texts (||, CONCAT, CONCAT_WS,
-    // OVERLAY, TRANSLATE, REPLACE) take their place with the same arguments
-    // and stop a read that would build a text longer than kLengthLimit: no
-    // setting a role may set itself bounds the length of a text on the
-    // server (work_mem bounds sorts, temp_file_limit is a superuser's), so
-    // every road that builds one has the cap. REPLACE reckons before it
-    // builds, as a few nested calls would build hundreds of megabytes; the
-    // others build at most a few times the cap before they are stopped.
-    // The catalog's own are still called where no stand-in takes the
-    // arguments (CONCAT of a number, OVERLAY written with PLACING):
-    // ConditionCheck.h refuses a condition that would call them.
-    static QStringList postgresDefinitions();
-    // The names of those stand-ins (upper-case), the one behind || among them.
-    static const QSet<QString> &standInNames();
     // PostgreSQL: the expression that sets the search path of the read for
-    // the open transaction: the connection's own, then the catalog.
+    // the open transaction: the connection's own, then the catalog, so that
+    // the capped stand-ins for the catalog's text functions that the server
+    // makes in the program's schema (server/ReadCaps.h) take their place.
     static QString readSearchPath();
 
 private:

@@ -1,6 +1,7 @@
 #include "PgFunction.h"
 
 #include "server/Functions.h"
+#include "server/Trust.h"
 
 #include "platform/sql/PgConnection.h"
 #include "platform/sql/SqlLexer.h"
@@ -1800,12 +1801,8 @@ struct TwinRights {
 
 TwinRights twinRights(Database &db)
 {
-    const QVariantList rights =
-        db.select(QStringLiteral("SELECT COALESCE((SELECT pg_catalog.has_schema_privilege(N.OID, 'CREATE') FROM pg_catalog.pg_namespace N "
-                                 "WHERE N.NSPNAME = pg_catalog.current_schema()), FALSE), "
-                                 "pg_catalog.has_database_privilege(pg_catalog.current_database(), 'TEMPORARY')"))
-            .rows.value(0);
-    return {rights.value(0).toBool(), rights.value(1).toBool()};
+    const platform::sql::SchemaTrust trust = server::schemaTrust(db);
+    return {trust.mayCreate, trust.mayTemporary};
 }
 
 const QString kSessionPrefix = QStringLiteral("pg_temp.");

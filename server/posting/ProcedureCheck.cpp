@@ -1,6 +1,9 @@
 #include "ProcedureCheck.h"
 
+#include "server/Trust.h"
+
 #include "platform/sql/ConditionCheck.h"
+#include "platform/sql/SqlLexer.h"
 
 #include <QCoreApplication>
 
@@ -32,6 +35,25 @@ QString shortened(const QString &statement)
 
 ProcedureFault faultOf(const Statement &statement, const QString &reason) { return {statement.line, shortened(statement.source), reason}; }
 
+const QString kMarkHead = QStringLiteral("/*ZQ_AUTOR:");
+
+// The roles a statement is held to besides the one running it: the text's writer and those marked in it.
+QStringList writersOf(const QString &statement, const QString &writer)
+{
+    QStringList roles;
+    if (!writer.isEmpty())
+        roles << writer;
+    for (const platform::sql::SqlToken &t : platform::sql::scanSql(statement).tokens) {
+        const QString comment = platform::sql::tokenText(statement, t);
+        if (t.is(platform::sql::SqlToken::Comment) && comment.startsWith(kMarkHead) && comment.endsWith(QLatin1String("*/"))) {
+            const QString role = QString::fromUtf8(QByteArray::fromHex(comment.mid(kMarkHead.size(), comment.size() - kMarkHead.size() - 2).toLatin1()));
+            if (!role.isEmpty() && !roles.contains(role))
+                roles << role;
+        }
+    }
+    return roles;
+}
+
 // The first statement whose text alone may not run.
 ProcedureFault textFault(const std::vector<const Statement *> &statements, const QSet<QString> &otherSchemas)
 {
@@ -57,7 +79,9 @@ ProcedureFault procedureTextFault(Database &db, const Procedure &procedure)
     return textFault(statements, db.isSqlite() ? platform::sql::otherSchemaNames(db) : QSet<QString>());
 }
 
-ProcedureFault procedureFault(Database &db, const Procedure &procedure)
+QString writerMark(const QString &role) { return kMarkHead + QString::fromLatin1(role.toUtf8().toHex()) + QStringLiteral("*/"); }
+
+ProcedureFault procedureFault(Database &db, const Procedure &procedure, const QString &writer)
 {
     std::vector<const Statement *> statements;
     collect(procedure.body, statements);
@@ -66,14 +90,32 @@ ProcedureFault procedureFault(Database &db, const Procedure &procedure)
     // Where the server parses the statements, it tells the schema of every
     // table they name; elsewhere their text has to, so no name of another
     // schema may stand before a ".".
-    if (ProcedureFault fault = procedureTextFault(db, procedure); !fault.isEmpty() || db.isSqlite())
+    if (ProcedureFault fault = procedureTextFault(db, procedure); !fault.isEmpty())
         return fault;
     QStringList texts;
-    for (const Statement *s : statements)
+    std::vector<QStringList> writers;
+    for (const Statement *s : statements) {
         texts << s->sql.sql;
-    const platform::sql::ParsedStatements parsed = platform::sql::parsedStatementsFault(db, texts);
-    if (!parsed.parsed)
+        writers.push_back(db.isPostgres() ? writersOf(s->sql.sql, writer) : QStringList());
+    }
+    const platform::sql::ParsedStatements parsed = platform::sql::parsedStatementsFault(db, texts, writers);
+    if (!parsed.parsed) {
+        // Another's text is held to its writer's rights only where the server
+        // parses it; a trusted role's rights take in every table of the program.
+        const platform::sql::SchemaTrust trust = server::schemaTrust(db);
+        QSet<QString> trusted{trust.role};
+        for (const QVariantList &row :
+             db.select(QStringLiteral("SELECT ROLNAME FROM PG_ROLES WHERE OID = ANY(CAST(? AS OID[]))"), {trust.trustedRoles}).rows)
+            trusted.insert(row.value(0).toString());
+        const QString &runner = trust.role;
+        for (size_t i = 0; i < writers.size(); ++i)
+            for (const QString &role : writers[i])
+                if (!trusted.contains(role))
+                    return faultOf(*statements[i], tr("napisała rola „%1”, a rola „%2” nie może sprawdzić, czy sięga ono tylko tam, "
+                                                      "dokąd rola „%1” ma prawo: nie ma prawa TEMPORARY w bazie danych")
+                                                       .arg(role, runner));
         return textFault(statements, platform::sql::otherSchemaNames(db));
+    }
     if (parsed.statement < 0)
         return {};
     const Statement &at = *statements[size_t(parsed.statement)];

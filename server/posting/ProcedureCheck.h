@@ -9,8 +9,12 @@
 // statements is held, before any of it runs, to what a typed condition may
 // do (platform/sql/ConditionCheck.h): the program's own tables and views,
 // the listed functions by their identity, no statement that makes, alters,
-// grants or drops anything, no session setting; what another user's text
-// can do is then what that user could do anyway.
+// grants or drops anything, no session setting, and only the tables and
+// views the program made. On a server each statement is also held to the
+// rights of whoever wrote it: the procedure's writer, as the database
+// recorded it, and the writer of every word the generator put into it (the
+// writer's mark, writerMark()). What another user's text can do is then
+// what that user could do anyway.
 namespace server::posting {
 
 // A statement of a procedure that may not run: where it is and why.
@@ -27,11 +31,20 @@ struct ProcedureFault {
 };
 
 // The first statement of the procedure that may not run; empty when every
-// one may. On PostgreSQL it also asks the server what it makes of them (for
-// a role that may make no temporary object, only their text is read).
+// one may. It also asks the engine what it makes of them (on a server, for
+// a role that may make no temporary object, only their text is read), and
+// on a server whether writer (empty when not known) and the writers marked
+// in a statement hold there, on every table and column, the right the
+// statement needs; the role running it is held by the server itself.
 // Throws SqlError when the database cannot be asked.
-ProcedureFault procedureFault(platform::sql::Database &db, const Procedure &procedure);
+ProcedureFault procedureFault(platform::sql::Database &db, const Procedure &procedure, const QString &writer = {});
 // The same by the statements' text alone, before the engine reads any of them.
 ProcedureFault procedureTextFault(platform::sql::Database &db, const Procedure &procedure);
+
+// A mark that the generator writes before a word of another writer in a
+// procedure's text: the statement holding it is held to that role's rights
+// too. A mark only ever adds a role to hold a statement to, so one written
+// by hand lends nothing.
+QString writerMark(const QString &role);
 
 } // namespace server::posting

@@ -13,6 +13,7 @@
 #include <QtEndian>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 #include <unordered_map>
 
@@ -54,6 +55,7 @@ QString now() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithM
 // stays the same: each text checked once, whatever stamp its row carries.
 struct CachedProcedure {
     QString text;
+    QString writer;                             // who wrote it, as the database recorded; empty when not known
     QString fault;                              // why the text may not run; empty when it passed the check
     std::optional<PreparedProcedure> prepared;  // of a text that passed
     qint64 checkedIn = 0;                       // the work mark under which the text was found the stored one
@@ -62,17 +64,20 @@ thread_local std::unordered_map<std::string, std::shared_ptr<CachedProcedure>> t
 
 std::string cacheKey(Database &db, const QString &name) { return (db.connectionName() + QLatin1Char('|') + name).toStdString(); }
 
-// A column of a stored procedure's row through a statement prepared once; nullopt without the row.
-std::optional<QVariant> storedColumn(Database &db, const QString &sql, const QString &name)
+// Columns of a stored procedure's row through a statement prepared once; nullopt without the row.
+std::optional<QVariantList> storedColumns(Database &db, const QString &sql, const QString &name)
 {
     QSqlQuery &query = db.prepared(sql);
     query.bindValue(0, name);
     platform::sql::execPrepared(query);
-    std::optional<QVariant> value;
-    if (query.next())
-        value = query.value(0);
+    std::optional<QVariantList> values;
+    if (query.next()) {
+        values.emplace();
+        for (int i = 0; i < query.record().count(); ++i)
+            *values << query.value(i);
+    }
     query.finish();
-    return value;
+    return values;
 }
 
 // The PostgreSQL function of the stored text, which goes with it.
@@ -200,10 +205,11 @@ namespace {
 
 // The entry of a text read from the table: parsed and checked, and only then
 // with the PostgreSQL function made from it (named by the text's own key).
-std::shared_ptr<CachedProcedure> checkedEntry(Database &db, const QString &text)
+std::shared_ptr<CachedProcedure> checkedEntry(Database &db, const QString &text, const QString &writer)
 {
     auto entry = std::make_shared<CachedProcedure>();
     entry->text = text;
+    entry->writer = writer;
     std::shared_ptr<const Procedure> procedure;
     try {
         procedure = parseProcedure(text);
@@ -211,7 +217,7 @@ std::shared_ptr<CachedProcedure> checkedEntry(Database &db, const QString &text)
         entry->fault = e.text();
         return entry;
     }
-    if (const ProcedureFault fault = procedureFault(db, *procedure); !fault.isEmpty()) {
+    if (const ProcedureFault fault = procedureFault(db, *procedure, writer); !fault.isEmpty()) {
         entry->fault = fault.runText(procedure->name);
         return entry;
     }
@@ -231,11 +237,12 @@ std::shared_ptr<CachedProcedure> currentEntry(Database &db, const QString &name)
     // rollback at any depth may have taken back a text saved inside it, and
     // gives a new work mark.
     if (!entry || db.workMark() == 0 || entry->checkedIn != db.workMark()) {
-        const auto text = storedColumn(db, QStringLiteral("SELECT TEKST FROM ZQ_PROCEDURA WHERE NAZWA = ?"), name);
-        if (!text)
+        const auto row = storedColumns(db, QStringLiteral("SELECT TEKST, ZQ_AUTOR FROM ZQ_PROCEDURA WHERE NAZWA = ?"), name);
+        if (!row)
             return nullptr;
-        if (!entry || entry->text != text->toString())
-            entry = checkedEntry(db, text->toString());
+        const QString text = row->value(0).toString(), writer = row->value(1).toString();
+        if (!entry || entry->text != text || entry->writer != writer)
+            entry = checkedEntry(db, text, writer);
         // A session's own function made inside a unit that was taken back went with it.
         if (entry->prepared && entry->prepared->pgFunction && !entry->prepared->pgFunction->stillThere(db))
             entry->prepared->pgFunction = pgFunctionCall(db, *entry->prepared->procedure, procedureTextKey(entry->text));

@@ -5,6 +5,7 @@
 #include "BufferModel.h"
 #include "ProcedureLanguage.h"
 #include "ProcedureStore.h"
+#include "ProcedureCheck.h"
 #include "VatGroupRule.h"
 
 #include "platform/sql/SqlError.h"
@@ -13,6 +14,7 @@
 #include "platform/text/Decimal.h"
 #include "platform/text/KindLists.h"
 #include "server/Procedures.h"
+#include "server/schema/TextWriters.h"
 
 #include <QHash>
 #include <QSet>
@@ -228,6 +230,7 @@ public:
         }
         if (m_profile && m_kind != profileKind())
             error({}, QStringLiteral("Źródło danych schematu jest rodzaju %1, a generator dotyczy rodzaju %2.").arg(m_kind, profileKind()));
+        loadForeignWords();
         loadVariables();
         writeProcedure();
         return m_result;
@@ -407,8 +410,39 @@ private:
         out += text.mid(copied);
         if (out.trimmed().isEmpty())
             t.error = QStringLiteral("Pusta formuła.");
-        t.sql = out.trimmed();
+        t.sql = withWritersMarked(formula, out.trimmed());
         return t;
+    }
+
+    // Words of other writers, each marked where it goes into the text, so
+    // that a run holds the statement to its writer's rights too: the role
+    // generating the text lends none of its own. A word found inside the
+    // formula marks it, whichever row the formula came from.
+    void loadForeignWords()
+    {
+        if (!m_db.isPostgres())
+            return;
+        QStringList parts;
+        for (const schema::StoredText &text : schema::storedTexts())
+            if (text.table != QLatin1String("ZQ_PROCEDURA"))
+                for (const QString &column : text.columns)
+                    parts << QStringLiteral("SELECT %1, ZQ_AUTOR FROM %2 WHERE ZQ_AUTOR <> CURRENT_USER AND TRIM(%1) <> ''").arg(column, text.table);
+        for (const QVariantList &row : m_db.select(parts.join(QStringLiteral(" UNION ")) + QStringLiteral(" ORDER BY 2, 1")).rows)
+            m_foreignWords.append({row.value(0).toString().trimmed(), row.value(1).toString()});
+    }
+
+    QString withWritersMarked(const QString &formula, const QString &sql) const
+    {
+        QStringList marks;
+        for (const auto &[word, writer] : m_foreignWords)
+            if (formula.contains(word) && !marks.contains(writerMark(writer)))
+                marks << writerMark(writer);
+        const auto tokens = platform::sql::significantTokens(sql);
+        if (marks.isEmpty() || !tokens || tokens->empty())
+            return sql;
+        // After the first token, where the statement that takes the formula keeps it.
+        const qsizetype at = tokens->front().end;
+        return sql.left(at) + QLatin1Char(' ') + marks.join(QLatin1Char(' ')) + QLatin1Char(' ') + sql.mid(at);
     }
 
     bool resolve(const QString &name, Level level, int depth, QString *out, QString *error)
@@ -1658,6 +1692,7 @@ private:
     qint64 m_schema;
     std::optional<SourceProfile> m_profile;
     bool m_probe = false;
+    QList<std::pair<QString, QString>> m_foreignWords; // a word and its writer
     QHash<QString, QString> m_types; // of the bound variables, for probes
     qint64 m_source = 0, m_firm = 0, m_year = 0;
     QString m_kind;

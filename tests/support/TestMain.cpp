@@ -1,6 +1,7 @@
 #include "Fixtures.h"
 #include "ScriptedDialogs.h"
 
+#include "platform/sql/ProgramObjects.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QApplication>
@@ -52,6 +53,13 @@ int main(int argc, char **argv)
     QApplication::setOrganizationName(QStringLiteral("ZQ-Telvo-Tests"));
     QApplication::setApplicationName(QStringLiteral("zq-telvo-tests"));
     platform::ui::Dialogs::setInstance(&testsupport::dialogs());
+    // The tables tests make by hand for a stored text to work on stand for
+    // the program's own; any other table made by hand stays none of them.
+    platform::sql::ProgramObjects objects = platform::sql::programObjects();
+    objects.isProgramRelation = [program = objects.isProgramRelation](const QString &name) {
+        return name.startsWith(QLatin1String("ZQ_TEST_")) || name.startsWith(QLatin1String("ZQ_T_")) || (program && program(name));
+    };
+    platform::sql::setProgramObjects(std::move(objects));
     ::testing::InitGoogleTest(&argc, argv);
     if (const QString skips = qEnvironmentVariable("ZQ_TEST_SKIPS"); !skips.isEmpty())
         ::testing::UnitTest::GetInstance()->listeners().Append(new SkipLog(skips));

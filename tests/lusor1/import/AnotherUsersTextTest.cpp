@@ -43,6 +43,14 @@ protected:
             .toString()
             .trimmed();
     }
+    // The schema's first posting definition.
+    qint64 firstDefinition(qint64 schema)
+    {
+        return scalar(QStringLiteral("SELECT MIN(D.ID_DEFINICJI) FROM QJS_DEFINICJA_DEKRETU D JOIN QJS_TYP_DOK T "
+                                     "ON T.ID_QJS_TYP_DOK = D.ID_QJS_TYP_DOK WHERE T.ID_SCHEMATU = ?"),
+                      {schema})
+            .toLongLong();
+    }
     QString textOf(const QString &procedure)
     {
         return scalar(QStringLiteral("SELECT TEKST FROM ZQ_PROCEDURA WHERE NAZWA = ?"), {procedure}).toString();
@@ -167,11 +175,7 @@ TEST_F(AnotherUsersTextTest, AFormulaAndAConditionAnotherUserWroteReachNoRunOfTh
     const auto owner = db().info();
     const qint64 schema = schemaOf(m_sales);
     const QString procedure = procedureOf(m_sales);
-    const qint64 definition =
-        scalar(QStringLiteral("SELECT MIN(D.ID_DEFINICJI) FROM QJS_DEFINICJA_DEKRETU D JOIN QJS_TYP_DOK T ON T.ID_QJS_TYP_DOK = D.ID_QJS_TYP_DOK "
-                              "WHERE T.ID_SCHEMATU = ?"),
-               {schema})
-            .toLongLong();
+    const qint64 definition = firstDefinition(schema);
     ASSERT_GT(definition, 0);
     const qint64 documents = buffered(m_sales);
     useSecondUser();
@@ -243,4 +247,115 @@ TEST_F(AnotherUsersTextTest, ARunIsRefusedWhenTheSchemaWasOpenedToAnotherRoleSin
     EXPECT_EQ(buffered(m_sales), documents);
     EXPECT_EQ(staged(), 0);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM TRANSAKCJA")).toLongLong(), transactions);
+}
+
+// Another user's procedure text reads what that user may not read: an
+// owner's table in the program's schema taken from the user, or one of the
+// program's tables whose SELECT an administrator took from the user once
+// the text was written (a role short of a program's right does not start). The
+// owner's ordinary posting run refuses every document of that procedure
+// with the procedure, the writer and the table named, posts nothing with it;
+// the other source's untouched procedure still posts. The writer the user's
+// own statement claims for the row is not the one recorded.
+TEST_F(AnotherUsersTextTest, TheOwnersRunHoldsAnotherUsersTextToThatUsersRights)
+{
+    if (!onPostgres())
+        GTEST_SKIP() << "roles are PostgreSQL's";
+    const auto owner = db().info();
+    const QString ownerRole = db().scalar(QStringLiteral("SELECT CURRENT_USER")).toString();
+    db().exec(QStringLiteral("CREATE TABLE tajne (x VARCHAR(40))"));
+    db().exec(QStringLiteral("INSERT INTO tajne VALUES ('sekret')"));
+    const QString firm = scalar(QStringLiteral("SELECT NAZWA FROM FIRMA WHERE ID_FIRMY = 1")).toString();
+    const QString procedure = procedureOf(m_sales);
+    const QString original = textOf(procedure);
+    const qint64 documents = buffered(m_sales);
+    const struct {
+        const char *name;
+        const char *taken; // from the user, as the owner or an administrator would, once the text is written
+        const char *statement;
+        const char *table;
+    } cases[] = {
+        {"an owner's table", "REVOKE ALL ON tajne FROM %1", "UPDATE FIRMA SET NAZWA = (SELECT MAX(X) FROM TAJNE) WHERE ID_FIRMY = 1;", "tajne"},
+        {"a program's table taken from the user", "REVOKE SELECT ON QJ_PRACOWNIK FROM %1",
+         "UPDATE FIRMA SET NAZWA = (SELECT MAX(PESEL) FROM QJ_PRACOWNIK) WHERE ID_FIRMY = 1;", "qj_pracownik"},
+    };
+    useSecondUser(true, {QStringLiteral("REVOKE ALL ON tajne FROM %1")});
+    const QString writer = db().scalar(QStringLiteral("SELECT CURRENT_USER")).toString();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Database::setCurrent(&db());
+        db().exec(QStringLiteral("UPDATE ZQ_PROCEDURA SET TEKST = ?, ZQ_AUTOR = ? WHERE NAZWA = ?"),
+                  {withFirst(original, QLatin1String(c.statement)), ownerRole, procedure});
+        useOwner(owner);
+        Database::current()->exec(QString::fromLatin1(c.taken).arg(writer));
+        const QString told = post(m_sales);
+        EXPECT_TRUE(told.startsWith(endOfRun(0, documents))) << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("Procedura %1 nie została uruchomiona").arg(procedure))) << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("czyta tabelę „%1”, a rola „%2”, która je napisała, nie ma do niej prawa SELECT")
+                                      .arg(QLatin1String(c.table), writer)))
+            << told.toStdString();
+        EXPECT_EQ(buffered(m_sales), documents);
+        EXPECT_EQ(staged(), 0);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT NAZWA FROM FIRMA WHERE ID_FIRMY = 1")).toString(), firm);
+    }
+    const qint64 trade = buffered(m_trade);
+    EXPECT_EQ(post(m_trade), endOfRun(trade, 0));
+    EXPECT_EQ(buffered(m_trade), 0);
+}
+
+// A table made by hand in the program's own database is no table of the
+// program: a procedure's text that reads it is refused by the run, the
+// owner's own text too, and nothing is posted with it.
+TEST_F(AnotherUsersTextTest, NoTextReachesATableTheProgramDidNotMake)
+{
+    db().exec(QStringLiteral("CREATE TABLE TAJNE (X VARCHAR(40))"));
+    const QString procedure = procedureOf(m_sales);
+    const QString statement = QStringLiteral("UPDATE FIRMA SET NAZWA = (SELECT MAX(X) FROM TAJNE) WHERE ID_FIRMY = 1;");
+    db().exec(QStringLiteral("UPDATE ZQ_PROCEDURA SET TEKST = ? WHERE NAZWA = ?"), {withFirst(textOf(procedure), statement), procedure});
+    const qint64 documents = buffered(m_sales);
+    const QString told = post(m_sales);
+    EXPECT_TRUE(told.startsWith(endOfRun(0, documents))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("Procedura %1 nie została uruchomiona, bo jej polecenie w linii 2 („%2”) sięga do tabeli „%3”, "
+                                             "której nie założył program.")
+                                  .arg(procedure, statement.chopped(1), onPostgres() ? QStringLiteral("tajne") : QStringLiteral("TAJNE"))))
+        << told.toStdString();
+    EXPECT_EQ(staged(), 0);
+    EXPECT_EQ(buffered(m_sales), documents);
+}
+
+// Another user writes a posting definition's description formula that reads
+// a program's table an administrator took from that user. The owner's
+// generation refuses the procedure, naming that user and the table: the
+// owner's rights are not lent to it. The same formula written by the owner
+// generates.
+TEST_F(AnotherUsersTextTest, TheOwnersGenerationHoldsAnotherUsersFormulaToThatUsersRights)
+{
+    if (!onPostgres())
+        GTEST_SKIP() << "roles are PostgreSQL's";
+    const auto owner = db().info();
+    const qint64 schema = schemaOf(m_sales);
+    const qint64 definition = firstDefinition(schema);
+    ASSERT_GT(definition, 0);
+    const QString describe = QStringLiteral("UPDATE QJS_DEFINICJA_DEKRETU SET CZY_OPIS_SQL = 1, CZY_OPIS_WLASNY = 0, "
+                                            "OPIS = '(SELECT MAX(PESEL) FROM QJ_PRACOWNIK)' WHERE ID_DEFINICJI = ?");
+    useSecondUser();
+    const QString writer = db().scalar(QStringLiteral("SELECT CURRENT_USER")).toString();
+    db().exec(describe, {definition});
+    useOwner(owner);
+    Database::current()->exec(QStringLiteral("REVOKE SELECT ON QJ_PRACOWNIK FROM %1").arg(writer));
+    try {
+        Database::current()->call(QStringLiteral("pr_qj_GenProcGenDekr"), {schema, 0});
+        ADD_FAILURE() << "generated";
+    } catch (const platform::sql::SqlError &e) {
+        EXPECT_TRUE(e.text().contains(QStringLiteral("czyta tabelę „qj_pracownik”, a rola „%1”, która je napisała, nie ma do niej prawa SELECT")
+                                          .arg(writer)))
+            << e.text().toStdString();
+    }
+    EXPECT_FALSE(textOf(procedureOf(m_sales)).contains(QStringLiteral("QJ_PRACOWNIK")));
+
+    // The owner writes it anew: the owner's own formula.
+    Database::current()->exec(QStringLiteral("UPDATE QJS_DEFINICJA_DEKRETU SET OPIS = '' WHERE ID_DEFINICJI = ?"), {definition});
+    Database::current()->exec(describe, {definition});
+    Database::current()->call(QStringLiteral("pr_qj_GenProcGenDekr"), {schema, 0});
+    EXPECT_TRUE(textOf(procedureOf(m_sales)).contains(QStringLiteral("QJ_PRACOWNIK")));
 }

@@ -1339,3 +1339,37 @@ TEST_F(StoredProcedureTest, ARestoredDatabaseProvesItsSeriesAgainByItself)
     EXPECT_TRUE(setBased(*session()));
     EXPECT_EQ(madeIn(), proved);
 }
+
+// On a server the database records who wrote a procedure's text at every
+// write that changes it, whatever the writer sends for the column: a write
+// of other columns, or of the same text, keeps the writer it had.
+TEST_F(StoredProcedureTest, TheDatabaseRecordsWhoWroteAText)
+{
+    if (!onPostgres())
+        GTEST_SKIP() << "roles are PostgreSQL's";
+    const auto owner = session();
+    const QString ownerRole = owner->scalar(QStringLiteral("SELECT CURRENT_USER")).toString();
+    useSecondUser();
+    platform::sql::Database &other = db();
+    const QString otherRole = other.scalar(QStringLiteral("SELECT CURRENT_USER")).toString();
+    const struct {
+        const char *name;
+        bool byOwner;
+        const char *sql;
+        bool ownerWrote;
+    } steps[] = {
+        {"a new row claiming the owner", false,
+         "INSERT INTO ZQ_PROCEDURA (NAZWA, ID_SCHEMATU, TEKST, ZMIENIONO, ZQ_AUTOR) VALUES ('ZQ_TEST_AUTOR', 3, 'a', '', ?)", false},
+        {"the owner's write of other columns", true, "UPDATE ZQ_PROCEDURA SET ZMIENIONO = 'z', TEKST = TEKST, ZQ_AUTOR = ? WHERE NAZWA = 'ZQ_TEST_AUTOR'",
+         false},
+        {"the owner's new text", true, "UPDATE ZQ_PROCEDURA SET TEKST = 'b' WHERE NAZWA = 'ZQ_TEST_AUTOR' AND ? <> ''", true},
+        {"the writer alone set", false, "UPDATE ZQ_PROCEDURA SET ZQ_AUTOR = ? WHERE NAZWA = 'ZQ_TEST_AUTOR'", true},
+        {"another text claiming the owner", false, "UPDATE ZQ_PROCEDURA SET TEKST = 'c', ZQ_AUTOR = ? WHERE NAZWA = 'ZQ_TEST_AUTOR'", false},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.name);
+        (step.byOwner ? *owner : other).exec(QString::fromLatin1(step.sql), {ownerRole});
+        EXPECT_EQ(owner->scalar(QStringLiteral("SELECT ZQ_AUTOR FROM ZQ_PROCEDURA WHERE NAZWA = 'ZQ_TEST_AUTOR'")).toString(),
+                  step.ownerWrote ? ownerRole : otherRole);
+    }
+}
