@@ -30,10 +30,17 @@ namespace {
 
 // The writer is whoever changed the text; a write that leaves the text as
 // it was keeps the writer it had, whatever the row's writer column was set to.
-// The catalogue's own functions alone, whatever the search path holds.
+// A copy made by the owner of the tables (a copied posting schema) keeps the
+// writer of what it copies: the owner's rights would lend the copy more,
+// while any other role's copy is its own text. The catalogue's own functions
+// alone, whatever the search path holds.
 const char *const kWriterFunction = R"(CREATE OR REPLACE FUNCTION ZQ_AUTOR_TEKSTU() RETURNS TRIGGER LANGUAGE plpgsql
 SET search_path = pg_catalog, pg_temp AS $$
 BEGIN
+    IF TG_OP = 'INSERT' AND NEW.ZQ_AUTOR IS NOT NULL AND pg_catalog.pg_has_role(CURRENT_USER,
+            (SELECT C.relowner FROM pg_catalog.pg_class C WHERE C.oid = TG_RELID), 'MEMBER') THEN
+        RETURN NEW;
+    END IF;
     IF TG_OP = 'INSERT' OR EXISTS (SELECT 1 FROM pg_catalog.unnest(TG_ARGV) AS K (NAZWA)
             WHERE pg_catalog.to_jsonb(NEW) OPERATOR(pg_catalog.->) K.NAZWA IS DISTINCT FROM pg_catalog.to_jsonb(OLD) OPERATOR(pg_catalog.->) K.NAZWA) THEN
         NEW.ZQ_AUTOR := CURRENT_USER;

@@ -1372,4 +1372,11 @@ TEST_F(StoredProcedureTest, TheDatabaseRecordsWhoWroteAText)
         EXPECT_EQ(owner->scalar(QStringLiteral("SELECT ZQ_AUTOR FROM ZQ_PROCEDURA WHERE NAZWA = 'ZQ_TEST_AUTOR'")).toString(),
                   step.ownerWrote ? ownerRole : otherRole);
     }
+    // The owner's copy of another's text (a copied posting schema) keeps its writer; another role's copy is its own.
+    owner->exec(QStringLiteral("INSERT INTO ZQ_PROCEDURA (NAZWA, ID_SCHEMATU, TEKST, ZMIENIONO, ZQ_AUTOR) VALUES ('ZQ_TEST_KOPIA', 3, 'a', '', ?)"),
+                {otherRole});
+    other.exec(QStringLiteral("INSERT INTO ZQ_PROCEDURA (NAZWA, ID_SCHEMATU, TEKST, ZMIENIONO, ZQ_AUTOR) VALUES ('ZQ_TEST_KOPIA2', 3, 'a', '', ?)"),
+               {ownerRole});
+    EXPECT_EQ(owner->scalar(QStringLiteral("SELECT ZQ_AUTOR FROM ZQ_PROCEDURA WHERE NAZWA = 'ZQ_TEST_KOPIA'")).toString(), otherRole);
+    EXPECT_EQ(owner->scalar(QStringLiteral("SELECT ZQ_AUTOR FROM ZQ_PROCEDURA WHERE NAZWA = 'ZQ_TEST_KOPIA2'")).toString(), otherRole);
 }
