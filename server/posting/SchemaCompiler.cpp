@@ -904,10 +904,13 @@ private:
                  .arg(type.description);
         s << statementsAt(parameters, 2);
         m_currencyInType = false;
+        m_templates.clear();
         forEach(definitions, [&](const Record &r) {
             ++m_result.definitions;
             s << posting(type, r);
         });
+        if (!m_templates.isEmpty())
+            s << unfilledTemplateCheck();
         if (m_currencyInType)
             s << currencyColumns();
         s << statementsAt(parameters, 3);
@@ -961,6 +964,8 @@ private:
                 checkChart(kind == QLatin1String("BEZ") ? text : text.section(QLatin1Char('-'), 0, 0), kind == QLatin1String("BEZ"), side,
                            place, type.schemaType, flags);
             if (kind != QLatin1String("BEZ")) {
+                if (template_)
+                    m_templates << Template{r.integer("ID_DEFINICJI"), debit, text.left(50), kind};
                 const bool line = level == Level::Line;
                 sql = QStringLiteral("KB_LusorUstalAnalityke(%1, @id_lata_obrot, @id_firmy, @kod_kontrahenta, @kod_platnika, 0, %2, %3, NULL, "
                                      "@id_kasy, @id_rachunku, @kod_pracownika, @id_urzedu, %4, @id_qj_zrdanych)")
@@ -971,6 +976,43 @@ private:
             }
         }
         return QStringLiteral("NULLIF(SUBSTR(CAST(%1 AS TEXT), 1, 50), '')").arg(sql);
+    }
+
+    // What a template's "x" stands for, told when the document lacks it.
+    static QString missingValue(const QString &kind)
+    {
+        static const QHash<QString, QString> codes{{QStringLiteral("KON"), QStringLiteral("kodu kontrahenta")},
+                                                   {QStringLiteral("PLA"), QStringLiteral("kodu płatnika")},
+                                                   {QStringLiteral("PRA"), QStringLiteral("kodu pracownika")},
+                                                   {QStringLiteral("URZ"), QStringLiteral("kodu urzędu")}};
+        static const QHash<QString, QString> values{{QStringLiteral("MAG"), QStringLiteral("magazynu")},
+                                                    {QStringLiteral("MGS"), QStringLiteral("drugiego magazynu")},
+                                                    {QStringLiteral("KAS"), QStringLiteral("kasy")},
+                                                    {QStringLiteral("RNK"), QStringLiteral("rachunku bankowego")},
+                                                    {QStringLiteral("KAT"), QStringLiteral("kategorii")}};
+        if (codes.contains(kind))
+            return QStringLiteral("dokument nie ma %1").arg(codes.value(kind));
+        return QStringLiteral("analityka %1 źródła nie ma konta dla %2 dokumentu").arg(kind, values.value(kind, QStringLiteral("wartości")));
+    }
+
+    // A template left with its "x" is an account no chart holds: the
+    // document is refused, naming the template and what it lacks. Read from
+    // the staged postings, so a definition that posts nothing refuses nothing.
+    QString unfilledTemplateCheck() const
+    {
+        QStringList whens, matches;
+        for (const Template &t : m_templates) {
+            const QString match = QStringLiteral("(P.ID_DEFINICJI = %1 AND P.%2 = %3)")
+                                      .arg(t.definition)
+                                      .arg(t.debit ? QStringLiteral("KONTO_WN") : QStringLiteral("KONTO_MA"), quote(t.text));
+            matches << match;
+            whens << QStringLiteral("WHEN %1 THEN %2")
+                         .arg(match, quote(QStringLiteral(": w szablonie konta %1 \"%2\" nie ma czym zastąpić \"x\" – %3.")
+                                               .arg(t.debit ? QStringLiteral("Wn") : QStringLiteral("Ma"), t.text, missingValue(t.kind))));
+        }
+        return QStringLiteral("SELECT ZQ_BLAD('Dokument ' || COALESCE(RTRIM(@d_numer), '') || CASE %1 END) AS B FROM QJ_POZ_DOK P "
+                              "WHERE P.ID_NAG_DOK = @id_nag_dok AND (%2) ORDER BY P.ID_POZ_DOK LIMIT 1;")
+            .arg(whens.join(QLatin1Char(' ')), matches.join(QStringLiteral(" OR ")));
     }
 
     // A literal account must be in the chart of the schema's firm and year; a template's synthetic account too.
@@ -1667,6 +1709,14 @@ private:
     QSet<QString> m_usedHeaderVariables;
     QStringList m_declared; // variables the meta definitions ask to declare
     bool m_currencyInType = false;
+    // The analytic templates of the type's definitions, checked once its postings are staged.
+    struct Template {
+        qint64 definition;
+        bool debit;
+        QString text;
+        QString kind;
+    };
+    QList<Template> m_templates;
 };
 
 } // namespace
