@@ -184,6 +184,39 @@ TEST_F(SourceDocumentFlagTest, AnotherUserOfTheProgramTakesTheFlagsBackToo)
     EXPECT_EQ(flags(), QList<int>(m_july.size(), 0));
 }
 
+// The payer's name finds the firm's contractor, whose code (not its row id)
+// fills the template; a name two contractors share finds none.
+TEST_F(SourceDocumentFlagTest, ThePayersNameGivesItsContractorsCode)
+{
+    db().exec(QStringLiteral("UPDATE KONTRAHENT SET KOD_KONTRAHENTA = KOD_KONTRAHENTA + 10 WHERE ID_FIRMY = 1"));
+    for (int code = 11; code <= 16; ++code)
+        for (const int synthetic : {201, 202})
+            db().exec(QStringLiteral("UPDATE WARTOSCI_KONT SET NR_KONTA = ? WHERE ID_FIRMY = 1 AND NR_KONTA = ?"),
+                      {QStringLiteral("%1-%2").arg(synthetic).arg(code), QStringLiteral("%1-%2").arg(synthetic).arg(code - 10)});
+    const QString shared = scalar(QStringLiteral("SELECT PLATNIK FROM DOKUMENT_FINANSOWY WHERE ID_DOKUMENTU_FINANSOWEGO = ?"), {m_july[0]}).toString();
+    db().exec(QStringLiteral("UPDATE KONTRAHENT SET NAZWA = ? WHERE ID_FIRMY = 1 AND KOD_KONTRAHENTA = (SELECT MAX(KOD_KONTRAHENTA) FROM KONTRAHENT "
+                             "WHERE ID_FIRMY = 1 AND NAZWA <> ?)"),
+              {shared, shared});
+    markJulyReports();
+    quickPost(QStringLiteral("Dokument %1: w szablonie konta").arg(m_numbers[0]));
+    const qint64 transaction = lastTransaction();
+    EXPECT_EQ(stagedOf(transaction), m_july.mid(1));
+    const auto staged = db().select(QStringLiteral("SELECT N.ID_DOKUMENTU_NOX, N.KOD_KONTRAHENTA, K.KOD_KONTRAHENTA, P.KONTO_WN, P.KONTO_MA "
+                                                   "FROM QJ_NAG_DOK N JOIN QJ_POZ_DOK P ON P.ID_NAG_DOK = N.ID_NAG_DOK "
+                                                   "JOIN DOKUMENT_FINANSOWY F ON F.ID_DOKUMENTU_FINANSOWEGO = N.ID_DOKUMENTU_NOX "
+                                                   "JOIN KONTRAHENT K ON K.ID_FIRMY = 1 AND K.NAZWA = F.PLATNIK WHERE N.ID_TRANSAKCJI = ?"),
+                                    {transaction});
+    ASSERT_EQ(staged.size(), m_july.size() - 1);
+    for (const auto &row : staged.rows) {
+        EXPECT_GT(row[1].toInt(), 10);
+        EXPECT_EQ(row[1].toInt(), row[2].toInt());
+        const QString settlement = row[3].toString().startsWith(QLatin1String("20")) ? row[3].toString() : row[4].toString();
+        EXPECT_EQ(settlement.section(QLatin1Char('-'), 1), row[1].toString());
+    }
+    transfer(transaction, QStringLiteral("odrzucono 0"));
+    EXPECT_TRUE(m_logShown.isEmpty()) << m_logShown.join(QLatin1Char('\n')).toStdString();
+}
+
 // A document refused by the run is not flagged; one whose copy is deleted
 // alone loses its flag; transferred ones keep theirs, also when a later copy
 // of them goes with its transaction.
