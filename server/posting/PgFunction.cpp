@@ -1168,7 +1168,8 @@ private:
         return true;
     }
 
-    // Plain tables, neither inherited nor partitioned, with no trigger, rule or
+    // Plain tables, neither inherited nor partitioned, with no trigger on an
+    // INSERT or UPDATE (the series only inserts into them), no rule or
     // policy, no constraint other than keys, foreign keys and checks, columns of
     // built-in types, and defaults, checks and indexes that call only built-in
     // functions that read no rows, a default that is NEXTVAL and nothing else aside.
@@ -1180,7 +1181,7 @@ private:
         const Rows facts = m_db.select(
             QStringLiteral("SELECT C.RELKIND = 'r' AND NOT C.RELISPARTITION AND NOT C.RELROWSECURITY "
                            "AND NOT EXISTS (SELECT 1 FROM PG_INHERITS I WHERE I.INHRELID = C.OID OR I.INHPARENT = C.OID) "
-                           "AND NOT EXISTS (SELECT 1 FROM PG_TRIGGER G WHERE G.TGRELID = C.OID AND NOT G.TGISINTERNAL) "
+                           "AND NOT EXISTS (SELECT 1 FROM PG_TRIGGER G WHERE G.TGRELID = C.OID AND NOT G.TGISINTERNAL AND (G.TGTYPE & 20) <> 0) "
                            "AND NOT EXISTS (SELECT 1 FROM PG_REWRITE R WHERE R.EV_CLASS = C.OID) "
                            "AND NOT EXISTS (SELECT 1 FROM PG_POLICY P WHERE P.POLRELID = C.OID) "
                            "AND NOT EXISTS (SELECT 1 FROM PG_CONSTRAINT K WHERE K.CONRELID = C.OID AND K.CONTYPE NOT IN ('p', 'u', 'f', 'c', 'n')) "

@@ -966,6 +966,8 @@ private:
         QString account;
         bool currency = false;
         bool costCentres = false;
+        QString analyticTemplate; // a template of an analytic kind, as staged when nothing fills its "x"
+        QString analyticKind;
     };
 
     // An account of a definition side as SQL: a formula, an analytic template, or a literal.
@@ -995,6 +997,10 @@ private:
                 checkChart(kind == QLatin1String("BEZ") ? text : text.section(QLatin1Char('-'), 0, 0), kind == QLatin1String("BEZ"), side,
                            place, type.schemaType, flags);
             if (kind != QLatin1String("BEZ")) {
+                if (template_) {
+                    flags->analyticTemplate = text.left(50);
+                    flags->analyticKind = kind;
+                }
                 const bool line = level == Level::Line;
                 sql = QStringLiteral("KB_LusorUstalAnalityke(%1, @id_lata_obrot, @id_firmy, @kod_kontrahenta, @kod_platnika, 0, %2, %3, NULL, "
                                      "@id_kasy, @id_rachunku, @kod_pracownika, @id_urzedu, %4, @id_qj_zrdanych)")
@@ -1005,6 +1011,36 @@ private:
             }
         }
         return QStringLiteral("NULLIF(SUBSTR(CAST(%1 AS TEXT), 1, 50), '')").arg(sql);
+    }
+
+    // What a template's "x" stands for, told when the document lacks it.
+    static QString missingValue(const QString &kind)
+    {
+        static const QHash<QString, QString> codes{{QStringLiteral("KON"), QStringLiteral("kodu kontrahenta")},
+                                                   {QStringLiteral("PLA"), QStringLiteral("kodu płatnika")},
+                                                   {QStringLiteral("PRA"), QStringLiteral("kodu pracownika")},
+                                                   {QStringLiteral("URZ"), QStringLiteral("kodu urzędu")}};
+        static const QHash<QString, QString> values{{QStringLiteral("MAG"), QStringLiteral("magazynu")},
+                                                    {QStringLiteral("MGS"), QStringLiteral("drugiego magazynu")},
+                                                    {QStringLiteral("KAS"), QStringLiteral("kasy")},
+                                                    {QStringLiteral("RNK"), QStringLiteral("rachunku bankowego")},
+                                                    {QStringLiteral("KAT"), QStringLiteral("kategorii")}};
+        if (codes.contains(kind))
+            return QStringLiteral("dokument nie ma %1").arg(codes.value(kind));
+        return QStringLiteral("analityka %1 źródła nie ma konta dla %2 dokumentu").arg(kind, values.value(kind, QStringLiteral("wartości")));
+    }
+
+    // A template left with its "x" is an account no chart holds: the
+    // document is refused, naming the template and what it lacks. Guarded
+    // where the posting is written, so one that carries nothing refuses nothing.
+    static QString filledAccount(const QString &column, bool debit, const AccountFlags &flags)
+    {
+        if (flags.analyticTemplate.isEmpty())
+            return column;
+        const QString told = QStringLiteral(": w szablonie konta %1 \"%2\" nie ma czym zastąpić \"x\" – %3.")
+                                 .arg(debit ? QStringLiteral("Wn") : QStringLiteral("Ma"), flags.analyticTemplate, missingValue(flags.analyticKind));
+        return QStringLiteral("CASE WHEN %1 = %2 THEN CAST(ZQ_BLAD('Dokument ' || COALESCE(RTRIM(@d_numer), '') || %3) AS TEXT) ELSE %1 END")
+            .arg(column, quote(flags.analyticTemplate), quote(told));
     }
 
     // A literal account must be in the chart of the schema's firm and year; a template's synthetic account too.
@@ -1511,32 +1547,34 @@ private:
         if (merge && sameForEveryLine(debit) && sameForEveryLine(credit) && sameForEveryLine(description)
             && sameForEveryLine(debitSplit) && sameForEveryLine(creditSplit))
             return columns
-                   + QStringLiteral("SELECT @id_nag_dok, %1, MIN(X.NR), MIN(X.KW), MIN(X.KM), CASE WHEN MIN(X.KW) IS NULL THEN 0 ELSE SUM(X.KWOTA) END, "
+                   + QStringLiteral("SELECT @id_nag_dok, %1, MIN(X.NR), %3, %4, CASE WHEN MIN(X.KW) IS NULL THEN 0 ELSE SUM(X.KWOTA) END, "
                                     "CASE WHEN MIN(X.KM) IS NULL THEN 0 ELSE SUM(X.KWOTA) END, CASE WHEN MIN(X.KW) IS NULL THEN 0 ELSE SUM(X.KWOTA_W) END, "
                                     "CASE WHEN MIN(X.KM) IS NULL THEN 0 ELSE SUM(X.KWOTA_W) END, MAX(X.CZY_VAT), MAX(X.ROZR), MIN(X.TRESC), MIN(X.MW), "
                                     "MIN(X.MM)\nFROM (%2) X\nWHERE X.POMIN = 0 HAVING SUM(X.KWOTA) <> 0;")
                          .arg(id)
-                         .arg(inner)
+                         .arg(inner, filledAccount(QStringLiteral("MIN(X.KW)"), true, debitFlags),
+                              filledAccount(QStringLiteral("MIN(X.KM)"), false, creditFlags))
                    + budget + calls;
         if (merge)
             return columns
-                   + QStringLiteral("SELECT @id_nag_dok, %1, MIN(X.NR), X.KW, X.KM, CASE WHEN X.KW IS NULL THEN 0 ELSE SUM(X.KWOTA) END, "
+                   + QStringLiteral("SELECT @id_nag_dok, %1, MIN(X.NR), %3, %4, CASE WHEN X.KW IS NULL THEN 0 ELSE SUM(X.KWOTA) END, "
                                     "CASE WHEN X.KM IS NULL THEN 0 ELSE SUM(X.KWOTA) END, CASE WHEN X.KW IS NULL THEN 0 ELSE SUM(X.KWOTA_W) END, "
                                     "CASE WHEN X.KM IS NULL THEN 0 ELSE SUM(X.KWOTA_W) END, MAX(X.CZY_VAT), MAX(X.ROZR), X.TRESC, X.MW, X.MM\n"
                                     "FROM (%2) X\nWHERE X.POMIN = 0 GROUP BY X.KW, X.KM, X.TRESC, X.MW, X.MM HAVING SUM(X.KWOTA) <> 0 "
                                     "ORDER BY MIN(X.NR);")
                          .arg(id)
-                         .arg(inner)
+                         .arg(inner, filledAccount(QStringLiteral("X.KW"), true, debitFlags), filledAccount(QStringLiteral("X.KM"), false, creditFlags))
                    + budget + calls;
         return columns
-               + QStringLiteral("SELECT @id_nag_dok, %1, X.NR, X.KW, X.KM, CASE WHEN X.KW IS NULL THEN 0 ELSE X.KWOTA END, "
+               + QStringLiteral("SELECT @id_nag_dok, %1, X.NR, %4, %5, CASE WHEN X.KW IS NULL THEN 0 ELSE X.KWOTA END, "
                                 "CASE WHEN X.KM IS NULL THEN 0 ELSE X.KWOTA END, CASE WHEN X.KW IS NULL THEN 0 ELSE X.KWOTA_W END, "
                                 "CASE WHEN X.KM IS NULL THEN 0 ELSE X.KWOTA_W END, X.CZY_VAT, X.ROZR, X.TRESC, X.MW, X.MM\n"
                                 "FROM (%2) X\nWHERE X.POMIN = 0 AND X.KWOTA <> 0%3;")
                      .arg(id)
                      .arg(inner,
                           // A header's posting is one row at most: sorting it would cost a sort for every document.
-                          level == Level::Header ? QString() : QStringLiteral(" ORDER BY X.NR"))
+                          level == Level::Header ? QString() : QStringLiteral(" ORDER BY X.NR"),
+                          filledAccount(QStringLiteral("X.KW"), true, debitFlags), filledAccount(QStringLiteral("X.KM"), false, creditFlags))
                + budget + calls;
     }
 

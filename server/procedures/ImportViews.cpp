@@ -4,6 +4,7 @@
 #include "server/Functions.h"
 #include "server/Procedures.h"
 #include "server/posting/BufferModel.h"
+#include "server/schema/Migrations.h"
 
 #include <QHash>
 
@@ -84,6 +85,11 @@ const QHash<QString, QString> &sharedHeaderExpressions()
     return expressions;
 }
 
+// A financial document names its payer only by name: the firm's one
+// contractor of that name is its contractor (none where the name is shared).
+const QString kPayerContractor = QStringLiteral("(SELECT MIN(C.ID_KONTRAHENTA) FROM KONTRAHENT C WHERE C.ID_FIRMY = F.ID_FIRMY "
+                                                "AND TRIM(C.NAZWA) = TRIM(F.PLATNIK) HAVING COUNT(*) = 1)");
+
 QString sharedHeaderView(const QString &kind, const QString &source)
 {
     QStringList select{QStringLiteral("N.ID_DOKUMENTU")};
@@ -100,10 +106,11 @@ QString sharedHeaderView(const QString &kind, const QString &source)
                           "LEFT JOIN DOKUMENT_MAGAZYNOWY M ON N.RODZAJ_DOKUMENTU = 'M' AND M.ID_DOK_MAGAZYNOWEGO = N.ID_DOKUMENTU_ORYG "
                           "LEFT JOIN DOKUMENT_FINANSOWY F ON N.RODZAJ_DOKUMENTU = 'F' "
                           "AND F.ID_DOKUMENTU_FINANSOWEGO = N.ID_DOKUMENTU_ORYG "
-                          "LEFT JOIN KONTRAHENT K ON K.ID_KONTRAHENTA = H.ID_KONTRAHENTA "
+                          "LEFT JOIN KONTRAHENT K ON K.ID_KONTRAHENTA = COALESCE(H.ID_KONTRAHENTA, %3) "
                           "WHERE N.ID_QJ_ZRDANYCH = %2")
         .arg(select.join(QStringLiteral(", ")))
-        .arg(source);
+        .arg(source)
+        .arg(kPayerContractor);
 }
 
 // One select of the line view for one kind of module document.
@@ -254,12 +261,11 @@ const SqlFunctionRegistrar sourceViews(sourceViewsFunction());
 
 } // namespace
 
-void refreshImportViews(Database &db, qint64 source)
+namespace {
+
+// The views of a source made here from their texts, by whoever may make them.
+void rebuildImportViews(Database &db, qint64 source)
 {
-    if (db.isPostgres()) {
-        db.exec(QStringLiteral("SELECT ZQ_WIDOKI_ZRODLA(?)"), {source});
-        return;
-    }
     const auto row = db.select(QStringLiteral("SELECT T.SKROT, Z.CZY_WSPOLNA_BAZA FROM QJ_ZRDANYCH Z "
                                               "LEFT JOIN QJ_TYP_ZRDANYCH T ON T.ID_TYPU_QJ_ZRDANYCH = Z.ID_TYPU_QJ_ZRDANYCH "
                                               "WHERE Z.ID_QJ_ZRDANYCH = ?"),
@@ -273,6 +279,30 @@ void refreshImportViews(Database &db, qint64 source)
             db.exec(QStringLiteral("CREATE VIEW %1 AS %2")
                         .arg(name, viewText(view, kind, row.value(0, 1).toInt() == 1).replace(kSourceMark, QString::number(source))));
     }
+}
+
+// Views of shared sources made by earlier versions find no financial document's contractor.
+void rebuildSharedSourceViews(schema::MigrationContext &m)
+{
+    const auto sources = m.db().select(QStringLiteral("SELECT ID_QJ_ZRDANYCH FROM QJ_ZRDANYCH WHERE CZY_WSPOLNA_BAZA = 1 ORDER BY ID_QJ_ZRDANYCH"));
+    for (const auto &row : sources.rows) {
+        const qint64 source = row[0].toLongLong();
+        if (m.db().tableExists(posting::bufferViewName(BufferView::Header, int(source))))
+            rebuildImportViews(m.db(), source);
+    }
+}
+
+const schema::MigrationRegistrar sharedViews({966, QStringLiteral("Widoki importu wspólnej bazy z kontrahentem dokumentu finansowego"),
+                                              rebuildSharedSourceViews});
+
+} // namespace
+
+void refreshImportViews(Database &db, qint64 source)
+{
+    if (db.isPostgres())
+        db.exec(QStringLiteral("SELECT ZQ_WIDOKI_ZRODLA(?)"), {source});
+    else
+        rebuildImportViews(db, source);
 }
 
 namespace {

@@ -235,10 +235,10 @@ const QList<PostingVariant> &postingVariants()
          {kReceivable, QStringLiteral("sprzedaż|1|NULL|0.00|700|1000.00|Sprzedaż towarów"), QStringLiteral("sprzedaż|2|NULL|0.00|700|200.00|Sprzedaż towarów"),
           QStringLiteral("sprzedaż|3|NULL|0.00|700|500.00|Sprzedaż towarów"), QStringLiteral("vat|1|NULL|0.00|222-23|345.00|VAT 23%"),
           QStringLiteral("vat|2|NULL|0.00|222-8|16.00|VAT 8%")}},
-        {"d: no contractor",
-         [](T &t) { t.run(QStringLiteral("UPDATE IMP_NAG_DOK_DANE SET KOD_KONTRAHENTA = 0")); },
-         {QStringLiteral("należność|0|201-x|2061.00|NULL|0.00|Należność od odbiorcy"), kSales, QStringLiteral("vat|1|NULL|0.00|222-23|345.00|VAT 23%"),
-          QStringLiteral("vat|2|NULL|0.00|222-8|16.00|VAT 8%")}},
+        // A template whose posting carries nothing needs no contractor.
+        {"no contractor, nothing receivable",
+         [](T &t) { t.run(QStringLiteral("UPDATE IMP_NAG_DOK_DANE SET KOD_KONTRAHENTA = 0, D_BRUTTO = 0")); },
+         {kSales, QStringLiteral("vat|1|NULL|0.00|222-23|345.00|VAT 23%"), QStringLiteral("vat|2|NULL|0.00|222-8|16.00|VAT 8%")}},
         // A negative line stays on its side (red storno); lines that cancel out within their group leave no posting.
         {"negative and cancelling lines",
          [](T &t) {
@@ -313,6 +313,55 @@ TEST_P(PostingVariantTest, StagesTheExpectedPostings)
 }
 
 INSTANTIATE_TEST_SUITE_P(WorkedExample, PostingVariantTest, ::testing::Range(0, int(postingVariants().size())));
+
+// d: an account template whose "x" nothing fills refuses the document,
+// naming it, the template and what it lacks; nothing is staged, and the
+// schema's test of the document says the same.
+struct UnfilledTemplate {
+    const char *name;
+    const char *change; // %1: the VAT definition
+    const char *told;
+};
+
+void PrintTo(const UnfilledTemplate &c, std::ostream *out) { *out << c.name; }
+
+const UnfilledTemplate kUnfilledTemplates[] = {
+    {"contractor code 0", "UPDATE IMP_NAG_DOK_DANE SET KOD_KONTRAHENTA = 0",
+     "Dokument FV/12/2024: w szablonie konta Wn \"201-x\" nie ma czym zastąpić \"x\" – dokument nie ma kodu kontrahenta."},
+    {"no contractor code", "UPDATE IMP_NAG_DOK_DANE SET KOD_KONTRAHENTA = NULL",
+     "Dokument FV/12/2024: w szablonie konta Wn \"201-x\" nie ma czym zastąpić \"x\" – dokument nie ma kodu kontrahenta."},
+    // The template of merged line postings; the header's account is whole.
+    {"on merged line postings",
+     "UPDATE QJS_DEFINICJA_DEKRETU SET KONTO_WN = CASE WHEN ID_DEFINICJI = %1 THEN KONTO_WN ELSE '201' END, "
+     "KOD_RODZAJU_ANALITYKI_WN = 'BEZ', KONTO_MA = CASE WHEN ID_DEFINICJI = %1 THEN '222-x' ELSE KONTO_MA END, "
+     "KOD_RODZAJU_ANALITYKI_MA = CASE WHEN ID_DEFINICJI = %1 THEN 'KON' ELSE 'BEZ' END, CZY_KONTO_MA_WLASNE = 0; "
+     "UPDATE IMP_NAG_DOK_DANE SET KOD_KONTRAHENTA = 0",
+     "Dokument FV/12/2024: w szablonie konta Ma \"222-x\" nie ma czym zastąpić \"x\" – dokument nie ma kodu kontrahenta."},
+};
+
+class UnfilledTemplateTest : public PostingProcedureTest, public ::testing::WithParamInterface<UnfilledTemplate> {};
+
+TEST_P(UnfilledTemplateTest, RefusesTheDocument)
+{
+    const UnfilledTemplate &c = GetParam();
+    const QString change = QString::fromUtf8(c.change);
+    for (const QString &statement : (change.contains(QLatin1String("%1")) ? change.arg(vatDefinition()) : change).split(QStringLiteral("; ")))
+        run(statement);
+    generate();
+    for (const int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        try {
+            post(mode);
+            ADD_FAILURE() << "no error";
+        } catch (const SqlError &e) {
+            EXPECT_TRUE(e.text().contains(QString::fromUtf8(c.told))) << e.text().toStdString();
+        }
+        EXPECT_EQ(count(QStringLiteral("QJ_NAG_DOK")), 0);
+        EXPECT_EQ(count(QStringLiteral("QJ_POZ_DOK")), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(WorkedExample, UnfilledTemplateTest, ::testing::ValuesIn(kUnfilledTemplates));
 
 // e: without a journal the call fails with the document's number and nothing is staged.
 TEST_F(PostingProcedureTest, ADocumentWithoutJournalOrTypeFailsAndStaysBuffered)

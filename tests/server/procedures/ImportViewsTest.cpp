@@ -2,11 +2,14 @@
 #include "support/Fixtures.h"
 
 #include "server/posting/BufferModel.h"
+#include "server/schema/Migrations.h"
 
 #include "platform/sql/Database.h"
 #include "platform/text/Decimal.h"
 
 #include <QSet>
+
+#include <algorithm>
 
 using platform::sql::SqlError;
 using platform::text::Decimal;
@@ -119,6 +122,44 @@ TEST_F(ImportViewsTest, ASharedSourceReadsTheModulesDocuments)
     EXPECT_EQ(vat.value(2, 0).toLongLong(), purchase);
     EXPECT_EQ(vat.value(2, 4).toString(), QStringLiteral("Z"));
     EXPECT_EQ(rows(viewOf(BufferView::CostLine, source)), 0);
+}
+
+// A financial document names its payer by name alone: the shared views give
+// it the firm's contractor of that name, and an upgrade rebuilds the views
+// an earlier version made without it.
+TEST_F(ImportViewsTest, AnUpgradeGivesAPaymentThePayersContractor)
+{
+    useDemoFirm();
+    const qint64 source = db().scalar(QStringLiteral("SELECT MIN(ID_QJ_ZRDANYCH) FROM QJ_ZRDANYCH WHERE ID_TYPU_QJ_ZRDANYCH = 1 "
+                                                     "AND CZY_WSPOLNA_BAZA = 1")).toLongLong();
+    ASSERT_NE(source, 0);
+    const QString header = viewOf(BufferView::Header, source);
+    const QString payments = QStringLiteral("SELECT V.KOD_KONTRAHENTA, K.KOD_KONTRAHENTA FROM %1 V JOIN IMP_NAG_DOK N ON N.ID_DOKUMENTU = V.ID_DOKUMENTU "
+                                            "JOIN DOKUMENT_FINANSOWY F ON F.ID_DOKUMENTU_FINANSOWEGO = N.ID_DOKUMENTU_ORYG "
+                                            "LEFT JOIN KONTRAHENT K ON K.ID_FIRMY = F.ID_FIRMY AND K.NAZWA = F.PLATNIK "
+                                            "WHERE N.RODZAJ_DOKUMENTU = 'F' ORDER BY N.ID_DOKUMENTU")
+                                 .arg(header);
+    const auto expectPayersCodes = [&] {
+        const auto rows = db().select(payments);
+        ASSERT_FALSE(rows.isEmpty());
+        for (const auto &row : rows.rows) {
+            EXPECT_FALSE(row[1].isNull());
+            EXPECT_EQ(row[0].toInt(), row[1].toInt());
+        }
+    };
+    expectPayersCodes();
+
+    // As an earlier version left the view: no contractor for a payment.
+    db().exec(QStringLiteral("CREATE TABLE ZQ_T_WIDOK AS SELECT * FROM %1").arg(header));
+    db().exec(QStringLiteral("UPDATE ZQ_T_WIDOK SET KOD_KONTRAHENTA = NULL"));
+    db().exec(QStringLiteral("DROP VIEW %1").arg(header));
+    db().exec(QStringLiteral("CREATE VIEW %1 AS SELECT * FROM ZQ_T_WIDOK").arg(header));
+    const auto &steps = server::schema::migrations();
+    const auto step = std::find_if(steps.cbegin(), steps.cend(), [](const server::schema::Migration &m) { return m.version == 966; });
+    ASSERT_NE(step, steps.cend());
+    server::schema::MigrationContext context(db());
+    step->apply(context);
+    expectPayersCodes();
 }
 
 TEST_F(ImportViewsTest, ASourceOfPostedDocumentsHasNoViewsAndTheViewsFollowTheSource)
