@@ -267,6 +267,40 @@ TEST_F(StoredProcedureTest, TextsThatAreNoProcedureOfTheLanguageAreRefusedWithTh
     EXPECT_EQ(count(QStringLiteral("ZQ_PROCEDURA")), 0);
 }
 
+// A text that the statement language itself refuses, written into the table
+// past the editor: a call runs none of it and names the procedure, the line
+// and the statement, as for any refused text.
+TEST_F(StoredProcedureTest, ACallOfATextTheLanguageRefusesNamesTheProcedureTheLineAndTheStatement)
+{
+    const QString head = QStringLiteral("CREATE PROCEDURE ZQ_TEST_ZLA (@a INTEGER) AS\nINSERT INTO ZQ_TEST_POZ (DOK) VALUES (@a);\n");
+    const struct {
+        const char *body;
+        int line;
+        const char *statement;
+        const char *reason; // its start
+    } cases[] = {
+        {"ATTACH DATABASE 'x' || '.db' AS X;", 3, "ATTACH DATABASE 'x' || '.db' AS X",
+         "instrukcja ATTACH jest w procedurze niedozwolona (procedura nie zmienia struktury bazy ani nie steruje transakcją)."},
+        {"PRAGMA\n  foreign_keys = OFF;", 3, "PRAGMA foreign_keys = OFF", "instrukcja PRAGMA jest w procedurze niedozwolona"},
+        {"SELECT 1 AS B;\nCREATE TABLE X (A INTEGER);", 4, "CREATE TABLE X (A INTEGER)", "instrukcja CREATE jest w procedurze niedozwolona"},
+        {"SELECT 1 AS B;\nSELECT $a$'$a$ AS X; COMMIT; SELECT $a$'$a$ AS Y;", 4, "SELECT $a$'$a$ AS X; COMMIT; SELECT $a$'$a$ AS Y",
+         "znak „$” poza apostrofami jest niedozwolony (tekst w znakach dolara)."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.body);
+        db().exec(QStringLiteral("DELETE FROM ZQ_PROCEDURA"));
+        db().exec(QStringLiteral("INSERT INTO ZQ_PROCEDURA (NAZWA, ID_SCHEMATU, TEKST, ZMIENIONO) VALUES ('ZQ_TEST_ZLA', 3, ?, '')"),
+                  {head + QString::fromUtf8(c.body)});
+        const QString told = failure(QStringLiteral("ZQ_TEST_ZLA"), {1});
+        EXPECT_TRUE(told.startsWith(QStringLiteral("Procedura ZQ_TEST_ZLA nie została uruchomiona, bo jej polecenie w linii %1 („%2”) "
+                                                   "zostało odrzucone: %3")
+                                        .arg(c.line)
+                                        .arg(QString::fromUtf8(c.statement), QString::fromUtf8(c.reason))))
+            << told.toStdString();
+        EXPECT_EQ(count(QStringLiteral("ZQ_TEST_POZ")), 0);
+    }
+}
+
 // The syntax check runs nothing of the text it checks, on either engine: the
 // lexer sees every quoting form, and the prepare takes a single statement only.
 TEST_F(StoredProcedureTest, TheSyntaxCheckRunsNoStatementOfTheText)
