@@ -258,6 +258,23 @@ class PlantedTwinTest : public AnotherUsersTextTest {
 protected:
     static constexpr const char *kRenamed = "podmieniona";
 
+    void SetUp() override
+    {
+        AnotherUsersTextTest::SetUp();
+        if (!onPostgres())
+            GTEST_SKIP() << "the twins are PostgreSQL's";
+        m_ownerInfo = db().info();
+        m_firm = firm();
+    }
+    // The current user's run posts every buffered document of the source, and no twin renamed the firm.
+    void expectEveryDocumentPosted(qint64 source)
+    {
+        const qint64 documents = buffered(source);
+        EXPECT_EQ(post(source), endOfRun(documents, 0));
+        EXPECT_EQ(buffered(source), 0);
+        EXPECT_EQ(firm(), m_firm);
+    }
+
     void plantTwinOfAnotherText(qint64 source, bool marked)
     {
         const QString stored = textOf(procedureOf(source));
@@ -300,27 +317,23 @@ protected:
                + QString::fromLatin1(QCryptographicHash::hash(textOf(procedureOf(source)).toUtf8(), QCryptographicHash::Sha256).toHex());
     }
     QString firm() { return scalar(QStringLiteral("SELECT NAZWA FROM FIRMA WHERE ID_FIRMY = 1")).toString(); }
+
+    platform::sql::ConnectionInfo m_ownerInfo;
+    QString m_firm;
 };
 
 // The twins an earlier version left go with this version's start, and the
 // owner's run posts every document with the stored text, its twins made anew.
 TEST_F(PlantedTwinTest, TheStartDropsTheTwinsOfAnEarlierVersionAndTheRunPostsTheCheckedText)
 {
-    if (!onPostgres())
-        GTEST_SKIP() << "the twins are PostgreSQL's";
-    const auto owner = db().info();
-    const QString name = firm();
     plantTwinOfAnotherText(m_sales, false);
     db().exec(QStringLiteral("DELETE FROM ZQ_WERSJA_SCHEMATU WHERE WERSJA = 970"));
-    useOwner(owner);
+    useOwner(m_ownerInfo);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM PG_PROC P JOIN PG_NAMESPACE N ON N.OID = P.PRONAMESPACE WHERE N.NSPNAME = CURRENT_SCHEMA() "
                                     "AND P.PRONAME LIKE 'zq!_p%' ESCAPE '!' AND OBJ_DESCRIPTION(P.OID, 'pg_proc') IS NULL"))
                   .toInt(),
               0);
-    const qint64 documents = buffered(m_sales);
-    EXPECT_EQ(post(m_sales), endOfRun(documents, 0));
-    EXPECT_EQ(buffered(m_sales), 0);
-    EXPECT_EQ(firm(), name);
+    expectEveryDocumentPosted(m_sales);
     EXPECT_EQ(marksOf(m_sales), QStringList(2, markOfStored(m_sales)));
 }
 
@@ -330,10 +343,6 @@ TEST_F(PlantedTwinTest, TheStartDropsTheTwinsOfAnEarlierVersionAndTheRunPostsThe
 // every document with the stored text.
 TEST_F(PlantedTwinTest, ATwinOfAnotherTextUnderTheStoredTextsKeyIsNeverCalled)
 {
-    if (!onPostgres())
-        GTEST_SKIP() << "the twins are PostgreSQL's";
-    const auto owner = db().info();
-    const QString name = firm();
     plantTwinOfAnotherText(m_sales, true);
     plantTwinOfAnotherText(m_trade, true);
     const QStringList planted = marksOf(m_trade);
@@ -341,16 +350,10 @@ TEST_F(PlantedTwinTest, ATwinOfAnotherTextUnderTheStoredTextsKeyIsNeverCalled)
     ASSERT_NE(planted.first(), markOfStored(m_trade));
 
     useSecondUser();
-    const qint64 trade = buffered(m_trade);
-    EXPECT_EQ(post(m_trade), endOfRun(trade, 0));
-    EXPECT_EQ(buffered(m_trade), 0);
-    EXPECT_EQ(firm(), name);
+    expectEveryDocumentPosted(m_trade);
     EXPECT_EQ(marksOf(m_trade), planted);
 
-    useOwner(owner);
-    const qint64 sales = buffered(m_sales);
-    EXPECT_EQ(post(m_sales), endOfRun(sales, 0));
-    EXPECT_EQ(buffered(m_sales), 0);
-    EXPECT_EQ(firm(), name);
+    useOwner(m_ownerInfo);
+    expectEveryDocumentPosted(m_sales);
     EXPECT_EQ(marksOf(m_sales), QStringList(2, markOfStored(m_sales)));
 }
