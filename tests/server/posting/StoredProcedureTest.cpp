@@ -814,6 +814,27 @@ TEST_F(StoredProcedureTest, AnotherUsersSessionRunsAFunctionOfItsOwnUntilTheOwne
               (QStringList{QStringLiteral("2|12.50"), QStringLiteral("3|12.50"), QStringLiteral("4|12.50")}));
 }
 
+// The owner's function made inside a unit of work goes with the unit's
+// rollback: the session's next call makes it again rather than calling one
+// that is gone.
+TEST_F(StoredProcedureTest, AFunctionTheOwnerMadeInsideAUnitTakenBackIsMadeAgain)
+{
+    if (!onPostgres())
+        GTEST_SKIP() << "the functions are PostgreSQL's";
+    create(QString::fromUtf8(kLargeAmount));
+    const qint64 version = db().scalar(QStringLiteral("SELECT WERSJA FROM ZQ_PROCEDURA WHERE NAZWA = 'ZQ_TEST_DUZA'")).toLongLong();
+    server::posting::dropPgFunction(db(), version);
+    {
+        platform::sql::Transaction unit(db());
+        db().call(QStringLiteral("ZQ_TEST_DUZA"), {1, QStringLiteral("12.50")});
+        EXPECT_TRUE(server::posting::pgFunctionExists(db(), version));
+    }
+    EXPECT_FALSE(server::posting::pgFunctionExists(db(), version));
+    db().call(QStringLiteral("ZQ_TEST_DUZA"), {2, QStringLiteral("12.50")});
+    EXPECT_TRUE(server::posting::pgFunctionExists(db(), version));
+    EXPECT_EQ(lines(db().select(QStringLiteral("SELECT DOK, KWOTA FROM ZQ_TEST_POZ ORDER BY DOK"))), QStringList{QStringLiteral("2|12.50")});
+}
+
 TEST_F(StoredProcedureTest, OnlyAOneRowInsertIsReadStraightInTheFunction)
 {
     if (!db().isPostgres())
