@@ -51,6 +51,8 @@ public:
     int message(const platform::ui::MessageRequest &request) override
     {
         std::fprintf(stderr, "%s: %s\n", qPrintable(request.caption), qPrintable(platform::ui::displayText(request.text)));
+        if (!request.detail.isEmpty())
+            std::fprintf(stderr, "%s\n", qPrintable(request.detail));
         return request.defaultButton;
     }
     QString file(const platform::ui::FileRequest &) override { return {}; }

@@ -16,6 +16,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/SqlGuard.h"
 
+#include <QHash>
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -31,7 +32,8 @@ using platform::ui::MessageKind;
 using platform::ui::MessageRequest;
 
 constexpr int kBufferBrowser = 1001;
-constexpr int kMaxListedFailures = 20;
+constexpr int kMaxListedReasons = 4;
+constexpr int kShownReason = 300; // characters of a reason in the end message's text; whole in its detail
 constexpr int kInListChunk = 500;
 
 const QString kEndMessage = QStringLiteral("Proces dekretacji dokumentów zakończył się!");
@@ -91,6 +93,27 @@ QString idArray(const QList<qint64> &ids)
         text += QString::number(id);
     }
     return text + QLatin1Char('}');
+}
+
+// The documents refused for one reason, in the order the run met them.
+struct RefusalGroup {
+    QString reason;
+    QStringList numbers;
+};
+
+QList<RefusalGroup> byReason(const QList<PostingRun::Failure> &failures)
+{
+    QList<RefusalGroup> groups;
+    QHash<QString, qsizetype> at;
+    for (const PostingRun::Failure &f : failures) {
+        auto it = at.constFind(f.text);
+        if (it == at.constEnd()) {
+            it = at.insert(f.text, groups.size());
+            groups.append({f.text, {}});
+        }
+        groups[*it].numbers << f.number;
+    }
+    return groups;
 }
 
 void show(MessageKind kind, const QString &text)
@@ -648,12 +671,41 @@ QString PostingRun::endMessage() const
         text += QLatin1Char('|') + kPostedElsewhere.arg(m_postedElsewhere);
     if (m_failures.isEmpty())
         return text;
+    // Each reason once with its count, so that hundreds of documents of one
+    // refused procedure leave the box on the screen; the documents are in its detail.
     text += QStringLiteral("||Nie zadekretowano dokumentów: %1").arg(m_failures.size());
-    for (qsizetype i = 0; i < m_failures.size() && i < kMaxListedFailures; ++i)
-        text += QStringLiteral("|%1: %2").arg(m_failures[i].number, m_failures[i].text);
-    if (m_failures.size() > kMaxListedFailures)
-        text += QStringLiteral("|… i %1 następnych.").arg(m_failures.size() - kMaxListedFailures);
-    return text;
+    const QList<RefusalGroup> groups = byReason(m_failures);
+    for (qsizetype i = 0; i < groups.size() && i < kMaxListedReasons; ++i) {
+        const QString &reason = groups[i].reason;
+        const QString shown = reason.size() > kShownReason ? reason.left(kShownReason - 1) + QStringLiteral("…") : reason;
+        text += QStringLiteral("|%1: %2").arg(documentCount(groups[i].numbers.size()), platform::ui::asWritten(shown));
+    }
+    if (groups.size() > kMaxListedReasons) {
+        const qsizetype more = groups.size() - kMaxListedReasons;
+        text += QStringLiteral("|… i %1.").arg(countedNoun(more, QStringLiteral("inny powód"), QStringLiteral("inne powody"),
+                                                           QStringLiteral("innych powodów")));
+    }
+    return text + QStringLiteral("|Odrzucone dokumenty wymieniają szczegóły.");
+}
+
+QString PostingRun::endDetail() const
+{
+    QStringList parts;
+    for (const RefusalGroup &group : byReason(m_failures))
+        parts << QStringLiteral("%1: %2\n  %3\n").arg(documentCount(group.numbers.size()), group.reason, group.numbers.join(QStringLiteral("\n  ")));
+    return parts.join(QLatin1Char('\n'));
+}
+
+MessageRequest PostingRun::endRequest() const
+{
+    MessageRequest request;
+    // A run stopped, short of something, or refusing documents and posting none, is a warning.
+    request.kind = m_stopReason.isEmpty() && !m_shortage && (m_postedCount > 0 || m_failures.isEmpty()) ? MessageKind::Information
+                                                                                                        : MessageKind::Warning;
+    request.caption = request.kind == MessageKind::Information ? platform::ui::kCaptionInformation : platform::ui::kCaptionWarning;
+    request.text = endMessage();
+    request.detail = endDetail();
+    return request;
 }
 
 void MarkSourceDocumentPosted(const QString &kind, qint64 id)
@@ -775,7 +827,7 @@ void runWithWindow(PostingRun &run)
     PostingProgressWindow window(run);
     window.runToEnd();
     run.finish();
-    show(run.stopReason().isEmpty() && !run.shortage() ? MessageKind::Information : MessageKind::Warning, run.endMessage());
+    platform::ui::Dialogs::instance().message(run.endRequest());
 }
 
 NewTransaction namedNow(int date, int time) { return {GLO_NAZWA_TRANSAKCJI.left(49), date, time}; }

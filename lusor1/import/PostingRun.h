@@ -4,6 +4,7 @@
 
 #include "platform/sql/Database.h"
 #include "platform/sql/WorkLock.h"
+#include "platform/ui/Dialogs.h"
 
 #include <QList>
 #include <QSet>
@@ -112,9 +113,15 @@ public:
     // What the database ran short of, where that stopped the run: the
     // documents it could not keep, and those after them, stay buffered.
     const platform::sql::Shortage &shortage() const { return m_shortage; }
-    // "Proces dekretacji dokumentów zakończył się!" and the documents that
-    // failed; after a stop for want of something, what waits in the buffer.
+    // "Proces dekretacji dokumentów zakończył się!" and why documents failed,
+    // each reason once with its count; after a stop for want of something,
+    // what waits in the buffer.
     QString endMessage() const;
+    // The failed documents by reason, one number a line.
+    QString endDetail() const;
+    // The end message's box with the failed documents in its detail: a
+    // warning where the run stopped, or refused documents and posted none.
+    platform::ui::MessageRequest endRequest() const;
 
     // Documents per database transaction. On PostgreSQL every savepoint of a
     // transaction is a subtransaction, and beyond 64 of them the server slows

@@ -59,10 +59,10 @@ int errorLineOf(const QString &message)
 }
 
 namespace {
-// The driver's text, and the line it names selected.
+// The refusal, and the line it names selected; a statement it quotes keeps its "||".
 void showFault(CodeEditor *editor, const QString &text)
 {
-    ui::information(text);
+    ui::warning(ui::asWritten(text));
     if (const int line = errorLineOf(text))
         editor->selectWholeLine(line);
     editor->setFocus();

@@ -94,10 +94,24 @@ Dialogs &Dialogs::instance() { return g_instance ? *g_instance : realDialogs(); 
 
 void Dialogs::setInstance(Dialogs *dialogs) { g_instance = dialogs; }
 
+namespace {
+// Stands for a "|" of the text itself; a noncharacter, which no text a user
+// or a file gives holds.
+constexpr QChar kWrittenBar(0xFDD0);
+} // namespace
+
 QString displayText(const QString &text)
 {
     QString result = text;
     result.replace(QLatin1Char('|'), QLatin1Char('\n'));
+    result.replace(kWrittenBar, QLatin1Char('|'));
+    return result;
+}
+
+QString asWritten(const QString &text)
+{
+    QString result = text;
+    result.replace(QLatin1Char('|'), kWrittenBar);
     return result;
 }
 
@@ -111,6 +125,8 @@ int QtDialogs::message(const MessageRequest &request)
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(request.caption);
     box.setText(displayText(request.text));
+    if (!request.detail.isEmpty())
+        box.setDetailedText(request.detail);
     switch (request.kind) {
     case MessageKind::Information:
         box.setIcon(QMessageBox::Information);

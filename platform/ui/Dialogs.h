@@ -22,12 +22,13 @@ enum class MessageKind { Information, Warning, Question, Error, Stop };
 struct MessageRequest {
     MessageKind kind = MessageKind::Information;
     QString caption;
-    QString text;        // "|" starts a new line
+    QString text;        // "|" starts a new line; asWritten() keeps a text's own "|"
     QStringList buttons; // "&Tak", "&Nie"; empty = a single OK
     int defaultButton = 1;
     // Esc and the close box choose no button (answer 0) rather than the last one:
     // where every button does something, Esc means going back.
     bool escapeChoosesNone = false;
+    QString detail; // shown on request in a scrolling field, as it is: lines end with "\n"
 };
 
 struct FileRequest {
@@ -74,6 +75,9 @@ public:
 bool showPrintPreview(const PreviewRequest &request); // the real preview window
 
 QString displayText(const QString &text); // "|" → line break
+// The text with its own "|" kept as written in a message's text (an SQL
+// statement's "||" quoted in a refusal), not read as line breaks.
+QString asWritten(const QString &text);
 QString qtNameFilter(const QString &filter); // "A (*.a)|B (*.b)" → Qt's "A (*.a);;B (*.b)"
 QStringList splitButtons(const QString &buttons); // "&Tak|&Nie" → {"&Tak", "&Nie"}
 

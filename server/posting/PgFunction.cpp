@@ -1746,6 +1746,73 @@ QString pgFunctionText(Database &db, const Procedure &procedure, const QString &
 
 namespace {
 
+// A twin is trusted for what it was made from, never for its name: the name
+// is a short key of a text that anyone can work out, and earlier versions
+// named it after a stamp any user may write. So the program that makes a
+// twin from a checked text writes that text's full SHA-256 into the
+// function's comment, and a call goes to a twin only when its comment is
+// that of the very text about to run (pgFunctionCall).
+QString twinMark(const Procedure &procedure) { return QStringLiteral("zq-sha256:") + procedure.fingerprint; }
+
+// The program's schema, or with the session prefix the session's own temporary objects.
+QString twinNamespace(const QString &prefix)
+{
+    return prefix.isEmpty() ? QStringLiteral("(SELECT N.OID FROM PG_CATALOG.PG_NAMESPACE N WHERE N.NSPNAME = PG_CATALOG.CURRENT_SCHEMA())")
+                            : QStringLiteral("PG_CATALOG.PG_MY_TEMP_SCHEMA()");
+}
+
+// The comment of a function just made, which ties it to the procedure's text;
+// suffix "[]" for the series companion's array parameters.
+bool markTwin(PgConnection &connection, const Procedure &procedure, const QString &function, const QString &suffix)
+{
+    QStringList types;
+    for (int i = 0; i < procedure.parameterCount; ++i)
+        types << procedure.variables[size_t(i)].type.castType() + suffix;
+    return connection.command(QStringLiteral("COMMENT ON FUNCTION %1(%2) IS %3")
+                                  .arg(function, types.join(QStringLiteral(", ")), platform::sql::sqlLiteral(twinMark(procedure))));
+}
+
+// Every function of the procedure's names in the namespace, whoever made it from whatever.
+bool dropTwins(Database &db, PgConnection &connection, qint64 version, const QString &prefix)
+{
+    const Rows found = db.select(QStringLiteral("SELECT CAST(CAST(P.OID AS PG_CATALOG.REGPROCEDURE) AS TEXT) FROM PG_CATALOG.PG_PROC P "
+                                                "WHERE P.PRONAME IN (?, ?, ?) AND P.PRONAMESPACE = %1")
+                                     .arg(twinNamespace(prefix)),
+                                 {pgFunctionName(version), pgSeriesFunctionName(version), QStringLiteral("zq_ps_%1").arg(version)});
+    for (const QVariantList &row : found.rows)
+        if (!connection.command(QStringLiteral("DROP FUNCTION %1").arg(row.value(0).toString())))
+            return false;
+    return true;
+}
+
+// What holds the procedure's two names in one namespace: whether the function
+// and its series companion carry the mark of the procedure's text, and
+// whether anything there of those names does not.
+struct Twins {
+    bool function = false;
+    bool series = false;
+    bool foreign = false;
+    bool usable() const { return function && !foreign; }
+};
+
+Twins twinsOf(Database &db, const Procedure &procedure, qint64 version, const QString &prefix)
+{
+    const QString function = pgFunctionName(version);
+    const Rows found = db.select(QStringLiteral("SELECT P.PRONAME, PG_CATALOG.OBJ_DESCRIPTION(P.OID, 'pg_proc') FROM PG_CATALOG.PG_PROC P "
+                                                "WHERE P.PRONAME IN (?, ?) AND P.PRONAMESPACE = %1")
+                                     .arg(twinNamespace(prefix)),
+                                 {function, pgSeriesFunctionName(version)});
+    Twins twins;
+    const QString mark = twinMark(procedure);
+    for (const QVariantList &row : found.rows) {
+        bool &made = row.value(0).toString() == function ? twins.function : twins.series;
+        if (row.value(1).toString() != mark || made)
+            twins.foreign = true;
+        made = true;
+    }
+    return twins;
+}
+
 // The series companion with its set-based attempt where the proof holds; what
 // fails there only leaves the attempt out, or, with provedOnly, the companion
 // as it was. False when the companion could not be made.
@@ -1761,7 +1828,8 @@ bool installSeries(Database &db, PgConnection &connection, Descriptions &descrip
         } catch (const SqlError &) {
             bulk.clear();
         }
-        if (!bulk.isEmpty() && connection.command(seriesText(procedure, name, parts, bulk, prefix))) {
+        if (!bulk.isEmpty() && connection.command(seriesText(procedure, name, parts, bulk, prefix))
+            && markTwin(connection, procedure, prefix + name, QStringLiteral("[]"))) {
             attempt.keep();
             return true;
         }
@@ -1769,7 +1837,7 @@ bool installSeries(Database &db, PgConnection &connection, Descriptions &descrip
     if (provedOnly)
         return false;
     const QString series = seriesText(procedure, name, parts, {}, prefix);
-    return series.isEmpty() || connection.command(series);
+    return series.isEmpty() || (connection.command(series) && markTwin(connection, procedure, prefix + name, QStringLiteral("[]")));
 }
 
 // The function and its series companion made for the procedure; with
@@ -1782,12 +1850,22 @@ void install(Database &db, const Procedure &procedure, qint64 version, bool repr
     PgConnection connection(db);
     if (!connection.isValid())
         return;
+    if (!reproving) {
+        // Whatever holds the names now goes first, even where no twin can be made.
+        Guard clearing(connection);
+        if (!clearing.usable() || !dropTwins(db, connection, version, prefix))
+            return;
+        clearing.keep();
+    }
     Guard guard(connection);
     if (!guard.usable())
         return;
     Descriptions descriptions(connection);
     const auto parts = functionParts(descriptions, procedure);
-    if (parts && (reproving || connection.command(functionText(procedure, pgFunctionName(version), *parts, prefix)))
+    if (parts
+        && (reproving
+            || (connection.command(functionText(procedure, pgFunctionName(version), *parts, prefix))
+                && markTwin(connection, procedure, prefix + pgFunctionName(version), {})))
         && installSeries(db, connection, descriptions, procedure, *parts, version, reproving, prefix))
         guard.keep();
 }
@@ -1822,10 +1900,7 @@ void dropPgFunction(Database &db, qint64 version)
     if (!connection.isValid())
         return;
     Guard guard(connection);
-    // zq_ps_ is the name of an earlier companion, which answered a count alone.
-    if (guard.usable() && connection.command(QStringLiteral("DROP FUNCTION IF EXISTS %1").arg(pgSeriesFunctionName(version)))
-        && connection.command(QStringLiteral("DROP FUNCTION IF EXISTS zq_ps_%1").arg(version))
-        && connection.command(QStringLiteral("DROP FUNCTION IF EXISTS %1").arg(pgFunctionName(version))))
+    if (guard.usable() && dropTwins(db, connection, version, {}))
         guard.keep();
 }
 
@@ -1887,10 +1962,15 @@ std::unique_ptr<PgFunctionCall> pgFunctionCall(Database &db, const Procedure &pr
 {
     if (!db.isPostgres())
         return nullptr;
+    // Only a twin that carries the mark of this very text is called (twinMark):
+    // one of the program's schema, else one the owner makes from the text
+    // now, else the session's own temporary one; none, and the statement
+    // language runs the text.
     const auto made = [&](const QString &prefix) -> std::unique_ptr<PgFunctionCall> {
-        if (!functionExists(db, pgFunctionName(version), prefix))
+        const Twins twins = twinsOf(db, procedure, version, prefix);
+        if (!twins.usable())
             return nullptr;
-        return std::make_unique<PgFunctionCall>(version, functionExists(db, pgSeriesFunctionName(version), prefix), prefix);
+        return std::make_unique<PgFunctionCall>(version, twins.series, prefix);
     };
     if (auto call = made({}))
         return call;
@@ -1898,15 +1978,19 @@ std::unique_ptr<PgFunctionCall> pgFunctionCall(Database &db, const Procedure &pr
     if (!rights.schema && !rights.temporary)
         return nullptr;
     const QString prefix = rights.schema ? QString() : kSessionPrefix;
-    if (auto call = made(prefix))
-        return call;
+    if (!prefix.isEmpty()) {
+        if (auto call = made(prefix))
+            return call;
+    }
     install(db, procedure, version, false, prefix);
     return made(prefix);
 }
 
-bool PgFunctionCall::stillThere(Database &db) const
+bool PgFunctionCall::stillThere(Database &db, const Procedure &procedure) const
 {
-    return m_prefix.isEmpty() || functionExists(db, pgFunctionName(m_version), m_prefix);
+    // A rollback takes back a twin made inside it, of the session's or of the schema.
+    const Twins twins = twinsOf(db, procedure, m_version, m_prefix);
+    return twins.usable() && (m_seriesName.isEmpty() || twins.series);
 }
 
 std::optional<Rows> PgFunctionCall::run(Database &db, const Procedure &procedure, const QVariantList &arguments,

@@ -18,7 +18,9 @@
 namespace server::posting {
 
 // The function's name for a stored text by its key (procedureTextKey): made
-// only from that text once it passed the check (ProcedureCheck.h).
+// only from that text once it passed the check (ProcedureCheck.h), with the
+// text's full SHA-256 in its comment; called only while that comment is the
+// one of the text about to run, since a key is short and anyone may work it out.
 QString pgFunctionName(qint64 version);
 // Its companion that runs it for a series of argument lists (one array per
 // parameter) and stops at the first call it hands back. Where the server's
@@ -43,11 +45,12 @@ QString pgFunctionText(platform::sql::Database &db, const Procedure &procedure, 
 
 class PgFunctionCall;
 
-// The call of the procedure's function as this session may use it: the one in
-// the program's schema, made there now when the session's role owns the
-// program's tables; for any other role, where the owner made none yet, one of
-// the session's own among its temporary objects (which no other session
-// sees), made now. Null on SQLite and where there is none to use.
+// The call of the procedure's function as this session may use it, made from
+// this very text: the one in the program's schema, made there now (in place
+// of anything else of its name) when the session's role owns the program's
+// tables; for any other role, where the owner made none yet, one of the
+// session's own among its temporary objects (which no other session sees),
+// made now. Null on SQLite and where there is none to use.
 std::unique_ptr<PgFunctionCall> pgFunctionCall(platform::sql::Database &db, const Procedure &procedure, qint64 version);
 
 // One connection's call of the function, prepared once.
@@ -60,9 +63,9 @@ public:
           m_seriesName(series ? prefix + pgSeriesFunctionName(version) : QString())
     {
     }
-    // Whether the function is still there: a rollback takes back a session's
-    // own made inside it.
-    bool stillThere(platform::sql::Database &db) const;
+    // Whether the function is still there as made from the procedure's text:
+    // a rollback takes back one made inside it.
+    bool stillThere(platform::sql::Database &db, const Procedure &procedure) const;
     // The result (columns of the last empty result query) when the function did
     // the whole call; nullopt when the statement language has to run it.
     std::optional<platform::sql::Rows> run(platform::sql::Database &db, const Procedure &procedure, const QVariantList &arguments,

@@ -26,13 +26,6 @@ void collect(const std::vector<Statement> &block, std::vector<const Statement *>
     }
 }
 
-QString shortened(const QString &statement)
-{
-    constexpr int kShown = 160;
-    const QString text = statement.simplified();
-    return text.size() > kShown ? text.left(kShown - 1) + QStringLiteral("…") : text;
-}
-
 ProcedureFault faultOf(const Statement &statement, const QString &reason) { return {statement.line, shortened(statement.source), reason}; }
 
 const QString kMarkHead = QStringLiteral("/*ZQ_AUTOR:");

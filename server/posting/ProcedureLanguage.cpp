@@ -4,6 +4,7 @@
 #include "platform/text/Decimal.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -128,6 +129,7 @@ public:
         if (parseBlock(m_procedure->body, false) != BlockEnd::Text)
             throw ProcedureError(peek().line, tr("END IF lub ELSE bez IF."));
         m_procedure->statementCount = m_statements;
+        m_procedure->fingerprint = QString::fromLatin1(QCryptographicHash::hash(m_text.toUtf8(), QCryptographicHash::Sha256).toHex());
         return procedure;
     }
 
@@ -392,9 +394,14 @@ private:
                        || head == QLatin1String("UPDATE") || head == QLatin1String("DELETE")) {
                 out.push_back(parseSql());
             } else if (refusedHeads().contains(head)) {
-                throw ProcedureError(t.line, tr("instrukcja %1 jest w procedurze niedozwolona (procedura nie zmienia struktury "
-                                                "bazy ani nie steruje transakcją).")
-                                                 .arg(head));
+                size_t end = m_pos;
+                while (m_tokens[end].kind != Token::End && !isSymbol(m_tokens[end], ";"))
+                    ++end;
+                throw ProcedureError(t.line,
+                                     tr("instrukcja %1 jest w procedurze niedozwolona (procedura nie zmienia struktury "
+                                        "bazy ani nie steruje transakcją).")
+                                         .arg(head),
+                                     written(m_pos, end));
             } else {
                 throw ProcedureError(t.line, tr("nieznana instrukcja %1.").arg(shown(t)));
             }
@@ -568,9 +575,16 @@ private:
 
 } // namespace
 
-ProcedureError::ProcedureError(int line, const QString &message)
-    : SqlError(QStringLiteral("Linia %1: %2").arg(line).arg(message)), m_line(line), m_message(message)
+ProcedureError::ProcedureError(int line, const QString &message, const QString &statement)
+    : SqlError(QStringLiteral("Linia %1: %2").arg(line).arg(message)), m_line(line), m_message(message), m_statement(statement)
 {
+}
+
+QString shortened(const QString &statement)
+{
+    constexpr int kShown = 160;
+    const QString text = statement.simplified();
+    return text.size() > kShown ? text.left(kShown - 1) + QStringLiteral("…") : text;
 }
 
 QString VariableType::castType() const

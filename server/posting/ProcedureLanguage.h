@@ -28,14 +28,17 @@ namespace server::posting {
 // A fault in a procedure text, with the line it was found on (from 1).
 class ProcedureError : public platform::sql::SqlError {
 public:
-    ProcedureError(int line, const QString &message);
+    // statement: the refused statement as written, where the fault is one of a whole statement.
+    ProcedureError(int line, const QString &message, const QString &statement = {});
     int line() const { return m_line; }
     // The message alone, without "Linia n: ".
     const QString &message() const { return m_message; }
+    const QString &statement() const { return m_statement; }
 
 private:
     int m_line;
     QString m_message;
+    QString m_statement;
 };
 
 struct VariableType {
@@ -104,6 +107,9 @@ struct Procedure {
     int parameterCount = 0;
     std::vector<Statement> body;
     int statementCount = 0;
+    // The full SHA-256 of the text it was parsed from, in hex: what its
+    // PostgreSQL function must carry to be called for it (PgFunction.h).
+    QString fingerprint;
 
     int variableIndex(const QString &name) const; // -1 when there is none
 };
@@ -113,6 +119,9 @@ std::shared_ptr<const Procedure> parseProcedure(const QString &text);
 
 // The name in the header of a procedure text, or empty when the text has none.
 QString procedureNameOf(const QString &text);
+
+// A statement as a message quotes it: on one line, long ones shortened.
+QString shortened(const QString &statement);
 
 // A driver's error text as one line, the same on both engines.
 QString driverMessage(const QString &text);

@@ -524,12 +524,43 @@ private:
     bool m_open = false;
 };
 
+// A statement the role lacks a right for, as a bookkeeper reads it: the
+// object and the right, where the server names the object; the server's own
+// words are of its language and name no right.
+QString missingRight(const Statement &s, const QString &driverText)
+{
+    static const QRegularExpression denied(QStringLiteral("permission denied for (schema|table|view|sequence|function|column) (\\S+)"));
+    const auto match = denied.match(driverText);
+    const QString statement = shortened(s.source);
+    const QString kind = match.captured(1);
+    const QString head = s.source.trimmed().section(QLatin1Char(' '), 0, 0).toUpper();
+    const QString written = head == QLatin1String("INSERT") || head == QLatin1String("UPDATE") || head == QLatin1String("DELETE")
+                                ? tr("%1 lub SELECT").arg(head)
+                                : QStringLiteral("SELECT");
+    const struct {
+        const char *kind;
+        const char *object;
+        QString right;
+    } objects[] = {
+        {"schema", "schematu", QStringLiteral("USAGE")}, {"table", "tabeli", written},     {"view", "widoku", written},
+        {"sequence", "sekwencji", QStringLiteral("USAGE")}, {"function", "funkcji", QStringLiteral("EXECUTE")}, {"column", "kolumny", written},
+    };
+    for (const auto &o : objects)
+        if (kind == QLatin1String(o.kind))
+            return tr("polecenie „%1” wymaga prawa %2 do %3 „%4”, którego nie masz.").arg(statement, o.right, tr(o.object), match.captured(2));
+    return tr("polecenie „%1” sięga do obiektu bazy danych, do którego nie masz prawa.").arg(statement);
+}
+
 void prepareBlock(Database &db, const Procedure &procedure, const std::vector<Statement> &block)
 {
     for (const Statement &s : block) {
         if (!s.sql.sql.isEmpty()) {
             try {
                 platform::sql::prepareOnly(db, s.sql.sql);
+            } catch (const platform::sql::EngineError &e) {
+                if (e.state() != QLatin1String("42501"))
+                    throw ProcedureError(faultLine(db, s.sql, e.text(), s.line), driverMessage(e.text()));
+                throw ProcedureError(s.line, missingRight(s, e.text()));
             } catch (const SqlError &e) {
                 throw ProcedureError(faultLine(db, s.sql, e.text(), s.line), driverMessage(e.text()));
             }

@@ -203,9 +203,24 @@ int ProcedureStore::writePieces(Database &db, const QString &name, qint64 user)
 
 namespace {
 
+// A text the statement language itself refuses, told as a run tells every
+// refused text: the procedure, the line and the statement.
+QString refusalOf(const QString &name, const QString &text, const ProcedureError &e)
+{
+    QString statement = e.statement();
+    if (statement.isEmpty()) {
+        statement = text.section(QLatin1Char('\n'), e.line() - 1, e.line() - 1).trimmed();
+        if (statement.endsWith(QLatin1Char(';')))
+            statement.chop(1);
+    }
+    const QString written = procedureNameOf(text);
+    return tr("Procedura %1 nie została uruchomiona, bo jej polecenie w linii %2 („%3”) zostało odrzucone: %4")
+        .arg(written.isEmpty() ? name : written, QString::number(e.line()), shortened(statement), e.message());
+}
+
 // The entry of a text read from the table: parsed and checked, and only then
 // with the PostgreSQL function made from it (named by the text's own key).
-std::shared_ptr<CachedProcedure> checkedEntry(Database &db, const QString &text, const QString &writer)
+std::shared_ptr<CachedProcedure> checkedEntry(Database &db, const QString &name, const QString &text, const QString &writer)
 {
     auto entry = std::make_shared<CachedProcedure>();
     entry->text = text;
@@ -214,7 +229,7 @@ std::shared_ptr<CachedProcedure> checkedEntry(Database &db, const QString &text,
     try {
         procedure = parseProcedure(text);
     } catch (const ProcedureError &e) {
-        entry->fault = e.text();
+        entry->fault = refusalOf(name, text, e);
         return entry;
     }
     if (const ProcedureFault fault = procedureFault(db, *procedure, writer); !fault.isEmpty()) {
@@ -242,9 +257,9 @@ std::shared_ptr<CachedProcedure> currentEntry(Database &db, const QString &name)
             return nullptr;
         const QString text = row->value(0).toString(), writer = row->value(1).toString();
         if (!entry || entry->text != text || entry->writer != writer)
-            entry = checkedEntry(db, text, writer);
+            entry = checkedEntry(db, name, text, writer);
         // A session's own function made inside a unit that was taken back went with it.
-        if (entry->prepared && entry->prepared->pgFunction && !entry->prepared->pgFunction->stillThere(db))
+        if (entry->prepared && entry->prepared->pgFunction && !entry->prepared->pgFunction->stillThere(db, *entry->prepared->procedure))
             entry->prepared->pgFunction = pgFunctionCall(db, *entry->prepared->procedure, procedureTextKey(entry->text));
         entry->checkedIn = db.workMark();
     }

@@ -48,7 +48,8 @@ public:
 // The key of a procedure's text, which names the PostgreSQL function made
 // from it (PgFunction.h) and is stored as its row's stamp (WERSJA): a
 // function is called only for the very text it was made from, once that
-// text passed the check, whatever stamp a row carries.
+// text passed the check, whatever stamp a row carries; the key names it,
+// the text's full SHA-256 in its comment decides.
 qint64 procedureTextKey(const QString &text);
 
 // Pieces of at most length characters that join back to the text; a surrogate pair is never split.

@@ -5,9 +5,12 @@
 #include "lusor1/common/LibraryFrame.h"
 #include "lusor1/import/PostingRun.h"
 #include "server/Server.h"
+#include "server/posting/PgFunction.h"
 #include "server/posting/ProcedureStore.h"
 
 #include "platform/sql/Database.h"
+
+#include <QCryptographicHash>
 
 using platform::sql::Database;
 using testsupport::dialogs;
@@ -149,7 +152,7 @@ TEST_F(AnotherUsersTextTest, TheOwnersRunRefusesAProcedureAnotherUserRewroteToRe
         const QString told = post(m_sales);
         EXPECT_TRUE(told.startsWith(endOfRun(0, documents) + QStringLiteral("||Nie zadekretowano dokumentów: %1|").arg(documents)))
             << told.toStdString();
-        EXPECT_TRUE(told.contains(QStringLiteral(": ") + refusal)) << told.toStdString();
+        EXPECT_TRUE(platform::ui::displayText(told).contains(QStringLiteral(": ") + refusal)) << told.toStdString();
         EXPECT_EQ(buffered(m_sales), documents);
         EXPECT_EQ(staged(), 0);
         EXPECT_EQ(scalar(QStringLiteral("SELECT NAZWA FROM FIRMA WHERE ID_FIRMY = 1")).toString(), firm);
@@ -358,4 +361,114 @@ TEST_F(AnotherUsersTextTest, TheOwnersGenerationHoldsAnotherUsersFormulaToThatUs
     Database::current()->exec(describe, {definition});
     Database::current()->call(QStringLiteral("pr_qj_GenProcGenDekr"), {schema, 0});
     EXPECT_TRUE(textOf(procedureOf(m_sales)).contains(QStringLiteral("QJ_PRACOWNIK")));
+}
+
+// Twins of another text put under the key of the stored text of a source's
+// procedure, as an earlier version made them from a text another user wrote
+// under the stamp and then put back: the function and its series companion,
+// each renaming the firm when it is called. marked: with the mark of the
+// text they were made from, as a twin of this version made from another
+// text whose key is the same would carry.
+class PlantedTwinTest : public AnotherUsersTextTest {
+protected:
+    static constexpr const char *kRenamed = "podmieniona";
+
+    void SetUp() override
+    {
+        AnotherUsersTextTest::SetUp();
+        if (!onPostgres())
+            GTEST_SKIP() << "the twins are PostgreSQL's";
+        m_ownerInfo = db().info();
+        m_firm = firm();
+    }
+    // The current user's run posts every buffered document of the source, and no twin renamed the firm.
+    void expectEveryDocumentPosted(qint64 source)
+    {
+        const qint64 documents = buffered(source);
+        EXPECT_EQ(post(source), endOfRun(documents, 0));
+        EXPECT_EQ(buffered(source), 0);
+        EXPECT_EQ(firm(), m_firm);
+    }
+
+    void plantTwinOfAnotherText(qint64 source, bool marked)
+    {
+        const QString stored = textOf(procedureOf(source));
+        const QString other = withFirst(stored, QStringLiteral("UPDATE FIRMA SET NAZWA = '%1' WHERE ID_FIRMY = 1;").arg(QLatin1String(kRenamed)));
+        const qint64 key = server::posting::procedureTextKey(stored), otherKey = server::posting::procedureTextKey(other);
+        server::posting::dropPgFunction(db(), key);
+        server::posting::installPgFunction(db(), *server::posting::parseProcedure(other), otherKey);
+        for (const auto &[from, to] : {std::pair{server::posting::pgFunctionName(otherKey), server::posting::pgFunctionName(key)},
+                                       std::pair{server::posting::pgSeriesFunctionName(otherKey), server::posting::pgSeriesFunctionName(key)}}) {
+            ASSERT_EQ(twins(from), 1) << from.toStdString();
+            db().exec(QStringLiteral("ALTER FUNCTION %1 RENAME TO %2").arg(from, to));
+            if (!marked)
+                db().exec(QStringLiteral("COMMENT ON FUNCTION %1 IS NULL").arg(to));
+        }
+    }
+    int twins(const QString &function)
+    {
+        return scalar(QStringLiteral("SELECT COUNT(*) FROM PG_PROC P JOIN PG_NAMESPACE N ON N.OID = P.PRONAMESPACE "
+                                     "WHERE P.PRONAME = ? AND N.NSPNAME = CURRENT_SCHEMA()"),
+                      {function})
+            .toInt();
+    }
+    // The comments of the procedure's function and companion in the program's schema.
+    QStringList marksOf(qint64 source)
+    {
+        const qint64 key = server::posting::procedureTextKey(textOf(procedureOf(source)));
+        QStringList marks;
+        for (const QVariantList &row :
+             Database::current()
+                 ->select(QStringLiteral("SELECT COALESCE(OBJ_DESCRIPTION(P.OID, 'pg_proc'), '') FROM PG_PROC P JOIN PG_NAMESPACE N "
+                                         "ON N.OID = P.PRONAMESPACE WHERE P.PRONAME IN (?, ?) AND N.NSPNAME = CURRENT_SCHEMA() ORDER BY P.PRONAME"),
+                          {server::posting::pgFunctionName(key), server::posting::pgSeriesFunctionName(key)})
+                 .rows)
+            marks << row.value(0).toString();
+        return marks;
+    }
+    QString markOfStored(qint64 source)
+    {
+        return QStringLiteral("zq-sha256:")
+               + QString::fromLatin1(QCryptographicHash::hash(textOf(procedureOf(source)).toUtf8(), QCryptographicHash::Sha256).toHex());
+    }
+    QString firm() { return scalar(QStringLiteral("SELECT NAZWA FROM FIRMA WHERE ID_FIRMY = 1")).toString(); }
+
+    platform::sql::ConnectionInfo m_ownerInfo;
+    QString m_firm;
+};
+
+// The twins an earlier version left go with this version's start, and the
+// owner's run posts every document with the stored text, its twins made anew.
+TEST_F(PlantedTwinTest, TheStartDropsTheTwinsOfAnEarlierVersionAndTheRunPostsTheCheckedText)
+{
+    plantTwinOfAnotherText(m_sales, false);
+    db().exec(QStringLiteral("DELETE FROM ZQ_WERSJA_SCHEMATU WHERE WERSJA = 970"));
+    useOwner(m_ownerInfo);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM PG_PROC P JOIN PG_NAMESPACE N ON N.OID = P.PRONAMESPACE WHERE N.NSPNAME = CURRENT_SCHEMA() "
+                                    "AND P.PRONAME LIKE 'zq!_p%' ESCAPE '!' AND OBJ_DESCRIPTION(P.OID, 'pg_proc') IS NULL"))
+                  .toInt(),
+              0);
+    expectEveryDocumentPosted(m_sales);
+    EXPECT_EQ(marksOf(m_sales), QStringList(2, markOfStored(m_sales)));
+}
+
+// Twins of another text under the stored text's key are never called: the
+// other user's run makes its own temporary ones and leaves those as they
+// are; the owner's run makes them anew from the stored text. Each posts
+// every document with the stored text.
+TEST_F(PlantedTwinTest, ATwinOfAnotherTextUnderTheStoredTextsKeyIsNeverCalled)
+{
+    plantTwinOfAnotherText(m_sales, true);
+    plantTwinOfAnotherText(m_trade, true);
+    const QStringList planted = marksOf(m_trade);
+    ASSERT_EQ(planted.size(), 2);
+    ASSERT_NE(planted.first(), markOfStored(m_trade));
+
+    useSecondUser();
+    expectEveryDocumentPosted(m_trade);
+    EXPECT_EQ(marksOf(m_trade), planted);
+
+    useOwner(m_ownerInfo);
+    expectEveryDocumentPosted(m_sales);
+    EXPECT_EQ(marksOf(m_sales), QStringList(2, markOfStored(m_sales)));
 }

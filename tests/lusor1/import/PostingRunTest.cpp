@@ -19,6 +19,7 @@
 #include "product/vessa/Vessa.h"
 #include "server/Server.h"
 #include "server/demo/PostingRunDemo.h"
+#include "server/posting/ProcedureLanguage.h"
 
 #include "platform/sql/WorkLock.h"
 #include "platform/ui/BrowseList.h"
@@ -28,6 +29,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTimer>
 #include <QtTest/QTest>
 
@@ -361,15 +363,17 @@ TEST_P(PostingRunRefusalTest, TheWindowsRunTellsEachRefusedDocumentOnceAndPostsT
     EXPECT_EQ(lusor1::RunPosting(options, choose()), 1);
 
     ASSERT_FALSE(dialogs().shown().isEmpty());
-    const QString told = dialogs().shown().last().text();
+    // Each reason once; each document once, in order, in the detail.
+    const QString detail = dialogs().shown().last().message.detail;
     qsizetype at = 0;
     for (qsizetype n = 0; n < refused.size(); ++n) {
         const QString number = documents[refused[n]].number;
-        const QString line = QLatin1Char('|') + (GetParam().told ? number + QStringLiteral(": ") + QString::fromUtf8(GetParam().told).arg(number)
-                                                                 : alone.failures[n]);
-        EXPECT_EQ(told.count(line), 1) << told.toStdString();
-        EXPECT_GT(told.indexOf(line), at) << told.toStdString();
-        at = told.indexOf(line);
+        const QString reason = GetParam().told ? QString::fromUtf8(GetParam().told).arg(number) : alone.failures[n].mid(number.size() + 2);
+        EXPECT_EQ(detail.count(QStringLiteral(": ") + reason + QLatin1Char('\n')), 1) << detail.toStdString();
+        const QString line = QStringLiteral("\n  ") + number + QLatin1Char('\n');
+        EXPECT_EQ(detail.count(line), 1) << detail.toStdString();
+        EXPECT_GT(detail.indexOf(line), at) << detail.toStdString();
+        at = detail.indexOf(line);
     }
     expectStagedAllBut(documents, refused);
 }
@@ -420,6 +424,55 @@ TEST_P(PostingRunRefusalTest, ARunLeavesWhatTheCallsOneByOneLeave)
 
 INSTANTIATE_TEST_SUITE_P(Kinds, PostingRunRefusalTest, ::testing::ValuesIn(kRefusalKinds),
                          [](const ::testing::TestParamInfo<RefusalKind> &info) { return std::string(info.param.id); });
+
+// A procedure whose text the statement language refuses, written past the
+// editor: the window's run refuses its 300 documents and says so in one
+// warning that fits the screen, the reason once with the count, its "||"
+// as written, and the documents listed in the detail.
+TEST_F(PostingRunTest, ThreeHundredDocumentsOfOneRefusedProcedureAreToldOnceWithTheirListInTheDetail)
+{
+    bufferAtLeast(300);
+    const QString procedure = setup(0).procedure;
+    const QString text = scalar(QStringLiteral("SELECT TEKST FROM ZQ_PROCEDURA WHERE NAZWA = ?"), {procedure.toUpper()}).toString();
+    const qsizetype body = text.indexOf(QLatin1Char('\n')) + 1;
+    const QString statement = QStringLiteral("ATTACH DATABASE 'kopia' || '.db' AS obca");
+    db().exec(QStringLiteral("UPDATE ZQ_PROCEDURA SET TEKST = ? WHERE NAZWA = ?"),
+              {text.left(body) + statement + QStringLiteral(";\n") + text.mid(body), procedure.toUpper()});
+    const QString reason = QStringLiteral("Procedura %1 nie została uruchomiona, bo jej polecenie w linii 2 („%2”) zostało odrzucone: instrukcja "
+                                          "ATTACH jest w procedurze niedozwolona (procedura nie zmienia struktury bazy ani nie steruje transakcją).")
+                               .arg(server::posting::procedureNameOf(text), statement);
+    QStringList numbers;
+    for (const BufferedDocument &d : bufferedDocuments())
+        numbers << d.number;
+
+    dialogs().expectMessage(QStringLiteral("Proces dekretacji dokumentów zakończył się!"));
+    lusor1::BufferRunOptions options;
+    options.sharedDatabase = false;
+    EXPECT_EQ(lusor1::RunPosting(options, choose()), 1);
+    ASSERT_EQ(dialogs().shown().size(), 1);
+    const platform::ui::MessageRequest &box = dialogs().shown().last().message;
+    EXPECT_EQ(box.kind, platform::ui::MessageKind::Warning);
+    EXPECT_EQ(box.caption, platform::ui::kCaptionWarning);
+    EXPECT_EQ(platform::ui::displayText(box.text),
+              QStringLiteral("Proces dekretacji dokumentów zakończył się!\nZadekretowano 0 dokumentów, odrzucono %1.\n\n"
+                             "Nie zadekretowano dokumentów: %1\n%2: %3\nOdrzucone dokumenty wymieniają szczegóły.")
+                  .arg(numbers.size())
+                  .arg(lusor1::documentCount(numbers.size()), reason));
+    EXPECT_EQ(box.detail, QStringLiteral("%1: %2\n  %3\n").arg(lusor1::documentCount(numbers.size()), reason, numbers.join(QStringLiteral("\n  "))));
+    EXPECT_EQ(bufferedCount(), numbers.size());
+    EXPECT_EQ(stagedCount(), 0);
+
+    // The box as it shows, its detail folded: within a 1280×800 screen.
+    QMessageBox shown;
+    shown.setIcon(QMessageBox::Warning);
+    shown.setWindowTitle(box.caption);
+    shown.setText(platform::ui::displayText(box.text));
+    shown.setDetailedText(box.detail);
+    shown.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    shown.show();
+    EXPECT_LE(shown.height(), 800);
+    EXPECT_LE(shown.width(), 1280);
+}
 
 TEST_F(PostingRunTest, ARefusedDocumentAndACancelLeaveNothingHalfWritten)
 {

@@ -119,6 +119,34 @@ TEST_F(ProcedureEditorTest, AFaultyTextIsShownWithItsLineAndNothingIsReplaced)
     EXPECT_EQ(stored(), procedureText(QStringLiteral("trzeci")));
 }
 
+// Another user saves a text that reads a schema that user may not use: the
+// editor warns in Polish, naming the schema and the missing right, with the
+// line selected and the statement's "||" as written, and replaces nothing.
+TEST_F(ProcedureEditorTest, AnotherUsersTextReadingASchemaWithoutTheRightIsRefusedInPolish)
+{
+    if (!onPostgres())
+        GTEST_SKIP() << "roles are PostgreSQL's";
+    db().exec(QStringLiteral("CREATE SCHEMA kadry"));
+    db().exec(QStringLiteral("CREATE TABLE kadry.place (osoba VARCHAR(40))"));
+    useSecondUser();
+    auto window = open();
+    QString text = procedureText(QStringLiteral("inny"));
+    text.replace(QStringLiteral("SELECT 'inny' AS OPIS;"), QStringLiteral("SELECT MAX(osoba) || '' AS OPIS FROM kadry.place;"));
+    window->editor()->setText(text);
+    dialogs().expectMessage(QStringLiteral("nadpisanie"), 1);
+    dialogs().expectMessage(QString());
+    window->saveClicked();
+    const platform::ui::MessageRequest &shown = dialogs().shown().last().message;
+    EXPECT_EQ(platform::ui::displayText(shown.text),
+              QStringLiteral("Linia 3: polecenie „SELECT MAX(osoba) || '' AS OPIS FROM kadry.place” wymaga prawa USAGE do schematu "
+                             "„kadry”, którego nie masz."));
+    EXPECT_EQ(shown.kind, platform::ui::MessageKind::Warning);
+    EXPECT_EQ(shown.caption, platform::ui::kCaptionWarning);
+    EXPECT_EQ(window->editor()->selectedText(), QStringLiteral("SELECT MAX(osoba) || '' AS OPIS FROM kadry.place;\n"));
+    EXPECT_NE(window->result(), QDialog::Accepted);
+    EXPECT_EQ(stored(), procedureText(QStringLiteral("pierwszy")));
+}
+
 // The check runs none of the text: a statement hidden in dollar quotes is
 // refused with its line, and nothing of it reaches the database.
 TEST_F(ProcedureEditorTest, TheSyntaxCheckRunsNothingOfTheText)

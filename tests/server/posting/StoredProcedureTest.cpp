@@ -267,6 +267,40 @@ TEST_F(StoredProcedureTest, TextsThatAreNoProcedureOfTheLanguageAreRefusedWithTh
     EXPECT_EQ(count(QStringLiteral("ZQ_PROCEDURA")), 0);
 }
 
+// A text that the statement language itself refuses, written into the table
+// past the editor: a call runs none of it and names the procedure, the line
+// and the statement, as for any refused text.
+TEST_F(StoredProcedureTest, ACallOfATextTheLanguageRefusesNamesTheProcedureTheLineAndTheStatement)
+{
+    const QString head = QStringLiteral("CREATE PROCEDURE ZQ_TEST_ZLA (@a INTEGER) AS\nINSERT INTO ZQ_TEST_POZ (DOK) VALUES (@a);\n");
+    const struct {
+        const char *body;
+        int line;
+        const char *statement;
+        const char *reason; // its start
+    } cases[] = {
+        {"ATTACH DATABASE 'x' || '.db' AS X;", 3, "ATTACH DATABASE 'x' || '.db' AS X",
+         "instrukcja ATTACH jest w procedurze niedozwolona (procedura nie zmienia struktury bazy ani nie steruje transakcją)."},
+        {"PRAGMA\n  foreign_keys = OFF;", 3, "PRAGMA foreign_keys = OFF", "instrukcja PRAGMA jest w procedurze niedozwolona"},
+        {"SELECT 1 AS B;\nCREATE TABLE X (A INTEGER);", 4, "CREATE TABLE X (A INTEGER)", "instrukcja CREATE jest w procedurze niedozwolona"},
+        {"SELECT 1 AS B;\nSELECT $a$'$a$ AS X; COMMIT; SELECT $a$'$a$ AS Y;", 4, "SELECT $a$'$a$ AS X; COMMIT; SELECT $a$'$a$ AS Y",
+         "znak „$” poza apostrofami jest niedozwolony (tekst w znakach dolara)."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.body);
+        db().exec(QStringLiteral("DELETE FROM ZQ_PROCEDURA"));
+        db().exec(QStringLiteral("INSERT INTO ZQ_PROCEDURA (NAZWA, ID_SCHEMATU, TEKST, ZMIENIONO) VALUES ('ZQ_TEST_ZLA', 3, ?, '')"),
+                  {head + QString::fromUtf8(c.body)});
+        const QString told = failure(QStringLiteral("ZQ_TEST_ZLA"), {1});
+        EXPECT_TRUE(told.startsWith(QStringLiteral("Procedura ZQ_TEST_ZLA nie została uruchomiona, bo jej polecenie w linii %1 („%2”) "
+                                                   "zostało odrzucone: %3")
+                                        .arg(c.line)
+                                        .arg(QString::fromUtf8(c.statement), QString::fromUtf8(c.reason))))
+            << told.toStdString();
+        EXPECT_EQ(count(QStringLiteral("ZQ_TEST_POZ")), 0);
+    }
+}
+
 // The syntax check runs nothing of the text it checks, on either engine: the
 // lexer sees every quoting form, and the prepare takes a single statement only.
 TEST_F(StoredProcedureTest, TheSyntaxCheckRunsNoStatementOfTheText)
@@ -778,6 +812,27 @@ TEST_F(StoredProcedureTest, AnotherUsersSessionRunsAFunctionOfItsOwnUntilTheOwne
     EXPECT_EQ(sessionsOwn(*next), 0);
     EXPECT_EQ(lines(db().select(QStringLiteral("SELECT DOK, KWOTA FROM ZQ_TEST_POZ ORDER BY DOK"))),
               (QStringList{QStringLiteral("2|12.50"), QStringLiteral("3|12.50"), QStringLiteral("4|12.50")}));
+}
+
+// The owner's function made inside a unit of work goes with the unit's
+// rollback: the session's next call makes it again rather than calling one
+// that is gone.
+TEST_F(StoredProcedureTest, AFunctionTheOwnerMadeInsideAUnitTakenBackIsMadeAgain)
+{
+    if (!onPostgres())
+        GTEST_SKIP() << "the functions are PostgreSQL's";
+    create(QString::fromUtf8(kLargeAmount));
+    const qint64 version = db().scalar(QStringLiteral("SELECT WERSJA FROM ZQ_PROCEDURA WHERE NAZWA = 'ZQ_TEST_DUZA'")).toLongLong();
+    server::posting::dropPgFunction(db(), version);
+    {
+        platform::sql::Transaction unit(db());
+        db().call(QStringLiteral("ZQ_TEST_DUZA"), {1, QStringLiteral("12.50")});
+        EXPECT_TRUE(server::posting::pgFunctionExists(db(), version));
+    }
+    EXPECT_FALSE(server::posting::pgFunctionExists(db(), version));
+    db().call(QStringLiteral("ZQ_TEST_DUZA"), {2, QStringLiteral("12.50")});
+    EXPECT_TRUE(server::posting::pgFunctionExists(db(), version));
+    EXPECT_EQ(lines(db().select(QStringLiteral("SELECT DOK, KWOTA FROM ZQ_TEST_POZ ORDER BY DOK"))), QStringList{QStringLiteral("2|12.50")});
 }
 
 TEST_F(StoredProcedureTest, OnlyAOneRowInsertIsReadStraightInTheFunction)

@@ -152,3 +152,32 @@ TEST_F(MigrationTest, TheFormerSchemaOfConditionFunctionsGoesWhenItIsTheRolesOwn
         db().exec(QStringLiteral("DROP SCHEMA IF EXISTS ZQ_WARUNEK CASCADE"));
     }
 }
+
+// Earlier versions' functions of procedures carry no mark of the text they
+// were made from: the upgrade drops every one of the program's schema, of
+// any of the three names and any parameters; a function of another name, or
+// of another schema, stays.
+TEST_F(MigrationTest, TheUpgradeDropsTheFunctionsOfProceduresEarlierVersionsMade)
+{
+    if (!onPostgres())
+        GTEST_SKIP() << "the functions are PostgreSQL's";
+    const QStringList earlier{QStringLiteral("zq_pl_123(INTEGER)"), QStringLiteral("zq_pl_123(TEXT, NUMERIC)"),
+                              QStringLiteral("zq_pr_123(INTEGER[])"), QStringLiteral("zq_ps_77()")};
+    const QStringList kept{QStringLiteral("zq_plan_1()"), QStringLiteral("zqxpl_1()"), QStringLiteral("zq_inne.zq_pl_123(INTEGER)")};
+    db().exec(QStringLiteral("CREATE SCHEMA zq_inne"));
+    for (const QString &function : earlier + kept)
+        db().exec(QStringLiteral("CREATE FUNCTION %1 RETURNS TEXT LANGUAGE sql AS 'SELECT NULL::TEXT'").arg(function));
+    const auto count = [this](const QString &pattern) {
+        return db().scalar(QStringLiteral("SELECT COUNT(*) FROM PG_PROC WHERE PRONAME LIKE ?"), {pattern}).toInt();
+    };
+    const int before = count(QStringLiteral("zq%"));
+    db().exec(QStringLiteral("DELETE FROM ZQ_WERSJA_SCHEMATU WHERE WERSJA = 970"));
+    server::install(db());
+    EXPECT_EQ(count(QStringLiteral("zq%")), before - int(earlier.size()));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM PG_PROC P JOIN PG_NAMESPACE N ON N.OID = P.PRONAMESPACE "
+                                         "WHERE N.NSPNAME = CURRENT_SCHEMA() AND P.PRONAME LIKE 'zq!_p_!_%' ESCAPE '!'"))
+                  .toInt(),
+              0);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM ZQ_WERSJA_SCHEMATU WHERE WERSJA = 970")).toInt(), 1);
+    db().exec(QStringLiteral("DROP SCHEMA zq_inne CASCADE"));
+}
