@@ -466,8 +466,11 @@ void checkCosts(Database &db, const server::demo::SalesBufferSource &sales, doub
     const double reads = bench::seconds(timer);
     // A unit's buffer rows, held as the run holds them, each time in a unit of its own.
     QStringList ids;
-    for (const Document &d : documentsOf(db, server::demo::bufferSalesInvoices(db, sales.source, every)))
+    QVariantList values;
+    for (const Document &d : documentsOf(db, server::demo::bufferSalesInvoices(db, sales.source, every))) {
         ids << QString::number(d.id);
+        values << d.id;
+    }
     double locks = 0;
     for (int i = 0; i < units; ++i) {
         platform::sql::Transaction unit(db);
@@ -476,7 +479,8 @@ void checkCosts(Database &db, const server::demo::SalesBufferSource &sales, doub
             db.select(QStringLiteral("SELECT ID_DOKUMENTU FROM IMP_NAG_DOK WHERE ID_DOKUMENTU = ANY(CAST(? AS BIGINT[])) ORDER BY ID_DOKUMENTU FOR UPDATE"),
                       {QStringLiteral("{%1}").arg(ids.join(QLatin1Char(',')))});
         else
-            db.scalar(QStringLiteral("SELECT COUNT(*) FROM IMP_NAG_DOK WHERE ID_DOKUMENTU IN (%1)").arg(ids.join(QStringLiteral(", "))));
+            db.scalar(QStringLiteral("SELECT COUNT(*) FROM IMP_NAG_DOK WHERE ID_DOKUMENTU IN (%1)").arg(platform::sql::placeholders(values.size())),
+                      values);
         locks += bench::seconds(timer);
         unit.rollback();
     }
