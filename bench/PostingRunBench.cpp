@@ -29,6 +29,7 @@
 
 #include "platform/report/ReportOutput.h"
 #include "platform/sql/Database.h"
+#include "platform/sql/RowStatement.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -464,7 +465,7 @@ void checkCosts(Database &db, const server::demo::SalesBufferSource &sales, doub
     for (int i = 0; i < units; ++i)
         db.scalar(QStringLiteral("SELECT TEKST FROM ZQ_PROCEDURA WHERE NAZWA = ?"), {sales.procedure});
     const double reads = bench::seconds(timer);
-    // A unit's buffer rows, held as the run holds them, each time in a unit of its own.
+    // A unit's buffer rows, held as the run holds them (on SQLite by its kept statement), each time in a unit of its own.
     QStringList ids;
     QVariantList values;
     for (const Document &d : documentsOf(db, server::demo::bufferSalesInvoices(db, sales.source, every))) {
@@ -479,8 +480,8 @@ void checkCosts(Database &db, const server::demo::SalesBufferSource &sales, doub
             db.select(QStringLiteral("SELECT ID_DOKUMENTU FROM IMP_NAG_DOK WHERE ID_DOKUMENTU = ANY(CAST(? AS BIGINT[])) ORDER BY ID_DOKUMENTU FOR UPDATE"),
                       {QStringLiteral("{%1}").arg(ids.join(QLatin1Char(',')))});
         else
-            db.scalar(QStringLiteral("SELECT COUNT(*) FROM IMP_NAG_DOK WHERE ID_DOKUMENTU IN (%1)").arg(platform::sql::placeholders(values.size())),
-                      values);
+            db.rowStatement(QStringLiteral("SELECT COUNT(*) FROM IMP_NAG_DOK WHERE ID_DOKUMENTU IN (%1)").arg(platform::sql::placeholders(values.size())))
+                .run(values);
         locks += bench::seconds(timer);
         unit.rollback();
     }
