@@ -250,9 +250,9 @@ QString factsSql(qsizetype documents)
                                        "CAST(? AS BIGINT), CAST(? AS BIGINT), CAST(? AS VARCHAR(254)), CAST(? AS VARCHAR(254)))");
     const QString rows = QStringList(documents, row).join(QStringLiteral(", "));
     return QStringLiteral(
-               // The lines' and VAT rows' sums are read once for the whole call: a
-               // planner that takes fresh staged tables for empty would read them again
-               // for every document.
+               // The lines' and VAT rows' sums and the source documents in the ledger
+               // are read once for the whole call: a planner that takes fresh tables
+               // for empty would read them again for every document.
                "WITH G (DOK, TRANS, FIRMA, ROK, TYP, ZRODLO, DOK_ZR, RODZAJ, RODZAJ_L) AS (VALUES %1), "
                "L AS MATERIALIZED (SELECT P.ID_NAG_DOK, COUNT(*) AS LINES, COALESCE(SUM(P.KWOTA_WN), 0) AS WN, COALESCE(SUM(P.KWOTA_MA), 0) AS MA, "
                "COALESCE(SUM(CASE WHEN EXISTS (SELECT 1 FROM QJ_MPK_DANE M WHERE M.ID_POZ_DOK = P.ID_POZ_DOK) "
@@ -273,7 +273,11 @@ QString factsSql(qsizetype documents)
                "(SELECT 1 FROM KONTRAHENT K WHERE K.ID_FIRMY = G.FIRMA AND K.KOD_KONTRAHENTA = Q.KOD_KONTRAHENTA) THEN 1 ELSE 0 END), 0) "
                "AS UNKNOWN_CONTRACTORS "
                "FROM G CROSS JOIN QJ_VAT Q JOIN QJ_NAG_DOK H ON H.ID_NAG_DOK = Q.ID_NAG_DOK WHERE Q.ID_NAG_DOK = G.DOK "
-               "GROUP BY Q.ID_NAG_DOK) "
+               "GROUP BY Q.ID_NAG_DOK), "
+               // The source is no help in finding one document: the planner is kept on the document's own index.
+               "I AS MATERIALIZED (SELECT G.DOK, COUNT(*) AS IN_LEDGER FROM G CROSS JOIN NAG_DOK D WHERE G.DOK_ZR <> 0 "
+               "AND D.ID_FIRMY = G.FIRMA AND D.ID_ZRODLA_DANYCH + 0 = G.ZRODLO AND D.NOX_ID_DOKUMENTU = G.DOK_ZR "
+               "AND D.NOX_TYP_DOKUMENTU IN (G.RODZAJ, G.RODZAJ_L) GROUP BY G.DOK) "
                "SELECT N.ID_NAG_DOK, N.NR_DOK_ORG, N.ID_PACZKA, COALESCE(N.KOD_KONTRAHENTA, 0), COALESCE(N.DATA_OPER_GOSP, 0), "
                "COALESCE(N.TERMIN_PLATNOSCI, 0), N.OPIS, N.SYM_WALUTY, N.NR_DOK_KORYG, N.TYP_KARTOTEKI, COALESCE(N.CZY_KOREKTA, 0), "
                "COALESCE(L.LINES, 0), COALESCE(L.WN, 0), COALESCE(L.MA, 0), "
@@ -281,9 +285,7 @@ QString factsSql(qsizetype documents)
                "(SELECT COUNT(*) FROM PACZKA K WHERE K.ID_PACZKA = N.ID_PACZKA AND K.ID_FIRMY = G.FIRMA AND K.ID_LATA_OBROT = G.ROK "
                "AND COALESCE(K.CZY_AKTYWNA, 1) = 1), "
                "(SELECT COALESCE(MAX(Y.ZAMKNIETY_OKRES), 0) FROM LATA_OBROTOWE Y WHERE Y.ID_LATA_OBROT = G.ROK), "
-               // The source is no help in finding one document: the planner is kept on the document's own index.
-               "(SELECT COUNT(*) FROM NAG_DOK D WHERE G.DOK_ZR <> 0 AND D.ID_FIRMY = G.FIRMA AND D.ID_ZRODLA_DANYCH + 0 = G.ZRODLO "
-               "AND D.NOX_ID_DOKUMENTU = G.DOK_ZR AND D.NOX_TYP_DOKUMENTU IN (G.RODZAJ, G.RODZAJ_L)), "
+               "COALESCE(I.IN_LEDGER, 0), "
                "COALESCE(L.SPLITS, 0), COALESCE(V.NO_PERIOD, 0), COALESCE(V.PURCHASE, 0), "
                "(SELECT COUNT(*) FROM QJ_ROZLICZENIE R WHERE R.ID_TRANSAKCJI = N.ID_TRANSAKCJI AND R.QJ_ID_NAG_DOK = N.ID_NAG_DOK), "
                "COALESCE(L.FAULTY, 0), "
@@ -294,6 +296,7 @@ QString factsSql(qsizetype documents)
                "ELSE (SELECT MIN(K.ID_KONTRAHENTA) FROM KONTRAHENT K WHERE K.ID_FIRMY = G.FIRMA AND K.KOD_KONTRAHENTA = N.KOD_KONTRAHENTA) "
                "END, 0) "
                "FROM G CROSS JOIN QJ_NAG_DOK N LEFT JOIN L ON L.ID_NAG_DOK = N.ID_NAG_DOK LEFT JOIN V ON V.ID_NAG_DOK = N.ID_NAG_DOK "
+               "LEFT JOIN I ON I.DOK = G.DOK "
                "WHERE N.ID_NAG_DOK = G.DOK AND N.ID_TRANSAKCJI = G.TRANS")
         .arg(rows);
 }
