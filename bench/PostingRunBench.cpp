@@ -30,6 +30,7 @@
 
 #include "platform/report/ReportOutput.h"
 #include "platform/sql/Database.h"
+#include "platform/sql/RowStatement.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -446,12 +447,13 @@ void refusalsSideBySide(Database &db, const server::demo::SalesBufferSource &sal
 
 // What a run pays besides posting: at its start the check of the program's
 // schema (every run) and of the procedure's text (once a connection meets a
-// text), and the text read again at each unit of work. Reckoned for a run of
-// 10,000 documents at the speed the run showed.
-void checkCosts(Database &db, const QString &procedure, double secondsPerDocument)
+// text), and at each unit of work the text read again and the buffer rows of
+// its documents held (on PostgreSQL locked, on SQLite counted). Reckoned for a
+// run of 10,000 documents at the speed the run showed.
+void checkCosts(Database &db, const server::demo::SalesBufferSource &sales, double secondsPerDocument)
 {
     constexpr int kDocuments = 10000;
-    const QString text = db.scalar(QStringLiteral("SELECT TEKST FROM ZQ_PROCEDURA WHERE NAZWA = ?"), {procedure}).toString();
+    const QString text = db.scalar(QStringLiteral("SELECT TEKST FROM ZQ_PROCEDURA WHERE NAZWA = ?"), {sales.procedure}).toString();
     QElapsedTimer timer;
     timer.start();
     const auto parsed = server::posting::parseProcedure(text);
@@ -460,17 +462,39 @@ void checkCosts(Database &db, const QString &procedure, double secondsPerDocumen
     timer.restart();
     db.call(QStringLiteral("ZQ_SprawdzZaufanieSchematu"));
     const double trust = bench::seconds(timer);
-    const int units = (kDocuments + lusor1::PostingRun::commitEvery(db) - 1) / lusor1::PostingRun::commitEvery(db);
+    const int every = lusor1::PostingRun::commitEvery(db);
+    const int units = (kDocuments + every - 1) / every;
     timer.restart();
     for (int i = 0; i < units; ++i)
-        db.scalar(QStringLiteral("SELECT TEKST FROM ZQ_PROCEDURA WHERE NAZWA = ?"), {procedure});
+        db.scalar(QStringLiteral("SELECT TEKST FROM ZQ_PROCEDURA WHERE NAZWA = ?"), {sales.procedure});
     const double reads = bench::seconds(timer);
+    // A unit's buffer rows, held as the run holds them (on SQLite by its kept statement), each time in a unit of its own.
+    QStringList ids;
+    QVariantList values;
+    for (const Document &d : documentsOf(db, server::demo::bufferSalesInvoices(db, sales.source, every))) {
+        ids << QString::number(d.id);
+        values << d.id;
+    }
+    double locks = 0;
+    for (int i = 0; i < units; ++i) {
+        platform::sql::Transaction unit(db);
+        timer.restart();
+        if (db.isPostgres())
+            db.select(QStringLiteral("SELECT ID_DOKUMENTU FROM IMP_NAG_DOK WHERE ID_DOKUMENTU = ANY(CAST(? AS BIGINT[])) ORDER BY ID_DOKUMENTU FOR UPDATE"),
+                      {QStringLiteral("{%1}").arg(ids.join(QLatin1Char(',')))});
+        else
+            db.rowStatement(QStringLiteral("SELECT COUNT(*) FROM IMP_NAG_DOK WHERE ID_DOKUMENTU IN (%1)").arg(platform::sql::placeholders(values.size())))
+                .run(values);
+        locks += bench::seconds(timer);
+        unit.rollback();
+    }
     const double run = secondsPerDocument * kDocuments;
-    const double share = 100.0 * (check + trust + reads) / run;
+    const double share = 100.0 * (check + trust + reads + locks) / run;
     bench::print("  checks of a run of %d documents (%.2f s): the procedure's text (%lld characters%s) %.1f ms, the program's schema "
-                 "%.1f ms, the text read at each of %d units of work %.1f ms: %.2f %% of the run (goal < 2 %%: %s)\n",
-                 kDocuments, run, qint64(text.size()), passed ? "" : ", REFUSED", check * 1000, trust * 1000, units, reads * 1000, share,
-                 share < 2 ? "met" : "NOT MET");
+                 "%.1f ms, the text read at each of %d units of work %.1f ms, the units' buffer rows %s %.1f ms: %.2f %% of the run "
+                 "(goal < 2 %%: %s)\n",
+                 kDocuments, run, qint64(text.size()), passed ? "" : ", REFUSED", check * 1000, trust * 1000, units, reads * 1000,
+                 db.isPostgres() ? "locked" : "counted", locks * 1000, share, share < 2 ? "met" : "NOT MET");
 }
 
 // On a server, the procedure's check held to the rights of a writer other
@@ -554,10 +578,12 @@ void runOn(const QString &location, int count)
     for (const auto &[inRun, inserted] : turns.byTurn)
         bench::print(" %.0f/%.0f", inRun, inserted);
     bench::print("\n");
-    const double goal = db->isSqlite() ? 0.6 : 1.5;
+    bench::print("  a document at %lld documents: run %.0f microseconds, direct inserts %.0f microseconds\n", qint64(documents.size()),
+                 1e6 * run / n, 1e6 * direct / n);
+    const double goal = db->isSqlite() ? 0.75 : 1.5;
     bench::print("  run / procedure alone: %.0f %%, run / direct inserts: %.0f %% (goal >= %.0f %%: %s)\n", 100.0 * procedure / run,
                 100.0 * direct / run, 100 * goal, direct / run >= goal ? "met" : "NOT MET");
-    checkCosts(*db, sales.procedure, run / n);
+    checkCosts(*db, sales, run / n);
     writerCheckCost(*db, sales.procedure, run / n);
     std::fflush(stdout);
     refusalsSideBySide(*db, sales, std::max(1, count / 5));

@@ -9,20 +9,28 @@
 // over the staged rows. On SQLite, and on PostgreSQL when ZQ_TEST_PG names a
 // server.
 //
-//   bench_transfer [documents]
+// First the user's click that transfers the demonstration firm's buffered
+// invoices, posted first, five times on each engine in turns.
+//
+//   bench_transfer [documents]   (0: the clicks alone)
 #include "bench/BenchSupport.h"
 
+#include "lusor1/common/WindowServices.h"
 #include "lusor1/import/LedgerTransfer.h"
+#include "product/vessa/Vessa.h"
 #include "server/Server.h"
 #include "server/demo/Demo.h"
 
 #include "platform/sql/Database.h"
 #include "platform/text/Date.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QSqlQuery>
 
+#include <QTemporaryDir>
+
+#include <algorithm>
 #include <cstdio>
 #include <iterator>
 
@@ -251,18 +259,97 @@ void runOn(const QString &location, int count, bool inDateOrder)
     for (qsizetype i = 0; i < transferBlocks.size() && i < directBlocks.size(); ++i)
         bench::print(" %.0f/%.0f", transferBlocks[i], directBlocks[i]);
     bench::print("\n");
-    const double ratio = 100.0 * direct / transferSeconds;
-    bench::print("  transfer / direct inserts: %.0f %%  (goal >= 60 %%: %s)\n", ratio, ratio >= 60 ? "met" : "NOT MET");
+    bench::print("  a document at %d documents: transfer %.0f microseconds, direct inserts %.0f microseconds\n", count, 1e6 * transferSeconds / n,
+                 1e6 * direct / n);
+    const double ratio = 100.0 * direct / transferSeconds, goal = db->isSqlite() ? 80 : 150;
+    bench::print("  transfer / direct inserts: %.0f %%  (goal >= %.0f %%: %s)\n", ratio, goal, ratio >= goal ? "met" : "NOT MET");
     std::fflush(stdout);
     Database::setCurrent(nullptr);
+}
+
+// The user's click: from "Tak" to the question's answer to the end message,
+// the demonstration firm's buffered invoices posted first as the buffer's
+// window posts them.
+class ClickDialogs : public bench::PrintedDialogs {
+public:
+    ClickDialogs() : bench::PrintedDialogs(1) {}
+    int message(const platform::ui::MessageRequest &request) override
+    {
+        if (request.text.startsWith(QStringLiteral("Czy chcesz zaksięgować")))
+            timer.start();
+        else if (timer.isValid() && seconds < 0)
+            seconds = bench::seconds(timer);
+        return bench::PrintedDialogs::message(request);
+    }
+    QElapsedTimer timer;
+    double seconds = -1;
+};
+
+double clickOn(const QString &location, int *documents)
+{
+    auto db = server::openDatabase(location);
+    Database::setCurrent(db.get());
+    server::demo::createDemoFirm(*db);
+    vessa::signIn(*db, {server::demo::kDemoUser, server::demo::kDemoFirm, server::demo::kDemoYear});
+    ClickDialogs dialogs;
+    // Every buffered invoice posted by its source's schema procedure into one transaction.
+    const qint64 source = db->scalar(QStringLiteral("SELECT ID_QJ_ZRDANYCH FROM QJ_ZRDANYCH WHERE NAZWA = 'Sprzedaż z pliku'")).toLongLong();
+    const auto schema = db->select(QStringLiteral("SELECT ID_SCHEMATU, NAZWA_PROCEDURY_SQL FROM QJS_SCHEMAT_KSIEGOWANIA WHERE ID_QJ_ZRDANYCH = ?"),
+                                   {source});
+    const qint64 transaction =
+        db->call(QStringLiteral("KB_LusorDodajTransakcje"), {source, 1, QStringLiteral("Sprzedaż"), 81600, 1}).value(0, 0).toLongLong();
+    const auto buffered = db->select(QStringLiteral("SELECT ID_DOKUMENTU, ID_TRANSAKCJI FROM IMP_NAG_DOK WHERE ID_QJ_ZRDANYCH = ? ORDER BY ID_DOKUMENTU"),
+                                     {source});
+    {
+        platform::sql::Transaction work(*db);
+        for (const auto &row : buffered.rows)
+            db->call(schema.value(0, 1).toString(), {row[0], 1, source, schema.value(0, 0), transaction, 81600, 1, kJuly, kJuly, 0});
+        db->call(QStringLiteral("KB_LusorKontrahenciZImpDoQJ"), {transaction, buffered.value(0, 1), 1});
+        work.commit();
+    }
+    *documents = db->scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_NAG_DOK WHERE ID_TRANSAKCJI = ?"), {transaction}).toInt();
+    {
+        lusor1::LedgerTransferWindow window(transaction, QString(), QStringLiteral("Sprzedaż"), 0, lusor1::windowServices());
+        window.executeClicked();
+    }
+    Database::setCurrent(nullptr);
+    return dialogs.seconds;
+}
+
+// Clicks on both engines in turns, the median of each.
+void clicks(int rounds)
+{
+    QList<double> times[2];
+    int documents = 0;
+    for (int round = 0; round < rounds; ++round) {
+        times[0] << [&] {
+            QTemporaryDir folder;
+            return clickOn(folder.filePath(QStringLiteral("click.sqlite")), &documents);
+        }();
+        bench::onPrivateDatabase(QStringLiteral("zq_bench_click"), [&](const QString &location) { times[1] << clickOn(location, &documents); });
+    }
+    for (int engine = 0; engine < 2; ++engine) {
+        if (times[engine].isEmpty())
+            continue;
+        std::sort(times[engine].begin(), times[engine].end());
+        const double median = times[engine][times[engine].size() / 2];
+        bench::print("%s: a transfer of %d documents in its window, from \"Tak\" to the end message: median %.3f s of %lld "
+                     "(goal < 0.5 s: %s)\n",
+                     engine == 0 ? "SQLite" : "PostgreSQL", documents, median, qint64(times[engine].size()), median >= 0 && median < 0.5 ? "met" : "NOT MET");
+    }
+    std::fflush(stdout);
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    bench::headless();
+    QApplication app(argc, argv);
     const int count = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 100000;
+    clicks(5);
+    if (count <= 0)
+        return 0;
     for (const bool inDateOrder : {true, false})
         bench::onBothEngines(QStringLiteral("transfer"), [count, inDateOrder](const QString &location) { runOn(location, count, inDateOrder); });
     return 0;

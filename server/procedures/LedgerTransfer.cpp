@@ -250,28 +250,11 @@ QString factsSql(qsizetype documents)
                                        "CAST(? AS BIGINT), CAST(? AS BIGINT), CAST(? AS VARCHAR(254)), CAST(? AS VARCHAR(254)))");
     const QString rows = QStringList(documents, row).join(QStringLiteral(", "));
     return QStringLiteral(
-               "WITH G (DOK, TRANS, FIRMA, ROK, TYP, ZRODLO, DOK_ZR, RODZAJ, RODZAJ_L) AS (VALUES %1) "
-               "SELECT N.ID_NAG_DOK, N.NR_DOK_ORG, N.ID_PACZKA, COALESCE(N.KOD_KONTRAHENTA, 0), COALESCE(N.DATA_OPER_GOSP, 0), "
-               "COALESCE(N.TERMIN_PLATNOSCI, 0), N.OPIS, N.SYM_WALUTY, N.NR_DOK_KORYG, N.TYP_KARTOTEKI, COALESCE(N.CZY_KOREKTA, 0), "
-               "COALESCE(L.LINES, 0), COALESCE(L.WN, 0), COALESCE(L.MA, 0), "
-               "(SELECT MIN(T.ID_TYP_DOK) FROM TYP_DOK T WHERE T.ID_FIRMY = G.FIRMA AND T.SYM_TYP_DOK_UZ = G.TYP AND COALESCE(T.CZY_AKTYWNY, 1) = 1), "
-               "(SELECT COUNT(*) FROM PACZKA K WHERE K.ID_PACZKA = N.ID_PACZKA AND K.ID_FIRMY = G.FIRMA AND K.ID_LATA_OBROT = G.ROK "
-               "AND COALESCE(K.CZY_AKTYWNA, 1) = 1), "
-               "(SELECT COALESCE(MAX(Y.ZAMKNIETY_OKRES), 0) FROM LATA_OBROTOWE Y WHERE Y.ID_LATA_OBROT = G.ROK), "
-               // The source is no help in finding one document: the planner is kept on the document's own index.
-               "(SELECT COUNT(*) FROM NAG_DOK D WHERE G.DOK_ZR <> 0 AND D.ID_FIRMY = G.FIRMA AND D.ID_ZRODLA_DANYCH + 0 = G.ZRODLO "
-               "AND D.NOX_ID_DOKUMENTU = G.DOK_ZR AND D.NOX_TYP_DOKUMENTU IN (G.RODZAJ, G.RODZAJ_L)), "
-               "COALESCE(L.SPLITS, 0), COALESCE(V.NO_PERIOD, 0), COALESCE(V.PURCHASE, 0), "
-               "(SELECT COUNT(*) FROM QJ_ROZLICZENIE R WHERE R.ID_TRANSAKCJI = N.ID_TRANSAKCJI AND R.QJ_ID_NAG_DOK = N.ID_NAG_DOK), "
-               "COALESCE(L.FAULTY, 0), "
-               "(SELECT COUNT(*) FROM KONTRAHENT K WHERE K.ID_FIRMY = G.FIRMA AND K.KOD_KONTRAHENTA = N.KOD_KONTRAHENTA), "
-               "COALESCE(V.ROWS_, 0), COALESCE(V.ZERO_PERIOD, 0), COALESCE(V.UNKNOWN_CONTRACTORS, 0), "
-               "COALESCE(CASE WHEN SUBSTR(TRIM(N.TYP_KARTOTEKI), 1, 1) = 'P' THEN "
-               "(SELECT MIN(E.ID_PRACOWNIKA) FROM PRACOWNIK E WHERE E.ID_FIRMY = G.FIRMA AND E.KOD_PRACOWNIKA = N.KOD_KONTRAHENTA) "
-               "ELSE (SELECT MIN(K.ID_KONTRAHENTA) FROM KONTRAHENT K WHERE K.ID_FIRMY = G.FIRMA AND K.KOD_KONTRAHENTA = N.KOD_KONTRAHENTA) "
-               "END, 0) "
-               "FROM G CROSS JOIN QJ_NAG_DOK N "
-               "LEFT JOIN (SELECT P.ID_NAG_DOK, COUNT(*) AS LINES, COALESCE(SUM(P.KWOTA_WN), 0) AS WN, COALESCE(SUM(P.KWOTA_MA), 0) AS MA, "
+               // The lines' and VAT rows' sums and the source documents in the ledger
+               // are read once for the whole call: a planner that takes fresh tables
+               // for empty would read them again for every document.
+               "WITH G (DOK, TRANS, FIRMA, ROK, TYP, ZRODLO, DOK_ZR, RODZAJ, RODZAJ_L) AS (VALUES %1), "
+               "L AS MATERIALIZED (SELECT P.ID_NAG_DOK, COUNT(*) AS LINES, COALESCE(SUM(P.KWOTA_WN), 0) AS WN, COALESCE(SUM(P.KWOTA_MA), 0) AS MA, "
                "COALESCE(SUM(CASE WHEN EXISTS (SELECT 1 FROM QJ_MPK_DANE M WHERE M.ID_POZ_DOK = P.ID_POZ_DOK) "
                "OR EXISTS (SELECT 1 FROM QJ_BT_DANE B WHERE B.ID_POZ_DOK = P.ID_POZ_DOK) "
                "OR EXISTS (SELECT 1 FROM QJ_ROZRACHUNEK E WHERE E.ID_POZ_DOK = P.ID_POZ_DOK) THEN 1 ELSE 0 END), 0) AS SPLITS, "
@@ -282,15 +265,38 @@ QString factsSql(qsizetype documents)
                "AND K.ID_LATA_OBROT = G.ROK AND K.NR_KONTA = P.KONTO_WN)) "
                "OR (COALESCE(TRIM(P.KONTO_MA), '') <> '' AND NOT EXISTS (SELECT 1 FROM WARTOSCI_KONT K WHERE K.ID_FIRMY = G.FIRMA "
                "AND K.ID_LATA_OBROT = G.ROK AND K.NR_KONTA = P.KONTO_MA)) THEN 1 ELSE 0 END), 0) AS FAULTY "
-               "FROM G CROSS JOIN QJ_POZ_DOK P WHERE P.ID_NAG_DOK = G.DOK GROUP BY P.ID_NAG_DOK) L ON L.ID_NAG_DOK = N.ID_NAG_DOK "
-               "LEFT JOIN (SELECT Q.ID_NAG_DOK, COALESCE(SUM(CASE WHEN Q.DATA_OKRESU = -1 THEN 1 ELSE 0 END), 0) AS NO_PERIOD, "
+               "FROM G CROSS JOIN QJ_POZ_DOK P WHERE P.ID_NAG_DOK = G.DOK GROUP BY P.ID_NAG_DOK), "
+               "V AS MATERIALIZED (SELECT Q.ID_NAG_DOK, COALESCE(SUM(CASE WHEN Q.DATA_OKRESU = -1 THEN 1 ELSE 0 END), 0) AS NO_PERIOD, "
                "COALESCE(SUM(CASE WHEN Q.TYP_REJESTRU IN ('Z', 'N') THEN 1 ELSE 0 END), 0) AS PURCHASE, COUNT(*) AS ROWS_, "
                "COALESCE(SUM(CASE WHEN COALESCE(Q.DATA_OKRESU, 0) <= 0 AND COALESCE(Q.DATA_OKRESU, 0) <> -1 THEN 1 ELSE 0 END), 0) AS ZERO_PERIOD, "
                "COALESCE(SUM(CASE WHEN COALESCE(Q.KOD_KONTRAHENTA, 0) NOT IN (0, COALESCE(H.KOD_KONTRAHENTA, 0)) AND NOT EXISTS "
                "(SELECT 1 FROM KONTRAHENT K WHERE K.ID_FIRMY = G.FIRMA AND K.KOD_KONTRAHENTA = Q.KOD_KONTRAHENTA) THEN 1 ELSE 0 END), 0) "
                "AS UNKNOWN_CONTRACTORS "
                "FROM G CROSS JOIN QJ_VAT Q JOIN QJ_NAG_DOK H ON H.ID_NAG_DOK = Q.ID_NAG_DOK WHERE Q.ID_NAG_DOK = G.DOK "
-               "GROUP BY Q.ID_NAG_DOK) V ON V.ID_NAG_DOK = N.ID_NAG_DOK "
+               "GROUP BY Q.ID_NAG_DOK), "
+               // The source is no help in finding one document: the planner is kept on the document's own index.
+               "I AS MATERIALIZED (SELECT G.DOK, COUNT(*) AS IN_LEDGER FROM G CROSS JOIN NAG_DOK D WHERE G.DOK_ZR <> 0 "
+               "AND D.ID_FIRMY = G.FIRMA AND D.ID_ZRODLA_DANYCH + 0 = G.ZRODLO AND D.NOX_ID_DOKUMENTU = G.DOK_ZR "
+               "AND D.NOX_TYP_DOKUMENTU IN (G.RODZAJ, G.RODZAJ_L) GROUP BY G.DOK) "
+               "SELECT N.ID_NAG_DOK, N.NR_DOK_ORG, N.ID_PACZKA, COALESCE(N.KOD_KONTRAHENTA, 0), COALESCE(N.DATA_OPER_GOSP, 0), "
+               "COALESCE(N.TERMIN_PLATNOSCI, 0), N.OPIS, N.SYM_WALUTY, N.NR_DOK_KORYG, N.TYP_KARTOTEKI, COALESCE(N.CZY_KOREKTA, 0), "
+               "COALESCE(L.LINES, 0), COALESCE(L.WN, 0), COALESCE(L.MA, 0), "
+               "(SELECT MIN(T.ID_TYP_DOK) FROM TYP_DOK T WHERE T.ID_FIRMY = G.FIRMA AND T.SYM_TYP_DOK_UZ = G.TYP AND COALESCE(T.CZY_AKTYWNY, 1) = 1), "
+               "(SELECT COUNT(*) FROM PACZKA K WHERE K.ID_PACZKA = N.ID_PACZKA AND K.ID_FIRMY = G.FIRMA AND K.ID_LATA_OBROT = G.ROK "
+               "AND COALESCE(K.CZY_AKTYWNA, 1) = 1), "
+               "(SELECT COALESCE(MAX(Y.ZAMKNIETY_OKRES), 0) FROM LATA_OBROTOWE Y WHERE Y.ID_LATA_OBROT = G.ROK), "
+               "COALESCE(I.IN_LEDGER, 0), "
+               "COALESCE(L.SPLITS, 0), COALESCE(V.NO_PERIOD, 0), COALESCE(V.PURCHASE, 0), "
+               "(SELECT COUNT(*) FROM QJ_ROZLICZENIE R WHERE R.ID_TRANSAKCJI = N.ID_TRANSAKCJI AND R.QJ_ID_NAG_DOK = N.ID_NAG_DOK), "
+               "COALESCE(L.FAULTY, 0), "
+               "(SELECT COUNT(*) FROM KONTRAHENT K WHERE K.ID_FIRMY = G.FIRMA AND K.KOD_KONTRAHENTA = N.KOD_KONTRAHENTA), "
+               "COALESCE(V.ROWS_, 0), COALESCE(V.ZERO_PERIOD, 0), COALESCE(V.UNKNOWN_CONTRACTORS, 0), "
+               "COALESCE(CASE WHEN SUBSTR(TRIM(N.TYP_KARTOTEKI), 1, 1) = 'P' THEN "
+               "(SELECT MIN(E.ID_PRACOWNIKA) FROM PRACOWNIK E WHERE E.ID_FIRMY = G.FIRMA AND E.KOD_PRACOWNIKA = N.KOD_KONTRAHENTA) "
+               "ELSE (SELECT MIN(K.ID_KONTRAHENTA) FROM KONTRAHENT K WHERE K.ID_FIRMY = G.FIRMA AND K.KOD_KONTRAHENTA = N.KOD_KONTRAHENTA) "
+               "END, 0) "
+               "FROM G CROSS JOIN QJ_NAG_DOK N LEFT JOIN L ON L.ID_NAG_DOK = N.ID_NAG_DOK LEFT JOIN V ON V.ID_NAG_DOK = N.ID_NAG_DOK "
+               "LEFT JOIN I ON I.DOK = G.DOK "
                "WHERE N.ID_NAG_DOK = G.DOK AND N.ID_TRANSAKCJI = G.TRANS")
         .arg(rows);
 }
@@ -545,32 +551,26 @@ LedgerContractor matchOrAddContractor(Database &db, const Arguments &a, qint64 s
 
 // Where a statement of a document's ledger rows takes its values from.
 // Bound: each value bound in the order the statement names them, the ledger
-// id too once the header is written. Header: the same, but the ledger id from
-// the header row H inserted by the same statement (the one statement that
-// writes the whole document on PostgreSQL). Documents: for several documents
+// id too once the header is written. Documents: for several documents
 // at once, every value a column of M, which holds one row per document with
 // its place POZ first and then its values in the same order; the rows a
 // statement reads are read for every row of M and written in the documents'
 // order, then in the statement's own.
 struct DocumentValues {
-    enum Kind { Bound, Header, Documents } kind;
+    enum Kind { Bound, Documents } kind;
 
     QString value(const char *column) const
     {
         return kind == Documents ? QStringLiteral("M.") + QLatin1String(column) : QStringLiteral("?");
     }
-    QString ledger() const { return kind == Header ? QStringLiteral("H.ID_NAG_DOK") : value("NAG"); }
+    QString ledger() const { return value("NAG"); }
     // Before the statement's first table: the documents' rows.
     QString from() const { return kind == Documents ? QStringLiteral("M CROSS JOIN ") : QString(); }
-    // After its last joined table: the header row.
-    QString join() const { return kind == Header ? QStringLiteral(" CROSS JOIN H") : QString(); }
     QString order() const { return kind == Documents ? QStringLiteral("M.POZ, ") : QString(); }
-    // The values of one document in the statement's order, with the ledger id
-    // at its place unless it comes from H.
+    // The values of one document in the statement's order, with the ledger id at its place.
     QVariantList values(QVariantList before, qint64 ledger, const QVariantList &after) const
     {
-        if (kind != Header)
-            before << ledger;
+        before << ledger;
         return before + after;
     }
 };
@@ -584,13 +584,20 @@ struct DocumentsStatement {
 
 QString ledgerCurrency(const StagedFacts &f) { return f.currency.isEmpty() ? QStringLiteral("PLN") : f.currency; }
 
+// The headers of n documents, each row's key drawn in the rows' order.
+QString headersSql(qsizetype n)
+{
+    const QString row = QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    return QStringLiteral("INSERT INTO NAG_DOK (ID_FIRMY, ID_LATA_OBROT, ID_TYP_DOK, ID_PACZKA, KON_ID, NR_DOK_ORG, DATA_DOK_ORG, "
+                          "DATA_OPER_GOSP, DATA_WPLYWU, DATA_KSIEG, DATA_OKRESU, OPIS_DOK, NR_DOK_KORYG, CZY_KOREKTA, CZY_RK, "
+                          "ID_TRANSAKCJA_INFO, ID_ZRODLA_DANYCH, NOX_ID_DOKUMENTU, NOX_TYP_DOKUMENTU, SYM_WALUTY, MP) VALUES %1 "
+                          "RETURNING ID_NAG_DOK")
+        .arg(QStringList(n, row).join(QStringLiteral(", ")));
+}
+
 const QString &headerSql()
 {
-    static const QString sql = QStringLiteral(
-        "INSERT INTO NAG_DOK (ID_FIRMY, ID_LATA_OBROT, ID_TYP_DOK, ID_PACZKA, KON_ID, NR_DOK_ORG, DATA_DOK_ORG, "
-        "DATA_OPER_GOSP, DATA_WPLYWU, DATA_KSIEG, DATA_OKRESU, OPIS_DOK, NR_DOK_KORYG, CZY_KOREKTA, CZY_RK, "
-        "ID_TRANSAKCJA_INFO, ID_ZRODLA_DANYCH, NOX_ID_DOKUMENTU, NOX_TYP_DOKUMENTU, SYM_WALUTY, MP) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING ID_NAG_DOK");
+    static const QString sql = headersSql(1);
     return sql;
 }
 
@@ -610,9 +617,9 @@ const QString kStagedLine = QStringLiteral("NULLIF(TRIM(Q.KONTO_WN), ''), NULLIF
 // The lines of a document without splits, in their staged order.
 QString linesSql(const DocumentValues &v)
 {
-    return QStringLiteral("INSERT INTO POZ_DOK (ID_NAG_DOK, %1) SELECT %2, %3 FROM %4QJ_POZ_DOK Q%5 WHERE Q.ID_NAG_DOK = %6 "
-                          "ORDER BY %7Q.ID_POZ_DOK")
-        .arg(kLineColumns, v.ledger(), kStagedLine, v.from(), v.join(), v.value("DOK"), v.order());
+    return QStringLiteral("INSERT INTO POZ_DOK (ID_NAG_DOK, %1) SELECT %2, %3 FROM %4QJ_POZ_DOK Q WHERE Q.ID_NAG_DOK = %5 "
+                          "ORDER BY %6Q.ID_POZ_DOK")
+        .arg(kLineColumns, v.ledger(), kStagedLine, v.from(), v.value("DOK"), v.order());
 }
 const QStringList kLinesValues = {QStringLiteral("NAG"), QStringLiteral("DOK")};
 
@@ -632,11 +639,11 @@ QString vatSql(const DocumentValues &v)
                           "(SELECT SUBSTR(NULLIF(NULLIF(UPPER(TRIM(K.SYM_KRAJU)), ''), 'PL'), 1, 2) FROM KONTRAHENT K "
                           "WHERE K.ID_FIRMY = V.ID_FIRMY AND K.KOD_KONTRAHENTA = %9), "
                           "CASE WHEN V.TYP_REJESTRU = 'D' THEN 1 ELSE 0 END "
-                          "FROM %10QJ_VAT V%11 WHERE V.ID_NAG_DOK = %12 ORDER BY %13V.ID_VAT")
+                          "FROM %10QJ_VAT V WHERE V.ID_NAG_DOK = %11 ORDER BY %12V.ID_VAT")
         .arg(v.value("FIRMA"), v.value("ROK"), v.ledger(), v.value("OPCJA_OKRESU"), v.value("OKRES"), v.value("WALUTA"),
              rowContractor.arg(v.value("KONTRAHENT_BUFORA"), v.value("KONTRAHENT")), v.value("MP"),
              rowContractor.arg(v.value("KONTRAHENT_BUFORA_KRAJU"), v.value("KONTRAHENT_KRAJU")))
-        .arg(v.from(), v.join(), v.value("DOK"), v.order());
+        .arg(v.from(), v.value("DOK"), v.order());
 }
 // The row's contractor is read twice, for its code and for its country: a
 // bound value stands in one place of the text, so its values come twice.
@@ -662,13 +669,13 @@ QString entriesSql(const DocumentValues &v)
                "SELECT %1, %2, %3, %4, %5, %6, %7, CASE WHEN K.NR_KONTA = P.KONTO_WN THEN 'WN' ELSE 'MA' END, "
                "CASE WHEN K.NR_KONTA = P.KONTO_WN THEN P.KWOTA_WN ELSE P.KWOTA_MA END FROM %8QJ_POZ_DOK P "
                "JOIN WARTOSCI_KONT K ON K.ID_FIRMY = %9 AND K.ID_LATA_OBROT = %10 AND (K.NR_KONTA = P.KONTO_WN OR K.NR_KONTA = P.KONTO_MA) "
-               "JOIN KONTA_SYNT S ON S.ID_FIRMY = K.ID_FIRMY AND S.ID_LATA_OBROT = K.ID_LATA_OBROT AND S.NR_KONTA_SYN = K.NR_KONTA_SYN%11 "
-               "WHERE P.ID_NAG_DOK = %12 AND S.CZY_ROZRACH = 1 "
+               "JOIN KONTA_SYNT S ON S.ID_FIRMY = K.ID_FIRMY AND S.ID_LATA_OBROT = K.ID_LATA_OBROT AND S.NR_KONTA_SYN = K.NR_KONTA_SYN "
+               "WHERE P.ID_NAG_DOK = %11 AND S.CZY_ROZRACH = 1 "
                "AND CASE WHEN K.NR_KONTA = P.KONTO_WN THEN P.KWOTA_WN ELSE P.KWOTA_MA END <> 0 "
-               "AND NOT EXISTS (SELECT 1 FROM QJ_ROZRACHUNEK E WHERE E.ID_POZ_DOK = P.ID_POZ_DOK) ORDER BY %13P.ID_POZ_DOK")
+               "AND NOT EXISTS (SELECT 1 FROM QJ_ROZRACHUNEK E WHERE E.ID_POZ_DOK = P.ID_POZ_DOK) ORDER BY %12P.ID_POZ_DOK")
         .arg(v.value("FIRMA"), v.ledger(), v.value("KONTRAHENT"), v.value("KARTOTEKA"), v.value("NUMER"), v.value("DATA_DOK"),
              v.value("TERMIN"), v.from(), v.value("FIRMA_KONT"))
-        .arg(v.value("ROK"), v.join(), v.value("DOK"), v.order());
+        .arg(v.value("ROK"), v.value("DOK"), v.order());
 }
 const QStringList kEntriesValues = {QStringLiteral("FIRMA"),    QStringLiteral("NAG"),    QStringLiteral("KONTRAHENT"),
                                     QStringLiteral("KARTOTEKA"), QStringLiteral("NUMER"), QStringLiteral("DATA_DOK"),
@@ -763,34 +770,6 @@ void writeStagedSettlements(Database &db, const Arguments &a, qint64 ledger, qin
     run(db, sql, QVariantList{a.firm, ledger, ledgerLine} + stagedSettlementsValues(a, contractor, stagedLine));
 }
 
-// On PostgreSQL a document without splits and payments is written by one
-// statement: the header, its lines, VAT rows, settlement entries and
-// turnovers, and the staged document deleted. Every part reads the staged
-// rows as they stood before the statement; the turnovers come from the lines
-// as written.
-QString wholeDocumentText(bool vat, bool entries)
-{
-    const DocumentValues id{DocumentValues::Header};
-    QString sql = QStringLiteral("WITH H AS (%1), L AS (%2 RETURNING KONTO_WN, KONTO_MA, KWOTA_WN, KWOTA_MA)")
-                      .arg(headerSql(), linesSql(id));
-    if (vat)
-        sql += QStringLiteral(", V AS (%1)").arg(vatSql(id));
-    if (entries)
-        sql += QStringLiteral(", R AS (%1)").arg(entriesSql(id));
-    sql += QStringLiteral(", T AS (%1), D AS (DELETE FROM QJ_NAG_DOK WHERE ID_NAG_DOK = ?) SELECT ID_NAG_DOK FROM H")
-               .arg(turnoversSql(QStringLiteral("L")));
-    return sql;
-}
-
-// Statement texts are built once: building one per document costs more than
-// finding its prepared statement.
-const QString &wholeDocumentSql(const Arguments &a)
-{
-    static const QString texts[2][2] = {{wholeDocumentText(false, false), wholeDocumentText(false, true)},
-                                        {wholeDocumentText(true, false), wholeDocumentText(true, true)}};
-    return texts[withVat(a)][withEntries(a)];
-}
-
 // The statements of lines, VAT rows and settlement entries for several
 // documents at once, each document's values in a row of M.
 const DocumentsStatement &linesForDocuments()
@@ -807,6 +786,23 @@ const DocumentsStatement &entriesForDocuments()
 {
     static const DocumentsStatement statement{entriesSql({DocumentValues::Documents}), kEntriesValues};
     return statement;
+}
+
+// A row of bound values that tells PostgreSQL their types (its VALUES take
+// every row's types from the first), from the values of the first document.
+QString typedRow(const QVariantList &values)
+{
+    QStringList marks;
+    for (const QVariant &v : values) {
+        const int type = v.metaType().id();
+        if (type == QMetaType::QString)
+            marks << QStringLiteral("CAST(? AS VARCHAR)");
+        else if (type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::UInt || type == QMetaType::ULongLong)
+            marks << QStringLiteral("CAST(? AS BIGINT)");
+        else
+            marks << QStringLiteral("?");
+    }
+    return QLatin1Char('(') + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
 
 // Rows of one statement for several documents, each with its bound values.
@@ -827,9 +823,12 @@ struct DocumentRows {
         if (documents == 0)
             return;
         const QString row = QLatin1Char('(') + placeholders(statement.columns.size() + 1) + QLatin1Char(')');
+        QStringList rows(documents, row);
+        if (db.isPostgres())
+            rows.first() = typedRow(values.mid(0, statement.columns.size() + 1));
         run(db,
             QStringLiteral("WITH M (POZ, %1) AS (VALUES %2) %3")
-                .arg(statement.columns.join(QStringLiteral(", ")), QStringList(documents, row).join(QStringLiteral(", ")), statement.sql),
+                .arg(statement.columns.join(QStringLiteral(", ")), rows.join(QStringLiteral(", ")), statement.sql),
             values);
         values.clear();
         documents = 0;
@@ -841,11 +840,19 @@ struct DocumentRows {
 // staged documents. Still inside the call's savepoint, so a failed call
 // takes them back with the documents.
 struct CallWork {
-    // On SQLite the lines, VAT rows and settlement entries of documents
-    // without splits and payments, written together before anything reads
-    // them and before a document written alone, so that every table keeps
-    // the documents' order.
+    // The lines, VAT rows and settlement entries of documents without splits
+    // and payments, written together before anything reads them and before a
+    // document written alone, so that every table keeps the documents' order.
     DocumentRows lines{linesForDocuments()}, vat{vatForDocuments()}, entries{entriesForDocuments()};
+    // On PostgreSQL such documents' headers too, written in one statement
+    // ahead of their rows.
+    struct Waiting {
+        Arguments a;
+        StagedFacts f;
+        Dates d;
+        qint64 contractor, cardRow;
+    };
+    QList<Waiting> headers;
     QVariantList ledger; // ledger documents without their turnovers yet
     QVariantList staged; // staged documents written into the ledger and still to be removed
     // The staged documents written, and their source documents as their
@@ -860,9 +867,40 @@ struct CallWork {
 
     void writeRows(Database &db)
     {
+        writeHeaders(db);
         lines.write(db);
         vat.write(db);
         entries.write(db);
+    }
+    // The waiting headers; the keys drawn in the rows' order go to the
+    // documents in theirs, so that each table keeps the documents' order.
+    void writeHeaders(Database &db)
+    {
+        if (headers.isEmpty())
+            return;
+        QVariantList values;
+        for (const Waiting &w : std::as_const(headers))
+            values << headerValues(w.a, w.f, w.d, w.contractor);
+        QList<qint64> ids;
+        QSqlQuery &rows = run(db, headersSql(headers.size()), values);
+        while (rows.next())
+            ids << rows.value(0).toLongLong();
+        rows.finish();
+        if (ids.size() != headers.size())
+            throw SqlError(QStringLiteral("Nie zapisano nagłówka dokumentu."));
+        std::sort(ids.begin(), ids.end());
+        const DocumentValues many{DocumentValues::Documents};
+        for (qsizetype i = 0; i < headers.size(); ++i) {
+            const Waiting &w = headers[i];
+            lines.add({ids[i], w.a.document});
+            if (withVat(w.a))
+                vat.add(vatValues(many, w.a, w.f, w.d, ids[i], w.contractor));
+            if (withEntries(w.a))
+                entries.add(entriesValues(many, w.a, w.f, ids[i], w.cardRow));
+            ledger << ids[i];
+            staged << w.a.document;
+        }
+        headers.clear();
     }
     void wrote(const Arguments &a)
     {
@@ -896,16 +934,7 @@ void writeLedgerDocument(Database &db, const Arguments &a, const StagedFacts &f,
                          CallWork &work)
 {
     if (db.isPostgres() && f.splits == 0 && f.payments == 0) {
-        const DocumentValues id{DocumentValues::Header};
-        QVariantList values = headerValues(a, f, d, contractor);
-        values << a.document;
-        if (withVat(a))
-            values << vatValues(id, a, f, d, 0, contractor);
-        if (withEntries(a))
-            values << entriesValues(id, a, f, 0, cardRow);
-        values << QVariantList{a.firm, a.year, d.period} << a.document;
-        if (firstRow(db, wholeDocumentSql(a), values).isEmpty())
-            throw SqlError(QStringLiteral("Nie zapisano nagłówka dokumentu."));
+        work.headers << CallWork::Waiting{a, f, d, contractor, cardRow};
         work.wrote(a);
         return;
     }

@@ -323,6 +323,24 @@ protected:
         transfer.finish();
     }
 
+    // Rows of a later ledger document of the history never come before rows of an earlier one.
+    void expectRowsInDocumentOrder(qint64 history)
+    {
+        for (const QString &table : {QStringLiteral("POZ_DOK"), QStringLiteral("VAT"), QStringLiteral("ROZRACHUNEK")}) {
+            SCOPED_TRACE(table.toStdString());
+            const QString key = table == QLatin1String("ROZRACHUNEK") ? QStringLiteral("ID_NAG_DOK_F") : QStringLiteral("ID_NAG_DOK");
+            const QString id = table == QLatin1String("POZ_DOK") ? QStringLiteral("ID_POZ_DOK")
+                               : table == QLatin1String("VAT")   ? QStringLiteral("ID_VAT")
+                                                                 : QStringLiteral("ID_ROZRACHUNKU");
+            EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM %1 A JOIN %1 B ON B.%2 > A.%2 AND B.%3 < A.%3 "
+                                            "JOIN NAG_DOK N ON N.ID_NAG_DOK = A.%2 WHERE N.ID_TRANSAKCJA_INFO = ?")
+                                 .arg(table, key, id),
+                             {history})
+                          .toInt(),
+                      0);
+        }
+    }
+
     qint64 m_source = 0;
     qint64 m_transaction = 0;
     int m_ledgerBefore = 0;
@@ -1838,20 +1856,7 @@ TEST_F(LedgerTransferTest, AGroupKeepsTheOrderAndTheChecksOfDocumentByDocument)
                      {history})
                   .toInt(),
               1);
-    // Rows of a later document never come before rows of an earlier one.
-    for (const QString &table : {QStringLiteral("POZ_DOK"), QStringLiteral("VAT"), QStringLiteral("ROZRACHUNEK")}) {
-        SCOPED_TRACE(table.toStdString());
-        const QString key = table == QLatin1String("ROZRACHUNEK") ? QStringLiteral("ID_NAG_DOK_F") : QStringLiteral("ID_NAG_DOK");
-        const QString id = table == QLatin1String("POZ_DOK") ? QStringLiteral("ID_POZ_DOK")
-                           : table == QLatin1String("VAT")   ? QStringLiteral("ID_VAT")
-                                                             : QStringLiteral("ID_ROZRACHUNKU");
-        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM %1 A JOIN %1 B ON B.%2 > A.%2 AND B.%3 < A.%3 "
-                                        "JOIN NAG_DOK N ON N.ID_NAG_DOK = A.%2 WHERE N.ID_TRANSAKCJA_INFO = ?")
-                             .arg(table, key, id),
-                         {history})
-                      .toInt(),
-                  0);
-    }
+    expectRowsInDocumentOrder(history);
     const auto written = db().select(QStringLiteral("SELECT SUM(P.KWOTA_WN), SUM(P.KWOTA_MA) FROM POZ_DOK P JOIN NAG_DOK N ON N.ID_NAG_DOK = P.ID_NAG_DOK "
                                                     "WHERE N.ID_TRANSAKCJA_INFO = ?"),
                                      {history});
@@ -1861,6 +1866,79 @@ TEST_F(LedgerTransferTest, AGroupKeepsTheOrderAndTheChecksOfDocumentByDocument)
     for (int side = 0; side < 2; ++side)
         EXPECT_EQ(Decimal::fromVariant(turnovers.value(0, side)) - Decimal::fromVariant(turnoversBefore.value(0, side)),
                   Decimal::fromVariant(written.value(0, side)));
+}
+
+// A unit's documents are written together; one refused first, amid or last
+// of them, by a check or at its write, leaves the others as a transfer one by
+// one would: in the transfer's order, each with its own lines, VAT rows and
+// settlement entries, and the refused one staged with its reason.
+TEST_F(LedgerTransferTest, ARefusedDocumentAnywhereInAUnitLeavesTheOthersAsOneByOne)
+{
+    rejectBadLines();
+    const struct {
+        const char *name;
+        int at; // its place in the transfer's order
+        bool atWrite;
+    } cases[] = {{"first, by a check", 0, false}, {"amid, by a check", 4, false}, {"last, by a check", 7, false},
+                 {"first, at its write", 0, true}, {"amid, at its write", 4, true}, {"last, at its write", 7, true}};
+    int offset = 8;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 transaction = stage(8, offset);
+        offset += 8;
+        QList<qint64> order;
+        QStringList numbers;
+        for (const auto &row : db().select(QStringLiteral("SELECT ID_NAG_DOK, NR_DOK_ORG FROM QJ_NAG_DOK WHERE ID_TRANSAKCJI = ? "
+                                                          "ORDER BY DATA_DOK_ORG, NR_DOK_ORG, ID_DOKUMENTU_NOX, ID_NAG_DOK"),
+                                           {transaction})
+                                   .rows) {
+            order << row[0].toLongLong();
+            numbers << row[1].toString().trimmed();
+        }
+        ASSERT_EQ(order.size(), 8);
+        const qint64 refused = order[c.at];
+        const QString lastLine = QStringLiteral("(SELECT MAX(ID_POZ_DOK) FROM QJ_POZ_DOK WHERE ID_NAG_DOK = ?)");
+        if (c.atWrite)
+            db().exec(QStringLiteral("UPDATE QJ_POZ_DOK SET TRESC_POZ_DOK = 'Zła pozycja' WHERE ID_POZ_DOK = ") + lastLine, {refused});
+        else
+            db().exec(QStringLiteral("UPDATE QJ_POZ_DOK SET KWOTA_MA = KWOTA_MA + 0.01 WHERE ID_POZ_DOK = ") + lastLine, {refused});
+        QStringList stagedLines, stagedVat;
+        for (const qint64 id : std::as_const(order)) {
+            if (id == refused)
+                continue;
+            stagedLines << lines(QStringLiteral("QJ_POZ_DOK"), QStringLiteral("ID_NAG_DOK"), id).join(QLatin1Char(';'));
+            stagedVat << vatRows(QStringLiteral("QJ_VAT"), id).join(QLatin1Char(';'));
+        }
+        const int logBefore = int(logRows().size());
+
+        const qint64 history = transferAll(transaction);
+
+        EXPECT_EQ(stagedIds(transaction), QList<qint64>{refused});
+        const QStringList log = logRows().mid(logBefore);
+        ASSERT_EQ(log.size(), 1) << log.join(QLatin1Char('\n')).toStdString();
+        const QString reason = c.atWrite ? QStringLiteral(": Błąd zapisu dokumentu: ") : QStringLiteral(": Dokument nie bilansuje się: ");
+        EXPECT_TRUE(log[0].startsWith(numbers[c.at] + reason)) << log[0].toStdString();
+        EXPECT_EQ(log[0].contains(QStringLiteral("Pozycja odrzucona")), c.atWrite) << log[0].toStdString();
+        QStringList written, writtenLines, writtenVat;
+        for (const auto &row : db().select(QStringLiteral("SELECT ID_NAG_DOK, NR_DOK_ORG FROM NAG_DOK WHERE ID_TRANSAKCJA_INFO = ? ORDER BY ID_NAG_DOK"),
+                                           {history})
+                                   .rows) {
+            written << row[1].toString().trimmed();
+            writtenLines << lines(QStringLiteral("POZ_DOK"), QStringLiteral("ID_NAG_DOK"), row[0].toLongLong()).join(QLatin1Char(';'));
+            writtenVat << vatRows(QStringLiteral("VAT"), row[0].toLongLong()).join(QLatin1Char(';'));
+        }
+        QStringList expected = numbers;
+        expected.removeAt(c.at);
+        EXPECT_EQ(written, expected);
+        EXPECT_EQ(writtenLines, stagedLines);
+        EXPECT_EQ(writtenVat.size(), stagedVat.size());
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM ROZRACHUNEK R JOIN NAG_DOK N ON N.ID_NAG_DOK = R.ID_NAG_DOK_F "
+                                        "WHERE N.ID_TRANSAKCJA_INFO = ?"),
+                         {history})
+                      .toInt(),
+                  7);
+        expectRowsInDocumentOrder(history);
+    }
 }
 
 // A firm's first large transfer fills ledger tables the planner takes for
