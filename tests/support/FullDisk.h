@@ -370,6 +370,25 @@ private:
     bool m_ended = false;
 };
 
+// SQLite: the first page of the table overwritten in the open database's
+// file, through SQLite's own descriptor (closing another one would end the
+// process's locks of the file), and the pages SQLite keeps in memory dropped:
+// the next statement on the table meets the damage as a failing disk, or two
+// programs writing through two names of the file, would leave it.
+inline void damageTableInFile(platform::sql::Database &db, const QString &table)
+{
+    auto *handle = static_cast<sqlite3 *>(db.sqliteHandle());
+    const qint64 page = db.scalar(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = ?"), {table}).toLongLong();
+    const int size = db.scalar(QStringLiteral("PRAGMA page_size")).toInt();
+    db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    sqlite3_file *file = nullptr;
+    ASSERT_GT(page, 1);
+    ASSERT_EQ(sqlite3_file_control(handle, "main", SQLITE_FCNTL_FILE_POINTER, &file), SQLITE_OK);
+    const QByteArray garbage(size, '\xa5');
+    ASSERT_EQ(file->pMethods->xWrite(file, garbage.constData(), size, (page - 1) * size), SQLITE_OK);
+    sqlite3_db_release_memory(handle);
+}
+
 // What ShortageWhen makes the engine run short of, and how the program tells
 // it: what ran short, and when the work may be done again.
 struct ShortageTold {

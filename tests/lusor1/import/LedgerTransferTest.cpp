@@ -738,19 +738,7 @@ TEST_F(LedgerTransferTest, ADamagedFileStopsTheTransferWithOneMessage)
 {
     if (!db().isSqlite())
         GTEST_SKIP() << "a damaged file is SQLite's; the server's damaged data is among the shortages above";
-    // The ledger's table's first page overwritten in the file, through SQLite's
-    // own descriptor (closing another would end the process's locks of the
-    // file), and the pages SQLite keeps in memory dropped: the next write
-    // meets the damage as a failing disk would leave it.
-    auto *handle = static_cast<sqlite3 *>(db().sqliteHandle());
-    const qint64 page = scalar(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'NAG_DOK'")).toLongLong();
-    const int size = scalar(QStringLiteral("PRAGMA page_size")).toInt();
-    db().exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-    sqlite3_file *file = nullptr;
-    ASSERT_EQ(sqlite3_file_control(handle, "main", SQLITE_FCNTL_FILE_POINTER, &file), SQLITE_OK);
-    const QByteArray garbage(size, '\xa5');
-    ASSERT_EQ(file->pMethods->xWrite(file, garbage.constData(), size, (page - 1) * size), SQLITE_OK);
-    sqlite3_db_release_memory(handle);
+    testsupport::damageTableInFile(db(), QStringLiteral("NAG_DOK"));
 
     const qsizetype shownBefore = dialogs().shown().size();
     transferThroughTheWindow(m_transaction, QStringLiteral("Proces importu dokumentów przerwano: plik bazy danych %1 jest uszkodzony.|"
