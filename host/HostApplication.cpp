@@ -321,10 +321,9 @@ QString locationText(const QString &location)
 int startFailed(const QString &location, const QString &failed, const platform::sql::SqlError &error)
 {
     QString why = error.text();
-    if (const std::optional<platform::sql::ConnectionInfo> info = platform::sql::ConnectionInfo::parse(location))
-        if (const platform::sql::Shortage shortage = platform::sql::shortageOf(*info, error);
-            shortage.kind == platform::sql::Shortage::Kind::Damaged)
-            why = shortage.sentence(QStringLiteral("można uruchomić program ponownie"));
+    if (const std::optional<platform::sql::ConnectionInfo> info = platform::sql::ConnectionInfo::parse(location);
+        info && platform::sql::damagedDatabase(info->engine, error))
+        why = platform::sql::shortageOf(*info, error).sentence(QStringLiteral("można uruchomić program ponownie"));
     platform::ui::warning(failed + QLatin1Char('|') + why);
     return kExitFailed;
 }

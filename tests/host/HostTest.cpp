@@ -126,6 +126,16 @@ bool startsWaitForTheInstall(Database &admin, int starts)
     return false;
 }
 
+// A database of the program made by a start of its own in the folder; empty
+// when that start failed.
+QString startedDatabase(const QString &folder)
+{
+    const QString path = QDir(folder).filePath(QStringLiteral("firma.sqlite"));
+    const HostRun run = runHost({QStringLiteral("--db"), path, QStringLiteral("--user"), QStringLiteral("ADM"), QStringLiteral("--quit-after-start")});
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    return run.exitCode == 0 ? path : QString();
+}
+
 QByteArray contentsOf(const QString &path)
 {
     QFile file(path);
@@ -257,10 +267,8 @@ TEST_F(HostTest, OnlyANewFileInAnExistingFolderBecomesANewDatabase)
 TEST_F(HostTest, AReadOnlyDatabaseIsRefusedBeforeAnythingIsWrittenBesideIt)
 {
     QTemporaryDir made;
-    const QString original = QDir(made.path()).filePath(QStringLiteral("firma.sqlite"));
-    const HostRun first = runHost({QStringLiteral("--db"), original, QStringLiteral("--user"), QStringLiteral("ADM"),
-                                   QStringLiteral("--quit-after-start")});
-    ASSERT_EQ(first.exitCode, 0) << first.errors.toStdString();
+    const QString original = startedDatabase(made.path());
+    ASSERT_FALSE(original.isEmpty());
 
     QTemporaryDir folder;
     const QString path = QDir(folder.path()).filePath(QStringLiteral("firma.sqlite"));
@@ -331,10 +339,8 @@ TEST_F(HostTest, ADatabaseFileWithTwoNamesIsRefusedUnderEitherAndASymbolicLinkSt
 TEST_F(HostTest, ADamagedDatabaseIsToldOnceAtTheStart)
 {
     QTemporaryDir made;
-    const QString original = QDir(made.path()).filePath(QStringLiteral("firma.sqlite"));
-    const HostRun first = runHost({QStringLiteral("--db"), original, QStringLiteral("--user"), QStringLiteral("ADM"),
-                                   QStringLiteral("--quit-after-start")});
-    ASSERT_EQ(first.exitCode, 0) << first.errors.toStdString();
+    const QString original = startedDatabase(made.path());
+    ASSERT_FALSE(original.isEmpty());
     qint64 pageSize = 0;
     qint64 firms = 0;
     {
