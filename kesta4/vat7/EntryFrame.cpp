@@ -246,7 +246,6 @@ void DeclarationEntry::dropEdits()
 {
     m_hand = m_kept;
     m_rows = m_keptRows;
-    m_typed.clear();
 }
 
 bool DeclarationEntry::quarterly() const { return isQuarterlyKind(m_kind); }
@@ -356,7 +355,6 @@ bool DeclarationEntry::accept(const QString &field, const QString &typed)
         ui::information(QStringLiteral("Pole %1: niepoprawna wartość.").arg(boxNumber(*b)));
         return false;
     }
-    m_typed.insert(field);
     const RefreshRule &r = m_def.refresh;
     m_alsoChanged.clear();
     if (m_def.liveRefundSum && r.refundParts.contains(field)) {
@@ -381,8 +379,6 @@ void DeclarationEntry::compute()
     if (!m_def.compute)
         return;
     m_saved = false;
-    // The computation writes every box it follows: none of them stands as typed any more.
-    m_typed.clear();
     lent(m_def.compute);
 }
 
@@ -414,17 +410,30 @@ QString DeclarationEntry::partsWarning() const
     return !r.partsWarning.isEmpty() && total(m_hand, r.refundParts) > m_hand.amount(r.refund) ? r.partsWarning : QString();
 }
 
-QStringList DeclarationEntry::settledChanges(const ReturnInHand &before, const std::function<bool(const QString &)> &listed) const
+QStringList DeclarationEntry::settledChanges(const ReturnInHand &before) const
 {
     QStringList lines;
+    QSet<QString> onForm;
+    const auto line = [&lines](const QString &number, const QString &was, const QString &now) {
+        lines << QStringLiteral("poz.%1: %2 → %3").arg(number, was, now);
+    };
     for (const FormPage &page : m_def.pages)
         for (const FormRow &row : page)
             for (const FormBox &b : row.boxes) {
-                const Decimal was = before.amount(b.field);
-                const Decimal now = m_hand.amount(b.field);
-                if (b.control == BoxControl::Amount && was != now && listed(b.field))
-                    lines << QStringLiteral("poz.%1: %2 → %3").arg(printedNumber(b), amountText(was), amountText(now));
+                onForm.insert(b.field);
+                if (b.control == BoxControl::Amount) {
+                    const Decimal was = before.amount(b.field);
+                    const Decimal now = m_hand.amount(b.field);
+                    if (was != now)
+                        line(printedNumber(b), amountText(was), amountText(now));
+                } else if (before.text(b.field).trimmed() != m_hand.text(b.field).trimmed()) {
+                    line(printedNumber(b), before.text(b.field).trimmed(), m_hand.text(b.field).trimmed());
+                }
             }
+    // A box the form does not show would be stored unseen: it is named too.
+    for (const BoxDefinition &d : boxDefinitions())
+        if (!onForm.contains(d.field) && before.text(d.field).trimmed() != m_hand.text(d.field).trimmed())
+            line(d.field, before.text(d.field).trimmed(), m_hand.text(d.field).trimmed());
     return lines;
 }
 
@@ -504,28 +513,23 @@ SaveResult DeclarationEntry::save()
             for (const FormBox &b : row.boxes)
                 if (b.control == BoxControl::Amount && m_hand.amount(b.field) == beforeSums.amount(b.field))
                     m_hand.setText(b.field, beforeSums.text(b.field));
+    // Every box the settlement changes is named as the window shows it and as it would be stored.
+    const QStringList settled = settledChanges(beforeSums);
+    const QString changes = QStringLiteral("Rozliczenie zmienia kwoty widoczne w oknie (w oknie → po rozliczeniu):|")
+                            + settled.join(QLatin1Char('|'));
     // What "Odśwież" would warn of is not stored: the user corrects the boxes first.
     if (const QString warning = partsWarning(); !warning.isEmpty()) {
-        const RefreshRule &r = m_def.refresh;
-        const QStringList settled = settledChanges(beforeSums, [&](const QString &field) {
-            return m_typed.contains(field) || field == r.refund || r.refundParts.contains(field);
-        });
         result = {SaveOutcome::Refused,
                   warning
                       + (settled.isEmpty() ? QString()
-                                           : QStringLiteral("|Rozliczenie zmienia kwoty (w deklaracji → po rozliczeniu):|")
-                                                 + settled.join(QLatin1Char('|')))
+                                           : QLatin1Char('|') + changes
+                                                 + QStringLiteral("|Okno nadal pokazuje kwoty wpisane, bez rozliczenia."))
                       + QStringLiteral("|Deklaracja nie została zapisana: popraw kwoty i zapisz ją ponownie.")};
         ormit::MSG_OST(result.message);
         return result;
     }
-    // A typed box is stored otherwise than typed only when the user agrees; "Nie" goes back to the return.
-    if (const QStringList typed = settledChanges(beforeSums, [this](const QString &field) { return m_typed.contains(field); });
-        !typed.isEmpty()
-        && !ui::askYes(QStringLiteral("Rozliczenie zmienia wpisane kwoty (wpisana → po rozliczeniu):|%1|"
-                                      "Zapisać deklarację z kwotami po rozliczeniu?")
-                           .arg(typed.join(QLatin1Char('|'))),
-                       2)) {
+    // The return is stored as the window shows it, or as the question showed it once the user agrees; "Nie" stores nothing.
+    if (!settled.isEmpty() && !ui::askYes(changes + QStringLiteral("|Zapisać deklarację z kwotami po rozliczeniu?"), 2)) {
         result = {SaveOutcome::Refused, {}};
         return result;
     }
@@ -545,7 +549,6 @@ SaveResult DeclarationEntry::save()
     }
     if (result.saved()) {
         m_saved = true;
-        m_typed.clear();
         // The VAT-7 storage marks it itself; a template's own save does not.
         m_hand.markStored();
         m_kept = m_hand;

@@ -249,9 +249,9 @@ public:
     void refresh();
     // Saves the return with the boxes that follow from others brought up to
     // date. A return "Odśwież" would warn of is refused with that warning; a
-    // typed box the settlement changes is stored only when the user agrees.
-    // A refused or declined save leaves every box as it was. The window closes
-    // only when it succeeded.
+    // save that would store any box otherwise than the window shows it lists
+    // those boxes and stores only when the user agrees. A refused or declined
+    // save leaves every box as it was. The window closes only when it succeeded.
     SaveResult save();
     // True when a box changed.
     bool pickOffice();
@@ -272,8 +272,8 @@ private:
     void settleSums(SumsRun run);
     // The warning "Odśwież" gives about the refund's parts for the boxes as they stand; empty when none.
     QString partsWarning() const;
-    // "poz.61: 700 → 600" for each amount box that `listed` names and that differs from `before`, in the form's order.
-    QStringList settledChanges(const ReturnInHand &before, const std::function<bool(const QString &)> &listed) const;
+    // "poz.61: 700 → 600" for each box that differs from `before`, in the form's order, then those the form does not show.
+    QStringList settledChanges(const ReturnInHand &before) const;
 
     const EntryTemplate &m_def;
     ReturnInHand m_hand;
@@ -289,8 +289,6 @@ private:
     int m_forms = 0;
     int m_form = 0;
     QStringList m_alsoChanged;
-    // The boxes the user typed since the window opened or computed the return.
-    QSet<QString> m_typed;
 };
 
 // The entry window over its logic.

@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -241,8 +242,43 @@ private:
     QLabel *m_counter = nullptr;
 };
 
+// The lines written without their document's contractor: the transaction
+// brings none of its code and the firm has none either.
+struct LinesWithoutContractor {
+    int lines = 0;
+    QList<qint64> documents;             // in the order first met
+    QHash<qint64, QString> descriptions; // per document: "number (kod code)"
+
+    void add(qint64 document, const QString &number, const QString &code)
+    {
+        ++lines;
+        if (descriptions.contains(document))
+            return;
+        documents << document;
+        descriptions.insert(document, QStringLiteral("%1 (kod %2)")
+                                          .arg(number.isEmpty() ? QStringLiteral("id %1").arg(document) : number, code));
+    }
+    // The end message's sentence naming them; empty when there are none.
+    QString sentence() const
+    {
+        if (lines == 0)
+            return {};
+        constexpr int kNamed = 20;
+        QStringList named;
+        for (qsizetype i = 0; i < documents.size() && i < kNamed; ++i)
+            named << descriptions.value(documents[i]);
+        QString list = named.join(QStringLiteral(", "));
+        if (documents.size() > kNamed)
+            list += QStringLiteral(" i %1 więcej").arg(documentCount(documents.size() - kNamed));
+        return QStringLiteral("Bez danych kontrahenta zapisano %1: kontrahenta o kodzie z dokumentu nie ma ani w transakcji, "
+                              "ani w firmie. Dokumenty: %2.")
+            .arg(countedNoun(lines, QStringLiteral("pozycję"), QStringLiteral("pozycje"), QStringLiteral("pozycji")), list);
+    }
+};
+
 // Runs the generation; an error text when it failed. *written counts the records.
-QString generate(Database &db, qint64 transaction, qint64 source, const QString &target, ZirmProgress &progress, int *writtenRecords)
+QString generate(Database &db, qint64 transaction, qint64 source, const QString &target, ZirmProgress &progress, int *writtenRecords,
+                 LinesWithoutContractor *withoutContractor)
 {
     const QList<ZirmField> &fields = zirmFields();
     if (const QString fault = platform::files::databaseFileFault(target); !fault.isEmpty())
@@ -271,6 +307,8 @@ QString generate(Database &db, qint64 transaction, qint64 source, const QString 
         if (*field.column)
             columns << QLatin1String(field.column);
     }
+    const int missingAt = int(columns.size());
+    columns << QStringLiteral("BRAK_KONTRAHENTA") << QStringLiteral("NR_DOKUM") << QStringLiteral("NR_DOWODU");
     const auto rows = db.open(QStringLiteral("SELECT %1 FROM VLUSOREKSPORTZIRM WHERE ID_TRANSAKCJI = ?").arg(columns.join(QStringLiteral(", "))),
                               {transaction});
     int written = 0;
@@ -287,6 +325,9 @@ QString generate(Database &db, qint64 transaction, qint64 source, const QString 
             if (!DBFWriteAttributeDirectly(file.get(), written, i, const_cast<char *>(bytes.constData())))
                 return failure(QStringLiteral("Błąd zapisu pliku %1.").arg(QDir::toNativeSeparators(target)), dbfReason());
         }
+        if (!rows->value(missingAt).isNull())
+            withoutContractor->add(rows->value(missingAt + 1).toLongLong(), rows->value(missingAt + 2).toString().trimmed(),
+                                   rows->value(missingAt).toString());
         ++written;
         progress.setWritten(written, total);
     }
@@ -363,8 +404,9 @@ bool GenerujPlikWymianyDbf(Database &db, qint64 transaction, qint64 source, Zirm
     }
     QString error;
     int written = 0;
+    LinesWithoutContractor withoutContractor;
     try {
-        error = generate(db, transaction, source, zirmLastFileName(), *progress, &written);
+        error = generate(db, transaction, source, zirmLastFileName(), *progress, &written, &withoutContractor);
     } catch (const SqlError &e) {
         error = failure(QStringLiteral("Błąd generacji pliku wymiany."), e.text());
     }
@@ -373,9 +415,14 @@ bool GenerujPlikWymianyDbf(Database &db, qint64 transaction, qint64 source, Zirm
         platform::ui::warning(error);
         return false;
     }
-    platform::ui::information(QStringLiteral("Zakończono generację pliku wymiany.|Zapisano %1 do pliku „%2”.")
-                                  .arg(countedNoun(written, QStringLiteral("pozycję"), QStringLiteral("pozycje"), QStringLiteral("pozycji")),
-                                       QDir::toNativeSeparators(zirmLastFileName())));
+    const QString done = QStringLiteral("Zakończono generację pliku wymiany.|Zapisano %1 do pliku „%2”.")
+                             .arg(countedNoun(written, QStringLiteral("pozycję"), QStringLiteral("pozycje"), QStringLiteral("pozycji")),
+                                  QDir::toNativeSeparators(zirmLastFileName()));
+    // Lines written without their contractor are a warning the user must not miss.
+    if (withoutContractor.lines > 0)
+        platform::ui::warning(done + QLatin1Char('|') + withoutContractor.sentence());
+    else
+        platform::ui::information(done);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "ImportGlobals.h"
 #include "TradeExchangeLayouts.h"
 
+#include "lusor1/common/CountTexts.h"
 #include "lusor1/common/Exports.h"
 #include "lusor1/common/LibraryFrame.h"
 #include "product/vessa/Vessa.h"
@@ -146,6 +147,7 @@ bool AssetExchangeImport::run(const QString &path)
     using namespace assetfile;
     m_batches.clear();
     m_fileRefused = false;
+    m_documents = m_assets = 0;
     std::unique_ptr<ExchangeFile> file;
     try {
         QString name = path;
@@ -192,8 +194,12 @@ bool AssetExchangeImport::run(const QString &path)
             m_progress.setProgress(2);
             // Every batch gets every asset of the file.
             assetReader.start();
-            while (assetReader.next(asset))
+            qint64 assetsOfBatch = 0;
+            while (assetReader.next(asset)) {
                 assets.add(m_db, batch, asset);
+                ++assetsOfBatch;
+            }
+            m_assets = assetsOfBatch;
             m_progress.setProgress(22);
             documentReader.start({transaction.integer(QStringLiteral("ID_TRANSAKCJI"))});
             while (documentReader.next(document)) {
@@ -205,6 +211,7 @@ bool AssetExchangeImport::run(const QString &path)
             }
         }
         work.commit();
+        m_documents = documentsDone;
     } catch (const SqlError &e) {
         failure = e.text();
     } catch (const ExchangeFileError &e) {
@@ -221,6 +228,13 @@ bool AssetExchangeImport::run(const QString &path)
     return true;
 }
 
+QString AssetExchangeImport::summary() const
+{
+    return QStringLiteral("Zaimportowano %1 i %2.")
+        .arg(documentCount(m_documents), countedNoun(m_assets, QStringLiteral("środek trwały"), QStringLiteral("środki trwałe"),
+                                                     QStringLiteral("środków trwałych")));
+}
+
 bool IMPORT_VASPIA(const QString &path, const QString &transactionName, BatchStamp stamp)
 {
     Database *db = Database::current();
@@ -228,7 +242,8 @@ bool IMPORT_VASPIA(const QString &path, const QString &transactionName, BatchSta
         return true;
     const auto progress = newProgressWindow(QStringLiteral("IMPORT_VASPIA"));
     AssetExchangeImport import(*db, *progress, {GLO_HASLO_PLIKU_WYMIANY, vessa::DANE_ID_FIRMY, GLO_ID_ZRODLA, transactionName, stamp});
-    import.run(path);
+    if (import.run(path))
+        platform::ui::information(import.summary());
     return !import.fileRefused();
 }
 

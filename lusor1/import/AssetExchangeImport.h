@@ -55,6 +55,8 @@ public:
     const QList<qint64> &batches() const { return m_batches; }
     // The last run refused the file itself: the user may pick another.
     bool fileRefused() const { return m_fileRefused; }
+    // What the last run staged: "Zaimportowano 3 dokumenty i 5 środków trwałych."
+    QString summary() const;
 
 private:
     platform::sql::Database &m_db;
@@ -62,6 +64,8 @@ private:
     Target m_target;
     QList<qint64> m_batches;
     bool m_fileRefused = false;
+    qint64 m_documents = 0;
+    qint64 m_assets = 0; // of the file: every batch gets each of them
 };
 
 // The exported reader: the exchange file's full name. The batches are named

@@ -236,10 +236,14 @@ Decimal DosTable::number(int field) const
     const QByteArray digits = bytes(field).trimmed();
     if (digits.isEmpty())
         return {};
-    const std::optional<Decimal> value = Decimal::parse(QString::fromLatin1(digits));
-    if (!value || digits.contains(',') || digits.contains(' '))
+    // Read by the field's own decimals, within what the ledger's NUMERIC(15,2) holds whole.
+    platform::files::AmountForm form;
+    form.places = m_layout.fields[field].decimals;
+    form.digits = 13 + form.places;
+    const platform::files::AmountRead read = platform::files::readAmount(QString::fromLatin1(digits), form);
+    if (!read.fault.isEmpty())
         fault(field, QStringLiteral("nieprawidłowa liczba"));
-    return *value;
+    return read.value;
 }
 
 int DosTable::date(int field) const

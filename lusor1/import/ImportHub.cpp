@@ -479,17 +479,17 @@ qint64 ImportHub::insertRow(HubList list, qint64 parent, const QStringList &text
     return id;
 }
 
-bool ImportHub::deleteTransaction(qint64 transaction)
+bool ImportHub::deleteTransaction(qint64 transaction, std::optional<TransactionStanding> asked)
 {
-    const QString stagedCount = QStringLiteral("SELECT COUNT(*) FROM QJ_NAG_DOK WHERE ID_TRANSAKCJI = ?");
     bool gone = false;
-    int asked = 0, deleted = 0;
+    int deleted = 0;
+    TransactionStanding before, after;
     const bool done = platform::ui::sqlGuard(
         [&] {
             auto &database = db();
             const bool server = database.isPostgres();
             // What the user asked to delete, as it stood then.
-            asked = database.scalar(stagedCount, {transaction}).toInt();
+            before = asked ? *asked : transactionStanding(database, transaction);
             // Asked before the unit of work, which on SQLite would wait for a running transfer's write.
             const auto claim = claimTransaction(database, transaction);
             platform::sql::Transaction work(database);
@@ -502,28 +502,36 @@ bool ImportHub::deleteTransaction(qint64 transaction)
                        .isEmpty();
             if (gone)
                 return;
-            deleted = database
-                          .scalar(server ? QStringLiteral("SELECT COUNT(*) FROM (SELECT ID_NAG_DOK FROM QJ_NAG_DOK WHERE ID_TRANSAKCJI = ? "
-                                                          "ORDER BY ID_NAG_DOK FOR UPDATE) D")
-                                         : stagedCount,
-                                  {transaction})
-                          .toInt();
-            // The staged rows hang on the transaction and go with it.
+            if (server)
+                database.exec(QStringLiteral("SELECT 1 FROM QJ_NAG_DOK WHERE ID_TRANSAKCJI = ? ORDER BY ID_NAG_DOK FOR UPDATE"), {transaction});
+            after = transactionStanding(database, transaction);
+            deleted = after.staged;
+            // The staged rows hang on the transaction and go with it; its
+            // transfers' history keeps what went otherwise.
             database.exec(QStringLiteral("DELETE FROM TRANSAKCJA WHERE ID_TRANSAKCJI = ?"), {transaction});
+            if (after.inLedger > 0)
+                database.exec(QStringLiteral("UPDATE TRANSAKCJA_INFO SET USUNIETE_DOKUMENTY = ? WHERE ID_TRANSAKCJA_INFO = (SELECT "
+                                             "MAX(ID_TRANSAKCJA_INFO) FROM TRANSAKCJA_INFO WHERE ID_TRANSAKCJI = ?)"),
+                              {deleted, transaction});
             work.commit();
         },
         [](const QString &text) { platform::ui::warning(QStringLiteral("Nie udało się usunąć transakcji.|") + text); });
     if (!done)
         return false;
     if (gone) {
-        platform::ui::warning(transactionGoneText(transaction));
+        platform::ui::warning(transactionGoneText(db(), transaction));
         return false;
     }
-    if (deleted < asked)
-        platform::ui::information(QStringLiteral("Usunięto transakcję z dokumentami, które w niej zostały: %1.|"
-                                                 "Dokumentów przeniesionych w tym czasie do księgi lub usuniętych przez innego użytkownika: %2.")
-                                      .arg(deleted)
-                                      .arg(asked - deleted));
+    const int transferred = qMax(0, after.inLedger - before.inLedger);
+    const int deletedElsewhere = qMax(0, before.staged - deleted - transferred);
+    if (transferred > 0 || deletedElsewhere > 0) {
+        QString text = QStringLiteral("Usunięto transakcję z dokumentami, które w niej zostały: %1.").arg(deleted);
+        if (transferred > 0)
+            text += QStringLiteral("|Dokumentów przeniesionych w tym czasie do księgi przez innego użytkownika: %1.").arg(transferred);
+        if (deletedElsewhere > 0)
+            text += QStringLiteral("|Dokumentów usuniętych w tym czasie przez innego użytkownika: %1.").arg(deletedElsewhere);
+        platform::ui::information(text);
+    }
     return true;
 }
 

@@ -5,7 +5,10 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "TransactionClaim.h"
+
 #include <functional>
+#include <optional>
 
 namespace lusor1 {
 
@@ -92,8 +95,10 @@ public:
     // Deletes the transaction with every staged row in one unit of work, once
     // a unit of another run on it has ended; false (told) when it failed or
     // the transaction was gone. Tells what it deleted when documents went
-    // meanwhile.
-    static bool deleteTransaction(qint64 transaction);
+    // meanwhile, measured from what stood when the user was asked (read at
+    // the call when not given): those transferred into the ledger and those
+    // deleted by another user.
+    static bool deleteTransaction(qint64 transaction, std::optional<TransactionStanding> asked = std::nullopt);
     // Deletes one staged row: "QJ_NAG_DOK", "QJ_POZ_DOK" or "QJ_VAT"; false (told) when it failed.
     static bool deleteRow(const QString &table, qint64 id);
 

@@ -9,6 +9,7 @@
 
 #include "platform/sql/Database.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/SqlGuard.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -577,10 +578,15 @@ void ImportHubWindow::addTransaction(bool simplified)
 
 void ImportHubWindow::deleteTransactionClicked()
 {
+    const qint64 transaction = m_hub.current() ? m_hub.current()->id : 0;
+    // What stands as the user is asked: documents that go elsewhere before "Tak" are told apart.
+    std::optional<TransactionStanding> asked;
+    if (transaction > 0 && !platform::ui::sqlGuard([&] { asked = transactionStanding(db(), transaction); }))
+        return;
     if (!m_hub.confirmDeleteTransaction())
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    ImportHub::deleteTransaction(m_hub.current()->id);
+    ImportHub::deleteTransaction(transaction, asked);
     QApplication::restoreOverrideCursor();
     reload();
 }

@@ -153,7 +153,7 @@ QString LedgerTransfer::endMessage(const QString &process) const
     else if (m_stop == Stop::ClaimLost)
         text = process + QStringLiteral(" przerwano.|") + claimLostText() + QLatin1Char('|') + summary();
     else if (m_stop == Stop::TransactionGone)
-        text = process + QStringLiteral(" przerwano.|") + transactionGoneText(m_setup.transaction) + QLatin1Char('|') + summary();
+        text = process + QStringLiteral(" przerwano.|") + transactionGoneText(m_db, m_setup.transaction) + QLatin1Char('|') + summary();
     else
         text = process + QStringLiteral(" zakończył się.|") + summary();
     if (m_moved > 0)
@@ -402,8 +402,8 @@ void LedgerTransfer::recordHistory()
         return;
     platform::sql::Transaction record(m_db);
     const qint64 history = m_db.insertReturningId(
-        QStringLiteral("INSERT INTO TRANSAKCJA_INFO (ID_FIRMY, UZYTKOWNIK, NAZWA, DATA, CZAS, KONTEKST) SELECT ?, ?, NAZWA, DATA, CZAS, "
-                       "KONTEKST FROM TRANSAKCJA WHERE ID_TRANSAKCJI = ? RETURNING ID_TRANSAKCJA_INFO"),
+        QStringLiteral("INSERT INTO TRANSAKCJA_INFO (ID_FIRMY, UZYTKOWNIK, NAZWA, DATA, CZAS, KONTEKST, ID_TRANSAKCJI) SELECT ?, ?, NAZWA, "
+                       "DATA, CZAS, KONTEKST, ID_TRANSAKCJI FROM TRANSAKCJA WHERE ID_TRANSAKCJI = ? RETURNING ID_TRANSAKCJA_INFO"),
         {m_setup.firm, m_setup.userId, m_setup.transaction});
     record.commit();
     m_history = history;
@@ -864,7 +864,7 @@ void LedgerTransferWindow::executeClicked()
         return;
     if (gone) {
         claim.reset();
-        platform::ui::warning(transactionGoneText(m_transaction));
+        platform::ui::warning(transactionGoneText(db(), m_transaction));
         return;
     }
     // A shortage in what comes before the transfer stops it there.
@@ -968,7 +968,11 @@ int LedgerTransferWindow::runTransfer(const TransferSetup &setup, std::unique_pt
     QString text = transfer.endMessage(processName(setup.mode == kOpeningBalanceMode));
     if (transfer.skippedCount() > 0)
         text += QStringLiteral("|Pominięto dokumenty o typie nieznanym w firmie: %1.").arg(transfer.skippedCount());
-    platform::ui::information(text);
+    // A stopped transfer is told as a stopped posting run is.
+    if (transfer.stoppedEarly())
+        platform::ui::warning(text);
+    else
+        platform::ui::information(text);
     return 1;
 }
 

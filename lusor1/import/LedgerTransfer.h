@@ -112,6 +112,8 @@ public:
     // What the database ran short of, where that stopped the transfer: the
     // documents it could not keep, and those after them, stay staged.
     const platform::sql::Shortage &shortage() const { return m_shortage; }
+    // The run stopped before its end: its claim or transaction lost, or the database short of something.
+    bool stoppedEarly() const { return m_stop != Stop::None || bool(m_shortage); }
     // "Przeniesiono 5 dokumentów, odrzucono 0." with what a stop left in the batch.
     QString summary() const;
     // The end of the run under its process's name ("Proces importu

@@ -9,11 +9,6 @@ namespace lusor1 {
 
 using platform::text::Decimal;
 
-namespace {
-// NUMERIC(15,2): thirteen whole digits.
-const Decimal kAmountLimit = Decimal(qint64(10000000000000));
-} // namespace
-
 LineFields::LineFields(const QString &line, int count, int fieldWidth)
     : m_fields(platform::files::splitFields(line, count)), m_count(platform::files::fieldCount(line))
 {
@@ -29,6 +24,11 @@ LineFields::LineFields(QStringList fields, int count, int present) : m_fields(st
 }
 
 QString LineFields::fieldFault(int n, const QString &reason) { return QStringLiteral("Pole %1: %2").arg(n).arg(reason); }
+
+QString LineFields::fieldFault(int n, const QString &name, const QString &reason)
+{
+    return name.isEmpty() ? fieldFault(n, reason) : QStringLiteral("Pole %1 (%2): %3").arg(n).arg(name, reason);
+}
 
 void LineFields::fail(int n, const QString &reason)
 {
@@ -107,22 +107,19 @@ qint64 LineFields::number(int n, qint64 min, qint64 max)
     return result;
 }
 
-Decimal LineFields::amount(int n)
+platform::files::AmountForm LineFields::textAmount()
 {
-    const QString value = OPUSC_SPACJE(raw(n));
-    if (value.isEmpty())
-        return Decimal();
-    const auto parsed = Decimal::parse(value);
-    if (!parsed) {
-        fail(n, QStringLiteral("\"%1\" nie jest kwotą.").arg(shownValue(raw(n).trimmed())));
-        return Decimal();
-    }
-    const Decimal result = parsed->rounded(2);
-    if (result.abs() >= kAmountLimit) {
-        fail(n, QStringLiteral("kwota \"%1\" jest za duża.").arg(shownValue(value)));
-        return Decimal();
-    }
-    return result;
+    platform::files::AmountForm form;
+    form.blanks = true;
+    return form;
+}
+
+Decimal LineFields::amount(int n, const QString &name, const platform::files::AmountForm &form)
+{
+    const platform::files::AmountRead read = platform::files::readAmount(raw(n), form);
+    if (!read.fault.isEmpty() && m_error.isEmpty())
+        m_error = fieldFault(n, name, read.fault + QLatin1Char('.'));
+    return read.fault.isEmpty() ? read.value : Decimal();
 }
 
 int LineFields::date(int n)

@@ -40,14 +40,18 @@ public:
     qint64 key(int n, qint64 max, KeyUse use = KeyUse::Required);
     // A whole number, blanks around allowed; empty gives 0.
     qint64 number(int n, qint64 min = -2147483647 - 1, qint64 max = 2147483647);
-    // An amount with two places: blanks and no-break spaces removed; empty gives 0.
-    platform::text::Decimal amount(int n);
+    // An amount in the file's form (readAmount), its fault told with the
+    // field's name; by default two places after a point, blanks and no-break
+    // spaces dropped, empty gives 0.
+    platform::text::Decimal amount(int n, const QString &name, const platform::files::AmountForm &form = textAmount());
+    static platform::files::AmountForm textAmount();
     // A date written DD?MM?YYYY as a day number; empty gives 0.
     int date(int n);
 
     void fail(int n, const QString &reason);
-    // "Pole 2: <reason>", as error() tells the first fault.
+    // "Pole 2: <reason>", or "Pole 2 (kwota Wn): <reason>" with a name, as error() tells the first fault.
     static QString fieldFault(int n, const QString &reason);
+    static QString fieldFault(int n, const QString &name, const QString &reason);
 
 private:
     QStringList m_fields;

@@ -77,18 +77,13 @@ QString sexOf(const QString &field, int kind)
     return value.left(10);
 }
 
-// The payroll product writes amounts with a point; anything else reads as 0.
-Decimal payrollAmount(LineFields &fields, int n)
+// The payroll product writes amounts with a point and two places at most; an
+// account without its amount would reach the ledger as a posting of nothing.
+Decimal payrollAmount(LineFields &fields, int n, const char *name)
 {
-    const auto value = Decimal::parse(fields.raw(n).trimmed());
-    if (!value)
-        return Decimal();
-    const Decimal amount = value->rounded(2);
-    if (amount.abs() >= Decimal(qint64(10000000000000))) {
-        fields.fail(n, QStringLiteral("kwota \"%1\" jest za duża.").arg(shownValue(fields.raw(n).trimmed())));
-        return Decimal();
-    }
-    return amount;
+    platform::files::AmountForm form;
+    form.required = !fields.raw(n - 1).trimmed().isEmpty();
+    return fields.amount(n, QString::fromUtf8(name), form);
 }
 
 QString currencyFor(const QString &account) { return account.isEmpty() ? QString() : QStringLiteral("PLN"); }
@@ -177,8 +172,8 @@ std::optional<LineFields> PayrollReader::nextLine(LineReader &reader, int fields
         if (line.trimmed().isEmpty())
             continue;
         LineFields f(line, fields);
-        if (f.count() < fields) {
-            lineError(reader, QStringLiteral("za mało pól (%1 zamiast %2).").arg(f.count()).arg(fields));
+        if (const QString fault = platform::files::fieldCountFault(f.count(), fields); !fault.isEmpty()) {
+            lineError(reader, fault + QLatin1Char('.'));
             continue;
         }
         return f;
@@ -292,8 +287,8 @@ void PayrollReader::ReadPayrollPostings(const QString &file, int kind)
                                       QStringLiteral("TRESC_POZ_DOK")});
     while (auto line = nextLine(reader, kPostingFields)) {
         LineFields &f = *line;
-        const Decimal debit = payrollAmount(f, 2);
-        const Decimal credit = payrollAmount(f, 4);
+        const Decimal debit = payrollAmount(f, 2, "kwota Wn");
+        const Decimal credit = payrollAmount(f, 4, "kwota Ma");
         if (!f.ok()) {
             lineError(reader, f.error());
             continue;

@@ -329,7 +329,7 @@ bool PostingRun::beginUnit(const QList<qint64> &documents)
         } else if (!holdTransactionForUnit(m_db, m_setup.transaction)) {
             const qint64 gone = m_setup.transaction;
             rollbackUnit();
-            stop(transactionGoneText(gone));
+            stop(transactionGoneText(m_db, gone));
             return false;
         }
         holdDocuments(documents);
@@ -775,12 +775,26 @@ void runWithWindow(PostingRun &run)
     PostingProgressWindow window(run);
     window.runToEnd();
     run.finish();
-    show(run.stopReason().isEmpty() ? MessageKind::Information : MessageKind::Warning, run.endMessage());
+    show(run.stopReason().isEmpty() && !run.shortage() ? MessageKind::Information : MessageKind::Warning, run.endMessage());
 }
 
 NewTransaction namedNow(int date, int time) { return {GLO_NAZWA_TRANSAKCJI.left(49), date, time}; }
 
 const QString kMarkedBuffer = QStringLiteral("(SELECT ID_ELEMENTU FROM ZAZNACZENIE WHERE ID_UZYTKOWNIKA = ? AND ID_BROWSERA = 1001)");
+
+// The user's marked buffer documents that are no longer buffered and that the
+// run did not read: another run took them out (a run's end clears its marks).
+int markedTakenElsewhere(qint64 user, const QSet<qint64> &read)
+{
+    int taken = 0;
+    for (const auto &row : db().select(QStringLiteral("SELECT Z.ID_ELEMENTU FROM ZAZNACZENIE Z WHERE Z.ID_UZYTKOWNIKA = ? AND Z.ID_BROWSERA = ? "
+                                                      "AND NOT EXISTS (SELECT 1 FROM IMP_NAG_DOK N WHERE N.ID_DOKUMENTU = Z.ID_ELEMENTU)"),
+                                       {user, kBufferBrowser})
+                                   .rows)
+        if (!read.contains(row[0].toLongLong()))
+            ++taken;
+    return taken;
+}
 
 } // namespace
 
@@ -796,7 +810,8 @@ int RunPosting(const BufferRunOptions &options, const SchemaChoice &choose)
                                             {source})
                                     .toLongLong();
         if (buffered == 0) {
-            show(MessageKind::Information, kNoDocuments);
+            const int taken = markedTakenElsewhere(user, {});
+            show(MessageKind::Information, taken > 0 ? kNoDocuments + QLatin1Char('|') + kPostedElsewhere.arg(taken) : kNoDocuments);
             return 0;
         }
         bool madeMarks = false;
@@ -839,13 +854,21 @@ int RunPosting(const BufferRunOptions &options, const SchemaChoice &choose)
         const auto batches = database.select(QStringLiteral("SELECT DISTINCT N.ID_TRANSAKCJI ") + markedOfSource
                                                  + QStringLiteral(" ORDER BY N.ID_TRANSAKCJI"),
                                              {source, user});
+        // Marks whose documents left the buffer before the read; one that
+        // leaves after it is the run's own to find gone.
+        QSet<qint64> read;
         for (const auto &row : batches.rows) {
             const qint64 batch = row[0].toLongLong();
-            run->addBatch(batch, documentsOf(QStringLiteral("SELECT ID_DOKUMENTU, NUMER_DOKUMENTU, RODZAJ_DOKUMENTU, ID_DOKUMENTU_ORYG "
-                                                            "FROM IMP_NAG_DOK WHERE ID_TRANSAKCJI = ? AND ID_DOKUMENTU IN ")
-                                                 + kMarkedBuffer + QStringLiteral(" ORDER BY ID_DOKUMENTU"),
-                                             {batch, user}));
+            QList<BufferedDocument> documents = documentsOf(QStringLiteral("SELECT ID_DOKUMENTU, NUMER_DOKUMENTU, RODZAJ_DOKUMENTU, "
+                                                                           "ID_DOKUMENTU_ORYG FROM IMP_NAG_DOK WHERE ID_TRANSAKCJI = ? AND "
+                                                                           "ID_DOKUMENTU IN ")
+                                                                + kMarkedBuffer + QStringLiteral(" ORDER BY ID_DOKUMENTU"),
+                                                            {batch, user});
+            for (const BufferedDocument &d : std::as_const(documents))
+                read.insert(d.id);
+            run->addBatch(batch, std::move(documents));
         }
+        run->addTakenBefore(markedTakenElsewhere(user, read));
         runWithWindow(*run);
         return 1;
     } catch (const SqlError &e) {

@@ -80,6 +80,9 @@ public:
 
     // The documents of one import batch, in posting order.
     void addBatch(qint64 importBatch, QList<BufferedDocument> documents);
+    // Marked documents that another run had taken out of the buffer before
+    // this one read it: told with those it finds gone on its way.
+    void addTakenBefore(int count) { m_postedElsewhere += count; }
 
     // Posts the next document; false once there is nothing left to post.
     bool step();

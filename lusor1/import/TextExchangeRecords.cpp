@@ -292,14 +292,11 @@ QString fieldFault(const RecordField &field, const QString &value)
         return fits ? QString() : QStringLiteral("liczba \"%1\" jest poza zakresem.").arg(shownValue(v));
     }
     case FieldForm::Decimal: {
-        const auto parsed = Decimal::parse(v);
-        if (!parsed)
-            return QStringLiteral("\"%1\" nie jest kwotą.").arg(shownValue(v));
-        Decimal limit(1);
-        for (int i = 0; i < field.size - field.places; ++i)
-            limit = limit * Decimal(10);
-        return parsed->rounded(field.places).abs() < limit ? QString()
-                                                           : QStringLiteral("kwota \"%1\" jest za duża.").arg(shownValue(v));
+        platform::files::AmountForm form;
+        form.places = field.places;
+        form.digits = field.size;
+        const QString fault = platform::files::readAmount(v, form).fault;
+        return fault.isEmpty() ? fault : fault + QLatin1Char('.');
     }
     case FieldForm::DateText:
         return v == QLatin1String("0") || (v.size() == 10 && DEFORMAT_DATY(v) != 0)

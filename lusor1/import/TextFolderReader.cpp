@@ -58,6 +58,7 @@ struct Field {
     Kind kind;
     const char *column;
     int width = 0;
+    int account = 0; // an amount: the field of the account it is posted to, which wants it
 };
 
 // One work row: the layout's columns and their values.
@@ -107,8 +108,12 @@ QVariant valueOf(LineFields &f, const Field &field)
         return f.number(field.n, 0, 255);
     case Kind::Day:
         return f.number(field.n, 0, 2994626);
-    case Kind::Amount:
-        return f.amount(field.n).toString(2);
+    case Kind::Amount: {
+        // An account without its amount would reach the ledger as a posting of nothing.
+        platform::files::AmountForm form = LineFields::textAmount();
+        form.required = field.account > 0 && !f.raw(field.account).trimmed().isEmpty();
+        return f.amount(field.n, QLatin1String(field.column), form).toString(2);
+    }
     case Kind::Date:
         return f.date(field.n);
     case Kind::Text:
@@ -248,19 +253,19 @@ bool finishVat(LineFields &line, Row &row)
     row.set("NAZWA", f.text(6, 100));
     row.set("ADRES", f.text(7, 100));
     row.set("NIP", f.text(8, 20));
-    row.set("KW_NETTO", f.amount(9).toString(2));
-    row.set("KW_BRUTTO", f.amount(10).toString(2));
-    row.set("KW_PODATKU", f.amount(11).toString(2));
+    row.set("KW_NETTO", f.amount(9, QStringLiteral("KW_NETTO")).toString(2));
+    row.set("KW_BRUTTO", f.amount(10, QStringLiteral("KW_BRUTTO")).toString(2));
+    row.set("KW_PODATKU", f.amount(11, QStringLiteral("KW_PODATKU")).toString(2));
     row.set("DATA_OKRESU", period);
     row.set("CZY_SPRZEDAZ_ART21D", art21d);
     const char *marks[] = {"WYROZNIK1", "WYROZNIK2", "WYROZNIK3", "WYROZNIK4"};
     for (int i = 0; i < 4; ++i)
         row.set(marks[i], f.text(17 + i, kFieldWidth));
-    row.set("KW_NETTO_W", f.amount(21).toString(2));
-    row.set("KW_BRUTTO_W", f.amount(22).toString(2));
-    row.set("KW_PODATKU_W", f.amount(23).toString(2));
+    row.set("KW_NETTO_W", f.amount(21, QStringLiteral("KW_NETTO_W")).toString(2));
+    row.set("KW_BRUTTO_W", f.amount(22, QStringLiteral("KW_BRUTTO_W")).toString(2));
+    row.set("KW_PODATKU_W", f.amount(23, QStringLiteral("KW_PODATKU_W")).toString(2));
     row.set("SYM_WAL", f.text(24, kFieldWidth));
-    row.set("KW_NABYCIA", f.amount(25).toString(2));
+    row.set("KW_NABYCIA", f.amount(25, QStringLiteral("KW_NABYCIA")).toString(2));
     row.set("MARZA", f.number(26));
     row.set("ODLICZENIE", f.number(27));
     row.set("OPIS", f.text(28, kFieldWidth));
@@ -284,7 +289,7 @@ const std::vector<Layout> &layouts()
                       {12, Kind::Text, "KOD_PACZKI", 20}, {13, Kind::Date, "DATA_KSIEGOWANIA"}}});
         l.push_back({"poz_dok.txt", "QJ_TXT_POZDOK", 12,
                      {{1, Kind::DocumentKey, "ID_NAG_DOK"}, {2, Kind::Text, "KONTO_MA", 50}, {3, Kind::Text, "KONTO_WN", 50},
-                      {4, Kind::Amount, "KWOTA_MA"}, {5, Kind::Amount, "KWOTA_WN"}, {6, Kind::Amount, "KWOTA_MA_W"},
+                      {4, Kind::Amount, "KWOTA_MA", 0, 2}, {5, Kind::Amount, "KWOTA_WN", 0, 3}, {6, Kind::Amount, "KWOTA_MA_W"},
                       {7, Kind::Amount, "KWOTA_WN_W"}, {8, Kind::Text, "SYM_WALUTY_MA", 3},
                       {9, Kind::Text, "SYM_WALUTY_WN", 3}, {10, Kind::Quoted, "TRESC_POZ_DOK", 100},
                       {11, Kind::LineId, "ID_POZ_DOK"}, {12, Kind::Text, "ZNACZNIK_TRANSAKCJI", 30}}});
@@ -693,6 +698,9 @@ bool TextFolderReader::readFile(const QString &folder, int index, TextFolderResu
             }
             if (!f.ok())
                 fault = f.error();
+            // A separator in an unquoted value shifts the fields after it.
+            if (f.count() > layout.fieldCount)
+                fault = platform::files::fieldCountFault(f.count(), layout.fieldCount) + QLatin1Char('.');
             if (index == Ver)
                 m_version = f.raw(1).left(5).trimmed();
         }

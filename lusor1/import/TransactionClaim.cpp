@@ -42,9 +42,44 @@ bool removeTransactionIfEmpty(platform::sql::Database &db, qint64 transaction)
     return removed > 0;
 }
 
-QString transactionGoneText(qint64 transaction)
+TransactionStanding transactionStanding(platform::sql::Database &db, qint64 transaction)
 {
-    return QStringLiteral("Transakcji o id %1 już nie ma: usunął ją w tym czasie inny użytkownik albo inne okno programu.").arg(transaction);
+    // A transfer's history row names the transaction it took its documents from.
+    const auto row = db.select(QStringLiteral("SELECT (SELECT COUNT(*) FROM QJ_NAG_DOK WHERE ID_TRANSAKCJI = ?), "
+                                              "(SELECT COUNT(*) FROM NAG_DOK N JOIN TRANSAKCJA_INFO H ON H.ID_TRANSAKCJA_INFO = "
+                                              "N.ID_TRANSAKCJA_INFO WHERE H.ID_TRANSAKCJI = ?), "
+                                              "(SELECT COALESCE(SUM(USUNIETE_DOKUMENTY), 0) FROM TRANSAKCJA_INFO WHERE ID_TRANSAKCJI = ?)"),
+                               {transaction, transaction, transaction});
+    return {row.value(0, 0).toInt(), row.value(0, 1).toInt(), row.value(0, 2).toInt()};
+}
+
+QString transactionGoneText(platform::sql::Database &db, qint64 transaction)
+{
+    int inLedger = -1;
+    int deleted = 0;
+    try {
+        const TransactionStanding standing = transactionStanding(db, transaction);
+        inLedger = standing.inLedger;
+        deleted = standing.deletedAfterTransfer;
+    } catch (const platform::sql::SqlError &) {
+        // Told without what became of it.
+    }
+    if (inLedger > 0 && deleted > 0)
+        return QStringLiteral("Transakcji o id %1 już nie ma: inny użytkownik albo inne okno programu przeniósł z niej do księgi dokumentów: "
+                              "%2, a pozostałe dokumenty (%3) usunął razem z nią.")
+            .arg(transaction)
+            .arg(inLedger)
+            .arg(deleted);
+    if (inLedger > 0)
+        return QStringLiteral("Transakcji o id %1 już nie ma: w tym czasie inny użytkownik albo inne okno programu przeniósł ją do księgi "
+                              "(dokumentów z niej w księdze: %2).")
+            .arg(transaction)
+            .arg(inLedger);
+    if (inLedger == 0)
+        return QStringLiteral("Transakcji o id %1 już nie ma: usunął ją w tym czasie inny użytkownik albo inne okno programu.").arg(transaction);
+    return QStringLiteral("Transakcji o id %1 już nie ma: w tym czasie inny użytkownik albo inne okno programu przeniósł ją do księgi albo "
+                          "usunął.")
+        .arg(transaction);
 }
 
 QString claimLostText()

@@ -33,8 +33,18 @@ bool holdTransactionForUnit(platform::sql::Database &db, qint64 transaction);
 // Throws SqlError.
 bool removeTransactionIfEmpty(platform::sql::Database &db, qint64 transaction);
 
-// The sentence for a run that finds its transaction gone.
-QString transactionGoneText(qint64 transaction);
+// What stands of an import transaction: its staged documents, and those its
+// transfers put into the ledger. Throws SqlError.
+struct TransactionStanding {
+    int staged = 0;
+    int inLedger = 0;
+    int deletedAfterTransfer = 0; // by a deletion of what its transfers left
+};
+TransactionStanding transactionStanding(platform::sql::Database &db, qint64 transaction);
+
+// The sentence for a run that finds its transaction gone: transferred into
+// the ledger or deleted, as the database tells it.
+QString transactionGoneText(platform::sql::Database &db, qint64 transaction);
 // The sentence for a run whose claim was lost with its connection.
 QString claimLostText();
 

@@ -152,11 +152,58 @@ bool LineReader::next(QByteArray &line)
     }
 }
 
+QStringList splitQuoted(const QString &line, QChar separator)
+{
+    if (!line.contains(QLatin1Char('"')))
+        return line.split(separator);
+    QStringList fields;
+    const qsizetype size = line.size();
+    qsizetype start = 0;
+    for (;;) {
+        qsizetype i = start;
+        while (i < size && line[i] == QLatin1Char(' '))
+            ++i;
+        bool quoted = false;
+        if (i < size && line[i] == QLatin1Char('"')) {
+            QString text;
+            qsizetype j = i + 1;
+            for (; j < size; ++j) {
+                if (line[j] != QLatin1Char('"')) {
+                    text += line[j];
+                } else if (j + 1 < size && line[j + 1] == QLatin1Char('"')) {
+                    text += QLatin1Char('"');
+                    ++j;
+                } else {
+                    break;
+                }
+            }
+            qsizetype k = j + 1;
+            while (k < size && line[k] == QLatin1Char(' '))
+                ++k;
+            // Closed, and nothing but blanks before the separator: a quoted field.
+            if (j < size && (k >= size || line[k] == separator)) {
+                fields << text;
+                quoted = true;
+                if (k >= size)
+                    return fields;
+                start = k + 1;
+            }
+        }
+        if (!quoted) {
+            const qsizetype end = line.indexOf(separator, start);
+            fields << line.mid(start, end < 0 ? -1 : end - start);
+            if (end < 0)
+                return fields;
+            start = end + 1;
+        }
+    }
+}
+
 QStringList splitFields(const QString &line, int count)
 {
-    QStringList fields = line.split(QLatin1Char(';'));
+    QStringList fields = splitQuoted(line, QLatin1Char(';'));
     // A final ";" ends the last field; it does not begin another one.
-    if (fields.size() > 1 && fields.last().isEmpty())
+    if (fields.size() > 1 && fields.last().isEmpty() && line.endsWith(QLatin1Char(';')))
         fields.removeLast();
     while (fields.size() < count)
         fields.append(QString());
@@ -167,8 +214,101 @@ int fieldCount(const QString &line)
 {
     if (line.isEmpty())
         return 0;
-    const int separators = int(line.count(QLatin1Char(';')));
-    return line.endsWith(QLatin1Char(';')) ? separators : separators + 1;
+    if (!line.contains(QLatin1Char('"'))) {
+        const int separators = int(line.count(QLatin1Char(';')));
+        return line.endsWith(QLatin1Char(';')) ? separators : separators + 1;
+    }
+    return int(splitFields(line, 0).size());
+}
+
+QString fieldCountFault(int present, int expected)
+{
+    if (present < expected)
+        return QStringLiteral("za mało pól (%1 zamiast %2)").arg(present).arg(expected);
+    if (present > expected)
+        return QStringLiteral("za dużo pól (%1 zamiast %2; separator pól w wartości bez cudzysłowu?)").arg(present).arg(expected);
+    return {};
+}
+
+namespace {
+
+QString placesText(int places, QChar point)
+{
+    const char *noun = places == 1 ? "miejsce" : places >= 2 && places <= 4 ? "miejsca" : "miejsc";
+    return QStringLiteral("najwyżej %1 %2 po %3")
+        .arg(places)
+        .arg(QLatin1String(noun), point == QLatin1Char(',') ? QStringLiteral("przecinku") : QStringLiteral("kropce"));
+}
+
+bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+
+} // namespace
+
+AmountRead readAmount(QStringView text, const AmountForm &form)
+{
+    AmountRead read;
+    QString value = text.trimmed().toString();
+    if (form.blanks) {
+        value.remove(QLatin1Char(' '));
+        value.remove(QChar(0x00A0));
+    }
+    if (value.isEmpty()) {
+        read.blank = true;
+        if (form.required)
+            read.fault = QStringLiteral("brak kwoty");
+        return read;
+    }
+    const QString shown = shownValue(text.trimmed().toString());
+    const bool decimals = !form.point.isNull() && form.places > 0;
+    const auto refuse = [&] {
+        QString shape = form.grosze ? QStringLiteral("kwota w groszach: cyfry, przed nimi może stać znak")
+                                    : QStringLiteral("cyfry, przed nimi może stać znak");
+        if (decimals)
+            shape += QStringLiteral(", ") + placesText(form.places, form.point);
+        read.fault = QStringLiteral("błędna kwota „%1” (%2)").arg(shown, shape);
+        return read;
+    };
+    qsizetype i = 0;
+    const bool negative = value[0] == QLatin1Char('-');
+    if (value[0] == QLatin1Char('-') || value[0] == QLatin1Char('+'))
+        ++i;
+    const qsizetype wholeStart = i;
+    while (i < value.size() && isDigit(value[i]))
+        ++i;
+    QStringView whole = QStringView(value).mid(wholeStart, i - wholeStart);
+    QStringView fraction;
+    if (whole.isEmpty())
+        return refuse();
+    if (decimals && i < value.size() && value[i] == form.point) {
+        const qsizetype fractionStart = ++i;
+        while (i < value.size() && isDigit(value[i]))
+            ++i;
+        fraction = QStringView(value).mid(fractionStart, i - fractionStart);
+        if (fraction.isEmpty())
+            return refuse();
+    }
+    if (i != value.size() || fraction.size() > form.places)
+        return refuse();
+    while (whole.size() > 1 && whole.front() == QLatin1Char('0'))
+        whole = whole.mid(1);
+    const int wholeDigits = int(whole.size()) - (whole == QLatin1String("0") ? 1 : 0);
+    const int places = decimals ? form.places : 0;
+    if (wholeDigits > form.digits - places || wholeDigits + places > 18) {
+        read.fault = form.grosze ? QStringLiteral("kwota „%1” jest za duża (najwyżej %2 cyfr groszy)").arg(shown).arg(form.digits)
+                                 : QStringLiteral("kwota „%1” jest za duża (najwyżej %2 cyfr przed %3)")
+                                       .arg(shown)
+                                       .arg(form.digits - places)
+                                       .arg(form.point == QLatin1Char(',') ? QStringLiteral("przecinkiem") : QStringLiteral("kropką"));
+        return read;
+    }
+    // At most 18 digits here: a 64-bit count holds them.
+    qint64 units = whole.toLongLong();
+    for (int p = 0; p < places; ++p)
+        units = units * 10 + (p < fraction.size() ? fraction[p].unicode() - '0' : 0);
+    if (negative)
+        units = -units;
+    read.value = platform::text::Decimal::fromUnits(units, form.grosze ? 2 : places);
+    return read;
 }
 
 QString findInFolder(const QString &folder, const QString &name)

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/text/Decimal.h"
+
 // Text-line files of other programs: one record per line, read as bytes (the
 // caller decodes its own code page), with the faults found in them collected
 // per file and line so that a window can list them.
@@ -88,12 +90,41 @@ private:
     QString m_error;
 };
 
+// The fields of a line cut at the separator. A field that begins with a
+// quote (blanks around allowed) and ends with its closing quote is the text
+// between them, a doubled quote in it standing for one, so a separator inside
+// quotes stays in its field; a quote anywhere else is text.
+QStringList splitQuoted(const QString &line, QChar separator);
+
 // The fields of a ";"-separated line: field n is the text between the
-// (n-1)-th and the n-th ";", the last may run to the end of the line, and a
-// field past the last separator is empty. At least `count` fields come back.
+// (n-1)-th and the n-th ";" (quotes honoured as splitQuoted does), the last
+// may run to the end of the line, and a field past the last separator is
+// empty. At least `count` fields come back.
 QStringList splitFields(const QString &line, int count);
 // Number of ";"-separated fields the line holds (a final ";" ends the last one).
 int fieldCount(const QString &line);
+// Why a line of `present` fields does not fit a format of `expected`; empty when it does.
+QString fieldCountFault(int present, int expected);
+
+// How a file writes its amounts: an optional sign, digits and at most
+// `places` decimals after `point`, within `digits` digits in all (the
+// ledger's NUMERIC(15,2) by default). Nothing else is an amount: no
+// exponent, no other separator, no rounding of a further decimal.
+struct AmountForm {
+    QChar point = QLatin1Char('.'); // null: whole numbers only
+    int places = 2;
+    int digits = 15;
+    bool grosze = false; // the digits count hundredths (a whole number of grosze)
+    bool blanks = false; // blanks and no-break spaces anywhere are dropped first (thousands)
+    bool required = false; // a blank field is a fault, not 0
+};
+
+struct AmountRead {
+    platform::text::Decimal value; // with the form's places (two for grosze)
+    bool blank = false;
+    QString fault; // Polish, naming the value; empty when it is an amount
+};
+AmountRead readAmount(QStringView text, const AmountForm &form = {});
 
 // The file of that name in the folder, matched without regard to case as the
 // Windows programs that write these files do; the plain path when none is there.

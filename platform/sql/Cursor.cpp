@@ -87,7 +87,7 @@ bool QueryCursor::next()
         return true;
     // A row that fails to step must not read as the end of the rows.
     if (m_query.lastError().isValid())
-        throw EngineError(errorText(m_query.lastError()), failureCode(m_query));
+        throw queryFailure(m_query);
     return false;
 }
 

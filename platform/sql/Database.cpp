@@ -66,10 +66,10 @@ void setSearchPath(QSqlDatabase &connection, const QString &schema)
 {
     QSqlQuery query(connection);
     if (!query.prepare(QStringLiteral("SELECT pg_catalog.set_config('search_path', pg_catalog.quote_ident(?), false)")))
-        throw EngineError(errorText(query.lastError()), failureCode(query));
+        throw queryFailure(query);
     query.addBindValue(schema);
     if (!query.exec())
-        throw EngineError(errorText(query.lastError()), failureCode(query));
+        throw queryFailure(query);
 }
 
 } // namespace
@@ -121,6 +121,11 @@ struct Database::ThreadConnection {
     // Extra PostgreSQL connections that stream one result each (openForward).
     QStringList readers;
     QStringList freeReaders;
+    // PostgreSQL: the server ended the connection; it is opened anew once no
+    // unit of work is open on it, under a new name, so that nothing cached
+    // for the old session (its temporary objects) is taken for the new one.
+    bool ended = false;
+    int generation = 0;
 };
 
 namespace {
@@ -222,13 +227,18 @@ void Database::setCurrent(Database *db) { g_current = db; }
 
 Database::ThreadConnection &Database::threadConnection()
 {
-    if (t_connections.last && t_connections.lastDatabase == this && t_connections.lastBaseName == m_baseName)
+    if (t_connections.last && t_connections.lastDatabase == this && t_connections.lastBaseName == m_baseName) {
+        if (t_connections.last->ended && t_connections.last->depth == 0)
+            reopen(*t_connections.last);
         return *t_connections.last;
+    }
     const QString name = m_baseName + QLatin1Char('_') + QString::number(quintptr(QThread::currentThreadId()));
     auto it = t_connections.byName.find(name.toStdString());
     ThreadConnection *tc = nullptr;
     if (it != t_connections.byName.end()) {
         tc = it->second;
+        if (tc->ended && tc->depth == 0)
+            reopen(*tc);
     } else {
         const QSqlDatabase connection = createConnection(name);
         tc = new ThreadConnection;
@@ -240,6 +250,25 @@ Database::ThreadConnection &Database::threadConnection()
     t_connections.lastBaseName = m_baseName;
     t_connections.last = tc;
     return *tc;
+}
+
+void Database::reopen(ThreadConnection &tc)
+{
+    tc.prepared.clear();
+    tc.rowStatements.clear();
+    tc.sqliteStatements.clear();
+    const QStringList old = QStringList{tc.name} + tc.readers;
+    tc.readers.clear();
+    tc.freeReaders.clear();
+    for (const QString &name : old) {
+        QSqlDatabase::database(name, false).close();
+        QSqlDatabase::removeDatabase(name);
+    }
+    tc.lastFailure.clear();
+    const QString key = m_baseName + QLatin1Char('_') + QString::number(quintptr(QThread::currentThreadId()));
+    tc.name = key + QStringLiteral("_r") + QString::number(++tc.generation);
+    createConnection(tc.name); // throws while the server is still out of reach: the next step tries again
+    tc.ended = false;
 }
 
 QSqlDatabase Database::createConnection(const QString &name)
@@ -534,11 +563,33 @@ QString sqliteFailureCode(void *connection, int code)
     return QString::number(code);
 }
 
+EngineError queryFailure(const QSqlQuery &query)
+{
+    const QString code = failureCode(query);
+    return EngineError(connectionEnded(code) ? connectionEndedText() : errorText(query.lastError()), code);
+}
+
+bool connectionEnded(const QString &state)
+{
+    return state.startsWith(QLatin1String("08")) || state == QLatin1String("57P01") || state == QLatin1String("57P02")
+           || state == QLatin1String("57P03") || state == QLatin1String("57P05");
+}
+
+QString connectionEndedText()
+{
+    return QCoreApplication::translate("sql", "Serwer bazy danych zakończył połączenie programu (po czasie bezczynności, na polecenie "
+                                              "administratora albo przy zatrzymaniu serwera). Ta praca nie została wykonana i nic z niej "
+                                              "nie zapisano. Program połączy się z serwerem ponownie przy następnym kroku: można ją "
+                                              "powtórzyć; jeśli serwer nadal nie odpowiada, należy uruchomić program ponownie.");
+}
+
+bool tellsConnectionEnded(const QString &text) { return text.startsWith(connectionEndedText().left(60)); }
+
 QString failureCode(const QSqlQuery &query)
 {
     const QString code = query.lastError().nativeErrorCode();
     const QSqlDriver *driver = query.driver();
-    if (!driver || code.isEmpty())
+    if (!driver || (code.isEmpty() && driver->dbmsType() != QSqlDriver::PostgreSQL))
         return code;
     if (driver->dbmsType() == QSqlDriver::SQLite) {
         bool number = false;
@@ -549,7 +600,20 @@ QString failureCode(const QSqlQuery &query)
         return code;
     }
     Database::ThreadConnection *tc = driver->dbmsType() == QSqlDriver::PostgreSQL ? connectionOf(driver) : nullptr;
-    if (!tc || tc->depth == 0)
+    if (driver->dbmsType() == QSqlDriver::PostgreSQL) {
+        // libpq tells a connection lost without the server's word by no code at all.
+        bool ended = connectionEnded(code);
+        const QVariant handle = driver->handle();
+        if (!ended && handle.isValid() && (qstrcmp(handle.typeName(), "pg_conn*") == 0 || qstrcmp(handle.typeName(), "PGconn*") == 0)) {
+            PGconn *connection = *static_cast<PGconn *const *>(handle.constData());
+            ended = connection && PQstatus(connection) == CONNECTION_BAD;
+        }
+        if (ended && tc)
+            tc->ended = true;
+        if (ended && !connectionEnded(code))
+            return QStringLiteral("08006");
+    }
+    if (!tc || tc->depth == 0 || code.isEmpty())
         return code;
     if (code == QLatin1String("25P02"))
         return tc->lastFailure.isEmpty() ? code : tc->lastFailure;
@@ -576,7 +640,7 @@ QSqlQuery Database::run(const QString &sql, const QVariantList &values, bool for
     }
     if (!ok) {
         unitLost(tc); // keeps the engine's reason while it is at hand
-        throw EngineError(errorText(query.lastError()), failureCode(query));
+        throw queryFailure(query);
     }
     return query;
 }
@@ -672,7 +736,7 @@ public:
         m_name = QStringLiteral("zq_cursor_%1").arg(++serial);
         QSqlQuery declare(m_connection);
         if (!declare.exec(QStringLiteral("DECLARE ") + m_name + QStringLiteral(" NO SCROLL CURSOR FOR ") + sql))
-            throw EngineError(errorText(declare.lastError()), failureCode(declare));
+            throw queryFailure(declare);
         fetch();
         m_record = m_batch.record();
         m_decimal = decimalColumns(m_record);
@@ -710,7 +774,7 @@ private:
     {
         m_batch = QSqlQuery(m_connection);
         if (!m_batch.exec(QStringLiteral("FETCH FORWARD %1 FROM ").arg(kBatch) + m_name))
-            throw EngineError(errorText(m_batch.lastError()), failureCode(m_batch));
+            throw queryFailure(m_batch);
         m_batchRows = m_batch.size();
         m_rowText.attach(m_batch);
     }
@@ -781,7 +845,7 @@ Rows Database::select(const QString &sql, const QVariantList &values)
     }
     // A row that fails to step ends the loop as the last row would.
     if (query.lastError().isValid())
-        throw EngineError(errorText(query.lastError()), failureCode(query));
+        throw queryFailure(query);
     return rows;
 }
 
@@ -816,7 +880,7 @@ qint64 Database::insertReturningId(const QString &sql, const QVariantList &value
     QSqlQuery query = run(sql, values, true);
     if (!query.next()) {
         if (query.lastError().isValid())
-            throw EngineError(errorText(query.lastError()), failureCode(query));
+            throw queryFailure(query);
         throw SqlError(QCoreApplication::translate("sql", "Wstawienie nie zwróciło identyfikatora wiersza."));
     }
     return query.value(0).toLongLong();
@@ -831,7 +895,7 @@ QSqlQuery &Database::prepared(const QString &sql)
         QSqlQuery query(connection());
         query.setForwardOnly(true);
         if (!query.prepare(sql))
-            throw EngineError(errorText(query.lastError()), failureCode(query));
+            throw queryFailure(query);
         it = tc.prepared.insert(sql, query);
     }
     return it.value();
@@ -898,7 +962,7 @@ void prepareOnly(Database &db, const QString &sql)
 void execPrepared(QSqlQuery &query)
 {
     if (!query.exec())
-        throw EngineError(errorText(query.lastError()), failureCode(query));
+        throw queryFailure(query);
 }
 
 bool Database::tableExists(const QString &table)

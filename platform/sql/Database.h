@@ -201,6 +201,7 @@ private:
     bool unitLost(ThreadConnection &tc);
     void refuseLostUnit(ThreadConnection &tc);
     QSqlDatabase createConnection(const QString &name);
+    void reopen(ThreadConnection &tc);
     QSqlQuery run(const QString &sql, const QVariantList &values, bool forwardOnly);
     Rows callProcedure(const CallStatement &call);
     static std::optional<CallStatement> parseCallText(const QString &sql, const QVariantList &values);

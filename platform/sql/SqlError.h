@@ -18,6 +18,17 @@ QString errorText(const QSqlError &error);
 // (the position of a fault, the setting a limit names).
 QString errorText(const QString &driverText, const QString &state);
 
+// Whether the engine's code of a failure says the server ended the
+// connection: an administrator's command or a shutdown (57P01-57P03), an idle
+// session's time limit (57P05), or the connection broken (class 08).
+bool connectionEnded(const QString &state);
+// The sentence a failure on a connection the server ended is told with, in
+// place of the driver's text: what happened and what the user may do.
+QString connectionEndedText();
+// Whether a message begins with that sentence (told in a warning, never in
+// the stop window: ending the program mends nothing).
+bool tellsConnectionEnded(const QString &text);
+
 // A statement the database refused, with the driver's text. Thrown inside the
 // data layer and the server stand-in; procedures that face the user turn it
 // into the runtime's error code and a message.

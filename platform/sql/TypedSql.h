@@ -23,6 +23,10 @@ private:
     QString m_state;
 };
 
+// The failure of a statement run through Qt: the driver's text with
+// failureCode, or connectionEndedText where the server ended the connection.
+EngineError queryFailure(const QSqlQuery &query);
+
 // Prepares one statement to see whether the engine takes it, and runs nothing:
 // the syntax check of procedures and the probes of formulas. On PostgreSQL it
 // goes through the extended protocol, which refuses a text of several

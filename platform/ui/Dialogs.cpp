@@ -1,6 +1,7 @@
 #include "Dialogs.h"
 
 #include "platform/runtime/Runtime.h"
+#include "platform/sql/SqlError.h"
 
 #include <QApplication>
 #include <QDir>
@@ -212,6 +213,10 @@ int question(const QString &text, const QString &buttons, int defaultButton)
 
 void stop(const QString &text)
 {
+    if (sql::tellsConnectionEnded(text)) {
+        warning(text);
+        return;
+    }
     const int choice = Dialogs::instance().message(
         {MessageKind::Stop, kCaptionWarning,
          text + QStringLiteral("||Czy zakończyć pracę programu?"),

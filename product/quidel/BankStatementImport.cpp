@@ -12,7 +12,6 @@
 
 #include <QDate>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QTime>
 
 #include <optional>
@@ -29,9 +28,6 @@ using platform::sql::SqlError;
 using platform::text::Date;
 using platform::text::Decimal;
 
-// NUMERIC(15,2) of the ledger's amounts holds thirteen whole digits.
-constexpr qint64 kGroszeLimit = 1000000000000000LL;
-
 struct Operation {
     int day = 0;
     Decimal amount; // two places; above 0 into the bank account
@@ -42,49 +38,46 @@ struct Operation {
     QString lineText() const { return title.left(100); }
 };
 
-QString unquoted(QString field)
-{
-    field = field.trimmed();
-    if (field.size() >= 2 && field.startsWith(QLatin1Char('"')) && field.endsWith(QLatin1Char('"')))
-        field = field.mid(1, field.size() - 2);
-    return field.trimmed();
-}
-
 // The amount in grosze, read whole: "1e5", "12,345" or "12.34" are no guess
 // at a number, and nothing beyond the ledger's columns is turned into one.
 QString readAmount(const QString &field, Decimal *amount)
 {
-    if (field.isEmpty())
-        return QStringLiteral("brak kwoty");
-    static const QRegularExpression grosze(QRegularExpression::anchoredPattern(QStringLiteral("[+-]?[0-9]+")));
-    if (!grosze.match(field).hasMatch())
-        return QStringLiteral("błędna kwota „%1” (kwota w groszach: cyfry, przed nimi może stać znak)").arg(shownValue(field));
-    // Digits and a sign: parse refuses only what is too large for it.
-    const std::optional<Decimal> units = Decimal::parse(field);
-    if (!units || units->abs() >= Decimal(kGroszeLimit))
-        return QStringLiteral("kwota „%1” jest za duża (najwyżej 15 cyfr groszy)").arg(shownValue(field));
-    if (units->isZero())
-        return QStringLiteral("kwota „%1” jest równa zeru").arg(shownValue(field));
-    *amount = Decimal::fromUnits(units->units(), 2);
+    platform::files::AmountForm grosze;
+    grosze.point = QChar();
+    grosze.places = 0;
+    grosze.grosze = true;
+    grosze.required = true;
+    const platform::files::AmountRead read = platform::files::readAmount(field, grosze);
+    if (!read.fault.isEmpty())
+        return read.fault;
+    if (read.value.isZero())
+        return QStringLiteral("kwota „%1” jest równa zeru").arg(shownValue(field.trimmed()));
+    *amount = read.value;
     return {};
 }
+
+constexpr int kFields = 4; // date, amount, counterparty, title
 
 // Empty when the line holds an operation; else what is wrong with it.
 QString parse(const QString &line, QChar separator, Operation *operation)
 {
-    const QStringList fields = line.split(separator);
-    if (fields.size() < 4)
-        return QStringLiteral("za mało pól (oczekiwano: data, kwota, kontrahent, tytuł)");
-    const QString dateField = unquoted(fields[0]);
+    // A separator in quotes belongs to its field; one outside quotes in a
+    // value shifts the fields after it, so such a line is no operation.
+    QStringList fields = platform::files::splitQuoted(line, separator);
+    if (fields.size() == kFields + 1 && fields.last().trimmed().isEmpty())
+        fields.removeLast(); // a separator after the last field
+    if (fields.size() != kFields)
+        return platform::files::fieldCountFault(int(fields.size()), kFields) + QStringLiteral(" – oczekiwano: data, kwota, kontrahent, tytuł");
+    const QString dateField = fields[0].trimmed();
     const QDate date = QDate::fromString(dateField, QStringLiteral("yyyyMMdd"));
     const int day = date.isValid() ? Date::fromQDate(date) : 0;
     if (!Date::isValidDay(day))
         return QStringLiteral("błędna data „%1”").arg(shownValue(dateField));
-    if (const QString fault = readAmount(unquoted(fields[1]), &operation->amount); !fault.isEmpty())
+    if (const QString fault = readAmount(fields[1], &operation->amount); !fault.isEmpty())
         return fault;
     operation->day = day;
-    operation->counterparty = unquoted(fields[2]);
-    operation->title = unquoted(fields.mid(3).join(separator));
+    operation->counterparty = fields[2].trimmed();
+    operation->title = fields[3].trimmed();
     return {};
 }
 

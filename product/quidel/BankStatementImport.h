@@ -10,9 +10,11 @@ namespace quidel {
 
 // Reads an electronic bank statement into a new import batch of the data
 // source, by a definition of MC_IMPORT_DEF_NAG: one line per operation,
-// fields split by the definition's separator (quotes around a field dropped):
-// the date as YYYYMMDD, the amount in grosze (digits, negative for a payment
-// out, within the ledger's NUMERIC(15,2)), the counterparty and the title.
+// four fields split by the definition's separator (a separator inside quotes
+// stays in its field, the quotes are dropped): the date as YYYYMMDD, the
+// amount in grosze (digits, negative for a payment out, within the ledger's
+// NUMERIC(15,2)), the counterparty and the title. A line of more or fewer
+// fields is faulty.
 // Each operation becomes a staged document of the definition's type and
 // journal with one line between the bank account and the counter account.
 // The whole file is one unit of work: a file that cannot be read or any

@@ -321,10 +321,12 @@ private:
                 addLedgerLine(ledger, QStringLiteral("221-2"), QString(), vat, QStringLiteral("VAT naliczony"));
             addLedgerLine(ledger, QString(), QStringLiteral("202"), gross, QStringLiteral("Zobowiązanie"));
         }
+        // The entry names its contractor by row id, the ledger header by code.
         m_db.exec(QStringLiteral("INSERT INTO ROZRACHUNEK (ID_FIRMY, ID_NAG_DOK_F, ID_KONTRAHENTA, TYP_KARTOTEKI, NR_DOK, DATA_DOK, "
-                                 "TERMIN_PLATNOSCI, STRONA, KWOTA) VALUES (?, ?, ?, 'K', ?, ?, ?, ?, ?)"),
-                  {kDemoFirm, ledger, d.contractor, number, issued, issued + 14, sale ? QStringLiteral("WN") : QStringLiteral("MA"),
-                   money(gross)});
+                                 "TERMIN_PLATNOSCI, STRONA, KWOTA) SELECT ?, ?, K.ID_KONTRAHENTA, 'K', ?, ?, ?, ?, ? FROM KONTRAHENT K "
+                                 "WHERE K.ID_FIRMY = ? AND K.KOD_KONTRAHENTA = ?"),
+                  {kDemoFirm, ledger, number, issued, issued + 14, sale ? QStringLiteral("WN") : QStringLiteral("MA"), money(gross),
+                   kDemoFirm, d.contractor});
         return gross;
     }
 

@@ -42,9 +42,11 @@ void fillSettlements(Database &db)
 {
     for (int month = 1; month <= 12; ++month) {
         const auto invoices = db.select(
-            QStringLiteral("SELECT N.ID_NAG_DOK, N.KON_ID, N.NR_DOK_ORG, N.DATA_DOK_ORG, SUM(V.KW_BRUTTO) FROM VAT V "
+            // The entry names its contractor by row id, the ledger header by code.
+            QStringLiteral("SELECT N.ID_NAG_DOK, (SELECT MIN(K.ID_KONTRAHENTA) FROM KONTRAHENT K WHERE K.ID_FIRMY = N.ID_FIRMY "
+                           "AND K.KOD_KONTRAHENTA = N.KON_ID), N.NR_DOK_ORG, N.DATA_DOK_ORG, SUM(V.KW_BRUTTO) FROM VAT V "
                            "JOIN NAG_DOK N ON N.ID_NAG_DOK = V.ID_NAG_DOK WHERE V.ID_FIRMY = ? AND V.TYP_REJESTRU = 'Z' "
-                           "AND V.DATA_OKRESU = ? GROUP BY N.ID_NAG_DOK, N.KON_ID, N.NR_DOK_ORG, N.DATA_DOK_ORG "
+                           "AND V.DATA_OKRESU = ? GROUP BY N.ID_NAG_DOK, N.ID_FIRMY, N.KON_ID, N.NR_DOK_ORG, N.DATA_DOK_ORG "
                            "ORDER BY N.ID_NAG_DOK"),
             {kDemoFirm, Date::fromYmd(2013, month, 2)});
         int pattern = 0;

@@ -235,6 +235,7 @@ struct StagedFacts {
     int payments = 0;
     int faultyLines = 0;
     bool contractorInFirm = false; // the staged contractor code is one of the firm's
+    qint64 cardRow = 0;            // the row id of the card the staged code names (see cardRowOf)
     int vatRows = 0;
     int vatZeroPeriod = 0;             // rows with a period of their own that is none (0)
     int vatUnknownContractors = 0;     // rows naming a contractor of their own that the firm lacks
@@ -264,7 +265,11 @@ QString factsSql(qsizetype documents)
                "(SELECT COUNT(*) FROM QJ_ROZLICZENIE R WHERE R.ID_TRANSAKCJI = N.ID_TRANSAKCJI AND R.QJ_ID_NAG_DOK = N.ID_NAG_DOK), "
                "COALESCE(L.FAULTY, 0), "
                "(SELECT COUNT(*) FROM KONTRAHENT K WHERE K.ID_FIRMY = G.FIRMA AND K.KOD_KONTRAHENTA = N.KOD_KONTRAHENTA), "
-               "COALESCE(V.ROWS_, 0), COALESCE(V.ZERO_PERIOD, 0), COALESCE(V.UNKNOWN_CONTRACTORS, 0) "
+               "COALESCE(V.ROWS_, 0), COALESCE(V.ZERO_PERIOD, 0), COALESCE(V.UNKNOWN_CONTRACTORS, 0), "
+               "COALESCE(CASE WHEN SUBSTR(TRIM(N.TYP_KARTOTEKI), 1, 1) = 'P' THEN "
+               "(SELECT MIN(E.ID_PRACOWNIKA) FROM PRACOWNIK E WHERE E.ID_FIRMY = G.FIRMA AND E.KOD_PRACOWNIKA = N.KOD_KONTRAHENTA) "
+               "ELSE (SELECT MIN(K.ID_KONTRAHENTA) FROM KONTRAHENT K WHERE K.ID_FIRMY = G.FIRMA AND K.KOD_KONTRAHENTA = N.KOD_KONTRAHENTA) "
+               "END, 0) "
                "FROM G CROSS JOIN QJ_NAG_DOK N "
                "LEFT JOIN (SELECT P.ID_NAG_DOK, COUNT(*) AS LINES, COALESCE(SUM(P.KWOTA_WN), 0) AS WN, COALESCE(SUM(P.KWOTA_MA), 0) AS MA, "
                "COALESCE(SUM(CASE WHEN EXISTS (SELECT 1 FROM QJ_MPK_DANE M WHERE M.ID_POZ_DOK = P.ID_POZ_DOK) "
@@ -320,6 +325,7 @@ StagedFacts factsOf(const QSqlQuery &row)
     f.vatRows = row.value(24).toInt();
     f.vatZeroPeriod = row.value(25).toInt();
     f.vatUnknownContractors = row.value(26).toInt();
+    f.cardRow = row.value(27).toLongLong();
     return f;
 }
 
@@ -647,7 +653,8 @@ QVariantList vatValues(const DocumentValues &v, const Arguments &a, const Staged
 }
 
 // One settlement entry per side of a line that is on a settlement account,
-// unless the line came with settlements of its own.
+// unless the line came with settlements of its own. KONTRAHENT is the row id
+// of the document's card, as every reader of the entries joins it.
 QString entriesSql(const DocumentValues &v)
 {
     return QStringLiteral(
@@ -668,10 +675,26 @@ const QStringList kEntriesValues = {QStringLiteral("FIRMA"),    QStringLiteral("
                                     QStringLiteral("TERMIN"),   QStringLiteral("FIRMA_KONT"), QStringLiteral("ROK"),
                                     QStringLiteral("DOK")};
 
-QVariantList entriesValues(const DocumentValues &v, const Arguments &a, const StagedFacts &f, qint64 ledger, qint64 contractor)
+QVariantList entriesValues(const DocumentValues &v, const Arguments &a, const StagedFacts &f, qint64 ledger, qint64 cardRow)
 {
     const QString card = f.cardKind.isEmpty() ? QStringLiteral("K") : f.cardKind.left(1);
-    return v.values({a.firm}, ledger, {contractor, card, f.number, a.issuedDate, f.dueDate, a.firm, a.year, a.document});
+    return v.values({a.firm}, ledger, {cardRow, card, f.number, a.issuedDate, f.dueDate, a.firm, a.year, a.document});
+}
+
+// The row id of the firm's card of the document's kind (an employee's for
+// 'P', else a contractor's) that the code names; 0 for none. The facts hold
+// it for the staged code; a contractor matched or added from the batch has
+// another code.
+qint64 cardRowOf(Database &db, const Arguments &a, const StagedFacts &f, qint64 code)
+{
+    if (code == f.contractor)
+        return f.cardRow;
+    if (code == 0)
+        return 0;
+    const QString sql = f.cardKind.left(1) == QLatin1String("P")
+                            ? QStringLiteral("SELECT MIN(ID_PRACOWNIKA) FROM PRACOWNIK WHERE ID_FIRMY = ? AND KOD_PRACOWNIKA = ?")
+                            : QStringLiteral("SELECT MIN(ID_KONTRAHENTA) FROM KONTRAHENT WHERE ID_FIRMY = ? AND KOD_KONTRAHENTA = ?");
+    return firstRow(db, sql, {a.firm, code}).value(0).toLongLong();
 }
 
 bool withVat(const Arguments &a) { return !a.openingBalance(); }
@@ -869,7 +892,8 @@ void finishCall(Database &db, CallWork &work)
         run(db, QStringLiteral("DELETE FROM QJ_NAG_DOK WHERE ID_NAG_DOK IN (%1)").arg(placeholders(work.staged.size())), work.staged);
 }
 
-void writeLedgerDocument(Database &db, const Arguments &a, const StagedFacts &f, const Dates &d, qint64 contractor, CallWork &work)
+void writeLedgerDocument(Database &db, const Arguments &a, const StagedFacts &f, const Dates &d, qint64 contractor, qint64 cardRow,
+                         CallWork &work)
 {
     if (db.isPostgres() && f.splits == 0 && f.payments == 0) {
         const DocumentValues id{DocumentValues::Header};
@@ -878,7 +902,7 @@ void writeLedgerDocument(Database &db, const Arguments &a, const StagedFacts &f,
         if (withVat(a))
             values << vatValues(id, a, f, d, 0, contractor);
         if (withEntries(a))
-            values << entriesValues(id, a, f, 0, contractor);
+            values << entriesValues(id, a, f, 0, cardRow);
         values << QVariantList{a.firm, a.year, d.period} << a.document;
         if (firstRow(db, wholeDocumentSql(a), values).isEmpty())
             throw SqlError(QStringLiteral("Nie zapisano nagłówka dokumentu."));
@@ -939,9 +963,9 @@ void writeLedgerDocument(Database &db, const Arguments &a, const StagedFacts &f,
     }
 
     if (withEntries(a) && together) {
-        work.entries.add(entriesValues(id, a, f, ledger, contractor));
+        work.entries.add(entriesValues(id, a, f, ledger, cardRow));
     } else if (withEntries(a)) {
-        run(db, entriesText, entriesValues(id, a, f, ledger, contractor));
+        run(db, entriesText, entriesValues(id, a, f, ledger, cardRow));
         if (f.payments > 0)
             run(db,
                 QStringLiteral("INSERT INTO ROZLICZENIE (ID_ROZRACHUNKU, DATA_ROZLICZENIA, KWOTA, GOTOWKA) "
@@ -1021,7 +1045,8 @@ Outcome transferOne(Database &db, const Arguments &a, StagedFacts facts, CallWor
             return Outcome::Refused;
     }
     // A failed write raises: the call's own savepoint takes the whole document back.
-    writeLedgerDocument(db, a, facts, dates, contractor.code, work);
+    const qint64 cardRow = withEntries(a) ? cardRowOf(db, a, facts, contractor.code) : 0;
+    writeLedgerDocument(db, a, facts, dates, contractor.code, cardRow, work);
     if (a.vatPeriodOption == 3 && facts.vatWithoutPeriod > 0 && !a.openingBalance())
         logImport(db, a, number,
                   QStringLiteral("Zapis rejestru VAT bez okresu: przyjęto okres %1.").arg(monthText(dates.vatPeriod)));

@@ -265,6 +265,19 @@ void logRowsOfTheirRun(MigrationContext &m)
 
 const MigrationRegistrar logPerRun({920, QStringLiteral("Dziennik importu każdego przeniesienia do księgi osobno"), logRowsOfTheirRun});
 
+// A transfer's history row names the transaction it came from, and how many
+// of its documents a deletion took afterwards, so that a window finding the
+// transaction gone can tell what became of it.
+void historyOfItsTransaction(MigrationContext &m)
+{
+    m.addColumn(QStringLiteral("TRANSAKCJA_INFO"), bigint(QStringLiteral("ID_TRANSAKCJI")).defaultTo("0"));
+    m.addColumn(QStringLiteral("TRANSAKCJA_INFO"), integer(QStringLiteral("USUNIETE_DOKUMENTY")).defaultTo("0"));
+    m.exec(QStringLiteral("CREATE INDEX TRANSAKCJA_INFO_ID_TRANSAKCJI ON TRANSAKCJA_INFO (ID_TRANSAKCJI)"));
+}
+
+const MigrationRegistrar historyOfTransaction({990, QStringLiteral("Historia transakcji wskazuje transakcję, z której przeniesiono dokumenty"),
+                                               historyOfItsTransaction});
+
 } // namespace
 
 } // namespace server::schema

@@ -2,6 +2,9 @@
 // other accounting program: one row per staged posting line. The VAT turnover
 // of a document goes on its first line only, so the receiver does not count it
 // once per line. Dates are day numbers, amounts decimals, the rest text.
+// A line's contractor is the one its transaction brings under the document's
+// code, else the firm's of that code; BRAK_KONTRAHENTA holds the code of one
+// found in neither, so the export can tell which lines went without.
 #include "Migrations.h"
 
 namespace server::schema {
@@ -14,6 +17,13 @@ QString bucket(const QString &name, const QString &condition)
     return QStringLiteral("SUM(CASE WHEN %2 THEN Q.KW_NETTO ELSE 0 END) AS OBROT_%1, "
                           "SUM(CASE WHEN %2 THEN Q.KW_PODATKU ELSE 0 END) AS PODATEK_%1")
         .arg(name, condition);
+}
+
+// A contractor's column: the staged contractor's (B) where the transaction
+// brings one, else the firm's (KF), which is joined only then.
+QString contractor(const char *column)
+{
+    return QStringLiteral("COALESCE(B.%1, KF.%1)").arg(QLatin1String(column));
 }
 
 void createZirmView(MigrationContext &m)
@@ -63,23 +73,37 @@ void createZirmView(MigrationContext &m)
                "N.KOD_PACZKI AS DZIENNIK, N.TERMIN_PLATNOSCI AS DATA_PLATN, "
                "CASE WHEN P.ID_ROZRACHUNKU_NOX IS NOT NULL AND P.KWOTA_WN <> 0 THEN 'T' ELSE 'N' END AS ROZL_WN, "
                "CASE WHEN P.ID_ROZRACHUNKU_NOX IS NOT NULL AND P.KWOTA_MA <> 0 THEN 'T' ELSE 'N' END AS ROZL_MA, "
-               "N.NR_DOK_KORYG AS NR_PIERW, N.DATA_OKRESU AS DATA_PODAT, K.NIP AS NR_NIP, N.TYP_DOKUMENTU AS TYP_TRANS, "
+               "N.NR_DOK_KORYG AS NR_PIERW, N.DATA_OKRESU AS DATA_PODAT, %4 AS NR_NIP, N.TYP_DOKUMENTU AS TYP_TRANS, "
                "CASE WHEN N.TROJSTRONNY_UE = 1 THEN '2' WHEN N.CZY_KOREKTA = 1 THEN '1' ELSE '0' END AS RODZ_TRANS, "
-               "%1, K.NAZWA AS NAZWA_SKR, K.NAZWA_PELNA AS NAZWA_FULL, "
-               "TRIM(COALESCE(K.KOD_POCZTOWY,'') || ' ' || COALESCE(K.MIEJSCOWOSC,'')) AS KOD_MIASTO, "
-               "K.ULICA_LOKAL AS ULICA_DOM, K.REGON, '' AS BANK, '' AS NR_RACH, '' AS TEL_FAX, '' AS REPREZENT, "
-               "K.UWAGI, K.SYM_KRAJU AS KOD_KRAJU, '' AS NAZWA_OPER, %2 "
+               "%1, %5 AS NAZWA_SKR, %6 AS NAZWA_FULL, "
+               "TRIM(COALESCE(%7,'') || ' ' || COALESCE(%8,'')) AS KOD_MIASTO, "
+               "%9 AS ULICA_DOM, %10 AS REGON, '' AS BANK, '' AS NR_RACH, '' AS TEL_FAX, '' AS REPREZENT, "
+               "%11 AS UWAGI, %12 AS KOD_KRAJU, '' AS NAZWA_OPER, %2, "
+               "CASE WHEN COALESCE(N.KOD_KONTRAHENTA, 0) <> 0 AND B.ID_KONTRAHENTA IS NULL AND KF.ID_KONTRAHENTA IS NULL "
+               "THEN N.KOD_KONTRAHENTA END AS BRAK_KONTRAHENTA "
                "FROM QJ_POZ_DOK P JOIN QJ_NAG_DOK N ON N.ID_NAG_DOK = P.ID_NAG_DOK "
                "JOIN (SELECT ID_NAG_DOK, MIN(ID_POZ_DOK) AS PIERWSZA FROM QJ_POZ_DOK GROUP BY ID_NAG_DOK) F "
                "ON F.ID_NAG_DOK = N.ID_NAG_DOK "
                "LEFT JOIN (SELECT Q.ID_NAG_DOK, %3 FROM QJ_VAT Q LEFT JOIN VAT_STAWKI S ON S.ID_STAWKI = Q.ID_STAWKI "
                "GROUP BY Q.ID_NAG_DOK) V ON V.ID_NAG_DOK = N.ID_NAG_DOK "
-               "LEFT JOIN QJ_KONTRAHENT K ON K.ID_KONTRAHENTA = (SELECT MIN(C.ID_KONTRAHENTA) FROM QJ_KONTRAHENT C "
-               "WHERE C.ID_TRANSAKCJI = N.ID_TRANSAKCJI AND C.KOD_KONTRAHENTA = N.KOD_KONTRAHENTA)")
-               .arg(sumColumns.join(QStringLiteral(", ")), laterSums.join(QStringLiteral(", ")), vat.join(QStringLiteral(", "))));
+               "LEFT JOIN QJ_KONTRAHENT B ON B.ID_KONTRAHENTA = (SELECT MIN(C.ID_KONTRAHENTA) FROM QJ_KONTRAHENT C "
+               "WHERE C.ID_TRANSAKCJI = N.ID_TRANSAKCJI AND C.KOD_KONTRAHENTA = N.KOD_KONTRAHENTA) "
+               "LEFT JOIN KONTRAHENT KF ON B.ID_KONTRAHENTA IS NULL AND KF.ID_FIRMY = N.ID_FIRMY AND KF.KOD_KONTRAHENTA = N.KOD_KONTRAHENTA")
+               .arg(sumColumns.join(QStringLiteral(", ")), laterSums.join(QStringLiteral(", ")), vat.join(QStringLiteral(", ")),
+                    contractor("NIP"), contractor("NAZWA"), contractor("NAZWA_PELNA"), contractor("KOD_POCZTOWY"),
+                    contractor("MIEJSCOWOSC"), contractor("ULICA_LOKAL"))
+               .arg(contractor("REGON"), contractor("UWAGI"), contractor("SYM_KRAJU")));
+}
+
+void recreateZirmView(MigrationContext &m)
+{
+    m.exec(QStringLiteral("DROP VIEW IF EXISTS VLUSOREKSPORTZIRM"));
+    createZirmView(m);
 }
 
 const MigrationRegistrar zirmView({380, QStringLiteral("Widok wierszy transakcji importu dla pliku wymiany DBF"), createZirmView});
+const MigrationRegistrar zirmContractors({952, QStringLiteral("Plik wymiany DBF: kontrahent wiersza także spośród kontrahentów firmy"),
+                                         recreateZirmView});
 
 } // namespace
 

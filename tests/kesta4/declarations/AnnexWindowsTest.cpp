@@ -398,17 +398,12 @@ TEST_F(AnnexWindowsTest, FromTheMenuAnAnnexStoresTheStoredReturnWithItsOwnChange
         bool opened = false;
         const auto script = entrytest::whenOpen<DeclarationEntryWindow>([&](DeclarationEntryWindow &window) {
             opened = true;
-            QApplication::setActiveWindow(&window);
-            window.setPage(1);
-            auto *edit = qobject_cast<QLineEdit *>(window.control(QStringLiteral("20")));
-            ASSERT_TRUE(edit);
-            edit->setFocus();
-            edit->selectAll();
-            QTest::keyClicks(edit, typed20);
-            QTest::keyClick(edit, Qt::Key_Tab);
-            EXPECT_NE(QApplication::focusWidget(), edit);
+            entrytest::typeOverAndLeave(window, QStringLiteral("20"), typed20);
             if (answer)
                 dialogs().expectMessage(QStringLiteral("Czy chcesz zapisać deklarację?"), answer);
+            // Box 20 counts in the sales total: the save names that change and stores it after "Tak".
+            if (answer == 1)
+                dialogs().expectMessage(entrytest::kSettlementQuestion, 1);
             window.cancelClicked();
         });
         DeclarationRegister(db(), Family::Vat7, server::demo::kDemoFirm, server::demo::kDemoYear, 77).open(id, period);

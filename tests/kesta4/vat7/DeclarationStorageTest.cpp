@@ -492,6 +492,45 @@ TEST_F(DeclarationStorageTest, TwoSavesAtOnceKeepTheOrderAndTheLock)
     EXPECT_EQ(locked.outcome, SaveOutcome::Locked);
 }
 
+// Called past any window (as the menu's call runs them), the exported savers
+// store the return in hand box for box as it holds it: boxes that disagree
+// with the ones they follow from are stored as held, never settled unseen.
+TEST_F(DeclarationStorageTest, ExportedSaversStoreTheReturnInHandAsItHoldsIt)
+{
+    const struct {
+        const char *saver;
+        int templateId;
+        const char *kind;
+    } cases[] = {
+        {"ZAPISZ_VAT7", 1, "VAT-7"},     {"ZAPISZ_VAT7", 11, "VAT-7K"},   {"ZAPISZ_VAT7_12", 12, "VAT-7"},
+        {"ZAPISZ_VAT7_13", 13, "VAT-7K"}, {"ZAPISZ_VAT7_14", 14, "VAT-7D"}, {"ZAPISZ_VAT7_15", 15, "VAT-7"},
+        {"ZAPISZ_VAT7_15", 16, "VAT-7D"}, {"ZAPISZ_VAT7_17", 17, "VAT-7K"}, {"ZAPISZ_VAT7_17", 17, "VAT-7D"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.saver) + " " + c.kind);
+        const StorageLayout &layout = *layoutOfTemplate(c.templateId);
+        returnInHand() = newReturn(c.templateId);
+        // The input tax typed over: every total and what is left to pay still say otherwise.
+        returnInHand().setText(QStringLiteral("47"), QStringLiteral("10000"));
+        const ReturnInHand held = returnInHand();
+        const platform::runtime::ExportedProcedure *saver = kesta4::exports().find(QString::fromLatin1(c.saver));
+        ASSERT_TRUE(saver);
+        const qsizetype told = dialogs().shown().size();
+        EXPECT_TRUE(saver->call({QString::number(quarterPeriod(2013, 2)), QString::fromLatin1(c.kind)}).isEmpty());
+        EXPECT_EQ(dialogs().shown().size(), told);
+        const qint64 id = returnInHand().GLO_ID_DEKLARACJE_NAG;
+        ASSERT_NE(id, 0);
+        ReturnInHand loaded = held.emptied();
+        loaded.GLO_ID_DEKLARACJE_NAG = id;
+        ASSERT_TRUE(loadReturn(db(), loaded, layout).loaded);
+        // Every box as held; the VAT-ZD annex of template 17 also takes boxes 8 and 9.
+        expectSameReturn(loaded, returnInHand(), layout);
+        for (const BoxDefinition &box : boxDefinitions())
+            EXPECT_EQ(returnInHand().text(box.field), held.text(box.field)) << "box " << box.field.toStdString();
+    }
+    returnInHand() = ReturnInHand();
+}
+
 // The exported procedures work on the library's return in hand, show their
 // messages and leave the window to decide on the outcome.
 TEST_F(DeclarationStorageTest, ExportedSaversAndLoadersUseTheReturnInHand)

@@ -14,6 +14,8 @@
 #include <QButtonGroup>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -78,6 +80,21 @@ std::unique_ptr<QTimer> whenOpen(std::function<void(Window &)> script)
     return timer;
 }
 
+// Types over a box of the window's second page as the user does (the box
+// focused, its text selected, the keys, then Tab) and checks that the focus left it.
+inline void typeOverAndLeave(kesta4::vat7::DeclarationEntryWindow &window, const QString &field, const QString &keys)
+{
+    QApplication::setActiveWindow(&window);
+    window.setPage(1);
+    auto *edit = qobject_cast<QLineEdit *>(window.control(field));
+    ASSERT_TRUE(edit) << field.toStdString();
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, keys);
+    QTest::keyClick(edit, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), edit);
+}
+
 // A VAT-7, VAT-7K or VAT-7D as the user makes it: "Wykonaj" in the parameters
 // window for the period, then "Zapisz" in the entry window it opens by name.
 // The return stays in hand, stored.
@@ -111,11 +128,23 @@ inline void expectLastMessage(platform::ui::MessageKind kind, const QString &cap
         EXPECT_TRUE(text.contains(line)) << line.toStdString() << " in " << shown.text.toStdString();
 }
 
-// The question a save asks before it changes typed boxes.
-inline const QString kSettlementQuestion = QStringLiteral("Rozliczenie zmienia wpisane kwoty (wpisana → po rozliczeniu):");
+// The question a save asks before it stores a box otherwise than the window shows it.
+inline const QString kSettlementQuestion = QStringLiteral("Rozliczenie zmienia kwoty widoczne w oknie (w oknie → po rozliczeniu):");
 
-// "Zapisz" answered twice at the question listing `lines`: "Nie", after which
-// `declined` looks at the return, then "Tak", which saves and closes.
+// The "poz.N: shown → stored" lines of the last message, in its order.
+inline QStringList listedChanges()
+{
+    QStringList lines;
+    if (testsupport::dialogs().shown().isEmpty())
+        return lines;
+    for (const QString &line : testsupport::dialogs().shown().last().message.text.split(QLatin1Char('|')))
+        if (line.startsWith(QLatin1String("poz.")))
+            lines << line;
+    return lines;
+}
+
+// "Zapisz" answered twice at the question listing exactly `lines`: "Nie",
+// after which `declined` looks at the return, then "Tak", which saves and closes.
 inline void saveAnsweringNoThenYes(kesta4::vat7::DeclarationEntryWindow &window, const QStringList &lines,
                                    const std::function<void()> &declined)
 {
@@ -123,10 +152,40 @@ inline void saveAnsweringNoThenYes(kesta4::vat7::DeclarationEntryWindow &window,
     window.saveClicked();
     expectLastMessage(platform::ui::MessageKind::Question, platform::ui::kCaptionQuestion, kSettlementQuestion, lines,
                       {QStringLiteral("&Tak"), QStringLiteral("&Nie")});
+    EXPECT_EQ(listedChanges().join(QStringLiteral(" | ")).toStdString(), lines.join(QStringLiteral(" | ")).toStdString());
     declined();
     testsupport::dialogs().expectMessage(kSettlementQuestion, 1);
     window.saveClicked();
     ASSERT_EQ(window.result(), QDialog::Accepted);
+}
+
+// The stored return holds every box of the form as `shown` held it, but for
+// the boxes the question's lines name ("poz.58: 6 305 → 0", the form's
+// number being the box's), which hold the figure after the arrow: a save
+// stored what the window showed and what its question named, nothing else.
+inline void expectStoredAsNamed(const kesta4::vat7::EntryTemplate &form, const kesta4::vat7::ReturnInHand &stored,
+                                const kesta4::vat7::ReturnInHand &shown, const QStringList &lines)
+{
+    QHash<QString, platform::text::Decimal> named;
+    for (const QString &line : lines) {
+        const qsizetype colon = line.indexOf(QLatin1Char(':'));
+        QString figure = line.mid(line.indexOf(QStringLiteral("→")) + 1);
+        figure.remove(QRegularExpression(QStringLiteral("\\s"))).replace(QLatin1Char(','), QLatin1Char('.'));
+        const std::optional<platform::text::Decimal> value = platform::text::Decimal::parse(figure);
+        ASSERT_TRUE(colon > 4 && value) << line.toStdString();
+        named.insert(line.mid(4, colon - 4), *value);
+    }
+    for (const kesta4::vat7::FormPage &page : form.pages)
+        for (const kesta4::vat7::FormRow &row : page)
+            for (const kesta4::vat7::FormBox &box : row.boxes) {
+                const QString &field = box.field;
+                if (named.contains(field))
+                    EXPECT_EQ(stored.amount(field), named.value(field)) << field.toStdString();
+                else if (box.control == kesta4::vat7::BoxControl::Amount)
+                    EXPECT_EQ(stored.amount(field), shown.amount(field)) << field.toStdString();
+                else
+                    EXPECT_EQ(stored.text(field).trimmed(), shown.text(field).trimmed()) << field.toStdString();
+            }
 }
 
 // The tests of an entry window: pickers that choose nothing, typing into and

@@ -154,83 +154,63 @@ TEST_F(EntryWindowTest, EachTemplateComputesRefreshesSavesAndReopens)
     }
 }
 
-// A return typed over and saved without "Odśwież" stores its settlement as
-// the typed boxes leave it, by each template's rule, monthly and quarterly,
-// without a word where the rule changes no typed box.
-TEST_F(EntryWindowTest, ASaveBringsTheSettlementUpToTheTypedBoxes)
+// A return typed over and saved without "Odśwież": the save names every box
+// its settlement would store otherwise than the window shows it, typed or
+// summed, with both figures, by each template's rule, monthly and quarterly.
+// "Nie" stores nothing and leaves the window as typed; "Tak" stores exactly
+// what the question named. A return "Odśwież" would warn of (the refund's
+// parts above the refund once it is settled) is refused with that warning,
+// names the same boxes, says that the window still shows what was typed, and
+// stores nothing.
+TEST_F(EntryWindowTest, ASaveNamesEveryBoxItsSettlementChangesOrIsRefused)
 {
     using Boxes = QList<std::pair<const char *, const char *>>;
-    const struct {
-        int templateId;
-        const char *kind;
-        Boxes typed;
-        Boxes stored;
-    } cases[] = {
-        {17, "VAT-7", {{"26", "1000"}, {"47", "300"}}, {{"46", "1000"}, {"55", "300"}, {"58", "700"}, {"60", "0"}}},
-        {17, "VAT-7K", {{"26", "1000"}, {"47", "300"}}, {{"46", "1000"}, {"55", "300"}, {"58", "700"}, {"60", "0"}}},
-        // The refund is the sum of its parts; the rest of the excess is carried.
-        {17, "VAT-7", {{"26", "100"}, {"47", "130"}, {"62", "20"}},
-         {{"58", "0"}, {"60", "30"}, {"61", "20"}, {"62", "20"}, {"63", "0"}, {"65", "10"}}},
-        // A refund typed within the excess stays, its parts within it; the rest is carried.
-        {15, "VAT-7", {{"26", "400"}, {"47", "1000"}, {"61", "500"}, {"62", "300"}, {"63", "200"}},
-         {{"60", "600"}, {"61", "500"}, {"62", "300"}, {"63", "200"}, {"65", "100"}}},
-        {13, "VAT-7", {{"25", "1000"}, {"42", "400"}}, {{"41", "1000"}, {"50", "400"}, {"53", "600"}}},
-    };
-    for (const auto &c : cases) {
-        const QString kind = QString::fromLatin1(c.kind);
-        SCOPED_TRACE(std::to_string(c.templateId) + " " + c.kind);
-        auto logic = newOf2013(c.templateId, kind);
-        DeclarationEntryWindow window(*logic, kesta4::windowServices());
-        for (const auto &[box, value] : c.typed)
-            type(window.control(QString::fromLatin1(box)), QString::fromLatin1(value));
-        const qsizetype told = dialogs().shown().size();
-        window.saveClicked();
-        ASSERT_EQ(window.result(), QDialog::Accepted);
-        EXPECT_EQ(dialogs().shown().size(), told);
-        ReturnInHand reread = logic->hand().emptied();
-        ASSERT_TRUE(loadReturn(db(), reread, *layoutOfTemplate(c.templateId)).loaded);
-        for (const auto &[box, value] : c.stored)
-            EXPECT_EQ(reread.amount(QString::fromLatin1(box)), Decimal::parse(QString::fromLatin1(value)).value()) << box;
-    }
-}
-
-// Where the settlement would change a box the user typed, the save lists
-// those boxes, as typed and as they would be stored, and asks: "Nie" goes
-// back to the return as typed and stores nothing, "Tak" stores it settled. A
-// return "Odśwież" would warn of (the refund's parts above the refund once it
-// is settled) is refused with that warning and stores nothing. Each case has
-// an excess of input tax of 600.
-TEST_F(EntryWindowTest, ASaveThatWouldChangeATypedBoxAsksOrIsRefused)
-{
-    using Boxes = QList<std::pair<const char *, const char *>>;
-    const Boxes excess{{"26", "400"}, {"47", "1000"}}; // templates 15 to 17
+    const Boxes excess{{"26", "400"}, {"47", "1000"}}; // templates 15 to 17: an excess of input tax of 600
     const QString partsAbove = QStringLiteral("Suma kwot z poz.62, 63 i 64 jest większa od kwoty z poz.61.");
     const struct {
         int templateId;
         const char *kind;
         Boxes typed;
         QString warning;   // the refusal's; empty: the save asks
-        QStringList lines; // "poz.N: as typed → as settled"
-        Boxes stored;      // after "Tak"
+        QStringList lines; // "poz.N: as shown → as it would be stored", in the form's order
     } cases[] = {
-        {15, "VAT-7", excess + Boxes{{"61", "700"}, {"62", "700"}}, partsAbove, {"poz.61: 700 → 600"}, {}},
-        {16, "VAT-7", excess + Boxes{{"62", "700"}}, partsAbove, {"poz.61: 700 → 600"}, {}},
-        {17, "VAT-7", excess + Boxes{{"62", "500"}, {"63", "300"}}, partsAbove, {"poz.61: 800 → 600"}, {}},
-        {17, "VAT-7K", excess + Boxes{{"64", "601"}}, partsAbove, {"poz.61: 601 → 600"}, {}},
-        // Parts above a refund that the settlement leaves as typed.
-        {15, "VAT-7", excess + Boxes{{"61", "300"}, {"62", "200"}, {"64", "200"}}, partsAbove, {}, {}},
-        {14, "VAT-7", {{"25", "400"}, {"44", "1000"}, {"58", "700"}, {"59", "700"}},
-         QStringLiteral("Suma kwot z poz.59,60 i 61 jest większa od kwoty z poz.58."), {"poz.58: 700 → 600"}, {}},
-        {13, "VAT-7", {{"25", "400"}, {"42", "1000"}, {"57", "400"}, {"58", "300"}},
-         QStringLiteral("Suma kwot z poz.57 i 58 jest większa od kwoty z poz.56 ."), {}, {}},
+        // Nothing typed changes: the totals and what is left to pay follow.
+        {17, "VAT-7", {{"26", "1000"}, {"47", "300"}}, {}, {"poz.46: 0 → 1 000", "poz.55: 0 → 300", "poz.58: 0 → 700"}},
+        {17, "VAT-7K", {{"26", "1000"}, {"47", "300"}}, {}, {"poz.46: 0 → 1 000", "poz.55: 0 → 300", "poz.58: 0 → 700"}},
+        // The refund is the sum of its parts; the rest of the excess is carried.
+        {17, "VAT-7", {{"26", "100"}, {"47", "130"}, {"62", "20"}}, {},
+         {"poz.46: 0 → 100", "poz.55: 0 → 130", "poz.60: 0 → 30", "poz.65: 0 → 10"}},
+        // A refund typed within the excess stays, its parts within it; the rest is carried.
+        {15, "VAT-7", excess + Boxes{{"61", "500"}, {"62", "300"}, {"63", "200"}}, {},
+         {"poz.46: 0 → 400", "poz.55: 0 → 1 000", "poz.60: 0 → 600", "poz.65: 0 → 100"}},
+        {13, "VAT-7", {{"25", "1000"}, {"42", "400"}}, {}, {"poz.41: 0 → 1 000", "poz.50: 0 → 400", "poz.53: 0 → 600"}},
         // The refund of template 17 is the sum of its parts: typed alone it becomes 0 and the excess is carried.
-        {17, "VAT-7", excess + Boxes{{"61", "700"}}, {}, {"poz.61: 700 → 0"}, {{"60", "600"}, {"61", "0"}, {"65", "600"}}},
-        {15, "VAT-7K", excess + Boxes{{"61", "700"}}, {}, {"poz.61: 700 → 600"}, {{"61", "600"}, {"65", "0"}}},
+        {17, "VAT-7", excess + Boxes{{"61", "700"}}, {},
+         {"poz.46: 0 → 400", "poz.55: 0 → 1 000", "poz.60: 0 → 600", "poz.61: 700 → 0", "poz.65: 0 → 600"}},
+        {15, "VAT-7K", excess + Boxes{{"61", "700"}}, {}, {"poz.46: 0 → 400", "poz.55: 0 → 1 000", "poz.60: 0 → 600", "poz.61: 700 → 600"}},
         // A total typed over is summed again.
-        {17, "VAT-7", excess + Boxes{{"46", "5000"}}, {}, {"poz.46: 5 000 → 400"}, {{"46", "400"}, {"58", "0"}, {"60", "600"}}},
+        {17, "VAT-7", excess + Boxes{{"46", "5000"}}, {}, {"poz.46: 5 000 → 400", "poz.55: 0 → 1 000", "poz.60: 0 → 600", "poz.65: 0 → 600"}},
         // Template 12 cuts the part to the refund as "Odśwież" does, which says nothing of it.
-        {12, "VAT-7", {{"23", "400"}, {"39", "1000"}, {"53", "700"}, {"54", "700"}}, {}, {"poz.53: 700 → 600", "poz.54: 700 → 600"},
-         {{"52", "600"}, {"53", "600"}, {"54", "600"}, {"55", "0"}}},
+        {12, "VAT-7", {{"23", "400"}, {"39", "1000"}, {"53", "700"}, {"54", "700"}}, {},
+         {"poz.38: 0 → 400", "poz.47: 0 → 1 000", "poz.52: 0 → 600", "poz.53: 700 → 600", "poz.54: 700 → 600"}},
+        // Refused.
+        {15, "VAT-7", excess + Boxes{{"61", "700"}, {"62", "700"}}, partsAbove,
+         {"poz.46: 0 → 400", "poz.55: 0 → 1 000", "poz.60: 0 → 600", "poz.61: 700 → 600"}},
+        {16, "VAT-7", excess + Boxes{{"62", "700"}}, partsAbove,
+         {"poz.46: 0 → 400", "poz.55: 0 → 1 000", "poz.60: 0 → 600", "poz.61: 700 → 600"}},
+        {17, "VAT-7", excess + Boxes{{"62", "500"}, {"63", "300"}}, partsAbove,
+         {"poz.46: 0 → 400", "poz.55: 0 → 1 000", "poz.60: 0 → 600", "poz.61: 800 → 600"}},
+        {17, "VAT-7K", excess + Boxes{{"64", "601"}}, partsAbove,
+         {"poz.46: 0 → 400", "poz.55: 0 → 1 000", "poz.60: 0 → 600", "poz.61: 601 → 600"}},
+        // Parts above a refund that the settlement leaves as typed.
+        {15, "VAT-7", excess + Boxes{{"61", "300"}, {"62", "200"}, {"64", "200"}}, partsAbove,
+         {"poz.46: 0 → 400", "poz.55: 0 → 1 000", "poz.60: 0 → 600", "poz.65: 0 → 300"}},
+        {14, "VAT-7", {{"25", "400"}, {"44", "1000"}, {"58", "700"}, {"59", "700"}},
+         QStringLiteral("Suma kwot z poz.59,60 i 61 jest większa od kwoty z poz.58."),
+         {"poz.43: 0 → 400", "poz.52: 0 → 1 000", "poz.57: 0 → 600", "poz.58: 700 → 600"}},
+        {13, "VAT-7", {{"25", "400"}, {"42", "1000"}, {"57", "400"}, {"58", "300"}},
+         QStringLiteral("Suma kwot z poz.57 i 58 jest większa od kwoty z poz.56 ."),
+         {"poz.41: 0 → 400", "poz.50: 0 → 1 000", "poz.55: 0 → 600", "poz.59: 0 → 600"}},
     };
     for (const auto &c : cases) {
         const QString kind = QString::fromLatin1(c.kind);
@@ -256,6 +236,10 @@ TEST_F(EntryWindowTest, ASaveThatWouldChangeATypedBoxAsksOrIsRefused)
             dialogs().expectMessage(c.warning);
             window.saveClicked();
             entrytest::expectLastMessage(platform::ui::MessageKind::Warning, platform::ui::kCaptionWarning, c.warning, c.lines);
+            EXPECT_EQ(entrytest::listedChanges().join(QStringLiteral(" | ")).toStdString(), c.lines.join(QStringLiteral(" | ")).toStdString());
+            const QStringList told = dialogs().shown().last().message.text.split(QLatin1Char('|'));
+            EXPECT_TRUE(told.contains(QStringLiteral("Okno nadal pokazuje kwoty wpisane, bez rozliczenia.")));
+            EXPECT_EQ(told.last(), QStringLiteral("Deklaracja nie została zapisana: popraw kwoty i zapisz ją ponownie."));
             asTyped();
             continue;
         }
@@ -263,16 +247,16 @@ TEST_F(EntryWindowTest, ASaveThatWouldChangeATypedBoxAsksOrIsRefused)
         EXPECT_EQ(storedCount(), before + 1);
         ReturnInHand reread = logic->hand().emptied();
         ASSERT_TRUE(loadReturn(db(), reread, *layoutOfTemplate(c.templateId)).loaded);
-        for (const auto &[box, value] : c.stored)
-            EXPECT_EQ(reread.amount(QString::fromLatin1(box)), Decimal::parse(QString::fromLatin1(value)).value()) << box;
+        entrytest::expectStoredAsNamed(vat7EntryTemplate(c.templateId), reread, typed, c.lines);
     }
 }
 
-// March 2013 of the demonstration firm (tax due 716) with an excess brought
-// from the previous return: a refund part above the excess is refused with
-// "Odśwież"'s warning, the box it sums to showing what it would be cut to,
-// and nothing is stored; with the part corrected the return is stored as
-// shown and its e-declaration files what is stored.
+// March 2013 of the demonstration firm (tax due 716, input tax 2 507) with
+// the input tax typed up and a refund part above the excess: the save is
+// refused with "Odśwież"'s warning, names every box the settlement would
+// change, says the window still shows what was typed (and it does), and
+// stores nothing; with the part corrected the save names what it will store,
+// stores it after "Tak", and the e-declaration files what is stored.
 TEST_F(EntryWindowTest, ARefundPartAboveTheExcessIsRefusedAndTheCorrectedReturnIsFiledAsStored)
 {
     const int march = periodOf(2013, 3);
@@ -289,33 +273,124 @@ TEST_F(EntryWindowTest, ARefundPartAboveTheExcessIsRefusedAndTheCorrectedReturnI
     EXPECT_EQ(shown("61"), QStringLiteral("20 000"));
 
     dialogs().expectMessage(QStringLiteral("Suma kwot z poz.62, 63 i 64 jest większa od kwoty z poz.61.|"
-                                           "Rozliczenie zmienia kwoty (w deklaracji → po rozliczeniu):|poz.61: 20 000 → 9 284|"
+                                           "Rozliczenie zmienia kwoty widoczne w oknie (w oknie → po rozliczeniu):|"
+                                           "poz.55: 2 507 → 12 507|poz.58: 716 → 0|poz.60: 0 → 9 284|poz.61: 20 000 → 9 284|"
+                                           "Okno nadal pokazuje kwoty wpisane, bez rozliczenia.|"
                                            "Deklaracja nie została zapisana: popraw kwoty i zapisz ją ponownie."));
     window.saveClicked();
     EXPECT_EQ(window.result(), 0);
     EXPECT_EQ(storedCount(), before);
     EXPECT_EQ(logic->hand().GLO_ID_DEKLARACJE_NAG, 0);
-    EXPECT_EQ(shown("61"), QStringLiteral("20 000"));
+    for (const auto &[box, typed] : {std::pair{"55", "2 507"}, {"58", "716"}, {"60", "0"}, {"61", "20 000"}})
+        EXPECT_EQ(shown(box), QString::fromUtf8(typed)) << box;
     EXPECT_EQ(logic->hand().amount(QStringLiteral("61")), Decimal(20000));
 
     type(window.control(QStringLiteral("62")), QStringLiteral("5 000"));
-    const qsizetype told = dialogs().shown().size();
+    ASSERT_TRUE(window.commit());
+    const ReturnInHand typed = logic->hand();
+    dialogs().expectMessage(entrytest::kSettlementQuestion, 1);
     window.saveClicked();
     ASSERT_EQ(window.result(), QDialog::Accepted);
-    EXPECT_EQ(dialogs().shown().size(), told);
+    const QStringList named = entrytest::listedChanges();
+    EXPECT_EQ(named.join(QLatin1Char('|')),
+              QStringLiteral("poz.55: 2 507 → 12 507|poz.58: 716 → 0|poz.60: 0 → 9 284|poz.65: 0 → 4 284"));
     const qint64 id = logic->hand().GLO_ID_DEKLARACJE_NAG;
     ASSERT_NE(id, 0);
     ReturnInHand reread = logic->hand().emptied();
     ASSERT_TRUE(loadReturn(db(), reread, *layoutOfTemplate(17)).loaded);
-    const struct {
-        const char *box;
-        int stored;
-    } settled[] = {{"58", 0}, {"60", 9284}, {"61", 5000}, {"62", 5000}, {"63", 0}, {"64", 0}, {"65", 4284}};
-    for (const auto &[box, value] : settled)
-        EXPECT_EQ(reread.amount(QString::fromLatin1(box)), Decimal(value)) << box;
+    entrytest::expectStoredAsNamed(vat7EntryTemplate(17), reread, typed, named);
     const QString xml = lusor1::SQLXMLWRITERSTRING(QStringLiteral("pr_xml_VAT7"), {id, QStringLiteral("1471"), 0, 0, 0, 0});
     for (const char *filed : {"<P_60>9284</P_60>", "<P_61>5000</P_61>", "<P_62>5000</P_62>", "<P_65>4284</P_65>"})
         EXPECT_TRUE(xml.contains(QString::fromLatin1(filed))) << filed;
+}
+
+// The July 2013 return of the demonstration firm (tax due 716, input tax
+// 2 507), stored, reopened from the register and box 47 typed up to 10 000 (typing sums nothing): "Zapisz"
+// names every box the save would store otherwise than the window shows it,
+// each with the figure on screen and the one to be stored. "Nie" stores
+// nothing and leaves the window as typed, after "Zapisz" as after the closing
+// question's "Tak"; "Tak" stores exactly what it named.
+// An exported saver called past the window afterwards stores the return in
+// hand as it holds it, settling nothing nobody saw.
+TEST_F(EntryWindowTest, AReopenedReturnSavedNamesEveryBoxTheSettlementChanges)
+{
+    using kesta4::declarations::DeclarationRegister;
+    const int july = periodOf(2013, 7);
+    entrytest::makeAndSaveVat7(db(), july);
+    const qint64 id = returnInHand().GLO_ID_DEKLARACJE_NAG;
+    const auto storedRows = [this, id] {
+        QStringList rows;
+        for (const QVariantList &row : db().select(QStringLiteral("SELECT NR_POLA, WARTOSC_POLA FROM DEKLARACJE_POZ "
+                                                                  "WHERE ID_DEKLARACJE_NAG = ? ORDER BY NR_POLA"),
+                                                   {id})
+                                           .rows)
+            rows << row.value(0).toString().trimmed() + QLatin1Char('=') + row.value(1).toString().trimmed();
+        return rows;
+    };
+    const QStringList asStored = storedRows();
+    const QStringList expected = {"poz.55: 2 507 → 12 507", "poz.58: 716 → 0", "poz.60: 0 → 9 284", "poz.65: 0 → 9 284"};
+
+    // What the window shows once 47 is typed: the stored return with that box.
+    ReturnInHand shownTyped = returnInHand();
+    shownTyped.setText(QStringLiteral("47"), QStringLiteral("10000"));
+    bool opened = false;
+    const auto script = entrytest::whenOpen<DeclarationEntryWindow>([&](DeclarationEntryWindow &window) {
+        opened = true;
+        entrytest::typeOverAndLeave(window, QStringLiteral("47"), QStringLiteral("10000"));
+        const auto shown = [&window](const QString &box) {
+            return qobject_cast<QLineEdit *>(window.control(box))->text();
+        };
+        EXPECT_EQ(shown(QStringLiteral("55")), QStringLiteral("2 507"));
+        EXPECT_EQ(shown(QStringLiteral("58")), QStringLiteral("716"));
+
+        dialogs().expectMessage(entrytest::kSettlementQuestion, 2);
+        window.button(QStringLiteral("Zapisz"))->click();
+        const QStringList named = entrytest::listedChanges();
+        EXPECT_EQ(named.join(QLatin1Char('|')).toStdString(), expected.join(QLatin1Char('|')).toStdString());
+        // The figure before each arrow is the one the window shows.
+        for (const QString &line : named) {
+            const QString box = line.mid(4, line.indexOf(QLatin1Char(':')) - 4);
+            const QString onScreen = shown(box).isEmpty() ? QStringLiteral("0") : shown(box);
+            EXPECT_TRUE(line.startsWith(QStringLiteral("poz.%1: %2 →").arg(box, onScreen))) << line.toStdString();
+        }
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_EQ(storedRows(), asStored);
+        EXPECT_EQ(shown(QStringLiteral("47")), QStringLiteral("10 000"));
+        EXPECT_EQ(shown(QStringLiteral("58")), QStringLiteral("716"));
+
+        // Closing asks to save, and the save asks the same: "Nie" there keeps the window, nothing stored.
+        dialogs().expectMessage(QStringLiteral("Czy chcesz zapisać deklarację?"), 1);
+        dialogs().expectMessage(entrytest::kSettlementQuestion, 2);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &window, Qt::Key_Escape);
+        EXPECT_EQ(dialogs().pendingCount(), 0);
+        EXPECT_EQ(entrytest::listedChanges(), expected);
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_EQ(storedRows(), asStored);
+
+        dialogs().expectMessage(entrytest::kSettlementQuestion, 1);
+        window.button(QStringLiteral("Zapisz"))->click();
+        EXPECT_EQ(entrytest::listedChanges(), expected);
+        EXPECT_FALSE(window.isVisible());
+    });
+    DeclarationRegister(db(), kesta4::declarations::Family::Vat7, server::demo::kDemoFirm, server::demo::kDemoYear, 77).open(id, july);
+    ASSERT_TRUE(opened);
+    ASSERT_EQ(returnInHand().GLO_ID_DEKLARACJE_NAG, id);
+    EXPECT_TRUE(returnInHand().asStored());
+    ReturnInHand reread = returnInHand().emptied();
+    ASSERT_TRUE(loadReturn(db(), reread, *layoutOfTemplate(17)).loaded);
+    entrytest::expectStoredAsNamed(vat7EntryTemplate(17), reread, shownTyped, expected);
+
+    // Past the window: the return in hand typed over and stored by its exported saver, as the menu's call runs it.
+    returnInHand().setText(QStringLiteral("47"), QStringLiteral("20000"));
+    const ReturnInHand held = returnInHand();
+    const platform::runtime::ExportedProcedure *saver = kesta4::exports().find(QStringLiteral("ZAPISZ_VAT7_17"));
+    ASSERT_TRUE(saver);
+    saver->call({QString::number(july), kKindVat7});
+    ASSERT_TRUE(returnInHand().asStored());
+    reread = returnInHand().emptied();
+    ASSERT_TRUE(loadReturn(db(), reread, *layoutOfTemplate(17)).loaded);
+    entrytest::expectStoredAsNamed(vat7EntryTemplate(17), reread, held, {});
+    EXPECT_EQ(reread.amount(QStringLiteral("55")), Decimal(12507));
 }
 
 // A computed return saved at once is stored as computed, on every template
@@ -531,6 +606,7 @@ TEST_F(EntryWindowTest, ClosingAsksForANewReturnAndKeepsTheWindowWhenTheSaveFail
         DeclarationEntryWindow window(*logic, kesta4::windowServices());
         window.show();
         type(window.control(QStringLiteral("20")), QStringLiteral("777"));
+        dialogs().expectMessage(entrytest::kSettlementQuestion, 1);
         dialogs().expectMessage(QString());
         window.saveClicked();
         EXPECT_TRUE(window.isVisible());
@@ -588,10 +664,11 @@ TEST_F(EntryWindowTest, AReopenedReturnAsksBeforeAnEditIsDropped)
         const char *box;
         const char *typed;
         const char *storedAs;
+        bool settles; // the typed box changes the settlement: the save names what it stores and asks
     } windows[] = {
-        {"VAT-7", Family::Vat7, idOf("VAT-7", february), february, "47", "10", "10.00"},
-        {"VAT-7D", Family::Vat7, idOf("VAT-7D", quarter), quarter, "47", "10", "10.00"},
-        {"VAT-UE", Family::VatUe, idOf("VAT-UE", march), march, "24", "NOWAK", "NOWAK"},
+        {"VAT-7", Family::Vat7, idOf("VAT-7", february), february, "47", "10", "10.00", true},
+        {"VAT-7D", Family::Vat7, idOf("VAT-7D", quarter), quarter, "47", "10", "10.00", true},
+        {"VAT-UE", Family::VatUe, idOf("VAT-UE", march), march, "24", "NOWAK", "NOWAK", false},
     };
     const int back = 3, escape = 0, drop = 2, save = 1;
     const struct {
@@ -619,6 +696,8 @@ TEST_F(EntryWindowTest, AReopenedReturnAsksBeforeAnEditIsDropped)
                 }
                 for (int answer : road.answers) {
                     dialogs().expectMessage(QStringLiteral("Czy chcesz zapisać deklarację?"), answer);
+                    if (answer == save && w.settles)
+                        dialogs().expectMessage(entrytest::kSettlementQuestion, 1);
                     QWidget *focus = QApplication::focusWidget();
                     QTest::keyClick(focus ? focus : &window, Qt::Key_Escape);
                     EXPECT_EQ(dialogs().pendingCount(), 0);
@@ -1311,9 +1390,10 @@ TEST_F(OlderFormsTest, TypedRefundBoxesAreCappedAndTheRestCarried)
 }
 
 // Forms VAT-7(6) and VAT-7(7) saved after boxes typed since "Odśwież": what
-// is left to pay, refund or carry follows the typed boxes, and a refund typed
-// below the excess stays, the rest carried; one the excess no longer holds is
-// cut to it only when the user agrees, told by the box's printed number.
+// is left to pay, refund or carry follows the typed boxes once the user
+// agrees to the boxes the save names by each form's printed numbers, and a
+// refund typed below the excess stays, the rest carried; one the excess no
+// longer holds is cut to it.
 TEST_F(OlderFormsTest, ASaveSettlesTheTypedBoxesAndKeepsATypedRefund)
 {
     using Boxes = QList<std::pair<const char *, int>>;
@@ -1321,13 +1401,15 @@ TEST_F(OlderFormsTest, ASaveSettlesTheTypedBoxesAndKeepsATypedRefund)
         Boxes beforeRefresh;
         Boxes afterRefresh;
         Boxes stored;
-        const char *asked[2] = {}; // the question's line on forms (6) and (7)
+        QStringList asked[2]; // the question's lines on forms (6) and (7), by the numbers each prints
     } cases[] = {
-        {{{"26", 100}, {"39", 300}}, {{"67", 150}, {"65", 40}}, {{"64", 200}, {"66", 240}, {"67", 150}, {"68", 90}}},
-        {{{"26", 500}, {"39", 100}}, {{"61", 50}}, {{"60", 400}, {"61", 50}, {"63", 350}}},
+        {{{"26", 100}, {"39", 300}}, {{"67", 150}, {"65", 40}}, {{"64", 200}, {"66", 240}, {"67", 150}, {"68", 90}},
+         {{"poz.66: 200 → 240", "poz.68: 50 → 90"}, {"poz.63: 200 → 240", "poz.65: 50 → 90"}}},
+        {{{"26", 500}, {"39", 100}}, {{"61", 50}}, {{"60", 400}, {"61", 50}, {"63", 350}}, {{"poz.63: 400 → 350"}, {"poz.60: 400 → 350"}}},
         // The input tax typed lower after the refund: the excess falls to 100.
         {{{"26", 100}, {"39", 300}}, {{"67", 150}, {"59", 200}}, {{"64", 100}, {"66", 100}, {"67", 100}, {"68", 0}},
-         {"poz.67: 150 → 100", "poz.64: 150 → 100"}},
+         {{"poz.64: 200 → 100", "poz.66: 200 → 100", "poz.67: 150 → 100", "poz.68: 50 → 0"},
+          {"poz.61: 200 → 100", "poz.63: 200 → 100", "poz.64: 150 → 100", "poz.65: 50 → 0"}}},
     };
     for (const auto &[templateId, period] : {std::pair{1, may2001}, std::pair{11, may2002}}) {
         addSales(period, 1, 4, "100");
@@ -1341,12 +1423,13 @@ TEST_F(OlderFormsTest, ASaveSettlesTheTypedBoxesAndKeepsATypedRefund)
             window.refreshClicked();
             for (const auto &[box, value] : c.afterRefresh)
                 type(window.control(QString::fromLatin1(box)), QString::number(value));
-            if (const char *asked = c.asked[templateId == 1 ? 0 : 1])
-                dialogs().expectMessage(QString::fromUtf8(asked));
+            dialogs().expectMessage(entrytest::kSettlementQuestion, 1);
             window.saveClicked();
             ASSERT_EQ(window.result(), QDialog::Accepted);
             ReturnInHand reread = logic->hand().emptied();
             ASSERT_TRUE(loadReturn(db(), reread, *layoutOfTemplate(templateId)).loaded);
+            EXPECT_EQ(entrytest::listedChanges().join(QStringLiteral(" | ")).toStdString(),
+                      c.asked[templateId == 1 ? 0 : 1].join(QStringLiteral(" | ")).toStdString());
             for (const auto &[box, value] : c.stored)
                 EXPECT_EQ(reread.amount(QString::fromLatin1(box)), Decimal(value)) << box;
         }

@@ -183,8 +183,9 @@ TEST_F(Vat7dEntryWindowTest, TheAdvancesButtonReadsTheQuarterBack)
 }
 
 // A stored return saved again straight after the advances window, without
-// "Odśwież": what is left to pay or overpaid is stored as the new advances
-// leave it, by each template's numbers. A save refused (the return locked
+// "Odśwież": the save names what is left to pay or overpaid as the new
+// advances leave it, by each template's numbers, against what the window
+// still shows, and stores it after "Tak". A save refused (the return locked
 // meanwhile) leaves the boxes as they stood.
 TEST_F(Vat7dEntryWindowTest, ASaveRightAfterTheAdvancesStoresWhatTheyLeaveToPay)
 {
@@ -193,11 +194,12 @@ TEST_F(Vat7dEntryWindowTest, ASaveRightAfterTheAdvancesStoresWhatTheyLeaveToPay)
         const char *taxBox, *advancesBox, *toPayBox;
         const char *first, *second; // typed in the advances window
         Boxes stored;
+        QStringList named; // what the save's question names: the boxes the window still shows as before the advances
     } cases[] = {
-        {14, "25", "56", "58", "400", "200", {{"55", "1000"}, {"56", "600"}, {"58", "400"}, {"59", "0"}}},
-        {15, "26", "59", "61", "400,40", "200", {{"58", "1000"}, {"59", "600.40"}, {"61", "399.60"}, {"62", "0"}}},
-        {16, "26", "59", "61", "700", "500", {{"58", "1000"}, {"59", "1200"}, {"61", "0"}, {"62", "200"}}},
-        {17, "26", "59", "61", "400", "200", {{"58", "1000"}, {"59", "600"}, {"61", "400"}, {"62", "0"}}},
+        {14, "25", "56", "58", "400", "200", {{"55", "1000"}, {"56", "600"}, {"58", "400"}, {"59", "0"}}, {"poz.58: 1 000 → 400"}},
+        {15, "26", "59", "61", "400,40", "200", {{"58", "1000"}, {"59", "600.40"}, {"61", "399.60"}, {"62", "0"}}, {"poz.61: 1 000 → 399,60"}},
+        {16, "26", "59", "61", "700", "500", {{"58", "1000"}, {"59", "1200"}, {"61", "0"}, {"62", "200"}}, {"poz.61: 1 000 → 0", "poz.62: 0 → 200"}},
+        {17, "26", "59", "61", "400", "200", {{"58", "1000"}, {"59", "600"}, {"61", "400"}, {"62", "0"}}, {"poz.61: 1 000 → 400"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.templateId);
@@ -227,14 +229,17 @@ TEST_F(Vat7dEntryWindowTest, ASaveRightAfterTheAdvancesStoresWhatTheyLeaveToPay)
         window.boxButton(QString::fromLatin1(c.advancesBox))->click();
 
         db().exec(QStringLiteral("UPDATE DEKLARACJE_NAG SET BLOKADA = 'JAN' WHERE ID_DEKLARACJE_NAG = ?"), {id});
+        dialogs().expectMessage(entrytest::kSettlementQuestion, 1);
         dialogs().expectMessage(QStringLiteral("Deklaracja jest zablokowana."));
         window.saveClicked();
         EXPECT_EQ(window.result(), 0);
         EXPECT_EQ(logic->hand().amount(toPay), Decimal(1000));
 
         db().exec(QStringLiteral("UPDATE DEKLARACJE_NAG SET BLOKADA = NULL WHERE ID_DEKLARACJE_NAG = ?"), {id});
+        dialogs().expectMessage(entrytest::kSettlementQuestion, 1);
         window.saveClicked();
         EXPECT_EQ(window.result(), QDialog::Accepted);
+        EXPECT_EQ(entrytest::listedChanges().join(QStringLiteral(" | ")).toStdString(), c.named.join(QStringLiteral(" | ")).toStdString());
         ReturnInHand reread = logic->hand().emptied();
         ASSERT_TRUE(loadReturn(db(), reread, *layoutOfTemplate(c.templateId)).loaded);
         expectBoxes(reread, c.stored);
@@ -242,25 +247,27 @@ TEST_F(Vat7dEntryWindowTest, ASaveRightAfterTheAdvancesStoresWhatTheyLeaveToPay)
 }
 
 // A VAT-7D typed over and saved: parts above the refund, which "Odśwież" of
-// templates 14 and 15 warns of, are refused with that warning; a typed box
-// the settlement would change is listed and stored settled only after "Tak",
-// "Nie" going back to the return as typed. Nothing refused or declined is stored.
-TEST_F(Vat7dEntryWindowTest, ASaveThatWouldChangeATypedBoxAsksOrIsRefused)
+// templates 14 and 15 warns of, are refused with that warning, naming every
+// box the settlement would change and saying the window still shows what was
+// typed; otherwise the save names every box it would store otherwise than
+// shown and stores exactly that only after "Tak", "Nie" going back to the
+// return as typed. Nothing refused or declined is stored.
+TEST_F(Vat7dEntryWindowTest, ASaveThatWouldChangeABoxAsksOrIsRefused)
 {
     const struct {
         int templateId;
         Boxes typed;
         const char *warning; // the refusal's; nullptr: the save asks
-        const char *line;    // the question's
-        Boxes stored;
+        QStringList lines;   // "poz.N: as shown → as it would be stored"
     } cases[] = {
-        {14, {{"44", "1000"}, {"64", "400"}, {"65", "500"}}, "Suma kwot z poz.65,66 i 67 jest większa od kwoty z poz.64.", nullptr, {}},
-        {15, {{"47", "1000"}, {"67", "400"}, {"68", "500"}}, "Suma kwot z poz.68, 69 i 70 jest większa od kwoty z poz.67.", nullptr, {}},
+        {14, {{"44", "1000"}, {"64", "400"}, {"65", "500"}}, "Suma kwot z poz.65,66 i 67 jest większa od kwoty z poz.64.",
+         {"poz.52: 0 → 1 000", "poz.63: 0 → 1 000", "poz.68: 0 → 600"}},
+        {15, {{"47", "1000"}, {"67", "400"}, {"68", "500"}}, "Suma kwot z poz.68, 69 i 70 jest większa od kwoty z poz.67.",
+         {"poz.55: 0 → 1 000", "poz.66: 0 → 1 000", "poz.71: 0 → 600"}},
         // The refund of template 16 is the sum of its parts.
-        {16, {{"47", "1000"}, {"67", "700"}}, nullptr, "poz.67: 700 → 0", {{"66", "1000"}, {"67", "0"}, {"71", "1000"}}},
+        {16, {{"47", "1000"}, {"67", "700"}}, nullptr, {"poz.55: 0 → 1 000", "poz.66: 0 → 1 000", "poz.67: 700 → 0", "poz.71: 0 → 1 000"}},
         // What is left to pay follows the tax due and the advances as typed.
-        {17, {{"26", "1000"}, {"59", "600"}, {"61", "50"}}, nullptr, "poz.61: 50 → 400",
-         {{"58", "1000"}, {"59", "600"}, {"61", "400"}, {"62", "0"}}},
+        {17, {{"26", "1000"}, {"59", "600"}, {"61", "50"}}, nullptr, {"poz.46: 0 → 1 000", "poz.58: 0 → 1 000", "poz.61: 50 → 400"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.templateId);
@@ -271,26 +278,30 @@ TEST_F(Vat7dEntryWindowTest, ASaveThatWouldChangeATypedBoxAsksOrIsRefused)
         DeclarationEntryWindow window(*logic, kesta4::windowServices());
         for (const auto &[box, value] : c.typed)
             type(window.control(QString::fromLatin1(box)), QString::fromLatin1(value));
+        ASSERT_TRUE(window.commit());
+        const ReturnInHand typed = logic->hand();
         const auto storedCount = [this] { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM DEKLARACJE_NAG")).toInt(); };
         const int before = storedCount();
         const auto asTyped = [&] {
             EXPECT_EQ(window.result(), 0);
             EXPECT_EQ(storedCount(), before);
             expectBoxes(logic->hand(), c.typed);
+            EXPECT_TRUE(logic->hand().holdsSameAs(typed));
         };
         if (c.warning) {
             dialogs().expectMessage(QString::fromUtf8(c.warning));
             window.saveClicked();
             entrytest::expectLastMessage(platform::ui::MessageKind::Warning, platform::ui::kCaptionWarning,
-                                         QString::fromUtf8(c.warning), {});
+                                         QString::fromUtf8(c.warning), {QStringLiteral("Okno nadal pokazuje kwoty wpisane, bez rozliczenia.")});
+            EXPECT_EQ(entrytest::listedChanges().join(QStringLiteral(" | ")).toStdString(), c.lines.join(QStringLiteral(" | ")).toStdString());
             asTyped();
             continue;
         }
-        entrytest::saveAnsweringNoThenYes(window, {QString::fromUtf8(c.line)}, asTyped);
+        entrytest::saveAnsweringNoThenYes(window, c.lines, asTyped);
         EXPECT_EQ(storedCount(), before + 1);
         ReturnInHand reread = logic->hand().emptied();
         ASSERT_TRUE(loadReturn(db(), reread, *layoutOfTemplate(c.templateId)).loaded);
-        expectBoxes(reread, c.stored);
+        entrytest::expectStoredAsNamed(vat7dEntryTemplate(c.templateId), reread, typed, c.lines);
     }
 }
 

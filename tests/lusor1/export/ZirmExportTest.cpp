@@ -4,8 +4,12 @@
 #include "support/ScratchFiles.h"
 #include "support/ScriptedDialogs.h"
 
+#include "lusor1/common/LibraryFrame.h"
 #include "lusor1/common/WindowServices.h"
 #include "lusor1/export/ZirmExport.h"
+#include "lusor1/import/ImportGlobals.h"
+#include "lusor1/import/PostingRun.h"
+#include "server/Server.h"
 #include "platform/text/Date.h"
 
 #include <QDir>
@@ -70,6 +74,32 @@ bool readerAvailable()
     QProcess p;
     p.start(python(), {QStringLiteral("-c"), QStringLiteral("import dbf")});
     return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// The file as the independent reader finds it: code page, fields, records.
+QJsonObject readBack(const QString &file)
+{
+    QProcess reader;
+    reader.start(python(), {QStringLiteral("-c"), QString::fromLatin1(kReader), file});
+    EXPECT_TRUE(reader.waitForFinished(60000));
+    EXPECT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
+    return QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
+}
+
+// The records read back, each as its fields by name.
+QList<QHash<QString, QString>> recordsOf(const QJsonObject &read)
+{
+    QStringList names;
+    for (const QJsonValue &f : read.value(QStringLiteral("fields")).toArray())
+        names << f.toArray()[0].toString();
+    QList<QHash<QString, QString>> records;
+    for (const QJsonValue &r : read.value(QStringLiteral("records")).toArray()) {
+        QHash<QString, QString> record;
+        for (int i = 0; i < names.size(); ++i)
+            record.insert(names[i], r.toArray()[i].toString());
+        records << record;
+    }
+    return records;
 }
 
 class ZirmExportTest : public testsupport::DbTest, public testsupport::ScratchFiles {
@@ -178,11 +208,7 @@ TEST_F(ZirmExportTest, IndependentReaderFindsTheFieldsAndValuesOfTheBatch)
 
     if (!readerAvailable())
         ZQ_SKIP_FOR_WANT_OF("python3-dbf", "python3-dbf is not installed: the file is not read back by an independent reader");
-    QProcess reader;
-    reader.start(python(), {QStringLiteral("-c"), QString::fromLatin1(kReader), file});
-    ASSERT_TRUE(reader.waitForFinished(60000));
-    ASSERT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
-    const QJsonObject read = QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
+    const QJsonObject read = readBack(file);
     EXPECT_EQ(read.value(QStringLiteral("codepage")).toString(), QStringLiteral("cp1250"));
 
     const char *const names[] = {
@@ -447,6 +473,201 @@ TEST_F(ZirmExportTest, WindowAsksForANameAndTheFolderButtonAddsTheExtension)
     EXPECT_TRUE(QFileInfo::exists(typed));
     ZirmExportWindow next(db(), transaction, source, lusor1::windowServices());
     EXPECT_EQ(next.fileEntry()->text(), typed);
+}
+
+// A line carries its document's contractor: the one its transaction brings
+// under the document's code, else the firm's of that code (never another
+// firm's). A document whose contractor is found in neither goes out blank and
+// the end message, a warning, names it with its code; a document naming no
+// contractor is not told.
+TEST_F(ZirmExportTest, EachLineCarriesItsDocumentsContractorAndOneFoundNowhereIsTold)
+{
+    fillBatches();
+    const struct {
+        int firm;
+        int code;
+        const char *name;
+        const char *nip;
+        const char *country;
+    } contractors[] = {
+        {1, 7, "Siedem z firmy", "111-111-11-11", "PL"}, // the transaction brings its own 7
+        {1, 8, "Hurtownia Osiem", "DE987654321", "DE"},
+        {2, 8, "Osiem innej firmy", "222-222-22-22", "PL"},
+        {2, 9, "Dziewięć innej firmy", "333-333-33-33", "PL"},
+    };
+    for (const auto &c : contractors)
+        db().exec(QStringLiteral("INSERT INTO KONTRAHENT (ID_FIRMY, KOD_KONTRAHENTA, NAZWA, NAZWA_PELNA, NIP, SYM_KRAJU, KOD_POCZTOWY, "
+                                 "MIEJSCOWOSC, ULICA_LOKAL, REGON, UWAGI) VALUES (?, ?, ?, ?, ?, ?, '00-950', 'Warszawa', 'Prosta 8', "
+                                 "'123456785', 'Płaci w terminie')"),
+                  {c.firm, c.code, QString::fromUtf8(c.name), QString::fromUtf8(c.name) + QStringLiteral(" pełna"), QString::fromLatin1(c.nip),
+                   QString::fromLatin1(c.country)});
+    const struct {
+        const char *number;
+        QVariant code;
+        int lines;
+    } documents[] = {{"FV 8", 8, 1}, {"FV 9/A", 9, 2}, {"PK 1", 0, 1}, {"PK 2", QVariant(), 1}};
+    for (const auto &d : documents) {
+        const qint64 id = document(transaction, QString::fromLatin1(d.number), QStringLiteral("FVS"), 0, 0);
+        db().exec(QStringLiteral("UPDATE QJ_NAG_DOK SET KOD_KONTRAHENTA = ? WHERE ID_NAG_DOK = ?"), {d.code, id});
+        for (int i = 0; i < d.lines; ++i)
+            line(id, "201", "", i == 0 ? "80.00" : "81.00", "Pozycja");
+    }
+
+    const QString file = path(QStringLiteral("kontrahenci.dbf"));
+    dialogs().expectMessage(kDone);
+    ASSERT_TRUE(confirm(file, transaction));
+    EXPECT_EQ(lastMessage().kind, platform::ui::MessageKind::Warning);
+    EXPECT_EQ(lastMessage().text, kDone + QStringLiteral("|Zapisano 8 pozycji do pliku „%1”.|Bez danych kontrahenta zapisano 2 pozycje: "
+                                                         "kontrahenta o kodzie z dokumentu nie ma ani w transakcji, ani w firmie. "
+                                                         "Dokumenty: FV 9/A (kod 9).")
+                                          .arg(file));
+
+    if (!readerAvailable())
+        ZQ_SKIP_FOR_WANT_OF("python3-dbf", "python3-dbf is not installed: the file is not read back by an independent reader");
+    const QStringList fields{QStringLiteral("NR_NIP"),    QStringLiteral("NAZWA_SKR"), QStringLiteral("NAZWA_FULL"), QStringLiteral("KOD_MIASTO"),
+                             QStringLiteral("ULICA_DOM"), QStringLiteral("REGON"),     QStringLiteral("UWAGI"),      QStringLiteral("KOD_KRAJU")};
+    const QString none = QStringList(fields.size(), QString()).join(QLatin1Char('|'));
+    const QMap<QString, QString> expected{
+        {QStringLiteral("FV 1/2024"), QStringLiteral("725-000-11-22|Zakład Usług Źródło Spółka Cywilna|Zakład|90-001 Łódź|Piotrkowska 1|123|"
+                                                     "Stały klient|PL")},
+        {QStringLiteral("KOR 2"), QStringLiteral("725-000-11-22|Zakład Usług Źródło Spółka Cywilna|Zakład|90-001 Łódź|Piotrkowska 1|123|"
+                                                 "Stały klient|PL")},
+        {QStringLiteral("FV 8"), QStringLiteral("DE987654321|Hurtownia Osiem|Hurtownia Osiem pełna|00-950 Warszawa|Prosta 8|123456785|"
+                                                "Płaci w terminie|DE")},
+        {QStringLiteral("FV 9/A"), none},
+        {QStringLiteral("PK 1"), none},
+        {QStringLiteral("PK 2"), none},
+    };
+    QMap<QString, QString> read;
+    int records = 0;
+    for (const auto &record : recordsOf(readBack(file))) {
+        ++records;
+        QStringList values;
+        for (const QString &field : fields)
+            values << record.value(field);
+        const QString number = record.value(QStringLiteral("NR_DOWODU"));
+        // Every line of a document carries the same contractor.
+        if (read.contains(number))
+            EXPECT_EQ(read.value(number), values.join(QLatin1Char('|'))) << number.toStdString();
+        read.insert(number, values.join(QLatin1Char('|')));
+    }
+    EXPECT_EQ(records, 8);
+    EXPECT_EQ(read, expected);
+}
+
+// On PostgreSQL another user of the program, given its rights by the
+// README's lines, still reads the view once the owner's upgrade made it anew,
+// and gets the firm's contractor.
+TEST_F(ZirmExportTest, AnotherUserExportsThroughTheViewTheUpgradeMadeAnew)
+{
+    if (!onPostgres())
+        GTEST_SKIP() << "roles are PostgreSQL's";
+    fillBatches();
+    db().exec(QStringLiteral("INSERT INTO KONTRAHENT (ID_FIRMY, KOD_KONTRAHENTA, NAZWA, NIP) VALUES (1, 8, 'Hurtownia Osiem', '526-000-12-46')"));
+    const qint64 eight = document(transaction, QStringLiteral("FV 8"), QStringLiteral("FVS"), 0, 0);
+    db().exec(QStringLiteral("UPDATE QJ_NAG_DOK SET KOD_KONTRAHENTA = 8 WHERE ID_NAG_DOK = ?"), {eight});
+    line(eight, "201", "", "80.00", "Osiem");
+    const auto ownerInfo = db().info();
+    useSecondUser();
+    {
+        platform::sql::Database::setCurrent(nullptr);
+        auto owner = server::openDatabase(ownerInfo.toUrl());
+        owner->exec(QStringLiteral("DELETE FROM ZQ_WERSJA_SCHEMATU WHERE WERSJA = 952"));
+        owner.reset();
+        owner = server::openDatabase(ownerInfo.toUrl());
+        EXPECT_EQ(owner->scalar(QStringLiteral("SELECT COUNT(*) FROM ZQ_WERSJA_SCHEMATU WHERE WERSJA = 952")).toInt(), 1);
+    }
+    platform::sql::Database::setCurrent(&db());
+    const QString file = path(QStringLiteral("inny.dbf"));
+    dialogs().expectMessage(kDone);
+    ASSERT_TRUE(confirm(file, transaction));
+    EXPECT_EQ(lastMessage().text, kDone + QStringLiteral("|Zapisano 4 pozycje do pliku „%1”.").arg(file));
+    QList<QByteArray> nips;
+    for (int record = 0; record < 4; ++record)
+        nips << fieldText(contents(file), record, "NR_NIP").trimmed();
+    std::sort(nips.begin(), nips.end());
+    EXPECT_EQ(nips, (QList<QByteArray>{"526-000-12-46", "725-000-11-22", "725-000-11-22", "725-000-11-22"}));
+}
+
+// The demonstration firm's July trade documents, quick-posted from the trade
+// product's source (same database: the transaction brings no contractors),
+// its contractors recoded so that no code is a row id. Each record of the
+// file carries the contractor of the trade document it comes from, the
+// intra-Community delivery its country; a document whose code the firm lacks
+// is told.
+class ZirmDemoRoadTest : public testsupport::DbTest, public testsupport::ScratchFiles {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        useDemoFirm();
+    }
+    QVariant scalar(const QString &sql, const QVariantList &values = {}) { return db().scalar(sql, values); }
+};
+
+TEST_F(ZirmDemoRoadTest, EveryRecordCarriesTheFirmsContractorOfItsDocument)
+{
+    db().exec(QStringLiteral("UPDATE KONTRAHENT SET KOD_KONTRAHENTA = KOD_KONTRAHENTA + 100 WHERE ID_FIRMY = 1"));
+    db().exec(QStringLiteral("UPDATE KONTRAHENT SET KOD_KONTRAHENTA = 107 - KOD_KONTRAHENTA WHERE ID_FIRMY = 1"));
+    const auto july = db().select(QStringLiteral("SELECT ID_DOKUMENTU_HANDLOWEGO FROM DOKUMENT_HANDLOWY WHERE ID_FIRMY = 1 AND DOK_ZAKSIEGOWANY = 0 "
+                                                 "AND DATA_WYSTAWIENIA BETWEEN ? AND ? ORDER BY ID_DOKUMENTU_HANDLOWEGO"),
+                                  {Date::fromYmd(2013, 7, 1), Date::fromYmd(2013, 7, 31)});
+    ASSERT_EQ(july.size(), 6);
+    for (const auto &row : july.rows)
+        db().exec(QStringLiteral("INSERT INTO ZAZNACZENIE (ID_UZYTKOWNIKA, ID_BROWSERA, ID_ELEMENTU, OPIS_ELEMENTU) VALUES (1, 201, ?, 'DH')"),
+                  {row[0]});
+    const qint64 source = scalar(QStringLiteral("SELECT MIN(ID_QJ_ZRDANYCH) FROM QJ_ZRDANYCH WHERE ID_FIRMY = 1 AND NAZWA = 'ZQ-NOX'")).toLongLong();
+    lusor1::GLO_ID_ZRODLA = int(source);
+    lusor1::GLO_ID_SCHEMATU = int(scalar(QStringLiteral("SELECT MIN(ID_SCHEMATU) FROM QJS_SCHEMAT_KSIEGOWANIA WHERE ID_QJ_ZRDANYCH = ?"), {source})
+                                      .toLongLong());
+    dialogs().expectMessage(QStringLiteral("Zadekretowano 6 dokumentów, odrzucono 0."));
+    ASSERT_EQ(lusor1::RunQuickPosting(true, false, 81600, 1), 1);
+    const qint64 transaction = scalar(QStringLiteral("SELECT MAX(ID_TRANSAKCJI) FROM TRANSAKCJA WHERE ID_QJ_ZRDANYCH = ?"), {source}).toLongLong();
+    ASSERT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_KONTRAHENT WHERE ID_TRANSAKCJI = ?"), {transaction}).toInt(), 0);
+    // One document names a code the firm lacks.
+    db().exec(QStringLiteral("UPDATE QJ_NAG_DOK SET KOD_KONTRAHENTA = 99 WHERE ID_TRANSAKCJI = ? AND NR_DOK_ORG = 'FZ/2/07/2013'"), {transaction});
+    const int lines = scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_POZ_DOK P JOIN QJ_NAG_DOK N ON N.ID_NAG_DOK = P.ID_NAG_DOK "
+                                            "WHERE N.ID_TRANSAKCJI = ?"),
+                             {transaction})
+                          .toInt();
+    const int untold = scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_POZ_DOK P JOIN QJ_NAG_DOK N ON N.ID_NAG_DOK = P.ID_NAG_DOK "
+                                             "WHERE N.ID_TRANSAKCJI = ? AND N.NR_DOK_ORG = 'FZ/2/07/2013'"),
+                              {transaction})
+                           .toInt();
+    ASSERT_GT(untold, 0);
+
+    const QString file = path(QStringLiteral("lipiec.dbf"));
+    ZirmExportWindow window(db(), transaction, source, lusor1::windowServices());
+    window.fileEntry()->setText(file);
+    dialogs().expectMessage(kDone);
+    ASSERT_TRUE(window.confirm());
+    EXPECT_EQ(dialogs().shown().last().message.kind, platform::ui::MessageKind::Warning);
+    EXPECT_TRUE(dialogs().shown().last().message.text.endsWith(QStringLiteral("Dokumenty: FZ/2/07/2013 (kod 99).")))
+        << dialogs().shown().last().message.text.toStdString();
+
+    if (!readerAvailable())
+        ZQ_SKIP_FOR_WANT_OF("python3-dbf", "python3-dbf is not installed: the file is not read back by an independent reader");
+    // Each trade document's own contractor, by its number.
+    QMap<QString, QString> expected;
+    for (const auto &row : db().select(QStringLiteral("SELECT D.NUMER, K.NIP, K.NAZWA, SUBSTR(K.SYM_KRAJU, 1, 2) FROM DOKUMENT_HANDLOWY D "
+                                                      "JOIN KONTRAHENT K ON K.ID_KONTRAHENTA = D.ID_KONTRAHENTA WHERE D.ID_DOKUMENTU_HANDLOWEGO IN "
+                                                      "(?, ?, ?, ?, ?, ?)"),
+                                       {july.value(0, 0), july.value(1, 0), july.value(2, 0), july.value(3, 0), july.value(4, 0), july.value(5, 0)})
+                               .rows)
+        expected.insert(row[0].toString(), QStringList{row[1].toString(), row[2].toString(), row[3].toString()}.join(QLatin1Char('|')));
+    expected.insert(QStringLiteral("FZ/2/07/2013"), QStringLiteral("||"));
+    QMap<QString, QString> read;
+    int records = 0;
+    for (const auto &record : recordsOf(readBack(file))) {
+        ++records;
+        read.insert(record.value(QStringLiteral("NR_DOWODU")),
+                    QStringList{record.value(QStringLiteral("NR_NIP")), record.value(QStringLiteral("NAZWA_SKR")),
+                                record.value(QStringLiteral("KOD_KRAJU"))}
+                        .join(QLatin1Char('|')));
+    }
+    EXPECT_EQ(records, lines);
+    EXPECT_EQ(read, expected);
+    EXPECT_EQ(read.value(QStringLiteral("FUE/1/07/2013")).section(QLatin1Char('|'), 2), QStringLiteral("DE"));
 }
 
 } // namespace

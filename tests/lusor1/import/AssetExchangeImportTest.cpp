@@ -6,6 +6,7 @@
 #include "support/ScratchFiles.h"
 #include "support/ScriptedDialogs.h"
 
+#include "lusor1/import/ImportGlobals.h"
 #include "product/vessa/Vessa.h"
 
 #include <QDir>
@@ -165,6 +166,19 @@ TEST_F(AssetExchangeImportTest, NoDocumentsLeavesTheBarAt22UntilTheEnd)
     ASSERT_TRUE(import(progress));
     EXPECT_EQ(progress.values, (QList<int>{0, 2, 22, 2, 22, 100}));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM QJ_MAJATEK")), 4);
+}
+
+// "Import środków trwałych" ends saying what it staged: the file's
+// documents, and its assets once (every batch holds each of them).
+TEST_F(AssetExchangeImportTest, TheMenusImportTellsWhatItStaged)
+{
+    writeFile();
+    lusor1::GLO_HASLO_PLIKU_WYMIANY = kPassword;
+    dialogs().expectMessage(QStringLiteral("Zaimportowano 3 dokumenty i 2 środki trwałe."));
+    EXPECT_TRUE(lusor1::IMPORT_VASPIA(m_path));
+    EXPECT_EQ(dialogs().pendingCount(), 0);
+    EXPECT_EQ(dialogs().shown().last().message.kind, platform::ui::MessageKind::Information);
+    EXPECT_EQ(staged(), 2);
 }
 
 TEST_F(AssetExchangeImportTest, FilesThatCannotBeReadOrStagedLeaveNothing)

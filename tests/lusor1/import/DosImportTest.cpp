@@ -136,6 +136,29 @@ protected:
         return c;
     }
 
+    // A source of the DOS program in the demonstration firm, as the import window lists it.
+    qint64 dosSource()
+    {
+        useDemoFirm();
+        return db().insertReturningId(
+            QStringLiteral("INSERT INTO QJ_ZRDANYCH (ID_TYPU_QJ_ZRDANYCH, ID_FIRMY, NAZWA, OPIS, CZY_ZADEKRETOWANE, CZY_WSPOLNA_BAZA, "
+                           "CZY_UPROSZCZONY_IMPORT, DOMYSLNE, AKTYWNY_VIEWS) SELECT ID_TYPU_QJ_ZRDANYCH, ?, 'Program DOS', '', 1, 0, 0, 0, 0 "
+                           "FROM QJ_TYP_ZRDANYCH WHERE SKROT = 'ND' RETURNING ID_QJ_ZRDANYCH"),
+            {vessa::DANE_ID_FIRMY});
+    }
+    // "Wykonaj" of the import window on the folder of the test; the one
+    // message it shows holds the refusal (nullptr: the end of an import).
+    void executeWindow(qint64 source, const char *refusal)
+    {
+        lusor1::GLO_ID_ZRODLA = int(source);
+        lusor1::ImportWizardWindow window(lusor1::windowServices());
+        window.fileEntry()->setText(dir.path());
+        dialogs().expectMessage(refusal ? QString::fromUtf8(refusal) : QString());
+        window.executeClicked();
+        EXPECT_EQ(dialogs().pendingCount(), 0);
+        EXPECT_EQ(dialogs().shown().size(), 1);
+    }
+
     qint64 m_batch = 0;
 };
 
@@ -645,12 +668,7 @@ TEST_F(DosImportTest, DamagedFilesAreRefusedWithNothingStaged)
 // sale took the second's rows) or its row went without a word.
 TEST_F(DosImportTest, ALinkOrCodeThatIsNoKeyRefusesTheFilesThroughTheWindow)
 {
-    useDemoFirm();
-    const qint64 source = db().insertReturningId(
-        QStringLiteral("INSERT INTO QJ_ZRDANYCH (ID_TYPU_QJ_ZRDANYCH, ID_FIRMY, NAZWA, OPIS, CZY_ZADEKRETOWANE, CZY_WSPOLNA_BAZA, "
-                       "CZY_UPROSZCZONY_IMPORT, DOMYSLNE, AKTYWNY_VIEWS) SELECT ID_TYPU_QJ_ZRDANYCH, ?, 'Program DOS', '', 1, 0, 0, 0, 0 "
-                       "FROM QJ_TYP_ZRDANYCH WHERE SKROT = 'ND' RETURNING ID_QJ_ZRDANYCH"),
-        {vessa::DANE_ID_FIRMY});
+    const qint64 source = dosSource();
     const struct {
         const char *name;
         std::function<void(DosFolder &)> change;
@@ -700,13 +718,7 @@ TEST_F(DosImportTest, ALinkOrCodeThatIsNoKeyRefusesTheFilesThroughTheWindow)
         files.write(dir.path());
         db().exec(QStringLiteral("DELETE FROM TRANSAKCJA WHERE KONTEKST = 20"));
 
-        lusor1::GLO_ID_ZRODLA = int(source);
-        lusor1::ImportWizardWindow window(lusor1::windowServices());
-        window.fileEntry()->setText(dir.path());
-        dialogs().expectMessage(c.refusal ? QString::fromUtf8(c.refusal) : QString());
-        window.executeClicked();
-        EXPECT_EQ(dialogs().pendingCount(), 0);
-        EXPECT_EQ(dialogs().shown().size(), 1);
+        executeWindow(source, c.refusal);
         QStringList staged;
         for (const auto &row : db().select(QStringLiteral("SELECT N.NR_DOK_ORG, (SELECT COUNT(*) FROM QJ_POZ_DOK P WHERE P.ID_NAG_DOK = N.ID_NAG_DOK), "
                                                           "(SELECT COUNT(*) FROM QJ_VAT V WHERE V.ID_NAG_DOK = N.ID_NAG_DOK), N.KOD_KONTRAHENTA "
@@ -722,6 +734,52 @@ TEST_F(DosImportTest, ALinkOrCodeThatIsNoKeyRefusesTheFilesThroughTheWindow)
         } else {
             EXPECT_EQ(staged, (QStringList{QStringLiteral("FV1/DOS 3 1 1"), QStringLiteral("FV2/DOS 3 1 1")}));
         }
+        dialogs().reset();
+    }
+}
+
+// An amount of a DBF number field is read by the field's own decimals (two):
+// letters, an exponent, a decimal comma or a third decimal were taken as a
+// number or rounded; now each refuses the files whole through the window,
+// naming the file, record and field.
+TEST_F(DosImportTest, AnAmountThatIsNoNumberOfItsFieldRefusesTheFilesThroughTheWindow)
+{
+    const qint64 source = dosSource();
+    const struct {
+        const char *name;
+        QByteArray debit; // of the sale's first line
+        const char *refusal; // nullptr: imported
+    } cases[] = {
+        {"letters", "12a.00", "Plik POZ_XV.DBF, rekord 1, pole 4: nieprawidłowa liczba „12a.00”."},
+        {"a third decimal", "1230.005", "Plik POZ_XV.DBF, rekord 1, pole 4: nieprawidłowa liczba „1230.005”."},
+        {"an exponent", "1.23e3", "Plik POZ_XV.DBF, rekord 1, pole 4: nieprawidłowa liczba „1.23e3”."},
+        {"a decimal comma", "1230,00", "Plik POZ_XV.DBF, rekord 1, pole 4: nieprawidłowa liczba „1230,00”."},
+        {"one decimal, a sign", "+1230.0", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        DosFolder files;
+        files.contractor(firm(QStringLiteral("1"), QStringLiteral("Hurtownia")));
+        const int sale = files.header(QStringLiteral("FS"), QStringLiteral("FV 1/DOS"), "20130315", QStringLiteral("1"), "1230.00");
+        files.line(sale, 1, QStringLiteral("201"), c.debit, QString(), "0", QStringLiteral("Należność"), "20130315");
+        files.line(sale, 2, QString(), "0", QStringLiteral("700"), "1000.00", QStringLiteral("Sprzedaż"), "20130315");
+        files.line(sale, 3, QString(), "0", QStringLiteral("221-1"), "230.00", QStringLiteral("VAT należny"), "20130315");
+        files.vat(sale, QStringLiteral("1"), {}, "1000.00", QStringLiteral("23%"), "23", "230.00", "1230.00");
+        files.write(dir.path());
+        const qint64 batchesBefore = count(QStringLiteral("TRANSAKCJA"));
+
+        executeWindow(source, c.refusal);
+        const QStringList debits = rows(QStringLiteral("SELECT %1 FROM QJ_POZ_DOK P JOIN QJ_NAG_DOK N ON N.ID_NAG_DOK = P.ID_NAG_DOK "
+                                                       "JOIN TRANSAKCJA T ON T.ID_TRANSAKCJI = N.ID_TRANSAKCJI WHERE T.KONTEKST = 20 "
+                                                       "AND P.KONTO_WN = '201'")
+                                            .arg(cents("P.KWOTA_WN")));
+        if (c.refusal) {
+            EXPECT_EQ(count(QStringLiteral("TRANSAKCJA")), batchesBefore);
+            EXPECT_EQ(debits, QStringList());
+        } else {
+            EXPECT_EQ(debits, QStringList{QStringLiteral("123000")});
+        }
+        db().exec(QStringLiteral("DELETE FROM TRANSAKCJA WHERE KONTEKST = 20"));
         dialogs().reset();
     }
 }

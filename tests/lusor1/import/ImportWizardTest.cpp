@@ -353,6 +353,147 @@ TEST_F(ImportWizardTest, StatementAmountsAreReadWholeOrTheFileIsRefused)
     }
 }
 
+// The shapes of an amount that is none, in the readers' own files: each
+// refuses its line, told with the file, the line and the field, and nothing
+// of the file is staged; a separator inside quotes stays in its field.
+struct AmountShape {
+    const char *name;
+    const char *line; // the second line of the file
+    const char *told;  // nullptr: the line is read
+
+    // Runs the wizard: a told shape shows its place and fault (after `where`)
+    // and stages nothing; true when the line was read and `read` was shown.
+    bool run(ImportWizard &wizard, const WizardInput &in, const QString &where, const QString &read) const
+    {
+        dialogs().expectMessage(told ? where + QString::fromUtf8(told) : read);
+        EXPECT_EQ(wizard.execute(in), ImportWizard::Imported);
+        EXPECT_EQ(dialogs().pendingCount(), 0);
+        return !told;
+    }
+};
+
+TEST_F(ImportWizardTest, APayrollAmountThatIsNoAmountRefusesThePayroll)
+{
+    const qint64 payroll = source("PW", true, false);
+    const auto files = fixtures::writePayroll(dir.path(), {1, 0, 0, 5});
+    const AmountShape shapes[] = {
+        {"letters", "231-1;abc;229-1;1.00;ZUS;", "Pole 2 (kwota Wn): błędna kwota „abc” (cyfry, przed nimi może stać znak, najwyżej 2 miejsca po kropce)."},
+        {"a third decimal", "231-1;4200.505;229-1;4200.51;ZUS;", "Pole 2 (kwota Wn): błędna kwota „4200.505”"},
+        {"an exponent", "231-1;1e3;229-1;1000.00;ZUS;", "Pole 2 (kwota Wn): błędna kwota „1e3”"},
+        {"a decimal comma", "231-1;1.00;229-1;4200,50;ZUS;", "Pole 4 (kwota Ma): błędna kwota „4200,50”"},
+        {"blank beside its account", "231-1;;229-1;1.00;ZUS;", "Pole 2 (kwota Wn): brak kwoty."},
+        {"an unquoted separator", "231-1;4200;50;229-1;4200.50;ZUS;", "za dużo pól (6 zamiast 5"},
+        {"a quoted separator", "231-1;\"4200;50\";229-1;4200.50;ZUS;", "Pole 2 (kwota Wn): błędna kwota „4200;50”"},
+        {"too large", "231-1;10000000000000.00;229-1;1.00;ZUS;", "Pole 2 (kwota Wn): kwota „10000000000000.00” jest za duża"},
+        {"a quoted separator in the text", "231-1;4200.50;229-1;4200.50;\"ZUS; marzec\";", nullptr},
+    };
+    for (const auto &c : shapes) {
+        SCOPED_TRACE(c.name);
+        writeLines(QStringLiteral("zqpeltli.trw"), {QStringLiteral("404;4200.50;231-1;4200.50;Wynagrodzenie;"), QString::fromUtf8(c.line)}, true);
+        ImportWizard wizard = wizardOn(payroll);
+        if (!c.run(wizard, input(files.listPostings),
+                   QStringLiteral("Nie zaimportowano plików programu ZQ-PELT: błędy w plikach.|Plik \"zqpeltli.trw\" - błąd w linii nr: 2: "),
+                   QStringLiteral("Zaimportowano 1 dokument z dniem "))) {
+            expectNothingStaged();
+            continue;
+        }
+        const auto lines = db().select(QStringLiteral("SELECT KWOTA_WN, KWOTA_MA, TRESC_POZ_DOK FROM QJ_POZ_DOK ORDER BY ID_POZ_DOK"));
+        ASSERT_EQ(lines.size(), 2);
+        EXPECT_EQ(Decimal::fromVariant(lines.value(1, 0)), Decimal::fromUnits(420050, 2));
+        EXPECT_EQ(lines.value(1, 2).toString(), QStringLiteral("ZUS; marzec"));
+    }
+}
+
+// "Elixir" separates fields with a comma: an amount cut by an unquoted comma
+// was read as grosze with the rest taken for the counterparty.
+TEST_F(ImportWizardTest, AStatementLineOfNoAmountOrOtherFieldsRefusesTheStatement)
+{
+    const qint64 statement = source("EP", true, false);
+    const AmountShape shapes[] = {
+        {"letters", "20130320,abc,\"Delta\",\"Zapłata\"", "błędna kwota „abc” (kwota w groszach: cyfry, przed nimi może stać znak)."},
+        {"a decimal point", "20130320,4200.505,\"Delta\",\"Zapłata\"", "błędna kwota „4200.505”"},
+        {"an exponent", "20130320,1e3,\"Delta\",\"Zapłata\"", "błędna kwota „1e3”"},
+        {"blank", "20130320,,\"Delta\",\"Zapłata\"", "brak kwoty."},
+        {"an unquoted separator", "20130320,12,345,\"Delta\",\"Zapłata\"", "za dużo pól (5 zamiast 4"},
+        {"a quoted separator", "20130320,\"12,345\",\"Delta\",\"Zapłata\"", "błędna kwota „12,345”"},
+        {"too few fields", "20130320,12345,\"Delta\"", "za mało pól (3 zamiast 4"},
+        {"a quoted separator in the counterparty", "20130320,12345,\"Kowalski, Jan\",\"Zapłata FV/1\",", nullptr},
+    };
+    for (const auto &c : shapes) {
+        SCOPED_TRACE(c.name);
+        ImportWizard wizard = wizardOn(statement);
+        WizardInput in = input(writeLines(QStringLiteral("wyciag.txt"), {QStringLiteral("20130319,100,Ktoś,Pierwsza"), QString::fromUtf8(c.line)}));
+        in.definition = wizard.chosenDefinition();
+        if (!c.run(wizard, in, QStringLiteral("Plik wyciag.txt, wiersz 2: "), QStringLiteral("Zaimportowano operacji z wyciągu: 2, odrzucono: 0."))) {
+            EXPECT_TRUE(dialogs().shown().last().message.text.endsWith(QStringLiteral("Wyciąg nie został zaimportowany.")));
+            expectNothingStaged();
+            continue;
+        }
+        const auto staged = db().select(QStringLiteral("SELECT N.OPIS, P.KWOTA_WN, P.TRESC_POZ_DOK FROM QJ_NAG_DOK N "
+                                                       "JOIN QJ_POZ_DOK P ON P.ID_NAG_DOK = N.ID_NAG_DOK ORDER BY N.DATA_OPER_GOSP"));
+        ASSERT_EQ(staged.size(), 2);
+        EXPECT_EQ(staged.value(1, 0).toString(), QStringLiteral("Kowalski, Jan: Zapłata FV/1"));
+        EXPECT_EQ(Decimal::fromVariant(staged.value(1, 1)), Decimal::fromUnits(12345, 2));
+        EXPECT_EQ(staged.value(1, 2).toString(), QStringLiteral("Zapłata FV/1"));
+    }
+}
+
+// A text folder's faulty line is told with its file, line and field and
+// offers to go on without it; its document is then refused whole, so no
+// amount of it is staged, while "Przerwij" keeps nothing of the folder.
+TEST_F(ImportWizardTest, ATextFolderAmountThatIsNoAmountLeavesItsDocumentOut)
+{
+    const qint64 text = source("TX", true, false);
+    writeLines(QStringLiteral("nag_dok.txt"), {QStringLiteral("1;1;FV/1;05-03-2013;05-03-2013;05-03-2013;19-03-2013;Opis;;0;FS;SPR;05-03-2013"),
+                                               QStringLiteral("2;1;FV/2;06-03-2013;06-03-2013;06-03-2013;20-03-2013;Opis;;0;FS;SPR;06-03-2013")});
+    for (const char *name : {"vat.txt", "kontrah.txt", "prac.txt"})
+        writeLines(QString::fromLatin1(name), {});
+    const AmountShape shapes[] = {
+        {"letters", "2;700;201-1;abc;100.00;0;0;PLN;PLN;Sprzedaż;2;", "Pole 4 (KWOTA_MA): błędna kwota „abc” (cyfry, przed nimi może stać znak, najwyżej 2 miejsca po kropce)."},
+        {"a third decimal", "2;700;201-1;4200.505;4200.51;0;0;PLN;PLN;Sprzedaż;2;", "Pole 4 (KWOTA_MA): błędna kwota „4200.505”"},
+        {"an exponent", "2;700;201-1;1e3;1000.00;0;0;PLN;PLN;Sprzedaż;2;", "Pole 4 (KWOTA_MA): błędna kwota „1e3”"},
+        {"a decimal comma", "2;700;201-1;100.00;100,00;0;0;PLN;PLN;Sprzedaż;2;", "Pole 5 (KWOTA_WN): błędna kwota „100,00”"},
+        {"blank beside its account", "2;700;201-1;;100.00;0;0;PLN;PLN;Sprzedaż;2;", "Pole 4 (KWOTA_MA): brak kwoty."},
+        {"an unquoted separator", "2;700;201-1;100;00;100.00;0;0;PLN;PLN;Sprzedaż;2;;", "za dużo pól (13 zamiast 12"},
+        {"a quoted separator", "2;700;201-1;\"100;00\";100.00;0;0;PLN;PLN;Sprzedaż;2;", "Pole 4 (KWOTA_MA): błędna kwota „100;00”"},
+        {"a quoted separator in the text", "2;700;201-1;100.00;100.00;0;0;PLN;PLN;\"Sprzedaż; marzec\";2;", nullptr},
+    };
+    for (const auto &c : shapes) {
+        for (const int answer : {1, 2}) {
+            SCOPED_TRACE(std::string(c.name) + (answer == 1 ? " Kontynuuj" : " Przerwij"));
+            const qint64 before = batches();
+            writeLines(QStringLiteral("poz_dok.txt"), {QStringLiteral("1;700;201-1;100.00;100.00;0;0;PLN;PLN;Sprzedaż;1;"), QString::fromUtf8(c.line)});
+            ImportWizard wizard = wizardOn(text);
+            if (c.told) {
+                dialogs().expectMessage(QString::fromUtf8(c.told), answer);
+                if (answer == 1)
+                    dialogs().expectMessage(QStringLiteral("Zaimportowano 1 dokument, 0 kontrahentów i 0 pracowników.|Odrzucono 1 dokument"));
+            } else {
+                dialogs().expectMessage(QStringLiteral("Zaimportowano 2 dokumenty"));
+            }
+            EXPECT_EQ(wizard.execute(input(dir.path())), ImportWizard::Imported);
+            EXPECT_EQ(dialogs().pendingCount(), 0);
+            if (c.told)
+                EXPECT_TRUE(dialogs().shown().first().message.text.endsWith(QStringLiteral("|Plik \"poz_dok.txt\" - błąd w linii nr: 2")));
+            QStringList staged;
+            for (const auto &row : db().select(QStringLiteral("SELECT N.NR_DOK_ORG, P.KWOTA_MA, P.TRESC_POZ_DOK FROM QJ_NAG_DOK N "
+                                                              "JOIN QJ_POZ_DOK P ON P.ID_NAG_DOK = N.ID_NAG_DOK WHERE N.ID_TRANSAKCJI = "
+                                                              "(SELECT MAX(ID_TRANSAKCJI) FROM TRANSAKCJA) ORDER BY N.NR_DOK_ORG"))
+                                       .rows)
+                staged << row[0].toString() + QLatin1Char(' ') + Decimal::fromVariant(row[1]).toString(2) + QLatin1Char(' ') + row[2].toString();
+            if (!c.told)
+                EXPECT_EQ(staged, (QStringList{QStringLiteral("FV/1 100.00 Sprzedaż"), QStringLiteral("FV/2 100.00 Sprzedaż; marzec")}));
+            else if (answer == 1)
+                EXPECT_EQ(staged, QStringList{QStringLiteral("FV/1 100.00 Sprzedaż")});
+            else
+                EXPECT_EQ(batches(), before);
+            dialogs().reset();
+            if (!c.told)
+                break;
+        }
+    }
+}
+
 // The accounting product's own documents: the source's old buffer goes, the
 // picked documents are copied into one batch and posted at once.
 TEST_F(ImportWizardTest, OwnDocumentsAreCopiedAndPostedAtOnce)
@@ -982,7 +1123,7 @@ TEST_F(ImportWizardTest, TheReadersBatchIsNamedAndDatedAsTheFieldsSay)
          "Zaimportowano 5 dokumentów, odrzucono 0.", 1, nullptr},
         {"PW", source("PW", true, false, QStringLiteral("Płace")), payrollFiles.listPostings, "Zaimportowano 1 dokument z dniem ", 1, nullptr},
         {"ND", source("ND", true, false, QStringLiteral("Księgi DOS")), dosFolder, "Zaimportowano 1 dokument, pominięto 0", 1, nullptr},
-        {"VW", source("VW", true, false, QStringLiteral("Majątek")), assetFile, nullptr, 2, nullptr},
+        {"VW", source("VW", true, false, QStringLiteral("Majątek")), assetFile, "Zaimportowano 0 dokumentów i 0 środków trwałych.", 2, nullptr},
         // Cut to the field's 49 characters.
         {"EP", source("EP", true, false, QStringLiteral("Wyciągi")), statement, "Zaimportowano operacji z wyciągu: 1, odrzucono: 0.", 1,
          "Wyciąg wyciag_rachunku_firmowego_za_marzec_2013.t"},

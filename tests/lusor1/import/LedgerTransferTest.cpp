@@ -9,6 +9,7 @@
 #include "lusor1/common/LibraryFrame.h"
 #include "lusor1/common/WindowServices.h"
 #include "lusor1/import/ImportHub.h"
+#include "lusor1/import/ImportHubWindow.h"
 #include "lusor1/import/LedgerTransfer.h"
 #include "lusor1/import/PostingRun.h"
 #include "lusor1/import/TransactionClaim.h"
@@ -26,12 +27,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QThread>
+#include <QTreeWidget>
 
 #include <atomic>
 #include <functional>
 #include <optional>
 #include <thread>
 
+using lusor1::ImportHubWindow;
 using lusor1::LedgerTransfer;
 using lusor1::LedgerTransferWindow;
 using lusor1::TransferOptions;
@@ -131,6 +134,17 @@ protected:
             db().call(schema.value(0, 1).toString(), {row[0], 1, m_source, schema.value(0, 0), transaction, 81600, 1, kJuly, kJuly, 0});
         db().call(QStringLiteral("KB_LusorKontrahenciZImpDoQJ"), {transaction, documents.value(0, 1), 1});
         return transaction;
+    }
+
+    // The transaction chosen in the import window's list.
+    static bool choose(ImportHubWindow &window, qint64 transaction)
+    {
+        for (int i = 0; i < window.transactionList()->topLevelItemCount(); ++i) {
+            window.transactionList()->setCurrentItem(window.transactionList()->topLevelItem(i));
+            if (window.currentTransaction()->id == transaction)
+                return true;
+        }
+        return false;
     }
 
     // The window's part before the loop: the server's preparation.
@@ -1248,8 +1262,9 @@ TEST_F(LedgerTransferTest, ATransferStopsWhereItsTransactionIsGone)
     transfer.finish();
     EXPECT_EQ(told(transfer, db()), (RunTold{0, 0, 0, 8, {}}));
     EXPECT_EQ(transfer.endMessage(QStringLiteral("Proces importu dokumentów")),
-              QStringLiteral("Proces importu dokumentów przerwano.|") + lusor1::transactionGoneText(m_transaction)
-                  + QStringLiteral("|Przeniesiono 0 dokumentów, odrzucono 0, pozostawiono 8."));
+              QStringLiteral("Proces importu dokumentów przerwano.|Transakcji o id %1 już nie ma: usunął ją w tym czasie inny użytkownik "
+                             "albo inne okno programu.|Przeniesiono 0 dokumentów, odrzucono 0, pozostawiono 8.")
+                  .arg(m_transaction));
     EXPECT_EQ(ledgerCount(), m_ledgerBefore);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM TRANSAKCJA_INFO")).toInt(), history);
     EXPECT_TRUE(logRows().isEmpty());
@@ -1267,7 +1282,7 @@ TEST_F(LedgerTransferTest, ADeletionWaitsForTheTransfersOpenUnitAndTellsWhatItDe
     LedgerTransfer transfer(db(), setupFor(transaction));
     ASSERT_EQ(transfer.load(), 60);
     dialogs().expectMessage(QStringLiteral("Usunięto transakcję z dokumentami, które w niej zostały: 10.|Dokumentów przeniesionych w tym "
-                                           "czasie do księgi lub usuniętych przez innego użytkownika: 50."));
+                                           "czasie do księgi przez innego użytkownika: 50."));
     bool deleted = false;
     besideAnOpenUnit(
         transfer, [&] { deleted = lusor1::ImportHub::deleteTransaction(transaction); },
@@ -1287,9 +1302,108 @@ TEST_F(LedgerTransferTest, ADeletionWaitsForTheTransfersOpenUnitAndTellsWhatItDe
     }
     EXPECT_EQ(doubledInLedger(), 0);
 
-    dialogs().expectMessage(lusor1::transactionGoneText(transaction));
+    dialogs().expectMessage(QStringLiteral("Transakcji o id %1 już nie ma: inny użytkownik albo inne okno programu przeniósł z niej do księgi "
+                                           "dokumentów: 50, a pozostałe dokumenty (10) usunął razem z nią.")
+                                .arg(transaction));
     EXPECT_FALSE(lusor1::ImportHub::deleteTransaction(transaction));
     EXPECT_EQ(dialogs().shown().last().message.kind, platform::ui::MessageKind::Warning);
+}
+
+// "Usuń transakcję" in the import window while another user works on the
+// transaction during the question: what went to the ledger and what was
+// deleted meanwhile are told apart from what the deletion took, and a
+// transaction gone by the answer is told by what became of it.
+TEST_F(LedgerTransferTest, TheDeletionTellsWhatBecameOfTheTransactionMeanwhile)
+{
+    struct Case {
+        const char *name;
+        int transferredMeanwhile; // -1: deleted by the other user
+        int removedRowsMeanwhile;
+        QString told;
+        platform::ui::MessageKind kind;
+    };
+    const QList<Case> cases{
+        {"part transferred", 5, 0, QStringLiteral("Usunięto transakcję z dokumentami, które w niej zostały: 3.|Dokumentów przeniesionych w tym "
+                                                  "czasie do księgi przez innego użytkownika: 5."),
+         platform::ui::MessageKind::Information},
+        {"part transferred, one deleted", 5, 1,
+         QStringLiteral("Usunięto transakcję z dokumentami, które w niej zostały: 2.|Dokumentów przeniesionych w tym czasie do księgi przez "
+                        "innego użytkownika: 5.|Dokumentów usuniętych w tym czasie przez innego użytkownika: 1."),
+         platform::ui::MessageKind::Information},
+        {"all transferred", 8, 0,
+         QStringLiteral("Transakcji o id %1 już nie ma: w tym czasie inny użytkownik albo inne okno programu przeniósł ją do księgi "
+                        "(dokumentów z niej w księdze: 8)."),
+         platform::ui::MessageKind::Warning},
+        {"deleted", -1, 0, QStringLiteral("Transakcji o id %1 już nie ma: usunął ją w tym czasie inny użytkownik albo inne okno programu."),
+         platform::ui::MessageKind::Warning},
+    };
+    int offset = 8;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 transaction = stage(8, offset += 8);
+        const int ledger = ledgerCount();
+        ImportHubWindow window(false, lusor1::windowServices());
+        ASSERT_TRUE(choose(window, transaction));
+        dialogs().expectMessage(QStringLiteral("Czy chcesz usunąć transakcję: |"), 1, [&] {
+            const auto other = server::openDatabase(db().info().toUrl());
+            if (c.transferredMeanwhile < 0) {
+                other->exec(QStringLiteral("DELETE FROM TRANSAKCJA WHERE ID_TRANSAKCJI = ?"), {transaction});
+                return;
+            }
+            if (c.removedRowsMeanwhile > 0)
+                other->exec(QStringLiteral("DELETE FROM QJ_NAG_DOK WHERE ID_NAG_DOK = ?"), {stagedIds(transaction).constLast()});
+            LedgerTransfer transfer(db(), setupFor(transaction));
+            transfer.load();
+            for (int i = 0; i < c.transferredMeanwhile && transfer.step(); ++i) {
+            }
+            transfer.abort();
+            transfer.finish();
+            ASSERT_EQ(transfer.transferred(), c.transferredMeanwhile);
+        });
+        dialogs().expectMessage(c.told.contains(QStringLiteral("%1")) ? c.told.arg(transaction) : c.told);
+        window.deleteTransactionClicked();
+        ASSERT_EQ(dialogs().pendingCount(), 0);
+        EXPECT_EQ(dialogs().shown().last().message.kind, c.kind);
+        EXPECT_FALSE(transactionExists(transaction));
+        EXPECT_EQ(ledgerCount(), ledger + qMax(0, c.transferredMeanwhile));
+    }
+}
+
+// The program's own connection ended by the server (an administrator, the
+// idle sessions' time limit): the step that meets it is told in Polish in a
+// warning, never in the stop window, and the next step works on a new one.
+TEST_F(LedgerTransferTest, AConnectionTheServerEndedIsToldAndOpenedAgain)
+{
+    if (!onPostgres())
+        GTEST_SKIP() << "SQLite's connection is the program's own open file";
+    for (const bool idleTimeout : {false, true}) {
+        SCOPED_TRACE(idleTimeout ? "idle_session_timeout" : "pg_terminate_backend");
+        const qint64 transaction = stage(2, idleTimeout ? 8 : 16);
+        ImportHubWindow window(false, lusor1::windowServices());
+        ASSERT_TRUE(choose(window, transaction));
+        const qint64 pid = scalar(QStringLiteral("SELECT pg_catalog.pg_backend_pid()")).toLongLong();
+        const auto other = server::openDatabase(db().info().toUrl());
+        if (idleTimeout)
+            db().exec(QStringLiteral("SET idle_session_timeout = 100"));
+        else
+            other->exec(QStringLiteral("SELECT pg_catalog.pg_terminate_backend(?)"), {pid});
+        for (int i = 0; i < 2000 && other->scalar(QStringLiteral("SELECT COUNT(*) FROM pg_catalog.pg_stat_activity WHERE pid = ?"), {pid}).toInt() > 0;
+             ++i)
+            QThread::msleep(5);
+
+        dialogs().expectMessage(platform::sql::connectionEndedText());
+        window.deleteTransactionClicked();
+        ASSERT_EQ(dialogs().pendingCount(), 0);
+        EXPECT_EQ(dialogs().shown().last().message.kind, platform::ui::MessageKind::Warning);
+        EXPECT_FALSE(dialogs().shown().last().message.text.contains(QStringLiteral("Czy zakończyć")));
+        EXPECT_TRUE(transactionExists(transaction));
+
+        dialogs().expectMessage(QStringLiteral("Czy chcesz usunąć transakcję: |"), 1);
+        window.deleteTransactionClicked();
+        ASSERT_EQ(dialogs().pendingCount(), 0);
+        EXPECT_FALSE(transactionExists(transaction));
+        EXPECT_NE(scalar(QStringLiteral("SELECT pg_catalog.pg_backend_pid()")).toLongLong(), pid);
+    }
 }
 
 // A run whose claim is lost with its connection (ended by the server's
@@ -1402,7 +1516,9 @@ TEST_F(LedgerTransferTest, TheClaimIsLetGoBeforeTheEndIsTold)
     dialogs().expectMessage(QStringLiteral("Proces importu dokumentów zakończył się.|Przeniesiono 8 dokumentów, odrzucono 0."), 1, [&] {
         platform::sql::Database::setCurrent(other.get());
         dialogs().expectMessage(question, 1);
-        dialogs().expectMessage(lusor1::transactionGoneText(m_transaction));
+        dialogs().expectMessage(QStringLiteral("Transakcji o id %1 już nie ma: w tym czasie inny użytkownik albo inne okno programu przeniósł "
+                                               "ją do księgi (dokumentów z niej w księdze: 8).")
+                                    .arg(m_transaction));
         second.executeClicked();
         EXPECT_EQ(second.result(), 0);
         EXPECT_EQ(dialogs().shown().last().message.kind, platform::ui::MessageKind::Warning);

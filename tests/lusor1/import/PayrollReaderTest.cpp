@@ -150,8 +150,8 @@ TEST_F(PayrollReaderTest, PostingLinesTakeAccountsAmountsAndCurrencies)
 {
     const auto files = listOnly({employee(QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("Nowak"))},
                                 {QStringLiteral("201;100.50;;;Wynagrodzenie 'premia';"),
-                                 QStringLiteral(";;231;abc;Błędna kwota"), QStringLiteral(""),
-                                 QStringLiteral("404;1e2;231;7.005;Zaokrąglenie;")});
+                                 QStringLiteral(";;231;-7;\"Potrącenie; zaliczka\""), QStringLiteral(""),
+                                 QStringLiteral("404;+100.5;231;007.01;Premia;")});
     ASSERT_NE(read(files), 0);
     const auto lines = db().select(QStringLiteral("SELECT KONTO_WN, KWOTA_WN, KONTO_MA, KWOTA_MA, SYM_WALUTY_WN, SYM_WALUTY_MA, "
                                                   "TRESC_POZ_DOK, CZY_VAT FROM QJ_POZ_DOK ORDER BY ID_POZ_DOK"));
@@ -160,8 +160,8 @@ TEST_F(PayrollReaderTest, PostingLinesTakeAccountsAmountsAndCurrencies)
         const char *debitAccount, *debit, *creditAccount, *credit, *debitCurrency, *creditCurrency, *text;
     } expected[] = {
         {"201", "100.50", "", "0.00", "PLN", "", "Wynagrodzenie _premia_"},
-        {"", "0.00", "231", "0.00", "", "PLN", "Błędna kwota"},
-        {"404", "100.00", "231", "7.01", "PLN", "PLN", "Zaokrąglenie"},
+        {"", "0.00", "231", "-7.00", "", "PLN", "Potrącenie; zaliczka"},
+        {"404", "100.50", "231", "7.01", "PLN", "PLN", "Premia"},
     };
     for (int i = 0; i < 3; ++i) {
         const auto &e = expected[i];
@@ -226,7 +226,7 @@ TEST_F(PayrollReaderTest, BadInputNamesFileAndLineAndStagesNothing)
         {"too few fields", {good}, {QStringLiteral("404;1.00;231;1.00;a;"), QStringLiteral("nag_dok;1;2")},
          "Plik \"zqpeltli.trw\" - błąd w linii nr: 2: za mało pól (3 zamiast 5)."},
         {"amount too large", {good}, {QStringLiteral("404;99999999999999.00;231;1.00;a;")},
-         "Plik \"zqpeltli.trw\" - błąd w linii nr: 1: Pole 2: kwota"},
+         "Plik \"zqpeltli.trw\" - błąd w linii nr: 1: Pole 2 (kwota Wn): kwota „99999999999999.00” jest za duża (najwyżej 13 cyfr przed kropką)."},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -1412,6 +1412,47 @@ TEST_F(PostingRunBesideAnotherTest, ARunPostsNoDocumentAnotherRunTookAfterItList
     expectConsistent();
 }
 
+// The user marked documents that another program's run took out of the
+// buffer before this run read them (also all of them, or all the source
+// held): the end message says how many another user posted meanwhile,
+// never a bare "nothing posted".
+TEST_F(PostingRunBesideAnotherTest, MarkedDocumentsAnotherRunTookBeforeTheReadAreTold)
+{
+    struct Case {
+        const char *name;
+        int taken; // 0: all of them
+        bool beforeTheClick; // the other run ended before "Dekretuj dokumenty"
+    };
+    for (const Case &c : {Case{"some", 20, false}, Case{"all", 0, false}, Case{"all, before the click", 0, true}}) {
+        SCOPED_TRACE(c.name);
+        const int all = int(bufferedCount());
+        const int taken = c.taken > 0 ? c.taken : all;
+        db().exec(QStringLiteral("DELETE FROM ZAZNACZENIE"));
+        db().call(QStringLiteral("KB_TlvZaznaczDoImportu"), {vessa::DANE_ID_UZYTKOWNIKA_NR, 1001, m_source, 0});
+        const auto takeThem = [&] {
+            PostingRunSetup taking = newRun("Druga");
+            taking.deletePosted = true;
+            PostingRun run(other(), taking);
+            run.addBatch(1, bufferedDocuments().mid(0, taken));
+            runToEnd(run);
+            ASSERT_EQ(run.postedCount(), taken);
+        };
+        if (c.beforeTheClick) {
+            takeThem();
+            dialogs().expectMessage(QStringLiteral("Brak dokumentów do zadekretowania!|") + postedElsewhere(taken));
+            EXPECT_EQ(lusor1::RunPosting({}, choiceForTheRun()), 0);
+        } else {
+            dialogs().expectMessage(QStringLiteral("Proces dekretacji dokumentów zakończył się!|") + summary(all - taken, 0) + QLatin1Char('|')
+                                    + postedElsewhere(taken));
+            EXPECT_EQ(lusor1::RunPosting({}, choiceForTheRun(takeThem)), 1);
+        }
+        ASSERT_EQ(dialogs().pendingCount(), 0);
+        EXPECT_EQ(bufferedCount(), 0);
+        db().exec(QStringLiteral("DELETE FROM TRANSAKCJA"));
+        server::demo::bufferSalesInvoices(db(), m_source, all);
+    }
+}
+
 // Two programs' runs over one buffer take turns between their units of work:
 // each document is posted by the run whose unit came first, and each run
 // tells what the other took. Documents that stay in the buffer after posting
@@ -1503,13 +1544,16 @@ TEST_F(PostingRunBesideAnotherTest, AUnitWaitsForTheUnitHoldingItsDocumentsAndPo
 // claim or between its units; the documents not posted stay buffered.
 TEST_F(PostingRunBesideAnotherTest, ARunWhoseTransactionGoesStopsWithOneSentence)
 {
+    const auto deleted = [](qint64 id) {
+        return QStringLiteral("Transakcji o id %1 już nie ma: usunął ją w tym czasie inny użytkownik albo inne okno programu.").arg(id);
+    };
     // Between the choice that made it and the run's claim, on the user's road.
     qint64 made = 0;
     const qsizetype shown = dialogs().shown().size();
     const auto makeAndLose = [&](int, int *schema, int *transaction) {
         made = newTransaction();
         other().exec(QStringLiteral("DELETE FROM TRANSAKCJA WHERE ID_TRANSAKCJI = ?"), {made});
-        dialogs().expectMessage(lusor1::transactionGoneText(made) + QLatin1Char('|') + summary(0, int(m_buffered)));
+        dialogs().expectMessage(deleted(made) + QLatin1Char('|') + summary(0, int(m_buffered)));
         *schema = int(m_schema);
         *transaction = int(made);
         return 1;
@@ -1532,8 +1576,8 @@ TEST_F(PostingRunBesideAnotherTest, ARunWhoseTransactionGoesStopsWithOneSentence
     other().exec(QStringLiteral("DELETE FROM TRANSAKCJA WHERE ID_TRANSAKCJI = ?"), {transaction});
     EXPECT_FALSE(run.step());
     run.finish();
-    EXPECT_EQ(run.stopReason(), lusor1::transactionGoneText(transaction));
-    EXPECT_EQ(run.endMessage(), lusor1::transactionGoneText(transaction) + QLatin1Char('|') + summary(unit, int(m_buffered) - unit));
+    EXPECT_EQ(run.stopReason(), deleted(transaction));
+    EXPECT_EQ(run.endMessage(), deleted(transaction) + QLatin1Char('|') + summary(unit, int(m_buffered) - unit));
     EXPECT_EQ(bufferedCount(), m_buffered - unit);
     EXPECT_EQ(stagedCount(), 0);
 }

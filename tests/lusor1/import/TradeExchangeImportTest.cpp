@@ -466,6 +466,53 @@ TEST_F(TradeExchangeImportTest, BadFilesAreRefusedBeforeTheProgressWithNothingSt
     }
 }
 
+// An exchange file holds its amounts as typed whole numbers of grosze. A
+// program that writes the file in a table of no strict types may leave text,
+// a fraction of a grosz or nothing in an amount's cell, or more than its
+// field holds: each refuses the file, naming the table, record and field, and
+// nothing is staged.
+TEST_F(TradeExchangeImportTest, AnAmountCellThatIsNoAmountRefusesTheFile)
+{
+    const QString good = path(QStringLiteral("dobry.exv"));
+    oneOfEach().write(good);
+    QStringList columns;
+    for (const auto &field : tf::pozDok().fields())
+        columns << (field.name == QLatin1String("KWOTA_WN") ? QStringLiteral("+KWOTA_WN AS KWOTA_WN") : field.name);
+    const struct {
+        const char *name;
+        const char *value;
+        const char *told;
+    } cases[] = {
+        {"letters", "'abc'", "tabela „Poz_Dok”, rekord 1: pole KWOTA_WN nie jest liczbą całkowitą"},
+        {"a third decimal", "4200.505", "tabela „Poz_Dok”, rekord 1: pole KWOTA_WN nie jest liczbą całkowitą"},
+        {"an exponent", "'1e3'", "tabela „Poz_Dok”, rekord 1: pole KWOTA_WN nie jest liczbą całkowitą"},
+        {"blank", "NULL", "tabela „Poz_Dok”, rekord 1: pole KWOTA_WN nie jest liczbą całkowitą"},
+        {"beyond its field", "1000000000000000", "tabela „Poz_Dok”, rekord 1: wartość pola KWOTA_WN"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(QStringLiteral("kwota.exv"));
+        QFile::remove(file);
+        ASSERT_TRUE(QFile::copy(good, file));
+        {
+            QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("untyped"));
+            raw.setDatabaseName(file);
+            ASSERT_TRUE(raw.open());
+            QSqlQuery query(raw);
+            for (const QString &sql : {QStringLiteral("CREATE TABLE UNTYPED AS SELECT %1 FROM Poz_Dok").arg(columns.join(QLatin1Char(','))),
+                                       QStringLiteral("DROP TABLE Poz_Dok"), QStringLiteral("ALTER TABLE UNTYPED RENAME TO Poz_Dok"),
+                                       QStringLiteral("UPDATE Poz_Dok SET KWOTA_WN = %1").arg(QLatin1String(c.value))})
+                EXPECT_TRUE(query.exec(sql)) << query.lastError().text().toStdString();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("untyped"));
+        dialogs().expectMessage(QString::fromUtf8(c.told), 2);
+        EXPECT_FALSE(import(file));
+        EXPECT_EQ(dialogs().pendingCount(), 0);
+        EXPECT_EQ(stagedBatches(), 0);
+        dialogs().reset();
+    }
+}
+
 // Whatever a damaged file holds, the import copies it whole or refuses it with a message.
 TEST_F(TradeExchangeImportTest, DamagedFilesAreCopiedWholeOrRefused)
 {

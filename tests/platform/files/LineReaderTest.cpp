@@ -95,3 +95,85 @@ TEST_F(LineReaderTest, ErrorsKeepTheFirstThousand)
     EXPECT_EQ(summary, QStringLiteral("Plik \"vat.txt\" - błąd w linii nr: 1: zła kwota|Plik \"vat.txt\" - błąd w linii nr: 2: zła kwota|"
                                       "… (wszystkich błędów: 1500)"));
 }
+
+// A separator inside quotes stays in its field and the quotes go; a quote
+// that does not enclose a whole field is text, so names written without
+// quoting keep their quotes.
+TEST(LineFieldsTest, QuotesKeepSeparatorsInTheirField)
+{
+    const struct {
+        const char *line;
+        QStringList fields;
+    } cases[] = {
+        {R"(20130320,"Kowalski, Jan",Tytuł)", {"20130320", "Kowalski, Jan", "Tytuł"}},
+        {R"(1, "a,b" ,c)", {"1", "a,b", "c"}},
+        {R"("say ""hi"", Jan",x)", {R"(say "hi", Jan)", "x"}},
+        {R"(Firma "Delta" s.c.,x)", {R"(Firma "Delta" s.c.)", "x"}},
+        {R"("Delta" s.c.,x)", {R"("Delta" s.c.)", "x"}},
+        {R"("open,x)", {R"("open)", "x"}},
+        {R"(a,,"")", {"a", "", ""}},
+        {"a,b,", {"a", "b", ""}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(platform::files::splitQuoted(QString::fromUtf8(c.line), QLatin1Char(',')), c.fields) << c.line;
+    EXPECT_EQ(platform::files::fieldCount(QStringLiteral("1;\"a;b\";c;")), 3);
+    EXPECT_EQ(platform::files::splitFields(QStringLiteral("1;\"a;b\";"), 3), (QStringList{"1", "a;b", ""}));
+}
+
+// An amount is a sign, digits and at most the form's decimals after its
+// point, within the column: nothing is rounded, guessed or read as 0.
+TEST(LineFieldsTest, AnAmountIsReadWholeOrRefused)
+{
+    using platform::files::AmountForm;
+    using platform::text::Decimal;
+    AmountForm point;
+    AmountForm required = point;
+    required.required = true;
+    AmountForm blanks = point;
+    blanks.blanks = true;
+    AmountForm grosze;
+    grosze.point = QChar();
+    grosze.places = 0;
+    grosze.grosze = true;
+    AmountForm comma = point;
+    comma.point = QLatin1Char(',');
+    const struct {
+        const char *text;
+        const AmountForm *form;
+        qint64 units; // hundredths
+        const char *fault;
+    } cases[] = {
+        {"4200.50", &point, 420050, ""},
+        {" -0.5 ", &point, -50, ""},
+        {"+007", &point, 700, ""},
+        {"", &point, 0, ""},
+        {"  ", &required, 0, "brak kwoty"},
+        {"abc", &point, 0, "błędna kwota „abc” (cyfry, przed nimi może stać znak, najwyżej 2 miejsca po kropce)"},
+        {"4200.505", &point, 0, "błędna kwota „4200.505”"},
+        {"1e3", &point, 0, "błędna kwota „1e3”"},
+        {"4200,50", &point, 0, "błędna kwota „4200,50”"},
+        {"4 200.50", &point, 0, "błędna kwota „4 200.50”"},
+        {"4 200.50", &blanks, 420050, ""},
+        {"12.", &point, 0, "błędna kwota „12.”"},
+        {".5", &point, 0, "błędna kwota „.5”"},
+        {"--5", &point, 0, "błędna kwota „--5”"},
+        {"9999999999999.99", &point, 999999999999999, ""},
+        {"10000000000000", &point, 0, "kwota „10000000000000” jest za duża (najwyżej 13 cyfr przed kropką)"},
+        {"00000000000000001.00", &point, 100, ""},
+        {"4200,5", &comma, 420050, ""},
+        {"4200.5", &comma, 0, "najwyżej 2 miejsca po przecinku"},
+        {"-12345", &grosze, -12345, ""},
+        {"123.45", &grosze, 0, "błędna kwota „123.45” (kwota w groszach: cyfry, przed nimi może stać znak)"},
+        {"1000000000000000", &grosze, 0, "kwota „1000000000000000” jest za duża (najwyżej 15 cyfr groszy)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        const platform::files::AmountRead read = platform::files::readAmount(QString::fromUtf8(c.text), *c.form);
+        if (*c.fault) {
+            EXPECT_TRUE(read.fault.contains(QString::fromUtf8(c.fault))) << read.fault.toStdString();
+        } else {
+            EXPECT_TRUE(read.fault.isEmpty()) << read.fault.toStdString();
+            EXPECT_EQ(read.value, Decimal::fromUnits(c.units, 2));
+        }
+    }
+}
