@@ -13,6 +13,7 @@
 #include "server/Server.h"
 #include "server/demo/Demo.h"
 
+#include "platform/files/DatabaseFiles.h"
 #include "platform/report/ReportOutput.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/settings/INIClass.h"
@@ -183,6 +184,9 @@ QString foreignDatabaseFault(const QString &path)
 {
     if (QFileInfo(path).size() == 0)
         return QStringLiteral("plik jest pusty");
+    // Without SQLite's header the file is no database, not a damaged one.
+    if (QFile file(path); file.open(QIODevice::ReadOnly) && file.read(16) != QByteArray("SQLite format 3", 16))
+        return QStringLiteral("nie jest plikiem bazy danych SQLite");
     const QString name = QStringLiteral("zq_probe_existing_file");
     QString fault;
     {
@@ -239,6 +243,11 @@ std::optional<int> sqliteLocationFault(const QString &location, bool isDefault)
         platform::ui::warning(QStringLiteral("Folder %1 jest tylko do odczytu: nie można w nim utworzyć bazy danych %2. "
                                              "Nadaj folderowi prawo zapisu albo podaj plik bazy danych w innym folderze.")
                                   .arg(folder, QDir::toNativeSeparators(file.absoluteFilePath())));
+        return kExitFailed;
+    }
+    // Before SQLite opens the file, which would write its log beside this name.
+    if (const QString fault = platform::files::linkedDatabaseFault(file.absoluteFilePath()); !fault.isEmpty()) {
+        platform::ui::warning(fault);
         return kExitFailed;
     }
     // Asked before SQLite opens the file: it would open it read-only without a
@@ -307,6 +316,18 @@ QString locationText(const QString &location)
 {
     const std::optional<platform::sql::ConnectionInfo> info = platform::sql::ConnectionInfo::parse(location);
     return info ? info->displayText() : location;
+}
+
+// A start that failed on the database: "<failed>|<why>", where a damaged
+// database is told in Polish alone instead of the driver's text.
+int startFailed(const QString &location, const QString &failed, const platform::sql::SqlError &error)
+{
+    QString why = error.text();
+    if (const std::optional<platform::sql::ConnectionInfo> info = platform::sql::ConnectionInfo::parse(location);
+        info && platform::sql::damagedDatabase(info->engine, error))
+        why = platform::sql::shortageOf(*info, error).sentence(QStringLiteral("można uruchomić program ponownie"));
+    platform::ui::warning(failed + QLatin1Char('|') + why);
+    return kExitFailed;
 }
 
 } // namespace
@@ -414,9 +435,7 @@ int runHost(int argc, char **argv)
         if (!choiceFault.isEmpty())
             return commandLineFault(choiceFault);
     } catch (const platform::sql::SqlError &e) {
-        platform::ui::warning(
-            QStringLiteral("Nie udało się otworzyć bazy danych %1.|%2").arg(locationText(location), e.text()));
-        return kExitFailed;
+        return startFailed(location, QStringLiteral("Nie udało się otworzyć bazy danych %1.").arg(locationText(location)), e);
     }
     newFile.keep();
     making.reset();
@@ -444,8 +463,7 @@ int runHost(int argc, char **argv)
         vessa::signIn(*db, {signIn.user(), signIn.firm(), signIn.year()});
         SignInModel::rememberChoice({signIn.login(), signIn.firm(), signIn.year()});
     } catch (const platform::sql::SqlError &e) {
-        platform::ui::warning(QStringLiteral("Nie udało się zalogować do bazy danych.|%1").arg(e.text()));
-        return kExitFailed;
+        return startFailed(location, QStringLiteral("Nie udało się zalogować do bazy danych."), e);
     }
 
     lusor1::LUSOR1_INIT(&errors, &settings);

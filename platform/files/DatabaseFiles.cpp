@@ -1,5 +1,8 @@
 #include "DatabaseFiles.h"
 
+#include "platform/text/PolishPlural.h"
+
+#include <QDir>
 #include <QFile>
 #include <QMutex>
 #include <QStringList>
@@ -51,6 +54,20 @@ QString databaseFileFault(const QString &path)
     if (!isDatabaseFile(path))
         return {};
     return QStringLiteral("to plik bazy danych, na której pracuje program");
+}
+
+QString linkedDatabaseFault(const QString &path)
+{
+    struct stat file {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &file) != 0 || !S_ISREG(file.st_mode) || file.st_nlink < 2)
+        return {};
+    return QStringLiteral("Plik bazy danych %1 ma %2 %3 (twarde dowiązania): SQLite prowadzi dziennik bazy (pliki -wal i -shm) "
+                          "obok nazwy, pod którą ją otwarto, więc program, który otworzy ten sam plik pod inną nazwą, prowadziłby "
+                          "własny dziennik bez wspólnej blokady zapisu i dwa programy mogłyby uszkodzić bazę danych. Zostaw plikowi "
+                          "jedną nazwę (usuń pozostałe albo zastąp je dowiązaniami symbolicznymi) albo podaj jego kopię.")
+        .arg(QDir::toNativeSeparators(path))
+        .arg(file.st_nlink)
+        .arg(text::pluralForm(qint64(file.st_nlink), QStringLiteral("nazwę"), QStringLiteral("nazwy"), QStringLiteral("nazw")));
 }
 
 } // namespace platform::files

@@ -21,4 +21,12 @@ bool isDatabaseFile(const QString &path);
 // name; empty otherwise.
 QString databaseFileFault(const QString &path);
 
+// Why SQLite may not open the file as the program's database, as a whole
+// Polish sentence naming it: a file with more than one hard link, since SQLite
+// keeps its log (-wal, -shm) beside the name it was given, and a program
+// reaching the file by another name would keep a log and a write lock of its
+// own. A symbolic link is no second name: SQLite resolves it. Empty otherwise,
+// also for a file that does not exist yet. Asks stat() only.
+QString linkedDatabaseFault(const QString &path);
+
 } // namespace platform::files

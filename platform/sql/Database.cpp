@@ -43,6 +43,23 @@ std::vector<Database::ConnectionSetup> &setups()
     return list;
 }
 
+// The engine's code of a failure that says the database itself is damaged.
+bool damagedState(bool sqlite, const QString &state)
+{
+    if (sqlite) {
+        const int code = state.toInt() & 0xff;
+        return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
+    }
+    return state == QLatin1String("XX001") || state == QLatin1String("XX002");
+}
+
+// The engine's code of a failure; empty where the failure has none.
+QString stateOf(const SqlError &error)
+{
+    const auto *engine = dynamic_cast<const EngineError *>(&error);
+    return engine ? engine->state() : QString();
+}
+
 // The schema alone on the connection's search_path, bound as a value; set
 // outside a transaction, so that no rollback takes it back.
 void setSearchPath(QSqlDatabase &connection, const QString &schema)
@@ -192,6 +209,9 @@ std::unique_ptr<Database> Database::connect(const QString &location)
 
 std::unique_ptr<Database> Database::connect(const ConnectionInfo &info)
 {
+    if (info.engine == Engine::SQLite)
+        if (const QString fault = files::linkedDatabaseFault(info.sqlitePath); !fault.isEmpty())
+            throw SqlError(fault);
     std::unique_ptr<Database> db(new Database(info));
     db->connection(); // opens or throws
     return db;
@@ -277,15 +297,17 @@ QSqlDatabase Database::createConnection(const QString &name)
         db.setConnectOptions(QStringLiteral("connect_timeout=10"));
     }
     db.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    auto fail = [&](const QString &text) {
+    // The engine's code goes with the text: a damaged file is told as such.
+    auto fail = [&](const QString &text, const QString &code) {
         db.close();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(name);
-        throw SqlError(text);
+        throw EngineError(text, code);
     };
     if (!db.open())
         fail(QCoreApplication::translate("sql", "Nie można otworzyć bazy danych %1: %2")
-                 .arg(m_info.displayText(), errorText(db.lastError())));
+                 .arg(m_info.displayText(), errorText(db.lastError())),
+             db.lastError().nativeErrorCode());
 
     QStringList pragmas;
     if (m_info.engine == Engine::SQLite)
@@ -300,7 +322,8 @@ QSqlDatabase Database::createConnection(const QString &name)
         QSqlQuery q(db);
         if (!q.exec(pragma))
             fail(QCoreApplication::translate("sql", "Nie można otworzyć bazy danych %1: %2")
-                     .arg(m_info.displayText(), errorText(q.lastError())));
+                     .arg(m_info.displayText(), errorText(q.lastError())),
+                 failureCode(q));
     }
     try {
         if (m_info.engine == Engine::SQLite)
@@ -310,7 +333,7 @@ QSqlDatabase Database::createConnection(const QString &name)
         for (const auto &setup : setups())
             setup(*this, db);
     } catch (const SqlError &e) {
-        fail(e.text());
+        fail(e.text(), stateOf(e));
     }
     return db;
 }
@@ -361,6 +384,10 @@ Shortage shortageOf(bool sqlite, const QString &state, const QString &text)
     using Kind = Shortage::Kind;
     Shortage shortage;
     shortage.server = !sqlite;
+    if (damagedState(sqlite, state)) {
+        shortage.kind = Kind::Damaged;
+        return shortage;
+    }
     if (sqlite) {
         switch (state.toInt() & 0xff) {
         case SQLITE_FULL: shortage.kind = Kind::Disk; break;
@@ -428,7 +455,9 @@ void Database::refuseLostUnit(ThreadConnection &tc)
     if (!unitLost(tc))
         return;
     QString reason = tc.lostReason;
-    if (const Shortage shortage = shortageOf(true, tc.lostCode, {}))
+    Shortage shortage = shortageOf(true, tc.lostCode, {});
+    shortage.database = m_info.displayText();
+    if (shortage)
         reason = shortage.what();
     else if ((tc.lostCode.toInt() & 0xff) == SQLITE_BUSY)
         reason = QCoreApplication::translate("sql", "baza danych była zajęta przez inny program");
@@ -459,6 +488,9 @@ QString Shortage::what(bool workFiles) const
             : QCoreApplication::translate("sql", "przekroczono ograniczenie ustawione przez administratora serwera bazy danych (%1)").arg(setting);
     case Kind::InputOutput:
         return QCoreApplication::translate("sql", "zapis lub odczyt pliku bazy danych nie powiódł się (błąd wejścia-wyjścia)");
+    case Kind::Damaged:
+        return server ? QCoreApplication::translate("sql", "serwer znalazł uszkodzone dane w bazie danych %1").arg(database)
+                      : QCoreApplication::translate("sql", "plik bazy danych %1 jest uszkodzony").arg(database);
     }
     return {};
 }
@@ -481,14 +513,28 @@ QString Shortage::remedy() const
         return QCoreApplication::translate("sql", "po podniesieniu tego ograniczenia przez administratora");
     case Kind::InputOutput:
         return QCoreApplication::translate("sql", "po usunięciu przyczyny błędu dysku");
+    case Kind::Damaged:
+        return QCoreApplication::translate("sql", "po naprawie bazy danych albo odtworzeniu jej z kopii zapasowej");
     }
     return {};
 }
 
-Shortage Database::shortage(const SqlError &error) const
+QString Shortage::sentence(const QString &again, bool workFiles) const
 {
-    const auto *engine = dynamic_cast<const EngineError *>(&error);
-    return engine ? shortageOf(isSqlite(), engine->state(), error.text()) : Shortage();
+    const QString clause = what(workFiles);
+    return clause.left(1).toUpper() + clause.mid(1) + QStringLiteral("; ") + remedy() + QLatin1Char(' ') + again + QLatin1Char('.');
+}
+
+Shortage Database::shortage(const SqlError &error) const { return shortageOf(m_info, error); }
+
+bool damagedDatabase(Engine engine, const SqlError &error) { return damagedState(engine == Engine::SQLite, stateOf(error)); }
+
+Shortage shortageOf(const ConnectionInfo &info, const SqlError &error)
+{
+    Shortage shortage = shortageOf(info.engine == Engine::SQLite, stateOf(error), error.text());
+    if (shortage.kind == Shortage::Kind::Damaged)
+        shortage.database = info.displayText();
+    return shortage;
 }
 
 namespace {
@@ -1244,11 +1290,8 @@ QString ReadOnlyScope::faultText(const Database &db, const SqlError &error)
 
 QString ReadOnlyScope::stopText(const Database &db, const SqlError &error)
 {
-    if (const Shortage shortage = db.shortage(error)) {
-        const QString what = shortage.what(true);
-        return what.left(1).toUpper() + what.mid(1) + QStringLiteral("; ") + shortage.remedy()
-            + QCoreApplication::translate("sql", " można spróbować ponownie.");
-    }
+    if (const Shortage shortage = db.shortage(error))
+        return shortage.sentence(QCoreApplication::translate("sql", "można spróbować ponownie"), true);
     // 25006 read_only_sql_transaction, 57014 query_canceled and 54000
     // program_limit_exceeded (PostgreSQL); 8 SQLITE_READONLY, 9 SQLITE_INTERRUPT, 18 SQLITE_TOOBIG.
     const auto *engine = dynamic_cast<const EngineError *>(&error);

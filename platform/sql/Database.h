@@ -31,14 +31,15 @@ struct SeriesResult {
 };
 
 // What the engine ran short of when it refused a statement or ended the unit
-// of work it belonged to (Database::shortage): every later write is likely to
-// meet it too, so a run stops there and tells it once. The texts are clauses
-// of the Polish sentences that tell it.
+// of work it belonged to (Database::shortage), or that it found the database
+// damaged: every later write is likely to meet it too, so a run stops there
+// and tells it once. The texts are clauses of the Polish sentences that tell it.
 struct Shortage {
-    enum class Kind { None, Disk, Memory, Connections, Resources, Limit, InputOutput };
+    enum class Kind { None, Disk, Memory, Connections, Resources, Limit, InputOutput, Damaged };
     Kind kind = Kind::None;
     bool server = false; // PostgreSQL's server ran short, not the program's own SQLite
     QString setting;     // Limit: the server's setting the statement went over, where the server names it
+    QString database;    // Damaged: the database's file or address
 
     explicit operator bool() const { return kind != Kind::None; }
     // "na dysku zabrakło miejsca na bazę danych"; for a read, whose only
@@ -46,7 +47,18 @@ struct Shortage {
     QString what(bool workFiles = false) const;
     // When the work may be tried again: "po zwolnieniu miejsca na dysku".
     QString remedy() const;
+    // Both as one sentence: "Na dysku zabrakło …; po zwolnieniu miejsca na dysku <again>."
+    QString sentence(const QString &again, bool workFiles = false) const;
 };
+
+// Whether the engine refused a statement for finding the database damaged:
+// on SQLite a malformed file or one that is no database (SQLITE_CORRUPT,
+// SQLITE_NOTADB, by the result code), on PostgreSQL data or an index the
+// server found corrupt (XX001, XX002).
+bool damagedDatabase(Engine engine, const SqlError &error);
+
+// Database::shortage for a database that may not have opened at all.
+Shortage shortageOf(const ConnectionInfo &info, const SqlError &error);
 
 // Runs the stored procedures of the server stand-in by name.
 class ProcedureResolver {
@@ -176,7 +188,8 @@ public:
     // grow), a lack of memory or another I/O error; on PostgreSQL a full disk,
     // the server's memory, its connections, a limit its administrator set
     // (SQLSTATE class 53) or an I/O error, also where a later refusal of a
-    // transaction that one of them spoiled is asked about. Nothing otherwise.
+    // transaction that one of them spoiled is asked about; a damaged database
+    // (damagedDatabase) on either. Nothing otherwise.
     Shortage shortage(const SqlError &error) const;
 
     struct ThreadConnection; // this thread's connection of this database

@@ -11,9 +11,22 @@
 
 namespace platform::ui {
 
+// Shows a failed statement's driver text through show; a damaged database
+// of the program in a Polish warning that names it instead, since the stop
+// window would offer to end the program, which mends nothing.
+inline void showFailure(const platform::sql::SqlError &error, void (*show)(const QString &))
+{
+    if (const platform::sql::Database *db = platform::sql::Database::current())
+        if (const platform::sql::Shortage shortage = db->shortage(error); shortage.kind == platform::sql::Shortage::Kind::Damaged) {
+            warning(shortage.sentence(QStringLiteral("można spróbować ponownie")));
+            return;
+        }
+    show(error.text());
+}
+
 // Window logic runs its database work through here: a failed statement shows
-// the driver's text (in the stop window unless told otherwise) and the work
-// counts as not done. Work that answers bool passes its answer on.
+// the driver's text (in the stop window unless told otherwise; showFailure)
+// and the work counts as not done. Work that answers bool passes its answer on.
 template <typename Work>
 bool sqlGuard(Work &&work, void (*show)(const QString &) = stop)
 {
@@ -25,7 +38,7 @@ bool sqlGuard(Work &&work, void (*show)(const QString &) = stop)
             return true;
         }
     } catch (const platform::sql::SqlError &e) {
-        show(e.text());
+        showFailure(e, show);
         return false;
     }
 }

@@ -31,6 +31,7 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -125,6 +126,27 @@ bool startsWaitForTheInstall(Database &admin, int starts)
     return false;
 }
 
+// A database of the program made by a start of its own in the folder; empty
+// when that start failed.
+QString startedDatabase(const QString &folder)
+{
+    const QString path = QDir(folder).filePath(QStringLiteral("firma.sqlite"));
+    const HostRun run = runHost({QStringLiteral("--db"), path, QStringLiteral("--user"), QStringLiteral("ADM"), QStringLiteral("--quit-after-start")});
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    return run.exitCode == 0 ? path : QString();
+}
+
+QByteArray contentsOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList entriesOf(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+}
+
 // Whether the process has the folder open, as a start waiting for the folder
 // it makes its new database in has.
 bool holdsOpen(const QProcess &process, const QString &folder)
@@ -162,7 +184,8 @@ TEST_F(HostTest, RefusesAFileThatIsNoDatabaseAndLeavesItAlone)
     file.close();
     const HostRun run = runHost({QStringLiteral("--db"), path, QStringLiteral("--quit-after-start")});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_TRUE(run.errors.contains(QStringLiteral("not a database"))) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("nie jest bazą danych programu ZQ-Telvo (nie jest plikiem bazy danych SQLite)")))
+        << run.errors.toStdString();
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("zwykły tekst"));
 }
@@ -244,29 +267,121 @@ TEST_F(HostTest, OnlyANewFileInAnExistingFolderBecomesANewDatabase)
 TEST_F(HostTest, AReadOnlyDatabaseIsRefusedBeforeAnythingIsWrittenBesideIt)
 {
     QTemporaryDir made;
-    const QString original = QDir(made.path()).filePath(QStringLiteral("firma.sqlite"));
-    const HostRun first = runHost({QStringLiteral("--db"), original, QStringLiteral("--user"), QStringLiteral("ADM"),
-                                   QStringLiteral("--quit-after-start")});
-    ASSERT_EQ(first.exitCode, 0) << first.errors.toStdString();
+    const QString original = startedDatabase(made.path());
+    ASSERT_FALSE(original.isEmpty());
 
     QTemporaryDir folder;
     const QString path = QDir(folder.path()).filePath(QStringLiteral("firma.sqlite"));
     ASSERT_TRUE(QFile::copy(original, path));
     ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
-    const QByteArray before = [&] {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }();
+    const QByteArray before = contentsOf(path);
 
     const HostRun run = runHost({QStringLiteral("--db"), path, QStringLiteral("--user"), QStringLiteral("ADM"),
                                  QStringLiteral("--quit-after-start")});
     EXPECT_EQ(run.exitCode, 1) << run.errors.toStdString();
     EXPECT_TRUE(run.errors.contains(QStringLiteral("Plik bazy danych %1 jest tylko do odczytu").arg(path))) << run.errors.toStdString();
-    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-              QStringList{QStringLiteral("firma.sqlite")});
-    QFile after(path);
-    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
-    EXPECT_EQ(after.readAll(), before);
+    EXPECT_EQ(entriesOf(folder.path()), QStringList{QStringLiteral("firma.sqlite")});
+    EXPECT_EQ(contentsOf(path), before);
+}
+
+// A database file with a second name (a hard link) is refused at the start
+// under either name, the default location's too, before SQLite opens it:
+// SQLite would keep a log beside each name, and two programs would write the
+// file without a common lock. Nothing is written beside either name. A
+// symbolic link from another folder starts.
+TEST_F(HostTest, ADatabaseFileWithTwoNamesIsRefusedUnderEitherAndASymbolicLinkStarts)
+{
+    QTemporaryDir data;
+    QTemporaryDir elsewhere;
+    const QString quit = QStringLiteral("--quit-after-start");
+    const HostRun first = runHost({QStringLiteral("--user"), QStringLiteral("ADM"), quit}, {}, data.path());
+    ASSERT_EQ(first.exitCode, 0) << first.errors.toStdString();
+    QDirIterator found(data.path(), {QStringLiteral("*.sqlite")}, QDir::Files, QDirIterator::Subdirectories);
+    ASSERT_TRUE(found.hasNext());
+    const QString path = found.next();
+    const QString folder = QFileInfo(path).absolutePath();
+    const QString second = QDir(elsewhere.path()).filePath(QStringLiteral("druga-nazwa.sqlite"));
+    ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(second).constData()), 0);
+    const QStringList besidePath = entriesOf(folder);
+    const QByteArray before = contentsOf(path);
+
+    const struct {
+        const char *name;
+        QStringList arguments;
+        QString told;
+    } cases[] = {
+        {"the first name", {QStringLiteral("--db"), path}, path},
+        {"the second name", {QStringLiteral("--db"), second}, second},
+        {"the default location", {}, path},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const HostRun run = runHost(c.arguments + QStringList{QStringLiteral("--user"), QStringLiteral("ADM"), quit}, {}, data.path());
+        EXPECT_EQ(run.exitCode, 1) << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.contains(QStringLiteral("Plik bazy danych %1 ma 2 nazwy (twarde dowiązania)").arg(c.told)))
+            << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.contains(QStringLiteral("dwa programy mogłyby uszkodzić bazę danych"))) << run.errors.toStdString();
+        EXPECT_EQ(entriesOf(folder), besidePath);
+        EXPECT_EQ(entriesOf(elsewhere.path()), QStringList{QStringLiteral("druga-nazwa.sqlite")});
+        EXPECT_EQ(contentsOf(path), before);
+    }
+
+    ASSERT_TRUE(QFile::remove(second));
+    const QString symlink = QDir(elsewhere.path()).filePath(QStringLiteral("skrot.sqlite"));
+    ASSERT_TRUE(QFile::link(path, symlink));
+    const HostRun run = runHost({QStringLiteral("--db"), symlink, QStringLiteral("--user"), QStringLiteral("ADM"), quit});
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+}
+
+// A database file that SQLite finds damaged is told once at the start, in
+// Polish, naming the file, and the start ends there with exit code 1: not in
+// the driver's English, not in the box that offers to end the program.
+TEST_F(HostTest, ADamagedDatabaseIsToldOnceAtTheStart)
+{
+    QTemporaryDir made;
+    const QString original = startedDatabase(made.path());
+    ASSERT_FALSE(original.isEmpty());
+    qint64 pageSize = 0;
+    qint64 firms = 0;
+    {
+        auto db = Database::connect(original);
+        pageSize = db->scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
+        firms = db->scalar(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'FIRMA'")).toLongLong();
+    }
+    ASSERT_GT(firms, 1);
+
+    QTemporaryDir folder;
+    const QString path = QDir(folder.path()).filePath(QStringLiteral("firma.sqlite"));
+    const struct {
+        const char *name;
+        qint64 from;
+        qint64 length;
+    } cases[] = {
+        {"the schema's page", 100, pageSize - 100},
+        {"the header's page size", 16, 2},
+        {"the firms' table", (firms - 1) * pageSize, pageSize},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path);
+        ASSERT_TRUE(QFile::copy(original, path));
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.seek(c.from));
+            ASSERT_EQ(file.write(QByteArray(c.length, '\xa5')), c.length);
+        }
+        const HostRun run = runHost({QStringLiteral("--db"), path, QStringLiteral("--user"), QStringLiteral("ADM"),
+                                     QStringLiteral("--quit-after-start")});
+        EXPECT_EQ(run.exitCode, 1) << run.errors.toStdString();
+        EXPECT_EQ(run.errors.count(platform::ui::kCaptionWarning), 1) << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.contains(QStringLiteral("Plik bazy danych %1 jest uszkodzony; po naprawie bazy danych albo odtworzeniu jej z "
+                                                       "kopii zapasowej można uruchomić program ponownie.")
+                                            .arg(path)))
+            << run.errors.toStdString();
+        for (const char *untold : {"malformed", "not a database", "Czy zakończyć"})
+            EXPECT_FALSE(run.errors.contains(QString::fromUtf8(untold))) << run.errors.toStdString();
+    }
 }
 
 // On a server the program works in the one schema that holds its tables,

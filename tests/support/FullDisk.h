@@ -273,13 +273,13 @@ private:
 };
 
 // As NoRoomWhen, for what else an engine runs short of: such a write is
-// refused as the engine refuses it. On SQLite a lack of memory or an I/O
-// error, with SQLite's own code and words (the program keeps no count of
-// SQLite's memory, which a heap limit would need); on PostgreSQL a temporary
-// file over temp_file_limit met for real (the connection a superuser's), and
-// the server's memory, its connections, its resources or an I/O error in the
-// server's own code and words. The statement alone is refused; the writes go
-// through again at the end.
+// refused as the engine refuses it. On SQLite a lack of memory, an I/O error
+// or a damaged file, with SQLite's own code and words (the program keeps no
+// count of SQLite's memory, which a heap limit would need); on PostgreSQL a
+// temporary file over temp_file_limit met for real (the connection a
+// superuser's), and the server's memory, its connections, its resources, an
+// I/O error or damaged data in the server's own code and words. The statement
+// alone is refused; the writes go through again at the end.
 class ShortageWhen {
 public:
     using Kind = platform::sql::Shortage::Kind;
@@ -288,13 +288,13 @@ public:
         : m_db(db), m_table(table)
     {
         if (db.isSqlite()) {
-            EXPECT_TRUE(kind == Kind::Memory || kind == Kind::InputOutput) << "a full disk is NoRoomWhen's";
+            EXPECT_TRUE(kind == Kind::Memory || kind == Kind::InputOutput || kind == Kind::Damaged) << "a full disk is NoRoomWhen's";
             EXPECT_EQ(sqlite3_create_function_v2(static_cast<sqlite3 *>(db.sqliteHandle()), "ZZ_BRAK", 1, SQLITE_UTF8, nullptr,
                                                  &ShortageWhen::refuse, nullptr, nullptr, nullptr),
                       SQLITE_OK);
             db.exec(QStringLiteral("CREATE TRIGGER ZZ_BRAK AFTER %1 ON %2 WHEN %3 BEGIN SELECT ZZ_BRAK(%4); END")
                         .arg(event, table, condition)
-                        .arg(kind == Kind::Memory ? SQLITE_NOMEM : SQLITE_IOERR_READ));
+                        .arg(kind == Kind::Memory ? SQLITE_NOMEM : kind == Kind::Damaged ? SQLITE_CORRUPT : SQLITE_IOERR_READ));
             return;
         }
         QString body;
@@ -315,6 +315,9 @@ public:
             break;
         case Kind::InputOutput:
             body = raise("58030", "could not read block 0 in file \"base/1/1\": Input/output error");
+            break;
+        case Kind::Damaged:
+            body = raise("XX001", "invalid page in block 0 of relation base/1/1");
             break;
         default:
             m_ended = true;
@@ -354,7 +357,7 @@ private:
             sqlite3_result_error_nomem(context);
             return;
         }
-        sqlite3_result_error(context, "disk I/O error", -1);
+        sqlite3_result_error(context, code == SQLITE_CORRUPT ? "database disk image is malformed" : "disk I/O error", -1);
         sqlite3_result_error_code(context, code);
     }
     static QString raise(const char *state, const char *message)
@@ -367,6 +370,25 @@ private:
     bool m_ended = false;
 };
 
+// SQLite: the first page of the table overwritten in the open database's
+// file, through SQLite's own descriptor (closing another one would end the
+// process's locks of the file), and the pages SQLite keeps in memory dropped:
+// the next statement on the table meets the damage as a failing disk, or two
+// programs writing through two names of the file, would leave it.
+inline void damageTableInFile(platform::sql::Database &db, const QString &table)
+{
+    auto *handle = static_cast<sqlite3 *>(db.sqliteHandle());
+    const qint64 page = db.scalar(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = ?"), {table}).toLongLong();
+    const int size = db.scalar(QStringLiteral("PRAGMA page_size")).toInt();
+    db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    sqlite3_file *file = nullptr;
+    ASSERT_GT(page, 1);
+    ASSERT_EQ(sqlite3_file_control(handle, "main", SQLITE_FCNTL_FILE_POINTER, &file), SQLITE_OK);
+    const QByteArray garbage(size, '\xa5');
+    ASSERT_EQ(file->pMethods->xWrite(file, garbage.constData(), size, (page - 1) * size), SQLITE_OK);
+    sqlite3_db_release_memory(handle);
+}
+
 // What ShortageWhen makes the engine run short of, and how the program tells
 // it: what ran short, and when the work may be done again.
 struct ShortageTold {
@@ -375,14 +397,19 @@ struct ShortageTold {
     QString remedy;
 };
 
+// A damaged database is told naming the program's database (Database::current()).
 inline QList<ShortageTold> shortagesTold(bool postgres)
 {
     using Kind = ShortageWhen::Kind;
     const QString inputOutput = QStringLiteral("zapis lub odczyt pliku bazy danych nie powiódł się (błąd wejścia-wyjścia)");
     const QString disk = QStringLiteral("po usunięciu przyczyny błędu dysku");
+    const platform::sql::Database *current = platform::sql::Database::current();
+    const QString database = current ? current->info().displayText() : QString();
+    const QString mend = QStringLiteral("po naprawie bazy danych albo odtworzeniu jej z kopii zapasowej");
     if (!postgres)
         return {{Kind::Memory, QStringLiteral("zabrakło pamięci operacyjnej na pracę bazy danych"), QStringLiteral("po zwolnieniu pamięci komputera")},
-                {Kind::InputOutput, inputOutput, disk}};
+                {Kind::InputOutput, inputOutput, disk},
+                {Kind::Damaged, QStringLiteral("plik bazy danych %1 jest uszkodzony").arg(database), mend}};
     return {
         {Kind::Memory, QStringLiteral("serwerowi bazy danych zabrakło pamięci"), QStringLiteral("po zwolnieniu pamięci serwera")},
         {Kind::Connections, QStringLiteral("serwer bazy danych nie przyjmuje więcej połączeń"), QStringLiteral("po zwolnieniu połączeń z serwerem")},
@@ -390,6 +417,7 @@ inline QList<ShortageTold> shortagesTold(bool postgres)
         {Kind::Limit, QStringLiteral("przekroczono ograniczenie ustawione przez administratora serwera bazy danych (temp_file_limit)"),
          QStringLiteral("po podniesieniu tego ograniczenia przez administratora")},
         {Kind::InputOutput, inputOutput, disk},
+        {Kind::Damaged, QStringLiteral("serwer znalazł uszkodzone dane w bazie danych %1").arg(database), mend},
     };
 }
 

@@ -1,4 +1,5 @@
 #include "support/Fixtures.h"
+#include "support/FullDisk.h"
 #include "support/ScriptedDialogs.h"
 
 #include "lusor1/common/Exports.h"
@@ -188,6 +189,28 @@ TEST_F(DataSourcesTest, ANewUnpostedSourceGetsItsMetabaseInTheSameUnitOfWork)
     EXPECT_TRUE(dialogs().shown().last().message.text.toLower().contains(QStringLiteral("qjd_rodzaj_analityki")));
     EXPECT_EQ(sources(), before);
     db().exec(QStringLiteral("ALTER TABLE QJD_RODZAJ_ANALITYKI_X RENAME TO QJD_RODZAJ_ANALITYKI"));
+}
+
+// A statement the engine refuses for a damaged database is told in a Polish
+// warning naming the database, not in the driver's words in the window that
+// offers to end the program, which mends nothing; nothing is written.
+TEST_F(DataSourcesTest, ADamagedDatabaseIsToldInAWarningNamingIt)
+{
+    const testsupport::ShortageTold damage = testsupport::shortagesTold(onPostgres()).constLast();
+    ASSERT_EQ(damage.kind, platform::sql::Shortage::Kind::Damaged);
+    const int before = sources();
+    testsupport::ShortageWhen damaged(db(), QStringLiteral("INSERT"), QStringLiteral("QJ_ZRDANYCH"), QStringLiteral("1 = 1"), damage.kind);
+    DataSourceEditor editor(vessa::InsertRecord, {});
+    ASSERT_TRUE(editor.open());
+    editor.setName(QStringLiteral("Oddział"));
+    editor.setKind(1);
+    const QString told = damage.what.left(1).toUpper() + damage.what.mid(1) + QStringLiteral("; ") + damage.remedy
+                         + QStringLiteral(" można spróbować ponownie.");
+    dialogs().expectMessage(told);
+    EXPECT_FALSE(editor.save());
+    EXPECT_EQ(dialogs().shown().last().message.kind, platform::ui::MessageKind::Warning);
+    EXPECT_EQ(dialogs().shown().last().message.text, told);
+    EXPECT_EQ(sources(), before);
 }
 
 TEST_F(DataSourcesTest, TurningUnpostedIntoPostedIsAskedFirst)

@@ -764,6 +764,27 @@ TEST_F(LedgerTransferTest, TheWindowTellsAFullDiskAroundTheTransferInPolish)
     }
 }
 
+// A file that SQLite finds damaged under the ledger's documents stops the
+// transfer at its first document, told once in Polish naming the file: no box
+// per document, none offering to end the program; every document waits in
+// the transaction.
+TEST_F(LedgerTransferTest, ADamagedFileStopsTheTransferWithOneMessage)
+{
+    if (!db().isSqlite())
+        GTEST_SKIP() << "a damaged file is SQLite's; the server's damaged data is among the shortages above";
+    testsupport::damageTableInFile(db(), QStringLiteral("NAG_DOK"));
+
+    const qsizetype shownBefore = dialogs().shown().size();
+    transferThroughTheWindow(m_transaction, QStringLiteral("Proces importu dokumentów przerwano: plik bazy danych %1 jest uszkodzony.|"
+                                                           "Przeniesiono 0 dokumentów, odrzucono 0, pozostawiono 8.|Dokumenty pozostawione (8) "
+                                                           "czekają w transakcji: po naprawie bazy danych albo odtworzeniu jej z kopii "
+                                                           "zapasowej można je przenieść ponownie.")
+                                                .arg(db().info().sqlitePath));
+    EXPECT_EQ(dialogs().shown().size() - shownBefore, 2) << dialogs().shownTexts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(staged(m_transaction), 8);
+    EXPECT_TRUE(m_logShown.isEmpty()) << m_logShown.join(QLatin1Char('\n')).toStdString();
+}
+
 // A history row stands for the documents a transfer put into the ledger. A
 // run through the window that moves none (the disk full at its first
 // document, every document refused, stopped before the first) leaves no row

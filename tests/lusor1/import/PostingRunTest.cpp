@@ -1212,6 +1212,29 @@ TEST_F(PostingRunTest, AShortageStopsTheRunSayingWhatRanShort)
     }
 }
 
+// A file that SQLite finds damaged under the staged documents stops the run
+// at its first document, told once in Polish naming the file: no box per
+// document, none offering to end the program; every document stays buffered.
+TEST_F(PostingRunTest, ADamagedFileStopsTheRunWithOneMessage)
+{
+    if (!db().isSqlite())
+        GTEST_SKIP() << "a damaged file is SQLite's; the server's damaged data is among the shortages above";
+    lusor1::BufferRunOptions options;
+    options.sharedDatabase = false;
+    const qint64 buffered = bufferedCount();
+    testsupport::damageTableInFile(db(), QStringLiteral("QJ_NAG_DOK"));
+    const qsizetype shownBefore = dialogs().shown().size();
+    dialogs().expectMessage(QStringLiteral("Proces dekretacji dokumentów przerwano: plik bazy danych %1 jest uszkodzony.|Zadekretowano 0 "
+                                           "dokumentów, odrzucono 0, pozostawiono %2.|Dokumenty pozostawione (%2) czekają w buforze "
+                                           "importu: po naprawie bazy danych albo odtworzeniu jej z kopii zapasowej można je "
+                                           "zadekretować ponownie.")
+                                .arg(db().info().sqlitePath)
+                                .arg(buffered));
+    EXPECT_EQ(lusor1::RunPosting(options, choose()), 1);
+    EXPECT_EQ(dialogs().shown().size() - shownBefore, 1) << dialogs().shownTexts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(bufferedCount(), buffered);
+}
+
 // PostgreSQL with the database's tables on a disk of their own that fills
 // part-way through a run: the server's "could not extend file …: No space left
 // on device" stops the run, told once in Polish with its counts; what it

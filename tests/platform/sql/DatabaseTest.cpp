@@ -332,7 +332,8 @@ TEST_F(DatabaseTest, AUnitTheDatabaseEndedRefusesWhatFollowsAndItsCommit)
 // Polish: on SQLite a full disk (here an I/O error of a file that may not
 // grow past the process's file-size limit), a lack of memory and another I/O
 // error; on PostgreSQL a full disk, the server's memory, its
-// connections, its resources and an I/O error by their codes, and a
+// connections, its resources and an I/O error by their codes (on either a
+// damaged database too, named, but no other internal error), and a
 // temporary file over its limit with the setting the server names. So is
 // every later refusal of the unit it spoiled ("current transaction is
 // aborted") and its commit's, while those of a unit spoiled otherwise tell
@@ -368,6 +369,9 @@ TEST_F(DatabaseTest, WhatRanShortIsKnownWhateverTheEngineCallsIt)
     }
     const QString aLimit = QStringLiteral("przekroczono ograniczenie ustawione przez administratora serwera bazy danych, "
                                           "po podniesieniu tego ograniczenia przez administratora");
+    const QString damaged = QStringLiteral("serwer znalazł uszkodzone dane w bazie danych %1, po naprawie bazy danych albo odtworzeniu jej "
+                                           "z kopii zapasowej")
+                                .arg(db().info().displayText());
     const struct {
         const char *state;
         QString told;
@@ -378,6 +382,9 @@ TEST_F(DatabaseTest, WhatRanShortIsKnownWhateverTheEngineCallsIt)
         {"53000", QStringLiteral("serwerowi bazy danych zabrakło zasobów, po zwolnieniu zasobów serwera")},
         {"53400", aLimit},
         {"58030", QStringLiteral("zapis lub odczyt pliku bazy danych nie powiódł się (błąd wejścia-wyjścia), po usunięciu przyczyny błędu dysku")},
+        {"XX001", damaged},
+        {"XX002", damaged},
+        {"XX000", QStringLiteral("inny błąd: ")},
         {"22012", QStringLiteral("inny błąd: ")},
     };
     for (const auto &c : raised) {

@@ -112,18 +112,13 @@ protected:
 TEST_F(SqliteWorkLockTest, TwoProgramsReachingTheFileByTwoNamesConflict)
 {
     const QString symlink = QDir(m_elsewhere.path()).filePath(QStringLiteral("skrot.sqlite"));
-    const QString hardLink = QDir(m_folder.path()).filePath(QStringLiteral("druga-nazwa.sqlite"));
     ASSERT_TRUE(QFile::link(m_path, symlink));
-    ASSERT_EQ(::link(QFile::encodeName(m_path).constData(), QFile::encodeName(hardLink).constData()), 0);
-    // Through a hard link SQLite keeps a log of its own: the file itself must be whole.
-    m_db->exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
     const struct {
         const char *name;
         QString path;
     } cases[] = {
         {"the same path", m_path},
         {"a symbolic link from another folder", symlink},
-        {"a hard link", hardLink},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -145,6 +140,32 @@ TEST_F(SqliteWorkLockTest, TwoProgramsReachingTheFileByTwoNamesConflict)
         EXPECT_TRUE(shared->held());
         EXPECT_EQ(OtherProgram(c.path, kTransaction, true).answer(), QStringLiteral("held"));
     }
+}
+
+// Through a second name of the file (a hard link) SQLite would keep a log of
+// its own, and two programs would write the file without a common lock: no
+// program opens it under either name meanwhile, and nothing is written beside
+// the second.
+TEST_F(SqliteWorkLockTest, NoProgramOpensTheFileWhileItHasASecondName)
+{
+    const QString hardLink = QDir(m_elsewhere.path()).filePath(QStringLiteral("druga-nazwa.sqlite"));
+    ASSERT_EQ(::link(QFile::encodeName(m_path).constData(), QFile::encodeName(hardLink).constData()), 0);
+    for (const QString &name : {m_path, hardLink}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString told = QStringLiteral("Plik bazy danych %1 ma 2 nazwy (twarde dowiązania)").arg(name);
+        const OtherProgram other(name);
+        EXPECT_TRUE(other.answer().startsWith(QStringLiteral("failed: ")) && other.answer().contains(told)) << other.answer().toStdString();
+        try {
+            Database::connect(name);
+            ADD_FAILURE() << "opened";
+        } catch (const platform::sql::SqlError &e) {
+            EXPECT_TRUE(e.text().startsWith(told)) << e.text().toStdString();
+        }
+    }
+    EXPECT_EQ(QDir(m_elsewhere.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{QStringLiteral("druga-nazwa.sqlite")});
+    ASSERT_TRUE(QFile::remove(hardLink));
+    EXPECT_EQ(OtherProgram(m_path).answer(), QStringLiteral("held")) << "the file has one name again";
 }
 
 // Two windows of one program claim as two programs do, through one database
