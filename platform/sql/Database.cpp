@@ -179,12 +179,14 @@ Database::~Database()
         it->second->rowStatements.clear();
         it->second->sqliteStatements.clear();
         const QStringList readers = it->second->readers;
+        // Another name where the connection was opened anew (reopen).
+        const QString connectionName = it->second->name;
         delete it->second;
         t_connections.byName.erase(it);
         for (const QString &reader : readers)
             QSqlDatabase::removeDatabase(reader);
         {
-            QSqlDatabase db = QSqlDatabase::database(name, false);
+            QSqlDatabase db = QSqlDatabase::database(connectionName, false);
             if (isSqlite() && db.isOpen()) {
                 // Keeps the planner's statistics current for the sorted browse lists.
                 QSqlQuery optimize(db);
@@ -192,7 +194,7 @@ Database::~Database()
             }
             db.close();
         }
-        QSqlDatabase::removeDatabase(name);
+        QSqlDatabase::removeDatabase(connectionName);
     }
     if (isSqlite())
         WorkLock::closeIdleFiles();
