@@ -8,6 +8,7 @@
 #include "platform/sql/Database.h"
 
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 
 namespace server {
@@ -55,6 +56,7 @@ thread_local bool t_finding = false;
 QSet<QString> stepRelations()
 {
     t_finding = true;
+    const auto found = qScopeGuard([] { t_finding = false; });
     QSet<QString> names{QStringLiteral("ZQ_WERSJA_FUNKCJI")}; // made beside the steps, on a server
     try {
         const auto db = Database::connect(QStringLiteral(":memory:"));
@@ -66,7 +68,6 @@ QSet<QString> stepRelations()
     } catch (const platform::sql::SqlError &) {
         // No table is then the program's: every text that names one is refused, none runs unchecked.
     }
-    t_finding = false;
     return names;
 }
 

@@ -181,7 +181,7 @@ void ImportBufferBrowser::readSource()
         if (ImportWizard::isProposedName(GLO_NAZWA_TRANSAKCJI))
             GLO_NAZWA_TRANSAKCJI = ImportWizard::bufferTransactionName(rows.value(0, 3).toString());
     } catch (const SqlError &e) {
-        platform::ui::stop(e.text());
+        platform::ui::showFailure(e);
     }
     const bool nw = m_kind == QLatin1String("NW");
     m_setPosted->setEnabled(!m_posted && m_shared && nw);

@@ -14,6 +14,7 @@
 #include "platform/text/Codepage.h"
 #include "platform/ui/BrowseList.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/SqlGuard.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -103,7 +104,7 @@ void ImportLogWindow::printClicked()
         for (const auto &row : rows.rows)
             queue.records << QVariantList{row[0].toString().trimmed().left(30), row[1].toString().trimmed().left(300)};
     } catch (const SqlError &e) {
-        platform::ui::stop(e.text());
+        platform::ui::showFailure(e);
         return;
     }
     if (kesta1::PARAM_PRN_BRO(2) == 1)
@@ -116,7 +117,7 @@ bool ImportLogWindow::saveTo(const QString &fileName)
     try {
         rows = logRows(m_run);
     } catch (const SqlError &e) {
-        platform::ui::stop(e.text());
+        platform::ui::showFailure(e);
         return false;
     }
     platform::files::SavedFile file(fileName);

@@ -108,7 +108,7 @@ void ImportWizard::fillSources()
         if (!conditions.isEmpty())
             hidden = QStringLiteral(" and (m.CZY_WSPOLNA_BAZA=0 OR (m.CZY_WSPOLNA_BAZA=1 AND %1))").arg(conditions.join(QStringLiteral(" AND ")));
     } catch (const SqlError &e) {
-        platform::ui::stop(e.text());
+        platform::ui::showFailure(e);
     }
 
     const QString columns = QStringLiteral("SELECT m.ID_QJ_ZRDANYCH, m.NAZWA, m.OPIS, m.CZY_ZADEKRETOWANE, m.CZY_WSPOLNA_BAZA, t.SKROT, t.NAZWA, "
@@ -407,7 +407,7 @@ bool ImportWizard::ensureImportViews()
         work.commit();
         return true;
     } catch (const SqlError &e) {
-        platform::ui::stop(e.text());
+        platform::ui::showFailure(e);
         return false;
     }
 }

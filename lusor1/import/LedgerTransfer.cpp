@@ -293,7 +293,7 @@ bool LedgerTransfer::beginUnit()
         if (const platform::sql::Shortage shortage = m_db.shortage(e))
             m_shortage = shortage;
         else
-            platform::ui::stop(e.text());
+            platform::ui::showFailure(e);
     }
     m_work.reset();
     m_aborted = true;
@@ -451,7 +451,7 @@ void LedgerTransfer::commitWork()
             m_keptBackInWork = m_callsInWork - m_movedInWork;
         } else {
             m_refused += m_callsInWork - m_refusedInWork - m_keptBackInWork - m_movedInWork;
-            platform::ui::stop(e.text());
+            platform::ui::showFailure(e);
         }
     }
     if (m_shortage) {
@@ -641,7 +641,7 @@ LedgerTransferWindow::LedgerTransferWindow(qint64 transaction, const QString &da
         readSource();
         proposeFromDocuments();
     } catch (const SqlError &e) {
-        platform::ui::stop(e.text());
+        platform::ui::showFailure(e);
         m_usable = false;
         return;
     }
@@ -833,7 +833,7 @@ void LedgerTransferWindow::executeClicked()
             }
         }
     } catch (const SqlError &e) {
-        platform::ui::stop(e.text());
+        platform::ui::showFailure(e);
         return;
     }
     if (vessa::DANE_FLAGA_OKNO_Z_BLOKADA_ROZRACHUNKOW == 1) {

@@ -543,7 +543,7 @@ void PostingRun::commitWork()
         } else {
             for (const BufferedDocument &d : std::as_const(m_pending))
                 m_failures << Failure{d.number, e.text()};
-            platform::ui::stop(e.text());
+            platform::ui::showFailure(e);
         }
     }
     if (m_shortage) {

@@ -116,7 +116,7 @@ int QuickPostingWindow::markCount(int line) const
                            {vessa::DANE_ID_UZYTKOWNIKA_NR, l.browser, QString::fromLatin1(l.countedAs)})
             .toInt();
     } catch (const SqlError &e) {
-        platform::ui::stop(e.text());
+        platform::ui::showFailure(e);
         return -1;
     }
 }

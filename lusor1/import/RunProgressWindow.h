@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/sql/Database.h"
-#include "platform/ui/Dialogs.h"
+#include "platform/ui/SqlGuard.h"
 
 #include <QDialog>
 #include <QString>
@@ -85,7 +85,7 @@ void closingWork(platform::sql::Database &db, platform::sql::Shortage &shortage,
             if (!shortage)
                 shortage = found;
         } else {
-            show(e.text());
+            platform::ui::showFailure(e, show);
         }
     }
 }

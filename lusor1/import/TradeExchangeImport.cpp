@@ -12,6 +12,7 @@
 #include "platform/sql/SqlError.h"
 #include "platform/text/Date.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/SqlGuard.h"
 #include "product/vessa/Vessa.h"
 
 #include <QApplication>
@@ -557,7 +558,7 @@ bool TradeExchangeImport::run(const QString &path)
                                      2))
             return false;
     } catch (const SqlError &e) {
-        platform::ui::stop(e.text());
+        platform::ui::showFailure(e);
         return false;
     } catch (const ExchangeFileError &e) {
         platform::ui::warning(e.text());

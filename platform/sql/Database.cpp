@@ -585,7 +585,11 @@ QString connectionEndedText()
                                               "powtórzyć; jeśli serwer nadal nie odpowiada, należy uruchomić program ponownie.");
 }
 
-bool tellsConnectionEnded(const QString &text) { return text.startsWith(connectionEndedText().left(60)); }
+bool connectionEnded(const SqlError &error)
+{
+    const auto *engine = dynamic_cast<const EngineError *>(&error);
+    return engine && connectionEnded(engine->state());
+}
 
 QString failureCode(const QSqlQuery &query)
 {

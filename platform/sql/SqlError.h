@@ -25,9 +25,6 @@ bool connectionEnded(const QString &state);
 // The sentence a failure on a connection the server ended is told with, in
 // place of the driver's text: what happened and what the user may do.
 QString connectionEndedText();
-// Whether a message begins with that sentence (told in a warning, never in
-// the stop window: ending the program mends nothing).
-bool tellsConnectionEnded(const QString &text);
 
 // A statement the database refused, with the driver's text. Thrown inside the
 // data layer and the server stand-in; procedures that face the user turn it
@@ -42,5 +39,9 @@ private:
     QString m_text;
     QByteArray m_utf8;
 };
+
+// Whether the failure came with a code that says the server ended the
+// connection (told by connectionEndedText).
+bool connectionEnded(const SqlError &error);
 
 } // namespace platform::sql

@@ -1,7 +1,6 @@
 #include "Dialogs.h"
 
 #include "platform/runtime/Runtime.h"
-#include "platform/sql/SqlError.h"
 
 #include <QApplication>
 #include <QDir>
@@ -229,10 +228,6 @@ int question(const QString &text, const QString &buttons, int defaultButton)
 
 void stop(const QString &text)
 {
-    if (sql::tellsConnectionEnded(text)) {
-        warning(text);
-        return;
-    }
     const int choice = Dialogs::instance().message(
         {MessageKind::Stop, kCaptionWarning,
          text + QStringLiteral("||Czy zakończyć pracę programu?"),

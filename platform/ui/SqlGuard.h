@@ -12,10 +12,15 @@
 namespace platform::ui {
 
 // Shows a failed statement's driver text through show; a damaged database
-// of the program in a Polish warning that names it instead, since the stop
-// window would offer to end the program, which mends nothing.
-inline void showFailure(const platform::sql::SqlError &error, void (*show)(const QString &))
+// of the program, or a connection the server ended, in a Polish warning
+// instead, since the stop window would offer to end the program, which
+// mends nothing.
+inline void showFailure(const platform::sql::SqlError &error, void (*show)(const QString &) = stop)
 {
+    if (platform::sql::connectionEnded(error)) {
+        warning(error.text());
+        return;
+    }
     if (const platform::sql::Database *db = platform::sql::Database::current())
         if (const platform::sql::Shortage shortage = db->shortage(error); shortage.kind == platform::sql::Shortage::Kind::Damaged) {
             warning(shortage.sentence(QStringLiteral("można spróbować ponownie")));
@@ -69,7 +74,7 @@ inline platform::sql::Shortage tellFailure(platform::sql::Database &db, const pl
     if (shortage)
         warning(message(shortage));
     else
-        show(error.text());
+        showFailure(error, show);
     return shortage;
 }
 
