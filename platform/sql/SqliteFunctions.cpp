@@ -3,12 +3,16 @@
 #include "SqlError.h"
 
 #include <QSqlDriver>
+#include <QtGlobal>
 
 #include <sqlite3.h>
 
 #include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 namespace platform::sql {
@@ -31,6 +35,8 @@ Wide pow10(int n)
         r *= 10;
     return r;
 }
+
+const Wide kGroszeAtSumScale = pow10(kSumScale - 2);
 
 Wide divideRounded(Wide value, Wide divisor)
 {
@@ -151,8 +157,26 @@ std::string wideToText(Wide value, int scale)
     return digits;
 }
 
+// Powers of ten that a double holds exactly.
+constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr qint64 kExactWhole = qint64(1) << 53; // the whole numbers a double holds exactly are below it
+
 double wideToDouble(Wide value, int scale)
 {
+    // Digits a double holds exactly over a power of ten it holds exactly: the
+    // one division rounds as the reading of the text below does, at a
+    // fraction of its cost (the digits of an amount, a sum's at 12 places).
+    if (scale >= 0 && value > -Wide(INT64_MAX) && value < Wide(INT64_MAX)) {
+        qint64 digits = qint64(value);
+        int places = scale;
+        while (places > 0 && digits % 10 == 0) {
+            digits /= 10;
+            --places;
+        }
+        if (places < int(std::size(kExactPowers)) && digits > -kExactWhole && digits < kExactWhole)
+            return double(digits) / kExactPowers[places];
+    }
     const std::string text = wideToText(value, scale);
     double result = 0;
     std::from_chars(text.data(), text.data() + text.size(), result);
@@ -198,13 +222,23 @@ void sumStep(sqlite3_context *context, int, sqlite3_value **argv)
     state->allIntegers = false;
     // Text that reads as a number already came back as INTEGER or FLOAT; other
     // text counts as the number it starts with, as in SQLite's own SUM.
-    const Exact e = exactOfDouble(sqlite3_value_double(value));
+    const double d = sqlite3_value_double(value);
+    state->approx += (long double)d;
+    // An amount below 10^13 that is the double nearest to its whole grosze
+    // shows just those grosze in its 15 digits: taken without writing them out.
+    if (std::abs(d) < 1e13) {
+        const double grosze = std::round(d * 100);
+        if (grosze / 100 == d) {
+            state->exact += Wide(qint64(grosze)) * kGroszeAtSumScale;
+            return;
+        }
+    }
+    const Exact e = exactOfDouble(d);
     Wide scaled = 0;
     if (atScale(e, kSumScale, &scaled))
         state->exact += scaled;
     else
         state->overflow = true;
-    state->approx += (long double)sqlite3_value_double(value);
 }
 
 void sumFinal(sqlite3_context *context)

@@ -47,6 +47,9 @@ QString errorText(const QSqlError &error)
 
 bool sameValue(const QVariant &value, const Statement::QuickTest &test)
 {
+    // A whole variable against a whole literal (an IF on a type or a mode) needs no reading as decimals.
+    if (test.numeric && value.typeId() == QMetaType::LongLong && test.literal.typeId() == QMetaType::LongLong)
+        return value.toLongLong() == test.literal.toLongLong();
     if (test.numeric) {
         const auto a = Decimal::parse(value.toString());
         const auto b = Decimal::parse(test.literal.toString());
@@ -237,9 +240,13 @@ public:
         return m_sqlite ? m_sqlite->value(column) : m_query->value(column);
     }
 
-    QStringList columns() const
+    // Read once: a query of no rows, as most checks of a procedure are, still
+    // hands back its columns, and building their names costs more than its run.
+    const QStringList &columns()
     {
-        QStringList names;
+        if (m_columns)
+            return *m_columns;
+        QStringList &names = m_columns.emplace();
         if (!m_rowidColumn.isEmpty()) {
             names << m_rowidColumn;
         } else if (m_sqlite) {
@@ -272,6 +279,7 @@ private:
     QString m_rowidColumn;
     std::optional<qint64> m_rowid;
     bool m_rowShown = false;
+    std::optional<QStringList> m_columns;
 };
 
 namespace {
