@@ -51,20 +51,10 @@ QSqlQuery &run(Database &db, const QString &sql, const QVariantList &values)
 }
 
 // A statement run for every group of documents whose rows are not read but
-// for an INSERT's RETURNING: its first value, null when none. On SQLite
-// through the engine's own binding, since Qt's names each of a group's
-// hundreds of values anew on every run.
-QVariant execute(Database &db, const QString &sql, const QVariantList &values)
-{
-    if (db.isSqlite())
-        return db.rowStatement(sql).run(values);
-    QSqlQuery &query = run(db, sql, values);
-    QVariant first;
-    if (query.isSelect() && query.next())
-        first = query.value(0);
-    query.finish();
-    return first;
-}
+// for an INSERT's RETURNING: its first value, null when none. On SQLite it
+// binds through the engine itself, since Qt's binding names each of a
+// group's hundreds of values anew on every run.
+QVariant execute(Database &db, const QString &sql, const QVariantList &values) { return db.rowStatement(sql).run(values); }
 
 // The first row of a prepared query, read whole; empty when there is none.
 QVariantList firstRow(Database &db, const QString &sql, const QVariantList &values)
