@@ -30,7 +30,10 @@
 
 #include <QTemporaryDir>
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <iterator>
 
@@ -122,6 +125,16 @@ qint64 stageInvoices(Database &db, qint64 source, int count, bool inDateOrder)
     work.commit();
     db.refreshStatistics({QStringLiteral("QJ_NAG_DOK"), QStringLiteral("QJ_POZ_DOK"), QStringLiteral("QJ_VAT"), QStringLiteral("QJ_KONTRAHENT")});
     return transaction;
+}
+
+// The pages SQLite wrote out of its cache (into its log) since the last call; 0 on PostgreSQL.
+qint64 pagesWritten(Database &db)
+{
+    if (!db.isSqlite())
+        return 0;
+    int current = 0, highest = 0;
+    sqlite3_db_status(static_cast<sqlite3 *>(db.sqliteHandle()), SQLITE_DBSTATUS_CACHE_WRITE, &current, &highest, 1);
+    return current;
 }
 
 // Documents in a block of the figures by block.
@@ -244,9 +257,13 @@ void runOn(const QString &location, int count, bool inDateOrder)
     const double stageSeconds = timer.nsecsElapsed() / 1e9;
     int done = 0, left = 0;
     QList<double> transferBlocks, directBlocks;
+    pagesWritten(*db);
     const double transferSeconds = transfer(*db, transaction, &done, &left, &transferBlocks);
+    const qint64 transferPages = pagesWritten(*db);
     const int logged = db->scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_LOG_IMPORTU")).toInt();
+    pagesWritten(*db);
     const double direct = directInserts(*db, count, &directBlocks);
+    const qint64 directPages = pagesWritten(*db);
 
     const double n = count;
     bench::print("%s: %d staged invoices, %s (staged in %.1f s), a commit every %d documents\n", db->isSqlite() ? "SQLite" : "PostgreSQL",
@@ -261,6 +278,11 @@ void runOn(const QString &location, int count, bool inDateOrder)
     bench::print("\n");
     bench::print("  a document at %d documents: transfer %.0f microseconds, direct inserts %.0f microseconds\n", count, 1e6 * transferSeconds / n,
                  1e6 * direct / n);
+    // What a commit dirtied: a transfer that takes its rows from all over the staged tables writes more pages.
+    if (db->isSqlite()) {
+        const double commits = std::max(1.0, std::ceil(n / lusor1::LedgerTransfer::commitEvery(*db)));
+        bench::print("  pages written a commit (transfer / direct inserts): %.0f / %.0f\n", transferPages / commits, directPages / commits);
+    }
     const double ratio = 100.0 * direct / transferSeconds, goal = db->isSqlite() ? 80 : 150;
     bench::print("  transfer / direct inserts: %.0f %%  (goal >= %.0f %%: %s)\n", ratio, goal, ratio >= goal ? "met" : "NOT MET");
     std::fflush(stdout);

@@ -12,6 +12,8 @@
 #include "ContractorMatching.h"
 #include "server/Procedures.h"
 
+#include "platform/sql/RowStatement.h"
+#include "platform/sql/SqliteStatement.h"
 #include "platform/sql/WorkLock.h"
 #include "platform/text/Date.h"
 #include "platform/text/Decimal.h"
@@ -47,6 +49,12 @@ QSqlQuery &run(Database &db, const QString &sql, const QVariantList &values)
     platform::sql::execPrepared(query);
     return query;
 }
+
+// A statement run for every group of documents whose rows are not read but
+// for an INSERT's RETURNING: its first value, null when none. On SQLite it
+// binds through the engine itself, since Qt's binding names each of a
+// group's hundreds of values anew on every run.
+QVariant execute(Database &db, const QString &sql, const QVariantList &values) { return db.rowStatement(sql).run(values); }
 
 // The first row of a prepared query, read whole; empty when there is none.
 QVariantList firstRow(Database &db, const QString &sql, const QVariantList &values)
@@ -301,7 +309,8 @@ QString factsSql(qsizetype documents)
         .arg(rows);
 }
 
-StagedFacts factsOf(const QSqlQuery &row)
+template <typename Row>
+StagedFacts factsOf(const Row &row)
 {
     StagedFacts f;
     f.found = true;
@@ -352,10 +361,18 @@ QHash<qint64, StagedFacts> readFacts(Database &db, const QList<Arguments> &docum
     QHash<qint64, StagedFacts> facts;
     if (seen.isEmpty())
         return facts;
-    QSqlQuery &rows = run(db, factsSql(seen.size()), values);
-    while (rows.next())
-        facts.insert(rows.value(0).toLongLong(), factsOf(rows));
-    rows.finish();
+    const auto read = [&facts](auto &rows) {
+        while (rows.next())
+            facts.insert(rows.value(0).toLongLong(), factsOf(rows));
+        rows.finish();
+    };
+    if (db.isSqlite()) {
+        platform::sql::SqliteStatement &rows = db.sqliteStatement(factsSql(seen.size()));
+        rows.run(values.constData(), values.size());
+        read(rows);
+    } else {
+        read(run(db, factsSql(seen.size()), values));
+    }
     return facts;
 }
 
@@ -826,7 +843,7 @@ struct DocumentRows {
         QStringList rows(documents, row);
         if (db.isPostgres())
             rows.first() = typedRow(values.mid(0, statement.columns.size() + 1));
-        run(db,
+        execute(db,
             QStringLiteral("WITH M (POZ, %1) AS (VALUES %2) %3")
                 .arg(statement.columns.join(QStringLiteral(", ")), rows.join(QStringLiteral(", ")), statement.sql),
             values);
@@ -925,9 +942,16 @@ void finishCall(Database &db, CallWork &work)
 {
     work.writeRows(db);
     if (!work.ledger.isEmpty())
-        run(db, documentsTurnoversSql(work.ledger.size()), work.ledger + work.ledger);
-    if (!work.staged.isEmpty())
-        run(db, QStringLiteral("DELETE FROM QJ_NAG_DOK WHERE ID_NAG_DOK IN (%1)").arg(placeholders(work.staged.size())), work.staged);
+        execute(db, documentsTurnoversSql(work.ledger.size()), work.ledger + work.ledger);
+    if (work.staged.isEmpty())
+        return;
+    const QString ids = placeholders(work.staged.size());
+    // On SQLite a document's lines and VAT rows go before it, set-based:
+    // cheaper than the cascade's search for them header by header.
+    if (db.isSqlite())
+        for (const QString &table : {QStringLiteral("QJ_POZ_DOK"), QStringLiteral("QJ_VAT")})
+            execute(db, QStringLiteral("DELETE FROM %1 WHERE ID_NAG_DOK IN (%2)").arg(table, ids), work.staged);
+    execute(db, QStringLiteral("DELETE FROM QJ_NAG_DOK WHERE ID_NAG_DOK IN (%1)").arg(ids), work.staged);
 }
 
 void writeLedgerDocument(Database &db, const Arguments &a, const StagedFacts &f, const Dates &d, qint64 contractor, qint64 cardRow,
@@ -947,16 +971,15 @@ void writeLedgerDocument(Database &db, const Arguments &a, const StagedFacts &f,
     static const QString splitLineText = QStringLiteral("INSERT INTO POZ_DOK (ID_NAG_DOK, %1) SELECT ?, %2 FROM QJ_POZ_DOK Q WHERE Q.ID_POZ_DOK = ? "
                                                         "RETURNING ID_POZ_DOK")
                                              .arg(kLineColumns, kStagedLine);
-    QSqlQuery &header = run(db, headerSql(), headerValues(a, f, d, contractor));
-    if (!header.next())
+    const QVariant header = execute(db, headerSql(), headerValues(a, f, d, contractor));
+    if (header.isNull())
         throw SqlError(QStringLiteral("Nie zapisano nagłówka dokumentu."));
-    const qint64 ledger = header.value(0).toLongLong();
-    header.finish();
+    const qint64 ledger = header.toLongLong();
 
     if (together) {
         work.lines.add({ledger, a.document});
     } else if (f.splits == 0) {
-        run(db, linesText, {ledger, a.document});
+        execute(db, linesText, {ledger, a.document});
     } else {
         // Lines with cost-centre or budget splits or settlements of their own take them along to their new ids.
         QList<qint64> stagedLines;

@@ -442,6 +442,7 @@ TEST_F(LedgerTransferTest, RefusedDocumentsStayStagedWithTheirReasonsAndTheRestG
     for (const qint64 id : ids)
         numbers << scalar(QStringLiteral("SELECT NR_DOK_ORG FROM QJ_NAG_DOK WHERE ID_NAG_DOK = ?"), {id}).toString().trimmed();
     const QStringList failingLines = lines(QStringLiteral("QJ_POZ_DOK"), QStringLiteral("ID_NAG_DOK"), ids[4]);
+    const QMap<QString, QString> rowsBefore = stagedRows(m_transaction);
 
     const TransferSetup s = setupFor(m_transaction);
     LedgerTransfer transfer(db(), s);
@@ -460,6 +461,12 @@ TEST_F(LedgerTransferTest, RefusedDocumentsStayStagedWithTheirReasonsAndTheRestG
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM POZ_DOK WHERE TRESC_POZ_DOK = 'Zła pozycja' OR KONTO_MA = '701'")).toInt(), 0);
     // The staged lines of the document that failed half-way are whole.
     EXPECT_EQ(lines(QStringLiteral("QJ_POZ_DOK"), QStringLiteral("ID_NAG_DOK"), ids[4]), failingLines);
+    // So are the lines and VAT rows of every document left staged, though
+    // those of the documents beside them in their group went with them.
+    QMap<QString, QString> rowsLeft;
+    for (int i = 1; i <= 4; ++i)
+        rowsLeft.insert(numbers[i], rowsBefore.value(numbers[i]));
+    EXPECT_EQ(stagedRows(m_transaction), rowsLeft);
     const QStringList log = logRows();
     ASSERT_EQ(log.size(), 4) << log.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(log[0].startsWith(numbers[3] + QStringLiteral(": Typ dokumentu „XX” nie istnieje w firmie"))) << log[0].toStdString();
