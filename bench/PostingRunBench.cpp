@@ -22,6 +22,7 @@
 //   bench_posting_run [documents]
 #include "bench/BenchSupport.h"
 #include "lusor1/import/PostingRun.h"
+#include "lusor1/import/TransactionClaim.h"
 #include "server/Server.h"
 #include "server/Trust.h"
 #include "server/demo/Demo.h"
@@ -447,9 +448,9 @@ void refusalsSideBySide(Database &db, const server::demo::SalesBufferSource &sal
 
 // What a run pays besides posting: at its start the check of the program's
 // schema (every run) and of the procedure's text (once a connection meets a
-// text), and at each unit of work the text read again and the buffer rows of
-// its documents held (on PostgreSQL locked, on SQLite counted). Reckoned for a
-// run of 10,000 documents at the speed the run showed.
+// text), and at each unit of work the text read again, its transaction held
+// and the buffer rows of its documents held (on PostgreSQL locked, on SQLite
+// counted). Reckoned for a run of 10,000 documents at the speed the run showed.
 void checkCosts(Database &db, const server::demo::SalesBufferSource &sales, double secondsPerDocument)
 {
     constexpr int kDocuments = 10000;
@@ -468,33 +469,41 @@ void checkCosts(Database &db, const server::demo::SalesBufferSource &sales, doub
     for (int i = 0; i < units; ++i)
         db.scalar(QStringLiteral("SELECT TEKST FROM ZQ_PROCEDURA WHERE NAZWA = ?"), {sales.procedure});
     const double reads = bench::seconds(timer);
-    // A unit's buffer rows, held as the run holds them (on SQLite by its kept statement), each time in a unit of its own.
-    QStringList ids;
+    // A unit's transaction and buffer rows, held as the run holds them (by its
+    // kept statements), each time in a unit of its own.
+    QList<qint64> ids;
     QVariantList values;
     for (const Document &d : documentsOf(db, server::demo::bufferSalesInvoices(db, sales.source, every))) {
-        ids << QString::number(d.id);
+        ids << d.id;
         values << d.id;
     }
-    double locks = 0;
+    const qint64 transaction = newTransaction(db, sales.source);
+    double held = 0, locks = 0;
     for (int i = 0; i < units; ++i) {
         platform::sql::Transaction unit(db);
         timer.restart();
+        const bool standing = lusor1::holdTransactionForUnit(db, transaction);
+        held += bench::seconds(timer);
+        timer.restart();
+        qsizetype locked = 0;
         if (db.isPostgres())
-            db.select(QStringLiteral("SELECT ID_DOKUMENTU FROM IMP_NAG_DOK WHERE ID_DOKUMENTU = ANY(CAST(? AS BIGINT[])) ORDER BY ID_DOKUMENTU FOR UPDATE"),
-                      {QStringLiteral("{%1}").arg(ids.join(QLatin1Char(',')))});
+            locked = lusor1::PostingRun::lockBufferRows(db, ids).size();
         else
-            db.rowStatement(QStringLiteral("SELECT COUNT(*) FROM IMP_NAG_DOK WHERE ID_DOKUMENTU IN (%1)").arg(platform::sql::placeholders(values.size())))
-                .run(values);
+            locked = db.rowStatement(QStringLiteral("SELECT COUNT(*) FROM IMP_NAG_DOK WHERE ID_DOKUMENTU IN (%1)").arg(platform::sql::placeholders(values.size())))
+                         .run(values)
+                         .toLongLong();
         locks += bench::seconds(timer);
         unit.rollback();
+        if (!standing || locked != ids.size())
+            bench::print("  the unit's transaction or buffer rows NOT held\n");
     }
     const double run = secondsPerDocument * kDocuments;
-    const double share = 100.0 * (check + trust + reads + locks) / run;
+    const double share = 100.0 * (check + trust + reads + held + locks) / run;
     bench::print("  checks of a run of %d documents (%.2f s): the procedure's text (%lld characters%s) %.1f ms, the program's schema "
-                 "%.1f ms, the text read at each of %d units of work %.1f ms, the units' buffer rows %s %.1f ms: %.2f %% of the run "
-                 "(goal < 2 %%: %s)\n",
+                 "%.1f ms, the text read at each of %d units of work %.1f ms, the units' transaction held %.1f ms, the units' buffer "
+                 "rows %s %.1f ms: %.2f %% of the run (goal < 2 %%: %s)\n",
                  kDocuments, run, qint64(text.size()), passed ? "" : ", REFUSED", check * 1000, trust * 1000, units, reads * 1000,
-                 db.isPostgres() ? "locked" : "counted", locks * 1000, share, share < 2 ? "met" : "NOT MET");
+                 held * 1000, db.isPostgres() ? "locked" : "counted", locks * 1000, share, share < 2 ? "met" : "NOT MET");
 }
 
 // On a server, the procedure's check held to the rights of a writer other

@@ -395,13 +395,7 @@ void PostingRun::holdDocuments(const QList<qint64> &documents)
     if (ids.isEmpty())
         return;
     if (m_db.isPostgres()) {
-        QSqlQuery &query = m_db.prepared(QStringLiteral("SELECT ID_DOKUMENTU FROM IMP_NAG_DOK WHERE ID_DOKUMENTU = ANY(CAST(? AS BIGINT[])) "
-                                                        "ORDER BY ID_DOKUMENTU FOR UPDATE"));
-        query.bindValue(0, idArray(ids));
-        platform::sql::execPrepared(query);
-        while (query.next())
-            m_gone.remove(query.value(0).toLongLong());
-        query.finish();
+        m_gone.subtract(lockBufferRows(m_db, ids));
         return;
     }
     const QString where = QStringLiteral("FROM IMP_NAG_DOK WHERE ID_DOKUMENTU IN (%1)");
@@ -417,6 +411,35 @@ void PostingRun::holdDocuments(const QList<qint64> &documents)
         for (const auto &row : m_db.select(QStringLiteral("SELECT ID_DOKUMENTU ") + where.arg(placeholders(chunk.size())), values).rows)
             m_gone.remove(row[0].toLongLong());
     }
+}
+
+// A unit's documents are mostly a stretch of consecutive ids: that is locked
+// by its bounds, one descent of the key's index instead of one a document, and
+// holds no row but the unit's.
+QSet<qint64> PostingRun::lockBufferRows(Database &db, QList<qint64> ids)
+{
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    QSet<qint64> found;
+    if (ids.isEmpty())
+        return found;
+    const bool stretch = ids.last() - ids.first() + 1 == ids.size();
+    QSqlQuery &query = db.prepared(stretch ? QStringLiteral("SELECT ID_DOKUMENTU FROM IMP_NAG_DOK WHERE ID_DOKUMENTU BETWEEN ? AND ? "
+                                                            "ORDER BY ID_DOKUMENTU FOR UPDATE")
+                                           : QStringLiteral("SELECT ID_DOKUMENTU FROM IMP_NAG_DOK WHERE ID_DOKUMENTU = ANY(CAST(? AS BIGINT[])) "
+                                                            "ORDER BY ID_DOKUMENTU FOR UPDATE"));
+    if (stretch) {
+        query.bindValue(0, ids.first());
+        query.bindValue(1, ids.last());
+    } else {
+        query.bindValue(0, idArray(ids));
+    }
+    platform::sql::execPrepared(query);
+    found.reserve(ids.size());
+    while (query.next())
+        found.insert(query.value(0).toLongLong());
+    query.finish();
+    return found;
 }
 
 // A transaction the run made goes with the unit until a unit kept documents in it.

@@ -134,6 +134,9 @@ public:
     // On PostgreSQL, after this many posted documents a run refreshes the
     // statistics of staging tables that the planner still counts fewer rows in.
     static constexpr int kStagingCheckAt = 500;
+    // On PostgreSQL: locks the buffer rows of the documents until the open
+    // unit of work ends, in ascending order; answers the documents found.
+    static QSet<qint64> lockBufferRows(platform::sql::Database &db, QList<qint64> ids);
 
 private:
     struct Batch {

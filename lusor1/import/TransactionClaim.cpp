@@ -1,6 +1,7 @@
 #include "TransactionClaim.h"
 
 #include "platform/sql/Database.h"
+#include "platform/sql/RowStatement.h"
 
 namespace lusor1 {
 
@@ -21,10 +22,11 @@ bool holdTransactionForUnit(platform::sql::Database &db, qint64 transaction)
 {
     // A share lock: units of one transaction's runs may go side by side (their
     // documents keep themselves), while a removal waits for the unit's end.
-    return !db.select(db.isPostgres() ? QStringLiteral("SELECT 1 FROM TRANSAKCJA WHERE ID_TRANSAKCJI = ? FOR SHARE")
-                                      : QStringLiteral("SELECT 1 FROM TRANSAKCJA WHERE ID_TRANSAKCJI = ?"),
-                      {transaction})
-                .isEmpty();
+    // Kept prepared: a run asks at every unit.
+    return !db.rowStatement(db.isPostgres() ? QStringLiteral("SELECT 1 FROM TRANSAKCJA WHERE ID_TRANSAKCJI = ? FOR SHARE")
+                                            : QStringLiteral("SELECT 1 FROM TRANSAKCJA WHERE ID_TRANSAKCJI = ?"))
+                .run({transaction})
+                .isNull();
 }
 
 bool removeTransactionIfEmpty(platform::sql::Database &db, qint64 transaction)

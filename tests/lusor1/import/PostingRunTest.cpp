@@ -33,6 +33,7 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -1872,4 +1873,57 @@ TEST_F(PostingRunBesideAnotherTest, AUnitThatTakesFewerDocumentsOutOfTheBufferTh
             refused << i;
         return refused;
     }());
+}
+
+// On a server a unit of work holds the buffer rows of its documents and of no
+// other document, whether they follow one another or others lie between them;
+// one that left the buffer before the unit began is told as posted by another.
+TEST_F(PostingRunBesideAnotherTest, AUnitHoldsTheBufferRowsOfItsDocumentsAndOfNoOthers)
+{
+    if (!onPostgres())
+        GTEST_SKIP() << "SQLite holds the whole database for a unit of work";
+    const QList<BufferedDocument> buffered = bufferedDocuments();
+    ASSERT_GE(buffered.size(), 21);
+    ASSERT_EQ(buffered[20].id - buffered[0].id, 20) << "the buffered documents do not follow one another";
+    struct Case {
+        const char *name;
+        int first; // the unit: every step-th buffered document from first, count of them
+        int step;
+        int count;
+    };
+    qint64 expected = 0;
+    for (const Case &c : {Case{"documents that follow one another", 0, 1, 10}, Case{"documents with others between them", 11, 2, 5}}) {
+        SCOPED_TRACE(c.name);
+        QList<BufferedDocument> documents;
+        for (int i = 0; i < c.count; ++i)
+            documents << buffered[c.first + i * c.step];
+        const qint64 taken = documents[2].id;
+        other().exec(QStringLiteral("DELETE FROM IMP_NAG_DOK WHERE ID_DOKUMENTU = ?"), {taken});
+        PostingRun run(db(), newRun(c.name));
+        run.addBatch(1, documents);
+        ASSERT_TRUE(run.step());
+        // The rows from just before the unit's first document to just after its last that another session can lock now.
+        QSet<qint64> free;
+        {
+            platform::sql::Transaction probe(other());
+            for (const auto &row : other()
+                                       .select(QStringLiteral("SELECT ID_DOKUMENTU FROM IMP_NAG_DOK WHERE ID_DOKUMENTU BETWEEN ? AND ? "
+                                                              "FOR UPDATE SKIP LOCKED"),
+                                               {documents.first().id - 1, documents.last().id + 1})
+                                       .rows)
+                free.insert(row[0].toLongLong());
+        }
+        for (qint64 id = documents.first().id - 1; id <= documents.last().id + 1; ++id) {
+            const bool ofTheUnit = std::any_of(documents.cbegin(), documents.cend(), [id](const BufferedDocument &d) { return d.id == id; });
+            if (id != taken)
+                EXPECT_EQ(free.contains(id), !ofTheUnit) << "document " << id;
+        }
+        runToEnd(run);
+        EXPECT_EQ(run.postedCount(), c.count - 1);
+        EXPECT_EQ(run.postedElsewhere(), 1);
+        EXPECT_TRUE(run.failures().isEmpty());
+        expected += c.count - 1;
+    }
+    EXPECT_EQ(stagedCount(), expected);
+    EXPECT_EQ(bufferedCount(), m_buffered - expected - 2);
 }
