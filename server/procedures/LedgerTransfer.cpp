@@ -660,19 +660,25 @@ QVariantList vatValues(const DocumentValues &v, const Arguments &a, const Staged
 }
 
 // One settlement entry per side of a line that is on a settlement account,
-// unless the line came with settlements of its own. KONTRAHENT is the row id
-// of the document's card, as every reader of the entries joins it.
+// unless the line came with settlements of its own; a line with the same
+// account on both sides has one, on its debit side. KONTRAHENT is the row id
+// of the document's card, as every reader of the entries joins it. The
+// account is looked up for each side of each line: joined to the documents'
+// rows instead, the chart leads PostgreSQL's plan on fresh tables and every
+// account of the chart looks for the lines of every document.
 QString entriesSql(const DocumentValues &v)
 {
     return QStringLiteral(
                "INSERT INTO ROZRACHUNEK (ID_FIRMY, ID_NAG_DOK_F, ID_KONTRAHENTA, TYP_KARTOTEKI, NR_DOK, DATA_DOK, TERMIN_PLATNOSCI, STRONA, KWOTA) "
-               "SELECT %1, %2, %3, %4, %5, %6, %7, CASE WHEN K.NR_KONTA = P.KONTO_WN THEN 'WN' ELSE 'MA' END, "
-               "CASE WHEN K.NR_KONTA = P.KONTO_WN THEN P.KWOTA_WN ELSE P.KWOTA_MA END FROM %8QJ_POZ_DOK P "
-               "JOIN WARTOSCI_KONT K ON K.ID_FIRMY = %9 AND K.ID_LATA_OBROT = %10 AND (K.NR_KONTA = P.KONTO_WN OR K.NR_KONTA = P.KONTO_MA) "
-               "JOIN KONTA_SYNT S ON S.ID_FIRMY = K.ID_FIRMY AND S.ID_LATA_OBROT = K.ID_LATA_OBROT AND S.NR_KONTA_SYN = K.NR_KONTA_SYN "
-               "WHERE P.ID_NAG_DOK = %11 AND S.CZY_ROZRACH = 1 "
-               "AND CASE WHEN K.NR_KONTA = P.KONTO_WN THEN P.KWOTA_WN ELSE P.KWOTA_MA END <> 0 "
-               "AND NOT EXISTS (SELECT 1 FROM QJ_ROZRACHUNEK E WHERE E.ID_POZ_DOK = P.ID_POZ_DOK) ORDER BY %12P.ID_POZ_DOK")
+               "SELECT %1, %2, %3, %4, %5, %6, %7, CASE WHEN W.STRONA = 1 THEN 'WN' ELSE 'MA' END, "
+               "CASE WHEN W.STRONA = 1 THEN P.KWOTA_WN ELSE P.KWOTA_MA END FROM %8QJ_POZ_DOK P "
+               "CROSS JOIN (SELECT 1 AS STRONA UNION ALL SELECT 2) W "
+               "WHERE (SELECT COUNT(*) FROM WARTOSCI_KONT K JOIN KONTA_SYNT S ON S.ID_FIRMY = K.ID_FIRMY AND S.ID_LATA_OBROT = K.ID_LATA_OBROT "
+               "AND S.NR_KONTA_SYN = K.NR_KONTA_SYN WHERE K.ID_FIRMY = %9 AND K.ID_LATA_OBROT = %10 "
+               "AND K.NR_KONTA = CASE WHEN W.STRONA = 1 THEN P.KONTO_WN ELSE P.KONTO_MA END AND S.CZY_ROZRACH = 1) > 0 "
+               "AND P.ID_NAG_DOK = %11 AND (W.STRONA = 1 OR P.KONTO_WN IS NULL OR P.KONTO_WN <> P.KONTO_MA) "
+               "AND CASE WHEN W.STRONA = 1 THEN P.KWOTA_WN ELSE P.KWOTA_MA END <> 0 "
+               "AND NOT EXISTS (SELECT 1 FROM QJ_ROZRACHUNEK E WHERE E.ID_POZ_DOK = P.ID_POZ_DOK) ORDER BY %12P.ID_POZ_DOK, W.STRONA")
         .arg(v.value("FIRMA"), v.ledger(), v.value("KONTRAHENT"), v.value("KARTOTEKA"), v.value("NUMER"), v.value("DATA_DOK"),
              v.value("TERMIN"), v.from(), v.value("FIRMA_KONT"))
         .arg(v.value("ROK"), v.value("DOK"), v.order());
