@@ -63,7 +63,10 @@ void RunProgressWindow::runToEnd()
 void RunProgressWindow::tick()
 {
     const bool more = m_run.step();
-    showState();
+    // Drawn anew at most every kShowEveryMs: a window redrawn after every
+    // document costs a short run as much as its documents do.
+    if (!more || m_shown.elapsed() >= kShowEveryMs)
+        showState();
     if (!more) {
         m_timer->stop();
         accept();
@@ -77,6 +80,7 @@ void RunProgressWindow::showState()
     m_total->setText(QString::number(state.total));
     m_bar->setValue(state.percent);
     m_number->setText(state.current);
+    m_shown.start();
 }
 
 bool RunProgressWindow::askToStop()

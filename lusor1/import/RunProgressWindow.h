@@ -4,6 +4,7 @@
 #include "platform/ui/SqlGuard.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QString>
 
 #include <functional>
@@ -69,6 +70,8 @@ private:
     QLabel *m_number = nullptr;
     QProgressBar *m_bar = nullptr;
     QTimer *m_timer = nullptr;
+    QElapsedTimer m_shown; // since the state was last shown
+    static constexpr qint64 kShowEveryMs = 50;
 };
 
 // The closing work of a run over documents: a failure shows the driver's

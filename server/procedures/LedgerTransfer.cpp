@@ -677,19 +677,41 @@ QVariantList vatValues(const DocumentValues &v, const Arguments &a, const Staged
 }
 
 // One settlement entry per side of a line that is on a settlement account,
-// unless the line came with settlements of its own. KONTRAHENT is the row id
-// of the document's card, as every reader of the entries joins it.
-QString entriesSql(const DocumentValues &v)
+// unless the line came with settlements of its own; a line with the same
+// account on both sides has one, on its debit side. KONTRAHENT is the row id
+// of the document's card, as every reader of the entries joins it. SQLite
+// finds a line's accounts in the chart by their key through the join; on
+// PostgreSQL the account of each side of each line is looked up on its own,
+// since joined to the documents' rows the chart leads its plan on fresh
+// tables and every account looks for the lines of every document.
+QString entriesSql(const DocumentValues &v, bool eachSide)
 {
-    return QStringLiteral(
-               "INSERT INTO ROZRACHUNEK (ID_FIRMY, ID_NAG_DOK_F, ID_KONTRAHENTA, TYP_KARTOTEKI, NR_DOK, DATA_DOK, TERMIN_PLATNOSCI, STRONA, KWOTA) "
-               "SELECT %1, %2, %3, %4, %5, %6, %7, CASE WHEN K.NR_KONTA = P.KONTO_WN THEN 'WN' ELSE 'MA' END, "
-               "CASE WHEN K.NR_KONTA = P.KONTO_WN THEN P.KWOTA_WN ELSE P.KWOTA_MA END FROM %8QJ_POZ_DOK P "
-               "JOIN WARTOSCI_KONT K ON K.ID_FIRMY = %9 AND K.ID_LATA_OBROT = %10 AND (K.NR_KONTA = P.KONTO_WN OR K.NR_KONTA = P.KONTO_MA) "
-               "JOIN KONTA_SYNT S ON S.ID_FIRMY = K.ID_FIRMY AND S.ID_LATA_OBROT = K.ID_LATA_OBROT AND S.NR_KONTA_SYN = K.NR_KONTA_SYN "
-               "WHERE P.ID_NAG_DOK = %11 AND S.CZY_ROZRACH = 1 "
-               "AND CASE WHEN K.NR_KONTA = P.KONTO_WN THEN P.KWOTA_WN ELSE P.KWOTA_MA END <> 0 "
-               "AND NOT EXISTS (SELECT 1 FROM QJ_ROZRACHUNEK E WHERE E.ID_POZ_DOK = P.ID_POZ_DOK) ORDER BY %12P.ID_POZ_DOK")
+    const QString sql = eachSide
+                            ? QStringLiteral(
+                                  "SELECT %1, %2, %3, %4, %5, %6, %7, CASE WHEN W.STRONA = 1 THEN 'WN' ELSE 'MA' END, "
+                                  "CASE WHEN W.STRONA = 1 THEN P.KWOTA_WN ELSE P.KWOTA_MA END FROM %8QJ_POZ_DOK P "
+                                  "CROSS JOIN (SELECT 1 AS STRONA UNION ALL SELECT 2) W "
+                                  "WHERE (SELECT COUNT(*) FROM WARTOSCI_KONT K JOIN KONTA_SYNT S ON S.ID_FIRMY = K.ID_FIRMY "
+                                  "AND S.ID_LATA_OBROT = K.ID_LATA_OBROT AND S.NR_KONTA_SYN = K.NR_KONTA_SYN WHERE K.ID_FIRMY = %9 "
+                                  "AND K.ID_LATA_OBROT = %10 AND K.NR_KONTA = CASE WHEN W.STRONA = 1 THEN P.KONTO_WN ELSE P.KONTO_MA END "
+                                  "AND S.CZY_ROZRACH = 1) > 0 "
+                                  "AND P.ID_NAG_DOK = %11 AND (W.STRONA = 1 OR P.KONTO_WN IS NULL OR P.KONTO_WN <> P.KONTO_MA) "
+                                  "AND CASE WHEN W.STRONA = 1 THEN P.KWOTA_WN ELSE P.KWOTA_MA END <> 0 "
+                                  "AND NOT EXISTS (SELECT 1 FROM QJ_ROZRACHUNEK E WHERE E.ID_POZ_DOK = P.ID_POZ_DOK) "
+                                  "ORDER BY %12P.ID_POZ_DOK, W.STRONA")
+                            : QStringLiteral(
+                                  "SELECT %1, %2, %3, %4, %5, %6, %7, CASE WHEN K.NR_KONTA = P.KONTO_WN THEN 'WN' ELSE 'MA' END, "
+                                  "CASE WHEN K.NR_KONTA = P.KONTO_WN THEN P.KWOTA_WN ELSE P.KWOTA_MA END FROM %8QJ_POZ_DOK P "
+                                  "JOIN WARTOSCI_KONT K ON K.ID_FIRMY = %9 AND K.ID_LATA_OBROT = %10 "
+                                  "AND (K.NR_KONTA = P.KONTO_WN OR K.NR_KONTA = P.KONTO_MA) "
+                                  "JOIN KONTA_SYNT S ON S.ID_FIRMY = K.ID_FIRMY AND S.ID_LATA_OBROT = K.ID_LATA_OBROT "
+                                  "AND S.NR_KONTA_SYN = K.NR_KONTA_SYN "
+                                  "WHERE P.ID_NAG_DOK = %11 AND S.CZY_ROZRACH = 1 "
+                                  "AND CASE WHEN K.NR_KONTA = P.KONTO_WN THEN P.KWOTA_WN ELSE P.KWOTA_MA END <> 0 "
+                                  "AND NOT EXISTS (SELECT 1 FROM QJ_ROZRACHUNEK E WHERE E.ID_POZ_DOK = P.ID_POZ_DOK) ORDER BY %12P.ID_POZ_DOK");
+    return (QStringLiteral("INSERT INTO ROZRACHUNEK (ID_FIRMY, ID_NAG_DOK_F, ID_KONTRAHENTA, TYP_KARTOTEKI, NR_DOK, DATA_DOK, "
+                           "TERMIN_PLATNOSCI, STRONA, KWOTA) ")
+            + sql)
         .arg(v.value("FIRMA"), v.ledger(), v.value("KONTRAHENT"), v.value("KARTOTEKA"), v.value("NUMER"), v.value("DATA_DOK"),
              v.value("TERMIN"), v.from(), v.value("FIRMA_KONT"))
         .arg(v.value("ROK"), v.value("DOK"), v.order());
@@ -799,10 +821,11 @@ const DocumentsStatement &vatForDocuments()
     static const DocumentsStatement statement{vatSql({DocumentValues::Documents}), kVatValues};
     return statement;
 }
-const DocumentsStatement &entriesForDocuments()
+const DocumentsStatement &entriesForDocuments(const Database &db)
 {
-    static const DocumentsStatement statement{entriesSql({DocumentValues::Documents}), kEntriesValues};
-    return statement;
+    static const DocumentsStatement joined{entriesSql({DocumentValues::Documents}, false), kEntriesValues};
+    static const DocumentsStatement eachSide{entriesSql({DocumentValues::Documents}, true), kEntriesValues};
+    return db.isPostgres() ? eachSide : joined;
 }
 
 // A row of bound values that tells PostgreSQL their types (its VALUES take
@@ -860,7 +883,9 @@ struct CallWork {
     // The lines, VAT rows and settlement entries of documents without splits
     // and payments, written together before anything reads them and before a
     // document written alone, so that every table keeps the documents' order.
-    DocumentRows lines{linesForDocuments()}, vat{vatForDocuments()}, entries{entriesForDocuments()};
+    explicit CallWork(const Database &db) : entries{entriesForDocuments(db)} {}
+
+    DocumentRows lines{linesForDocuments()}, vat{vatForDocuments()}, entries;
     // On PostgreSQL such documents' headers too, written in one statement
     // ahead of their rows.
     struct Waiting {
@@ -964,7 +989,9 @@ void writeLedgerDocument(Database &db, const Arguments &a, const StagedFacts &f,
     }
 
     const DocumentValues id{DocumentValues::Bound};
-    static const QString linesText = linesSql(id), vatText = vatSql(id), entriesText = entriesSql(id);
+    static const QString linesText = linesSql(id), vatText = vatSql(id), joinedEntries = entriesSql(id, false),
+                         eachSideEntries = entriesSql(id, true);
+    const QString &entriesText = db.isPostgres() ? eachSideEntries : joinedEntries;
     const bool together = db.isSqlite() && f.splits == 0 && f.payments == 0;
     if (!together)
         work.writeRows(db);
@@ -1164,7 +1191,7 @@ Rows transferAll(Database &db, const QList<Arguments> &documents)
 {
     lockStagedAndSources(db, documents);
     const QHash<qint64, StagedFacts> facts = readFacts(db, documents);
-    CallWork work;
+    CallWork work(db);
     int refused = 0, gone = 0;
     for (const Arguments &a : documents) {
         const Outcome outcome = transferOne(db, a, facts.value(a.document), work);

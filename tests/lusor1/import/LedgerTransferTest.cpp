@@ -28,6 +28,8 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
+#include <QProgressBar>
 #include <QThread>
 #include <QTreeWidget>
 
@@ -420,6 +422,60 @@ TEST_F(LedgerTransferTest, StagedDocumentsBecomeLedgerDocumentsToTheGrosz)
                                                                  "ON N.ID_NAG_DOK = P.ID_NAG_DOK WHERE N.ID_FIRMY = 1 AND N.DATA_OKRESU = ? "
                                                                  "AND P.KONTO_MA = '700' AND N.ID_TRANSAKCJA_INFO <> ?"),
                                                   {kJuly, history})));
+}
+
+// One settlement entry per side of a line that is on a settlement account
+// (201, 202 here), on that side and of its amount; a line with one such
+// account on both sides has one entry, on its debit side. Through the window.
+TEST_F(LedgerTransferTest, SettlementEntriesFollowTheSidesOfEachLine)
+{
+    struct Line {
+        const char *debit, *credit;
+        int amount;
+    };
+    const struct {
+        const char *name;
+        QList<Line> lines;
+        QStringList entries; // side and amount
+    } cases[] = {
+        {"debit only", {{"201-1", "", 100}, {"", "700", 100}}, {QStringLiteral("WN 100,00")}},
+        {"credit only", {{"700", "201-2", 250}}, {QStringLiteral("MA 250,00")}},
+        {"both sides, two accounts", {{"201-1", "202-1", 80}, {"202-2", "201-3", 20}},
+         {QStringLiteral("WN 80,00"), QStringLiteral("MA 80,00"), QStringLiteral("WN 20,00"), QStringLiteral("MA 20,00")}},
+        {"both sides, one account", {{"201-4", "201-4", 60}}, {QStringLiteral("WN 60,00")}},
+        {"no settlement account", {{"700", "730", 40}}, {}},
+    };
+    const QList<qint64> ids = stagedIds(m_transaction);
+    ASSERT_GE(ids.size(), qsizetype(std::size(cases)));
+    QStringList numbers;
+    for (qsizetype i = 0; i < qsizetype(std::size(cases)); ++i) {
+        numbers << scalar(QStringLiteral("SELECT NR_DOK_ORG FROM QJ_NAG_DOK WHERE ID_NAG_DOK = ?"), {ids[i]}).toString();
+        db().exec(QStringLiteral("DELETE FROM QJ_POZ_DOK WHERE ID_NAG_DOK = ?"), {ids[i]});
+        for (const Line &line : cases[i].lines) {
+            const QVariant none(QMetaType::fromType<QString>());
+            const QString debit = QLatin1String(line.debit), credit = QLatin1String(line.credit);
+            db().exec(QStringLiteral("INSERT INTO QJ_POZ_DOK (ID_NAG_DOK, KONTO_WN, KONTO_MA, KWOTA_WN, KWOTA_MA) VALUES (?, ?, ?, ?, ?)"),
+                      {ids[i], debit.isEmpty() ? none : QVariant(debit), credit.isEmpty() ? none : QVariant(credit),
+                       debit.isEmpty() ? 0 : line.amount, credit.isEmpty() ? 0 : line.amount});
+        }
+    }
+
+    transferThroughTheWindow(m_transaction, QStringLiteral("Proces importu dokumentów zakończył się.|Przeniesiono 8 dokumentów, odrzucono 0."));
+
+    for (qsizetype i = 0; i < qsizetype(std::size(cases)); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        QStringList entries;
+        for (const auto &row : db().select(QStringLiteral("SELECT R.STRONA, R.KWOTA FROM ROZRACHUNEK R JOIN NAG_DOK N ON N.ID_NAG_DOK = R.ID_NAG_DOK_F "
+                                                          "WHERE N.NR_DOK_ORG = ?"),
+                                           {numbers[i]})
+                                   .rows)
+            entries << row[0].toString().trimmed() + QLatin1Char(' ') + Decimal::fromVariant(row[1]).format(2);
+        // The two entries of one line come in either order.
+        QStringList expected = cases[i].entries;
+        entries.sort();
+        expected.sort();
+        EXPECT_EQ(entries.join(QStringLiteral("; ")).toStdString(), expected.join(QStringLiteral("; ")).toStdString());
+    }
 }
 
 // A document that cannot go stays staged with its reasons in the import log,
@@ -877,6 +933,26 @@ TEST_F(LedgerTransferTest, TheProgressWindowAsksBeforeStopping)
     transfer.finish();
     EXPECT_EQ(ledgerCount(), m_ledgerBefore + 3);
     EXPECT_EQ(staged(m_transaction), 5);
+}
+
+// The window is drawn anew only now and then while the documents go, but it
+// always shows where the transfer ended.
+TEST_F(LedgerTransferTest, TheProgressWindowShowsWhereTheTransferEnded)
+{
+    LedgerTransfer transfer(db(), setupFor(m_transaction));
+    ASSERT_EQ(transfer.load(), 8);
+    lusor1::TransferProgressWindow window(transfer);
+    for (int tick = 0; tick < 8; ++tick)
+        window.tick();
+    window.tick(); // finds nothing left
+    transfer.finish();
+    EXPECT_EQ(window.findChild<QProgressBar *>()->value(), 100);
+    QStringList shown;
+    for (const QLabel *label : window.findChildren<QLabel *>())
+        shown << label->text();
+    EXPECT_EQ(shown.count(QStringLiteral("8")), 2) << shown.join(QLatin1Char('|')).toStdString();
+    ASSERT_FALSE(transfer.currentNumber().isEmpty());
+    EXPECT_TRUE(shown.contains(transfer.currentNumber())) << shown.join(QLatin1Char('|')).toStdString();
 }
 
 // The dates of the ledger document and its VAT rows, by the window's options.
