@@ -832,11 +832,9 @@ std::unique_ptr<Cursor> Database::openForward(const QString &sql)
     return std::make_unique<LeasedCursor>(std::make_unique<QueryCursor>(std::move(query)), release);
 }
 
-Rows Database::select(const QString &sql, const QVariantList &values)
+namespace {
+Rows rowsOf(QSqlQuery &query)
 {
-    if (auto call = parseCallText(sql, values))
-        return callProcedure(*call);
-    QSqlQuery query = run(sql, values, true);
     Rows rows;
     const QSqlRecord record = query.record();
     const int count = record.count();
@@ -853,6 +851,29 @@ Rows Database::select(const QString &sql, const QVariantList &values)
     if (query.lastError().isValid())
         throw queryFailure(query);
     return rows;
+}
+} // namespace
+
+Rows Database::select(const QString &sql, const QVariantList &values)
+{
+    if (auto call = parseCallText(sql, values))
+        return callProcedure(*call);
+    QSqlQuery query = run(sql, values, true);
+    return rowsOf(query);
+}
+
+Rows Database::selectKept(const QString &sql, const QVariantList &values)
+{
+    QSqlQuery &query = prepared(sql);
+    for (int i = 0; i < values.size(); ++i)
+        query.bindValue(i, values[i]);
+    // Finished however it ends: a kept statement left mid-read holds its snapshot.
+    struct Finish {
+        QSqlQuery &query;
+        ~Finish() { query.finish(); }
+    } finish{query};
+    execPrepared(query);
+    return rowsOf(query);
 }
 
 QVariant Database::scalar(const QString &sql, const QVariantList &values)

@@ -136,6 +136,10 @@ public:
     // transaction, or a spare connection of this thread outside one).
     std::unique_ptr<Cursor> openForward(const QString &sql);
     Rows select(const QString &sql, const QVariantList &values = {});
+    // select() through a statement kept prepared for this thread's connection,
+    // for a lookup asked again and again (on PostgreSQL a statement prepared
+    // anew costs two more round trips).
+    Rows selectKept(const QString &sql, const QVariantList &values = {});
     QVariant scalar(const QString &sql, const QVariantList &values = {});
     void exec(const QString &sql, const QVariantList &values = {});
     // Rows changed by the statement.

@@ -4,9 +4,6 @@
 
 #include "platform/text/Nip.h"
 
-#include <QSqlQuery>
-#include <QSqlRecord>
-
 #include <algorithm>
 
 namespace server {
@@ -24,27 +21,6 @@ LedgerContractorMatch firstMatch(const platform::sql::Rows &rows, bool confirmed
     match.code = rows.value(0, 1).toLongLong();
     match.confirmed = confirmed;
     return match;
-}
-
-// The rows of a statement kept prepared on the connection: a transfer
-// matches the same few contractors again in every unit of work, and on
-// PostgreSQL a statement prepared anew costs two more round trips.
-platform::sql::Rows keptRows(platform::sql::Database &db, const QString &sql, const QVariantList &values)
-{
-    QSqlQuery &query = db.prepared(sql);
-    for (int i = 0; i < values.size(); ++i)
-        query.bindValue(i, values[i]);
-    platform::sql::execPrepared(query);
-    platform::sql::Rows rows;
-    const int columns = query.record().count();
-    while (query.next()) {
-        QVariantList row;
-        for (int i = 0; i < columns; ++i)
-            row << query.value(i);
-        rows.rows << row;
-    }
-    query.finish();
-    return rows;
 }
 
 QString same(const QVariant &value) { return value.toString().trimmed().toUpper(); }
@@ -69,7 +45,7 @@ QList<NipCandidate> contractorsWithNip(platform::sql::Database &db, qint64 firm,
     const QString key = normalisedNip(facts.nip);
     if (key.isEmpty())
         return {};
-    const auto rows = keptRows(db, QStringLiteral("SELECT K.ID_KONTRAHENTA, K.KOD_KONTRAHENTA, K.NAZWA, K.NAZWA_PELNA, K.KOD_POCZTOWY, "
+    const auto rows = db.selectKept(QStringLiteral("SELECT K.ID_KONTRAHENTA, K.KOD_KONTRAHENTA, K.NAZWA, K.NAZWA_PELNA, K.KOD_POCZTOWY, "
                                                "K.MIEJSCOWOSC, K.ULICA_LOKAL FROM KONTRAHENT K WHERE K.ID_FIRMY = ? AND %1 = ? "
                                                "ORDER BY K.NAZWA, K.KOD_KONTRAHENTA")
                                     .arg(platform::text::contractorNipSql(QStringLiteral("K."))),
@@ -96,7 +72,7 @@ LedgerContractorMatch matchLedgerContractor(platform::sql::Database &db, qint64 
 {
     if (!sourceCode.isNull()) {
         const LedgerContractorMatch confirmed =
-            firstMatch(keptRows(db, QStringLiteral("SELECT K.ID_KONTRAHENTA, K.KOD_KONTRAHENTA FROM QJ_MAP_KH M "
+            firstMatch(db.selectKept(QStringLiteral("SELECT K.ID_KONTRAHENTA, K.KOD_KONTRAHENTA FROM QJ_MAP_KH M "
                                                 "JOIN KONTRAHENT K ON K.ID_KONTRAHENTA = M.ID_KHTELVO "
                                                 "WHERE M.ID_QJ_ZRDANYCH = ? AND M.KOD_KH = ? AND K.ID_FIRMY = ?"),
                                  {source, sourceCode, firm}),
@@ -114,7 +90,7 @@ LedgerContractorMatch matchLedgerContractor(platform::sql::Database &db, qint64 
     const QString longName = facts.fullName.trimmed();
     if (shortName.isEmpty() && longName.isEmpty())
         return {};
-    return firstMatch(keptRows(db, QStringLiteral("SELECT K.ID_KONTRAHENTA, K.KOD_KONTRAHENTA FROM KONTRAHENT K WHERE K.ID_FIRMY = ? "
+    return firstMatch(db.selectKept(QStringLiteral("SELECT K.ID_KONTRAHENTA, K.KOD_KONTRAHENTA FROM KONTRAHENT K WHERE K.ID_FIRMY = ? "
                                                "AND ((? <> '' AND (UPPER(TRIM(K.NAZWA)) = UPPER(?) OR UPPER(TRIM(K.NAZWA_PELNA)) = UPPER(?))) "
                                                "OR (? <> '' AND (UPPER(TRIM(K.NAZWA_PELNA)) = UPPER(?) OR UPPER(TRIM(K.NAZWA)) = UPPER(?)))) "
                                                "ORDER BY K.KOD_KONTRAHENTA LIMIT 1"),
