@@ -262,6 +262,7 @@ public:
     {
         m_text = text;
         m_at = 0;
+        m_peeked.reset();
         return readValue({}, {}) && !next() && m_at >= m_text.size();
     }
 
@@ -297,6 +298,12 @@ private:
 
     std::optional<Token> next()
     {
+        if (m_peeked && m_peekedAt == m_at) {
+            m_at = m_peekedEnd;
+            std::optional<Token> token = std::move(*m_peeked);
+            m_peeked.reset();
+            return token;
+        }
         while (m_at < m_text.size() && m_text[m_at].isSpace())
             ++m_at;
         if (m_at >= m_text.size())
@@ -306,25 +313,42 @@ private:
             ++m_at;
             return Token{QString(c), c};
         }
-        Token token;
+        // A token without escapes is taken whole: a function's body runs to tens of thousands of them.
+        const qsizetype start = m_at;
+        bool escaped = false;
         while (m_at < m_text.size()) {
-            QChar d = m_text[m_at];
+            const QChar d = m_text[m_at];
             if (d.isSpace() || d == QLatin1Char('{') || d == QLatin1Char('}') || d == QLatin1Char('(') || d == QLatin1Char(')'))
                 break;
-            if (d == QLatin1Char('\\') && m_at + 1 < m_text.size())
-                d = m_text[++m_at];
-            token.text += d;
+            if (d == QLatin1Char('\\') && m_at + 1 < m_text.size()) {
+                escaped = true;
+                ++m_at;
+            }
             ++m_at;
+        }
+        if (!escaped)
+            return Token{m_text.mid(start, m_at - start), QChar()};
+        Token token;
+        for (qsizetype i = start; i < m_at; ++i) {
+            if (m_text[i] == QLatin1Char('\\') && i + 1 < m_at)
+                ++i;
+            token.text += m_text[i];
         }
         return token;
     }
 
+    // The next token, kept for the next() that takes it.
     std::optional<Token> peek()
     {
-        const qsizetype at = m_at;
-        auto token = next();
-        m_at = at;
-        return token;
+        if (!m_peeked || m_peekedAt != m_at) {
+            const qsizetype at = m_at;
+            m_peeked.reset();
+            std::optional<Token> token = next();
+            m_peeked.emplace(std::move(token));
+            m_peekedEnd = m_at;
+            m_peekedAt = m_at = at;
+        }
+        return *m_peeked;
     }
 
     void note(const QString &node, const QString &field, const QString &value, Call &call)
@@ -352,7 +376,9 @@ private:
         static const QSet<QString> builtFields{QStringLiteral("FUNCEXPR:funcresulttype"), QStringLiteral("OPEXPR:opresulttype"),
                                                QStringLiteral("COERCEVIAIO:resulttype"), QStringLiteral("RELABELTYPE:resulttype"),
                                                QStringLiteral("ARRAYCOERCEEXPR:resulttype"), QStringLiteral("COERCETODOMAIN:resulttype")};
-        if (builtFields.contains(node + field))
+        // Only a field that may name what a node builds pays for the pair's text.
+        static const QSet<QString> builtByField{QStringLiteral(":funcresulttype"), QStringLiteral(":opresulttype"), QStringLiteral(":resulttype")};
+        if (builtByField.contains(field) && builtFields.contains(node + field))
             built << Found{id, m_statement};
         static const QSet<QString> typeFields{QStringLiteral(":vartype"),       QStringLiteral(":consttype"),     QStringLiteral(":paramtype"),
                                               QStringLiteral(":aggtype"),       QStringLiteral(":wintype"),       QStringLiteral(":funcresulttype"),
@@ -434,6 +460,8 @@ private:
 
     QString m_text;
     qsizetype m_at = 0;
+    std::optional<std::optional<Token>> m_peeked; // the token peek() read at m_peekedAt, ending at m_peekedEnd
+    qsizetype m_peekedAt = 0, m_peekedEnd = 0;
     qint64 m_lastType = -1; // the type of the node read last
     int m_depth = 0;        // of the node being read
     int m_queries = 0, m_statement = 0;
