@@ -52,6 +52,10 @@ int bindSqliteValue(void *raw, int index, const QVariant &value)
         return moment.isNull() ? null() : text(moment.toString(Qt::ISODateWithMs), SQLITE_TRANSIENT);
     }
     default:
+        if (value.metaType() == QMetaType::fromType<SqliteText>()) {
+            const QByteArray &utf8 = static_cast<const SqliteText *>(value.constData())->utf8;
+            return sqlite3_bind_text(statement, index, utf8.isEmpty() ? "" : utf8.constData(), int(utf8.size()), SQLITE_STATIC);
+        }
         return text(value.toString(), SQLITE_TRANSIENT);
     }
 }
@@ -84,13 +88,24 @@ void SqliteStatement::fail(int code)
 
 void SqliteStatement::run(const QVariant *values, qsizetype count)
 {
+    bindAndStep(count, [values](qsizetype i) -> const QVariant & { return values[i]; });
+}
+
+void SqliteStatement::run(const QVariant *pool, const int *picks, qsizetype count)
+{
+    bindAndStep(count, [pool, picks](qsizetype i) -> const QVariant & { return pool[picks[i]]; });
+}
+
+template <typename ValueAt>
+void SqliteStatement::bindAndStep(qsizetype count, ValueAt valueAt)
+{
     auto *statement = static_cast<sqlite3_stmt *>(m_statement);
     // Every place gets a value below: a finished statement needs no reset.
     if (m_stepped)
         finish();
     checkValueCount(sqlite3_bind_parameter_count(statement), count);
     for (qsizetype i = 0; i < count; ++i)
-        if (const int code = bindSqliteValue(statement, int(i) + 1, values[i]); code != SQLITE_OK) {
+        if (const int code = bindSqliteValue(statement, int(i) + 1, valueAt(i)); code != SQLITE_OK) {
             sqlite3_clear_bindings(statement);
             fail(code);
         }
@@ -136,6 +151,18 @@ QString SqliteStatement::columnName(int column) const
 QVariant SqliteStatement::value(int column) const
 {
     return m_onRow ? sqliteValue(sqlite3_column_value(static_cast<sqlite3_stmt *>(m_statement), column)) : QVariant();
+}
+
+QVariant SqliteStatement::keptText(int column, qsizetype maxBytes) const
+{
+    auto *statement = static_cast<sqlite3_stmt *>(m_statement);
+    if (!m_onRow || sqlite3_column_type(statement, column) != SQLITE_TEXT)
+        return {};
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
+    const QByteArrayView bytes(text, sqlite3_column_bytes(statement, column));
+    if ((maxBytes >= 0 && bytes.size() > maxBytes) || !bytes.isValidUtf8())
+        return {};
+    return QVariant::fromValue(SqliteText{bytes.toByteArray()});
 }
 
 void SqliteStatement::finish()

@@ -11,8 +11,6 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-#include <QVarLengthArray>
-
 #include <optional>
 
 #include <sqlite3.h>
@@ -197,11 +195,12 @@ public:
             throw SqlError(driverMessage(errorText(m_query->lastError())));
     }
 
-    void run(const QVariant *values, qsizetype count)
+    // Binds the variables of the pool at the picked places, in order.
+    void run(const QVariant *pool, const int *picks, qsizetype count)
     {
         try {
             if (m_sqlite) {
-                m_sqlite->run(values, count);
+                m_sqlite->run(pool, picks, count);
                 if (!m_rowidColumn.isEmpty()) {
                     auto *db = static_cast<sqlite3 *>(m_handle);
                     m_rowid = sqlite3_changes(db) > 0 ? std::optional<qint64>(sqlite3_last_insert_rowid(db)) : std::nullopt;
@@ -210,7 +209,7 @@ public:
                 return;
             }
             for (qsizetype i = 0; i < count; ++i)
-                m_query->bindValue(int(i), values[i]);
+                m_query->bindValue(int(i), pool[picks[i]]);
             platform::sql::execPrepared(*m_query);
         } catch (const SqlError &e) {
             throwDriverMessage(e);
@@ -238,6 +237,11 @@ public:
         if (!m_rowidColumn.isEmpty())
             return column == 0 && m_rowid && m_rowShown ? QVariant(qlonglong(*m_rowid)) : QVariant();
         return m_sqlite ? m_sqlite->value(column) : m_query->value(column);
+    }
+
+    QVariant keptText(int column, qsizetype maxBytes) const
+    {
+        return m_sqlite && m_rowidColumn.isEmpty() ? m_sqlite->keptText(column, maxBytes) : QVariant();
     }
 
     // Read once: a query of no rows, as most checks of a procedure are, still
@@ -333,12 +337,37 @@ private:
         auto &kept = m_prepared.queries[size_t(statement.index)];
         if (!kept)
             kept = std::make_unique<KeptStatement>(m_db, sql.sql);
-        // Copies share the texts with the variables, which stay put while the statement runs.
-        QVarLengthArray<QVariant, 32> values;
-        for (int variable : sql.binds)
-            values.append(m_values[variable]);
-        kept->run(values.constData(), values.size());
+        // The variables stay put while the statement runs: texts are bound without a copy.
+        kept->run(m_values.constData(), sql.binds.constData(), sql.binds.size());
         return *kept;
+    }
+
+    // A column into a variable no statement reads: only its refusal counts (a
+    // number variable given what is no number), and a text or a whole number has none.
+    void checkUnread(int index, const KeptStatement &query, int column) const
+    {
+        const Variable &v = m_procedure.variables[size_t(index)];
+        if (v.type.kind == VariableType::Varchar || v.type.kind == VariableType::Text)
+            return;
+        const QVariant value = query.value(column);
+        if (!value.isNull() && value.typeId() != QMetaType::LongLong)
+            v.type.coerce(value, v.name);
+    }
+
+    // A column into a variable only bound again: a text its type takes whole
+    // stays as SQLite gave it, the rest is coerced.
+    void passOn(int index, const KeptStatement &query, int column)
+    {
+        const VariableType &type = m_procedure.variables[size_t(index)].type;
+        if (type.kind == VariableType::Varchar || type.kind == VariableType::Text) {
+            // A text of no more bytes than the length has no more characters either.
+            QVariant text = query.keptText(column, type.kind == VariableType::Varchar ? type.length : -1);
+            if (text.isValid()) {
+                m_values[index] = std::move(text);
+                return;
+            }
+        }
+        assign(index, query.value(column));
     }
 
     // The first row's columns into the variables of their names.
@@ -403,9 +432,22 @@ private:
             map = columnVariables(query.columns());
         if (assignsAny(*map)) {
             if (query.next())
-                for (int i = 0; i < map->size(); ++i)
-                    if ((*map)[i] >= 0)
-                        assign((*map)[i], query.value(i));
+                for (int i = 0; i < map->size(); ++i) {
+                    const int variable = (*map)[i];
+                    if (variable < 0)
+                        continue;
+                    switch (m_prepared.uses[size_t(variable)]) {
+                    case PreparedProcedure::Use::Unread:
+                        checkUnread(variable, query, i);
+                        break;
+                    case PreparedProcedure::Use::BoundOnly:
+                        passOn(variable, query, i);
+                        break;
+                    case PreparedProcedure::Use::Read:
+                        assign(variable, query.value(i));
+                        break;
+                    }
+                }
         } else if (s.isQuery) {
             Rows rows;
             rows.columns = query.columns();
@@ -583,12 +625,29 @@ void prepareBlock(Database &db, const Procedure &procedure, const std::vector<St
     }
 }
 
+void markUses(const std::vector<Statement> &block, std::vector<PreparedProcedure::Use> &uses)
+{
+    using Use = PreparedProcedure::Use;
+    for (const Statement &s : block) {
+        for (int variable : s.sql.binds)
+            uses[size_t(variable)] = std::max(uses[size_t(variable)], Use::BoundOnly);
+        if (s.quick && s.quick->variable >= 0)
+            uses[size_t(s.quick->variable)] = Use::Read;
+        for (const Statement::Argument &a : s.arguments)
+            if (a.variable >= 0)
+                uses[size_t(a.variable)] = Use::Read;
+        markUses(s.thenBranch, uses);
+        markUses(s.elseBranch, uses);
+    }
+}
+
 } // namespace
 
 PreparedProcedure::PreparedProcedure(std::shared_ptr<const Procedure> parsed)
-    : procedure(std::move(parsed)), columnVariables(size_t(procedure->statementCount))
+    : procedure(std::move(parsed)), columnVariables(size_t(procedure->statementCount)), uses(procedure->variables.size(), Use::Unread)
 {
     queries.resize(size_t(procedure->statementCount));
+    markUses(procedure->body, uses);
 }
 
 PreparedProcedure::~PreparedProcedure() = default;

@@ -22,6 +22,8 @@ struct PreparedProcedure {
     std::vector<std::optional<QVector<int>>> columnVariables; // per statement index: variable per column, -1 none
     std::vector<std::unique_ptr<KeptStatement>> queries;       // per statement index, once prepared
     std::unique_ptr<PgFunctionCall> pgFunction;                // PostgreSQL: the procedure's function, when it has one
+    enum class Use : char { Unread, BoundOnly, Read };
+    std::vector<Use> uses;                                     // per variable: how the statements read it
 };
 
 class ProcedureRunner {

@@ -763,6 +763,50 @@ TEST_F(StoredProcedureTest, AProcedureRunsWholeOrNotAtAllInOneRoundTripAndAssign
     }
 }
 
+// A text read into a variable and only bound again is written as the variable
+// holds it: cut to its length in characters (not bytes), an empty text stays
+// one. A number variable nothing reads still refuses what is no number.
+TEST_F(StoredProcedureTest, ATextPassedOnIsWrittenAsItsVariableHoldsIt)
+{
+    create(QStringLiteral("CREATE PROCEDURE ZQ_TEST_PRZENIES (@dok INTEGER, @zrodlo INTEGER) AS\n"
+                          "DECLARE @krotki VARCHAR(6), @dlugi VARCHAR(20), @caly TEXT;\n"
+                          "SELECT OPIS AS KROTKI, OPIS AS DLUGI, OPIS AS CALY FROM ZQ_TEST_POZ WHERE DOK = @zrodlo;\n"
+                          "INSERT INTO ZQ_TEST_POZ (DOK, OPIS, KWOTA) VALUES (@dok, @krotki, 1), (@dok, @dlugi, 2), (@dok, @caly, 3);"));
+    const struct {
+        QVariant source;
+        QString shortOne; // VARCHAR(6); VARCHAR(20) and TEXT take the source whole
+    } cases[] = {
+        {QStringLiteral("Zażółć"), QStringLiteral("Zażółć")}, // six characters in ten bytes
+        {QStringLiteral("Zażółć gęślą"), QStringLiteral("Zażółć")},
+        {QStringLiteral("abc"), QStringLiteral("abc")},
+        {QStringLiteral(""), QStringLiteral("")},
+        {QVariant(QMetaType(QMetaType::QString)), QStringLiteral("(NULL)")},
+    };
+    int document = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.source.toString().toStdString());
+        ++document;
+        db().exec(QStringLiteral("INSERT INTO ZQ_TEST_POZ (DOK, OPIS, KWOTA) VALUES (?, ?, 0)"), {1000 + document, c.source});
+        db().call(QStringLiteral("ZQ_TEST_PRZENIES"), {document, 1000 + document});
+        const QString whole = c.source.isNull() ? QStringLiteral("(NULL)") : c.source.toString();
+        EXPECT_EQ(lines(db().select(QStringLiteral("SELECT COALESCE(OPIS, '(NULL)') FROM ZQ_TEST_POZ WHERE DOK = ? ORDER BY KWOTA"),
+                                    {document}),
+                        false),
+                  (QStringList{c.shortOne, whole, whole}));
+    }
+
+    create(QStringLiteral("CREATE PROCEDURE ZQ_TEST_LICZBA (@dok INTEGER, @zrodlo INTEGER) AS\n"
+                          "DECLARE @nieczytana NUMERIC(15,2);\n"
+                          "SELECT OPIS AS NIECZYTANA FROM ZQ_TEST_POZ WHERE DOK = @zrodlo;\n"
+                          "INSERT INTO ZQ_TEST_POZ (DOK, OPIS, KWOTA) VALUES (@dok, 'x', 1);"));
+    const QString refusal = failure(QStringLiteral("ZQ_TEST_LICZBA"), {51, 1003}); // "abc"
+    if (db().isSqlite())
+        EXPECT_EQ(refusal, QStringLiteral("Wartość „abc” nie jest liczbą (zmienna @nieczytana)."));
+    else
+        EXPECT_NE(refusal, QStringLiteral("(bez błędu)"));
+    EXPECT_EQ(count(QStringLiteral("ZQ_TEST_POZ WHERE DOK = 51")), 0);
+}
+
 // In the PostgreSQL function a one-row insert's returned row is read straight;
 // an insert that may return more rows is read through a table expression,
 // which takes the first (read straight, more rows would be an error).
