@@ -205,6 +205,10 @@ TEST_F(ParsedConditionTest, OnlyTheListedFunctionsAreCalledInEveryNotation)
         {"A.ID_DOKUMENTU IN (SELECT B.ID_DOKUMENTU FROM IMP_NAG_DOK B WHERE (B.NUMER_DOKUMENTU).quote_ident <> '')", "quote_ident"},
         {"### 'data_directory' <> ''", "current_setting"},
         {"CAST(CAST('data_directory' AS TEXT) AS ZQ_TEST_USTAWIENIE) IS NOT NULL", "zq_test_odczyt_ustawienia"},
+        // Names the server writes with escapes (spaces, brackets, a backslash) before the call.
+        {"EXISTS (SELECT 1 AS \"a } ( \\ b\" FROM IMP_NAG_DOK \"c { ) d\" "
+         "WHERE CAST(CAST('data_directory' AS TEXT) AS ZQ_TEST_USTAWIENIE) IS NOT NULL)",
+         "zq_test_odczyt_ustawienia"},
     };
     for (int inUnit = 0; inUnit < 2; ++inUnit) {
         std::optional<platform::sql::Transaction> unit;
