@@ -115,13 +115,15 @@ QString turnoversSql(const QString &lines)
 }
 
 // The turnovers of the ledger lines of the given ledger documents (n of
-// them) added to their periods' rows, summed per period and account.
+// them) added to their periods' rows, summed per period and account. Both
+// tables are held to the documents: a plan kept from when the ledger was
+// small would otherwise read the whole of NAG_DOK for every group.
 QString documentsTurnoversSql(qsizetype n)
 {
     const QString marks = placeholders(n);
     const QString side = QStringLiteral("SELECT N.ID_FIRMY AS FIRMA, N.ID_LATA_OBROT AS ROK, N.DATA_OKRESU AS OKRES, P.KONTO_%1 AS KONTO, %2 AS WN, "
                                         "%3 AS MA FROM POZ_DOK P JOIN NAG_DOK N ON N.ID_NAG_DOK = P.ID_NAG_DOK "
-                                        "WHERE P.ID_NAG_DOK IN (%4) AND COALESCE(P.KONTO_%1, '') <> ''");
+                                        "WHERE P.ID_NAG_DOK IN (%4) AND N.ID_NAG_DOK IN (%4) AND COALESCE(P.KONTO_%1, '') <> ''");
     return kAddTurnovers.arg(QStringLiteral("SELECT X.FIRMA, X.ROK, X.OKRES, X.KONTO, ROUND(SUM(X.WN), 2), ROUND(SUM(X.MA), 2) FROM (%1 UNION ALL %2) X "
                                             "WHERE 1 = 1 GROUP BY X.FIRMA, X.ROK, X.OKRES, X.KONTO")
                                  .arg(side.arg(QStringLiteral("WN"), QStringLiteral("P.KWOTA_WN"), QStringLiteral("0"), marks),
@@ -283,9 +285,10 @@ QString factsSql(qsizetype documents)
                "FROM G CROSS JOIN QJ_VAT Q JOIN QJ_NAG_DOK H ON H.ID_NAG_DOK = Q.ID_NAG_DOK WHERE Q.ID_NAG_DOK = G.DOK "
                "GROUP BY Q.ID_NAG_DOK), "
                // The source is no help in finding one document: the planner is kept on the document's own index.
-               "I AS MATERIALIZED (SELECT G.DOK, COUNT(*) AS IN_LEDGER FROM G CROSS JOIN NAG_DOK D WHERE G.DOK_ZR <> 0 "
-               "AND D.ID_FIRMY = G.FIRMA AND D.ID_ZRODLA_DANYCH + 0 = G.ZRODLO AND D.NOX_ID_DOKUMENTU = G.DOK_ZR "
-               "AND D.NOX_TYP_DOKUMENTU IN (G.RODZAJ, G.RODZAJ_L) GROUP BY G.DOK) "
+               // Looked up document by document: joined, a plan kept from when the ledger was small reads all of it.
+               "I AS MATERIALIZED (SELECT G.DOK, (SELECT COUNT(*) FROM NAG_DOK D WHERE D.ID_FIRMY = G.FIRMA "
+               "AND D.ID_ZRODLA_DANYCH + 0 = G.ZRODLO AND D.NOX_ID_DOKUMENTU = G.DOK_ZR "
+               "AND D.NOX_TYP_DOKUMENTU IN (G.RODZAJ, G.RODZAJ_L)) AS IN_LEDGER FROM G WHERE G.DOK_ZR <> 0) "
                "SELECT N.ID_NAG_DOK, N.NR_DOK_ORG, N.ID_PACZKA, COALESCE(N.KOD_KONTRAHENTA, 0), COALESCE(N.DATA_OPER_GOSP, 0), "
                "COALESCE(N.TERMIN_PLATNOSCI, 0), N.OPIS, N.SYM_WALUTY, N.NR_DOK_KORYG, N.TYP_KARTOTEKI, COALESCE(N.CZY_KOREKTA, 0), "
                "COALESCE(L.LINES, 0), COALESCE(L.WN, 0), COALESCE(L.MA, 0), "
@@ -967,7 +970,7 @@ void finishCall(Database &db, CallWork &work)
 {
     work.writeRows(db);
     if (!work.ledger.isEmpty())
-        execute(db, documentsTurnoversSql(work.ledger.size()), work.ledger + work.ledger);
+        execute(db, documentsTurnoversSql(work.ledger.size()), work.ledger + work.ledger + work.ledger + work.ledger);
     if (work.staged.isEmpty())
         return;
     const QString ids = placeholders(work.staged.size());
