@@ -12,8 +12,6 @@
 #include <QDateTime>
 #include <QtEndian>
 #include <QRegularExpression>
-#include <QSqlQuery>
-#include <QSqlRecord>
 
 #include <unordered_map>
 
@@ -67,17 +65,10 @@ std::string cacheKey(Database &db, const QString &name) { return (db.connectionN
 // Columns of a stored procedure's row through a statement prepared once; nullopt without the row.
 std::optional<QVariantList> storedColumns(Database &db, const QString &sql, const QString &name)
 {
-    QSqlQuery &query = db.prepared(sql);
-    query.bindValue(0, name);
-    platform::sql::execPrepared(query);
-    std::optional<QVariantList> values;
-    if (query.next()) {
-        values.emplace();
-        for (int i = 0; i < query.record().count(); ++i)
-            *values << query.value(i);
-    }
-    query.finish();
-    return values;
+    const platform::sql::Rows rows = db.selectKept(sql, {name});
+    if (rows.rows.isEmpty())
+        return std::nullopt;
+    return rows.rows.first();
 }
 
 // The PostgreSQL function of the stored text, which goes with it.

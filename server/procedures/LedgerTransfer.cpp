@@ -23,7 +23,6 @@
 #include <QSet>
 #include <QRegularExpression>
 #include <QSqlQuery>
-#include <QSqlRecord>
 
 #include <algorithm>
 
@@ -57,18 +56,7 @@ QSqlQuery &run(Database &db, const QString &sql, const QVariantList &values)
 QVariant execute(Database &db, const QString &sql, const QVariantList &values) { return db.rowStatement(sql).run(values); }
 
 // The first row of a prepared query, read whole; empty when there is none.
-QVariantList firstRow(Database &db, const QString &sql, const QVariantList &values)
-{
-    QSqlQuery &query = run(db, sql, values);
-    QVariantList row;
-    if (query.next()) {
-        const int columns = query.record().count();
-        for (int i = 0; i < columns; ++i)
-            row << query.value(i);
-    }
-    query.finish();
-    return row;
-}
+QVariantList firstRow(Database &db, const QString &sql, const QVariantList &values) { return db.selectKept(sql, values).rows.value(0); }
 
 int firstOfMonth(int day)
 {
