@@ -601,6 +601,16 @@ int PostingRun::deleteFromBuffer(const QList<qint64> &ids)
         query.finish();
         return deleted;
     }
+    // A stretch of consecutive ids takes its documents' rows out by the key's
+    // bounds first, table by table: cheaper than the cascade's search for
+    // them document by document, which then finds none.
+    QList<qint64> sorted = ids;
+    std::sort(sorted.begin(), sorted.end());
+    if (std::adjacent_find(sorted.cbegin(), sorted.cend()) == sorted.cend() && sorted.last() - sorted.first() + 1 == sorted.size()) {
+        for (const char *detail : {"IMP_NAG_DOK_DANE", "IMP_POZ_DOK", "IMP_POZ_KOSZT", "IMP_VAT"})
+            m_db.rowStatement(QStringLiteral("DELETE FROM %1 WHERE ID_DOKUMENTU BETWEEN ? AND ?").arg(QLatin1String(detail)))
+                .run({sorted.first(), sorted.last()});
+    }
     const QString sql = QStringLiteral("DELETE FROM IMP_NAG_DOK WHERE ID_DOKUMENTU IN (%1)");
     int deleted = 0;
     qsizetype from = 0;

@@ -780,15 +780,32 @@ TEST_F(PostingRunTest, ARunOfSeveralUnitsOfWorkTakesOutOfTheBufferJustWhatItPost
     const auto documents = bufferedDocuments();
     const qsizetype given = documents.size() - 3;
     ASSERT_GT(given, 2 * PostingRun::commitEvery(db()));
+    // One document amid the second unit is left out too: that unit's ids span it.
+    const qsizetype amid = PostingRun::commitEvery(db()) + 7;
+    QList<BufferedDocument> posted = documents.mid(0, given), kept = documents.mid(given);
+    kept << posted.takeAt(amid);
+    // The rows each kept document has in the buffer's tables, which must stay whole.
+    const auto rowsOf = [this](qint64 id) {
+        QList<int> rows;
+        for (const char *table : {"IMP_NAG_DOK", "IMP_NAG_DOK_DANE", "IMP_POZ_DOK", "IMP_POZ_KOSZT", "IMP_VAT"})
+            rows << scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ID_DOKUMENTU = ?").arg(QLatin1String(table)), {id}).toInt();
+        return rows;
+    };
+    QList<QList<int>> keptRows;
+    for (const BufferedDocument &d : kept)
+        keptRows << rowsOf(d.id);
+    ASSERT_EQ(keptRows.first(), (QList<int>{1, 1, 2, 0, 2}));
     PostingRun run(db(), setup(newTransaction()));
-    run.addBatch(1, documents.mid(0, given));
+    run.addBatch(1, posted);
     while (run.step()) {
     }
     run.finish();
-    EXPECT_EQ(run.postedCount(), given);
-    EXPECT_EQ(bufferedCount(), 3);
-    for (const BufferedDocument &d : documents.mid(given))
-        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM IMP_NAG_DOK WHERE ID_DOKUMENTU = ?"), {d.id}).toInt(), 1) << d.number.toStdString();
+    EXPECT_EQ(run.postedCount(), posted.size());
+    EXPECT_EQ(bufferedCount(), kept.size());
+    for (qsizetype i = 0; i < kept.size(); ++i)
+        EXPECT_EQ(rowsOf(kept[i].id), keptRows[i]) << kept[i].number.toStdString();
+    for (const BufferedDocument &d : posted)
+        EXPECT_EQ(rowsOf(d.id), (QList<int>{0, 0, 0, 0, 0})) << d.number.toStdString();
     EXPECT_EQ(logInterval(), before);
     expectConsistent();
 }
