@@ -28,6 +28,7 @@
 #include "server/demo/Demo.h"
 #include "server/demo/PostingRunDemo.h"
 #include "server/posting/ProcedureCheck.h"
+#include "server/posting/ProcedureStore.h"
 
 #include "platform/report/ReportOutput.h"
 #include "platform/sql/Database.h"
@@ -465,9 +466,11 @@ void checkCosts(Database &db, const server::demo::SalesBufferSource &sales, doub
     const double trust = bench::seconds(timer);
     const int every = lusor1::PostingRun::commitEvery(db);
     const int units = (kDocuments + every - 1) / every;
+    // Outside a unit of work the store reads the text anew at every call, as a run does once a unit.
     timer.restart();
     for (int i = 0; i < units; ++i)
-        db.scalar(QStringLiteral("SELECT TEKST FROM ZQ_PROCEDURA WHERE NAZWA = ?"), {sales.procedure});
+        if (!server::posting::ProcedureStore::ready(db, sales.procedure))
+            bench::print("  the procedure NOT ready to be called\n");
     const double reads = bench::seconds(timer);
     // A unit's transaction and buffer rows, held as the run holds them (by its
     // kept statements), each time in a unit of its own.
@@ -500,7 +503,7 @@ void checkCosts(Database &db, const server::demo::SalesBufferSource &sales, doub
     const double run = secondsPerDocument * kDocuments;
     const double share = 100.0 * (check + trust + reads + held + locks) / run;
     bench::print("  checks of a run of %d documents (%.2f s): the procedure's text (%lld characters%s) %.1f ms, the program's schema "
-                 "%.1f ms, the text read at each of %d units of work %.1f ms, the units' transaction held %.1f ms, the units' buffer "
+                 "%.1f ms, the text and its function looked up at each of %d units of work %.1f ms, the units' transaction held %.1f ms, the units' buffer "
                  "rows %s %.1f ms: %.2f %% of the run (goal < 2 %%: %s)\n",
                  kDocuments, run, qint64(text.size()), passed ? "" : ", REFUSED", check * 1000, trust * 1000, units, reads * 1000,
                  held * 1000, db.isPostgres() ? "locked" : "counted", locks * 1000, share, share < 2 ? "met" : "NOT MET");

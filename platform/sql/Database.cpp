@@ -116,6 +116,9 @@ struct Database::ThreadConnection {
     // the one that spoiled it, once the server refuses all that follows.
     QString lastFailure;
     QHash<QString, QSqlQuery> prepared;
+    // selectKept()'s: on PostgreSQL read whole, so that the connection is
+    // free for the server's own commands (PgConnection) as soon as they return.
+    QHash<QString, QSqlQuery> keptSelects;
     std::unordered_map<QString, std::unique_ptr<RowStatement>> rowStatements;
     std::unordered_map<QString, std::unique_ptr<SqliteStatement>> sqliteStatements;
     // Extra PostgreSQL connections that stream one result each (openForward).
@@ -145,6 +148,7 @@ struct ThreadConnections {
         last = nullptr;
         for (auto &[name, tc] : byName) {
             tc->prepared.clear();
+            tc->keptSelects.clear();
             tc->rowStatements.clear();
             tc->sqliteStatements.clear();
             const QStringList names = QStringList{tc->name} + tc->readers;
@@ -176,6 +180,7 @@ Database::~Database()
         t_connections.last = nullptr;
     if (it != t_connections.byName.end()) {
         it->second->prepared.clear();
+        it->second->keptSelects.clear();
         it->second->rowStatements.clear();
         it->second->sqliteStatements.clear();
         const QStringList readers = it->second->readers;
@@ -257,6 +262,7 @@ Database::ThreadConnection &Database::threadConnection()
 void Database::reopen(ThreadConnection &tc)
 {
     tc.prepared.clear();
+    tc.keptSelects.clear();
     tc.rowStatements.clear();
     tc.sqliteStatements.clear();
     const QStringList old = QStringList{tc.name} + tc.readers;
@@ -864,7 +870,19 @@ Rows Database::select(const QString &sql, const QVariantList &values)
 
 Rows Database::selectKept(const QString &sql, const QVariantList &values)
 {
-    QSqlQuery &query = prepared(sql);
+    ThreadConnection &tc = threadConnection();
+    refuseLostUnit(tc);
+    auto it = tc.keptSelects.find(sql);
+    if (it == tc.keptSelects.end()) {
+        QSqlQuery made(connection());
+        // Qt's driver reads a forward-only query on PostgreSQL row by row and
+        // leaves the result's end unread on the connection until its next statement.
+        made.setForwardOnly(!isPostgres());
+        if (!made.prepare(sql))
+            throw queryFailure(made);
+        it = tc.keptSelects.insert(sql, made);
+    }
+    QSqlQuery &query = it.value();
     for (int i = 0; i < values.size(); ++i)
         query.bindValue(i, values[i]);
     // Finished however it ends: a kept statement left mid-read holds its snapshot.

@@ -1798,7 +1798,8 @@ struct Twins {
 Twins twinsOf(Database &db, const Procedure &procedure, qint64 version, const QString &prefix)
 {
     const QString function = pgFunctionName(version);
-    const Rows found = db.select(QStringLiteral("SELECT P.PRONAME, PG_CATALOG.OBJ_DESCRIPTION(P.OID, 'pg_proc') FROM PG_CATALOG.PG_PROC P "
+    // Asked again at every unit of a run: kept prepared on the connection.
+    const Rows found = db.selectKept(QStringLiteral("SELECT P.PRONAME, PG_CATALOG.OBJ_DESCRIPTION(P.OID, 'pg_proc') FROM PG_CATALOG.PG_PROC P "
                                                 "WHERE P.PRONAME IN (?, ?) AND P.PRONAMESPACE = %1")
                                      .arg(twinNamespace(prefix)),
                                  {function, pgSeriesFunctionName(version)});

@@ -259,6 +259,12 @@ std::shared_ptr<CachedProcedure> currentEntry(Database &db, const QString &name)
 
 } // namespace
 
+bool ProcedureStore::ready(Database &db, const QString &name)
+{
+    const std::shared_ptr<CachedProcedure> entry = currentEntry(db, key(name));
+    return entry && entry->prepared;
+}
+
 std::optional<Rows> ProcedureStore::call(Database &db, const CallStatement &call)
 {
     const std::shared_ptr<CachedProcedure> running = currentEntry(db, key(call.name));

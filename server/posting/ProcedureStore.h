@@ -37,6 +37,9 @@ public:
     // Replaces the user's VAZ_D rows by the text in pieces; answers their number.
     static int writePieces(platform::sql::Database &db, const QString &name, qint64 user);
 
+    // Whether the procedure stored now can be called: its text read, checked
+    // and its PostgreSQL function found, as a call does once a unit of work.
+    static bool ready(platform::sql::Database &db, const QString &name);
     // Runs a stored procedure; nullopt when there is none of that name.
     static std::optional<platform::sql::Rows> call(platform::sql::Database &db, const platform::sql::CallStatement &call);
     // On PostgreSQL the leading calls of a series that the procedure's function

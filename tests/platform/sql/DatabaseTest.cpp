@@ -6,6 +6,7 @@
 
 #include "platform/sql/BatchInsert.h"
 #include "platform/sql/Database.h"
+#include "platform/sql/PgConnection.h"
 #include "platform/sql/RowStatement.h"
 #include "platform/sql/SqliteFunctions.h"
 #include "platform/sql/TypedSql.h"
@@ -823,4 +824,33 @@ TEST_F(DatabaseTest, StatisticsRefreshInsideAndOutsideAUnitOfWork)
     }
     EXPECT_EQ(read(QStringLiteral("SELECT SUM(KWOTA) FROM T_KWOTY")), Decimal(10));
     EXPECT_THROW(db().refreshStatistics({QStringLiteral("T_KWOTY; DROP TABLE T_KWOTY")}), SqlError);
+}
+
+// A lookup kept prepared answers its rows again and again with new values and
+// sees rows written since; on PostgreSQL it leaves the connection free for
+// the server's own commands, which the program sends straight after some of them.
+TEST_F(DatabaseTest, AKeptLookupAnswersAgainAndLeavesTheConnectionFree)
+{
+    fill(1, {QStringLiteral("1.500"), QStringLiteral("2.250")});
+    fill(2, {QStringLiteral("7.000")});
+    const QString sql = QStringLiteral("SELECT KWOTA FROM T_KWOTY WHERE GRUPA = ? ORDER BY KWOTA");
+    const auto amounts = [&](int group) {
+        QStringList list;
+        for (const QVariantList &row : db().selectKept(sql, {group}).rows)
+            list << Decimal::fromVariant(row.value(0)).rounded(3).toString();
+        return list;
+    };
+    EXPECT_EQ(amounts(1), (QStringList{QStringLiteral("1.500"), QStringLiteral("2.250")}));
+    EXPECT_EQ(amounts(2), QStringList{QStringLiteral("7.000")});
+    EXPECT_EQ(amounts(3), QStringList{});
+    Transaction unit(db());
+    fill(3, {QStringLiteral("0.125")});
+    EXPECT_EQ(amounts(3), QStringList{QStringLiteral("0.125")});
+    if (onPostgres()) {
+        platform::sql::PgConnection server(db());
+        ASSERT_TRUE(server.isValid());
+        EXPECT_TRUE(server.isUsable());
+        EXPECT_TRUE(server.command(QStringLiteral("SAVEPOINT ZQ_TEST_WOLNE")));
+    }
+    unit.rollback();
 }
