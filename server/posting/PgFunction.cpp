@@ -1800,9 +1800,9 @@ Twins twinsOf(Database &db, const Procedure &procedure, qint64 version, const QS
     const QString function = pgFunctionName(version);
     // Asked again at every unit of a run: kept prepared on the connection.
     const Rows found = db.selectKept(QStringLiteral("SELECT P.PRONAME, PG_CATALOG.OBJ_DESCRIPTION(P.OID, 'pg_proc') FROM PG_CATALOG.PG_PROC P "
-                                                "WHERE P.PRONAME IN (?, ?) AND P.PRONAMESPACE = %1")
-                                     .arg(twinNamespace(prefix)),
-                                 {function, pgSeriesFunctionName(version)});
+                                                    "WHERE P.PRONAME IN (?, ?) AND P.PRONAMESPACE = %1")
+                                         .arg(twinNamespace(prefix)),
+                                     {function, pgSeriesFunctionName(version)});
     Twins twins;
     const QString mark = twinMark(procedure);
     for (const QVariantList &row : found.rows) {
