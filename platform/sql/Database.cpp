@@ -839,6 +839,20 @@ std::unique_ptr<Cursor> Database::openForward(const QString &sql)
 }
 
 namespace {
+// The statement of the text among those kept, prepared on the connection the first time.
+QSqlQuery &keptQuery(QHash<QString, QSqlQuery> &kept, const QSqlDatabase &connection, const QString &sql, bool forwardOnly)
+{
+    auto it = kept.find(sql);
+    if (it == kept.end()) {
+        QSqlQuery query(connection);
+        query.setForwardOnly(forwardOnly);
+        if (!query.prepare(sql))
+            throw queryFailure(query);
+        it = kept.insert(sql, query);
+    }
+    return it.value();
+}
+
 Rows rowsOf(QSqlQuery &query)
 {
     Rows rows;
@@ -872,17 +886,9 @@ Rows Database::selectKept(const QString &sql, const QVariantList &values)
 {
     ThreadConnection &tc = threadConnection();
     refuseLostUnit(tc);
-    auto it = tc.keptSelects.find(sql);
-    if (it == tc.keptSelects.end()) {
-        QSqlQuery made(connection());
-        // Qt's driver reads a forward-only query on PostgreSQL row by row and
-        // leaves the result's end unread on the connection until its next statement.
-        made.setForwardOnly(!isPostgres());
-        if (!made.prepare(sql))
-            throw queryFailure(made);
-        it = tc.keptSelects.insert(sql, made);
-    }
-    QSqlQuery &query = it.value();
+    // Qt's driver reads a forward-only query on PostgreSQL row by row and
+    // leaves the result's end unread on the connection until its next statement.
+    QSqlQuery &query = keptQuery(tc.keptSelects, connection(), sql, !isPostgres());
     for (int i = 0; i < values.size(); ++i)
         query.bindValue(i, values[i]);
     // Finished however it ends: a kept statement left mid-read holds its snapshot.
@@ -935,15 +941,7 @@ QSqlQuery &Database::prepared(const QString &sql)
 {
     ThreadConnection &tc = threadConnection();
     refuseLostUnit(tc);
-    auto it = tc.prepared.find(sql);
-    if (it == tc.prepared.end()) {
-        QSqlQuery query(connection());
-        query.setForwardOnly(true);
-        if (!query.prepare(sql))
-            throw queryFailure(query);
-        it = tc.prepared.insert(sql, query);
-    }
-    return it.value();
+    return keptQuery(tc.prepared, connection(), sql, true);
 }
 
 SqliteStatement &Database::sqliteStatement(const QString &sql)
