@@ -82,6 +82,17 @@ void execForIds(Database &db, const QString &sql, const QList<qint64> &ids)
     }
 }
 
+// The ids in ascending order, each once.
+QList<qint64> ascendingOnce(QList<qint64> ids)
+{
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    return ids;
+}
+
+// Whether ids in ascending order, each once, are a stretch of consecutive ids.
+bool isStretch(const QList<qint64> &ascending) { return !ascending.isEmpty() && ascending.last() - ascending.first() + 1 == ascending.size(); }
+
 // "{1,2,3}": the documents bound as one array, which PostgreSQL takes at a
 // fraction of what a list of as many places costs.
 QString idArray(const QList<qint64> &ids)
@@ -418,12 +429,11 @@ void PostingRun::holdDocuments(const QList<qint64> &documents)
 // holds no row but the unit's.
 QSet<qint64> PostingRun::lockBufferRows(Database &db, QList<qint64> ids)
 {
-    std::sort(ids.begin(), ids.end());
-    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    ids = ascendingOnce(std::move(ids));
     QSet<qint64> found;
     if (ids.isEmpty())
         return found;
-    const bool stretch = ids.last() - ids.first() + 1 == ids.size();
+    const bool stretch = isStretch(ids);
     QSqlQuery &query = db.prepared(stretch ? QStringLiteral("SELECT ID_DOKUMENTU FROM IMP_NAG_DOK WHERE ID_DOKUMENTU BETWEEN ? AND ? "
                                                             "ORDER BY ID_DOKUMENTU FOR UPDATE")
                                            : QStringLiteral("SELECT ID_DOKUMENTU FROM IMP_NAG_DOK WHERE ID_DOKUMENTU = ANY(CAST(? AS BIGINT[])) "
@@ -604,12 +614,10 @@ int PostingRun::deleteFromBuffer(const QList<qint64> &ids)
     // A stretch of consecutive ids takes its documents' rows out by the key's
     // bounds first, table by table: cheaper than the cascade's search for
     // them document by document, which then finds none.
-    QList<qint64> sorted = ids;
-    std::sort(sorted.begin(), sorted.end());
-    if (std::adjacent_find(sorted.cbegin(), sorted.cend()) == sorted.cend() && sorted.last() - sorted.first() + 1 == sorted.size()) {
+    if (const QList<qint64> ascending = ascendingOnce(ids); isStretch(ascending)) {
         for (const char *detail : {"IMP_NAG_DOK_DANE", "IMP_POZ_DOK", "IMP_POZ_KOSZT", "IMP_VAT"})
             m_db.rowStatement(QStringLiteral("DELETE FROM %1 WHERE ID_DOKUMENTU BETWEEN ? AND ?").arg(QLatin1String(detail)))
-                .run({sorted.first(), sorted.last()});
+                .run({ascending.first(), ascending.last()});
     }
     const QString sql = QStringLiteral("DELETE FROM IMP_NAG_DOK WHERE ID_DOKUMENTU IN (%1)");
     int deleted = 0;
