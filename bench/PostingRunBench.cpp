@@ -6,10 +6,10 @@
 // the run's size, and the rows the run stages inserted directly through
 // prepared statements (the benchmark checks that they are the same rows).
 // On SQLite, and on PostgreSQL when ZQ_TEST_PG names a server.
-// The posting run and the direct inserts take turns every 10,000 documents
-// (the run's open work committed at each turn), so that both roads meet the
-// same machine: on a shared one the speed of a whole phase varies by a third
-// from one minute to the next; on SQLite each road's turn starts from a
+// The posting run and the direct inserts take turns every unit of work (the
+// run's open work committed at each turn), so that both roads meet the same
+// machine: on a shared one the speed varies by half from one minute to the
+// next, and by a third within one; on SQLite each road's turn starts from a
 // copied log. Then the run over a fifth as many documents
 // five times in turns: none refused, and one in 200 and one in 20 refused,
 // either by the procedure before it writes (a document type the schema does
@@ -251,7 +251,7 @@ QList<lusor1::BufferedDocument> bufferedOf(const QList<Document> &documents)
 struct Turns {
     double run = 0;    // seconds of the posting run, its finish included
     double direct = 0; // seconds of the direct inserts of the same documents
-    QList<std::pair<double, double>> byTurn; // microseconds a document in each turn: the run, the direct inserts
+    QList<std::pair<double, double>> byBlock; // microseconds a document in each 10,000: the run, the direct inserts
     int posted = 0;
     qint64 runTransaction = 0;
     qint64 directTransaction = 0;
@@ -283,6 +283,8 @@ Turns postingRunInTurns(Database &db, const server::demo::SalesBufferSource &sal
     run.addBatch(importBatch, buffered);
     turns.run += bench::seconds(timer);
     bool more = true;
+    constexpr int kBlock = 10000;
+    double blockRun = 0, blockDirect = 0;
     for (qsizetype from = 0, n = 0; from < documents.size(); from += turn, ++n) {
         double runSeconds = 0;
         const QList<Document> turnDocuments = documents.mid(from, turn);
@@ -305,8 +307,14 @@ Turns postingRunInTurns(Database &db, const server::demo::SalesBufferSource &sal
             runTurn();
         turns.run += runSeconds;
         turns.direct += directSeconds;
-        const double count = double(std::min<qsizetype>(turn, documents.size() - from));
-        turns.byTurn << std::pair{1e6 * runSeconds / count, 1e6 * directSeconds / count};
+        blockRun += runSeconds;
+        blockDirect += directSeconds;
+        const qsizetype done = std::min<qsizetype>(from + turn, documents.size());
+        if (done % kBlock == 0 || done == documents.size()) {
+            const double count = double(done % kBlock == 0 ? kBlock : done % kBlock);
+            turns.byBlock << std::pair{1e6 * blockRun / count, 1e6 * blockDirect / count};
+            blockRun = blockDirect = 0;
+        }
     }
     copyLog(db); // the other road's last turn is not the run's to copy
     timer.restart();
@@ -564,8 +572,7 @@ void runOn(const QString &location, int count)
     const double procedure = procedureOnly(*db, sales, documents, procedureTransaction);
     const StagedShape shape = stagedShape(*db, procedureTransaction);
     clearStaged(*db, true);
-    const int every = lusor1::PostingRun::commitEvery(*db);
-    const int turn = std::max(every, 10000 / every * every); // whole units of work
+    const int turn = lusor1::PostingRun::commitEvery(*db); // a whole unit of work
     const Turns turns = postingRunInTurns(*db, sales, documents, importBatch, turn, shape);
     const double direct = turns.direct, run = turns.run;
     const int posted = turns.posted;
@@ -586,8 +593,8 @@ void runOn(const QString &location, int count)
         bench::print("  posting run on PostgreSQL: %.0f documents/s (goal >= 3,000 documents/s: %s, %.0f %% of it)\n", n / run,
                     n / run >= 3000 ? "met" : "NOT MET", 100.0 * n / run / 3000.0);
     // Whether a document costs more as the staged tables grow, on either road.
-    bench::print("  microseconds a document by turn (run / direct inserts):");
-    for (const auto &[inRun, inserted] : turns.byTurn)
+    bench::print("  microseconds a document by 10000 (run / direct inserts):");
+    for (const auto &[inRun, inserted] : turns.byBlock)
         bench::print(" %.0f/%.0f", inRun, inserted);
     bench::print("\n");
     bench::print("  a document at %lld documents: run %.0f microseconds, direct inserts %.0f microseconds\n", qint64(documents.size()),

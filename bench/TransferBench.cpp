@@ -3,7 +3,8 @@
 // NIP; settlements on), document by document through the server's transfer
 // procedure, beside inserting the same ledger rows (header, five lines, two
 // VAT rows, a settlement entry, the turnovers of its four accounts) directly
-// through prepared statements, with the same commits. Twice: the invoices
+// through prepared statements, with the same commits, the two roads taking
+// turns a unit of work at a time. Twice: the invoices
 // staged in date order, as a register is exported, and with their dates
 // interleaved, so that the transfer (by date and number) takes them from all
 // over the staged rows. On SQLite, and on PostgreSQL when ZQ_TEST_PG names a
@@ -36,6 +37,7 @@
 #include <cmath>
 #include <cstdio>
 #include <iterator>
+#include <optional>
 
 namespace {
 
@@ -137,113 +139,141 @@ qint64 pagesWritten(Database &db)
     return current;
 }
 
+// SQLite copies its write-ahead log into the database when a commit finds the
+// log long, whoever wrote it: each road's turn starts from a copied log, so
+// that neither pays for copying what the other wrote.
+void copyLog(Database &db)
+{
+    if (db.isSqlite())
+        db.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+}
+
 // Documents in a block of the figures by block.
 constexpr int kBlock = 10000;
 
-// Microseconds a document of each block since the last, the timer restarted.
-void blockDone(QElapsedTimer &timer, int documents, QList<double> *byBlock)
-{
-    *byBlock << timer.nsecsElapsed() / 1e3 / documents;
-    timer.restart();
-}
-
-double transfer(Database &db, qint64 transaction, int *done, int *left, QList<double> *byBlock)
-{
-    lusor1::TransferSetup setup;
-    setup.firm = 1;
-    setup.year = 1;
-    setup.userId = QStringLiteral("ADM");
-    setup.userNumber = 1;
-    setup.yearStart = Date::fromYmd(2013, 1, 1);
-    setup.yearEnd = Date::fromYmd(2013, 12, 31);
-    setup.transaction = transaction;
-    setup.options.postingDate = kJuly + 30;
-    setup.options.period = kJuly;
-    setup.options.vatPeriod = kJuly;
-    const auto prepared = db.call(QStringLiteral("QJ_IMPORTUJ_DOKUMENTY_PRE"), {transaction, 1, 1, 0, 0, 0, 1, setup.userId});
-    setup.source = prepared.value(0, 0).toLongLong();
-    setup.mode = prepared.value(0, 3).toInt();
-    setup.flag = prepared.value(0, 4).toInt();
-    QElapsedTimer timer;
-    timer.start();
-    QElapsedTimer block;
-    block.start();
-    lusor1::LedgerTransfer run(db, setup);
-    run.load();
-    int steps = 0;
-    while (run.step()) {
-        if (++steps % kBlock == 0)
-            blockDone(block, kBlock, byBlock);
+// The transfer of the staged transaction, a unit of work at a time.
+class Transfer {
+public:
+    Transfer(Database &db, qint64 transaction) : m_db(db), m_transaction(transaction)
+    {
+        lusor1::TransferSetup setup;
+        setup.firm = 1;
+        setup.year = 1;
+        setup.userId = QStringLiteral("ADM");
+        setup.userNumber = 1;
+        setup.yearStart = Date::fromYmd(2013, 1, 1);
+        setup.yearEnd = Date::fromYmd(2013, 12, 31);
+        setup.transaction = transaction;
+        setup.options.postingDate = kJuly + 30;
+        setup.options.period = kJuly;
+        setup.options.vatPeriod = kJuly;
+        const auto prepared = db.call(QStringLiteral("QJ_IMPORTUJ_DOKUMENTY_PRE"), {transaction, 1, 1, 0, 0, 0, 1, setup.userId});
+        setup.source = prepared.value(0, 0).toLongLong();
+        setup.mode = prepared.value(0, 3).toInt();
+        setup.flag = prepared.value(0, 4).toInt();
+        QElapsedTimer timer;
+        timer.start();
+        m_run.emplace(db, setup);
+        m_run->load();
+        m_seconds = bench::seconds(timer);
     }
-    run.finish();
-    if (steps % kBlock != 0)
-        blockDone(block, steps % kBlock, byBlock);
-    const double seconds = timer.nsecsElapsed() / 1e9;
-    *done = db.scalar(QStringLiteral("SELECT COUNT(*) FROM NAG_DOK WHERE ID_TRANSAKCJA_INFO = ?"), {run.history()}).toInt();
-    *left = db.scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_NAG_DOK WHERE ID_TRANSAKCJI = ?"), {transaction}).toInt();
-    return seconds;
-}
 
-// The same ledger rows of count invoices through prepared statements, the
+    // The next `count` documents, their unit's commit with them; false once all are done.
+    bool turn(int count, double *seconds)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < count && m_more; ++i)
+            m_more = m_run->step();
+        if (!m_more)
+            m_run->finish();
+        *seconds = bench::seconds(timer);
+        m_seconds += *seconds;
+        return m_more;
+    }
+
+    double seconds() const { return m_seconds; }
+    int done() const
+    {
+        return m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM NAG_DOK WHERE ID_TRANSAKCJA_INFO = ?"), {m_run->history()}).toInt();
+    }
+    int left() const { return m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_NAG_DOK WHERE ID_TRANSAKCJI = ?"), {m_transaction}).toInt(); }
+
+private:
+    Database &m_db;
+    qint64 m_transaction;
+    std::optional<lusor1::LedgerTransfer> m_run;
+    bool m_more = true;
+    double m_seconds = 0;
+};
+
+// The same ledger rows of the invoices through prepared statements, the
 // turnovers added account by account.
-double directInserts(Database &db, int count, QList<double> *byBlock)
-{
-    QSqlQuery header(db.connection()), line(db.connection()), vat(db.connection()), entry(db.connection()), turnover(db.connection());
-    header.prepare(QStringLiteral("INSERT INTO NAG_DOK (ID_FIRMY, ID_LATA_OBROT, ID_TYP_DOK, ID_PACZKA, KON_ID, NR_DOK_ORG, DATA_DOK_ORG, "
-                                  "DATA_OPER_GOSP, DATA_WPLYWU, DATA_KSIEG, DATA_OKRESU, OPIS_DOK, CZY_RK, ID_TRANSAKCJA_INFO, ID_ZRODLA_DANYCH, "
-                                  "NOX_ID_DOKUMENTU, NOX_TYP_DOKUMENTU, SYM_WALUTY, MP) VALUES (1, 1, 1, 1, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 1, ?, 'h', "
-                                  "'PLN', 0) RETURNING ID_NAG_DOK"));
-    line.prepare(QStringLiteral("INSERT INTO POZ_DOK (ID_NAG_DOK, KONTO_WN, KONTO_MA, KWOTA_WN, KWOTA_MA, TRESC_POZ_DOK) VALUES (?, ?, ?, ?, ?, ?)"));
-    vat.prepare(QStringLiteral("INSERT INTO VAT (ID_FIRMY, ID_LATA_OBROT, ID_NAG_DOK, ID_STAWKI, TYP_REJESTRU, DATA_OKRESU, KW_NETTO, KW_PODATKU, "
-                               "KW_BRUTTO, SYM_WALUTY, ID_KONTR, MP) VALUES (1, 1, ?, ?, 'S', ?, ?, ?, ?, 'PLN', ?, 0)"));
-    entry.prepare(QStringLiteral("INSERT INTO ROZRACHUNEK (ID_FIRMY, ID_NAG_DOK_F, ID_KONTRAHENTA, TYP_KARTOTEKI, NR_DOK, DATA_DOK, "
-                                 "TERMIN_PLATNOSCI, STRONA, KWOTA) VALUES (1, ?, ?, 'K', ?, ?, ?, 'WN', ?)"));
-    turnover.prepare(QStringLiteral("INSERT INTO OBROTY_I_SALDA (ID_FIRMY, ID_LATA_OBROT, DATA_OKRESU, NR_KONTA, OBROTY_WN, OBROTY_MA) "
-                                    "VALUES (1, 1, ?, ?, ?, ?) ON CONFLICT (ID_FIRMY, ID_LATA_OBROT, DATA_OKRESU, NR_KONTA) DO UPDATE SET "
-                                    "OBROTY_WN = ROUND(OBROTY_I_SALDA.OBROTY_WN + EXCLUDED.OBROTY_WN, 2), "
-                                    "OBROTY_MA = ROUND(OBROTY_I_SALDA.OBROTY_MA + EXCLUDED.OBROTY_MA, 2)"));
-    auto run = [](QSqlQuery &query, const QVariantList &values) {
-        for (int v = 0; v < values.size(); ++v)
-            query.bindValue(v, values[v]);
-        platform::sql::execPrepared(query);
-    };
-    auto amount = [](qint64 grosze) { return QString::number(grosze / 100) + QLatin1Char('.') + QStringLiteral("%1").arg(grosze % 100, 2, 10, QLatin1Char('0')); };
-    QElapsedTimer timer, block;
-    timer.start();
-    block.start();
-    const int batch = lusor1::LedgerTransfer::commitEvery(db);
-    for (int from = 1; from <= count; from += batch) {
-        platform::sql::Transaction work(db);
-        for (int k = from; k < std::min(count + 1, from + batch); ++k) {
+class DirectInserts {
+public:
+    explicit DirectInserts(Database &db)
+        : m_header(db.connection()), m_line(db.connection()), m_vat(db.connection()), m_entry(db.connection()), m_turnover(db.connection()), m_db(db)
+    {
+        m_header.prepare(QStringLiteral("INSERT INTO NAG_DOK (ID_FIRMY, ID_LATA_OBROT, ID_TYP_DOK, ID_PACZKA, KON_ID, NR_DOK_ORG, DATA_DOK_ORG, "
+                                        "DATA_OPER_GOSP, DATA_WPLYWU, DATA_KSIEG, DATA_OKRESU, OPIS_DOK, CZY_RK, ID_TRANSAKCJA_INFO, ID_ZRODLA_DANYCH, "
+                                        "NOX_ID_DOKUMENTU, NOX_TYP_DOKUMENTU, SYM_WALUTY, MP) VALUES (1, 1, 1, 1, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 1, ?, 'h', "
+                                        "'PLN', 0) RETURNING ID_NAG_DOK"));
+        m_line.prepare(QStringLiteral("INSERT INTO POZ_DOK (ID_NAG_DOK, KONTO_WN, KONTO_MA, KWOTA_WN, KWOTA_MA, TRESC_POZ_DOK) VALUES (?, ?, ?, ?, ?, ?)"));
+        m_vat.prepare(QStringLiteral("INSERT INTO VAT (ID_FIRMY, ID_LATA_OBROT, ID_NAG_DOK, ID_STAWKI, TYP_REJESTRU, DATA_OKRESU, KW_NETTO, KW_PODATKU, "
+                                     "KW_BRUTTO, SYM_WALUTY, ID_KONTR, MP) VALUES (1, 1, ?, ?, 'S', ?, ?, ?, ?, 'PLN', ?, 0)"));
+        m_entry.prepare(QStringLiteral("INSERT INTO ROZRACHUNEK (ID_FIRMY, ID_NAG_DOK_F, ID_KONTRAHENTA, TYP_KARTOTEKI, NR_DOK, DATA_DOK, "
+                                       "TERMIN_PLATNOSCI, STRONA, KWOTA) VALUES (1, ?, ?, 'K', ?, ?, ?, 'WN', ?)"));
+        m_turnover.prepare(QStringLiteral("INSERT INTO OBROTY_I_SALDA (ID_FIRMY, ID_LATA_OBROT, DATA_OKRESU, NR_KONTA, OBROTY_WN, OBROTY_MA) "
+                                          "VALUES (1, 1, ?, ?, ?, ?) ON CONFLICT (ID_FIRMY, ID_LATA_OBROT, DATA_OKRESU, NR_KONTA) DO UPDATE SET "
+                                          "OBROTY_WN = ROUND(OBROTY_I_SALDA.OBROTY_WN + EXCLUDED.OBROTY_WN, 2), "
+                                          "OBROTY_MA = ROUND(OBROTY_I_SALDA.OBROTY_MA + EXCLUDED.OBROTY_MA, 2)"));
+    }
+
+    // Invoices from to to (inclusive) in one unit of work.
+    double insert(int from, int to)
+    {
+        auto run = [](QSqlQuery &query, const QVariantList &values) {
+            for (int v = 0; v < values.size(); ++v)
+                query.bindValue(v, values[v]);
+            platform::sql::execPrepared(query);
+        };
+        auto amount = [](qint64 grosze) {
+            return QString::number(grosze / 100) + QLatin1Char('.') + QStringLiteral("%1").arg(grosze % 100, 2, 10, QLatin1Char('0'));
+        };
+        QElapsedTimer timer;
+        timer.start();
+        platform::sql::Transaction work(m_db);
+        for (int k = from; k <= to; ++k) {
             const qint64 net1 = 10000 + (k % 50) * 1000, net2 = 5000 + (k % 7) * 1000;
             const qint64 v1 = net1 * 23 / 100, v2 = net2 * 8 / 100, total = net1 + net2 + v1 + v2;
             const int contractor = 1 + k % 6;
             const QString number = QStringLiteral("FD/%1").arg(k);
             const int day = kJuly + k % 28;
-            run(header, {contractor, number, day, day, day, kJuly + 30, kJuly, QStringLiteral("Sprzedaż ") + number, k});
-            header.next();
-            const qint64 id = header.value(0).toLongLong();
-            header.finish();
-            run(line, {id, QStringLiteral("201-%1").arg(contractor), QVariant(), amount(total), amount(0), QStringLiteral("Należność od odbiorcy")});
-            run(line, {id, QVariant(), QStringLiteral("700"), amount(0), amount(net1), QStringLiteral("Sprzedaż towarów")});
-            run(line, {id, QVariant(), QStringLiteral("730"), amount(0), amount(net2), QStringLiteral("Sprzedaż usług")});
-            run(line, {id, QVariant(), QStringLiteral("221-1"), amount(0), amount(v1), QStringLiteral("VAT należny 23%")});
-            run(line, {id, QVariant(), QStringLiteral("221-1"), amount(0), amount(v2), QStringLiteral("VAT należny 8%")});
-            run(vat, {id, 11, kJuly + 1, amount(net1), amount(v1), amount(net1 + v1), contractor});
-            run(vat, {id, 12, kJuly + 1, amount(net2), amount(v2), amount(net2 + v2), contractor});
-            run(entry, {id, contractor, number, day, day + 14, amount(total)});
-            run(turnover, {kJuly, QStringLiteral("201-%1").arg(contractor), amount(total), amount(0)});
-            run(turnover, {kJuly, QStringLiteral("700"), amount(0), amount(net1)});
-            run(turnover, {kJuly, QStringLiteral("730"), amount(0), amount(net2)});
-            run(turnover, {kJuly, QStringLiteral("221-1"), amount(0), amount(v1 + v2)});
+            run(m_header, {contractor, number, day, day, day, kJuly + 30, kJuly, QStringLiteral("Sprzedaż ") + number, k});
+            m_header.next();
+            const qint64 id = m_header.value(0).toLongLong();
+            m_header.finish();
+            run(m_line, {id, QStringLiteral("201-%1").arg(contractor), QVariant(), amount(total), amount(0), QStringLiteral("Należność od odbiorcy")});
+            run(m_line, {id, QVariant(), QStringLiteral("700"), amount(0), amount(net1), QStringLiteral("Sprzedaż towarów")});
+            run(m_line, {id, QVariant(), QStringLiteral("730"), amount(0), amount(net2), QStringLiteral("Sprzedaż usług")});
+            run(m_line, {id, QVariant(), QStringLiteral("221-1"), amount(0), amount(v1), QStringLiteral("VAT należny 23%")});
+            run(m_line, {id, QVariant(), QStringLiteral("221-1"), amount(0), amount(v2), QStringLiteral("VAT należny 8%")});
+            run(m_vat, {id, 11, kJuly + 1, amount(net1), amount(v1), amount(net1 + v1), contractor});
+            run(m_vat, {id, 12, kJuly + 1, amount(net2), amount(v2), amount(net2 + v2), contractor});
+            run(m_entry, {id, contractor, number, day, day + 14, amount(total)});
+            run(m_turnover, {kJuly, QStringLiteral("201-%1").arg(contractor), amount(total), amount(0)});
+            run(m_turnover, {kJuly, QStringLiteral("700"), amount(0), amount(net1)});
+            run(m_turnover, {kJuly, QStringLiteral("730"), amount(0), amount(net2)});
+            run(m_turnover, {kJuly, QStringLiteral("221-1"), amount(0), amount(v1 + v2)});
         }
         work.commit();
-        const int inserted = std::min(count, from + batch - 1);
-        if (inserted % kBlock == 0 || inserted == count)
-            blockDone(block, inserted % kBlock == 0 ? kBlock : inserted % kBlock, byBlock);
+        return bench::seconds(timer);
     }
-    return timer.nsecsElapsed() / 1e9;
-}
+
+private:
+    QSqlQuery m_header, m_line, m_vat, m_entry, m_turnover;
+    Database &m_db;
+};
 
 void runOn(const QString &location, int count, bool inDateOrder)
 {
@@ -255,35 +285,67 @@ void runOn(const QString &location, int count, bool inDateOrder)
     timer.start();
     const qint64 transaction = stageInvoices(*db, source, count, inDateOrder);
     const double stageSeconds = timer.nsecsElapsed() / 1e9;
-    int done = 0, left = 0;
-    QList<double> transferBlocks, directBlocks;
-    pagesWritten(*db);
-    const double transferSeconds = transfer(*db, transaction, &done, &left, &transferBlocks);
-    const qint64 transferPages = pagesWritten(*db);
+    // The two roads take turns a unit of work at a time, each going first
+    // every other turn, so that both meet the same machine: on a shared one
+    // its speed varies by half from one minute to the next.
+    const int unit = lusor1::LedgerTransfer::commitEvery(*db);
+    Transfer transfer(*db, transaction);
+    DirectInserts direct(*db);
+    double directSeconds = 0, blockTransfer = 0, blockDirect = 0;
+    qint64 transferPages = 0, directPages = 0;
+    QList<std::pair<double, double>> byBlock; // microseconds a document in each block: the transfer, the direct inserts
+    for (int from = 1, n = 0; from <= count; from += unit, ++n) {
+        const int to = std::min(count, from + unit - 1);
+        const auto transferTurn = [&] {
+            copyLog(*db);
+            pagesWritten(*db);
+            double seconds = 0;
+            transfer.turn(to - from + 1, &seconds);
+            transferPages += pagesWritten(*db);
+            blockTransfer += seconds;
+        };
+        if (n % 2 == 0)
+            transferTurn();
+        copyLog(*db);
+        pagesWritten(*db);
+        const double seconds = direct.insert(from, to);
+        directPages += pagesWritten(*db);
+        directSeconds += seconds;
+        blockDirect += seconds;
+        if (n % 2 == 1)
+            transferTurn();
+        if (to % kBlock == 0 || to == count) {
+            const double documents = to % kBlock == 0 ? kBlock : to % kBlock;
+            byBlock << std::pair{1e6 * blockTransfer / documents, 1e6 * blockDirect / documents};
+            blockTransfer = blockDirect = 0;
+        }
+    }
+    double last = 0; // the run's end, should a step be left
+    while (transfer.turn(count, &last)) {
+    }
+    const double transferSeconds = transfer.seconds();
+    const int done = transfer.done(), left = transfer.left();
     const int logged = db->scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_LOG_IMPORTU")).toInt();
-    pagesWritten(*db);
-    const double direct = directInserts(*db, count, &directBlocks);
-    const qint64 directPages = pagesWritten(*db);
 
     const double n = count;
-    bench::print("%s: %d staged invoices, %s (staged in %.1f s), a commit every %d documents\n", db->isSqlite() ? "SQLite" : "PostgreSQL",
-                count, inDateOrder ? "in date order" : "dates interleaved", stageSeconds, lusor1::LedgerTransfer::commitEvery(*db));
+    bench::print("%s: %d staged invoices, %s (staged in %.1f s), a commit every %d documents, the roads in turns of a commit\n",
+                 db->isSqlite() ? "SQLite" : "PostgreSQL", count, inDateOrder ? "in date order" : "dates interleaved", stageSeconds, unit);
     bench::print("  transfer into the ledger:    %8.2f s, %8.0f documents/s  (%d transferred, %d left staged, %d log rows)\n", transferSeconds,
-                n / transferSeconds, done, left, logged);
-    bench::print("  ledger rows inserted directly: %6.2f s, %8.0f documents/s\n", direct, n / direct);
+                 n / transferSeconds, done, left, logged);
+    bench::print("  ledger rows inserted directly: %6.2f s, %8.0f documents/s\n", directSeconds, n / directSeconds);
     // Whether a document costs more as the staged and ledger tables grow, on either road.
     bench::print("  microseconds a document by %d (transfer / direct inserts):", kBlock);
-    for (qsizetype i = 0; i < transferBlocks.size() && i < directBlocks.size(); ++i)
-        bench::print(" %.0f/%.0f", transferBlocks[i], directBlocks[i]);
+    for (const auto &[moved, inserted] : byBlock)
+        bench::print(" %.0f/%.0f", moved, inserted);
     bench::print("\n");
     bench::print("  a document at %d documents: transfer %.0f microseconds, direct inserts %.0f microseconds\n", count, 1e6 * transferSeconds / n,
-                 1e6 * direct / n);
+                 1e6 * directSeconds / n);
     // What a commit dirtied: a transfer that takes its rows from all over the staged tables writes more pages.
     if (db->isSqlite()) {
-        const double commits = std::max(1.0, std::ceil(n / lusor1::LedgerTransfer::commitEvery(*db)));
+        const double commits = std::max(1.0, std::ceil(n / unit));
         bench::print("  pages written a commit (transfer / direct inserts): %.0f / %.0f\n", transferPages / commits, directPages / commits);
     }
-    const double ratio = 100.0 * direct / transferSeconds, goal = db->isSqlite() ? 80 : 150;
+    const double ratio = 100.0 * directSeconds / transferSeconds, goal = db->isSqlite() ? 80 : 150;
     bench::print("  transfer / direct inserts: %.0f %%  (goal >= %.0f %%: %s)\n", ratio, goal, ratio >= goal ? "met" : "NOT MET");
     std::fflush(stdout);
     Database::setCurrent(nullptr);
