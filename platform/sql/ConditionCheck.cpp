@@ -10,7 +10,11 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
+#include <deque>
+#include <initializer_list>
 #include <optional>
+#include <vector>
 
 #include <sqlite3.h>
 
@@ -263,6 +267,7 @@ public:
         m_text = text;
         m_at = 0;
         m_peeked.reset();
+        m_unescaped.clear();
         return readValue({}, {}) && !next() && m_at >= m_text.size();
     }
 
@@ -291,10 +296,17 @@ private:
         return fields;
     }
 
+    // A view into the text read, or into the token's unescaped copy: a
+    // function's body runs to tens of thousands of tokens.
     struct Token {
-        QString text;
+        QStringView text;
         QChar bracket; // "{", "}", "(" or ")" when the token is one, unescaped
     };
+
+    static bool oneOf(QStringView text, std::initializer_list<QLatin1StringView> names)
+    {
+        return std::any_of(names.begin(), names.end(), [&](QLatin1StringView name) { return text == name; });
+    }
 
     std::optional<Token> next()
     {
@@ -311,9 +323,8 @@ private:
         const QChar c = m_text[m_at];
         if (c == QLatin1Char('{') || c == QLatin1Char('}') || c == QLatin1Char('(') || c == QLatin1Char(')')) {
             ++m_at;
-            return Token{QString(c), c};
+            return Token{QStringView(m_text).mid(m_at - 1, 1), c};
         }
-        // A token without escapes is taken whole: a function's body runs to tens of thousands of them.
         const qsizetype start = m_at;
         bool escaped = false;
         while (m_at < m_text.size()) {
@@ -327,14 +338,14 @@ private:
             ++m_at;
         }
         if (!escaped)
-            return Token{m_text.mid(start, m_at - start), QChar()};
-        Token token;
+            return Token{QStringView(m_text).mid(start, m_at - start), QChar()};
+        QString &unescaped = m_unescaped.emplace_back();
         for (qsizetype i = start; i < m_at; ++i) {
             if (m_text[i] == QLatin1Char('\\') && i + 1 < m_at)
                 ++i;
-            token.text += m_text[i];
+            unescaped += m_text[i];
         }
-        return token;
+        return Token{unescaped, QChar()};
     }
 
     // The next token, kept for the next() that takes it.
@@ -351,15 +362,14 @@ private:
         return *m_peeked;
     }
 
-    void note(const QString &node, const QString &field, const QString &value, Call &call)
+    void note(QStringView node, QStringView field, QStringView value, Call &call)
     {
         bool number = false;
         const qint64 id = value.toLongLong(&number);
         if (!number || id <= 0)
             return;
-        static const QSet<QString> operatorFields{QStringLiteral(":opno"), QStringLiteral(":opnos"), QStringLiteral(":eqop"),
-                                                  QStringLiteral(":sortop"), QStringLiteral(":cycle_mark_neop")};
-        if (operatorFields.contains(field))
+        if (oneOf(field, {QLatin1StringView(":opno"), QLatin1StringView(":opnos"), QLatin1StringView(":eqop"), QLatin1StringView(":sortop"),
+                          QLatin1StringView(":cycle_mark_neop")}))
             operators << Found{id, m_statement};
         else if ((node == QLatin1String("FUNCEXPR") && field == QLatin1String(":funcid"))
                  || (node == QLatin1String("AGGREF") && field == QLatin1String(":aggfnoid"))
@@ -371,32 +381,34 @@ private:
             call.relation = id;
         else if (node == QLatin1String("RANGETBLENTRY") && field == QLatin1String(":requiredPerms"))
             call.rights = int(id);
-        else if (node == QLatin1String("RANGETBLENTRY") && columnFields().contains(field))
-            call.columns[columnFields().indexOf(field)] << int(id) + kFirstColumnBit;
-        static const QSet<QString> builtFields{QStringLiteral("FUNCEXPR:funcresulttype"), QStringLiteral("OPEXPR:opresulttype"),
-                                               QStringLiteral("COERCEVIAIO:resulttype"), QStringLiteral("RELABELTYPE:resulttype"),
-                                               QStringLiteral("ARRAYCOERCEEXPR:resulttype"), QStringLiteral("COERCETODOMAIN:resulttype")};
-        // Only a field that may name what a node builds pays for the pair's text.
-        static const QSet<QString> builtByField{QStringLiteral(":funcresulttype"), QStringLiteral(":opresulttype"), QStringLiteral(":resulttype")};
-        if (builtByField.contains(field) && builtFields.contains(node + field))
+        else if (node == QLatin1String("RANGETBLENTRY")) {
+            for (int set = 0; set < 3; ++set)
+                if (field == columnFields()[set])
+                    call.columns[set] << int(id) + kFirstColumnBit;
+        }
+        if ((node == QLatin1String("FUNCEXPR") && field == QLatin1String(":funcresulttype"))
+            || (node == QLatin1String("OPEXPR") && field == QLatin1String(":opresulttype"))
+            || (field == QLatin1String(":resulttype")
+                && oneOf(node, {QLatin1StringView("COERCEVIAIO"), QLatin1StringView("RELABELTYPE"), QLatin1StringView("ARRAYCOERCEEXPR"),
+                                QLatin1StringView("COERCETODOMAIN")})))
             built << Found{id, m_statement};
-        static const QSet<QString> typeFields{QStringLiteral(":vartype"),       QStringLiteral(":consttype"),     QStringLiteral(":paramtype"),
-                                              QStringLiteral(":aggtype"),       QStringLiteral(":wintype"),       QStringLiteral(":funcresulttype"),
-                                              QStringLiteral(":opresulttype"),  QStringLiteral(":resulttype"),    QStringLiteral(":row_typeid"),
-                                              QStringLiteral(":array_typeid"),  QStringLiteral(":casetype"),      QStringLiteral(":coalescetype"),
-                                              QStringLiteral(":minmaxtype")};
-        if (call.type == 0 && typeFields.contains(field))
+        if (call.type == 0
+            && oneOf(field, {QLatin1StringView(":vartype"), QLatin1StringView(":consttype"), QLatin1StringView(":paramtype"),
+                             QLatin1StringView(":aggtype"), QLatin1StringView(":wintype"), QLatin1StringView(":funcresulttype"),
+                             QLatin1StringView(":opresulttype"), QLatin1StringView(":resulttype"), QLatin1StringView(":row_typeid"),
+                             QLatin1StringView(":array_typeid"), QLatin1StringView(":casetype"), QLatin1StringView(":coalescetype"),
+                             QLatin1StringView(":minmaxtype")}))
             call.type = id;
     }
 
     // One value of a field: a node, a list, or a scalar (a datum with its bytes).
-    bool readValue(const QString &node, const QString &field)
+    bool readValue(QStringView node, QStringView field)
     {
         Call unused;
         return readValue(node, field, unused);
     }
 
-    bool readValue(const QString &node, const QString &field, Call &call)
+    bool readValue(QStringView node, QStringView field, Call &call)
     {
         const auto token = next();
         if (!token)
@@ -459,6 +471,7 @@ private:
     }
 
     QString m_text;
+    std::deque<QString> m_unescaped; // what the escaped tokens' views look at
     qsizetype m_at = 0;
     std::optional<std::optional<Token>> m_peeked; // the token peek() read at m_peekedAt, ending at m_peekedEnd
     qsizetype m_peekedAt = 0, m_peekedEnd = 0;
@@ -467,12 +480,19 @@ private:
     int m_queries = 0, m_statement = 0;
 };
 
+// Each identity once: a body names the same operators and types thousands of times.
 template <typename T>
 QString oidArray(const QList<T> &found)
 {
-    QStringList texts;
+    std::vector<qint64> ids;
+    ids.reserve(size_t(found.size()));
     for (const T &f : found)
-        texts << QString::number(f.id);
+        ids.push_back(f.id);
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    QStringList texts;
+    for (const qint64 id : ids)
+        texts << QString::number(id);
     return QLatin1Char('{') + texts.join(QLatin1Char(',')) + QLatin1Char('}');
 }
 
