@@ -129,6 +129,15 @@ struct Database::ThreadConnection {
     // for the old session (its temporary objects) is taken for the new one.
     bool ended = false;
     int generation = 0;
+
+    // Before the connection closes: a statement may not outlive it.
+    void dropStatements()
+    {
+        prepared.clear();
+        keptSelects.clear();
+        rowStatements.clear();
+        sqliteStatements.clear();
+    }
 };
 
 namespace {
@@ -147,10 +156,7 @@ struct ThreadConnections {
         t_connectionsGone = true;
         last = nullptr;
         for (auto &[name, tc] : byName) {
-            tc->prepared.clear();
-            tc->keptSelects.clear();
-            tc->rowStatements.clear();
-            tc->sqliteStatements.clear();
+            tc->dropStatements();
             const QStringList names = QStringList{tc->name} + tc->readers;
             delete tc;
             for (const QString &connectionName : names)
@@ -179,10 +185,7 @@ Database::~Database()
     if (t_connections.lastDatabase == this)
         t_connections.last = nullptr;
     if (it != t_connections.byName.end()) {
-        it->second->prepared.clear();
-        it->second->keptSelects.clear();
-        it->second->rowStatements.clear();
-        it->second->sqliteStatements.clear();
+        it->second->dropStatements();
         const QStringList readers = it->second->readers;
         // Another name where the connection was opened anew (reopen).
         const QString connectionName = it->second->name;
@@ -261,10 +264,7 @@ Database::ThreadConnection &Database::threadConnection()
 
 void Database::reopen(ThreadConnection &tc)
 {
-    tc.prepared.clear();
-    tc.keptSelects.clear();
-    tc.rowStatements.clear();
-    tc.sqliteStatements.clear();
+    tc.dropStatements();
     const QStringList old = QStringList{tc.name} + tc.readers;
     tc.readers.clear();
     tc.freeReaders.clear();
