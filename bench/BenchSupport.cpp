@@ -166,6 +166,31 @@ void printDirectRatio(const char *what, double seconds, const DirectInsert &dire
     std::fflush(stdout);
 }
 
+void copyLog(platform::sql::Database &db)
+{
+    if (db.isSqlite())
+        db.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+}
+
+void BlocksOfTwoRoads::add(double first, double second, qsizetype done, qsizetype total)
+{
+    m_first += first;
+    m_second += second;
+    if (done % kBlock != 0 && done != total)
+        return;
+    const double documents = double(done % kBlock == 0 ? kBlock : done % kBlock);
+    m_blocks << std::pair{1e6 * m_first / documents, 1e6 * m_second / documents};
+    m_first = m_second = 0;
+}
+
+void BlocksOfTwoRoads::print(const char *roads) const
+{
+    bench::print("  microseconds a document by %lld (%s):", qint64(kBlock), roads);
+    for (const auto &[first, second] : m_blocks)
+        bench::print(" %.0f/%.0f", first, second);
+    bench::print("\n");
+}
+
 void RateLine::print(const char *what, double seconds, qint64 count, double floor) const
 {
     if (seconds < 0) {

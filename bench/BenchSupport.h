@@ -7,9 +7,11 @@
 #include "platform/ui/Dialogs.h"
 
 #include <QElapsedTimer>
+#include <QList>
 #include <QString>
 
 #include <functional>
+#include <utility>
 
 namespace platform::sql {
 class Database;
@@ -57,6 +59,26 @@ bool onPrivateDatabase(const QString &prefix, const std::function<void(const QSt
 // Runs a benchmark on a new SQLite file, then in a private database named
 // "zq_bench_<name>" as above, or says that PostgreSQL was not run.
 void onBothEngines(const QString &name, const std::function<void(const QString &location)> &run);
+
+// SQLite copies its write-ahead log into the database when a commit finds the
+// log long, whoever wrote it: each road's turn of a comparison starts from a
+// copied log, so that neither pays for copying what the other wrote.
+void copyLog(platform::sql::Database &db);
+
+// Two roads that take turns over the same documents, their seconds summed by
+// blocks of 10,000 documents and printed as microseconds a document of each.
+class BlocksOfTwoRoads {
+public:
+    // A turn of both roads that ends after document `done` of `total`.
+    void add(double first, double second, qsizetype done, qsizetype total);
+    // "  microseconds a document by 10000 (<roads>): 120/95 …"
+    void print(const char *roads) const;
+
+private:
+    static constexpr qsizetype kBlock = 10000;
+    double m_first = 0, m_second = 0;
+    QList<std::pair<double, double>> m_blocks;
+};
 
 // One line of a run's figures: the label, the seconds and the rate of count
 // units a second, with the ratio to a floor when one is given; "failed" when

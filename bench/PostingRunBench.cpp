@@ -251,20 +251,11 @@ QList<lusor1::BufferedDocument> bufferedOf(const QList<Document> &documents)
 struct Turns {
     double run = 0;    // seconds of the posting run, its finish included
     double direct = 0; // seconds of the direct inserts of the same documents
-    QList<std::pair<double, double>> byBlock; // microseconds a document in each 10,000: the run, the direct inserts
+    bench::BlocksOfTwoRoads byBlock; // the run, the direct inserts
     int posted = 0;
     qint64 runTransaction = 0;
     qint64 directTransaction = 0;
 };
-
-// SQLite copies its write-ahead log into the database when a commit finds the
-// log long, whoever wrote it: each road's turn starts from a copied log, so
-// that neither pays for copying what the other wrote.
-void copyLog(Database &db)
-{
-    if (db.isSqlite())
-        db.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
-}
 
 // The posting run of the buffered documents, and their staged rows inserted
 // directly into another transaction, in turns of `turn` documents.
@@ -283,14 +274,12 @@ Turns postingRunInTurns(Database &db, const server::demo::SalesBufferSource &sal
     run.addBatch(importBatch, buffered);
     turns.run += bench::seconds(timer);
     bool more = true;
-    constexpr int kBlock = 10000;
-    double blockRun = 0, blockDirect = 0;
     for (qsizetype from = 0, n = 0; from < documents.size(); from += turn, ++n) {
         double runSeconds = 0;
         const QList<Document> turnDocuments = documents.mid(from, turn);
         const QHash<qint64, Invoice> invoices = invoicesOf(db, turnDocuments); // before the run takes them out of the buffer
         const auto runTurn = [&] {
-            copyLog(db);
+            bench::copyLog(db);
             timer.restart();
             for (int i = 0; i < turn && (more = run.step()); ++i) {
             }
@@ -301,22 +290,15 @@ Turns postingRunInTurns(Database &db, const server::demo::SalesBufferSource &sal
         // Each road goes first every other turn.
         if (n % 2 == 0)
             runTurn();
-        copyLog(db);
+        bench::copyLog(db);
         const double directSeconds = directInserts(db, turnDocuments, invoices, directTransaction, shape);
         if (n % 2 == 1)
             runTurn();
         turns.run += runSeconds;
         turns.direct += directSeconds;
-        blockRun += runSeconds;
-        blockDirect += directSeconds;
-        const qsizetype done = std::min<qsizetype>(from + turn, documents.size());
-        if (done % kBlock == 0 || done == documents.size()) {
-            const double count = double(done % kBlock == 0 ? kBlock : done % kBlock);
-            turns.byBlock << std::pair{1e6 * blockRun / count, 1e6 * blockDirect / count};
-            blockRun = blockDirect = 0;
-        }
+        turns.byBlock.add(runSeconds, directSeconds, std::min<qsizetype>(from + turn, documents.size()), documents.size());
     }
-    copyLog(db); // the other road's last turn is not the run's to copy
+    bench::copyLog(db); // the other road's last turn is not the run's to copy
     timer.restart();
     while (more && run.step()) {
     }
@@ -423,7 +405,7 @@ void refusalsSideBySide(Database &db, const server::demo::SalesBufferSource &sal
         more = 0;
         for (int r = 0; r < roadCount; ++r) { // each road goes first in turn
             RefusalRoad &road = roads[(n + r) % roadCount];
-            copyLog(db);
+            bench::copyLog(db);
             timer.start();
             bool going = true;
             for (int i = 0; i < turn && (going = road.run->step()); ++i) {
@@ -593,10 +575,7 @@ void runOn(const QString &location, int count)
         bench::print("  posting run on PostgreSQL: %.0f documents/s (goal >= 3,000 documents/s: %s, %.0f %% of it)\n", n / run,
                     n / run >= 3000 ? "met" : "NOT MET", 100.0 * n / run / 3000.0);
     // Whether a document costs more as the staged tables grow, on either road.
-    bench::print("  microseconds a document by 10000 (run / direct inserts):");
-    for (const auto &[inRun, inserted] : turns.byBlock)
-        bench::print(" %.0f/%.0f", inRun, inserted);
-    bench::print("\n");
+    turns.byBlock.print("run / direct inserts");
     bench::print("  a document at %lld documents: run %.0f microseconds, direct inserts %.0f microseconds\n", qint64(documents.size()),
                  1e6 * run / n, 1e6 * direct / n);
     const double goal = db->isSqlite() ? 0.75 : 1.5;

@@ -139,18 +139,6 @@ qint64 pagesWritten(Database &db)
     return current;
 }
 
-// SQLite copies its write-ahead log into the database when a commit finds the
-// log long, whoever wrote it: each road's turn starts from a copied log, so
-// that neither pays for copying what the other wrote.
-void copyLog(Database &db)
-{
-    if (db.isSqlite())
-        db.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
-}
-
-// Documents in a block of the figures by block.
-constexpr int kBlock = 10000;
-
 // The transfer of the staged transaction, a unit of work at a time.
 class Transfer {
 public:
@@ -291,34 +279,28 @@ void runOn(const QString &location, int count, bool inDateOrder)
     const int unit = lusor1::LedgerTransfer::commitEvery(*db);
     Transfer transfer(*db, transaction);
     DirectInserts direct(*db);
-    double directSeconds = 0, blockTransfer = 0, blockDirect = 0;
+    double directSeconds = 0;
     qint64 transferPages = 0, directPages = 0;
-    QList<std::pair<double, double>> byBlock; // microseconds a document in each block: the transfer, the direct inserts
+    bench::BlocksOfTwoRoads byBlock; // the transfer, the direct inserts
     for (int from = 1, n = 0; from <= count; from += unit, ++n) {
         const int to = std::min(count, from + unit - 1);
+        double transferTurnSeconds = 0;
         const auto transferTurn = [&] {
-            copyLog(*db);
+            bench::copyLog(*db);
             pagesWritten(*db);
-            double seconds = 0;
-            transfer.turn(to - from + 1, &seconds);
+            transfer.turn(to - from + 1, &transferTurnSeconds);
             transferPages += pagesWritten(*db);
-            blockTransfer += seconds;
         };
         if (n % 2 == 0)
             transferTurn();
-        copyLog(*db);
+        bench::copyLog(*db);
         pagesWritten(*db);
         const double seconds = direct.insert(from, to);
         directPages += pagesWritten(*db);
         directSeconds += seconds;
-        blockDirect += seconds;
         if (n % 2 == 1)
             transferTurn();
-        if (to % kBlock == 0 || to == count) {
-            const double documents = to % kBlock == 0 ? kBlock : to % kBlock;
-            byBlock << std::pair{1e6 * blockTransfer / documents, 1e6 * blockDirect / documents};
-            blockTransfer = blockDirect = 0;
-        }
+        byBlock.add(transferTurnSeconds, seconds, to, count);
     }
     double last = 0; // the run's end, should a step be left
     while (transfer.turn(count, &last)) {
@@ -334,10 +316,7 @@ void runOn(const QString &location, int count, bool inDateOrder)
                  n / transferSeconds, done, left, logged);
     bench::print("  ledger rows inserted directly: %6.2f s, %8.0f documents/s\n", directSeconds, n / directSeconds);
     // Whether a document costs more as the staged and ledger tables grow, on either road.
-    bench::print("  microseconds a document by %d (transfer / direct inserts):", kBlock);
-    for (const auto &[moved, inserted] : byBlock)
-        bench::print(" %.0f/%.0f", moved, inserted);
-    bench::print("\n");
+    byBlock.print("transfer / direct inserts");
     bench::print("  a document at %d documents: transfer %.0f microseconds, direct inserts %.0f microseconds\n", count, 1e6 * transferSeconds / n,
                  1e6 * directSeconds / n);
     // What a commit dirtied: a transfer that takes its rows from all over the staged tables writes more pages.
