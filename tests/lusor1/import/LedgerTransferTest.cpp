@@ -63,12 +63,13 @@ std::string listed(const QMap<QString, QString> &rows)
 struct RunTold {
     int transferred = 0, refused = 0, moved = 0, left = 0;
     QStringList log;
+    int deleted = 0;
     bool operator==(const RunTold &) const = default;
 };
 std::ostream &operator<<(std::ostream &out, const RunTold &t)
 {
-    return out << "transferred " << t.transferred << ", refused " << t.refused << ", moved " << t.moved << ", left " << t.left << ", log ["
-               << t.log.join(QStringLiteral("; ")).toStdString() << "]";
+    return out << "transferred " << t.transferred << ", refused " << t.refused << ", moved " << t.moved << ", deleted " << t.deleted
+               << ", left " << t.left << ", log [" << t.log.join(QStringLiteral("; ")).toStdString() << "]";
 }
 
 } // namespace
@@ -281,7 +282,7 @@ protected:
     RunTold told(LedgerTransfer &transfer, platform::sql::Database &database)
     {
         return {transfer.transferred(), transfer.refused(), transfer.movedByOther(), transfer.total() - transfer.done(),
-                logRowsOf(database, transfer.logRun())};
+                logRowsOf(database, transfer.logRun()), transfer.deletedByOther()};
     }
     // The first group of the transfer written in a unit of work left open
     // while other runs on a thread of its own, with its own connection; the
@@ -1270,12 +1271,13 @@ TEST_F(LedgerTransferTest, WhileOneProgramTransfersATransactionNoOtherWorksOnIt)
 }
 
 // Runs that take documents of a transaction which another run moved
-// meanwhile, as two runs of one transaction do once a claim is lost: the
-// later run counts them apart and tells them, never as a write error, a
-// refusal or a row of its log, and each document reaches the ledger once
-// with all its lines and VAT rows. The groups and the documents one by one
-// (a group with a document the ledger refuses goes again so) count alike.
-TEST_F(LedgerTransferTest, DocumentsAnotherRunMovedAreCountedApart)
+// meanwhile, as two runs of one transaction do once a claim is lost, or
+// which another user deleted with "Usuń": the later run counts them apart
+// and tells each kind as what it was, never as a write error, a refusal or a
+// row of its log, and each document reaches the ledger once with all its
+// lines and VAT rows. The groups and the documents one by one (a group with
+// a document the ledger refuses goes again so) count alike.
+TEST_F(LedgerTransferTest, DocumentsAnotherRunMovedOrDeletedAreCountedApart)
 {
     rejectBadLines();
     const auto other = server::openDatabase(db().info().toUrl());
@@ -1283,7 +1285,8 @@ TEST_F(LedgerTransferTest, DocumentsAnotherRunMovedAreCountedApart)
         const char *road;
         int offset;
         bool refusedLine;
-    } cases[] = {{"a group", 0, false}, {"one by one", 8, true}};
+        int deleted; // of the documents after the three moved
+    } cases[] = {{"a group", 0, false, 0}, {"one by one", 8, true, 0}, {"a group, two deleted", 16, false, 2}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.road);
         const qint64 transaction = c.offset == 0 ? m_transaction : stage(8, c.offset);
@@ -1308,23 +1311,32 @@ TEST_F(LedgerTransferTest, DocumentsAnotherRunMovedAreCountedApart)
             first.finish();
             EXPECT_EQ(told(first, *other), (RunTold{3, 0, 0, 5, {}}));
         }
+        // Another user deletes documents that this run has listed.
+        for (int i = 0; i < c.deleted; ++i) {
+            expected.remove(scalar(QStringLiteral("SELECT NR_DOK_ORG FROM QJ_NAG_DOK WHERE ID_NAG_DOK = ?"), {ids[3 + i]}).toString().trimmed());
+            other->exec(QStringLiteral("DELETE FROM QJ_NAG_DOK WHERE ID_NAG_DOK = ?"), {ids[3 + i]});
+        }
         while (transfer.step()) {
         }
         transfer.finish();
 
         const QString number = scalar(QStringLiteral("SELECT NR_DOK_ORG FROM QJ_NAG_DOK WHERE ID_NAG_DOK = ?"), {ids.last()}).toString().trimmed();
         const QString writeError = number + QStringLiteral(": Błąd zapisu dokumentu: ");
-        const RunTold expectedTold = c.refusedLine ? RunTold{4, 1, 3, 0, {writeError}} : RunTold{5, 0, 3, 0, {}};
+        const RunTold expectedTold = c.refusedLine ? RunTold{4, 1, 3, 0, {writeError}} : RunTold{5 - c.deleted, 0, 3, 0, {}, c.deleted};
         RunTold result = told(transfer, db());
         for (QString &row : result.log)
             if (row.startsWith(writeError) && row.contains(QStringLiteral("Pozycja odrzucona")))
                 row = writeError;
         EXPECT_EQ(result, expectedTold);
+        QString deleted;
+        if (c.deleted > 0)
+            deleted = QStringLiteral("|Dokumentów usuniętych w tym czasie przez innego użytkownika: %1.").arg(c.deleted);
         EXPECT_EQ(transfer.endMessage(QStringLiteral("Proces importu dokumentów")),
                   QStringLiteral("Proces importu dokumentów zakończył się.|Przeniesiono %1, odrzucono %2.|"
-                                 "Dokumentów przeniesionych w tym czasie przez innego użytkownika: 3.")
+                                 "Dokumentów przeniesionych w tym czasie przez innego użytkownika: 3.%3")
                       .arg(lusor1::documentCount(expectedTold.transferred))
-                      .arg(expectedTold.refused));
+                      .arg(expectedTold.refused)
+                      .arg(deleted));
         if (c.refusedLine)
             expected.remove(number);
         EXPECT_EQ(listed(ledgerRows()), listed(expected));
@@ -1929,6 +1941,66 @@ TEST_F(LedgerTransferTest, ContractorsOfWorkTakenBackAreNotNamedAgain)
                       .toInt(),
                   0);
     }
+}
+
+// Two users transfer two transactions at once, each bringing the same buyer
+// the firm does not know (one NIP) under a code of its own batch: the first
+// adds the buyer and the second, waiting for its unit of work, finds it. One
+// card, and every invoice and settlement of both on it.
+TEST_F(LedgerTransferTest, TwoTransfersBringingOneNewBuyerLeaveOneCard)
+{
+    const QString nip = QStringLiteral("7251801126");
+    ASSERT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM KONTRAHENT WHERE NIP = ?"), {nip}).toInt(), 0);
+    const qint64 first = stage(60, 8), second = stage(60, 68);
+    for (const auto &[transaction, code] : {std::pair{first, 901}, std::pair{second, 902}}) {
+        db().exec(QStringLiteral("DELETE FROM QJ_KONTRAHENT WHERE ID_TRANSAKCJI = ?"), {transaction});
+        db().exec(QStringLiteral("INSERT INTO QJ_KONTRAHENT (ID_TRANSAKCJI, KOD_KONTRAHENTA, NAZWA, NIP) VALUES (?, ?, 'Piekarnia Nowa', ?)"),
+                  {transaction, code, nip});
+        db().exec(QStringLiteral("UPDATE QJ_NAG_DOK SET KOD_KONTRAHENTA = ? WHERE ID_TRANSAKCJI = ?"), {code, transaction});
+        db().exec(QStringLiteral("UPDATE QJ_VAT SET KOD_KONTRAHENTA = ? WHERE ID_NAG_DOK IN (SELECT ID_NAG_DOK FROM QJ_NAG_DOK WHERE ID_TRANSAKCJI = ?)"),
+                  {code, transaction});
+    }
+    const TransferSetup firstSetup = setupFor(first), secondSetup = setupFor(second);
+    LedgerTransfer transfer(db(), firstSetup);
+    ASSERT_EQ(transfer.load(), 60);
+    std::atomic<bool> loaded{false};
+    RunTold besideTold;
+    QString failure;
+    besideAnOpenUnit(
+        transfer,
+        [&] {
+            try {
+                LedgerTransfer run(db(), secondSetup);
+                run.load();
+                loaded = true;
+                while (run.step()) {
+                }
+                run.finish();
+                besideTold = told(run, db());
+            } catch (const platform::sql::SqlError &e) {
+                failure = e.text();
+            }
+        },
+        [&] { return bool(loaded); });
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    EXPECT_EQ(told(transfer, db()).transferred, 50);
+    EXPECT_EQ(besideTold.transferred, 60);
+    EXPECT_EQ(besideTold.refused, 0);
+
+    const auto cards = db().select(QStringLiteral("SELECT ID_KONTRAHENTA, KOD_KONTRAHENTA FROM KONTRAHENT WHERE ID_FIRMY = 1 AND NIP = ?"), {nip});
+    ASSERT_EQ(cards.size(), 1);
+    const QVariant card = cards.value(0, 0), code = cards.value(0, 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM NAG_DOK WHERE KON_ID = ?"), {code}).toInt(), 110);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM VAT V JOIN NAG_DOK N ON N.ID_NAG_DOK = V.ID_NAG_DOK WHERE N.KON_ID = ? "
+                                    "AND V.ID_KONTR <> N.KON_ID"),
+                     {code})
+                  .toInt(),
+              0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM ROZRACHUNEK R JOIN NAG_DOK N ON N.ID_NAG_DOK = R.ID_NAG_DOK_F WHERE N.KON_ID = ? "
+                                    "AND R.ID_KONTRAHENTA <> ?"),
+                     {code, card})
+                  .toInt(),
+              0);
 }
 
 // The documents of one group go to the server together, yet one of them that
