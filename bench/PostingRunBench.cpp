@@ -250,6 +250,7 @@ QList<lusor1::BufferedDocument> bufferedOf(const QList<Document> &documents)
 
 struct Turns {
     double run = 0;    // seconds of the posting run, its finish included
+    double ends = 0;   // of them, the run's start (its setup and batch) and end (its finish)
     double direct = 0; // seconds of the direct inserts of the same documents
     bench::BlocksOfTwoRoads byBlock; // the run, the direct inserts
     int posted = 0;
@@ -273,6 +274,7 @@ Turns postingRunInTurns(Database &db, const server::demo::SalesBufferSource &sal
     lusor1::PostingRun run(db, setup);
     run.addBatch(importBatch, buffered);
     turns.run += bench::seconds(timer);
+    turns.ends += bench::seconds(timer);
     bool more = true;
     for (qsizetype from = 0, n = 0; from < documents.size(); from += turn, ++n) {
         double runSeconds = 0;
@@ -283,8 +285,12 @@ Turns postingRunInTurns(Database &db, const server::demo::SalesBufferSource &sal
             timer.restart();
             for (int i = 0; i < turn && (more = run.step()); ++i) {
             }
-            if (!more) // its last unit of work ends before the other road's turn
+            if (!more) { // its last unit of work ends before the other road's turn
+                QElapsedTimer end;
+                end.start();
                 run.finish();
+                turns.ends += bench::seconds(end);
+            }
             runSeconds = bench::seconds(timer);
         };
         // Each road goes first every other turn.
@@ -304,6 +310,7 @@ Turns postingRunInTurns(Database &db, const server::demo::SalesBufferSource &sal
     }
     run.finish();
     turns.run += bench::seconds(timer);
+    turns.ends += bench::seconds(timer);
     turns.posted = run.postedCount();
     if (!run.failures().isEmpty())
         bench::print("  %lld documents failed, first: %s\n", qint64(run.failures().size()), qPrintable(run.failures().first().text));
@@ -581,6 +588,11 @@ void runOn(const QString &location, int count)
     const double goal = db->isSqlite() ? 0.75 : 1.5;
     bench::print("  run / procedure alone: %.0f %%, run / direct inserts: %.0f %% (goal >= %.0f %%: %s)\n", 100.0 * procedure / run,
                 100.0 * direct / run, 100 * goal, direct / run >= goal ? "met" : "NOT MET");
+    // What the run pays before its first unit of work and after its last: its
+    // checks and setup, its finish and the planner's statistics.
+    const double ends = 100.0 * turns.ends / (run - turns.ends);
+    bench::print("  the run's start and end: %.2f s, %.1f %% of its units' time (goal <= 15 %%: %s)\n", turns.ends, ends,
+                 ends <= 15 ? "met" : "NOT MET");
     checkCosts(*db, sales, run / n);
     writerCheckCost(*db, sales.procedure, run / n);
     std::fflush(stdout);

@@ -48,13 +48,19 @@ QStringList stagedDocumentTables();
 // A failure here costs only speed and is not reported.
 void refreshStagingStatistics(platform::sql::Database &db, const QStringList &moreTables = {});
 
+// The rows of a table as the planner counts them (PostgreSQL's pg_class,
+// SQLite's sqlite_stat1); negative where it never counted them.
+double plannerCount(platform::sql::Database &db, const QString &table);
+
 // Tables new to a firm, or emptied and vacuumed, are empty to PostgreSQL's
-// planner. A long run filling them then keeps plans that read them whole,
-// also where the server checks each new row's key, so that every document
-// costs more than the one before. Once the run has written more rows into
-// `probe` than the planner counts there, the statistics of `tables` are
-// refreshed, and the session's plans with them. Call between units of work;
-// nothing on SQLite, and a failure costs only speed.
-void refreshUndercountedStatistics(platform::sql::Database &db, const QString &probe, qint64 written, const QStringList &tables);
+// planner, and tables never counted are unknown to it. A run over them then
+// keeps plans that read them whole, also where the server checks each new
+// row's key, so that every document costs more than the one before. Where
+// `probe` holds `rows` rows (those a run has written, or is about to read)
+// and the planner counts fewer there, the statistics of `tables` are
+// refreshed from a sample, and the session's plans with them; a table whose
+// count still holds is left to the server's own refresh. Call outside a
+// unit of work or between units; a failure costs only speed.
+void refreshUndercountedStatistics(platform::sql::Database &db, const QString &probe, qint64 rows, const QStringList &tables);
 
 } // namespace lusor1

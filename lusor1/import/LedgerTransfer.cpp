@@ -203,6 +203,12 @@ int LedgerTransfer::load()
     const auto rows = m_db.select(sql, values);
     m_documents.reserve(rows.size());
     m_staged = int(rows.size());
+    // Tables PostgreSQL's planner has never counted (a new database), or
+    // counts short of the batch, would be read whole for every group.
+    if (m_db.isPostgres()) {
+        refreshUndercountedStatistics(m_db, QStringLiteral("QJ_NAG_DOK"), m_staged, stagedDocumentTables());
+        refreshUndercountedStatistics(m_db, QStringLiteral("NAG_DOK"), 0, ledgerTables());
+    }
     for (const auto &row : rows.rows) {
         if (row[14].toInt() == 0)
             continue;
@@ -473,7 +479,7 @@ void LedgerTransfer::commitWork()
     m_keptBackInWork = 0;
     m_goneInWork = 0;
     // A firm's first large transfer fills ledger tables the planner takes for empty.
-    if (!m_ledgerChecked && m_transferred >= kLedgerCheckAt) {
+    if (!m_ledgerChecked && m_db.isPostgres() && m_transferred >= kLedgerCheckAt) {
         m_ledgerChecked = true;
         refreshUndercountedStatistics(m_db, QStringLiteral("NAG_DOK"), m_transferred, ledgerTables());
     }
@@ -522,8 +528,10 @@ void LedgerTransfer::finish()
     // A batch goes only when it is empty: what was not transferred stays in it.
     if (m_stop != Stop::TransactionGone)
         closingWork(m_db, m_shortage, [&] { removeTransactionIfEmpty(m_db, m_setup.transaction); }, platform::ui::warning);
+    // The ledger a large transfer grew by a large share is counted again; the
+    // staging it emptied is overcounted, which costs the planner nothing.
     if (m_done >= kLargeTransfer)
-        refreshStagingStatistics(m_db, ledgerTables());
+        refreshUndercountedStatistics(m_db, QStringLiteral("NAG_DOK"), m_transferred, ledgerTables());
     m_longRun.reset();
     m_claim.reset();
 }

@@ -714,8 +714,10 @@ void PostingRun::finish()
                    batches);
         transaction.commit();
         m_longRun.reset();
+        // Staging the run grew by a large share is counted again; the buffer
+        // it emptied is overcounted, which costs the planner nothing.
         if (m_postedCount >= kLargeRun)
-            refreshStagingStatistics(m_db, {QStringLiteral("IMP_NAG_DOK")});
+            refreshUndercountedStatistics(m_db, QStringLiteral("QJ_NAG_DOK"), m_postedCount, stagedDocumentTables());
     });
     removeEmptyTransaction(m_db, m_setup.transaction);
     // Here and not after the end message, which tells a shortage for it too.
