@@ -633,21 +633,41 @@ const QString kHeaderColumns = QStringLiteral("ID_FIRMY, ID_LATA_OBROT, ID_TYP_D
                                               "ID_TRANSAKCJA_INFO, ID_ZRODLA_DANYCH, NOX_ID_DOKUMENTU, NOX_TYP_DOKUMENTU, SYM_WALUTY, MP");
 const QString kHeaderValues = QStringLiteral("?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?");
 
+// A row of bound values that tells PostgreSQL their types (its VALUES take
+// every row's types from the first), from the values of the first document.
+QString typedRow(const QVariantList &values)
+{
+    QStringList marks;
+    for (const QVariant &v : values) {
+        const int type = v.metaType().id();
+        if (type == QMetaType::QString)
+            marks << QStringLiteral("CAST(? AS VARCHAR)");
+        else if (type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::UInt || type == QMetaType::ULongLong)
+            marks << QStringLiteral("CAST(? AS BIGINT)");
+        else
+            marks << QStringLiteral("?");
+    }
+    return QLatin1Char('(') + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
 // The headers of n documents on PostgreSQL, each row given its key by its
 // place: n keys drawn first and numbered in ascending order, the k-th row
 // taking the k-th of them. So the ascending keys it returns are the rows'
-// keys in the rows' order, whatever order the server writes them in.
-QString numberedHeadersSql(qsizetype n)
+// keys in the rows' order, whatever order the server writes them in. Each
+// row brings its place first; firstRow types the rows' values.
+QString numberedHeadersSql(qsizetype n, const QString &firstRow)
 {
-    QStringList rows;
-    for (qsizetype k = 1; k <= n; ++k)
-        rows << QStringLiteral("((SELECT K.ID FROM K WHERE K.POZ = %1), %2)").arg(k).arg(kHeaderValues);
+    QStringList rows(n, QLatin1Char('(') + placeholders(22) + QLatin1Char(')'));
+    rows.first() = firstRow;
+    QString columns = kHeaderColumns;
+    columns.replace(QStringLiteral(", "), QStringLiteral(", V."));
     return QStringLiteral("WITH K AS MATERIALIZED (SELECT D.ID, ROW_NUMBER() OVER (ORDER BY D.ID) AS POZ FROM "
                           "(SELECT pg_catalog.nextval(pg_catalog.pg_get_serial_sequence('nag_dok', 'id_nag_dok')) AS ID "
-                          "FROM pg_catalog.generate_series(1, %1)) D) "
-                          "INSERT INTO NAG_DOK (ID_NAG_DOK, %2) VALUES %3 RETURNING ID_NAG_DOK")
+                          "FROM pg_catalog.generate_series(1, %1)) D), "
+                          "V (POZ, %2) AS (VALUES %3) "
+                          "INSERT INTO NAG_DOK (ID_NAG_DOK, %2) SELECT K.ID, V.%4 FROM V JOIN K ON K.POZ = V.POZ RETURNING ID_NAG_DOK")
         .arg(n)
-        .arg(kHeaderColumns, rows.join(QStringLiteral(", ")));
+        .arg(kHeaderColumns, rows.join(QStringLiteral(", ")), columns);
 }
 
 const QString &headerSql()
@@ -868,23 +888,6 @@ const DocumentsStatement &entriesForDocuments(const Database &db)
     return db.isPostgres() ? eachSide : joined;
 }
 
-// A row of bound values that tells PostgreSQL their types (its VALUES take
-// every row's types from the first), from the values of the first document.
-QString typedRow(const QVariantList &values)
-{
-    QStringList marks;
-    for (const QVariant &v : values) {
-        const int type = v.metaType().id();
-        if (type == QMetaType::QString)
-            marks << QStringLiteral("CAST(? AS VARCHAR)");
-        else if (type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::UInt || type == QMetaType::ULongLong)
-            marks << QStringLiteral("CAST(? AS BIGINT)");
-        else
-            marks << QStringLiteral("?");
-    }
-    return QLatin1Char('(') + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
-}
-
 // Rows of one statement for several documents, each with its bound values.
 struct DocumentRows {
     const DocumentsStatement &statement;
@@ -961,10 +964,12 @@ struct CallWork {
         if (headers.isEmpty())
             return;
         QVariantList values;
-        for (const Waiting &w : std::as_const(headers))
-            values << headerValues(w.a, w.f, w.d, w.contractor);
+        for (qsizetype k = 0; k < headers.size(); ++k) {
+            const Waiting &w = headers[k];
+            values << k + 1 << headerValues(w.a, w.f, w.d, w.contractor);
+        }
         QList<qint64> ids;
-        QSqlQuery &rows = run(db, numberedHeadersSql(headers.size()), values);
+        QSqlQuery &rows = run(db, numberedHeadersSql(headers.size(), typedRow(values.mid(0, 22))), values);
         while (rows.next())
             ids << rows.value(0).toLongLong();
         rows.finish();
