@@ -11,6 +11,7 @@
 #include "lusor1/common/WindowServices.h"
 #include "lusor1/import/ImportHub.h"
 #include "lusor1/import/ImportHubWindow.h"
+#include "lusor1/import/ImportGlobals.h"
 #include "lusor1/import/LedgerTransfer.h"
 #include "lusor1/import/PostingRun.h"
 #include "lusor1/import/TransactionClaim.h"
@@ -2115,6 +2116,30 @@ TEST_F(LedgerTransferTest, ARefusedDocumentAnywhereInAUnitLeavesTheOthersAsOneBy
                   7);
         expectRowsInDocumentOrder(history);
     }
+}
+
+// A transfer on PostgreSQL counts, before its first group, the staging the
+// planner counts short of the batch and the ledger it never counted (a new
+// database), so that no group's statement reads them whole; from a sample,
+// leaving the size of the server's samples as it was.
+TEST_F(LedgerTransferTest, ATransferCountsTheTablesThePlannerCountsShortBeforeItsFirstGroup)
+{
+    if (!onPostgres())
+        GTEST_SKIP() << "the planner's statistics are PostgreSQL's";
+    db().refreshStatistics(lusor1::stagedDocumentTables());
+    const qint64 transaction = stage(60, 8);
+    ASSERT_LT(lusor1::plannerCount(db(), QStringLiteral("QJ_NAG_DOK")), 60);
+    const double ledger = scalar(QStringLiteral("SELECT COUNT(*) FROM NAG_DOK")).toDouble();
+    LedgerTransferWindow::setLoopRunner([&](LedgerTransfer &transfer) {
+        EXPECT_GE(lusor1::plannerCount(db(), QStringLiteral("QJ_NAG_DOK")), 60);
+        EXPECT_GE(lusor1::plannerCount(db(), QStringLiteral("QJ_POZ_DOK")), 60);
+        EXPECT_EQ(lusor1::plannerCount(db(), QStringLiteral("NAG_DOK")), ledger);
+        while (transfer.step()) {
+        }
+    });
+    transferThroughTheWindow(transaction, QStringLiteral("Proces importu dokumentów zakończył się.|Przeniesiono 60 dokumentów, odrzucono 0."));
+    EXPECT_EQ(staged(transaction), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SHOW default_statistics_target")).toString(), QStringLiteral("100"));
 }
 
 // A firm's first large transfer fills ledger tables the planner takes for

@@ -745,6 +745,34 @@ TEST_F(PostingRunTest, ARunIntoStagingThePlannerTakesForEmptyRefreshesItsStatist
     expectConsistent();
 }
 
+// A large run counts again, from a sample, the staging it grew by a large
+// share; the buffer it emptied stays as the planner counted it (a count too
+// large costs the planner nothing) and is left to the server's own refresh,
+// as is the size of the server's samples.
+TEST_F(PostingRunTest, ALargeRunCountsTheStagingItGrewAndLeavesTheBufferItEmptied)
+{
+    db().refreshStatistics({QStringLiteral("QJ_NAG_DOK"), QStringLiteral("QJ_POZ_DOK"), QStringLiteral("QJ_VAT")});
+    server::demo::bufferSalesInvoices(db(), m_source, PostingRun::kLargeRun);
+    m_buffered = bufferedCount();
+    db().refreshStatistics({QStringLiteral("IMP_NAG_DOK")});
+    const double buffer = lusor1::plannerCount(db(), QStringLiteral("IMP_NAG_DOK"));
+    ASSERT_GE(buffer, PostingRun::kLargeRun);
+    ASSERT_LT(lusor1::plannerCount(db(), QStringLiteral("QJ_NAG_DOK")), PostingRun::kLargeRun);
+    const auto documents = bufferedDocuments();
+    PostingRun run(db(), setup(newTransaction()));
+    run.addBatch(1, documents);
+    while (run.step()) {
+    }
+    run.finish();
+    ASSERT_EQ(run.postedCount(), documents.size());
+    EXPECT_GE(lusor1::plannerCount(db(), QStringLiteral("QJ_NAG_DOK")), PostingRun::kLargeRun);
+    EXPECT_GE(lusor1::plannerCount(db(), QStringLiteral("QJ_POZ_DOK")), PostingRun::kLargeRun);
+    EXPECT_EQ(lusor1::plannerCount(db(), QStringLiteral("IMP_NAG_DOK")), buffer);
+    if (db().isPostgres())
+        EXPECT_EQ(scalar(QStringLiteral("SHOW default_statistics_target")).toString(), QStringLiteral("100"));
+    expectConsistent();
+}
+
 // SQLite plans a statement by the last count of its tables. A buffer counted
 // while it held a few hundred documents and filled since is counted again by
 // a run over more documents, so that the posted documents of each commit are
