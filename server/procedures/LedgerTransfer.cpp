@@ -496,7 +496,10 @@ struct LedgerContractor {
     bool inBatch = true; // false: the batch does not hold the code, which stays as staged
 };
 
-LedgerContractor matchOrAddContractor(Database &db, const Arguments &a, qint64 staged, const QString &number);
+// The batch contractors of a call as it read them for their locks, by batch and code.
+using BatchContractorRows = QHash<std::pair<qint64, qint64>, QVariantList>;
+
+LedgerContractor matchOrAddContractor(Database &db, const Arguments &a, qint64 staged, const QString &number, const QVariantList &read);
 
 // The code the ledger knows the document's contractor by, whether the firm
 // has a contractor of that code (no contractor at all counts as had), and the
@@ -507,7 +510,7 @@ struct ResolvedContractor {
     qint64 row = 0;
 };
 
-ResolvedContractor ledgerContractor(Database &db, const Arguments &a, const StagedFacts &f)
+ResolvedContractor ledgerContractor(Database &db, const Arguments &a, const StagedFacts &f, const BatchContractorRows &read)
 {
     const qint64 staged = f.contractor;
     const ResolvedContractor asStaged{staged, staged == 0 || f.contractorInFirm};
@@ -521,7 +524,7 @@ ResolvedContractor ledgerContractor(Database &db, const Arguments &a, const Stag
         if (known != t_matched.codes.constEnd())
             return {known->code, true, known->row};
     }
-    const LedgerContractor found = matchOrAddContractor(db, a, staged, f.number);
+    const LedgerContractor found = matchOrAddContractor(db, a, staged, f.number, read.value({a.transaction, staged}));
     if (!found.inBatch)
         return asStaged;
     if (work != 0 && found.matched)
@@ -549,13 +552,14 @@ QString contractorMatchKey(qint64 firm, const BatchContractor &c)
     return QStringLiteral("kontrahent/%1/nazwa/%2").arg(firm).arg(name);
 }
 
-LedgerContractor matchOrAddContractor(Database &db, const Arguments &a, qint64 staged, const QString &number)
+LedgerContractor matchOrAddContractor(Database &db, const Arguments &a, qint64 staged, const QString &number, const QVariantList &read)
 {
-    const BatchContractor batch{firstRow(db,
-                                         QStringLiteral("SELECT %1 FROM QJ_KONTRAHENT WHERE ID_TRANSAKCJI = ? AND KOD_KONTRAHENTA = ? "
-                                                        "ORDER BY ID_KONTRAHENTA LIMIT 1")
-                                             .arg(kBatchContractorColumns),
-                                         {a.transaction, staged})};
+    const BatchContractor batch{!read.isEmpty() ? read
+                                                : firstRow(db,
+                                                           QStringLiteral("SELECT %1 FROM QJ_KONTRAHENT WHERE ID_TRANSAKCJI = ? AND KOD_KONTRAHENTA = ? "
+                                                                          "ORDER BY ID_KONTRAHENTA LIMIT 1")
+                                                               .arg(kBatchContractorColumns),
+                                                           {a.transaction, staged})};
     if (batch.row.isEmpty())
         return {staged, 0, false, false};
     const QVariantList &b = batch.row;
@@ -938,6 +942,7 @@ struct CallWork {
         qint64 contractor, cardRow;
     };
     QList<Waiting> headers;
+    BatchContractorRows contractors; // the batch contractors as the call read them for their locks
     QVariantList ledger; // ledger documents without their turnovers yet
     QVariantList staged; // staged documents written into the ledger and still to be removed
     // The staged documents written, and their source documents as their
@@ -1156,7 +1161,7 @@ Outcome transferOne(Database &db, const Arguments &a, StagedFacts facts, CallWor
             logImport(db, a, number, QStringLiteral("Zapis rejestru VAT wskazuje kontrahenta o kodzie %1, którego nie ma w firmie.").arg(code));
         return Outcome::Refused;
     }
-    const ResolvedContractor contractor = ledgerContractor(db, a, facts);
+    const ResolvedContractor contractor = ledgerContractor(db, a, facts, work.contractors);
     if (!contractor.inFirm) {
         logImport(db, a, number, QStringLiteral("Kontrahent o kodzie %1 nie istnieje w firmie.").arg(contractor.code));
         return Outcome::Refused;
@@ -1244,8 +1249,9 @@ void lockStagedAndSources(Database &db, const QList<Arguments> &documents)
 // On PostgreSQL, before the call's batch contractors are matched with the
 // firm's or added: the keys they are matched by, so that a transfer bringing
 // the same new contractor at the same time waits for this unit and then finds
-// the card it added. After the source documents' locks in every call.
-void lockBatchContractors(Database &db, const QList<Arguments> &documents, const QHash<qint64, StagedFacts> &facts)
+// the card it added. After the source documents' locks in every call. The
+// rows read for the keys go to read, for the match to take.
+void lockBatchContractors(Database &db, const QList<Arguments> &documents, const QHash<qint64, StagedFacts> &facts, BatchContractorRows &read)
 {
     if (!db.isPostgres())
         return;
@@ -1281,6 +1287,7 @@ void lockBatchContractors(Database &db, const QList<Arguments> &documents, const
             for (int i = 1; i <= kBatchContractorColumns.count(QLatin1Char(',')) + 1; ++i)
                 contractor.row << rows.value(i);
             keys << nameLockKey(contractorMatchKey(b->firm, contractor));
+            read.insert({b.key(), rows.value(0).toLongLong()}, contractor.row);
         }
         rows.finish();
     }
@@ -1294,8 +1301,8 @@ Rows transferAll(Database &db, const QList<Arguments> &documents)
 {
     lockStagedAndSources(db, documents);
     const QHash<qint64, StagedFacts> facts = readFacts(db, documents);
-    lockBatchContractors(db, documents, facts);
     CallWork work(db);
+    lockBatchContractors(db, documents, facts, work.contractors);
     int refused = 0, gone = 0;
     for (const Arguments &a : documents) {
         const Outcome outcome = transferOne(db, a, facts.value(a.document), work);
