@@ -585,7 +585,7 @@ void runOn(const QString &location, int count)
     turns.byBlock.print("run / direct inserts");
     bench::print("  a document at %lld documents: run %.0f microseconds, direct inserts %.0f microseconds\n", qint64(documents.size()),
                  1e6 * run / n, 1e6 * direct / n);
-    const double goal = db->isSqlite() ? 0.75 : 1.5;
+    const double goal = db->isSqlite() ? 0.75 : 2.0;
     bench::print("  run / procedure alone: %.0f %%, run / direct inserts: %.0f %% (goal >= %.0f %%: %s)\n", 100.0 * procedure / run,
                 100.0 * direct / run, 100 * goal, direct / run >= goal ? "met" : "NOT MET");
     // What the run pays before its first unit of work and after its last: its
