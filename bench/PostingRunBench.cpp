@@ -513,7 +513,7 @@ void writerCheckCost(Database &db, const QString &procedure, double secondsPerDo
     db.exec(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA %1 TO %2").arg(db.schema(), role));
     const auto parsed = server::posting::parseProcedure(
         db.scalar(QStringLiteral("SELECT TEKST FROM ZQ_PROCEDURA WHERE NAZWA = ?"), {procedure}).toString());
-    const auto median = [&](const QString &writer, bool *passed) {
+    const auto median = [&](const server::posting::TextWriter &writer, bool *passed) {
         std::vector<double> times;
         for (int i = 0; i < 5; ++i) {
             QElapsedTimer timer;
@@ -525,7 +525,7 @@ void writerCheckCost(Database &db, const QString &procedure, double secondsPerDo
         return times[times.size() / 2];
     };
     bool passedAlone = false, passedHeld = false;
-    const double alone = median({}, &passedAlone), held = median(role, &passedHeld);
+    const double alone = median(std::nullopt, &passedAlone), held = median(role, &passedHeld);
     db.exec(QStringLiteral("DROP OWNED BY %1").arg(role));
     db.exec(QStringLiteral("DROP ROLE %1").arg(role));
     const double run = secondsPerDocument * kDocuments;

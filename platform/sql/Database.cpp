@@ -109,6 +109,7 @@ struct Database::ThreadConnection {
     QString name;
     int depth = 0;
     qint64 workMark = 0;
+    qint64 unitMark = 0; // the work mark the open unit of work began with
     void *sqlite = nullptr; // the SQLite handle; null on PostgreSQL
     QString lostReason;     // why SQLite ended the open unit of work by itself
     QString lostCode;       // and SQLite's result code of it
@@ -380,6 +381,12 @@ qint64 Database::workMark()
 {
     const ThreadConnection &tc = threadConnection();
     return tc.depth > 0 ? tc.workMark : 0;
+}
+
+qint64 Database::unitMark()
+{
+    const ThreadConnection &tc = threadConnection();
+    return tc.depth > 0 ? tc.unitMark : 0;
 }
 
 void Database::noteRollback() { threadConnection().workMark = ++g_workMarks; }
@@ -1151,6 +1158,7 @@ Transaction::Transaction(Database &db) : m_db(db)
         tc.lastFailure.clear();
         db.run(db.isSqlite() ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"), {}, true);
         tc.workMark = ++g_workMarks;
+        tc.unitMark = tc.workMark;
     } else
         db.run(QStringLiteral("SAVEPOINT ZQ_SP_%1").arg(m_level), {}, true);
     tc.depth = m_level + 1;
