@@ -502,7 +502,9 @@ void checkCosts(Database &db, const server::demo::SalesBufferSource &sales, doub
 // On a server, the procedure's check held to the rights of a writer other
 // than the role running it (a role given the README's rights on the tables),
 // beside the check above, which holds it to none: what a run of another
-// user's text pays more at its start, once.
+// user's text pays more at its start, once; and the writer's rights that
+// every run asks again at its start, of that writer and of every role that
+// uses the program (for a text of no known writer).
 void writerCheckCost(Database &db, const QString &procedure, double secondsPerDocument)
 {
     if (!db.isPostgres())
@@ -510,6 +512,7 @@ void writerCheckCost(Database &db, const QString &procedure, double secondsPerDo
     constexpr int kDocuments = 10000;
     const QString role = QStringLiteral("zq_bench_autor_%1").arg(QCoreApplication::applicationPid());
     db.exec(QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(role));
+    db.exec(QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2").arg(db.schema(), role));
     db.exec(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA %1 TO %2").arg(db.schema(), role));
     const auto parsed = server::posting::parseProcedure(
         db.scalar(QStringLiteral("SELECT TEKST FROM ZQ_PROCEDURA WHERE NAZWA = ?"), {procedure}).toString());
@@ -526,6 +529,22 @@ void writerCheckCost(Database &db, const QString &procedure, double secondsPerDo
     };
     bool passedAlone = false, passedHeld = false;
     const double alone = median(std::nullopt, &passedAlone), held = median(role, &passedHeld);
+    // Once a run, at its start: the median of five.
+    const auto asked = [&](const server::posting::TextWriter &writer, bool *passed) {
+        platform::sql::WriterRights rights;
+        *passed = server::posting::procedureFault(db, *parsed, writer, &rights).isEmpty() && !rights.isEmpty();
+        std::vector<double> times;
+        for (int i = 0; i < 5; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            *passed = *passed && server::posting::writerRightsFault(db, *parsed, rights).isEmpty();
+            times.push_back(bench::seconds(timer));
+        }
+        std::sort(times.begin(), times.end());
+        return times[times.size() / 2];
+    };
+    bool passedWriter = false, passedEveryone = false;
+    const double writerAsked = asked(role, &passedWriter), everyoneAsked = asked(QString(), &passedEveryone);
     db.exec(QStringLiteral("DROP OWNED BY %1").arg(role));
     db.exec(QStringLiteral("DROP ROLE %1").arg(role));
     const double run = secondsPerDocument * kDocuments;
@@ -534,6 +553,10 @@ void writerCheckCost(Database &db, const QString &procedure, double secondsPerDo
                  "documents (%.2f s; goal < 2 %%: %s)\n",
                  held * 1000, passedHeld ? "" : ", REFUSED", alone * 1000, passedAlone ? "" : ", REFUSED", share, kDocuments, run,
                  share < 2 ? "met" : "NOT MET");
+    bench::print("  the writer's rights asked again at the run's start: %.2f ms%s, %.3f %% of the run; those of every role that uses the "
+                 "program, for a text of no known writer: %.2f ms%s, %.3f %%\n",
+                 writerAsked * 1000, passedWriter ? "" : ", REFUSED", 100.0 * writerAsked / run, everyoneAsked * 1000,
+                 passedEveryone ? "" : ", REFUSED", 100.0 * everyoneAsked / run);
 }
 
 void runOn(const QString &location, int count)

@@ -556,10 +556,8 @@ WriterRights writerRights(const ParsedQuery &query, const std::vector<QStringLis
             for (const auto &right : kRights) {
                 if (!(relation.rights & right.bit))
                     continue;
-                const QList<int> used = right.columns < 0 ? QList<int>() : relation.columns[right.columns];
-                // A row of its own for each column, one without any where the right is the table's alone.
-                for (qsizetype i = 0; i < qMax<qsizetype>(1, used.size()); ++i)
-                    rights.add(relation.statement, role, relation.id, QLatin1String(right.right), used.isEmpty() ? -1 : used[i]);
+                rights.add(relation.statement, role, relation.id, QLatin1String(right.right),
+                           right.columns < 0 ? QList<int>() : relation.columns[right.columns]);
             }
         }
     }
@@ -926,25 +924,43 @@ QString parsedConditionFault(Database &db, const QString &statement)
     return fault.reason.isEmpty() ? QString() : conditionRefusal(fault.reason);
 }
 
-void WriterRights::add(int statement, const QString &role, qint64 relation, const QString &right, int column)
+void WriterRights::add(int statement, const QString &role, qint64 relation, const QString &right, const QList<int> &columns)
 {
-    m_statements << QString::number(statement);
-    m_roles << QLatin1Char('"') + QString(role).replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('"'), QLatin1String("\\\""))
-                   + QLatin1Char('"');
-    m_relations << QString::number(relation);
-    m_rights << right;
-    m_columns << (column < 0 ? QStringLiteral("NULL") : QString::number(column));
+    QList<int> sorted = columns;
+    std::sort(sorted.begin(), sorted.end());
+    QStringList key{role, QString::number(relation), right};
+    for (int column : std::as_const(sorted))
+        key << QString::number(column);
+    const QString known = key.join(QLatin1Char(','));
+    if (m_known.contains(known))
+        return;
+    m_known.insert(known);
+    m_needs.append({statement, role, relation, right, sorted});
 }
 
 WriterRights::Lack WriterRights::lacking(Database &db) const
 {
     if (isEmpty())
         return {};
+    // A row of its own for each column, one without any where the right is the table's alone.
+    QStringList statements, roles, relations, rights, columns;
+    bool anyUser = false;
+    for (const Need &need : m_needs) {
+        anyUser = anyUser || need.role.isEmpty();
+        for (qsizetype i = 0; i < qMax<qsizetype>(1, need.columns.size()); ++i) {
+            statements << QString::number(need.statement);
+            roles << QLatin1Char('"') + QString(need.role).replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('"'), QLatin1String("\\\""))
+                         + QLatin1Char('"');
+            relations << QString::number(need.relation);
+            rights << need.right;
+            columns << (need.columns.isEmpty() ? QStringLiteral("NULL") : QString::number(need.columns[i]));
+        }
+    }
     const auto array = [](const QStringList &items) { return QLatin1Char('{') + items.join(QLatin1Char(',')) + QLatin1Char('}'); };
     // A role that no longer exists holds no right. A whole row or a system
     // column needs the table's right. "" stands for every role that uses the
     // program, asked only where a text of no known writer is there.
-    const QString users = m_roles.contains(QStringLiteral("\"\"")) ? userRoles(db) : QStringLiteral("{}");
+    const QString users = anyUser ? userRoles(db) : QStringLiteral("{}");
     const QVariantList lacking =
         db.select(QStringLiteral("WITH X AS (SELECT * FROM UNNEST(CAST(? AS INTEGER[]), CAST(? AS TEXT[]), CAST(? AS OID[]), CAST(? AS TEXT[]), "
                                  "CAST(? AS INTEGER[])) AS X (I, W, REL, P, COL) WHERE X.W <> CURRENT_USER), "
@@ -958,7 +974,7 @@ WriterRights::Lack WriterRights::lacking(Database &db) const
                                  "WHEN COUNT(H.COL) = 0 THEN H.P = 'SELECT' AND HAS_ANY_COLUMN_PRIVILEGE(H.ROID, H.REL, 'SELECT') "
                                  "ELSE BOOL_AND(H.COL > 0 AND HAS_COLUMN_PRIVILEGE(H.ROID, H.REL, CAST(H.COL AS SMALLINT), H.P)) END, FALSE) "
                                  "ORDER BY H.I, H.ANY_USER, H.NAME LIMIT 1"),
-                  {array(m_statements), array(m_roles), array(m_relations), array(m_rights), array(m_columns), users})
+                  {array(statements), array(roles), array(relations), array(rights), array(columns), users})
             .rows.value(0);
     if (lacking.isEmpty())
         return {};

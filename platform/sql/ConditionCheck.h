@@ -78,9 +78,10 @@ QSet<QString> otherSchemaNames(Database &db);
 // a text is held whose writer is not known.
 class WriterRights {
 public:
-    bool isEmpty() const { return m_statements.isEmpty(); }
-    // Adds what one statement needs of a role.
-    void add(int statement, const QString &role, qint64 relation, const QString &right, int column);
+    bool isEmpty() const { return m_needs.isEmpty(); }
+    // Adds what one statement needs of a role: the right on the table, or on
+    // each of those columns of it; once, with the first statement needing it.
+    void add(int statement, const QString &role, qint64 relation, const QString &right, const QList<int> &columns);
     // The first statement a role lacks a right for now, as the server answers
     // it in one question, and why (following "bo"); statement -1 when none.
     struct Lack {
@@ -90,7 +91,15 @@ public:
     Lack lacking(Database &db) const;
 
 private:
-    QStringList m_statements, m_roles, m_relations, m_rights, m_columns;
+    struct Need {
+        int statement = 0;
+        QString role;
+        qint64 relation = 0;
+        QString right;
+        QList<int> columns;
+    };
+    QList<Need> m_needs;
+    QSet<QString> m_known; // of each need, all but its statement
 };
 
 // What the server makes of a procedure's statements that statementFault()

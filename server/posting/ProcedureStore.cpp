@@ -58,11 +58,13 @@ struct CachedProcedure {
     QString fault;                              // why the text may not run; empty when it passed the check
     std::optional<PreparedProcedure> prepared;  // of a text that passed
     qint64 checkedIn = 0;                       // the work mark under which the text was found the stored one
-    // What the text's writers must hold, asked again at every unit of work:
-    // an administrator may take a right while the text stays.
+    // What the text's writers must hold, asked again at the start of every
+    // run that claims the procedure, else at every unit of work: an
+    // administrator may take a right while the text stays.
     platform::sql::WriterRights rights;
-    qint64 rightsAskedIn = 0; // the unit of work they were last asked in
-    QString rightsFault;      // why they do not hold; empty when they do
+    qint64 rightsRun = 0;  // the run they were last asked for (WorkLock::heldRun())
+    qint64 rightsUnit = 0; // the unit of work they were last asked in
+    QString rightsFault;   // why they do not hold; empty when they do
 };
 thread_local std::unordered_map<std::string, std::shared_ptr<CachedProcedure>> t_cache;
 
@@ -233,7 +235,8 @@ std::shared_ptr<CachedProcedure> checkedEntry(Database &db, const QString &name,
         entry->fault = fault.runText(procedure->name);
         return entry;
     }
-    entry->rightsAskedIn = db.unitMark();
+    entry->rightsRun = platform::sql::WorkLock::heldRun(db, platform::sql::WorkSubject::Procedure, platform::sql::WorkLock::nameKey(name));
+    entry->rightsUnit = db.unitMark();
     entry->prepared.emplace(procedure);
     entry->prepared->pgFunction = pgFunctionCall(db, *procedure, procedureTextKey(text));
     return entry;
@@ -265,11 +268,17 @@ std::shared_ptr<CachedProcedure> currentEntry(Database &db, const QString &name)
             entry->prepared->pgFunction = pgFunctionCall(db, *entry->prepared->procedure, procedureTextKey(entry->text));
         entry->checkedIn = db.workMark();
     }
-    // Once a unit of work, not at every document a run takes back.
-    if (entry->prepared && !entry->rights.isEmpty() && (db.unitMark() == 0 || entry->rightsAskedIn != db.unitMark())) {
-        const ProcedureFault lacking = writerRightsFault(db, *entry->prepared->procedure, entry->rights);
-        entry->rightsFault = lacking.isEmpty() ? QString() : lacking.runText(entry->prepared->procedure->name);
-        entry->rightsAskedIn = db.unitMark();
+    // Once a run, at its first call; outside a run once a unit of work. Never
+    // at every document a run takes back.
+    if (entry->prepared && !entry->rights.isEmpty()) {
+        using platform::sql::WorkLock;
+        const qint64 run = WorkLock::heldRun(db, platform::sql::WorkSubject::Procedure, WorkLock::nameKey(name));
+        if (run != 0 ? run != entry->rightsRun : db.unitMark() == 0 || db.unitMark() != entry->rightsUnit) {
+            const ProcedureFault lacking = writerRightsFault(db, *entry->prepared->procedure, entry->rights);
+            entry->rightsFault = lacking.isEmpty() ? QString() : lacking.runText(entry->prepared->procedure->name);
+            entry->rightsRun = run;
+            entry->rightsUnit = db.unitMark();
+        }
     }
     return entry; // a statement of a call may replace the entry: the caller holds this one
 }
