@@ -42,6 +42,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <iterator>
 #include <memory>
 
@@ -516,32 +517,28 @@ void writerCheckCost(Database &db, const QString &procedure, double secondsPerDo
     db.exec(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA %1 TO %2").arg(db.schema(), role));
     const auto parsed = server::posting::parseProcedure(
         db.scalar(QStringLiteral("SELECT TEKST FROM ZQ_PROCEDURA WHERE NAZWA = ?"), {procedure}).toString());
-    const auto median = [&](const server::posting::TextWriter &writer, bool *passed) {
+    // The median of five timings of a step.
+    const auto median = [](const std::function<void()> &step) {
         std::vector<double> times;
         for (int i = 0; i < 5; ++i) {
             QElapsedTimer timer;
             timer.start();
-            *passed = server::posting::procedureFault(db, *parsed, writer).isEmpty();
+            step();
             times.push_back(bench::seconds(timer));
         }
         std::sort(times.begin(), times.end());
         return times[times.size() / 2];
     };
+    const auto checked = [&](const server::posting::TextWriter &writer, bool *passed) {
+        return median([&] { *passed = server::posting::procedureFault(db, *parsed, writer).isEmpty(); });
+    };
     bool passedAlone = false, passedHeld = false;
-    const double alone = median(std::nullopt, &passedAlone), held = median(role, &passedHeld);
-    // Once a run, at its start: the median of five.
+    const double alone = checked(std::nullopt, &passedAlone), held = checked(role, &passedHeld);
+    // Once a run, at its start.
     const auto asked = [&](const server::posting::TextWriter &writer, bool *passed) {
         platform::sql::WriterRights rights;
         *passed = server::posting::procedureFault(db, *parsed, writer, &rights).isEmpty() && !rights.isEmpty();
-        std::vector<double> times;
-        for (int i = 0; i < 5; ++i) {
-            QElapsedTimer timer;
-            timer.start();
-            *passed = *passed && server::posting::writerRightsFault(db, *parsed, rights).isEmpty();
-            times.push_back(bench::seconds(timer));
-        }
-        std::sort(times.begin(), times.end());
-        return times[times.size() / 2];
+        return median([&] { *passed = server::posting::writerRightsFault(db, *parsed, rights).isEmpty() && *passed; });
     };
     bool passedWriter = false, passedEveryone = false;
     const double writerAsked = asked(role, &passedWriter), everyoneAsked = asked(QString(), &passedEveryone);

@@ -122,17 +122,8 @@ protected:
         DbTest::TearDown();
     }
 
-    // As an administrator would, on the current (owner's) connection: the role
-    // may read every column of PRACOWNIK but PESEL.
-    void takePeselFrom(const QString &role)
-    {
-        Database &admin = *Database::current();
-        const QString others = admin.scalar(QStringLiteral("SELECT STRING_AGG(COLUMN_NAME, ', ') FROM INFORMATION_SCHEMA.COLUMNS WHERE "
-                                                           "TABLE_SCHEMA = CURRENT_SCHEMA() AND TABLE_NAME = 'pracownik' AND COLUMN_NAME <> 'pesel'"))
-                                   .toString();
-        admin.exec(QStringLiteral("REVOKE SELECT ON PRACOWNIK FROM %1").arg(role));
-        admin.exec(QStringLiteral("GRANT SELECT (%1) ON PRACOWNIK TO %2").arg(others, role));
-    }
+    // As an administrator would, on the current (owner's) connection.
+    static void takePeselFrom(const QString &role) { takeColumnFrom(*Database::current(), role, QStringLiteral("PRACOWNIK"), QStringLiteral("PESEL")); }
     // The owner's generation of the schema, as saving it in its form makes it; the refusal's text, empty when generated.
     QString generated(qint64 schema)
     {
@@ -370,8 +361,7 @@ TEST_F(AnotherUsersTextTest, TheOwnersGenerationHoldsAnotherUsersFormulaToThatUs
     ASSERT_GT(definition, 0);
     const QString describe = QStringLiteral("UPDATE QJS_DEFINICJA_DEKRETU SET CZY_OPIS_SQL = 1, CZY_OPIS_WLASNY = 0, "
                                             "OPIS = '(SELECT MAX(PESEL) FROM QJ_PRACOWNIK)' WHERE ID_DEFINICJI = ?");
-    useSecondUser();
-    const QString writer = db().scalar(QStringLiteral("SELECT CURRENT_USER")).toString();
+    const QString writer = useSecondUser();
     db().exec(describe, {definition});
     useOwner(owner);
     Database::current()->exec(QStringLiteral("REVOKE SELECT ON QJ_PRACOWNIK FROM %1").arg(writer));
@@ -406,8 +396,7 @@ TEST_F(AnotherUsersTextTest, ARightTakenBetweenTwoRunsOfOneProgramCountsAtTheSec
     const auto owner = db().info();
     const qint64 schema = schemaOf(m_sales);
     const qint64 definition = firstDefinition(schema);
-    useSecondUser();
-    const QString writer = db().scalar(QStringLiteral("SELECT CURRENT_USER")).toString();
+    const QString writer = useSecondUser();
     db().exec(QStringLiteral("UPDATE QJS_DEFINICJA_DEKRETU SET CZY_KWOTA_WLASNA = 1, KWOTA_WLASNA = ? WHERE ID_DEFINICJI = ?"),
               {QStringLiteral("@d_brutto + 0 * (SELECT COUNT(PESEL) FROM PRACOWNIK)"), definition});
     useOwner(owner);
@@ -442,8 +431,7 @@ TEST_F(AnotherUsersTextTest, TheOwnersEditOfAnotherColumnLeavesAnotherUsersTextI
                                 {schema})
                              .toLongLong();
     const qint64 schemaType = scalar(QStringLiteral("SELECT ID_QJS_TYP_DOK FROM QJS_DEFINICJA_DEKRETU WHERE ID_DEFINICJI = ?"), {sales}).toLongLong();
-    useSecondUser();
-    const QString writer = db().scalar(QStringLiteral("SELECT CURRENT_USER")).toString();
+    const QString writer = useSecondUser();
     db().exec(QStringLiteral("UPDATE QJS_DEFINICJA_DEKRETU SET CZY_OPIS_SQL = 1, CZY_OPIS_WLASNY = 0, OPIS = '(SELECT MIN(PESEL) FROM PRACOWNIK)' "
                              "WHERE ID_DEFINICJI = ?"),
               {sales});
@@ -476,8 +464,7 @@ TEST_F(AnotherUsersTextTest, TheOwnersOwnFormulaIsNotTheirsWhoWroteAWordItHolds)
                                               "WHERE D.ID_DEFINICJI = ?"),
                            {definition})
                             .toLongLong();
-    useSecondUser();
-    const QString writer = db().scalar(QStringLiteral("SELECT CURRENT_USER")).toString();
+    const QString writer = useSecondUser();
     db().exec(QStringLiteral("INSERT INTO QJD_TYP_OPISU (ID_TYPU_DOK, NAZWA, FORMULA, TYPY_DEKRETOW) VALUES (?, 'Słowo', 'PESEL', '')"), {type});
     useOwner(owner);
     takePeselFrom(writer);

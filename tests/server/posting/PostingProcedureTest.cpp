@@ -11,8 +11,6 @@
 #include "platform/sql/TypedSql.h"
 #include "platform/text/Decimal.h"
 
-#include <QScopeGuard>
-
 #include <tuple>
 
 using platform::sql::Rows;
@@ -999,18 +997,26 @@ qint64 costSchema(PostingProcedureTest &t, bool ownCondition)
     return split;
 }
 
+// A condition kind of the suffix's tables (MPK, INNE) and a condition of that
+// kind on the owner row (a cost-centre schema's group, a parameter definition).
+qint64 conditionOfKind(PostingProcedureTest &t, const char *suffix, const char *ownerColumn, qint64 owner, const char *variable, const char *function)
+{
+    const qint64 kind = t.add(QStringLiteral("INSERT INTO QJD_RODZAJ_WARUNKU_%1 (ID_TYPU_DOK, NAZWA, TYP_FPD, NAZWA_ZMIENNEJ, FUNKCJA_PD, TYP_DEKRETU, "
+                                             "DOST_MPK, DOST_PAR_DOK) VALUES (?, 'Warunek', 'P', ?, ?, 'POZ|', 1, 1) RETURNING ID_RODZAJU_WARUNKU")
+                                  .arg(QLatin1String(suffix)),
+                              {t.typeId(), QString::fromLatin1(variable), QString::fromLatin1(function)});
+    t.run(QStringLiteral("INSERT INTO QJS_WARUNEK_%1 (%2, ID_RODZAJU_WARUNKU, ID_WARUNKU, OPERATOR, WARTOSC, CZY_NEGACJA) VALUES (?, ?, 0, '<>', 'x', 0)")
+              .arg(QLatin1String(suffix), QLatin1String(ownerColumn)),
+          {owner, kind});
+    return kind;
+}
+
 // A cost-centre schema of the sales definition whose condition is one of the kind's.
 qint64 costConditionKind(PostingProcedureTest &t, const char *variable, const char *function)
 {
     const qint64 group = t.add(QStringLiteral("INSERT INTO QJS_GRUPA_WARUNKOW_MPK (ID_SCHEMATU, NAZWA, NR) VALUES (?, 'G', 1) RETURNING ID_GRUPY"),
                                {costSchema(t, false)});
-    const qint64 kind = t.add(QStringLiteral("INSERT INTO QJD_RODZAJ_WARUNKU_MPK (ID_TYPU_DOK, NAZWA, TYP_FPD, NAZWA_ZMIENNEJ, FUNKCJA_PD, TYP_DEKRETU, "
-                                             "DOST_MPK) VALUES (?, 'Stawka', 'P', ?, ?, 'POZ|', 1) RETURNING ID_RODZAJU_WARUNKU"),
-                              {t.typeId(), QString::fromLatin1(variable), QString::fromLatin1(function)});
-    t.run(QStringLiteral("INSERT INTO QJS_WARUNEK_MPK (ID_GRUPY, ID_RODZAJU_WARUNKU, ID_WARUNKU, OPERATOR, WARTOSC, CZY_NEGACJA) "
-                         "VALUES (?, ?, 0, '<>', 'zw', 0)"),
-          {group, kind});
-    return kind;
+    return conditionOfKind(t, "MPK", "ID_GRUPY", group, variable, function);
 }
 
 // A parameter definition of the type at place 2, its object and the entry chosen when asked for.
@@ -1036,14 +1042,7 @@ ParameterRows parameter(PostingProcedureTest &t, const char *fpd, const char *fu
 // A parameter whose condition is one of the kind's.
 qint64 parameterConditionKind(PostingProcedureTest &t, const char *variable, const char *function)
 {
-    const qint64 definition = parameter(t, "P", "", "@vat_cecha1", "Z").definition;
-    const qint64 kind = t.add(QStringLiteral("INSERT INTO QJD_RODZAJ_WARUNKU_INNE (ID_TYPU_DOK, NAZWA, TYP_FPD, NAZWA_ZMIENNEJ, FUNKCJA_PD, DOST_PAR_DOK) "
-                                             "VALUES (?, 'Numer', 'P', ?, ?, 1) RETURNING ID_RODZAJU_WARUNKU"),
-                              {t.typeId(), QString::fromLatin1(variable), QString::fromLatin1(function)});
-    t.run(QStringLiteral("INSERT INTO QJS_WARUNEK_INNE (ID_DEFINICJI, ID_RODZAJU_WARUNKU, ID_WARUNKU, OPERATOR, WARTOSC, CZY_NEGACJA) "
-                         "VALUES (?, ?, 0, '<>', 'x', 0)"),
-          {definition, kind});
-    return kind;
+    return conditionOfKind(t, "INNE", "ID_DEFINICJI", parameter(t, "P", "", "@vat_cecha1", "Z").definition, variable, function);
 }
 
 // An action of the receivable's header posting: its kind, a chosen entry when asked.
@@ -1142,13 +1141,58 @@ QList<server::schema::StoredText> generatorTexts()
     return texts;
 }
 
+// The schema generated and run by its owner's program, opened beside the
+// test's connection, which goes on as another role with the README's rights.
+class OwnersProgramTest : public PostingProcedureTest {
+protected:
+    // Answers the other role.
+    QString useSecondUserBesideOwner()
+    {
+        const auto ownerInfo = db().info();
+        const QString role = useSecondUser();
+        m_owner = server::openDatabase(ownerInfo.toUrl());
+        platform::sql::Database::setCurrent(m_owner.get());
+        return role;
+    }
+    void TearDown() override
+    {
+        if (m_owner) {
+            platform::sql::Database::setCurrent(&db());
+            m_owner.reset();
+        }
+        PostingProcedureTest::TearDown();
+    }
+    platform::sql::Database &owner() { return *m_owner; }
+    void ownerGenerates() { m_owner->call(QStringLiteral("pr_qj_GenProcGenDekr"), {m_schema, 0}); }
+    // The document posted and taken back (@tryb 1).
+    void ownerPosts()
+    {
+        m_owner->call(server::posting::postingProcedureName(m_schema), {m_document, 1, m_source, m_schema, m_transaction, 81600, 12, 81514, 81527, 1});
+    }
+    // The owner's run and generation each refused with a reason holding refusal.
+    void expectOwnerRefused(const QString &refusal)
+    {
+        for (const auto &[road, step] : {std::pair{"run", &OwnersProgramTest::ownerPosts}, std::pair{"generation", &OwnersProgramTest::ownerGenerates}}) {
+            try {
+                (this->*step)();
+                ADD_FAILURE() << road << " not refused";
+            } catch (const SqlError &e) {
+                EXPECT_TRUE(e.text().contains(refusal)) << road << ": " << e.text().toStdString();
+            }
+        }
+    }
+
+private:
+    std::unique_ptr<platform::sql::Database> m_owner;
+};
+
 // Each text of the generator written by another role with the README's
 // rights: the owner's generation and the owner's run hold the statement it
 // lands in to that role's rights. Both pass while the role may read PESEL;
 // once an administrator takes that column from it (the role keeps the
 // others), the owner's next run of the procedure generated before is
 // refused, and so is the generation, each naming the role and the table.
-class AnotherWritersTextTest : public PostingProcedureTest, public ::testing::WithParamInterface<server::schema::StoredText> {};
+class AnotherWritersTextTest : public OwnersProgramTest, public ::testing::WithParamInterface<server::schema::StoredText> {};
 
 TEST_P(AnotherWritersTextTest, IsHeldToItsWritersRightsAtTheOwnersGenerationAndRun)
 {
@@ -1164,34 +1208,12 @@ TEST_P(AnotherWritersTextTest, IsHeldToItsWritersRightsAtTheOwnersGenerationAndR
                               "INSERT INTO KOMUNIKAT (ID_UZYTKOWNIKA, KONTEKST, TEKST1, TEKST2) VALUES (77, 'TEST', CAST(@id AS TEXT), @tekst);"),
                QVariant()});
     const qint64 key = c->hang(*this);
-    const auto ownerInfo = db().info();
-    const QString others = db().scalar(QStringLiteral("SELECT STRING_AGG(COLUMN_NAME, ', ') FROM INFORMATION_SCHEMA.COLUMNS WHERE "
-                                                      "TABLE_SCHEMA = CURRENT_SCHEMA() AND TABLE_NAME = 'pracownik' AND COLUMN_NAME <> 'pesel'"))
-                               .toString();
-    useSecondUser();
-    const QString writer = db().scalar(QStringLiteral("SELECT CURRENT_USER")).toString();
+    const QString writer = useSecondUserBesideOwner();
     db().exec(QString::fromLatin1(c->write), {QString::fromLatin1(c->text), key});
-    const auto owner = server::openDatabase(ownerInfo.toUrl());
-    platform::sql::Database::setCurrent(owner.get());
-    const auto back = qScopeGuard([this] { platform::sql::Database::setCurrent(&db()); });
-    const auto generate = [&] { owner->call(QStringLiteral("pr_qj_GenProcGenDekr"), {m_schema, 0}); };
-    const auto post = [&] {
-        owner->call(server::posting::postingProcedureName(m_schema), {m_document, 1, m_source, m_schema, m_transaction, 81600, 12, 81514, 81527, 1});
-    };
-    generate();
-    EXPECT_NO_THROW(post());
-
-    owner->exec(QStringLiteral("REVOKE SELECT ON PRACOWNIK FROM %1").arg(writer));
-    owner->exec(QStringLiteral("GRANT SELECT (%1) ON PRACOWNIK TO %2").arg(others, writer));
-    const QString refusal = QStringLiteral("tabelę „pracownik”, a rola „%1”, która je napisała, nie ma do niej prawa SELECT").arg(writer);
-    for (const auto &[road, step] : {std::pair{"run", std::function<void()>(post)}, std::pair{"generation", std::function<void()>(generate)}}) {
-        try {
-            step();
-            ADD_FAILURE() << road << " not refused";
-        } catch (const SqlError &e) {
-            EXPECT_TRUE(e.text().contains(refusal)) << road << ": " << e.text().toStdString();
-        }
-    }
+    ownerGenerates();
+    EXPECT_NO_THROW(ownerPosts());
+    takeColumnFrom(owner(), writer, QStringLiteral("PRACOWNIK"), QStringLiteral("PESEL"));
+    expectOwnerRefused(QStringLiteral("tabelę „pracownik”, a rola „%1”, która je napisała, nie ma do niej prawa SELECT").arg(writer));
 }
 
 INSTANTIATE_TEST_SUITE_P(GeneratorTexts, AnotherWritersTextTest, ::testing::ValuesIn(generatorTexts()),
@@ -1205,15 +1227,12 @@ INSTANTIATE_TEST_SUITE_P(GeneratorTexts, AnotherWritersTextTest, ::testing::Valu
 // writer column is not taken (an insert, an update of the writer alone, an
 // insert that updates on conflict), but the owner's copy of a row keeps the
 // writers it copies.
-TEST_F(PostingProcedureTest, TheDatabaseRecordsAWriterForEachTextOfARow)
+TEST_F(OwnersProgramTest, TheDatabaseRecordsAWriterForEachTextOfARow)
 {
     if (!onPostgres())
         GTEST_SKIP() << "roles are PostgreSQL's";
-    const auto ownerInfo = db().info();
     const QString ownerRole = db().scalar(QStringLiteral("SELECT CURRENT_USER")).toString();
-    useSecondUser();
-    const QString otherRole = db().scalar(QStringLiteral("SELECT CURRENT_USER")).toString();
-    const auto owner = server::openDatabase(ownerInfo.toUrl());
+    const QString otherRole = useSecondUserBesideOwner();
     const QString columns = QStringLiteral("ID_SCHEMATU, ID_QJS_TYP_DOK, TYP_DEKRETU, KONTO_WN, KONTO_MA, CZY_KONTO_WN_WLASNE, CZY_KONTO_MA_WLASNE, "
                                            "ID_TYPU_KWOTY, CZY_KWOTA_WLASNA, KWOTA_WLASNA, OPIS, CZY_OPIS_WLASNY, CZY_OPIS_SQL, CZY_WARUNEK_WLASNY, "
                                            "WARUNEK_WLASNY");
@@ -1241,7 +1260,7 @@ TEST_F(PostingProcedureTest, TheDatabaseRecordsAWriterForEachTextOfARow)
          "r", "o", "r"},
     };
     const auto writersOf = [&](qint64 definition) {
-        const QVariantList row = owner->select(QStringLiteral("SELECT ZQ_AUTOR_OPIS, ZQ_AUTOR_KONTO_MA, ZQ_AUTOR_KWOTA_WLASNA FROM QJS_DEFINICJA_DEKRETU "
+        const QVariantList row = owner().select(QStringLiteral("SELECT ZQ_AUTOR_OPIS, ZQ_AUTOR_KONTO_MA, ZQ_AUTOR_KWOTA_WLASNA FROM QJS_DEFINICJA_DEKRETU "
                                                               "WHERE ID_DEFINICJI = ?"),
                                                {definition})
                                       .rows.value(0);
@@ -1255,7 +1274,7 @@ TEST_F(PostingProcedureTest, TheDatabaseRecordsAWriterForEachTextOfARow)
         QVariantList values{m_sales};
         if (QString::fromLatin1(step.sql).count(QLatin1Char('?')) == 2)
             values.prepend(ownerRole);
-        (step.byOwner ? *owner : db()).exec(QString::fromLatin1(step.sql), values);
+        (step.byOwner ? owner() : db()).exec(QString::fromLatin1(step.sql), values);
         EXPECT_EQ(writersOf(m_sales), QStringList({QLatin1String(step.opis), QLatin1String(step.kontoMa), QLatin1String(step.kwotaWlasna)})
                                           .join(QLatin1Char('|')));
     }
@@ -1263,7 +1282,7 @@ TEST_F(PostingProcedureTest, TheDatabaseRecordsAWriterForEachTextOfARow)
                                         "ZQ_AUTOR_OPIS, ZQ_AUTOR_KONTO_MA, ZQ_AUTOR_KWOTA_WLASNA FROM QJS_DEFINICJA_DEKRETU WHERE ID_DEFINICJI = ? "
                                         "RETURNING ID_DEFINICJI")
                              .arg(columns);
-    EXPECT_EQ(writersOf(owner->insertReturningId(copy, {m_sales})), QStringLiteral("r|o|r"));
+    EXPECT_EQ(writersOf(owner().insertReturningId(copy, {m_sales})), QStringLiteral("r|o|r"));
     EXPECT_EQ(writersOf(db().insertReturningId(copy, {m_receivable})), QStringLiteral("r|r|r"));
 }
 
@@ -1272,55 +1291,37 @@ TEST_F(PostingProcedureTest, TheDatabaseRecordsAWriterForEachTextOfARow)
 // into the procedure or it is the procedure's own text: once an
 // administrator takes PESEL from one such role, the owner's run and
 // generation are refused, naming that role and the table.
-TEST_F(PostingProcedureTest, ATextOfNoKnownWriterReadsOnlyWhatEveryUserOfTheProgramMay)
+TEST_F(OwnersProgramTest, ATextOfNoKnownWriterReadsOnlyWhatEveryUserOfTheProgramMay)
 {
     if (!onPostgres())
         GTEST_SKIP() << "roles are PostgreSQL's";
     // As the upgrade leaves a text whose row had no writer.
-    const auto unknownWriter = [this](platform::sql::Database &on, const QString &table, const QString &column, const QString &where) {
+    const auto unknownWriter = [](platform::sql::Database &on, const QString &table, const QString &column, const QString &where) {
         on.exec(QStringLiteral("ALTER TABLE %1 DISABLE TRIGGER ZQ_AUTOR_%1").arg(table));
         on.exec(QStringLiteral("UPDATE %1 SET %2 = '' WHERE %3").arg(table, server::schema::writerColumn(column), where));
         on.exec(QStringLiteral("ALTER TABLE %1 ENABLE TRIGGER ZQ_AUTOR_%1").arg(table));
     };
     run(QStringLiteral("UPDATE QJS_DEFINICJA_DEKRETU SET OPIS = ? WHERE ID_DEFINICJI = ?"), {QString::fromLatin1(kReads), m_vat});
     unknownWriter(db(), QStringLiteral("QJS_DEFINICJA_DEKRETU"), QStringLiteral("OPIS"), QStringLiteral("ID_DEFINICJI = %1").arg(m_vat));
-    const QString others = db().scalar(QStringLiteral("SELECT STRING_AGG(COLUMN_NAME, ', ') FROM INFORMATION_SCHEMA.COLUMNS WHERE "
-                                                      "TABLE_SCHEMA = CURRENT_SCHEMA() AND TABLE_NAME = 'pracownik' AND COLUMN_NAME <> 'pesel'"))
-                               .toString();
-    const auto ownerInfo = db().info();
-    useSecondUser();
-    const QString user = db().scalar(QStringLiteral("SELECT CURRENT_USER")).toString();
-    const auto owner = server::openDatabase(ownerInfo.toUrl());
-    platform::sql::Database::setCurrent(owner.get());
-    const auto back = qScopeGuard([this] { platform::sql::Database::setCurrent(&db()); });
-    const auto generate = [&] { owner->call(QStringLiteral("pr_qj_GenProcGenDekr"), {m_schema, 0}); };
-    const auto post = [&] {
-        owner->call(server::posting::postingProcedureName(m_schema), {m_document, 1, m_source, m_schema, m_transaction, 81600, 12, 81514, 81527, 1});
-    };
-    const auto refused = [&](const char *road, const std::function<void()> &step) {
-        try {
-            step();
-            ADD_FAILURE() << road << " not refused";
-        } catch (const SqlError &e) {
-            EXPECT_TRUE(e.text().contains(QStringLiteral("tabelę „pracownik”, a nie wiadomo, kto je napisał (zapisano je, zanim program zapisywał "
-                                                         "autorów tekstów), więc sięga tylko tam, dokąd ma prawo każda rola używająca programu, "
-                                                         "a rola „%1” nie ma do niej prawa SELECT")
-                                              .arg(user)))
-                << road << ": " << e.text().toStdString();
-        }
-    };
-    generate();
-    EXPECT_NO_THROW(post());
-    owner->exec(QStringLiteral("REVOKE SELECT ON PRACOWNIK FROM %1").arg(user));
-    owner->exec(QStringLiteral("GRANT SELECT (%1) ON PRACOWNIK TO %2").arg(others, user));
-    refused("run", post);
-    refused("generation", generate);
+    const QString user = useSecondUserBesideOwner();
+    ownerGenerates();
+    EXPECT_NO_THROW(ownerPosts());
+    takeColumnFrom(owner(), user, QStringLiteral("PRACOWNIK"), QStringLiteral("PESEL"));
+    const QString refusal = QStringLiteral("tabelę „pracownik”, a nie wiadomo, kto je napisał (zapisano je, zanim program zapisywał autorów tekstów), "
+                                           "więc sięga tylko tam, dokąd ma prawo każda rola używająca programu, a rola „%1” nie ma do niej prawa SELECT")
+                                .arg(user);
+    expectOwnerRefused(refusal);
 
-    // The owner's own formula in a procedure text of no known writer.
-    owner->exec(QStringLiteral("UPDATE QJS_DEFINICJA_DEKRETU SET OPIS = ? WHERE ID_DEFINICJI = ?"), {QStringLiteral("'VAT'"), m_vat});
-    owner->exec(QStringLiteral("UPDATE QJS_DEFINICJA_DEKRETU SET OPIS = ? WHERE ID_DEFINICJI = ?"), {QString::fromLatin1(kReads), m_vat});
-    generate();
-    EXPECT_NO_THROW(post());
-    unknownWriter(*owner, QStringLiteral("ZQ_PROCEDURA"), QStringLiteral("TEKST"), QStringLiteral("1 = 1"));
-    refused("run of the procedure's own text", post);
+    // The owner writes the formula anew, its own now, in a procedure text of no known writer.
+    owner().exec(QStringLiteral("UPDATE QJS_DEFINICJA_DEKRETU SET OPIS = ? WHERE ID_DEFINICJI = ?"), {QStringLiteral("'VAT'"), m_vat});
+    owner().exec(QStringLiteral("UPDATE QJS_DEFINICJA_DEKRETU SET OPIS = ? WHERE ID_DEFINICJI = ?"), {QString::fromLatin1(kReads), m_vat});
+    ownerGenerates();
+    EXPECT_NO_THROW(ownerPosts());
+    unknownWriter(owner(), QStringLiteral("ZQ_PROCEDURA"), QStringLiteral("TEKST"), QStringLiteral("1 = 1"));
+    try {
+        ownerPosts();
+        ADD_FAILURE() << "the procedure's own text not refused";
+    } catch (const SqlError &e) {
+        EXPECT_TRUE(e.text().contains(refusal)) << e.text().toStdString();
+    }
 }

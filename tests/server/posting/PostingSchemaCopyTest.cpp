@@ -340,8 +340,7 @@ TEST_F(PostingSchemaCopyTest, TheOwnersCopyKeepsTheWriterOfEachText)
     const qint64 definition = addRichDefinitions(original, QStringLiteral("FV"), QStringLiteral("Sprzedaż")).definition;
     const auto ownerInfo = db().info();
     const QString ownerRole = scalar(QStringLiteral("SELECT CURRENT_USER")).toString();
-    useSecondUser();
-    const QString otherRole = scalar(QStringLiteral("SELECT CURRENT_USER")).toString();
+    const QString otherRole = useSecondUser();
     db().exec(QStringLiteral("UPDATE QJS_DEFINICJA_DEKRETU SET OPIS = 'Opis innego' WHERE ID_DEFINICJI = ?"), {definition});
     const auto owner = server::openDatabase(ownerInfo.toUrl());
     const qint64 copy = owner->insertReturningId(
