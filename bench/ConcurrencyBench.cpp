@@ -349,7 +349,9 @@ std::pair<qint64, qint64> oneTransaction(Database &db, const QString &location, 
 }
 
 // The transfer tells the documents another user deleted as deleted, none as
-// moved, and puts each of the rest into the ledger once.
+// moved, no more than were deleted, and puts each of the rest into the
+// ledger once. (It lists the documents still staged as it starts, which the
+// deletions may have thinned already.)
 QStringList deletedToldAsDeleted(Database &db, const WorkProcess &transfer, const WorkProcess &)
 {
     QStringList why;
@@ -358,6 +360,8 @@ QStringList deletedToldAsDeleted(Database &db, const WorkProcess &transfer, cons
                                                   "WHERE I.ID_TRANSAKCJI = ?"),
                                    {transfer.transaction})
                              .toInt();
+    const int staged = db.scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_NAG_DOK WHERE ID_TRANSAKCJI = ?"), {transfer.transaction}).toInt();
+    const int deleted = 300 - inLedger - staged;
     const int doubled = db.scalar(QStringLiteral("SELECT COUNT(*) - COUNT(DISTINCT NR_DOK_ORG) FROM NAG_DOK WHERE ID_ZRODLA_DANYCH = ?"),
                                   {sourceNamed(db, kSource)})
                             .toInt();
@@ -367,12 +371,10 @@ QStringList deletedToldAsDeleted(Database &db, const WorkProcess &transfer, cons
         why << QStringLiteral("told %1 transferred, %2 are").arg(told.done).arg(inLedger);
     if (told.byOther != 0)
         why << QStringLiteral("told %1 moved by another user, none were").arg(told.byOther);
-    if (told.done + told.refused + told.left + told.deletedByOther != 300)
-        why << QStringLiteral("told %1 transferred, %2 refused, %3 left and %4 deleted of 300")
-                   .arg(told.done)
-                   .arg(told.refused)
-                   .arg(told.left)
-                   .arg(told.deletedByOther);
+    if (told.deletedByOther > deleted)
+        why << QStringLiteral("told %1 deleted by another user, %2 were").arg(told.deletedByOther).arg(deleted);
+    if (told.refused + told.left > staged)
+        why << QStringLiteral("told %1 refused and %2 left, %3 are staged").arg(told.refused).arg(told.left).arg(staged);
     if (doubled > 0)
         why << QStringLiteral("%1 invoices twice in the ledger").arg(doubled);
     return why;

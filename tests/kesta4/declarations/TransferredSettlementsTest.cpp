@@ -307,8 +307,12 @@ TEST_F(TransferredSettlementsTest, SettlementsOfABatchNameTheFirmsContractorItWa
 // Invoices of buyers the firm does not know: the transfer adds each buyer
 // once, with its first invoice, and every settlement, of the first invoice
 // and of the later ones in the same unit of work, stands on the card added.
+// On a server the user is another than the owner of the program's tables,
+// with the README's rights.
 TEST_F(TransferredSettlementsTest, SettlementsOfBuyersTheTransferAddsStandOnTheirNewCards)
 {
+    if (onPostgres())
+        useSecondUser();
     const qint64 transaction = postOwnDatabaseInvoices();
     sellToNewBuyers(transaction);
     const int contractors = scalar(QStringLiteral("SELECT COUNT(*) FROM KONTRAHENT WHERE ID_FIRMY = 1")).toInt();
