@@ -326,6 +326,34 @@ protected:
         transfer.finish();
     }
 
+    // The whole of another transfer beside the first group of this one,
+    // written in a unit of work left open (see besideAnOpenUnit); what the
+    // other was told.
+    RunTold transferBeside(LedgerTransfer &transfer, const TransferSetup &other)
+    {
+        std::atomic<bool> loaded{false};
+        RunTold besideTold;
+        QString failure;
+        besideAnOpenUnit(
+            transfer,
+            [&] {
+                try {
+                    LedgerTransfer run(db(), other);
+                    run.load();
+                    loaded = true;
+                    while (run.step()) {
+                    }
+                    run.finish();
+                    besideTold = told(run, db());
+                } catch (const platform::sql::SqlError &e) {
+                    failure = e.text();
+                }
+            },
+            [&] { return bool(loaded); });
+        EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+        return besideTold;
+    }
+
     // Rows of a later ledger document of the history never come before rows of an earlier one.
     void expectRowsInDocumentOrder(qint64 history)
     {
@@ -1376,26 +1404,7 @@ TEST_F(LedgerTransferTest, ATransferBesideAnotherOnesOpenUnitPutsEachDocumentInO
 
         LedgerTransfer transfer(db(), firstSetup);
         ASSERT_EQ(transfer.load(), 60);
-        std::atomic<bool> loaded{false};
-        RunTold besideTold;
-        QString failure;
-        besideAnOpenUnit(
-            transfer,
-            [&] {
-                try {
-                    LedgerTransfer run(db(), secondSetup);
-                    run.load();
-                    loaded = true;
-                    while (run.step()) {
-                    }
-                    run.finish();
-                    besideTold = told(run, db());
-                } catch (const platform::sql::SqlError &e) {
-                    failure = e.text();
-                }
-            },
-            [&] { return bool(loaded); });
-        ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+        RunTold besideTold = transferBeside(transfer, secondSetup);
 
         EXPECT_EQ(told(transfer, db()), (RunTold{50, 0, 0, 10, {}}));
         // The documents refused are those that stay, each for its source document.
@@ -1963,26 +1972,7 @@ TEST_F(LedgerTransferTest, TwoTransfersBringingOneNewBuyerLeaveOneCard)
     const TransferSetup firstSetup = setupFor(first), secondSetup = setupFor(second);
     LedgerTransfer transfer(db(), firstSetup);
     ASSERT_EQ(transfer.load(), 60);
-    std::atomic<bool> loaded{false};
-    RunTold besideTold;
-    QString failure;
-    besideAnOpenUnit(
-        transfer,
-        [&] {
-            try {
-                LedgerTransfer run(db(), secondSetup);
-                run.load();
-                loaded = true;
-                while (run.step()) {
-                }
-                run.finish();
-                besideTold = told(run, db());
-            } catch (const platform::sql::SqlError &e) {
-                failure = e.text();
-            }
-        },
-        [&] { return bool(loaded); });
-    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    const RunTold besideTold = transferBeside(transfer, secondSetup);
     EXPECT_EQ(told(transfer, db()).transferred, 50);
     EXPECT_EQ(besideTold.transferred, 60);
     EXPECT_EQ(besideTold.refused, 0);
