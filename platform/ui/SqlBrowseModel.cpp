@@ -433,6 +433,10 @@ QString SqlBrowseModel::beforeCondition(const QList<OrderTerm> &terms, const QVa
 {
     QStringList alternatives;
     for (int i = 0; i < terms.size(); ++i) {
+        const bool nulls = nullsFirst(terms[i].descending);
+        // Nothing stands before a NULL here: the alternative goes, and with it the values of its equal terms.
+        if (values[i].isNull() && nulls)
+            continue;
         QStringList parts;
         for (int j = 0; j < i; ++j) {
             const QString expression = QLatin1Char('(') + terms[j].expression + QLatin1Char(')');
@@ -444,11 +448,8 @@ QString SqlBrowseModel::beforeCondition(const QList<OrderTerm> &terms, const QVa
             }
         }
         const QString expression = QLatin1Char('(') + terms[i].expression + QLatin1Char(')');
-        const bool nulls = nullsFirst(terms[i].descending);
         const QString op = terms[i].descending ? QStringLiteral(" > ?") : QStringLiteral(" < ?");
         if (values[i].isNull()) {
-            if (nulls)
-                continue; // nothing stands before a NULL here
             parts << expression + QStringLiteral(" IS NOT NULL");
         } else if (nulls) {
             parts << QLatin1Char('(') + expression + op + QStringLiteral(" OR ") + expression + QStringLiteral(" IS NULL)");

@@ -111,6 +111,9 @@ TEST_F(BrowseModelTest, PagesFollowTheOrderTextExactly)
         {"UPPER(GRUPA),-NAZWA", "UPPER(GRUPA), NAZWA DESC"},
         {"R:DATA DESC, KWOTA", "DATA DESC, KWOTA, ID"}, // record prefix and SQL direction
         {"-OPIS", "NAZWA || '/' || COALESCE(GRUPA,'-') DESC, ID"},
+        // A page read on from a row whose later term is NULL (row 599 on both engines).
+        {"KWOTA,GRUPA", "KWOTA, GRUPA, ID"},
+        {"KWOTA,-GRUPA", "KWOTA, GRUPA DESC, ID"},
     };
     SqlBrowseModel model(&db());
     open(model);
