@@ -12,6 +12,22 @@
 
 namespace bench {
 
+namespace {
+
+int g_failedChecks = 0;
+
+// Runs run, a failure in it told with the engine it met.
+void onEngine(const char *engine, const std::function<void()> &run)
+{
+    try {
+        run();
+    } catch (const std::exception &e) {
+        throw Failure(QStringLiteral("%1: %2").arg(QLatin1String(engine), QString::fromUtf8(e.what())));
+    }
+}
+
+} // namespace
+
 void print(const char *format, ...)
 {
     va_list arguments;
@@ -37,6 +53,44 @@ int PrintedDialogs::message(const platform::ui::MessageRequest &request)
     return m_answer;
 }
 
+int guarded(const std::function<void()> &body)
+{
+    try {
+        body();
+    } catch (const std::exception &e) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "STOPPED: %s\n", e.what());
+        return 1;
+    } catch (...) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "STOPPED: an exception of an unknown kind\n");
+        return 1;
+    }
+    std::fflush(stdout);
+    if (g_failedChecks == 0)
+        return 0;
+    std::fprintf(stderr, "FAILED: %d %s did not hold\n", g_failedChecks, g_failedChecks == 1 ? "check" : "checks");
+    return 1;
+}
+
+void failCheck(const QString &what)
+{
+    ++g_failedChecks;
+    bench::print("  FAILED: %s\n", qPrintable(what));
+    std::fflush(stdout);
+}
+
+int sizeArgument(int argc, char **argv, int index, int normal, int minimum)
+{
+    if (index >= argc)
+        return normal;
+    bool number = false;
+    const int size = QString::fromLocal8Bit(argv[index]).toInt(&number);
+    if (!number || size < minimum)
+        throw Failure(QStringLiteral("argument %1 (\"%2\") is not a whole number of at least %3").arg(index).arg(QString::fromLocal8Bit(argv[index])).arg(minimum));
+    return size;
+}
+
 bool onPrivateDatabase(const QString &prefix, const std::function<void(const QString &location)> &run)
 {
     QString server = qEnvironmentVariable("ZQ_BENCH_PG");
@@ -44,24 +98,32 @@ bool onPrivateDatabase(const QString &prefix, const std::function<void(const QSt
         server = qEnvironmentVariable("ZQ_TEST_PG");
     if (server.isEmpty())
         return false;
-    const QString name = QStringLiteral("%1_%2").arg(prefix).arg(QCoreApplication::applicationPid());
-    auto admin = platform::sql::Database::connect(server);
-    admin->exec(QStringLiteral("CREATE DATABASE %1").arg(name));
-    try {
-        run(admin->info().withDatabase(name).toUrl());
-    } catch (const platform::sql::SqlError &e) {
-        bench::print("PostgreSQL: %s\n", qPrintable(e.text()));
-    }
-    admin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+    onEngine("PostgreSQL", [&] {
+        const QString name = QStringLiteral("%1_%2").arg(prefix).arg(QCoreApplication::applicationPid());
+        auto admin = platform::sql::Database::connect(server);
+        const QString drop = QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name);
+        admin->exec(QStringLiteral("CREATE DATABASE %1").arg(name));
+        try {
+            run(admin->info().withDatabase(name).toUrl());
+        } catch (...) {
+            try {
+                admin->exec(drop);
+            } catch (const std::exception &e) {
+                std::fprintf(stderr, "PostgreSQL: the database %s not dropped: %s\n", qPrintable(name), e.what());
+            }
+            throw;
+        }
+        admin->exec(drop);
+    });
     return true;
 }
 
 void onBothEngines(const QString &name, const std::function<void(const QString &location)> &run)
 {
-    {
+    onEngine("SQLite", [&] {
         QTemporaryDir dir;
         run(dir.filePath(QStringLiteral("bench.sqlite")));
-    }
+    });
     if (!onPrivateDatabase(QStringLiteral("zq_bench_") + name, run))
         bench::print("PostgreSQL: not run (ZQ_TEST_PG names no server)\n");
 }

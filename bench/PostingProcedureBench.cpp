@@ -3,10 +3,10 @@
 // cost-centre split of the sales posting), one savepoint per document, beside
 // inserting the same staged rows directly through prepared Qt SQL queries.
 //
-//   bench_posting_procedure [documents [location]]
+//   bench_posting_procedure [documents]
 //
-// Without a location it runs on a new SQLite file, and also on PostgreSQL when
-// ZQ_BENCH_PG names a database (a postgresql:// address).
+// On a new SQLite file, and on PostgreSQL when ZQ_BENCH_PG or ZQ_TEST_PG names
+// a server (in a database of its own).
 #include "bench/BenchSupport.h"
 #include "server/Server.h"
 #include "server/demo/Demo.h"
@@ -21,7 +21,6 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -258,15 +257,8 @@ void runOn(const QString &location, int documents)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int documents = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 100000;
-    if (argc > 2) {
-        runOn(QString::fromLocal8Bit(argv[2]), documents);
-        return 0;
-    }
-    QTemporaryDir dir;
-    runOn(dir.filePath(QStringLiteral("bench.sqlite")), documents);
-    const QString postgres = qEnvironmentVariable("ZQ_BENCH_PG");
-    if (!postgres.isEmpty())
-        runOn(postgres, documents);
-    return 0;
+    return bench::guarded([&] {
+        const int documents = bench::sizeArgument(argc, argv, 1, 100000);
+        bench::onBothEngines(QStringLiteral("posting_procedure"), [documents](const QString &location) { runOn(location, documents); });
+    });
 }

@@ -595,14 +595,15 @@ int main(int argc, char **argv)
 {
     platform::report::keepPageBuffersInHeap(); // as the program does at its start
     QCoreApplication app(argc, argv);
-    const int count = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 100000;
-    // Paid once a process, as the first database opens.
-    QElapsedTimer found;
-    found.start();
-    server::findProgramRelations();
-    bench::print("the program's tables found by taking a scratch database through the schema steps: %.0f ms, once a process, "
-                 "as its first database opens\n",
-                 bench::seconds(found) * 1000);
-    bench::onBothEngines(QStringLiteral("posting"), [count](const QString &location) { runOn(location, count); });
-    return 0;
+    return bench::guarded([&] {
+        const int count = bench::sizeArgument(argc, argv, 1, 100000);
+        // Paid once a process, as the first database opens.
+        QElapsedTimer found;
+        found.start();
+        server::findProgramRelations();
+        bench::print("the program's tables found by taking a scratch database through the schema steps: %.0f ms, once a process, "
+                     "as its first database opens\n",
+                     bench::seconds(found) * 1000);
+        bench::onBothEngines(QStringLiteral("posting"), [count](const QString &location) { runOn(location, count); });
+    });
 }

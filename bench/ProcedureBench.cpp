@@ -1,10 +1,10 @@
 // A stored procedure of 40 statements called over and over, beside the same
 // statements run directly through prepared Qt SQL queries.
 //
-//   bench_procedures [calls [location]]
+//   bench_procedures [calls]
 //
-// Without a location it runs on a new SQLite file, and also on PostgreSQL when
-// ZQ_BENCH_PG names a database (a postgresql:// address).
+// On a new SQLite file, and on PostgreSQL when ZQ_BENCH_PG or ZQ_TEST_PG names
+// a server (in a database of its own).
 #include "bench/BenchSupport.h"
 #include "server/Server.h"
 
@@ -13,7 +13,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -164,15 +163,8 @@ void runOn(const QString &location, int calls)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int calls = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 100000;
-    if (argc > 2) {
-        runOn(QString::fromLocal8Bit(argv[2]), calls);
-        return 0;
-    }
-    QTemporaryDir dir;
-    runOn(dir.filePath(QStringLiteral("bench.sqlite")), calls);
-    const QString postgres = qEnvironmentVariable("ZQ_BENCH_PG");
-    if (!postgres.isEmpty())
-        runOn(postgres, calls);
-    return 0;
+    return bench::guarded([&] {
+        const int calls = bench::sizeArgument(argc, argv, 1, 100000);
+        bench::onBothEngines(QStringLiteral("procedures"), [calls](const QString &location) { runOn(location, calls); });
+    });
 }

@@ -13,7 +13,7 @@
 // First the user's click that transfers the demonstration firm's buffered
 // invoices, posted first, five times on each engine in turns.
 //
-//   bench_transfer [documents]   (0: the clicks alone)
+//   bench_transfer [documents [clicks]]   (documents 0: the clicks alone; clicks 5)
 #include "bench/BenchSupport.h"
 
 #include "lusor1/common/WindowServices.h"
@@ -409,11 +409,12 @@ int main(int argc, char **argv)
 {
     bench::headless();
     QApplication app(argc, argv);
-    const int count = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 100000;
-    clicks(5);
-    if (count <= 0)
-        return 0;
-    for (const bool inDateOrder : {true, false})
-        bench::onBothEngines(QStringLiteral("transfer"), [count, inDateOrder](const QString &location) { runOn(location, count, inDateOrder); });
-    return 0;
+    return bench::guarded([&] {
+        const int count = bench::sizeArgument(argc, argv, 1, 100000, 0);
+        clicks(bench::sizeArgument(argc, argv, 2, 5));
+        if (count == 0)
+            return;
+        for (const bool inDateOrder : {true, false})
+            bench::onBothEngines(QStringLiteral("transfer"), [count, inDateOrder](const QString &location) { runOn(location, count, inDateOrder); });
+    });
 }
