@@ -215,6 +215,85 @@ DirectInsert reinsertStaged(platform::sql::Database &db, qint64 afterBatch, cons
     return direct;
 }
 
+namespace {
+
+QString rowText(const QVariantList &row)
+{
+    QStringList values;
+    for (const QVariant &v : row)
+        values << (v.isNull() ? QStringLiteral("NULL") : v.toString());
+    return values.join(QLatin1String(" | "));
+}
+
+// The rows of the first query that the second does not give, each with one "?"
+// for its road: how many, and the first of them.
+std::pair<qint64, QString> rowsMissing(platform::sql::Database &db, const QString &from, const QVariant &fromRoad, const QString &in,
+                                       const QVariant &inRoad)
+{
+    const QString missing = QStringLiteral("SELECT * FROM (%1 EXCEPT %2) X").arg(from, in);
+    const qint64 count = db.scalar(QStringLiteral("SELECT COUNT(*) FROM (%1) Y").arg(missing), {fromRoad, inRoad}).toLongLong();
+    if (count == 0)
+        return {0, QString()};
+    return {count, rowText(db.select(missing + QStringLiteral(" ORDER BY 1 LIMIT 1"), {fromRoad, inRoad}).rows.value(0))};
+}
+
+} // namespace
+
+bool sameRows(platform::sql::Database &db, const char *first, const QVariant &firstRoad, const char *second, const QVariant &secondRoad,
+              const QList<RoadRows> &kinds)
+{
+    QStringList alike;
+    bool same = true;
+    for (const RoadRows &kind : kinds) {
+        const QString rows = QStringLiteral("SELECT %1 AS ZQ_DOKUMENT, %2 FROM %3").arg(kind.document, kind.columns, kind.from);
+        const QString perDocument = QStringLiteral("SELECT ZQ_DOKUMENT, COUNT(*) AS ILE FROM (%1) R GROUP BY ZQ_DOKUMENT").arg(rows);
+        const qint64 firstCount = db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(kind.from), {firstRoad}).toLongLong();
+        const qint64 secondCount = db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(kind.from), {secondRoad}).toLongLong();
+        if (firstCount == 0 && secondCount == 0) {
+            failCheck(QStringLiteral("%1: none written by either road, nothing to compare").arg(QLatin1String(kind.what)));
+            same = false;
+            continue;
+        }
+        const auto [firstOnly, firstRow] = rowsMissing(db, rows, firstRoad, rows, secondRoad);
+        const auto [secondOnly, secondRow] = rowsMissing(db, rows, secondRoad, rows, firstRoad);
+        // Documents for which the roads wrote more or fewer of these rows, or which only one wrote.
+        const QString countsDiffer = QStringLiteral("SELECT ZQ_DOKUMENT FROM (%1 EXCEPT %1) A UNION SELECT ZQ_DOKUMENT FROM (%1 EXCEPT %1) B")
+                                         .arg(perDocument);
+        const QVariantList eachWay{firstRoad, secondRoad, secondRoad, firstRoad};
+        const qint64 documents = db.scalar(QStringLiteral("SELECT COUNT(*) FROM (%1) D").arg(countsDiffer), eachWay).toLongLong();
+        if (firstOnly == 0 && secondOnly == 0 && documents == 0) {
+            alike << QStringLiteral("%1 %2").arg(firstCount).arg(QLatin1String(kind.what));
+            continue;
+        }
+        same = false;
+        QString text = QStringLiteral("%1: %2 by %3 and %4 by %5; ").arg(QLatin1String(kind.what)).arg(firstCount).arg(QLatin1String(first))
+                           .arg(secondCount).arg(QLatin1String(second));
+        text += QStringLiteral("%1 of %2 not among those of %3").arg(firstOnly).arg(QLatin1String(first), QLatin1String(second));
+        if (firstOnly > 0)
+            text += QStringLiteral(" (first: %1)").arg(firstRow);
+        text += QStringLiteral(", %1 of %2 not among those of %3").arg(secondOnly).arg(QLatin1String(second), QLatin1String(first));
+        if (secondOnly > 0)
+            text += QStringLiteral(" (first: %1)").arg(secondRow);
+        if (documents > 0) {
+            const QVariant document = db.scalar(QStringLiteral("SELECT MIN(ZQ_DOKUMENT) FROM (%1) D").arg(countsDiffer), eachWay);
+            const QString ofDocument = QStringLiteral("SELECT COUNT(*) FROM (%1) R WHERE ZQ_DOKUMENT = ?").arg(rows);
+            text += QStringLiteral(", another number a document for %1 documents (first: %2, %3 by %4 and %5 by %6)")
+                        .arg(documents)
+                        .arg(document.toString())
+                        .arg(db.scalar(ofDocument, {firstRoad, document}).toLongLong())
+                        .arg(QLatin1String(first))
+                        .arg(db.scalar(ofDocument, {secondRoad, document}).toLongLong())
+                        .arg(QLatin1String(second));
+        }
+        failCheck(text);
+    }
+    if (same)
+        bench::print("  %s and %s wrote the same rows, compared both ways and by document: %s\n", first, second,
+                     qPrintable(alike.join(QLatin1String(", "))));
+    std::fflush(stdout);
+    return same;
+}
+
 void printDirectRatio(const char *what, double seconds, const DirectInsert &direct)
 {
     if (seconds <= 0 || direct.seconds <= 0) {

@@ -133,6 +133,26 @@ struct WorkRows {
 qint64 lastBatch(platform::sql::Database &db);
 DirectInsert reinsertStaged(platform::sql::Database &db, qint64 afterBatch, const QList<WorkRows> &work = {});
 
+// One kind of row that two roads of a comparison should both have written
+// alike, read by the same query on either road: the document a row belongs to
+// (as both roads name it), the columns compared, and FROM … WHERE with one "?"
+// that picks the road's rows.
+struct RoadRows {
+    const char *what; // "headers", "lines", …
+    QString document;
+    QString columns;
+    QString from;
+};
+
+// Whether two roads wrote the same rows, both ways: for each kind, the rows of
+// either road that the other did not write, and the documents for which
+// either wrote more or fewer of them (a row doubled or dropped). Prints one
+// line: the rows found alike with their counts, or per kind what differs with
+// a row of each difference, which fails the benchmark (failCheck); so does a
+// kind that neither road wrote.
+bool sameRows(platform::sql::Database &db, const char *first, const QVariant &firstRoad, const char *second, const QVariant &secondRoad,
+              const QList<RoadRows> &kinds);
+
 // "<what>: <percent> % of direct inserts (goal >= 50 %: met)", or NOT MET.
 void printDirectRatio(const char *what, double seconds, const DirectInsert &direct);
 
