@@ -277,7 +277,7 @@ bool sameRows(platform::sql::Database &db, const char *first, const QVariant &fi
         if (documents > 0) {
             const QVariant document = db.scalar(QStringLiteral("SELECT MIN(ZQ_DOKUMENT) FROM (%1) D").arg(countsDiffer), eachWay);
             const QString ofDocument = QStringLiteral("SELECT COUNT(*) FROM (%1) R WHERE ZQ_DOKUMENT = ?").arg(rows);
-            text += QStringLiteral(", another number a document for %1 documents (first: %2, %3 by %4 and %5 by %6)")
+            text += QStringLiteral(", documents with another number of them: %1 (first: %2, %3 by %4 and %5 by %6)")
                         .arg(documents)
                         .arg(document.toString())
                         .arg(db.scalar(ofDocument, {firstRoad, document}).toLongLong())
