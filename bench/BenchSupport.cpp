@@ -294,6 +294,33 @@ bool sameRows(platform::sql::Database &db, const char *first, const QVariant &fi
     return same;
 }
 
+QList<RoadRows> stagedRows(bool splits)
+{
+    const QString ofTransaction = QStringLiteral(" JOIN QJ_NAG_DOK N ON N.ID_NAG_DOK = %1.ID_NAG_DOK WHERE N.ID_TRANSAKCJI = ?");
+    QList<RoadRows> kinds{
+        {"headers", QStringLiteral("ID_DOKUMENTU_IMP"),
+         QStringLiteral("ID_FIRMY, ID_LATA_OBROT, KOD_TYPU_DOK, ID_PACZKA, KOD_PACZKI, KOD_KONTRAHENTA, NR_DOK_ORG, DATA_DOK_ORG, "
+                        "DATA_OPER_GOSP, DATA_WPLYWU, DATA_OKRESU, DATA_BIEZACA, TERMIN_PLATNOSCI, OPIS, CZY_KOREKTA, SYM_WALUTY, "
+                        "KURS_WALUTY, TYP_DOKUMENTU, ID_DOKUMENTU_NOX, KWOTA_DOKUMENTU, KWOTA_DOKUMENTU_W"),
+         QStringLiteral("QJ_NAG_DOK WHERE ID_TRANSAKCJI = ?")},
+        {"postings", QStringLiteral("N.ID_DOKUMENTU_IMP"),
+         QStringLiteral("P.KONTO_WN, P.KONTO_MA, P.KWOTA_WN, P.KWOTA_MA, P.KWOTA_WN_W, P.KWOTA_MA_W, P.SYM_WALUTY_WN, P.SYM_WALUTY_MA, "
+                        "P.CZY_VAT, P.ID_ROZRACHUNKU_NOX, P.TRESC_POZ_DOK, P.ID_DEFINICJI, P.NR_ZRODLA, P.ID_SCHEMATU_MPK_WN, "
+                        "P.ID_SCHEMATU_MPK_MA"),
+         QStringLiteral("QJ_POZ_DOK P") + ofTransaction.arg(QLatin1Char('P'))},
+        {"register rows", QStringLiteral("N.ID_DOKUMENTU_IMP"),
+         QStringLiteral("V.ID_FIRMY, V.ID_LATA_OBROT, V.ID_GRUPY, V.ID_STAWKI, V.DATA_OKRESU, V.TYP_REJESTRU, V.KOD_KONTRAHENTA, V.NAZWA, "
+                        "V.ADRES, V.NIP, V.KW_NETTO, V.KW_BRUTTO, V.KW_PODATKU, V.CECHA1, V.CECHA2, V.CECHA3, V.CECHA4"),
+         QStringLiteral("QJ_VAT V") + ofTransaction.arg(QLatin1Char('V'))},
+    };
+    if (splits)
+        kinds.append({"cost-centre splits", QStringLiteral("N.ID_DOKUMENTU_IMP"),
+                      QStringLiteral("P.KONTO_MA, P.NR_ZRODLA, M.ID_SCHEMATU_MPK, M.ID_LINII, M.STRONA, M.KWOTA, M.KWOTA_DOPELNIENIA, "
+                                     "M.DRZEWO_ZBIOR_ID, M.WSKAZNIK_1_ID, M.WSKAZNIK_2_ID, M.WSKAZNIK_3_ID, M.WSKAZNIK_4_ID, M.WSKAZNIK_5_ID"),
+                      QStringLiteral("QJ_MPK_DANE M JOIN QJ_POZ_DOK P ON P.ID_POZ_DOK = M.ID_POZ_DOK") + ofTransaction.arg(QLatin1Char('M'))});
+    return kinds;
+}
+
 void printDirectRatio(const char *what, double seconds, const DirectInsert &direct)
 {
     if (seconds <= 0 || direct.seconds <= 0) {

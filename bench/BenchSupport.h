@@ -153,6 +153,11 @@ struct RoadRows {
 bool sameRows(platform::sql::Database &db, const char *first, const QVariant &firstRoad, const char *second, const QVariant &secondRoad,
               const QList<RoadRows> &kinds);
 
+// What posting a buffered document stages, by the document it comes from, a
+// road's rows by their transaction: headers, postings, register rows and,
+// where the schema splits among cost centres, the splits.
+QList<RoadRows> stagedRows(bool splits);
+
 // "<what>: <percent> % of direct inserts (goal >= 50 %: met)", or NOT MET.
 void printDirectRatio(const char *what, double seconds, const DirectInsert &direct);
 

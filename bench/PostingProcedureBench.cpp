@@ -287,31 +287,6 @@ double timed(Database &db, const QList<Invoice> &invoices, int from, int to, Bod
     return bench::seconds(timer);
 }
 
-// What the procedure stages and the direct inserts stage alike, each by the invoice it belongs to.
-QList<bench::RoadRows> stagedRows()
-{
-    const QString ofTransaction = QStringLiteral(" JOIN QJ_NAG_DOK N ON N.ID_NAG_DOK = %1.ID_NAG_DOK WHERE N.ID_TRANSAKCJI = ?");
-    return {
-        {"headers", QStringLiteral("ID_DOKUMENTU_IMP"),
-         QStringLiteral("ID_FIRMY, ID_LATA_OBROT, KOD_TYPU_DOK, ID_PACZKA, KOD_PACZKI, KOD_KONTRAHENTA, NR_DOK_ORG, DATA_DOK_ORG, "
-                        "DATA_OPER_GOSP, DATA_WPLYWU, DATA_OKRESU, DATA_BIEZACA, TERMIN_PLATNOSCI, OPIS, CZY_KOREKTA, TYP_DOKUMENTU, "
-                        "ID_DOKUMENTU_NOX, KWOTA_DOKUMENTU"),
-         QStringLiteral("QJ_NAG_DOK WHERE ID_TRANSAKCJI = ?")},
-        {"postings", QStringLiteral("N.ID_DOKUMENTU_IMP"),
-         QStringLiteral("P.KONTO_WN, P.KONTO_MA, P.KWOTA_WN, P.KWOTA_MA, P.CZY_VAT, P.TRESC_POZ_DOK, P.ID_DEFINICJI, P.NR_ZRODLA, "
-                        "P.ID_SCHEMATU_MPK_WN, P.ID_SCHEMATU_MPK_MA"),
-         QStringLiteral("QJ_POZ_DOK P") + ofTransaction.arg(QLatin1Char('P'))},
-        {"register rows", QStringLiteral("N.ID_DOKUMENTU_IMP"),
-         QStringLiteral("V.ID_GRUPY, V.ID_STAWKI, V.DATA_OKRESU, V.TYP_REJESTRU, V.KOD_KONTRAHENTA, V.NAZWA, V.NIP, V.KW_NETTO, "
-                        "V.KW_BRUTTO, V.KW_PODATKU"),
-         QStringLiteral("QJ_VAT V") + ofTransaction.arg(QLatin1Char('V'))},
-        {"cost-centre splits", QStringLiteral("N.ID_DOKUMENTU_IMP"),
-         QStringLiteral("P.KONTO_MA, P.NR_ZRODLA, M.ID_SCHEMATU_MPK, M.ID_LINII, M.STRONA, M.KWOTA, M.KWOTA_DOPELNIENIA, "
-                        "M.DRZEWO_ZBIOR_ID"),
-         QStringLiteral("QJ_MPK_DANE M JOIN QJ_POZ_DOK P ON P.ID_POZ_DOK = M.ID_POZ_DOK") + ofTransaction.arg(QLatin1Char('M'))},
-    };
-}
-
 void runOn(const QString &location, int documents)
 {
     auto db = server::openDatabase(location);
@@ -345,7 +320,7 @@ void runOn(const QString &location, int documents)
     bench::print("  direct prepared inserts:  %8.3f s, %9.0f documents/s\n", directSeconds, documents / directSeconds);
     bench::print("  generated procedure:      %8.3f s, %9.0f documents/s\n", procedureSeconds, documents / procedureSeconds);
     bench::print("  procedure speed / direct speed: %.0f %%\n", 100.0 * directSeconds / procedureSeconds);
-    bench::sameRows(*db, "the procedure", s.transaction, "the direct inserts", directTransaction, stagedRows());
+    bench::sameRows(*db, "the procedure", s.transaction, "the direct inserts", directTransaction, bench::stagedRows(true));
 }
 
 } // namespace

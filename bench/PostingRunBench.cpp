@@ -189,29 +189,6 @@ double directInserts(Database &db, const QList<Document> &documents, const QHash
     return bench::seconds(timer);
 }
 
-// What the run stages for an invoice and the direct inserts stage alike:
-// headers, postings and register rows, each by the invoice it belongs to.
-QList<bench::RoadRows> stagedRows()
-{
-    const QString ofTransaction = QStringLiteral(" JOIN QJ_NAG_DOK N ON N.ID_NAG_DOK = %1.ID_NAG_DOK WHERE N.ID_TRANSAKCJI = ?");
-    return {
-        {"headers", QStringLiteral("ID_DOKUMENTU_IMP"),
-         QStringLiteral("ID_FIRMY, ID_LATA_OBROT, KOD_TYPU_DOK, ID_PACZKA, KOD_PACZKI, KOD_KONTRAHENTA, NR_DOK_ORG, DATA_DOK_ORG, "
-                        "DATA_OPER_GOSP, DATA_WPLYWU, DATA_OKRESU, DATA_BIEZACA, TERMIN_PLATNOSCI, OPIS, SYM_WALUTY, KURS_WALUTY, "
-                        "TYP_DOKUMENTU, ID_DOKUMENTU_NOX, KWOTA_DOKUMENTU, KWOTA_DOKUMENTU_W"),
-         QStringLiteral("QJ_NAG_DOK WHERE ID_TRANSAKCJI = ?")},
-        {"postings", QStringLiteral("N.ID_DOKUMENTU_IMP"),
-         QStringLiteral("P.KONTO_WN, P.KONTO_MA, P.KWOTA_WN, P.KWOTA_MA, P.KWOTA_WN_W, P.KWOTA_MA_W, P.SYM_WALUTY_WN, P.SYM_WALUTY_MA, "
-                        "P.CZY_VAT, P.ID_ROZRACHUNKU_NOX, P.TRESC_POZ_DOK, P.ID_DEFINICJI, P.NR_ZRODLA, P.ID_SCHEMATU_MPK_WN, "
-                        "P.ID_SCHEMATU_MPK_MA"),
-         QStringLiteral("QJ_POZ_DOK P") + ofTransaction.arg(QLatin1Char('P'))},
-        {"register rows", QStringLiteral("N.ID_DOKUMENTU_IMP"),
-         QStringLiteral("V.ID_FIRMY, V.ID_LATA_OBROT, V.ID_GRUPY, V.ID_STAWKI, V.DATA_OKRESU, V.TYP_REJESTRU, V.KOD_KONTRAHENTA, V.NAZWA, "
-                        "V.ADRES, V.NIP, V.KW_NETTO, V.KW_BRUTTO, V.KW_PODATKU, V.CECHA1, V.CECHA2, V.CECHA3, V.CECHA4"),
-         QStringLiteral("QJ_VAT V") + ofTransaction.arg(QLatin1Char('V'))},
-    };
-}
-
 double procedureOnly(Database &db, const server::demo::SalesBufferSource &sales, const QList<Document> &documents, qint64 transaction)
 {
     QElapsedTimer timer;
@@ -587,7 +564,7 @@ void runOn(const QString &location, int count)
     const double goal = db->isSqlite() ? 0.75 : 1.5;
     bench::print("  run / procedure alone: %.0f %%, run / direct inserts: %.0f %% (goal >= %.0f %%: %s)\n", 100.0 * procedure / run,
                 100.0 * direct / run, 100 * goal, direct / run >= goal ? "met" : "NOT MET");
-    bench::sameRows(*db, "the run", turns.runTransaction, "the direct inserts", turns.directTransaction, stagedRows());
+    bench::sameRows(*db, "the run", turns.runTransaction, "the direct inserts", turns.directTransaction, bench::stagedRows(false));
     checkCosts(*db, sales, run / n);
     writerCheckCost(*db, sales.procedure, run / n);
     std::fflush(stdout);
