@@ -155,16 +155,17 @@ int main(int argc, char **argv)
 {
     bench::headless();
     QApplication app(argc, argv);
-    const int rows = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 1000000;
+    return bench::guarded([&] {
+        const int rows = bench::sizeArgument(argc, argv, 1, 1000000);
 
-    {
-        QTemporaryDir dir;
-        const QString file = dir.filePath(QStringLiteral("bench.sqlite"));
-        run("SQLite", [&] { return server::openDatabase(file); }, rows);
-    }
+        {
+            QTemporaryDir dir;
+            const QString file = dir.filePath(QStringLiteral("bench.sqlite"));
+            run("SQLite", [&] { return server::openDatabase(file); }, rows);
+        }
 
-    bench::onPrivateDatabase(QStringLiteral("zq_bench_browse"), [&](const QString &location) {
-        run("PostgreSQL", [&] { return server::openDatabase(location); }, rows);
+        bench::onPrivateDatabase(QStringLiteral("zq_bench_browse"), [&](const QString &location) {
+            run("PostgreSQL", [&] { return server::openDatabase(location); }, rows);
+        });
     });
-    return 0;
 }

@@ -456,10 +456,10 @@ void runOn(DemoCopies &copies, bool sqlite, int processes, int trials)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int processes = argc > 1 ? qMax(2, QString::fromLatin1(argv[1]).toInt()) : 2;
-    const int trials = argc > 2 ? qMax(1, QString::fromLatin1(argv[2]).toInt()) : 3;
-    bench::print("%d programs at once, %d trials a pair, 300 buffered invoices\n", processes, trials);
-    try {
+    return bench::guarded([&] {
+        const int processes = bench::sizeArgument(argc, argv, 1, 2, 2);
+        const int trials = bench::sizeArgument(argc, argv, 2, 3);
+        bench::print("%d programs at once, %d trials a pair, 300 buffered invoices\n", processes, trials);
         bench::print("SQLite:\n");
         SqliteCopies sqlite;
         runOn(sqlite, true, processes, trials);
@@ -468,14 +468,10 @@ int main(int argc, char **argv)
             server = qEnvironmentVariable("ZQ_TEST_PG");
         if (server.isEmpty()) {
             bench::print("PostgreSQL: not run (ZQ_BENCH_PG and ZQ_TEST_PG name no server)\n");
-            return 0;
+            return;
         }
         bench::print("PostgreSQL:\n");
         PostgresCopies postgres(server);
         runOn(postgres, false, processes, trials);
-    } catch (const platform::sql::SqlError &e) {
-        bench::print("%s\n", qPrintable(e.text()));
-        return 1;
-    }
-    return 0;
+    });
 }
