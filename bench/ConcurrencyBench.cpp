@@ -427,6 +427,8 @@ void runKeptPairs(DemoCopies &copies, int trials)
                      sound ? "sound" : "NOT SOUND");
         for (const QString &line : why.mid(0, 6))
             bench::print("    %s\n", qPrintable(line.left(300)));
+        if (!sound)
+            bench::failCheck(QStringLiteral("%1: not sound").arg(QLatin1String(pair.name)));
     }
 }
 
@@ -447,6 +449,8 @@ void runOn(DemoCopies &copies, bool sqlite, int processes, int trials)
             bench::print("    a claim's connection ended amid the race in %d of %d trials\n", totals.claimsEnded, trials);
         for (const QString &line : totals.why.mid(0, 6))
             bench::print("    %s\n", qPrintable(line.left(300)));
+        if (!sound)
+            bench::failCheck(QStringLiteral("%1: not sound").arg(QLatin1String(pair.name)));
     }
     runKeptPairs(copies, trials);
 }
