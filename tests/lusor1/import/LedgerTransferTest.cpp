@@ -5,6 +5,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/TypedSearch.h"
 #include "lusor1/support/ShownLog.h"
+#include "lusor1/support/StagedInvoices.h"
 
 #include "lusor1/common/CountTexts.h"
 #include "lusor1/common/LibraryFrame.h"
@@ -126,21 +127,7 @@ protected:
     }
 
     // Buffered invoices from the given offset posted into a new transaction with their contractors.
-    qint64 stage(int count, int offset = 0)
-    {
-        const auto schema = db().select(QStringLiteral("SELECT ID_SCHEMATU, NAZWA_PROCEDURY_SQL FROM QJS_SCHEMAT_KSIEGOWANIA WHERE ID_QJ_ZRDANYCH = ?"),
-                                        {m_source});
-        const qint64 transaction = db().call(QStringLiteral("KB_LusorDodajTransakcje"), {m_source, 1, QStringLiteral("Sprzedaż lipiec"), 81600, 1})
-                                       .value(0, 0)
-                                       .toLongLong();
-        const auto documents = db().select(QStringLiteral("SELECT ID_DOKUMENTU, ID_TRANSAKCJI FROM IMP_NAG_DOK WHERE ID_QJ_ZRDANYCH = ? "
-                                                          "ORDER BY ID_DOKUMENTU LIMIT ? OFFSET ?"),
-                                           {m_source, count, offset});
-        for (const auto &row : documents.rows)
-            db().call(schema.value(0, 1).toString(), {row[0], 1, m_source, schema.value(0, 0), transaction, 81600, 1, kJuly, kJuly, 0});
-        db().call(QStringLiteral("KB_LusorKontrahenciZImpDoQJ"), {transaction, documents.value(0, 1), 1});
-        return transaction;
-    }
+    qint64 stage(int count, int offset = 0) { return testsupport::stageBufferedInvoices(db(), count, offset); }
 
     // The transaction chosen in the import window's list.
     static bool choose(ImportHubWindow &window, qint64 transaction)
