@@ -3,6 +3,7 @@
 #include "support/FullDisk.h"
 #include "support/Offers.h"
 #include "support/PolishLocale.h"
+#include "support/ScriptedDialogs.h"
 
 #include "platform/sql/BatchInsert.h"
 #include "platform/sql/Database.h"
@@ -11,6 +12,7 @@
 #include "platform/sql/SqliteFunctions.h"
 #include "platform/sql/TypedSql.h"
 #include "platform/text/Decimal.h"
+#include "platform/ui/SqlGuard.h"
 
 #include <QFile>
 #include <QSqlQuery>
@@ -721,6 +723,13 @@ TEST_F(DatabaseTest, ARowAConstraintRefusesIsToldByTheConstraintAndItsTable)
         }
     }
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM T_ZZ")).toInt(), 1);
+
+    // A window's statement refused so: the stop window tells the line, and the driver's text on request.
+    testsupport::dialogs().expectMessage(onPostgres() ? cases[0].postgres : cases[0].sqlite, 2);
+    EXPECT_FALSE(platform::ui::sqlGuard([&] { db().exec(insert, cases[0].row); }));
+    ASSERT_FALSE(testsupport::dialogs().shown().isEmpty());
+    EXPECT_TRUE(testsupport::dialogs().shown().last().message.detail.contains(QStringLiteral("constraint")))
+        << testsupport::dialogs().shown().last().message.detail.toStdString();
 
     // A trigger's refusal is its author's words, with nothing more to tell.
     if (onPostgres()) {
