@@ -7,7 +7,11 @@
 // told counts that are not what their runs did, the transactions left empty
 // and the runs that failed (all must be 0), and the mean time of a race. On
 // SQLite, and on PostgreSQL when ZQ_BENCH_PG or ZQ_TEST_PG names a server,
-// there also with the claims' connections ended amid the race.
+// there also with the claims' connections ended amid the race. Then two
+// programs at once over what else a race may double or leave untrue: two
+// transfers bringing one new buyer (one card), deletions of copies of the
+// same shared-database documents (true posted flags), and a transfer while
+// its documents are deleted one by one (true end messages).
 //
 //   bench_concurrency [processes [trials]]
 #include "bench/BenchSupport.h"
@@ -24,6 +28,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -35,6 +40,13 @@ using testsupport::WorkProcess;
 using Kind = WorkProcess::Kind;
 
 const QString kSource = QStringLiteral("Sprzedaż z pliku");
+
+// The module tables whose documents carry the posted flag, by the letter their staged copies name them with.
+const struct {
+    const char *letter, *table, *key;
+} kFlaggedModules[] = {{"H", "DOKUMENT_HANDLOWY", "ID_DOKUMENTU_HANDLOWEGO"},
+                       {"M", "DOKUMENT_MAGAZYNOWY", "ID_DOK_MAGAZYNOWEGO"},
+                       {"F", "DOKUMENT_FINANSOWY", "ID_DOKUMENTU_FINANSOWEGO"}};
 
 enum class Engines { Both, PostgresOnly, SqliteOnly };
 
@@ -224,6 +236,202 @@ void trial(const Pair &pair, DemoCopies &copies, int processes, Totals &totals)
     copies.drop(location);
 }
 
+// Two programs at once over other data the race may spoil: `setup` makes
+// the two transactions the programs work on, `faults` tells what is wrong
+// afterwards, a line each.
+struct KeptPair {
+    const char *name;
+    Kind first, second;
+    std::function<std::pair<qint64, qint64>(Database &db, const QString &location, QStringList &why)> setup;
+    std::function<QStringList(Database &db, const WorkProcess &first, const WorkProcess &second)> faults;
+};
+
+qint64 sourceNamed(Database &db, const QString &name)
+{
+    return db.scalar(QStringLiteral("SELECT ID_QJ_ZRDANYCH FROM QJ_ZRDANYCH WHERE NAZWA = ?"), {name}).toLongLong();
+}
+
+const QString kBuyerNip = QStringLiteral("7251801126");
+
+// The whole buffer of "Sprzedaż z pliku" posted, half of its documents moved
+// into a second transaction, and each transaction's contractors made one
+// buyer the firm does not know, under a code of its own batch.
+std::pair<qint64, qint64> oneNewBuyerInTwoTransactions(Database &db, const QString &location, QStringList &why)
+{
+    QString failure;
+    const qint64 first = testsupport::postWholeBuffer(db, location, kSource, false, 1, &failure);
+    if (first == 0) {
+        why << failure;
+        return {};
+    }
+    const qint64 second = db.call(QStringLiteral("KB_LusorDodajTransakcje"), {sourceNamed(db, kSource), 1, QStringLiteral("Sprzedaż, kopia 2"), 81600, 1})
+                              .value(0, 0)
+                              .toLongLong();
+    db.exec(QStringLiteral("UPDATE QJ_NAG_DOK SET ID_TRANSAKCJI = ? WHERE ID_TRANSAKCJI = ? AND ID_NAG_DOK > (SELECT MIN(ID_NAG_DOK) + 149 "
+                           "FROM QJ_NAG_DOK WHERE ID_TRANSAKCJI = ?)"),
+            {second, first, first});
+    for (const auto &[transaction, code] : {std::pair{first, 901}, std::pair{second, 902}}) {
+        db.exec(QStringLiteral("DELETE FROM QJ_KONTRAHENT WHERE ID_TRANSAKCJI = ?"), {transaction});
+        db.exec(QStringLiteral("INSERT INTO QJ_KONTRAHENT (ID_TRANSAKCJI, KOD_KONTRAHENTA, NAZWA, NIP) VALUES (?, ?, 'Piekarnia Nowa', ?)"),
+                {transaction, code, kBuyerNip});
+        db.exec(QStringLiteral("UPDATE QJ_NAG_DOK SET KOD_KONTRAHENTA = ? WHERE ID_TRANSAKCJI = ?"), {code, transaction});
+        db.exec(QStringLiteral("UPDATE QJ_VAT SET KOD_KONTRAHENTA = ? WHERE ID_NAG_DOK IN (SELECT ID_NAG_DOK FROM QJ_NAG_DOK WHERE ID_TRANSAKCJI = ?)"),
+                {code, transaction});
+    }
+    return {first, second};
+}
+
+QStringList oneCardForTheBuyer(Database &db, const WorkProcess &, const WorkProcess &)
+{
+    QStringList why;
+    const auto cards = db.select(QStringLiteral("SELECT ID_KONTRAHENTA, KOD_KONTRAHENTA FROM KONTRAHENT WHERE ID_FIRMY = 1 AND NIP = ?"), {kBuyerNip});
+    if (cards.size() != 1)
+        return {QStringLiteral("%1 cards for one new buyer").arg(cards.size())};
+    const int elsewhere = db.scalar(QStringLiteral("SELECT COUNT(*) FROM NAG_DOK N JOIN TRANSAKCJA_INFO I ON I.ID_TRANSAKCJA_INFO = N.ID_TRANSAKCJA_INFO "
+                                                   "WHERE I.NAZWA LIKE 'Sprzedaż, kopia %' AND N.KON_ID <> ?"),
+                                    {cards.value(0, 1)})
+                              .toInt();
+    if (elsewhere > 0)
+        why << QStringLiteral("%1 invoices not on the buyer's card").arg(elsewhere);
+    const int settlements = db.scalar(QStringLiteral("SELECT COUNT(*) FROM ROZRACHUNEK R JOIN NAG_DOK N ON N.ID_NAG_DOK = R.ID_NAG_DOK_F "
+                                                     "WHERE N.KON_ID = ? AND R.ID_KONTRAHENTA <> ?"),
+                                      {cards.value(0, 1), cards.value(0, 0)})
+                                .toInt();
+    if (settlements > 0)
+        why << QStringLiteral("%1 settlements not on the buyer's card").arg(settlements);
+    return why;
+}
+
+// The documents of "ZQ-NOX" posted twice with the documents kept in the
+// buffer, their flags set as the buffer window's option sets them: two
+// transactions of copies of the same source documents.
+std::pair<qint64, qint64> twoCopiesOfSharedDocuments(Database &db, const QString &location, QStringList &why)
+{
+    QList<qint64> made;
+    for (int number = 1; number <= 2; ++number) {
+        QString failure;
+        made << testsupport::postWholeBuffer(db, location, QStringLiteral("ZQ-NOX"), true, number, &failure);
+        if (made.last() == 0) {
+            why << failure;
+            return {};
+        }
+    }
+    for (const auto &[letter, table, key] : kFlaggedModules)
+        db.exec(QStringLiteral("UPDATE %1 SET DOK_ZAKSIEGOWANY = 1 WHERE %2 IN (SELECT ID_DOKUMENTU_NOX FROM QJ_NAG_DOK WHERE TYP_DOKUMENTU = '%3')")
+                    .arg(QLatin1String(table), QLatin1String(key), QLatin1String(letter)));
+    return {made[0], made[1]};
+}
+
+QStringList trueFlags(Database &db, const WorkProcess &, const WorkProcess &)
+{
+    QStringList why;
+    for (const auto &[letter, table, key] : kFlaggedModules) {
+        const int untrue = db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 D WHERE D.DOK_ZAKSIEGOWANY = 1 AND NOT EXISTS (SELECT 1 FROM QJ_NAG_DOK N "
+                                                    "WHERE N.ID_DOKUMENTU_NOX = D.%2 AND N.TYP_DOKUMENTU = '%3') AND NOT EXISTS (SELECT 1 FROM "
+                                                    "NAG_DOK L WHERE L.NOX_ID_DOKUMENTU = D.%2 AND UPPER(L.NOX_TYP_DOKUMENTU) = '%3')")
+                                         .arg(QLatin1String(table), QLatin1String(key), QLatin1String(letter)))
+                               .toInt();
+        if (untrue > 0)
+            why << QStringLiteral("%1 documents of %2 flagged posted with no copy").arg(untrue).arg(QLatin1String(table));
+    }
+    return why;
+}
+
+// The whole buffer of "Sprzedaż z pliku" posted into one transaction, which
+// both programs work on.
+std::pair<qint64, qint64> oneTransaction(Database &db, const QString &location, QStringList &why)
+{
+    QString failure;
+    const qint64 transaction = testsupport::postWholeBuffer(db, location, kSource, false, 1, &failure);
+    if (transaction == 0)
+        why << failure;
+    return {transaction, transaction};
+}
+
+// The transfer tells the documents another user deleted as deleted, none as
+// moved, no more than were deleted, and puts each of the rest into the
+// ledger once. (It lists the documents still staged as it starts, which the
+// deletions may have thinned already.)
+QStringList deletedToldAsDeleted(Database &db, const WorkProcess &transfer, const WorkProcess &)
+{
+    QStringList why;
+    const testsupport::ToldCounts told = transfer.told();
+    const int inLedger = db.scalar(QStringLiteral("SELECT COUNT(*) FROM NAG_DOK N JOIN TRANSAKCJA_INFO I ON I.ID_TRANSAKCJA_INFO = N.ID_TRANSAKCJA_INFO "
+                                                  "WHERE I.ID_TRANSAKCJI = ?"),
+                                   {transfer.transaction})
+                             .toInt();
+    const int staged = db.scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_NAG_DOK WHERE ID_TRANSAKCJI = ?"), {transfer.transaction}).toInt();
+    const int deleted = 300 - inLedger - staged;
+    const int doubled = db.scalar(QStringLiteral("SELECT COUNT(*) - COUNT(DISTINCT NR_DOK_ORG) FROM NAG_DOK WHERE ID_ZRODLA_DANYCH = ?"),
+                                  {sourceNamed(db, kSource)})
+                            .toInt();
+    if (!told.told)
+        why << QStringLiteral("the transfer told no counts: %1").arg(transfer.output().left(200));
+    if (told.done != inLedger)
+        why << QStringLiteral("told %1 transferred, %2 are").arg(told.done).arg(inLedger);
+    if (told.byOther != 0)
+        why << QStringLiteral("told %1 moved by another user, none were").arg(told.byOther);
+    if (told.deletedByOther > deleted)
+        why << QStringLiteral("told %1 deleted by another user, %2 were").arg(told.deletedByOther).arg(deleted);
+    if (told.refused + told.left > staged)
+        why << QStringLiteral("told %1 refused and %2 left, %3 are staged").arg(told.refused).arg(told.left).arg(staged);
+    if (doubled > 0)
+        why << QStringLiteral("%1 invoices twice in the ledger").arg(doubled);
+    return why;
+}
+
+const KeptPair kKeptPairs[] = {
+    {"transfer + transfer, one new buyer", Kind::Transfer, Kind::Transfer, oneNewBuyerInTwoTransactions, oneCardForTheBuyer},
+    {"delete + delete, shared copies", Kind::Delete, Kind::Delete, twoCopiesOfSharedDocuments, trueFlags},
+    {"Usuń + Usuń, shared copies", Kind::DeleteDocuments, Kind::DeleteDocuments, twoCopiesOfSharedDocuments, trueFlags},
+    {"delete + Usuń, shared copies", Kind::Delete, Kind::DeleteDocuments, twoCopiesOfSharedDocuments, trueFlags},
+    {"transfer + Usuń of its documents", Kind::Transfer, Kind::DeleteDocuments, oneTransaction, deletedToldAsDeleted},
+};
+
+void runKeptPairs(DemoCopies &copies, int trials)
+{
+    for (const KeptPair &pair : kKeptPairs) {
+        int faulty = 0, failedRuns = 0;
+        double seconds = 0;
+        QStringList why;
+        for (int t = 0; t < trials; ++t) {
+            const QString location = copies.make();
+            {
+                auto db = server::openDatabase(location);
+                QStringList trialWhy;
+                const auto [first, second] = pair.setup(*db, location, trialWhy);
+                if (first == 0 || second == 0) {
+                    ++failedRuns;
+                    why << trialWhy;
+                    continue;
+                }
+                QElapsedTimer timer;
+                timer.start();
+                WorkProcess one(location, pair.first, QString::number(first)), two(location, pair.second, QString::number(second));
+                one.start();
+                two.start();
+                for (const WorkProcess *w : {&one, &two})
+                    if (!const_cast<WorkProcess *>(w)->finish(600000)) {
+                        ++failedRuns;
+                        trialWhy << w->output();
+                    }
+                seconds += bench::seconds(timer);
+                trialWhy << pair.faults(*db, one, two);
+                faulty += trialWhy.isEmpty() ? 0 : 1;
+                why << trialWhy;
+            }
+            copies.drop(location);
+        }
+        const bool sound = faulty == 0 && failedRuns == 0;
+        bench::print("  %-38s faulty trials %3d  failed %2d  %6.2f s a race  %s\n", pair.name, faulty, failedRuns, seconds / trials,
+                     sound ? "sound" : "NOT SOUND");
+        for (const QString &line : why.mid(0, 6))
+            bench::print("    %s\n", qPrintable(line.left(300)));
+        if (!sound)
+            bench::failCheck(QStringLiteral("%1: not sound").arg(QLatin1String(pair.name)));
+    }
+}
+
 void runOn(DemoCopies &copies, bool sqlite, int processes, int trials)
 {
     for (const Pair &pair : kPairs) {
@@ -241,7 +449,10 @@ void runOn(DemoCopies &copies, bool sqlite, int processes, int trials)
             bench::print("    a claim's connection ended amid the race in %d of %d trials\n", totals.claimsEnded, trials);
         for (const QString &line : totals.why.mid(0, 6))
             bench::print("    %s\n", qPrintable(line.left(300)));
+        if (!sound)
+            bench::failCheck(QStringLiteral("%1: not sound").arg(QLatin1String(pair.name)));
     }
+    runKeptPairs(copies, trials);
 }
 
 } // namespace
@@ -249,10 +460,10 @@ void runOn(DemoCopies &copies, bool sqlite, int processes, int trials)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int processes = argc > 1 ? qMax(2, QString::fromLatin1(argv[1]).toInt()) : 2;
-    const int trials = argc > 2 ? qMax(1, QString::fromLatin1(argv[2]).toInt()) : 3;
-    bench::print("%d programs at once, %d trials a pair, 300 buffered invoices\n", processes, trials);
-    try {
+    return bench::guarded([&] {
+        const int processes = bench::sizeArgument(argc, argv, 1, 2, 2);
+        const int trials = bench::sizeArgument(argc, argv, 2, 3);
+        bench::print("%d programs at once, %d trials a pair, 300 buffered invoices\n", processes, trials);
         bench::print("SQLite:\n");
         SqliteCopies sqlite;
         runOn(sqlite, true, processes, trials);
@@ -261,14 +472,10 @@ int main(int argc, char **argv)
             server = qEnvironmentVariable("ZQ_TEST_PG");
         if (server.isEmpty()) {
             bench::print("PostgreSQL: not run (ZQ_BENCH_PG and ZQ_TEST_PG name no server)\n");
-            return 0;
+            return;
         }
         bench::print("PostgreSQL:\n");
         PostgresCopies postgres(server);
         runOn(postgres, false, processes, trials);
-    } catch (const platform::sql::SqlError &e) {
-        bench::print("%s\n", qPrintable(e.text()));
-        return 1;
-    }
-    return 0;
+    });
 }

@@ -27,6 +27,10 @@ struct DocumentRunCounts {
 };
 QString documentRunSummary(const QString &doneVerb, const DocumentRunCounts &counts);
 
+// What another user did meanwhile to documents a run or a deletion meant to
+// take: "Dokumentów usuniętych w tym czasie przez innego użytkownika: 2."
+QString deletedByOtherText(qint64 count);
+
 // The closing lines of a run that the engine stopped for want of something
 // (platform::sql::Database::shortage): "<run> przerwano: na dysku zabrakło
 // miejsca na bazę danych.", the run's summary, and where the documents left

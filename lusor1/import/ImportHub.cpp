@@ -3,6 +3,7 @@
 #include "ImportGlobals.h"
 #include "ImportWizard.h"
 #include "TransactionClaim.h"
+#include "lusor1/common/CountTexts.h"
 
 #include "lusor1/common/Exports.h"
 #include "lusor1/common/LibraryFrame.h"
@@ -529,7 +530,7 @@ bool ImportHub::deleteTransaction(qint64 transaction, std::optional<TransactionS
         if (transferred > 0)
             text += QStringLiteral("|Dokumentów przeniesionych w tym czasie do księgi przez innego użytkownika: %1.").arg(transferred);
         if (deletedElsewhere > 0)
-            text += QStringLiteral("|Dokumentów usuniętych w tym czasie przez innego użytkownika: %1.").arg(deletedElsewhere);
+            text += QLatin1Char('|') + deletedByOtherText(deletedElsewhere);
         platform::ui::information(text);
     }
     return true;

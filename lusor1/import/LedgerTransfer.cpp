@@ -158,6 +158,8 @@ QString LedgerTransfer::endMessage(const QString &process) const
         text = process + QStringLiteral(" zakończył się.|") + summary();
     if (m_moved > 0)
         text += QStringLiteral("|Dokumentów przeniesionych w tym czasie przez innego użytkownika: %1.").arg(m_moved);
+    if (deletedByOther() > 0)
+        text += QLatin1Char('|') + deletedByOtherText(deletedByOther());
     return text;
 }
 
@@ -195,6 +197,9 @@ int LedgerTransfer::load()
         values = {m_setup.firm, m_setup.transaction};
     }
     m_documents.clear();
+    // What other runs put into the ledger from the transaction meanwhile tells
+    // the documents they moved from those deleted.
+    m_ledgerBefore = transactionStanding(m_db, m_setup.transaction).inLedger;
     const auto rows = m_db.select(sql, values);
     m_documents.reserve(rows.size());
     m_staged = int(rows.size());
@@ -305,7 +310,7 @@ void LedgerTransfer::countOutcome(const platform::sql::Rows &outcome)
     const int refused = outcome.value(0, 0).toInt();
     m_refused += refused;
     m_refusedInWork += refused;
-    m_movedInWork += outcome.value(0, 1).toInt();
+    m_goneInWork += outcome.value(0, 1).toInt();
 }
 
 void LedgerTransfer::send(const Document &d)
@@ -337,7 +342,7 @@ void LedgerTransfer::send(const Document &d)
             ++m_refusedInWork;
             // The end of a lost unit tells its reason once, for all its documents.
             if (!m_db.unitLost())
-                logRefusal(d, e.text());
+                logRefusal(d, e);
         }
     }
     ++m_callsInWork;
@@ -373,11 +378,12 @@ void LedgerTransfer::sendWaiting()
     }
 }
 
-void LedgerTransfer::logRefusal(const Document &d, const QString &reason)
+void LedgerTransfer::logRefusal(const Document &d, const SqlError &refusal)
 {
     try {
-        m_db.exec(QStringLiteral("INSERT INTO QJ_LOG_IMPORTU (NUMER_DOKUMENTU, KOMUNIKAT, ID_FIRMY, ID_PRZEBIEGU) VALUES (?, ?, ?, ?)"),
-                  {d.number.left(49), (QStringLiteral("Błąd zapisu dokumentu: ") + reason).left(254), m_setup.firm, m_logRun});
+        m_db.exec(QStringLiteral("INSERT INTO QJ_LOG_IMPORTU (NUMER_DOKUMENTU, KOMUNIKAT, ID_FIRMY, ID_PRZEBIEGU, SZCZEGOLY) VALUES (?, ?, ?, ?, ?)"),
+                  {d.number.left(49), (QStringLiteral("Błąd zapisu dokumentu: ") + refusal.text()).left(254), m_setup.firm, m_logRun,
+                   refusal.detail().isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(refusal.detail())});
     } catch (const SqlError &logError) {
         const platform::sql::Shortage shortage = m_db.shortage(logError);
         if (!shortage) {
@@ -433,12 +439,12 @@ void LedgerTransfer::commitWork()
     sendWaiting();
     if (!m_work)
         return;
-    // Documents another run had moved are gone whatever becomes of this unit.
-    m_moved += m_movedInWork;
+    // Documents no longer staged are gone whatever becomes of this unit.
+    m_gone += m_goneInWork;
     try {
         keepHistoryWithDocuments();
         m_work->commit();
-        m_transferred += m_callsInWork - m_refusedInWork - m_keptBackInWork - m_movedInWork;
+        m_transferred += m_callsInWork - m_refusedInWork - m_keptBackInWork - m_goneInWork;
         m_historyKept = m_history != 0;
     } catch (const SqlError &e) {
         // Nothing of these documents was kept: they stay in the batch.
@@ -448,9 +454,9 @@ void LedgerTransfer::commitWork()
             if (!m_shortage)
                 m_shortage = shortage;
             m_refused -= m_refusedInWork;
-            m_keptBackInWork = m_callsInWork - m_movedInWork;
+            m_keptBackInWork = m_callsInWork - m_goneInWork;
         } else {
-            m_refused += m_callsInWork - m_refusedInWork - m_keptBackInWork - m_movedInWork;
+            m_refused += m_callsInWork - m_refusedInWork - m_keptBackInWork - m_goneInWork;
             platform::ui::showFailure(e);
         }
     }
@@ -466,11 +472,26 @@ void LedgerTransfer::commitWork()
     m_callsInWork = 0;
     m_refusedInWork = 0;
     m_keptBackInWork = 0;
-    m_movedInWork = 0;
+    m_goneInWork = 0;
     // A firm's first large transfer fills ledger tables the planner takes for empty.
     if (!m_ledgerChecked && m_transferred >= kLedgerCheckAt) {
         m_ledgerChecked = true;
         refreshUndercountedStatistics(m_db, QStringLiteral("NAG_DOK"), m_transferred, ledgerTables());
+    }
+}
+
+// Of the documents no longer staged when their turn came, those another run
+// put into the ledger, as the transaction's ledger documents grew beyond this
+// run's own; the rest another user deleted.
+void LedgerTransfer::tellGoneApart()
+{
+    if (m_gone == 0)
+        return;
+    try {
+        const int others = transactionStanding(m_db, m_setup.transaction).inLedger - m_ledgerBefore - m_transferred;
+        m_moved = qBound(0, others, m_gone);
+    } catch (const SqlError &) {
+        m_moved = m_gone; // told as before: the ledger could not be asked
     }
 }
 
@@ -496,6 +517,7 @@ void LedgerTransfer::finish()
         return;
     m_finished = true;
     commitWork();
+    tellGoneApart();
     if (m_setup.mode == kOpeningBalanceMode)
         closingWork(m_db, m_shortage, [&] { recomputeOpeningBalance(); }, platform::ui::warning);
     // A batch goes only when it is empty: what was not transferred stays in it.

@@ -107,8 +107,10 @@ public:
     int transferred() const { return m_transferred; }
     // Documents the server refused (their reasons are in the import log).
     int refused() const { return m_refused; }
-    // Documents no longer staged when their turn came: another run moved them.
+    // Documents no longer staged when their turn came, once the run has
+    // finished: those another run moved into the ledger, and those deleted.
     int movedByOther() const { return m_moved; }
+    int deletedByOther() const { return m_gone - m_moved; }
     // What the database ran short of, where that stopped the transfer: the
     // documents it could not keep, and those after them, stay staged.
     const platform::sql::Shortage &shortage() const { return m_shortage; }
@@ -118,7 +120,7 @@ public:
     QString summary() const;
     // The end of the run under its process's name ("Proces importu
     // dokumentów"): " zakończył się." and the summary; after a stop, why and
-    // what waits in the batch; and what another run moved meanwhile.
+    // what waits in the batch; and what another run moved or deleted meanwhile.
     QString endMessage(const QString &process) const;
     int percent() const;
     const QString &currentNumber() const { return m_current; }
@@ -155,12 +157,13 @@ private:
     void transfer(const Document &document);
     QVariantList callArguments(const Document &document) const;
     void send(const Document &document);
-    void logRefusal(const Document &document, const QString &reason);
+    void logRefusal(const Document &document, const platform::sql::SqlError &refusal);
     void sendWaiting();
     void recordHistory();
     void keepHistoryWithDocuments();
     void commitWork();
     void recomputeOpeningBalance();
+    void tellGoneApart();
 
     platform::sql::Database &m_db;
     TransferSetup m_setup;
@@ -172,8 +175,10 @@ private:
     int m_transferred = 0;   // committed
     int m_refusedInWork = 0; // of the calls in the open transaction
     int m_keptBackInWork = 0; // of them, those the database ran short of something for
-    int m_movedInWork = 0;    // of them, those another run had moved
-    int m_moved = 0;
+    int m_goneInWork = 0;     // of them, those no longer staged
+    int m_gone = 0;
+    int m_moved = 0;          // of those gone, the ones another run put into the ledger
+    int m_ledgerBefore = 0;   // the ledger documents of the transaction's transfers as the run began
     Stop m_stop = Stop::None;
     std::unique_ptr<platform::sql::WorkLock> m_claim;
     qint64 m_logRun = 0;

@@ -93,6 +93,24 @@ QList<qint64> ascendingOnce(QList<qint64> ids)
 // Whether ids in ascending order, each once, are a stretch of consecutive ids.
 bool isStretch(const QList<qint64> &ascending) { return !ascending.isEmpty() && ascending.last() - ascending.first() + 1 == ascending.size(); }
 
+// Of buffered documents no longer in the buffer, those that no staged copy
+// names (a posting procedure writes the buffer's id into its copy's
+// ID_DOKUMENTU_IMP): another user deleted them rather than posted them.
+QSet<qint64> withoutStagedCopy(Database &db, const QSet<qint64> &gone)
+{
+    QSet<qint64> deleted = gone;
+    const QList<qint64> ids(gone.cbegin(), gone.cend());
+    for (qsizetype from = 0; from < ids.size(); from += kInListChunk) {
+        const QList<qint64> chunk = ids.mid(from, kInListChunk);
+        for (const auto &row : db.select(QStringLiteral("SELECT DISTINCT ID_DOKUMENTU_IMP FROM QJ_NAG_DOK WHERE ID_DOKUMENTU_IMP IN (%1)")
+                                             .arg(placeholders(chunk.size())),
+                                         QVariantList(chunk.cbegin(), chunk.cend()))
+                                   .rows)
+            deleted.remove(row[0].toLongLong());
+    }
+    return deleted;
+}
+
 // "{1,2,3}": the documents bound as one array, which PostgreSQL takes at a
 // fraction of what a list of as many places costs.
 QString idArray(const QList<qint64> &ids)
@@ -106,10 +124,12 @@ QString idArray(const QList<qint64> &ids)
     return text + QLatin1Char('}');
 }
 
-// The documents refused for one reason, in the order the run met them.
+// The documents refused for one reason, in the order the run met them;
+// listed, each with the database's own text of its refusal below it.
 struct RefusalGroup {
     QString reason;
     QStringList numbers;
+    QStringList listed;
 };
 
 QList<RefusalGroup> byReason(const QList<PostingRun::Failure> &failures)
@@ -123,6 +143,10 @@ QList<RefusalGroup> byReason(const QList<PostingRun::Failure> &failures)
             groups.append({f.text, {}});
         }
         groups[*it].numbers << f.number;
+        QString listed = f.number;
+        for (const QString &line : f.detail.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            listed += QStringLiteral("\n    ") + line;
+        groups[*it].listed << listed;
     }
     return groups;
 }
@@ -243,7 +267,7 @@ bool PostingRun::step()
     const Outcome outcome = m_ahead.takeFirst();
     m_current = document.number;
     if (outcome.gone) {
-        ++m_postedElsewhere;
+        countGone(document.id);
     } else if (outcome.posted) {
         m_pending << document;
         if (!m_pendingBatches.contains(batch.id))
@@ -260,6 +284,14 @@ bool PostingRun::step()
     return true;
 }
 
+void PostingRun::countGone(qint64 document)
+{
+    if (m_deleted.contains(document))
+        ++m_deletedElsewhere;
+    else
+        ++m_postedElsewhere;
+}
+
 // The procedure's savepoint took back what the document wrote, and it stays
 // buffered. A document the database ran short of something for stops the
 // run; where the database ended the whole unit, the document goes with the
@@ -269,9 +301,9 @@ void PostingRun::notPosted(const BufferedDocument &document, const Outcome &outc
     if (!m_shortage)
         m_shortage = outcome.shortage;
     if (outcome.shortage || m_db.unitLost())
-        m_lost << Failure{document.number, outcome.failure};
+        m_lost << Failure{document.number, outcome.failure, outcome.detail};
     else
-        m_failures << Failure{document.number, outcome.failure};
+        m_failures << Failure{document.number, outcome.failure, outcome.detail};
 }
 
 QVariantList PostingRun::argumentsOf(const BufferedDocument &document) const
@@ -286,7 +318,7 @@ PostingRun::Outcome PostingRun::post(const BufferedDocument &document)
         m_db.call(m_setup.procedure, argumentsOf(document));
         return {true, {}};
     } catch (const SqlError &e) {
-        return {false, e.text(), m_db.shortage(e)};
+        return {false, e.text(), m_db.shortage(e), false, e.detail()};
     }
 }
 
@@ -403,10 +435,12 @@ void PostingRun::holdDocuments(const QList<qint64> &documents)
     QList<qint64> ids = documents;
     std::sort(ids.begin(), ids.end());
     m_gone = QSet<qint64>(ids.cbegin(), ids.cend());
+    m_deleted.clear();
     if (ids.isEmpty())
         return;
     if (m_db.isPostgres()) {
         m_gone.subtract(lockBufferRows(m_db, ids));
+        m_deleted = withoutStagedCopy(m_db, m_gone);
         return;
     }
     const QString where = QStringLiteral("FROM IMP_NAG_DOK WHERE ID_DOKUMENTU IN (%1)");
@@ -422,6 +456,7 @@ void PostingRun::holdDocuments(const QList<qint64> &documents)
         for (const auto &row : m_db.select(QStringLiteral("SELECT ID_DOKUMENTU ") + where.arg(placeholders(chunk.size())), values).rows)
             m_gone.remove(row[0].toLongLong());
     }
+    m_deleted = withoutStagedCopy(m_db, m_gone);
 }
 
 // A unit's documents are mostly a stretch of consecutive ids: that is locked
@@ -459,6 +494,7 @@ void PostingRun::rollbackUnit()
         m_work->rollback();
     m_work.reset();
     m_gone.clear();
+    m_deleted.clear();
     if (!m_kept) {
         m_setup.transaction = 0;
         m_transactionClaim.reset();
@@ -490,7 +526,7 @@ void PostingRun::postPendingAgain()
     }
     for (const BufferedDocument &document : counted) {
         if (m_gone.contains(document.id)) {
-            ++m_postedElsewhere;
+            countGone(document.id);
             continue;
         }
         const Outcome outcome = post(document);
@@ -518,15 +554,17 @@ bool PostingRun::keepUnit(QList<qint64> &staged)
         }
     }
     if (m_setup.setPosted) {
+        // In ascending order, as a deletion of another copy locks them before it counts the copies left.
         for (const ModuleTable &module : kModuleTables) {
             QList<qint64> ids;
             for (const BufferedDocument &d : std::as_const(m_pending))
                 if (moduleOf(d.kind) == &module)
                     ids << d.originalId;
-            execForIds(m_db,
-                       QStringLiteral("UPDATE %1 SET DOK_ZAKSIEGOWANY = 1 WHERE %2 IN (%3)")
-                           .arg(QLatin1String(module.table), QLatin1String(module.key), QStringLiteral("%1")),
-                       ids);
+            const QString table = QLatin1String(module.table), key = QLatin1String(module.key);
+            const QString rows = m_db.isPostgres() ? QStringLiteral("SELECT %1 FROM %2 WHERE %1 IN (%3) ORDER BY %1 FOR NO KEY UPDATE").arg(key, table)
+                                                   : QStringLiteral("%1");
+            execForIds(m_db, QStringLiteral("UPDATE %1 SET DOK_ZAKSIEGOWANY = 1 WHERE %2 IN (").arg(table, key) + rows + QLatin1Char(')'),
+                       ascendingOnce(ids));
         }
     }
     if (m_setup.deletePosted) {
@@ -572,10 +610,10 @@ void PostingRun::commitWork()
             if (!m_shortage)
                 m_shortage = shortage;
             for (const BufferedDocument &d : std::as_const(m_pending))
-                m_lost << Failure{d.number, e.text()};
+                m_lost << Failure{d.number, e.text(), e.detail()};
         } else {
             for (const BufferedDocument &d : std::as_const(m_pending))
-                m_failures << Failure{d.number, e.text()};
+                m_failures << Failure{d.number, e.text(), e.detail()};
             platform::ui::showFailure(e);
         }
     }
@@ -710,6 +748,8 @@ QString PostingRun::endMessage() const
                                             : m_stopReason + QLatin1Char('|') + summary;
     if (m_postedElsewhere > 0)
         text += QLatin1Char('|') + kPostedElsewhere.arg(m_postedElsewhere);
+    if (m_deletedElsewhere > 0)
+        text += QLatin1Char('|') + deletedByOtherText(m_deletedElsewhere);
     if (m_failures.isEmpty())
         return text;
     // Each reason once with its count, so that hundreds of documents of one
@@ -733,7 +773,7 @@ QString PostingRun::endDetail() const
 {
     QStringList parts;
     for (const RefusalGroup &group : byReason(m_failures))
-        parts << QStringLiteral("%1: %2\n  %3\n").arg(documentCount(group.numbers.size()), group.reason, group.numbers.join(QStringLiteral("\n  ")));
+        parts << QStringLiteral("%1: %2\n  %3\n").arg(documentCount(group.numbers.size()), group.reason, group.listed.join(QStringLiteral("\n  ")));
     return parts.join(QLatin1Char('\n'));
 }
 
@@ -875,18 +915,47 @@ NewTransaction namedNow(int date, int time) { return {GLO_NAZWA_TRANSAKCJI.left(
 
 const QString kMarkedBuffer = QStringLiteral("(SELECT ID_ELEMENTU FROM ZAZNACZENIE WHERE ID_UZYTKOWNIKA = ? AND ID_BROWSERA = 1001)");
 
-// The user's marked buffer documents that are no longer buffered and that the
-// run did not read: another run took them out (a run's end clears its marks).
-int markedTakenElsewhere(qint64 user, const QSet<qint64> &read)
+// The user's marked buffer documents that are no longer buffered and that
+// the run did not read, with those marked when the user asked (another
+// program of the same user may have cleared the marks since): another run
+// took them out, posting or deleting them (a run's end clears its marks).
+struct TakenElsewhere {
+    int posted = 0;
+    int deleted = 0;
+};
+TakenElsewhere markedTakenElsewhere(qint64 user, const QSet<qint64> &read, const QSet<qint64> &asked = {})
 {
-    int taken = 0;
+    QSet<qint64> gone;
     for (const auto &row : db().select(QStringLiteral("SELECT Z.ID_ELEMENTU FROM ZAZNACZENIE Z WHERE Z.ID_UZYTKOWNIKA = ? AND Z.ID_BROWSERA = ? "
                                                       "AND NOT EXISTS (SELECT 1 FROM IMP_NAG_DOK N WHERE N.ID_DOKUMENTU = Z.ID_ELEMENTU)"),
                                        {user, kBufferBrowser})
                                    .rows)
-        if (!read.contains(row[0].toLongLong()))
-            ++taken;
-    return taken;
+        gone.insert(row[0].toLongLong());
+    const QSet<qint64> askedNotRead = asked - read;
+    const QList<qint64> ids(askedNotRead.cbegin(), askedNotRead.cend());
+    QSet<qint64> buffered;
+    for (qsizetype from = 0; from < ids.size(); from += kInListChunk) {
+        const QList<qint64> chunk = ids.mid(from, kInListChunk);
+        for (const auto &row : db().select(QStringLiteral("SELECT ID_DOKUMENTU FROM IMP_NAG_DOK WHERE ID_DOKUMENTU IN (%1)").arg(placeholders(chunk.size())),
+                                           QVariantList(chunk.cbegin(), chunk.cend()))
+                                   .rows)
+            buffered.insert(row[0].toLongLong());
+    }
+    gone += askedNotRead - buffered;
+    gone -= read;
+    const int deleted = int(withoutStagedCopy(db(), gone).size());
+    return {int(gone.size()) - deleted, deleted};
+}
+
+// "Brak dokumentów do zadekretowania!" with what another user took meanwhile.
+QString nothingToPost(const TakenElsewhere &taken)
+{
+    QString text = kNoDocuments;
+    if (taken.posted > 0)
+        text += QLatin1Char('|') + kPostedElsewhere.arg(taken.posted);
+    if (taken.deleted > 0)
+        text += QLatin1Char('|') + deletedByOtherText(taken.deleted);
+    return text;
 }
 
 } // namespace
@@ -903,8 +972,7 @@ int RunPosting(const BufferRunOptions &options, const SchemaChoice &choose)
                                             {source})
                                     .toLongLong();
         if (buffered == 0) {
-            const int taken = markedTakenElsewhere(user, {});
-            show(MessageKind::Information, taken > 0 ? kNoDocuments + QLatin1Char('|') + kPostedElsewhere.arg(taken) : kNoDocuments);
+            show(MessageKind::Information, nothingToPost(markedTakenElsewhere(user, {})));
             return 0;
         }
         bool madeMarks = false;
@@ -918,7 +986,12 @@ int RunPosting(const BufferRunOptions &options, const SchemaChoice &choose)
         const QString markedOfSource = QStringLiteral("FROM IMP_NAG_DOK N JOIN IMP_TRANSAKCJA T ON T.ID_TRANSAKCJI = N.ID_TRANSAKCJI "
                                                       "WHERE T.ID_QJ_ZRDANYCH = ? AND N.ID_DOKUMENTU IN ")
                                        + kMarkedBuffer;
-        const int count = database.scalar(QStringLiteral("SELECT COUNT(*) ") + markedOfSource, {source, user}).toInt();
+        // The documents marked as the user asks: those another run takes out
+        // of the buffer before this one reads them are told apart.
+        QSet<qint64> asked;
+        for (const auto &row : database.select(QStringLiteral("SELECT N.ID_DOKUMENTU ") + markedOfSource, {source, user}).rows)
+            asked.insert(row[0].toLongLong());
+        const int count = int(asked.size());
         int schema = 0;
         int transaction = 0;
         NewTransaction described;
@@ -961,7 +1034,8 @@ int RunPosting(const BufferRunOptions &options, const SchemaChoice &choose)
                 read.insert(d.id);
             run->addBatch(batch, std::move(documents));
         }
-        run->addTakenBefore(markedTakenElsewhere(user, read));
+        const TakenElsewhere taken = markedTakenElsewhere(user, read, asked);
+        run->addTakenBefore(taken.posted, taken.deleted);
         runWithWindow(*run);
         return 1;
     } catch (const SqlError &e) {

@@ -70,6 +70,7 @@ public:
     struct Failure {
         QString number;
         QString text;
+        QString detail; // the database's own text where text is the program's (SqlError::detail)
     };
 
     // Throws SqlError when another run works on the transaction or a save
@@ -82,8 +83,12 @@ public:
     // The documents of one import batch, in posting order.
     void addBatch(qint64 importBatch, QList<BufferedDocument> documents);
     // Marked documents that another run had taken out of the buffer before
-    // this one read it: told with those it finds gone on its way.
-    void addTakenBefore(int count) { m_postedElsewhere += count; }
+    // this one read it, posted or deleted: told with those it finds gone on its way.
+    void addTakenBefore(int posted, int deleted)
+    {
+        m_postedElsewhere += posted;
+        m_deletedElsewhere += deleted;
+    }
 
     // Posts the next document; false once there is nothing left to post.
     bool step();
@@ -103,8 +108,9 @@ public:
     const QString &currentNumber() const { return m_current; }
     const QList<Failure> &failures() const { return m_failures; }
     int postedCount() const { return m_postedCount; }
-    // Documents that another run took out of the buffer first.
+    // Documents that another run took out of the buffer first: posted, or deleted.
     int postedElsewhere() const { return m_postedElsewhere; }
+    int deletedElsewhere() const { return m_deletedElsewhere; }
     // The transaction posted into; 0 while the run has made none that keeps documents.
     qint64 transaction() const { return m_setup.transaction; }
     // Why the run stopped before its end, where a claim or the transaction was
@@ -150,9 +156,11 @@ private:
         QString failure;
         platform::sql::Shortage shortage;
         bool gone = false; // another run took it out of the buffer first
+        QString detail;
     };
     QVariantList argumentsOf(const BufferedDocument &document) const;
     Outcome post(const BufferedDocument &document);
+    void countGone(qint64 document);
     void notPosted(const BufferedDocument &document, const Outcome &outcome);
     QList<qint64> unitDocuments() const;
     bool beginUnit(const QList<qint64> &documents);
@@ -181,6 +189,7 @@ private:
     int m_done = 0;
     int m_postedCount = 0;
     int m_postedElsewhere = 0;
+    int m_deletedElsewhere = 0;
     bool m_aborted = false;
     bool m_kept = false; // the transaction stands committed: given, or kept with the first documents
     QString m_stopReason;
@@ -198,6 +207,7 @@ private:
     platform::sql::Shortage m_shortage; // the first that stopped the run
     QList<Outcome> m_ahead; // the current batch's documents from m_index on, already run
     QSet<qint64> m_gone;    // of the open unit's documents, those no longer buffered at its start
+    QSet<qint64> m_deleted; // of them, those no staged copy names: deleted, not posted
     bool m_series = true;   // the server may take documents in series
     bool m_stagingChecked = false;
 };

@@ -1,5 +1,6 @@
 #include "Database.h"
 
+#include "ConstraintBreach.h"
 #include "RowStatement.h"
 #include "SqliteStatement.h"
 #include "SqlLexer.h"
@@ -19,6 +20,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QSqlResult>
 #include <QThread>
 
 #include <libpq-fe.h>
@@ -578,10 +580,37 @@ QString sqliteFailureCode(void *connection, int code)
     return QString::number(code);
 }
 
+namespace {
+
+// The constraint a failed statement broke, as its engine tells it: Qt hands
+// on PostgreSQL's whole result of the failure and SQLite's result code.
+ConstraintBreach breachOf(const QSqlQuery &query)
+{
+    const QSqlDriver *driver = query.driver();
+    if (!driver)
+        return {};
+    if (driver->dbmsType() == QSqlDriver::PostgreSQL) {
+        const QVariant result = query.result() ? query.result()->handle() : QVariant();
+        if (result.isValid() && (qstrcmp(result.typeName(), "pg_result*") == 0 || qstrcmp(result.typeName(), "PGresult*") == 0))
+            return postgresBreach(*static_cast<PGresult *const *>(result.constData()));
+        return {};
+    }
+    bool number = false;
+    const int code = query.lastError().nativeErrorCode().toInt(&number);
+    const QVariant handle = driver->handle();
+    if (driver->dbmsType() != QSqlDriver::SQLite || !number || !handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return {};
+    return sqliteBreach(*static_cast<sqlite3 *const *>(handle.constData()), code, query.lastError().databaseText());
+}
+
+} // namespace
+
 EngineError queryFailure(const QSqlQuery &query)
 {
     const QString code = failureCode(query);
-    return EngineError(connectionEnded(code) ? connectionEndedText() : errorText(query.lastError()), code);
+    if (connectionEnded(code))
+        return EngineError(connectionEndedText(), code);
+    return engineFailure(errorText(query.lastError()), code, breachOf(query));
 }
 
 bool connectionEnded(const QString &state)
@@ -602,6 +631,13 @@ bool connectionEnded(const SqlError &error)
 {
     const auto *engine = dynamic_cast<const EngineError *>(&error);
     return engine && connectionEnded(engine->state());
+}
+
+bool uniqueViolation(const SqlError &error)
+{
+    const QString state = stateOf(error);
+    return state == QLatin1String("23505") || state == QString::number(SQLITE_CONSTRAINT_UNIQUE)
+           || state == QString::number(SQLITE_CONSTRAINT_PRIMARYKEY);
 }
 
 QString failureCode(const QSqlQuery &query)

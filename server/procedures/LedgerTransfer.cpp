@@ -478,26 +478,33 @@ Dates resolveDates(const Arguments &a, const StagedFacts &f)
 // since a contractor matched may be one the rolled-back work added.
 // Contractors added by the transfer are not kept here: a later document
 // matches its own.
+struct MatchedCard {
+    qint64 code = 0;
+    qint64 row = 0; // KONTRAHENT.ID_KONTRAHENTA
+};
 struct MatchedContractors {
     qint64 work = 0; // Database::workMark() they were matched under
     qint64 transaction = 0;
-    QHash<qint64, qint64> codes;
+    QHash<qint64, MatchedCard> codes;
 };
 thread_local MatchedContractors t_matched;
 
 struct LedgerContractor {
     qint64 code;
-    bool matched; // one the firm had before, not added now
+    qint64 row;          // the card's KONTRAHENT.ID_KONTRAHENTA; 0 when the batch does not hold the code
+    bool matched;        // one the firm had before, not added now
     bool inBatch = true; // false: the batch does not hold the code, which stays as staged
 };
 
 LedgerContractor matchOrAddContractor(Database &db, const Arguments &a, qint64 staged, const QString &number);
 
-// The code the ledger knows the document's contractor by, and whether the
-// firm has a contractor of that code (no contractor at all counts as had).
+// The code the ledger knows the document's contractor by, whether the firm
+// has a contractor of that code (no contractor at all counts as had), and the
+// row id of the card matched or added for it (0: known by its code alone).
 struct ResolvedContractor {
     qint64 code = 0;
     bool inFirm = true;
+    qint64 row = 0;
 };
 
 ResolvedContractor ledgerContractor(Database &db, const Arguments &a, const StagedFacts &f)
@@ -512,49 +519,78 @@ ResolvedContractor ledgerContractor(Database &db, const Arguments &a, const Stag
             t_matched = {work, a.transaction, {}};
         const auto known = t_matched.codes.constFind(staged);
         if (known != t_matched.codes.constEnd())
-            return {known.value(), true};
+            return {known->code, true, known->row};
     }
     const LedgerContractor found = matchOrAddContractor(db, a, staged, f.number);
     if (!found.inBatch)
         return asStaged;
     if (work != 0 && found.matched)
-        t_matched.codes.insert(staged, found.code);
-    return {found.code, true};
+        t_matched.codes.insert(staged, {found.code, found.row});
+    return {found.code, true, found.row};
+}
+
+// What a batch contractor says of itself, as its first row in the batch has it.
+struct BatchContractor {
+    QVariantList row; // the columns of kBatchContractorColumns
+    QString nip() const { return platform::text::normalisedNip(row[3].toString().trimmed().isEmpty() ? row[2].toString() : row[3].toString()); }
+    QString name() const { return row[0].toString().trimmed(); }
+};
+const QString kBatchContractorColumns = QStringLiteral("NAZWA, NAZWA_PELNA, NIP, NIPL, REGON, SYM_KRAJU, KOD_POCZTOWY, MIEJSCOWOSC, "
+                                                       "ULICA_LOKAL, ADRES_WWW, ODBIORCA, DOSTAWCA, PLATNIK_VAT");
+
+// The key by which a batch contractor is matched with the firm's, the same in
+// every program: its firm and NIP, or its name where it has none.
+QString contractorMatchKey(qint64 firm, const BatchContractor &c)
+{
+    const QString nip = c.nip();
+    if (!nip.isEmpty())
+        return QStringLiteral("kontrahent/%1/nip/%2").arg(firm).arg(nip);
+    const QString name = c.name().isEmpty() ? c.row[1].toString().trimmed() : c.name();
+    return QStringLiteral("kontrahent/%1/nazwa/%2").arg(firm).arg(name);
 }
 
 LedgerContractor matchOrAddContractor(Database &db, const Arguments &a, qint64 staged, const QString &number)
 {
-    const auto batch = firstRow(db,
-                                QStringLiteral("SELECT NAZWA, NAZWA_PELNA, NIP, NIPL, REGON, SYM_KRAJU, KOD_POCZTOWY, MIEJSCOWOSC, "
-                                               "ULICA_LOKAL, ADRES_WWW, ODBIORCA, DOSTAWCA, PLATNIK_VAT FROM QJ_KONTRAHENT "
-                                               "WHERE ID_TRANSAKCJI = ? AND KOD_KONTRAHENTA = ? ORDER BY ID_KONTRAHENTA LIMIT 1"),
-                                {a.transaction, staged});
-    if (batch.isEmpty())
-        return {staged, false, false};
-    const QString nip = platform::text::normalisedNip(batch[3].toString().trimmed().isEmpty() ? batch[2].toString() : batch[3].toString());
-    const QString name = batch[0].toString().trimmed();
-    const LedgerContractorMatch matched = matchLedgerContractor(
-        db, a.firm, a.source, staged, {nip, name, batch[1].toString(), batch[6].toString(), batch[7].toString(), batch[8].toString()});
+    const BatchContractor batch{firstRow(db,
+                                         QStringLiteral("SELECT %1 FROM QJ_KONTRAHENT WHERE ID_TRANSAKCJI = ? AND KOD_KONTRAHENTA = ? "
+                                                        "ORDER BY ID_KONTRAHENTA LIMIT 1")
+                                             .arg(kBatchContractorColumns),
+                                         {a.transaction, staged})};
+    if (batch.row.isEmpty())
+        return {staged, 0, false, false};
+    const QVariantList &b = batch.row;
+    const QString nip = batch.nip();
+    const QString name = batch.name();
+    const LedgerContractorMatch matched =
+        matchLedgerContractor(db, a.firm, a.source, staged, {nip, name, b[1].toString(), b[6].toString(), b[7].toString(), b[8].toString()});
     if (matched.found())
-        return {matched.code, true};
-    const qint64 code = firstRow(db,
-                                 QStringLiteral("SELECT CASE WHEN EXISTS (SELECT 1 FROM KONTRAHENT WHERE ID_FIRMY = ? AND KOD_KONTRAHENTA = ?) "
-                                                "THEN (SELECT COALESCE(MAX(KOD_KONTRAHENTA), 0) + 1 FROM KONTRAHENT WHERE ID_FIRMY = ?) "
-                                                "ELSE ? END"),
-                                 {a.firm, staged, a.firm, staged})
-                            .value(0)
-                            .toLongLong();
-    run(db,
+        return {matched.code, matched.id, true};
+    // The batch's code where the firm has it free, else the next one. Another
+    // transfer may add a contractor of the same code at the same time: the
+    // insert waits for its unit, and once that kept it, the next code is tried.
+    static const QString codeSql = QStringLiteral("SELECT CASE WHEN EXISTS (SELECT 1 FROM KONTRAHENT WHERE ID_FIRMY = ? AND KOD_KONTRAHENTA = ?) "
+                                                  "THEN (SELECT COALESCE(MAX(KOD_KONTRAHENTA), 0) + 1 FROM KONTRAHENT WHERE ID_FIRMY = ?) "
+                                                  "ELSE ? END");
+    static const QString insertSql =
         QStringLiteral("INSERT INTO KONTRAHENT (ID_FIRMY, KOD_KONTRAHENTA, NAZWA, NAZWA_PELNA, NIP, NIPL, REGON, SYM_KRAJU, KOD_POCZTOWY, "
                        "MIEJSCOWOSC, ULICA_LOKAL, ADRES_WWW, ODBIORCA, DOSTAWCA, PLATNIK_VAT) "
-                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        {a.firm, code, name, batch[1], batch[2], nip, batch[4], batch[5], batch[6], batch[7], batch[8], batch[9],
-         batch[10].isNull() ? QVariant(0) : batch[10], batch[11].isNull() ? QVariant(0) : batch[11],
-         batch[12].isNull() ? QVariant(0) : batch[12]});
-    logImport(db, a, number, QStringLiteral("Dodano kontrahenta „%1” (kod %2): nie znaleziono go wśród kontrahentów firmy.")
-                                      .arg(name.isEmpty() ? batch[1].toString().trimmed() : name)
-                                      .arg(code));
-    return {code, false};
+                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+                       "ON CONFLICT (ID_FIRMY, KOD_KONTRAHENTA) DO NOTHING RETURNING ID_KONTRAHENTA");
+    constexpr int kCodeAttempts = 8;
+    for (int attempt = 0; attempt < kCodeAttempts; ++attempt) {
+        const qint64 code = firstRow(db, codeSql, {a.firm, staged, a.firm, staged}).value(0).toLongLong();
+        const QVariant row = execute(db, insertSql,
+                                     {a.firm, code, name, b[1], b[2], nip, b[4], b[5], b[6], b[7], b[8], b[9],
+                                      b[10].isNull() ? QVariant(0) : b[10], b[11].isNull() ? QVariant(0) : b[11],
+                                      b[12].isNull() ? QVariant(0) : b[12]});
+        if (row.isNull())
+            continue;
+        logImport(db, a, number, QStringLiteral("Dodano kontrahenta „%1” (kod %2): nie znaleziono go wśród kontrahentów firmy.")
+                                          .arg(name.isEmpty() ? b[1].toString().trimmed() : name)
+                                          .arg(code));
+        return {code, row.toLongLong(), false};
+    }
+    throw SqlError(QStringLiteral("Nie udało się nadać kodu nowemu kontrahentowi „%1”: inni użytkownicy zajmowali kolejne kody.").arg(name));
 }
 
 // Where a statement of a document's ledger rows takes its values from.
@@ -592,20 +628,31 @@ struct DocumentsStatement {
 
 QString ledgerCurrency(const StagedFacts &f) { return f.currency.isEmpty() ? QStringLiteral("PLN") : f.currency; }
 
-// The headers of n documents, each row's key drawn in the rows' order.
-QString headersSql(qsizetype n)
+const QString kHeaderColumns = QStringLiteral("ID_FIRMY, ID_LATA_OBROT, ID_TYP_DOK, ID_PACZKA, KON_ID, NR_DOK_ORG, DATA_DOK_ORG, "
+                                              "DATA_OPER_GOSP, DATA_WPLYWU, DATA_KSIEG, DATA_OKRESU, OPIS_DOK, NR_DOK_KORYG, CZY_KOREKTA, CZY_RK, "
+                                              "ID_TRANSAKCJA_INFO, ID_ZRODLA_DANYCH, NOX_ID_DOKUMENTU, NOX_TYP_DOKUMENTU, SYM_WALUTY, MP");
+const QString kHeaderValues = QStringLiteral("?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?");
+
+// The headers of n documents on PostgreSQL, each row given its key by its
+// place: n keys drawn first and numbered in ascending order, the k-th row
+// taking the k-th of them. So the ascending keys it returns are the rows'
+// keys in the rows' order, whatever order the server writes them in.
+QString numberedHeadersSql(qsizetype n)
 {
-    const QString row = QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    return QStringLiteral("INSERT INTO NAG_DOK (ID_FIRMY, ID_LATA_OBROT, ID_TYP_DOK, ID_PACZKA, KON_ID, NR_DOK_ORG, DATA_DOK_ORG, "
-                          "DATA_OPER_GOSP, DATA_WPLYWU, DATA_KSIEG, DATA_OKRESU, OPIS_DOK, NR_DOK_KORYG, CZY_KOREKTA, CZY_RK, "
-                          "ID_TRANSAKCJA_INFO, ID_ZRODLA_DANYCH, NOX_ID_DOKUMENTU, NOX_TYP_DOKUMENTU, SYM_WALUTY, MP) VALUES %1 "
-                          "RETURNING ID_NAG_DOK")
-        .arg(QStringList(n, row).join(QStringLiteral(", ")));
+    QStringList rows;
+    for (qsizetype k = 1; k <= n; ++k)
+        rows << QStringLiteral("((SELECT K.ID FROM K WHERE K.POZ = %1), %2)").arg(k).arg(kHeaderValues);
+    return QStringLiteral("WITH K AS MATERIALIZED (SELECT D.ID, ROW_NUMBER() OVER (ORDER BY D.ID) AS POZ FROM "
+                          "(SELECT pg_catalog.nextval(pg_catalog.pg_get_serial_sequence('nag_dok', 'id_nag_dok')) AS ID "
+                          "FROM pg_catalog.generate_series(1, %1)) D) "
+                          "INSERT INTO NAG_DOK (ID_NAG_DOK, %2) VALUES %3 RETURNING ID_NAG_DOK")
+        .arg(n)
+        .arg(kHeaderColumns, rows.join(QStringLiteral(", ")));
 }
 
 const QString &headerSql()
 {
-    static const QString sql = headersSql(1);
+    static const QString sql = QStringLiteral("INSERT INTO NAG_DOK (%1) VALUES (%2) RETURNING ID_NAG_DOK").arg(kHeaderColumns, kHeaderValues);
     return sql;
 }
 
@@ -719,19 +766,21 @@ QVariantList entriesValues(const DocumentValues &v, const Arguments &a, const St
 }
 
 // The row id of the firm's card of the document's kind (an employee's for
-// 'P', else a contractor's) that the code names; 0 for none. The facts hold
-// it for the staged code; a contractor matched or added from the batch has
-// another code.
-qint64 cardRowOf(Database &db, const Arguments &a, const StagedFacts &f, qint64 code)
+// 'P', else a contractor's) that the code names; 0 for none. A contractor
+// matched or added from the batch brings its own; the facts hold the card of
+// the staged code, read before any document of the call added a contractor.
+qint64 cardRowOf(Database &db, const Arguments &a, const StagedFacts &f, const ResolvedContractor &contractor)
 {
-    if (code == f.contractor)
-        return f.cardRow;
-    if (code == 0)
+    const bool employee = f.cardKind.left(1) == QLatin1String("P");
+    if (!employee && contractor.row != 0)
+        return contractor.row;
+    if (contractor.code == 0)
         return 0;
-    const QString sql = f.cardKind.left(1) == QLatin1String("P")
-                            ? QStringLiteral("SELECT MIN(ID_PRACOWNIKA) FROM PRACOWNIK WHERE ID_FIRMY = ? AND KOD_PRACOWNIKA = ?")
-                            : QStringLiteral("SELECT MIN(ID_KONTRAHENTA) FROM KONTRAHENT WHERE ID_FIRMY = ? AND KOD_KONTRAHENTA = ?");
-    return firstRow(db, sql, {a.firm, code}).value(0).toLongLong();
+    if (contractor.code == f.contractor && (employee || !a.contractorsFromBatch))
+        return f.cardRow;
+    const QString sql = employee ? QStringLiteral("SELECT MIN(ID_PRACOWNIKA) FROM PRACOWNIK WHERE ID_FIRMY = ? AND KOD_PRACOWNIKA = ?")
+                                 : QStringLiteral("SELECT MIN(ID_KONTRAHENTA) FROM KONTRAHENT WHERE ID_FIRMY = ? AND KOD_KONTRAHENTA = ?");
+    return firstRow(db, sql, {a.firm, contractor.code}).value(0).toLongLong();
 }
 
 bool withVat(const Arguments &a) { return !a.openingBalance(); }
@@ -905,8 +954,8 @@ struct CallWork {
         vat.write(db);
         entries.write(db);
     }
-    // The waiting headers; the keys drawn in the rows' order go to the
-    // documents in theirs, so that each table keeps the documents' order.
+    // The waiting headers, each document's key given to it by its place, in
+    // ascending order, so that each table keeps the documents' order.
     void writeHeaders(Database &db)
     {
         if (headers.isEmpty())
@@ -915,7 +964,7 @@ struct CallWork {
         for (const Waiting &w : std::as_const(headers))
             values << headerValues(w.a, w.f, w.d, w.contractor);
         QList<qint64> ids;
-        QSqlQuery &rows = run(db, headersSql(headers.size()), values);
+        QSqlQuery &rows = run(db, numberedHeadersSql(headers.size()), values);
         while (rows.next())
             ids << rows.value(0).toLongLong();
         rows.finish();
@@ -1115,7 +1164,7 @@ Outcome transferOne(Database &db, const Arguments &a, StagedFacts facts, CallWor
             return Outcome::Refused;
     }
     // A failed write raises: the call's own savepoint takes the whole document back.
-    const qint64 cardRow = withEntries(a) ? cardRowOf(db, a, facts, contractor.code) : 0;
+    const qint64 cardRow = withEntries(a) ? cardRowOf(db, a, facts, contractor) : 0;
     writeLedgerDocument(db, a, facts, dates, contractor.code, cardRow, work);
     if (a.vatPeriodOption == 3 && facts.vatWithoutPeriod > 0 && !a.openingBalance())
         logImport(db, a, number,
@@ -1123,14 +1172,38 @@ Outcome transferOne(Database &db, const Arguments &a, StagedFacts facts, CallWor
     return Outcome::Written;
 }
 
-// A key of the source document a staged document brings into the ledger, the
-// same in every program: its firm, source, id and kind as the ledger keeps it.
-// Two int4 halves, a key space of PostgreSQL's own apart from the claims'.
+// A key of a thing known by its name, the same in every program, in two int4
+// halves: a key space of PostgreSQL's own apart from the claims'.
+std::pair<qint32, qint32> nameLockKey(const QString &name)
+{
+    const qint64 key = platform::sql::WorkLock::nameKey(name);
+    return {qint32(key >> 32), qint32(quint32(key))};
+}
+
+// A key of the source document a staged document brings into the ledger: its
+// firm, source, id and kind as the ledger keeps it.
 std::pair<qint32, qint32> sourceLockKey(const Arguments &a)
 {
-    const qint64 key = platform::sql::WorkLock::nameKey(
-        QStringLiteral("%1/%2/%3/%4").arg(a.firm).arg(a.source).arg(a.sourceDocument).arg(ledgerKindLetter(a.sourceKind).left(1)));
-    return {qint32(key >> 32), qint32(quint32(key))};
+    return nameLockKey(QStringLiteral("%1/%2/%3/%4").arg(a.firm).arg(a.source).arg(a.sourceDocument).arg(ledgerKindLetter(a.sourceKind).left(1)));
+}
+
+// Waits for the lock of each key, held until the unit of work ends; in
+// ascending order, so that two units never wait for each other.
+void lockKeys(Database &db, QList<std::pair<qint32, qint32>> keys)
+{
+    if (keys.isEmpty())
+        return;
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    QVariantList values;
+    for (const auto &[high, low] : std::as_const(keys))
+        values << high << low;
+    const QString pair = QStringLiteral("(CAST(? AS INTEGER), CAST(? AS INTEGER))");
+    QSqlQuery &locks = run(db,
+                           QStringLiteral("SELECT pg_catalog.pg_advisory_xact_lock(K.A, K.B) FROM (VALUES %1) K (A, B) ORDER BY K.A, K.B")
+                               .arg(QStringList(keys.size(), pair).join(QStringLiteral(", "))),
+                           values);
+    locks.finish();
 }
 
 // On PostgreSQL, before the facts of the call's documents are read: their
@@ -1160,19 +1233,53 @@ void lockStagedAndSources(Database &db, const QList<Arguments> &documents)
                                      .arg(placeholders(ids.size())),
                              ids);
     headers.finish();
-    if (sources.isEmpty())
+    lockKeys(db, sources);
+}
+
+// On PostgreSQL, before the call's batch contractors are matched with the
+// firm's or added: the keys they are matched by, so that a transfer bringing
+// the same new contractor at the same time waits for this unit and then finds
+// the card it added. After the source documents' locks in every call.
+void lockBatchContractors(Database &db, const QList<Arguments> &documents, const QHash<qint64, StagedFacts> &facts)
+{
+    if (!db.isPostgres())
         return;
-    std::sort(sources.begin(), sources.end());
-    sources.erase(std::unique(sources.begin(), sources.end()), sources.end());
-    QVariantList keys;
-    for (const auto &[high, low] : std::as_const(sources))
-        keys << high << low;
-    const QString pair = QStringLiteral("(CAST(? AS INTEGER), CAST(? AS INTEGER))");
-    QSqlQuery &locks = run(db,
-                           QStringLiteral("SELECT pg_catalog.pg_advisory_xact_lock(K.A, K.B) FROM (VALUES %1) K (A, B) ORDER BY K.A, K.B")
-                               .arg(QStringList(sources.size(), pair).join(QStringLiteral(", "))),
-                           keys);
-    locks.finish();
+    struct Batch {
+        qint64 firm = 0;
+        QSet<qint64> codes;
+    };
+    QHash<qint64, Batch> batches;
+    for (const Arguments &a : documents) {
+        const auto f = facts.constFind(a.document);
+        if (!a.contractorsFromBatch || f == facts.constEnd() || f->contractor == 0)
+            continue;
+        Batch &batch = batches[a.transaction];
+        batch.firm = a.firm;
+        batch.codes.insert(f->contractor);
+    }
+    QList<std::pair<qint32, qint32>> keys;
+    for (auto b = batches.cbegin(); b != batches.cend(); ++b) {
+        QVariantList values{b.key()};
+        for (const qint64 code : b->codes)
+            values << code;
+        QSqlQuery &rows = run(db,
+                              QStringLiteral("SELECT KOD_KONTRAHENTA, %1 FROM QJ_KONTRAHENT WHERE ID_TRANSAKCJI = ? AND KOD_KONTRAHENTA IN (%2) "
+                                             "ORDER BY KOD_KONTRAHENTA, ID_KONTRAHENTA")
+                                  .arg(kBatchContractorColumns, placeholders(b->codes.size())),
+                              values);
+        QSet<qint64> seen;
+        while (rows.next()) {
+            if (seen.contains(rows.value(0).toLongLong()))
+                continue;
+            seen.insert(rows.value(0).toLongLong());
+            BatchContractor contractor;
+            for (int i = 1; i <= kBatchContractorColumns.count(QLatin1Char(',')) + 1; ++i)
+                contractor.row << rows.value(i);
+            keys << nameLockKey(contractorMatchKey(b->firm, contractor));
+        }
+        rows.finish();
+    }
+    lockKeys(db, keys);
 }
 
 // The documents of one call, in their order: one row with the number of them
@@ -1182,6 +1289,7 @@ Rows transferAll(Database &db, const QList<Arguments> &documents)
 {
     lockStagedAndSources(db, documents);
     const QHash<qint64, StagedFacts> facts = readFacts(db, documents);
+    lockBatchContractors(db, documents, facts);
     CallWork work(db);
     int refused = 0, gone = 0;
     for (const Arguments &a : documents) {

@@ -35,6 +35,8 @@ QString commandOf(WorkProcess::Kind kind)
         return QStringLiteral("transfer");
     case WorkProcess::Kind::Delete:
         return QStringLiteral("delete");
+    case WorkProcess::Kind::DeleteDocuments:
+        return QStringLiteral("delete-documents");
     }
     return {};
 }
@@ -54,7 +56,8 @@ ToldCounts toldCounts(const QStringList &shown)
     static const QRegularExpression summary(QStringLiteral("(?:Zadekretowano|Przeniesiono) (\\d+) dokument\\S*, odrzucono (\\d+)"
                                                            "(?:, pozostawiono (\\d+))?"));
     static const QRegularExpression none(QStringLiteral("Nie (?:zadekretowano|przeniesiono) żadnego dokumentu"));
-    static const QRegularExpression byOther(QStringLiteral("przez innego użytkownika: (\\d+)"));
+    static const QRegularExpression byOther(QStringLiteral("(?:zadekretowanych|przeniesionych)[^|]* przez innego użytkownika: (\\d+)"));
+    static const QRegularExpression deletedByOther(QStringLiteral("usuniętych[^|]* przez innego użytkownika: (\\d+)"));
     ToldCounts counts;
     for (const QString &line : shown) {
         if (const auto m = summary.match(line); m.hasMatch()) {
@@ -67,6 +70,8 @@ ToldCounts toldCounts(const QStringList &shown)
         }
         if (const auto m = byOther.match(line); m.hasMatch())
             counts.byOther = m.captured(1).toInt();
+        if (const auto m = deletedByOther.match(line); m.hasMatch())
+            counts.deletedByOther = m.captured(1).toInt();
     }
     return counts;
 }

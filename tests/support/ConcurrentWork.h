@@ -21,21 +21,23 @@
 namespace testsupport {
 
 // The counts a run told at its end ("Zadekretowano 200 dokumentów, odrzucono
-// 0, pozostawiono 100."), and those it told as done by another user.
+// 0, pozostawiono 100."), and those it told as posted or moved by another
+// user, and as deleted by another user.
 struct ToldCounts {
     bool told = false;
     int done = 0;
     int refused = 0;
     int left = 0;
     int byOther = 0;
+    int deletedByOther = 0;
 };
 ToldCounts toldCounts(const QStringList &shown);
 
 // One piece of work of one user: the driver's command ("post SOURCE",
-// "post-keep SOURCE", "transfer ID", "delete ID").
+// "post-keep SOURCE", "transfer ID", "delete ID", "delete-documents ID").
 class WorkProcess {
 public:
-    enum class Kind { Post, PostKeep, Transfer, Delete };
+    enum class Kind { Post, PostKeep, Transfer, Delete, DeleteDocuments };
     // pauseAfter >= 0 stops the run's loop after that many of its steps until go().
     WorkProcess(const QString &database, Kind kind, const QString &subject, int pauseAfter = -1);
     ~WorkProcess();

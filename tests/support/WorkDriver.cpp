@@ -10,6 +10,7 @@
 //   post-keep SOURCE  the same with "usuwaj dokumenty po ich zadekretowaniu" off
 //   transfer ID       "Import dokumentów", the transaction, "Importuj", "Wykonaj"
 //   delete ID         "Import dokumentów", the transaction, "Usuń transakcję"
+//   delete-documents ID  "Import dokumentów", the transaction, "Usuń" on each of its documents in turn
 //
 // --pause-after N stops the run's loop after N of its steps (a multiple of the
 // run's unit pauses between two units, another number inside one), writes
@@ -247,10 +248,22 @@ void post(platform::sql::Database &db, const QString &source, bool keep)
     window.postClicked();
 }
 
+// "Usuń" on each document of the chosen transaction's list, first to last,
+// each confirmed; the list read once, as the window shows it.
+void deleteDocuments(lusor1::ImportHub &hub)
+{
+    hub.readDocuments();
+    QList<qint64> ids;
+    for (int row = 0; hub.idAt(lusor1::HubList::Documents, row) != 0; ++row)
+        ids << hub.idAt(lusor1::HubList::Documents, row);
+    for (const qint64 id : std::as_const(ids))
+        hub.deleteRowAt(lusor1::HubList::Documents, hub.rowOf(lusor1::HubList::Documents, id));
+}
+
 int usage(const char *fault)
 {
     std::fprintf(stderr, "zq_work_driver: %s\nusage: zq_work_driver --db LOCATION [--pause-after N --pause-dir DIR] "
-                         "post SOURCE | post-keep SOURCE | transfer ID | delete ID\n",
+                         "post SOURCE | post-keep SOURCE | transfer ID | delete ID | delete-documents ID\n",
                  fault);
     return 2;
 }
@@ -287,7 +300,8 @@ int main(int argc, char **argv)
     bool isNumber = false;
     const qint64 id = subject.toLongLong(&isNumber);
     const bool posting = work == QLatin1String("post") || work == QLatin1String("post-keep");
-    if (!posting && !((work == QLatin1String("transfer") || work == QLatin1String("delete")) && isNumber))
+    if (!posting
+        && !((work == QLatin1String("transfer") || work == QLatin1String("delete") || work == QLatin1String("delete-documents")) && isNumber))
         return usage("unknown work");
 
     AnsweringDialogs dialogs;
@@ -317,6 +331,8 @@ int main(int argc, char **argv)
             if (chooseTransaction(hub, id)) {
                 if (work == QLatin1String("transfer"))
                     hub.transfer();
+                else if (work == QLatin1String("delete-documents"))
+                    deleteDocuments(hub);
                 else if (hub.confirmDeleteTransaction())
                     lusor1::ImportHub::deleteTransaction(id);
             }

@@ -77,6 +77,92 @@ protected:
                   QStringLiteral("Proces importu dokumentów zakończył się.|Przeniesiono 6 dokumentów, odrzucono 0."));
     }
 
+    // Six invoices of the source on a database of its own ("Sprzedaż z
+    // pliku") marked in the buffer browser and posted with its options into a
+    // new transaction; its id.
+    qint64 postOwnDatabaseInvoices()
+    {
+        const qint64 source = sourceNamed(QStringLiteral("Sprzedaż z pliku"));
+        const qint64 schema = scalar(QStringLiteral("SELECT MIN(ID_SCHEMATU) FROM QJS_SCHEMAT_KSIEGOWANIA WHERE ID_QJ_ZRDANYCH = ?"), {source}).toLongLong();
+        lusor1::GLO_ID_ZRODLA = int(source);
+        lusor1::GLO_ID_SCHEMATU = int(schema);
+        for (const auto &row : db().select(QStringLiteral("SELECT ID_DOKUMENTU FROM IMP_NAG_DOK WHERE ID_QJ_ZRDANYCH = ? ORDER BY ID_DOKUMENTU LIMIT 6"),
+                                           {source})
+                                   .rows)
+            db().exec(QStringLiteral("INSERT INTO ZAZNACZENIE (ID_UZYTKOWNIKA, ID_BROWSERA, ID_ELEMENTU, OPIS_ELEMENTU) VALUES (1, 1001, ?, '')"),
+                      {row[0]});
+        qint64 transaction = 0;
+        dialogs().expectMessage(QStringLiteral("Zadekretowano 6 dokumentów, odrzucono 0."));
+        lusor1::BufferRunOptions options; // as the buffer browser sets them for a source on a database of its own
+        options.sharedDatabase = false;
+        EXPECT_EQ(lusor1::RunPosting(options, [&](int, int *chosenSchema, int *chosenTransaction) {
+                      *chosenSchema = int(schema);
+                      transaction = db().call(QStringLiteral("KB_LusorDodajTransakcje"), {source, 1, QStringLiteral("Sprzedaż"), 81600, 1})
+                                        .value(0, 0)
+                                        .toLongLong();
+                      *chosenTransaction = int(transaction);
+                      return 1;
+                  }),
+                  1);
+        return transaction;
+    }
+
+    // The batch's invoices sold to two buyers the firm does not know, each
+    // first and again later in the batch: one under a code of its own, one
+    // under a code the firm gives another contractor.
+    void sellToNewBuyers(qint64 transaction)
+    {
+        const struct {
+            int code;
+            const char *name, *nip;
+        } buyers[] = {{901, "Piekarnia Nowa", "7251801126"}, {3, "Hurtownia Zachodnia", "8992736854"}};
+        for (const auto &b : buyers)
+            ASSERT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM KONTRAHENT WHERE ID_FIRMY = 1 AND (NAZWA = ? OR NIP = ?)"),
+                             {QString::fromUtf8(b.name), QString::fromLatin1(b.nip)})
+                          .toInt(),
+                      0);
+        db().exec(QStringLiteral("DELETE FROM QJ_KONTRAHENT WHERE ID_TRANSAKCJI = ?"), {transaction});
+        for (const auto &b : buyers)
+            db().exec(QStringLiteral("INSERT INTO QJ_KONTRAHENT (ID_TRANSAKCJI, KOD_KONTRAHENTA, NAZWA, NAZWA_PELNA, NIP) VALUES (?, ?, ?, ?, ?)"),
+                      {transaction, b.code, QString::fromUtf8(b.name), QString::fromUtf8(b.name) + QStringLiteral(" sp. z o.o."),
+                       QString::fromLatin1(b.nip)});
+        int i = 0;
+        for (const auto &row : db().select(QStringLiteral("SELECT ID_NAG_DOK FROM QJ_NAG_DOK WHERE ID_TRANSAKCJI = ? ORDER BY ID_NAG_DOK"), {transaction}).rows) {
+            const int code = buyers[i++ % 2].code;
+            db().exec(QStringLiteral("UPDATE QJ_NAG_DOK SET KOD_KONTRAHENTA = ? WHERE ID_NAG_DOK = ?"), {code, row[0]});
+            db().exec(QStringLiteral("UPDATE QJ_VAT SET KOD_KONTRAHENTA = ? WHERE ID_NAG_DOK = ?"), {code, row[0]});
+        }
+        ASSERT_EQ(i, 6);
+    }
+
+    // Two entries an upgrade of settlement cards is to leave alone: one tied
+    // to a line of its ledger document, and one whose document names a code
+    // no contractor of the firm has.
+    void setApartFromTheUpgrade(qint64 tiedToLine, qint64 unknownCode)
+    {
+        const qint64 line = scalar(QStringLiteral("SELECT MIN(P.ID_POZ_DOK) FROM POZ_DOK P JOIN ROZRACHUNEK R ON R.ID_NAG_DOK_F = P.ID_NAG_DOK "
+                                                  "WHERE R.ID_ROZRACHUNKU = ?"),
+                                   {tiedToLine})
+                                .toLongLong();
+        db().exec(QStringLiteral("UPDATE ROZRACHUNEK SET ID_POZ_DOK = ? WHERE ID_ROZRACHUNKU = ?"), {line, tiedToLine});
+        db().exec(QStringLiteral("UPDATE NAG_DOK SET KON_ID = 99 WHERE ID_NAG_DOK = (SELECT ID_NAG_DOK_F FROM ROZRACHUNEK WHERE ID_ROZRACHUNKU = ?)"),
+                  {unknownCode});
+    }
+
+    // The settlements of the last transfer, each with the contractor its ledger document names.
+    QMap<qint64, Shown> documentContractors()
+    {
+        QMap<qint64, Shown> settlements;
+        for (const auto &row : db().select(QStringLiteral("SELECT R.ID_ROZRACHUNKU, K.NAZWA_PELNA, K.NIP FROM NAG_DOK N "
+                                                          "JOIN ROZRACHUNEK R ON R.ID_NAG_DOK_F = N.ID_NAG_DOK "
+                                                          "JOIN KONTRAHENT K ON K.ID_FIRMY = N.ID_FIRMY AND K.KOD_KONTRAHENTA = N.KON_ID "
+                                                          "WHERE N.ID_TRANSAKCJA_INFO = ? ORDER BY R.ID_ROZRACHUNKU"),
+                                           {lastHistory()})
+                                   .rows)
+            settlements.insert(row[0].toLongLong(), {row[1].toString(), row[2].toString()});
+        return settlements;
+    }
+
     // The settlements of the last transfer, each with the contractor of the invoice it came from.
     QMap<qint64, Shown> invoiceContractors()
     {
@@ -164,13 +250,7 @@ TEST_F(TransferredSettlementsTest, AnUpgradeGivesEntriesWrittenTheOldWayTheirCon
               id);
     // Not to be touched: a row id already (tied to its ledger line, as the settlements of rozrach.txt are,
     // and equal to the document's code), and a code no contractor of the firm has.
-    const qint64 line = scalar(QStringLiteral("SELECT MIN(P.ID_POZ_DOK) FROM POZ_DOK P JOIN ROZRACHUNEK R ON R.ID_NAG_DOK_F = P.ID_NAG_DOK "
-                                              "WHERE R.ID_ROZRACHUNKU = ?"),
-                               {ids[0]})
-                            .toLongLong();
-    db().exec(QStringLiteral("UPDATE ROZRACHUNEK SET ID_POZ_DOK = ? WHERE ID_ROZRACHUNKU = ?"), {line, ids[0]});
-    db().exec(QStringLiteral("UPDATE NAG_DOK SET KON_ID = 99 WHERE ID_NAG_DOK = (SELECT ID_NAG_DOK_F FROM ROZRACHUNEK WHERE ID_ROZRACHUNKU = ?)"),
-              {ids[1]});
+    setApartFromTheUpgrade(ids[0], ids[1]);
     db().exec(QStringLiteral("UPDATE ROZRACHUNEK SET ID_KONTRAHENTA = 99 WHERE ID_ROZRACHUNKU = ?"), {ids[1]});
     const auto before = db().select(QStringLiteral("SELECT ID_ROZRACHUNKU, ID_KONTRAHENTA FROM ROZRACHUNEK ORDER BY ID_ROZRACHUNKU"));
 
@@ -205,27 +285,7 @@ TEST_F(TransferredSettlementsTest, AnUpgradeGivesEntriesWrittenTheOldWayTheirCon
 // the firm's contractor of that code.
 TEST_F(TransferredSettlementsTest, SettlementsOfABatchNameTheFirmsContractorItWasMatchedWith)
 {
-    const qint64 source = sourceNamed(QStringLiteral("Sprzedaż z pliku"));
-    const qint64 schema = scalar(QStringLiteral("SELECT MIN(ID_SCHEMATU) FROM QJS_SCHEMAT_KSIEGOWANIA WHERE ID_QJ_ZRDANYCH = ?"), {source}).toLongLong();
-    lusor1::GLO_ID_ZRODLA = int(source);
-    lusor1::GLO_ID_SCHEMATU = int(schema);
-    for (const auto &row : db().select(QStringLiteral("SELECT ID_DOKUMENTU FROM IMP_NAG_DOK WHERE ID_QJ_ZRDANYCH = ? ORDER BY ID_DOKUMENTU LIMIT 6"),
-                                       {source})
-                               .rows)
-        db().exec(QStringLiteral("INSERT INTO ZAZNACZENIE (ID_UZYTKOWNIKA, ID_BROWSERA, ID_ELEMENTU, OPIS_ELEMENTU) VALUES (1, 1001, ?, '')"), {row[0]});
-    qint64 transaction = 0;
-    dialogs().expectMessage(QStringLiteral("Zadekretowano 6 dokumentów, odrzucono 0."));
-    lusor1::BufferRunOptions options; // as the buffer browser sets them for a source on a database of its own
-    options.sharedDatabase = false;
-    ASSERT_EQ(lusor1::RunPosting(options, [&](int, int *chosenSchema, int *chosenTransaction) {
-                  *chosenSchema = int(schema);
-                  transaction = db().call(QStringLiteral("KB_LusorDodajTransakcje"), {source, 1, QStringLiteral("Sprzedaż"), 81600, 1})
-                                    .value(0, 0)
-                                    .toLongLong();
-                  *chosenTransaction = int(transaction);
-                  return 1;
-              }),
-              1);
+    const qint64 transaction = postOwnDatabaseInvoices();
     // The other database numbers its contractors its own way.
     for (const char *table : {"QJ_NAG_DOK", "QJ_KONTRAHENT"})
         db().exec(QStringLiteral("UPDATE %1 SET KOD_KONTRAHENTA = KOD_KONTRAHENTA + 900 WHERE ID_TRANSAKCJI = ?").arg(QLatin1String(table)),
@@ -242,17 +302,71 @@ TEST_F(TransferredSettlementsTest, SettlementsOfABatchNameTheFirmsContractorItWa
     transfer(transaction);
     EXPECT_TRUE(m_log.isEmpty()) << m_log.join(QLatin1Char('\n')).toStdString();
     QStringList ledgerCodes;
-    QMap<qint64, Shown> expected;
-    for (const auto &row : db().select(QStringLiteral("SELECT N.KON_ID, R.ID_ROZRACHUNKU, K.NAZWA_PELNA, K.NIP FROM NAG_DOK N "
-                                                      "JOIN ROZRACHUNEK R ON R.ID_NAG_DOK_F = N.ID_NAG_DOK "
-                                                      "JOIN KONTRAHENT K ON K.ID_FIRMY = N.ID_FIRMY AND K.KOD_KONTRAHENTA = N.KON_ID "
-                                                      "WHERE N.ID_TRANSAKCJA_INFO = ? ORDER BY N.ID_NAG_DOK"),
+    for (const auto &row : db().select(QStringLiteral("SELECT N.KON_ID FROM NAG_DOK N WHERE N.ID_TRANSAKCJA_INFO = ? ORDER BY N.ID_NAG_DOK"),
                                        {lastHistory()})
-                               .rows) {
+                               .rows)
         ledgerCodes << row[0].toString();
-        expected.insert(row[1].toLongLong(), {row[2].toString(), row[3].toString()});
-    }
+    const QMap<qint64, Shown> expected = documentContractors();
     ASSERT_EQ(expected.size(), 6);
     EXPECT_NE(ledgerCodes, stagedCodes) << "the batch's codes are not the firm's";
     expectEveryReaderShows(expected);
+}
+
+// Invoices of buyers the firm does not know: the transfer adds each buyer
+// once, with its first invoice, and every settlement, of the first invoice
+// and of the later ones in the same unit of work, stands on the card added.
+// On a server the user is another than the owner of the program's tables,
+// with the README's rights.
+TEST_F(TransferredSettlementsTest, SettlementsOfBuyersTheTransferAddsStandOnTheirNewCards)
+{
+    if (onPostgres())
+        useSecondUser();
+    const qint64 transaction = postOwnDatabaseInvoices();
+    sellToNewBuyers(transaction);
+    const int contractors = scalar(QStringLiteral("SELECT COUNT(*) FROM KONTRAHENT WHERE ID_FIRMY = 1")).toInt();
+
+    transfer(transaction);
+    EXPECT_EQ(m_log.size(), 2) << m_log.join(QLatin1Char('\n')).toStdString(); // the two buyers added
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM KONTRAHENT WHERE ID_FIRMY = 1")).toInt(), contractors + 2);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM ROZRACHUNEK R JOIN NAG_DOK N ON N.ID_NAG_DOK = R.ID_NAG_DOK_F "
+                                    "WHERE N.ID_TRANSAKCJA_INFO = ? AND R.ID_KONTRAHENTA = 0"),
+                     {lastHistory()})
+                  .toInt(),
+              0);
+    const QMap<qint64, Shown> expected = documentContractors();
+    ASSERT_EQ(expected.size(), 6);
+    QSet<QString> buyers;
+    for (const Shown &shown : expected)
+        buyers.insert(shown.name);
+    EXPECT_EQ(buyers.size(), 2);
+    expectEveryReaderShows(expected);
+}
+
+// A database an earlier version transferred into holds 0 in the settlement
+// entries of contractors its transfer added; opening it with this version
+// puts them on the card their ledger document names, and leaves alone an
+// entry tied to a ledger line and one whose document names a code the firm
+// lacks.
+TEST_F(TransferredSettlementsTest, AnUpgradePutsEntriesOfAddedContractorsOnTheirCards)
+{
+    const qint64 transaction = postOwnDatabaseInvoices();
+    sellToNewBuyers(transaction);
+    transfer(transaction);
+    const QMap<qint64, Shown> expected = documentContractors();
+    ASSERT_EQ(expected.size(), 6);
+    const QList<qint64> ids = expected.keys();
+    db().exec(QStringLiteral("UPDATE ROZRACHUNEK SET ID_KONTRAHENTA = 0 WHERE ID_ROZRACHUNKU IN (%1)")
+                  .arg(QStringList(ids.size(), QStringLiteral("?")).join(QLatin1Char(','))),
+              QVariantList(ids.cbegin(), ids.cend()));
+    setApartFromTheUpgrade(ids[0], ids[1]);
+
+    db().exec(QStringLiteral("DELETE FROM ZQ_WERSJA_SCHEMATU WHERE WERSJA = 1000"));
+    server::install(db());
+
+    for (const qint64 untouched : {ids[0], ids[1]})
+        EXPECT_EQ(scalar(QStringLiteral("SELECT ID_KONTRAHENTA FROM ROZRACHUNEK WHERE ID_ROZRACHUNKU = ?"), {untouched}).toLongLong(), 0);
+    QMap<qint64, Shown> placed = expected;
+    placed.remove(ids[0]);
+    placed.remove(ids[1]);
+    expectEveryReaderShows(placed);
 }

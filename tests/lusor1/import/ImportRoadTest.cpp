@@ -232,11 +232,20 @@ TEST_F(ImportRoadTest, TheDemonstrationDocumentsReachTheLedgerBalancedAndCounted
         {"FS/D4/03/2013", 5},  // no NIP: found by name
         {"FS/D5/03/2013", 3},  // a NIP two share: the lower code
     };
-    for (const auto &c : contractors)
+    for (const auto &c : contractors) {
         EXPECT_EQ(scalar(QStringLiteral("SELECT H.KON_ID FROM NAG_DOK H WHERE H.NR_DOK_ORG = ? AND %1").arg(arrived), {QString::fromLatin1(c.number), lastHistory})
                       .toInt(),
                   c.contractor)
             << c.number;
+        // Its settlement stands on that contractor's card, the one added too.
+        EXPECT_EQ(scalar(QStringLiteral("SELECT K.KOD_KONTRAHENTA FROM ROZRACHUNEK R JOIN NAG_DOK H ON H.ID_NAG_DOK = R.ID_NAG_DOK_F "
+                                        "JOIN KONTRAHENT K ON K.ID_KONTRAHENTA = R.ID_KONTRAHENTA WHERE H.NR_DOK_ORG = ? AND %1")
+                             .arg(arrived),
+                         {QString::fromLatin1(c.number), lastHistory})
+                      .toInt(),
+                  c.contractor)
+            << c.number;
+    }
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM KONTRAHENT WHERE ID_FIRMY = 1")).toLongLong(), 7) << "one contractor added, none twice";
 
     // Every arrived document balances to the grosz, and the turnovers grew by

@@ -5,6 +5,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/TypedSearch.h"
 #include "lusor1/support/ShownLog.h"
+#include "lusor1/support/StagedInvoices.h"
 
 #include "lusor1/common/CountTexts.h"
 #include "lusor1/common/LibraryFrame.h"
@@ -29,6 +30,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QThread>
 #include <QTreeWidget>
@@ -63,12 +65,13 @@ std::string listed(const QMap<QString, QString> &rows)
 struct RunTold {
     int transferred = 0, refused = 0, moved = 0, left = 0;
     QStringList log;
+    int deleted = 0;
     bool operator==(const RunTold &) const = default;
 };
 std::ostream &operator<<(std::ostream &out, const RunTold &t)
 {
-    return out << "transferred " << t.transferred << ", refused " << t.refused << ", moved " << t.moved << ", left " << t.left << ", log ["
-               << t.log.join(QStringLiteral("; ")).toStdString() << "]";
+    return out << "transferred " << t.transferred << ", refused " << t.refused << ", moved " << t.moved << ", deleted " << t.deleted
+               << ", left " << t.left << ", log [" << t.log.join(QStringLiteral("; ")).toStdString() << "]";
 }
 
 } // namespace
@@ -124,21 +127,7 @@ protected:
     }
 
     // Buffered invoices from the given offset posted into a new transaction with their contractors.
-    qint64 stage(int count, int offset = 0)
-    {
-        const auto schema = db().select(QStringLiteral("SELECT ID_SCHEMATU, NAZWA_PROCEDURY_SQL FROM QJS_SCHEMAT_KSIEGOWANIA WHERE ID_QJ_ZRDANYCH = ?"),
-                                        {m_source});
-        const qint64 transaction = db().call(QStringLiteral("KB_LusorDodajTransakcje"), {m_source, 1, QStringLiteral("Sprzedaż lipiec"), 81600, 1})
-                                       .value(0, 0)
-                                       .toLongLong();
-        const auto documents = db().select(QStringLiteral("SELECT ID_DOKUMENTU, ID_TRANSAKCJI FROM IMP_NAG_DOK WHERE ID_QJ_ZRDANYCH = ? "
-                                                          "ORDER BY ID_DOKUMENTU LIMIT ? OFFSET ?"),
-                                           {m_source, count, offset});
-        for (const auto &row : documents.rows)
-            db().call(schema.value(0, 1).toString(), {row[0], 1, m_source, schema.value(0, 0), transaction, 81600, 1, kJuly, kJuly, 0});
-        db().call(QStringLiteral("KB_LusorKontrahenciZImpDoQJ"), {transaction, documents.value(0, 1), 1});
-        return transaction;
-    }
+    qint64 stage(int count, int offset = 0) { return testsupport::stageBufferedInvoices(db(), count, offset); }
 
     // The transaction chosen in the import window's list.
     static bool choose(ImportHubWindow &window, qint64 transaction)
@@ -281,7 +270,7 @@ protected:
     RunTold told(LedgerTransfer &transfer, platform::sql::Database &database)
     {
         return {transfer.transferred(), transfer.refused(), transfer.movedByOther(), transfer.total() - transfer.done(),
-                logRowsOf(database, transfer.logRun())};
+                logRowsOf(database, transfer.logRun()), transfer.deletedByOther()};
     }
     // The first group of the transfer written in a unit of work left open
     // while other runs on a thread of its own, with its own connection; the
@@ -323,6 +312,34 @@ protected:
             transfer.finish();
         thread.join();
         transfer.finish();
+    }
+
+    // The whole of another transfer beside the first group of this one,
+    // written in a unit of work left open (see besideAnOpenUnit); what the
+    // other was told.
+    RunTold transferBeside(LedgerTransfer &transfer, const TransferSetup &other)
+    {
+        std::atomic<bool> loaded{false};
+        RunTold besideTold;
+        QString failure;
+        besideAnOpenUnit(
+            transfer,
+            [&] {
+                try {
+                    LedgerTransfer run(db(), other);
+                    run.load();
+                    loaded = true;
+                    while (run.step()) {
+                    }
+                    run.finish();
+                    besideTold = told(run, db());
+                } catch (const platform::sql::SqlError &e) {
+                    failure = e.text();
+                }
+            },
+            [&] { return bool(loaded); });
+        EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+        return besideTold;
     }
 
     // Rows of a later ledger document of the history never come before rows of an earlier one.
@@ -1270,12 +1287,13 @@ TEST_F(LedgerTransferTest, WhileOneProgramTransfersATransactionNoOtherWorksOnIt)
 }
 
 // Runs that take documents of a transaction which another run moved
-// meanwhile, as two runs of one transaction do once a claim is lost: the
-// later run counts them apart and tells them, never as a write error, a
-// refusal or a row of its log, and each document reaches the ledger once
-// with all its lines and VAT rows. The groups and the documents one by one
-// (a group with a document the ledger refuses goes again so) count alike.
-TEST_F(LedgerTransferTest, DocumentsAnotherRunMovedAreCountedApart)
+// meanwhile, as two runs of one transaction do once a claim is lost, or
+// which another user deleted with "Usuń": the later run counts them apart
+// and tells each kind as what it was, never as a write error, a refusal or a
+// row of its log, and each document reaches the ledger once with all its
+// lines and VAT rows. The groups and the documents one by one (a group with
+// a document the ledger refuses goes again so) count alike.
+TEST_F(LedgerTransferTest, DocumentsAnotherRunMovedOrDeletedAreCountedApart)
 {
     rejectBadLines();
     const auto other = server::openDatabase(db().info().toUrl());
@@ -1283,7 +1301,8 @@ TEST_F(LedgerTransferTest, DocumentsAnotherRunMovedAreCountedApart)
         const char *road;
         int offset;
         bool refusedLine;
-    } cases[] = {{"a group", 0, false}, {"one by one", 8, true}};
+        int deleted; // of the documents after the three moved
+    } cases[] = {{"a group", 0, false, 0}, {"one by one", 8, true, 0}, {"a group, two deleted", 16, false, 2}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.road);
         const qint64 transaction = c.offset == 0 ? m_transaction : stage(8, c.offset);
@@ -1308,23 +1327,32 @@ TEST_F(LedgerTransferTest, DocumentsAnotherRunMovedAreCountedApart)
             first.finish();
             EXPECT_EQ(told(first, *other), (RunTold{3, 0, 0, 5, {}}));
         }
+        // Another user deletes documents that this run has listed.
+        for (int i = 0; i < c.deleted; ++i) {
+            expected.remove(scalar(QStringLiteral("SELECT NR_DOK_ORG FROM QJ_NAG_DOK WHERE ID_NAG_DOK = ?"), {ids[3 + i]}).toString().trimmed());
+            other->exec(QStringLiteral("DELETE FROM QJ_NAG_DOK WHERE ID_NAG_DOK = ?"), {ids[3 + i]});
+        }
         while (transfer.step()) {
         }
         transfer.finish();
 
         const QString number = scalar(QStringLiteral("SELECT NR_DOK_ORG FROM QJ_NAG_DOK WHERE ID_NAG_DOK = ?"), {ids.last()}).toString().trimmed();
         const QString writeError = number + QStringLiteral(": Błąd zapisu dokumentu: ");
-        const RunTold expectedTold = c.refusedLine ? RunTold{4, 1, 3, 0, {writeError}} : RunTold{5, 0, 3, 0, {}};
+        const RunTold expectedTold = c.refusedLine ? RunTold{4, 1, 3, 0, {writeError}} : RunTold{5 - c.deleted, 0, 3, 0, {}, c.deleted};
         RunTold result = told(transfer, db());
         for (QString &row : result.log)
             if (row.startsWith(writeError) && row.contains(QStringLiteral("Pozycja odrzucona")))
                 row = writeError;
         EXPECT_EQ(result, expectedTold);
+        QString deleted;
+        if (c.deleted > 0)
+            deleted = QStringLiteral("|Dokumentów usuniętych w tym czasie przez innego użytkownika: %1.").arg(c.deleted);
         EXPECT_EQ(transfer.endMessage(QStringLiteral("Proces importu dokumentów")),
                   QStringLiteral("Proces importu dokumentów zakończył się.|Przeniesiono %1, odrzucono %2.|"
-                                 "Dokumentów przeniesionych w tym czasie przez innego użytkownika: 3.")
+                                 "Dokumentów przeniesionych w tym czasie przez innego użytkownika: 3.%3")
                       .arg(lusor1::documentCount(expectedTold.transferred))
-                      .arg(expectedTold.refused));
+                      .arg(expectedTold.refused)
+                      .arg(deleted));
         if (c.refusedLine)
             expected.remove(number);
         EXPECT_EQ(listed(ledgerRows()), listed(expected));
@@ -1364,26 +1392,7 @@ TEST_F(LedgerTransferTest, ATransferBesideAnotherOnesOpenUnitPutsEachDocumentInO
 
         LedgerTransfer transfer(db(), firstSetup);
         ASSERT_EQ(transfer.load(), 60);
-        std::atomic<bool> loaded{false};
-        RunTold besideTold;
-        QString failure;
-        besideAnOpenUnit(
-            transfer,
-            [&] {
-                try {
-                    LedgerTransfer run(db(), secondSetup);
-                    run.load();
-                    loaded = true;
-                    while (run.step()) {
-                    }
-                    run.finish();
-                    besideTold = told(run, db());
-                } catch (const platform::sql::SqlError &e) {
-                    failure = e.text();
-                }
-            },
-            [&] { return bool(loaded); });
-        ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+        RunTold besideTold = transferBeside(transfer, secondSetup);
 
         EXPECT_EQ(told(transfer, db()), (RunTold{50, 0, 0, 10, {}}));
         // The documents refused are those that stay, each for its source document.
@@ -1931,6 +1940,47 @@ TEST_F(LedgerTransferTest, ContractorsOfWorkTakenBackAreNotNamedAgain)
     }
 }
 
+// Two users transfer two transactions at once, each bringing the same buyer
+// the firm does not know (one NIP) under a code of its own batch: the first
+// adds the buyer and the second, waiting for its unit of work, finds it. One
+// card, and every invoice and settlement of both on it.
+TEST_F(LedgerTransferTest, TwoTransfersBringingOneNewBuyerLeaveOneCard)
+{
+    const QString nip = QStringLiteral("7251801126");
+    ASSERT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM KONTRAHENT WHERE NIP = ?"), {nip}).toInt(), 0);
+    const qint64 first = stage(60, 8), second = stage(60, 68);
+    for (const auto &[transaction, code] : {std::pair{first, 901}, std::pair{second, 902}}) {
+        db().exec(QStringLiteral("DELETE FROM QJ_KONTRAHENT WHERE ID_TRANSAKCJI = ?"), {transaction});
+        db().exec(QStringLiteral("INSERT INTO QJ_KONTRAHENT (ID_TRANSAKCJI, KOD_KONTRAHENTA, NAZWA, NIP) VALUES (?, ?, 'Piekarnia Nowa', ?)"),
+                  {transaction, code, nip});
+        db().exec(QStringLiteral("UPDATE QJ_NAG_DOK SET KOD_KONTRAHENTA = ? WHERE ID_TRANSAKCJI = ?"), {code, transaction});
+        db().exec(QStringLiteral("UPDATE QJ_VAT SET KOD_KONTRAHENTA = ? WHERE ID_NAG_DOK IN (SELECT ID_NAG_DOK FROM QJ_NAG_DOK WHERE ID_TRANSAKCJI = ?)"),
+                  {code, transaction});
+    }
+    const TransferSetup firstSetup = setupFor(first), secondSetup = setupFor(second);
+    LedgerTransfer transfer(db(), firstSetup);
+    ASSERT_EQ(transfer.load(), 60);
+    const RunTold besideTold = transferBeside(transfer, secondSetup);
+    EXPECT_EQ(told(transfer, db()).transferred, 50);
+    EXPECT_EQ(besideTold.transferred, 60);
+    EXPECT_EQ(besideTold.refused, 0);
+
+    const auto cards = db().select(QStringLiteral("SELECT ID_KONTRAHENTA, KOD_KONTRAHENTA FROM KONTRAHENT WHERE ID_FIRMY = 1 AND NIP = ?"), {nip});
+    ASSERT_EQ(cards.size(), 1);
+    const QVariant card = cards.value(0, 0), code = cards.value(0, 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM NAG_DOK WHERE KON_ID = ?"), {code}).toInt(), 110);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM VAT V JOIN NAG_DOK N ON N.ID_NAG_DOK = V.ID_NAG_DOK WHERE N.KON_ID = ? "
+                                    "AND V.ID_KONTR <> N.KON_ID"),
+                     {code})
+                  .toInt(),
+              0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM ROZRACHUNEK R JOIN NAG_DOK N ON N.ID_NAG_DOK = R.ID_NAG_DOK_F WHERE N.KON_ID = ? "
+                                    "AND R.ID_KONTRAHENTA <> ?"),
+                     {code, card})
+                  .toInt(),
+              0);
+}
+
 // The documents of one group go to the server together, yet one of them that
 // names a source document another brought into the ledger before it is
 // refused; a document with cost-centre splits among plain ones keeps every
@@ -2042,6 +2092,64 @@ TEST_F(LedgerTransferTest, ARefusedDocumentAnywhereInAUnitLeavesTheOthersAsOneBy
                       .toInt(),
                   7);
         expectRowsInDocumentOrder(history);
+    }
+}
+
+// An administrator's own rule refuses one document at its write: the import
+// log says so in one Polish line naming the rule and its table, and the
+// window of the log shows the database's own text of it below; a trigger's
+// refusal is its author's words, with nothing below.
+TEST_F(LedgerTransferTest, AnAdministratorsConstraintRefusingADocumentIsToldInOnePolishLine)
+{
+    const auto addCheck = [this] {
+        const QString condition = QStringLiteral("TRESC_POZ_DOK <> 'Zła pozycja'");
+        if (onPostgres()) {
+            db().exec(QStringLiteral("ALTER TABLE POZ_DOK ADD CONSTRAINT ZZ_CHK CHECK (%1)").arg(condition));
+            return;
+        }
+        // SQLite adds no constraint to a table: an administrator writes it into the table's text.
+        const int version = scalar(QStringLiteral("PRAGMA schema_version")).toInt();
+        db().exec(QStringLiteral("PRAGMA writable_schema = ON"));
+        EXPECT_EQ(db().execCount(QStringLiteral("UPDATE sqlite_schema SET sql = substr(sql, 1, length(sql) - 1) || ? "
+                                                "WHERE type = 'table' AND name = 'POZ_DOK' AND sql LIKE '%)'"),
+                                 {QStringLiteral(", CONSTRAINT ZZ_CHK CHECK (%1))").arg(condition)}),
+                  1);
+        db().exec(QStringLiteral("PRAGMA schema_version = %1").arg(version + 1));
+        db().exec(QStringLiteral("PRAGMA writable_schema = OFF"));
+    };
+    const struct {
+        const char *rule;
+        std::function<void()> add;
+        QString told;     // after "Błąd zapisu dokumentu: "
+        QString detailed; // in the database's own text below the row; none where empty
+    } cases[] = {
+        {"a check", addCheck, QStringLiteral("Ograniczenie „ZZ_CHK” tabeli „POZ_DOK” odrzuciło zapis: wiersz nie spełnia jego warunku."),
+         QStringLiteral("zz_chk")},
+        {"a trigger", [this] { rejectBadLines(); }, QStringLiteral("Pozycja odrzucona"), {}},
+    };
+    int offset = 8;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.rule);
+        c.add();
+        const qint64 transaction = stage(8, offset);
+        offset += 8;
+        const QList<qint64> ids = stagedIds(transaction);
+        db().exec(QStringLiteral("UPDATE QJ_POZ_DOK SET TRESC_POZ_DOK = 'Zła pozycja' WHERE ID_POZ_DOK = (SELECT MAX(ID_POZ_DOK) FROM QJ_POZ_DOK "
+                                 "WHERE ID_NAG_DOK = ?)"),
+                  {ids[3]});
+        const QString number = scalar(QStringLiteral("SELECT NR_DOK_ORG FROM QJ_NAG_DOK WHERE ID_NAG_DOK = ?"), {ids[3]}).toString().trimmed();
+        QString detail;
+        bool detailShown = false;
+        LedgerTransferWindow::setLogViewer([&](lusor1::ImportLogWindow &window) {
+            m_logShown = testsupport::shownLog(window);
+            detail = window.detailField()->toPlainText();
+            detailShown = !window.detailField()->isHidden();
+        });
+        transferThroughTheWindow(transaction, QStringLiteral("Proces importu dokumentów zakończył się."));
+        EXPECT_EQ(m_logShown, QStringList{number + QStringLiteral(": Błąd zapisu dokumentu: ") + c.told});
+        EXPECT_EQ(detailShown, !c.detailed.isEmpty());
+        EXPECT_TRUE(detail.contains(c.detailed, Qt::CaseInsensitive)) << detail.toStdString();
+        EXPECT_EQ(stagedIds(transaction), QList<qint64>{ids[3]});
     }
 }
 

@@ -285,6 +285,7 @@ struct RefusalKind {
     const char *told;             // the refusal of document %1 as told; null: as its call alone tells it
     bool setBased;                // on PostgreSQL the series stay set-based
     bool atWrite = true;          // a refused document's call reaches its header's write
+    const char *rule = nullptr;   // a constraint's refusal: the constraint and table its sentence names
 };
 
 void PrintTo(const RefusalKind &k, std::ostream *out) { *out << k.id; }
@@ -296,16 +297,17 @@ const RefusalKind kRefusalKinds[] = {
      "Dokument %1: typ FZ nie ma definicji w schemacie.", true, false},
     {"ACheckOfTheStagedHeader",
      {QStringLiteral("ALTER TABLE QJ_NAG_DOK ADD CONSTRAINT ZQ_T_KWOTA CHECK (KWOTA_DOKUMENTU <> 0)")}, {},
-     "SQLite adds no check to a table it made", kWithoutAmount, false, nullptr, true},
+     "SQLite adds no check to a table it made", kWithoutAmount, false, nullptr, true, true, "„ZQ_T_KWOTA” tabeli „QJ_NAG_DOK”"},
     {"ANotNullOfTheStagedRegister", {QStringLiteral("ALTER TABLE QJ_VAT ALTER COLUMN NIP SET NOT NULL")}, {},
-     "SQLite adds no NOT NULL to a table it made", "UPDATE IMP_NAG_DOK_DANE SET NIP = NULL WHERE ID_DOKUMENTU = ?", false, nullptr, true},
+     "SQLite adds no NOT NULL to a table it made", "UPDATE IMP_NAG_DOK_DANE SET NIP = NULL WHERE ID_DOKUMENTU = ?", false, nullptr, true, true,
+     "NOT NULL kolumny „NIP” tabeli „QJ_VAT”"},
     // The source program's document staged twice, the copy right after the
     // first: mostly in the same series, at the first of PostgreSQL's second
     // unit of work staged before.
     {"AKeyAnotherDocumentHolds", {QStringLiteral("CREATE UNIQUE INDEX ZQ_T_ORYGINAL ON QJ_NAG_DOK (ID_DOKUMENTU_NOX)")},
      {QStringLiteral("CREATE UNIQUE INDEX ZQ_T_ORYGINAL ON QJ_NAG_DOK (ID_DOKUMENTU_NOX)")}, nullptr,
      "UPDATE IMP_NAG_DOK SET ID_DOKUMENTU_ORYG = (SELECT F.ID_DOKUMENTU_ORYG FROM IMP_NAG_DOK F WHERE F.ID_DOKUMENTU = ?) WHERE ID_DOKUMENTU = ?",
-     true, nullptr, true},
+     true, nullptr, true, true, "„ZQ_T_ORYGINAL” tabeli „QJ_NAG_DOK”"},
     {"ATriggerRaising",
      {QStringLiteral("CREATE FUNCTION ZQ_T_BEZ_KWOTY() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN IF NEW.KWOTA_DOKUMENTU = 0 THEN "
                      "RAISE EXCEPTION 'Dokument bez kwoty.'; END IF; RETURN NEW; END $$"),
@@ -373,6 +375,12 @@ TEST_P(PostingRunRefusalTest, TheWindowsRunTellsEachRefusedDocumentOnceAndPostsT
         EXPECT_EQ(detail.count(QStringLiteral(": ") + reason + QLatin1Char('\n')), 1) << detail.toStdString();
         const QString line = QStringLiteral("\n  ") + number + QLatin1Char('\n');
         EXPECT_EQ(detail.count(line), 1) << detail.toStdString();
+        // A constraint's refusal is told by the constraint, the database's own text of it below the document.
+        if (GetParam().rule) {
+            EXPECT_TRUE(reason.startsWith(QStringLiteral("Ograniczenie %1 odrzuciło zapis: ").arg(QString::fromUtf8(GetParam().rule))))
+                << reason.toStdString();
+            EXPECT_TRUE(detail.contains(line + QStringLiteral("    "))) << detail.toStdString();
+        }
         EXPECT_GT(detail.indexOf(line), at) << detail.toStdString();
         at = detail.indexOf(line);
     }
@@ -1485,36 +1493,55 @@ TEST_F(PostingRunBesideAnotherTest, ARunPostsNoDocumentAnotherRunTookAfterItList
 
 // The user marked documents that another program's run took out of the
 // buffer before this run read them (also all of them, or all the source
-// held): the end message says how many another user posted meanwhile,
-// never a bare "nothing posted".
+// held), or that another user deleted from the buffer: the end message says
+// how many another user posted or deleted meanwhile, never a bare "nothing
+// posted". So it does where the other program is the same user's, whose end
+// clears the marks they share.
 TEST_F(PostingRunBesideAnotherTest, MarkedDocumentsAnotherRunTookBeforeTheReadAreTold)
 {
     struct Case {
         const char *name;
         int taken; // 0: all of them
         bool beforeTheClick; // the other run ended before "Dekretuj dokumenty"
+        bool sameUser = false; // its end cleared the marks
+        bool deleted = false;  // deleted from the buffer, not posted
     };
-    for (const Case &c : {Case{"some", 20, false}, Case{"all", 0, false}, Case{"all, before the click", 0, true}}) {
+    for (const Case &c : {Case{"some", 20, false}, Case{"all", 0, false}, Case{"all, before the click", 0, true},
+                          Case{"all, by the same user", 0, false, true}, Case{"some deleted", 20, false, false, true}}) {
         SCOPED_TRACE(c.name);
         const int all = int(bufferedCount());
         const int taken = c.taken > 0 ? c.taken : all;
         db().exec(QStringLiteral("DELETE FROM ZAZNACZENIE"));
         db().call(QStringLiteral("KB_TlvZaznaczDoImportu"), {vessa::DANE_ID_UZYTKOWNIKA_NR, 1001, m_source, 0});
         const auto takeThem = [&] {
+            const QList<BufferedDocument> documents = bufferedDocuments().mid(0, taken);
+            if (c.deleted) {
+                // "Usuń dokumenty" of the buffer window, in another user's program.
+                platform::sql::Transaction deletion(other());
+                for (const BufferedDocument &d : documents)
+                    other().exec(QStringLiteral("DELETE FROM IMP_NAG_DOK WHERE ID_DOKUMENTU = ?"), {d.id});
+                deletion.commit();
+                return;
+            }
             PostingRunSetup taking = newRun("Druga");
             taking.deletePosted = true;
+            if (c.sameUser) {
+                taking.user = vessa::DANE_ID_UZYTKOWNIKA_NR;
+                taking.markBrowsers = {1001};
+            }
             PostingRun run(other(), taking);
-            run.addBatch(1, bufferedDocuments().mid(0, taken));
+            run.addBatch(1, documents);
             runToEnd(run);
             ASSERT_EQ(run.postedCount(), taken);
         };
+        const QString elsewhere = c.deleted ? lusor1::deletedByOtherText(taken) : postedElsewhere(taken);
         if (c.beforeTheClick) {
             takeThem();
-            dialogs().expectMessage(QStringLiteral("Brak dokumentów do zadekretowania!|") + postedElsewhere(taken));
+            dialogs().expectMessage(QStringLiteral("Brak dokumentów do zadekretowania!|") + elsewhere);
             EXPECT_EQ(lusor1::RunPosting({}, choiceForTheRun()), 0);
         } else {
             dialogs().expectMessage(QStringLiteral("Proces dekretacji dokumentów zakończył się!|") + summary(all - taken, 0) + QLatin1Char('|')
-                                    + postedElsewhere(taken));
+                                    + elsewhere);
             EXPECT_EQ(lusor1::RunPosting({}, choiceForTheRun(takeThem)), 1);
         }
         ASSERT_EQ(dialogs().pendingCount(), 0);
@@ -1894,7 +1921,8 @@ TEST_F(PostingRunBesideAnotherTest, AUnitThatTakesFewerDocumentsOutOfTheBufferTh
 
 // On a server a unit of work holds the buffer rows of its documents and of no
 // other document, whether they follow one another or others lie between them;
-// one that left the buffer before the unit began is told as posted by another.
+// one that another user deleted from the buffer before the unit began is told
+// as deleted by another, not as posted.
 TEST_F(PostingRunBesideAnotherTest, AUnitHoldsTheBufferRowsOfItsDocumentsAndOfNoOthers)
 {
     if (!onPostgres())
@@ -1937,7 +1965,8 @@ TEST_F(PostingRunBesideAnotherTest, AUnitHoldsTheBufferRowsOfItsDocumentsAndOfNo
         }
         runToEnd(run);
         EXPECT_EQ(run.postedCount(), c.count - 1);
-        EXPECT_EQ(run.postedElsewhere(), 1);
+        EXPECT_EQ(run.postedElsewhere(), 0);
+        EXPECT_EQ(run.deletedElsewhere(), 1);
         EXPECT_TRUE(run.failures().isEmpty());
         expected += c.count - 1;
     }

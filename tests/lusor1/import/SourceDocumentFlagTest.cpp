@@ -16,9 +16,13 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <functional>
+#include <optional>
+#include <thread>
 
 using lusor1::LedgerTransferWindow;
 using platform::text::Date;
@@ -129,6 +133,62 @@ protected:
         dialogs().expectMessage(QStringLiteral("Czy chcesz usunąć transakcję: |"), 1);
         ASSERT_TRUE(hub.confirmDeleteTransaction());
         EXPECT_TRUE(lusor1::ImportHub::deleteTransaction(transaction));
+    }
+
+    // "Usuń" on each staged copy of the transaction, as the import window's
+    // list does once the user confirms it.
+    void deleteCopies(qint64 transaction)
+    {
+        for (const auto &row : db().select(QStringLiteral("SELECT ID_NAG_DOK FROM QJ_NAG_DOK WHERE ID_TRANSAKCJI = ? ORDER BY ID_NAG_DOK"),
+                                           {transaction})
+                                   .rows)
+            EXPECT_TRUE(lusor1::ImportHub::deleteRow(QStringLiteral("QJ_NAG_DOK"), row[0].toLongLong()));
+    }
+    // The documents whose flag is not what their copies say: flagged with no
+    // staged copy and no ledger document, or not flagged with one.
+    int untrueFlags()
+    {
+        return scalar(QStringLiteral("SELECT COUNT(*) FROM DOKUMENT_FINANSOWY F WHERE F.ID_FIRMY = 1 AND F.DATA >= ? AND F.DATA < ? "
+                                     "AND F.DOK_ZAKSIEGOWANY <> CASE WHEN EXISTS (SELECT 1 FROM QJ_NAG_DOK N WHERE N.ID_DOKUMENTU_NOX = "
+                                     "F.ID_DOKUMENTU_FINANSOWEGO AND N.TYP_DOKUMENTU = 'F') OR EXISTS (SELECT 1 FROM NAG_DOK L WHERE "
+                                     "L.NOX_ID_DOKUMENTU = F.ID_DOKUMENTU_FINANSOWEGO AND L.NOX_TYP_DOKUMENTU IN ('F', 'f')) THEN 1 ELSE 0 END"),
+                      {kJuly, kAugust})
+            .toInt();
+    }
+    // The first piece of work done in a unit of work left open while the
+    // second runs on a thread of its own, with its own connection, until it
+    // waits for the first (on PostgreSQL for a lock; SQLite's writer waits
+    // for the whole unit, so there the second comes after it).
+    void besideAnOpenUnit(const std::function<void()> &first, const std::function<void()> &second)
+    {
+        if (!onPostgres()) {
+            first();
+            second();
+            return;
+        }
+        std::optional<platform::sql::Transaction> open;
+        open.emplace(db());
+        first();
+        std::atomic<qint64> process{0};
+        std::atomic<bool> done{false};
+        std::thread thread([&] {
+            process = db().scalar(QStringLiteral("SELECT pg_catalog.pg_backend_pid()")).toLongLong();
+            second();
+            done = true;
+        });
+        bool waits = false;
+        for (int i = 0; i < 1000 && !done && !waits; ++i) {
+            waits = process != 0
+                    && scalar(QStringLiteral("SELECT COUNT(*) FROM pg_catalog.pg_stat_activity WHERE pid = ? AND wait_event_type = 'Lock'"),
+                              {qint64(process)})
+                               .toInt()
+                           > 0;
+            if (!waits)
+                QThread::msleep(5);
+        }
+        EXPECT_TRUE(waits) << "the second went on beside the first's open unit";
+        open->commit();
+        thread.join();
     }
 
     QList<qint64> m_july;
@@ -295,6 +355,59 @@ TEST_F(SourceDocumentFlagTest, ACopyTheTransferRefusesKeepsItsFlagUntilItsTransa
     QList<int> expected(m_july.size(), 1);
     expected[0] = 0;
     EXPECT_EQ(flags(), expected);
+}
+
+// Two users work at once on copies of the same documents: each deletes a
+// transaction or its copies one by one, or one deletes while the other
+// posts the documents anew. Whichever unit of work ends first, every flag
+// says afterwards whether a copy is on its way or in the ledger.
+TEST_F(SourceDocumentFlagTest, WorkBesideAnotherOnCopiesOfTheSameDocumentsLeavesTrueFlags)
+{
+    enum Work { DeleteTransaction, DeleteCopies, PostAgain };
+    const struct {
+        const char *name;
+        Work first, second;
+    } cases[] = {
+        {"two transactions deleted", DeleteTransaction, DeleteTransaction},
+        {"the copies of both deleted one by one", DeleteCopies, DeleteCopies},
+        {"a transaction deleted beside copies deleted", DeleteTransaction, DeleteCopies},
+        {"posted anew beside a deletion", PostAgain, DeleteTransaction},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        db().exec(QStringLiteral("DELETE FROM TRANSAKCJA"));
+        db().exec(QStringLiteral("UPDATE DOKUMENT_FINANSOWY SET DOK_ZAKSIEGOWANY = 0"));
+        QList<qint64> transactions;
+        for (int copy = 0; copy < (c.first == PostAgain ? 1 : 2); ++copy) {
+            markJulyReports();
+            quickPost(QStringLiteral("odrzucono 0"));
+            transactions << lastTransaction();
+        }
+        ASSERT_EQ(flags(), QList<int>(m_july.size(), 1));
+        // The posting goes through its window, which lives on this thread.
+        if (c.first == PostAgain)
+            markJulyReports();
+        int next = 0;
+        const auto work = [&](Work w) {
+            const qint64 transaction = w == PostAgain ? 0 : transactions.value(next++);
+            return [this, w, transaction] {
+                switch (w) {
+                case DeleteTransaction:
+                    EXPECT_TRUE(lusor1::ImportHub::deleteTransaction(transaction));
+                    break;
+                case DeleteCopies:
+                    deleteCopies(transaction);
+                    break;
+                case PostAgain:
+                    quickPost(QStringLiteral("odrzucono 0"));
+                    break;
+                }
+            };
+        };
+        besideAnOpenUnit(work(c.first), work(c.second));
+        EXPECT_EQ(flags(), QList<int>(m_july.size(), c.first == PostAgain ? 1 : 0));
+        EXPECT_EQ(untrueFlags(), 0);
+    }
 }
 
 // The demonstration firm's import buffer on the README's road: every
