@@ -12,6 +12,22 @@
 
 namespace bench {
 
+namespace {
+
+int g_failedChecks = 0;
+
+// Runs run, a failure in it told with the engine it met.
+void onEngine(const char *engine, const std::function<void()> &run)
+{
+    try {
+        run();
+    } catch (const std::exception &e) {
+        throw Failure(QStringLiteral("%1: %2").arg(QLatin1String(engine), QString::fromUtf8(e.what())));
+    }
+}
+
+} // namespace
+
 void print(const char *format, ...)
 {
     va_list arguments;
@@ -37,6 +53,44 @@ int PrintedDialogs::message(const platform::ui::MessageRequest &request)
     return m_answer;
 }
 
+int guarded(const std::function<void()> &body)
+{
+    try {
+        body();
+    } catch (const std::exception &e) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "STOPPED: %s\n", e.what());
+        return 1;
+    } catch (...) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "STOPPED: an exception of an unknown kind\n");
+        return 1;
+    }
+    std::fflush(stdout);
+    if (g_failedChecks == 0)
+        return 0;
+    std::fprintf(stderr, "FAILED: %d %s did not hold\n", g_failedChecks, g_failedChecks == 1 ? "check" : "checks");
+    return 1;
+}
+
+void failCheck(const QString &what)
+{
+    ++g_failedChecks;
+    bench::print("  FAILED: %s\n", qPrintable(what));
+    std::fflush(stdout);
+}
+
+int sizeArgument(int argc, char **argv, int index, int normal, int minimum)
+{
+    if (index >= argc)
+        return normal;
+    bool number = false;
+    const int size = QString::fromLocal8Bit(argv[index]).toInt(&number);
+    if (!number || size < minimum)
+        throw Failure(QStringLiteral("argument %1 (\"%2\") is not a whole number of at least %3").arg(index).arg(QString::fromLocal8Bit(argv[index])).arg(minimum));
+    return size;
+}
+
 bool onPrivateDatabase(const QString &prefix, const std::function<void(const QString &location)> &run)
 {
     QString server = qEnvironmentVariable("ZQ_BENCH_PG");
@@ -44,24 +98,32 @@ bool onPrivateDatabase(const QString &prefix, const std::function<void(const QSt
         server = qEnvironmentVariable("ZQ_TEST_PG");
     if (server.isEmpty())
         return false;
-    const QString name = QStringLiteral("%1_%2").arg(prefix).arg(QCoreApplication::applicationPid());
-    auto admin = platform::sql::Database::connect(server);
-    admin->exec(QStringLiteral("CREATE DATABASE %1").arg(name));
-    try {
-        run(admin->info().withDatabase(name).toUrl());
-    } catch (const platform::sql::SqlError &e) {
-        bench::print("PostgreSQL: %s\n", qPrintable(e.text()));
-    }
-    admin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+    onEngine("PostgreSQL", [&] {
+        const QString name = QStringLiteral("%1_%2").arg(prefix).arg(QCoreApplication::applicationPid());
+        auto admin = platform::sql::Database::connect(server);
+        const QString drop = QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name);
+        admin->exec(QStringLiteral("CREATE DATABASE %1").arg(name));
+        try {
+            run(admin->info().withDatabase(name).toUrl());
+        } catch (...) {
+            try {
+                admin->exec(drop);
+            } catch (const std::exception &e) {
+                std::fprintf(stderr, "PostgreSQL: the database %s not dropped: %s\n", qPrintable(name), e.what());
+            }
+            throw;
+        }
+        admin->exec(drop);
+    });
     return true;
 }
 
 void onBothEngines(const QString &name, const std::function<void(const QString &location)> &run)
 {
-    {
+    onEngine("SQLite", [&] {
         QTemporaryDir dir;
         run(dir.filePath(QStringLiteral("bench.sqlite")));
-    }
+    });
     if (!onPrivateDatabase(QStringLiteral("zq_bench_") + name, run))
         bench::print("PostgreSQL: not run (ZQ_TEST_PG names no server)\n");
 }
@@ -151,6 +213,112 @@ DirectInsert reinsertStaged(platform::sql::Database &db, qint64 afterBatch, cons
     transaction.commit();
     direct.seconds = seconds(timer);
     return direct;
+}
+
+namespace {
+
+QString rowText(const QVariantList &row)
+{
+    QStringList values;
+    for (const QVariant &v : row)
+        values << (v.isNull() ? QStringLiteral("NULL") : v.toString());
+    return values.join(QLatin1String(" | "));
+}
+
+// The rows of the first query that the second does not give, each with one "?"
+// for its road: how many, and the first of them.
+std::pair<qint64, QString> rowsMissing(platform::sql::Database &db, const QString &from, const QVariant &fromRoad, const QString &in,
+                                       const QVariant &inRoad)
+{
+    const QString missing = QStringLiteral("SELECT * FROM (%1 EXCEPT %2) X").arg(from, in);
+    const qint64 count = db.scalar(QStringLiteral("SELECT COUNT(*) FROM (%1) Y").arg(missing), {fromRoad, inRoad}).toLongLong();
+    if (count == 0)
+        return {0, QString()};
+    return {count, rowText(db.select(missing + QStringLiteral(" ORDER BY 1 LIMIT 1"), {fromRoad, inRoad}).rows.value(0))};
+}
+
+} // namespace
+
+bool sameRows(platform::sql::Database &db, const char *first, const QVariant &firstRoad, const char *second, const QVariant &secondRoad,
+              const QList<RoadRows> &kinds)
+{
+    QStringList alike;
+    bool same = true;
+    for (const RoadRows &kind : kinds) {
+        const QString rows = QStringLiteral("SELECT %1 AS ZQ_DOKUMENT, %2 FROM %3").arg(kind.document, kind.columns, kind.from);
+        const QString perDocument = QStringLiteral("SELECT ZQ_DOKUMENT, COUNT(*) AS ILE FROM (%1) R GROUP BY ZQ_DOKUMENT").arg(rows);
+        const qint64 firstCount = db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(kind.from), {firstRoad}).toLongLong();
+        const qint64 secondCount = db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(kind.from), {secondRoad}).toLongLong();
+        if (firstCount == 0 && secondCount == 0) {
+            failCheck(QStringLiteral("%1: none written by either road, nothing to compare").arg(QLatin1String(kind.what)));
+            same = false;
+            continue;
+        }
+        const auto [firstOnly, firstRow] = rowsMissing(db, rows, firstRoad, rows, secondRoad);
+        const auto [secondOnly, secondRow] = rowsMissing(db, rows, secondRoad, rows, firstRoad);
+        // Documents for which the roads wrote more or fewer of these rows, or which only one wrote.
+        const QString countsDiffer = QStringLiteral("SELECT ZQ_DOKUMENT FROM (%1 EXCEPT %1) A UNION SELECT ZQ_DOKUMENT FROM (%1 EXCEPT %1) B")
+                                         .arg(perDocument);
+        const QVariantList eachWay{firstRoad, secondRoad, secondRoad, firstRoad};
+        const qint64 documents = db.scalar(QStringLiteral("SELECT COUNT(*) FROM (%1) D").arg(countsDiffer), eachWay).toLongLong();
+        if (firstOnly == 0 && secondOnly == 0 && documents == 0) {
+            alike << QStringLiteral("%1 %2").arg(firstCount).arg(QLatin1String(kind.what));
+            continue;
+        }
+        same = false;
+        QString text = QStringLiteral("%1: %2 by %3 and %4 by %5; ").arg(QLatin1String(kind.what)).arg(firstCount).arg(QLatin1String(first))
+                           .arg(secondCount).arg(QLatin1String(second));
+        text += QStringLiteral("%1 of %2 not among those of %3").arg(firstOnly).arg(QLatin1String(first), QLatin1String(second));
+        if (firstOnly > 0)
+            text += QStringLiteral(" (first: %1)").arg(firstRow);
+        text += QStringLiteral(", %1 of %2 not among those of %3").arg(secondOnly).arg(QLatin1String(second), QLatin1String(first));
+        if (secondOnly > 0)
+            text += QStringLiteral(" (first: %1)").arg(secondRow);
+        if (documents > 0) {
+            const QVariant document = db.scalar(QStringLiteral("SELECT MIN(ZQ_DOKUMENT) FROM (%1) D").arg(countsDiffer), eachWay);
+            const QString ofDocument = QStringLiteral("SELECT COUNT(*) FROM (%1) R WHERE ZQ_DOKUMENT = ?").arg(rows);
+            text += QStringLiteral(", documents with another number of them: %1 (first: %2, %3 by %4 and %5 by %6)")
+                        .arg(documents)
+                        .arg(document.toString())
+                        .arg(db.scalar(ofDocument, {firstRoad, document}).toLongLong())
+                        .arg(QLatin1String(first))
+                        .arg(db.scalar(ofDocument, {secondRoad, document}).toLongLong())
+                        .arg(QLatin1String(second));
+        }
+        failCheck(text);
+    }
+    if (same)
+        bench::print("  %s and %s wrote the same rows, compared both ways and by document: %s\n", first, second,
+                     qPrintable(alike.join(QLatin1String(", "))));
+    std::fflush(stdout);
+    return same;
+}
+
+QList<RoadRows> stagedRows(bool splits)
+{
+    const QString ofTransaction = QStringLiteral(" JOIN QJ_NAG_DOK N ON N.ID_NAG_DOK = %1.ID_NAG_DOK WHERE N.ID_TRANSAKCJI = ?");
+    QList<RoadRows> kinds{
+        {"headers", QStringLiteral("ID_DOKUMENTU_IMP"),
+         QStringLiteral("ID_FIRMY, ID_LATA_OBROT, KOD_TYPU_DOK, ID_PACZKA, KOD_PACZKI, KOD_KONTRAHENTA, NR_DOK_ORG, DATA_DOK_ORG, "
+                        "DATA_OPER_GOSP, DATA_WPLYWU, DATA_OKRESU, DATA_BIEZACA, TERMIN_PLATNOSCI, OPIS, CZY_KOREKTA, SYM_WALUTY, "
+                        "KURS_WALUTY, TYP_DOKUMENTU, ID_DOKUMENTU_NOX, KWOTA_DOKUMENTU, KWOTA_DOKUMENTU_W"),
+         QStringLiteral("QJ_NAG_DOK WHERE ID_TRANSAKCJI = ?")},
+        {"postings", QStringLiteral("N.ID_DOKUMENTU_IMP"),
+         QStringLiteral("P.KONTO_WN, P.KONTO_MA, P.KWOTA_WN, P.KWOTA_MA, P.KWOTA_WN_W, P.KWOTA_MA_W, P.SYM_WALUTY_WN, P.SYM_WALUTY_MA, "
+                        "P.CZY_VAT, P.ID_ROZRACHUNKU_NOX, P.TRESC_POZ_DOK, P.ID_DEFINICJI, P.NR_ZRODLA, P.ID_SCHEMATU_MPK_WN, "
+                        "P.ID_SCHEMATU_MPK_MA"),
+         QStringLiteral("QJ_POZ_DOK P") + ofTransaction.arg(QLatin1Char('P'))},
+        {"register rows", QStringLiteral("N.ID_DOKUMENTU_IMP"),
+         QStringLiteral("V.ID_FIRMY, V.ID_LATA_OBROT, V.ID_GRUPY, V.ID_STAWKI, V.DATA_OKRESU, V.TYP_REJESTRU, V.KOD_KONTRAHENTA, V.NAZWA, "
+                        "V.ADRES, V.NIP, V.KW_NETTO, V.KW_BRUTTO, V.KW_PODATKU, V.CECHA1, V.CECHA2, V.CECHA3, V.CECHA4"),
+         QStringLiteral("QJ_VAT V") + ofTransaction.arg(QLatin1Char('V'))},
+    };
+    if (splits)
+        kinds.append({"cost-centre splits", QStringLiteral("N.ID_DOKUMENTU_IMP"),
+                      QStringLiteral("P.KONTO_MA, P.NR_ZRODLA, M.ID_SCHEMATU_MPK, M.ID_LINII, M.STRONA, M.KWOTA, M.KWOTA_DOPELNIENIA, "
+                                     "M.DRZEWO_ZBIOR_ID, M.WSKAZNIK_1_ID, M.WSKAZNIK_2_ID, M.WSKAZNIK_3_ID, M.WSKAZNIK_4_ID, M.WSKAZNIK_5_ID"),
+                      QStringLiteral("QJ_MPK_DANE M JOIN QJ_POZ_DOK P ON P.ID_POZ_DOK = M.ID_POZ_DOK") + ofTransaction.arg(QLatin1Char('M'))});
+    return kinds;
 }
 
 void printDirectRatio(const char *what, double seconds, const DirectInsert &direct)

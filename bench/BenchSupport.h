@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <functional>
+#include <stdexcept>
 #include <utility>
 
 namespace platform::sql {
@@ -50,14 +51,36 @@ void print(const char *format, ...) __attribute__((format(printf, 1, 2)));
 // platform unless QT_QPA_PLATFORM names another, so it runs without a display.
 void headless();
 
+// What stops a benchmark: a bad argument, or a refusal told with the engine it met.
+class Failure : public std::runtime_error {
+public:
+    explicit Failure(const QString &text) : std::runtime_error(text.toStdString()) {}
+};
+
+// A benchmark's main after its application object: runs body and answers the
+// process's status. Whatever stops it (an SQL error, a refused procedure, a
+// bad argument, any exception) is printed on stderr and answers 1 instead of
+// an abort; so does a check of its own that did not hold (failCheck), though
+// the run went on to its end.
+int guarded(const std::function<void()> &body);
+
+// A check that did not hold, printed as "  FAILED: <what>": the benchmark
+// carries on, and ends with a non-zero status.
+void failCheck(const QString &what);
+
+// Argument index of the command line (1 for the first), a whole number of at
+// least minimum; normal when it is not given. Anything else stops the run.
+int sizeArgument(int argc, char **argv, int index, int normal, int minimum = 1);
+
 // On the PostgreSQL server that ZQ_BENCH_PG, else ZQ_TEST_PG, names: creates
 // a database named prefix and the process id, hands its location to run and
-// drops it afterwards, also when run fails with an SQL error (printed as
-// "PostgreSQL: <error>"). False, without running, when neither names a server.
+// drops it afterwards, also when run fails, whose failure then goes on told
+// as "PostgreSQL: <error>". False, without running, when neither names a server.
 bool onPrivateDatabase(const QString &prefix, const std::function<void(const QString &location)> &run);
 
-// Runs a benchmark on a new SQLite file, then in a private database named
-// "zq_bench_<name>" as above, or says that PostgreSQL was not run.
+// Runs a benchmark on a new SQLite file (a failure told as "SQLite: <error>"),
+// then in a private database named "zq_bench_<name>" as above, or says that
+// PostgreSQL was not run.
 void onBothEngines(const QString &name, const std::function<void(const QString &location)> &run);
 
 // SQLite copies its write-ahead log into the database when a commit finds the
@@ -109,6 +132,31 @@ struct WorkRows {
 };
 qint64 lastBatch(platform::sql::Database &db);
 DirectInsert reinsertStaged(platform::sql::Database &db, qint64 afterBatch, const QList<WorkRows> &work = {});
+
+// One kind of row that two roads of a comparison should both have written
+// alike, read by the same query on either road: the document a row belongs to
+// (as both roads name it), the columns compared, and FROM … WHERE with one "?"
+// that picks the road's rows.
+struct RoadRows {
+    const char *what; // "headers", "lines", …
+    QString document;
+    QString columns;
+    QString from;
+};
+
+// Whether two roads wrote the same rows, both ways: for each kind, the rows of
+// either road that the other did not write, and the documents for which
+// either wrote more or fewer of them (a row doubled or dropped). Prints one
+// line: the rows found alike with their counts, or per kind what differs with
+// a row of each difference, which fails the benchmark (failCheck); so does a
+// kind that neither road wrote.
+bool sameRows(platform::sql::Database &db, const char *first, const QVariant &firstRoad, const char *second, const QVariant &secondRoad,
+              const QList<RoadRows> &kinds);
+
+// What posting a buffered document stages, by the document it comes from, a
+// road's rows by their transaction: headers, postings, register rows and,
+// where the schema splits among cost centres, the splits.
+QList<RoadRows> stagedRows(bool splits);
 
 // "<what>: <percent> % of direct inserts (goal >= 50 %: met)", or NOT MET.
 void printDirectRatio(const char *what, double seconds, const DirectInsert &direct);

@@ -1,10 +1,11 @@
 // The browse list of the import buffer over 1,000,000 documents: time until
 // the first rows are painted, to jump to the last and to the middle row, to
-// locate a typed number and to re-sort keeping the current row, each beside
-// the time of reading one page by its key directly (the ratio). Measured
-// cold (a fresh connection right after the import) and warm (the same moves
-// again), on SQLite and, when ZQ_BENCH_PG or ZQ_TEST_PG names a server, on
-// PostgreSQL (a database is created there for the run and dropped after).
+// locate a typed number, to re-sort keeping the current row and to locate the
+// number in a descending order, each beside the time of reading one page by
+// its key directly (the ratio). Measured cold (a fresh connection right after
+// the import) and warm (the same moves again), on SQLite and, when
+// ZQ_BENCH_PG or ZQ_TEST_PG names a server, on PostgreSQL (a database is
+// created there for the run and dropped after).
 #include "bench/BenchSupport.h"
 #include "server/Server.h"
 
@@ -127,6 +128,10 @@ void measure(Database &db, const char *label)
                  list.setCurrentRowNumber(list.currentRowNumber() + 30);
          }) / 10,
          direct);
+    list.setOrder(QStringLiteral("-NUMER_DOKUMENTU,-ID_DOKUMENTU"));
+    time = timed(list, [&] { list.setLocatorText(QStringLiteral("FV/512/")); });
+    line("locate \"FV/512/\" descending", time, direct,
+         QStringLiteral("row %1: %2").arg(list.currentRowNumber()).arg(at(list.currentRowNumber())));
 }
 
 // Cold: a fresh connection, as a new session opening the list right after an import.
@@ -150,16 +155,17 @@ int main(int argc, char **argv)
 {
     bench::headless();
     QApplication app(argc, argv);
-    const int rows = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 1000000;
+    return bench::guarded([&] {
+        const int rows = bench::sizeArgument(argc, argv, 1, 1000000);
 
-    {
-        QTemporaryDir dir;
-        const QString file = dir.filePath(QStringLiteral("bench.sqlite"));
-        run("SQLite", [&] { return server::openDatabase(file); }, rows);
-    }
+        {
+            QTemporaryDir dir;
+            const QString file = dir.filePath(QStringLiteral("bench.sqlite"));
+            run("SQLite", [&] { return server::openDatabase(file); }, rows);
+        }
 
-    bench::onPrivateDatabase(QStringLiteral("zq_bench_browse"), [&](const QString &location) {
-        run("PostgreSQL", [&] { return server::openDatabase(location); }, rows);
+        bench::onPrivateDatabase(QStringLiteral("zq_bench_browse"), [&](const QString &location) {
+            run("PostgreSQL", [&] { return server::openDatabase(location); }, rows);
+        });
     });
-    return 0;
 }

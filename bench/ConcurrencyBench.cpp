@@ -349,7 +349,9 @@ std::pair<qint64, qint64> oneTransaction(Database &db, const QString &location, 
 }
 
 // The transfer tells the documents another user deleted as deleted, none as
-// moved, and puts each of the rest into the ledger once.
+// moved, no more than were deleted, and puts each of the rest into the
+// ledger once. (It lists the documents still staged as it starts, which the
+// deletions may have thinned already.)
 QStringList deletedToldAsDeleted(Database &db, const WorkProcess &transfer, const WorkProcess &)
 {
     QStringList why;
@@ -358,6 +360,8 @@ QStringList deletedToldAsDeleted(Database &db, const WorkProcess &transfer, cons
                                                   "WHERE I.ID_TRANSAKCJI = ?"),
                                    {transfer.transaction})
                              .toInt();
+    const int staged = db.scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_NAG_DOK WHERE ID_TRANSAKCJI = ?"), {transfer.transaction}).toInt();
+    const int deleted = 300 - inLedger - staged;
     const int doubled = db.scalar(QStringLiteral("SELECT COUNT(*) - COUNT(DISTINCT NR_DOK_ORG) FROM NAG_DOK WHERE ID_ZRODLA_DANYCH = ?"),
                                   {sourceNamed(db, kSource)})
                             .toInt();
@@ -367,12 +371,10 @@ QStringList deletedToldAsDeleted(Database &db, const WorkProcess &transfer, cons
         why << QStringLiteral("told %1 transferred, %2 are").arg(told.done).arg(inLedger);
     if (told.byOther != 0)
         why << QStringLiteral("told %1 moved by another user, none were").arg(told.byOther);
-    if (told.done + told.refused + told.left + told.deletedByOther != 300)
-        why << QStringLiteral("told %1 transferred, %2 refused, %3 left and %4 deleted of 300")
-                   .arg(told.done)
-                   .arg(told.refused)
-                   .arg(told.left)
-                   .arg(told.deletedByOther);
+    if (told.deletedByOther > deleted)
+        why << QStringLiteral("told %1 deleted by another user, %2 were").arg(told.deletedByOther).arg(deleted);
+    if (told.refused + told.left > staged)
+        why << QStringLiteral("told %1 refused and %2 left, %3 are staged").arg(told.refused).arg(told.left).arg(staged);
     if (doubled > 0)
         why << QStringLiteral("%1 invoices twice in the ledger").arg(doubled);
     return why;
@@ -425,6 +427,8 @@ void runKeptPairs(DemoCopies &copies, int trials)
                      sound ? "sound" : "NOT SOUND");
         for (const QString &line : why.mid(0, 6))
             bench::print("    %s\n", qPrintable(line.left(300)));
+        if (!sound)
+            bench::failCheck(QStringLiteral("%1: not sound").arg(QLatin1String(pair.name)));
     }
 }
 
@@ -445,6 +449,8 @@ void runOn(DemoCopies &copies, bool sqlite, int processes, int trials)
             bench::print("    a claim's connection ended amid the race in %d of %d trials\n", totals.claimsEnded, trials);
         for (const QString &line : totals.why.mid(0, 6))
             bench::print("    %s\n", qPrintable(line.left(300)));
+        if (!sound)
+            bench::failCheck(QStringLiteral("%1: not sound").arg(QLatin1String(pair.name)));
     }
     runKeptPairs(copies, trials);
 }
@@ -454,10 +460,10 @@ void runOn(DemoCopies &copies, bool sqlite, int processes, int trials)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int processes = argc > 1 ? qMax(2, QString::fromLatin1(argv[1]).toInt()) : 2;
-    const int trials = argc > 2 ? qMax(1, QString::fromLatin1(argv[2]).toInt()) : 3;
-    bench::print("%d programs at once, %d trials a pair, 300 buffered invoices\n", processes, trials);
-    try {
+    return bench::guarded([&] {
+        const int processes = bench::sizeArgument(argc, argv, 1, 2, 2);
+        const int trials = bench::sizeArgument(argc, argv, 2, 3);
+        bench::print("%d programs at once, %d trials a pair, 300 buffered invoices\n", processes, trials);
         bench::print("SQLite:\n");
         SqliteCopies sqlite;
         runOn(sqlite, true, processes, trials);
@@ -466,14 +472,10 @@ int main(int argc, char **argv)
             server = qEnvironmentVariable("ZQ_TEST_PG");
         if (server.isEmpty()) {
             bench::print("PostgreSQL: not run (ZQ_BENCH_PG and ZQ_TEST_PG name no server)\n");
-            return 0;
+            return;
         }
         bench::print("PostgreSQL:\n");
         PostgresCopies postgres(server);
         runOn(postgres, false, processes, trials);
-    } catch (const platform::sql::SqlError &e) {
-        bench::print("%s\n", qPrintable(e.text()));
-        return 1;
-    }
-    return 0;
+    });
 }

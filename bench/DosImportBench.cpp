@@ -97,31 +97,32 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     bench::PrintedDialogs dialogs(2);
-    const int documents = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 25000;
-    const qint64 lines = 4LL * documents;
-    QTemporaryDir dir;
-    const QString folder = dir.filePath(QStringLiteral("dos"));
-    QDir().mkpath(folder);
+    return bench::guarded([&] {
+        const int documents = bench::sizeArgument(argc, argv, 1, 25000);
+        const qint64 lines = 4LL * documents;
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("dos"));
+        QDir().mkpath(folder);
 
-    QElapsedTimer timer;
-    timer.start();
-    writeFolder(folder, documents);
-    bench::print("files: %d documents, %lld lines, %d register rows, 1000 contractors\n", documents, lines, 2 * documents);
-    kFigures.print("writing the files", bench::seconds(timer), lines, 0);
+        QElapsedTimer timer;
+        timer.start();
+        writeFolder(folder, documents);
+        bench::print("files: %d documents, %lld lines, %d register rows, 1000 contractors\n", documents, lines, 2 * documents);
+        kFigures.print("writing the files", bench::seconds(timer), lines, 0);
 
-    const double floor = bareRead(folder);
-    kFigures.print("bare shapelib read", floor, lines, 0);
+        const double floor = bareRead(folder);
+        kFigures.print("bare shapelib read", floor, lines, 0);
 
-    {
-        auto db = server::openDatabase(dir.filePath(QStringLiteral("bench.sqlite")));
-        kFigures.print("IMPORT_LUSOR_DOS, SQLite", importInto(*db, folder, "IMPORT_LUSOR_DOS, SQLite"), lines, floor);
-    }
+        {
+            auto db = server::openDatabase(dir.filePath(QStringLiteral("bench.sqlite")));
+            kFigures.print("IMPORT_LUSOR_DOS, SQLite", importInto(*db, folder, "IMPORT_LUSOR_DOS, SQLite"), lines, floor);
+        }
 
-    const bool onServer = bench::onPrivateDatabase(QStringLiteral("zq_bench_dos"), [&](const QString &location) {
-        auto db = server::openDatabase(location);
-        kFigures.print("IMPORT_LUSOR_DOS, PostgreSQL", importInto(*db, folder, "IMPORT_LUSOR_DOS, PostgreSQL"), lines, floor);
+        const bool onServer = bench::onPrivateDatabase(QStringLiteral("zq_bench_dos"), [&](const QString &location) {
+            auto db = server::openDatabase(location);
+            kFigures.print("IMPORT_LUSOR_DOS, PostgreSQL", importInto(*db, folder, "IMPORT_LUSOR_DOS, PostgreSQL"), lines, floor);
+        });
+        if (!onServer)
+            bench::print("PostgreSQL: not run (ZQ_TEST_PG names no server)\n");
     });
-    if (!onServer)
-        bench::print("PostgreSQL: not run (ZQ_TEST_PG names no server)\n");
-    return 0;
 }

@@ -92,36 +92,37 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     bench::PrintedDialogs dialogs(2);
     // About 50,000 documents: invoices and the receipts of every sixth.
-    const int invoices = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 42858;
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("dokumenty.exv"));
+    return bench::guarded([&] {
+        const int invoices = bench::sizeArgument(argc, argv, 1, 42858);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("dokumenty.exv"));
 
-    QElapsedTimer timer;
-    timer.start();
-    const testsupport::TradeFileCounts counts = testsupport::writeTradeMonth(file, kPassword, invoices);
-    const double writeSeconds = bench::seconds(timer);
-    bench::print("file: %lld documents, %lld lines, %lld VAT rows, %lld settlements; %.1f MB\n", counts.documents, counts.lines,
-                counts.vatRows, counts.settlements, QFileInfo(file).size() / 1e6);
-    kFigures.print("writing the file", writeSeconds, counts.documents, 0);
+        QElapsedTimer timer;
+        timer.start();
+        const testsupport::TradeFileCounts counts = testsupport::writeTradeMonth(file, kPassword, invoices);
+        const double writeSeconds = bench::seconds(timer);
+        bench::print("file: %lld documents, %lld lines, %lld VAT rows, %lld settlements; %.1f MB\n", counts.documents, counts.lines,
+                    counts.vatRows, counts.settlements, QFileInfo(file).size() / 1e6);
+        kFigures.print("writing the file", writeSeconds, counts.documents, 0);
 
-    timer.restart();
-    { platform::files::ExchangeFile opened(file, lusor1::tradefile::family(), kPassword); }
-    bench::print("%-22s %7.2f s\n", "opening the file", bench::seconds(timer));
+        timer.restart();
+        { platform::files::ExchangeFile opened(file, lusor1::tradefile::family(), kPassword); }
+        bench::print("%-22s %7.2f s\n", "opening the file", bench::seconds(timer));
 
-    const double copySeconds = bareCopy(file, dir.filePath(QStringLiteral("kopia.sqlite")));
-    kFigures.print("bare SQLite copy", copySeconds, counts.documents, 0);
+        const double copySeconds = bareCopy(file, dir.filePath(QStringLiteral("kopia.sqlite")));
+        kFigures.print("bare SQLite copy", copySeconds, counts.documents, 0);
 
-    {
-        auto db = server::openDatabase(dir.filePath(QStringLiteral("bench.sqlite")));
-        kFigures.print("IMPORT_TEKST, SQLite", importInto(*db, file, "IMPORT_TEKST, SQLite"), counts.documents, copySeconds);
-    }
+        {
+            auto db = server::openDatabase(dir.filePath(QStringLiteral("bench.sqlite")));
+            kFigures.print("IMPORT_TEKST, SQLite", importInto(*db, file, "IMPORT_TEKST, SQLite"), counts.documents, copySeconds);
+        }
 
-    const bool onServer = bench::onPrivateDatabase(QStringLiteral("zq_bench_exchange"), [&](const QString &location) {
-        auto db = server::openDatabase(location);
-        kFigures.print("IMPORT_TEKST, PostgreSQL", importInto(*db, file, "IMPORT_TEKST, PostgreSQL"), counts.documents,
-                       copySeconds);
+        const bool onServer = bench::onPrivateDatabase(QStringLiteral("zq_bench_exchange"), [&](const QString &location) {
+            auto db = server::openDatabase(location);
+            kFigures.print("IMPORT_TEKST, PostgreSQL", importInto(*db, file, "IMPORT_TEKST, PostgreSQL"), counts.documents,
+                           copySeconds);
+        });
+        if (!onServer)
+            bench::print("PostgreSQL: not run (ZQ_TEST_PG names no server)\n");
     });
-    if (!onServer)
-        bench::print("PostgreSQL: not run (ZQ_TEST_PG names no server)\n");
-    return 0;
 }

@@ -1,12 +1,15 @@
 // The generated posting procedure of a schema made from the meta layer, posting
 // buffered sales invoices of the demonstration shape (5 lines, 2 VAT rates, a
 // cost-centre split of the sales posting), one savepoint per document, beside
-// inserting the same staged rows directly through prepared Qt SQL queries.
+// inserting the same staged rows directly through prepared Qt SQL queries
+// into a transaction of their own: the rows the procedure staged for the
+// first invoice, with each invoice's own values (checked to be the rows the
+// procedure staged).
 //
-//   bench_posting_procedure [documents [location]]
+//   bench_posting_procedure [documents]
 //
-// Without a location it runs on a new SQLite file, and also on PostgreSQL when
-// ZQ_BENCH_PG names a database (a postgresql:// address).
+// On a new SQLite file, and on PostgreSQL when ZQ_BENCH_PG or ZQ_TEST_PG names
+// a server (in a database of its own).
 #include "bench/BenchSupport.h"
 #include "server/Server.h"
 #include "server/demo/Demo.h"
@@ -21,7 +24,6 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -49,10 +51,33 @@ void run(QSqlQuery &query, const QVariantList &values)
     platform::sql::execPrepared(query);
 }
 
+QString money(qint64 grosze) { return QStringLiteral("%1.%2").arg(grosze / 100).arg(grosze % 100, 2, 10, QLatin1Char('0')); }
+
+// A buffered invoice with what its staged rows take from it; amounts in grosze by rate (23 %, 8 %).
+struct Invoice {
+    qint64 id = 0;
+    int n = 0;
+    int day = 0;
+    QVariant period;
+    int contractor = 0;
+    qint64 net[2] = {0, 0};
+    qint64 tax[2] = {0, 0};
+};
+
+// Of the sales posting, the cost centres' shares in percent; the last takes what is left.
+constexpr int kSplit = 60;
+
 struct Setup {
     qint64 source = 0, schema = 0, transaction = 0;
-    QList<qint64> documents;
+    QList<Invoice> invoices;
 };
+
+qint64 newTransaction(Database &db, qint64 source)
+{
+    return db.insertReturningId(QStringLiteral("INSERT INTO TRANSAKCJA (NAZWA, DATA, ID_FIRMY, ID_QJ_ZRDANYCH) "
+                                               "VALUES ('Pomiar', 41275, ?, ?) RETURNING ID_TRANSAKCJI"),
+                                {server::demo::kDemoFirm, source});
+}
 
 // A source of its own with the trade product's types, the example schema, a 60/40 split of sales, and the documents.
 Setup prepareSource(Database &db, int documents)
@@ -78,8 +103,8 @@ Setup prepareSource(Database &db, int documents)
                                                              "STRONA, CZY_NEGACJA, CZY_WARUNEK_WLASNY, WARUNEK_WLASNY, CZY_DOPELNIENIE) "
                                                              "VALUES (?, 'Handel i administracja', 0, 0, 'MA', 0, 0, '', 1) RETURNING ID_SCHEMATU"),
                                               {sales});
-    db.exec(QStringLiteral("INSERT INTO QJS_DEFINICJA_MPK (ID_SCHEMATU, KWOTA_WSKAZNIK, DRZEWO_ZBIOR_ID) VALUES (?, 60, '1;2'), (?, 40, '1;3')"),
-            {split, split});
+    db.exec(QStringLiteral("INSERT INTO QJS_DEFINICJA_MPK (ID_SCHEMATU, KWOTA_WSKAZNIK, DRZEWO_ZBIOR_ID) VALUES (?, ?, '1;2'), (?, ?, '1;3')"),
+            {split, kSplit, split, 100 - kSplit});
     db.call(QStringLiteral("pr_qj_GenProcGenDekr"), {s.schema, 0});
 
     platform::sql::Transaction transaction(db);
@@ -97,37 +122,48 @@ Setup prepareSource(Database &db, int documents)
                                                "TYP_REJESTRU) VALUES (?, ?, ?, ?, ?, ?, 'S')"));
     const int first = 41275; // 2013-01-01, the demonstration year
     for (int n = 1; n <= documents; ++n) {
-        const int day = first + n % 360;
-        run(header, {batch, s.source, QStringLiteral("FV/%1/2013").arg(n), day, n});
+        Invoice invoice;
+        invoice.n = n;
+        invoice.day = first + n % 360;
+        invoice.contractor = 1 + n % 6;
+        run(header, {batch, s.source, QStringLiteral("FV/%1/2013").arg(n), invoice.day, n});
         header.next();
-        const qint64 id = header.value(0).toLongLong();
+        invoice.id = header.value(0).toLongLong();
         header.finish();
-        s.documents << id;
-        // Lines 1, 3, 5 at 23 %, lines 2 and 4 at 8 %; amounts in grosze.
-        qint64 net[2] = {0, 0}, tax[2] = {0, 0};
+        // Lines 1, 3, 5 at 23 %, lines 2 and 4 at 8 %.
+        qint64 *net = invoice.net, *tax = invoice.tax;
         for (int i = 1; i <= 5; ++i) {
             const int rate = i % 2 ? 0 : 1;
             const qint64 value = 10000 + (n * 37 + i * 1013) % 90000;
             const qint64 onTop = (value * (rate ? 8 : 23) + 50) / 100;
             net[rate] += value;
             tax[rate] += onTop;
-            auto money = [](qint64 g) { return QStringLiteral("%1.%2").arg(g / 100).arg(g % 100, 2, 10, QLatin1Char('0')); };
-            run(line, {id, i, money(value), money(onTop), money(value + onTop), rate ? QStringLiteral("8") : QStringLiteral("23"), rate ? 12 : 11});
+            run(line, {invoice.id, i, money(value), money(onTop), money(value + onTop), rate ? QStringLiteral("8") : QStringLiteral("23"),
+                       rate ? 12 : 11});
         }
-        auto money = [](qint64 g) { return QStringLiteral("%1.%2").arg(g / 100).arg(g % 100, 2, 10, QLatin1Char('0')); };
         for (int rate = 0; rate < 2; ++rate)
-            run(vat, {id, rate + 1, rate ? 12 : 11, money(net[rate]), money(tax[rate]), money(net[rate] + tax[rate])});
-        run(data, {id, day, day + 14, 1 + n % 6, QStringLiteral("Odbiorca %1").arg(1 + n % 6), QStringLiteral("Odbiorca %1 sp. z o.o.").arg(1 + n % 6),
-                   money(net[0] + net[1]), money(tax[0] + tax[1]), money(net[0] + net[1] + tax[0] + tax[1])});
+            run(vat, {invoice.id, rate + 1, rate ? 12 : 11, money(net[rate]), money(tax[rate]), money(net[rate] + tax[rate])});
+        run(data, {invoice.id, invoice.day, invoice.day + 14, invoice.contractor, QStringLiteral("Odbiorca %1").arg(invoice.contractor),
+                   QStringLiteral("Odbiorca %1 sp. z o.o.").arg(invoice.contractor), money(net[0] + net[1]), money(tax[0] + tax[1]),
+                   money(net[0] + net[1] + tax[0] + tax[1])});
+        s.invoices << invoice;
     }
-    s.transaction = db.insertReturningId(QStringLiteral("INSERT INTO TRANSAKCJA (NAZWA, DATA, ID_FIRMY, ID_QJ_ZRDANYCH) "
-                                                        "VALUES ('Pomiar', ?, ?, ?) RETURNING ID_TRANSAKCJI"),
-                                         {first, server::demo::kDemoFirm, s.source});
+    s.transaction = newTransaction(db, s.source);
+    // The period of each day as the procedure reckons it.
+    QHash<int, QVariant> periods;
+    for (const QVariantList &row : db.select(QStringLiteral("SELECT DISTINCT DATA_WYSTAWIENIA, KB_OkresTelvoaZDaty(DATA_WYSTAWIENIA) "
+                                                            "FROM IMP_NAG_DOK WHERE ID_TRANSAKCJI = ?"),
+                                             {batch})
+                                      .rows)
+        periods.insert(row[0].toInt(), row[1]);
+    for (Invoice &invoice : s.invoices)
+        invoice.period = periods.value(invoice.day);
     transaction.commit();
     return s;
 }
 
-// The staged rows of one posted document, replayed for other documents with their ids renumbered.
+// The staged rows of one posted invoice, written again for other invoices
+// with their own values and keys.
 class StagedRows {
 public:
     StagedRows(Database &db, qint64 header)
@@ -140,18 +176,57 @@ public:
 
     int rowCount() const { return int(m_header.rows.size() + m_postings.rows.size() + m_vat.rows.size() + m_splits.rows.size()); }
 
-    void write(qint64 document)
+    // What the schema stages: the receivable of the gross amount, the sales of
+    // the net amount split among cost centres, the VAT of each rate, and a
+    // register row of each rate.
+    void write(const Invoice &invoice, const QVariant &transaction)
     {
-        const QVariant header = m_header.write(0, {{QStringLiteral("ID_DOKUMENTU_IMP"), document}});
+        const QString number = QStringLiteral("FV/%1/2013").arg(invoice.n);
+        const qint64 net = invoice.net[0] + invoice.net[1], gross = net + invoice.tax[0] + invoice.tax[1];
+        const QVariant header = m_header.write(0, {{QStringLiteral("ID_TRANSAKCJI"), transaction},
+                                                   {QStringLiteral("ID_DOKUMENTU_IMP"), invoice.id},
+                                                   {QStringLiteral("ID_DOKUMENTU_NOX"), invoice.n},
+                                                   {QStringLiteral("KOD_KONTRAHENTA"), invoice.contractor},
+                                                   {QStringLiteral("NR_DOK_ORG"), number},
+                                                   {QStringLiteral("OPIS"), number},
+                                                   {QStringLiteral("DATA_DOK_ORG"), invoice.day},
+                                                   {QStringLiteral("DATA_OPER_GOSP"), invoice.day},
+                                                   {QStringLiteral("DATA_WPLYWU"), invoice.day},
+                                                   {QStringLiteral("DATA_BIEZACA"), invoice.day},
+                                                   {QStringLiteral("TERMIN_PLATNOSCI"), invoice.day + 14},
+                                                   {QStringLiteral("DATA_OKRESU"), invoice.period},
+                                                   {QStringLiteral("KWOTA_DOKUMENTU"), money(gross)}});
         QHash<qint64, QVariant> postings;
-        for (int i = 0; i < m_postings.rows.size(); ++i)
-            postings.insert(m_postings.value(i, QStringLiteral("ID_POZ_DOK")).toLongLong(),
-                            m_postings.write(i, {{QStringLiteral("ID_NAG_DOK"), header}}));
-        for (int i = 0; i < m_vat.rows.size(); ++i)
-            m_vat.write(i, {{QStringLiteral("ID_NAG_DOK"), header}});
+        for (int i = 0; i < m_postings.rows.size(); ++i) {
+            QList<QPair<QString, QVariant>> changes{{QStringLiteral("ID_NAG_DOK"), header}};
+            if (!m_postings.value(i, QStringLiteral("KONTO_WN")).isNull())
+                changes << QPair<QString, QVariant>{QStringLiteral("KONTO_WN"), QStringLiteral("201-%1").arg(invoice.contractor)}
+                        << QPair<QString, QVariant>{QStringLiteral("KWOTA_WN"), money(gross)}
+                        << QPair<QString, QVariant>{QStringLiteral("TRESC_POZ_DOK"),
+                                                    QStringLiteral("%1 Odbiorca %2").arg(number).arg(invoice.contractor)};
+            else if (m_postings.value(i, QStringLiteral("KONTO_MA")).toString() == QLatin1String("700"))
+                changes << QPair<QString, QVariant>{QStringLiteral("KWOTA_MA"), money(net)}
+                        << QPair<QString, QVariant>{QStringLiteral("TRESC_POZ_DOK"), number};
+            else // the VAT of the register row the posting comes from
+                changes << QPair<QString, QVariant>{QStringLiteral("KWOTA_MA"),
+                                                    money(invoice.tax[m_postings.value(i, QStringLiteral("NR_ZRODLA")).toInt() - 1])};
+            postings.insert(m_postings.value(i, QStringLiteral("ID_POZ_DOK")).toLongLong(), m_postings.write(i, changes));
+        }
+        for (int i = 0; i < m_vat.rows.size(); ++i) {
+            const int rate = m_vat.value(i, QStringLiteral("ID_STAWKI")).toInt() == 11 ? 0 : 1;
+            m_vat.write(i, {{QStringLiteral("ID_NAG_DOK"), header},
+                            {QStringLiteral("KOD_KONTRAHENTA"), invoice.contractor},
+                            {QStringLiteral("NAZWA"), QStringLiteral("Odbiorca %1 sp. z o.o.").arg(invoice.contractor)},
+                            {QStringLiteral("DATA_OKRESU"), invoice.period},
+                            {QStringLiteral("KW_NETTO"), money(invoice.net[rate])},
+                            {QStringLiteral("KW_PODATKU"), money(invoice.tax[rate])},
+                            {QStringLiteral("KW_BRUTTO"), money(invoice.net[rate] + invoice.tax[rate])}});
+        }
+        const qint64 share = (net * kSplit + 50) / 100;
         for (int i = 0; i < m_splits.rows.size(); ++i)
             m_splits.write(i, {{QStringLiteral("ID_NAG_DOK"), header},
-                               {QStringLiteral("ID_POZ_DOK"), postings.value(m_splits.value(i, QStringLiteral("ID_POZ_DOK")).toLongLong())}});
+                               {QStringLiteral("ID_POZ_DOK"), postings.value(m_splits.value(i, QStringLiteral("ID_POZ_DOK")).toLongLong())},
+                               {QStringLiteral("KWOTA"), money(m_splits.value(i, QStringLiteral("ID_LINII")).toInt() == 1 ? share : net - share)}});
     }
 
 private:
@@ -201,13 +276,13 @@ private:
 };
 
 template<typename Body>
-double timed(Database &db, const QList<qint64> &documents, int from, int to, Body body)
+double timed(Database &db, const QList<Invoice> &invoices, int from, int to, Body body)
 {
     QElapsedTimer timer;
     timer.start();
     platform::sql::Transaction transaction(db);
     for (int i = from; i < to; ++i)
-        body(documents[i]);
+        body(invoices[i]);
     transaction.commit();
     return bench::seconds(timer);
 }
@@ -220,37 +295,32 @@ void runOn(const QString &location, int documents)
     const Setup s = prepareSource(*db, documents);
     const double setup = bench::seconds(setupTimer);
     const QString procedure = server::posting::postingProcedureName(s.schema);
-    auto post = [&](qint64 document) {
-        db->call(procedure, {document, server::demo::kDemoFirm, s.source, s.schema, s.transaction, 41640, server::demo::kDemoYear, 41275,
+    auto post = [&](const Invoice &invoice) {
+        db->call(procedure, {invoice.id, server::demo::kDemoFirm, s.source, s.schema, s.transaction, 41640, server::demo::kDemoYear, 41275,
                              41275, 0});
     };
-    post(s.documents.first());
+    post(s.invoices.first());
     const qint64 sample = db->scalar(QStringLiteral("SELECT MIN(ID_NAG_DOK) FROM QJ_NAG_DOK WHERE ID_TRANSAKCJI = ?"), {s.transaction}).toLongLong();
     StagedRows staged(*db, sample);
     db->exec(QStringLiteral("DELETE FROM QJ_NAG_DOK WHERE ID_TRANSAKCJI = ?"), {s.transaction});
 
-    auto direct = [&](qint64 document) { staged.write(document); };
+    const QVariant directTransaction = newTransaction(*db, s.source);
+    auto direct = [&](const Invoice &invoice) { staged.write(invoice, directTransaction); };
     double directSeconds = 0, procedureSeconds = 0;
     const int batch = commitEvery(*db);
     for (int from = 0; from < documents; from += batch) {
         const int to = std::min(documents, from + batch);
-        directSeconds += timed(*db, s.documents, from, to, direct);
-        procedureSeconds += timed(*db, s.documents, from, to, post);
+        directSeconds += timed(*db, s.invoices, from, to, direct);
+        procedureSeconds += timed(*db, s.invoices, from, to, post);
     }
-    const auto balance = db->select(QStringLiteral("SELECT COUNT(DISTINCT N.ID_NAG_DOK), SUM(P.KWOTA_WN) - SUM(P.KWOTA_MA) FROM QJ_NAG_DOK N "
-                                                   "JOIN QJ_POZ_DOK P ON P.ID_NAG_DOK = N.ID_NAG_DOK WHERE N.ID_TRANSAKCJI = ? "
-                                                   "AND N.ID_DOKUMENTU_IMP IN (SELECT ID_DOKUMENTU FROM IMP_NAG_DOK WHERE ID_QJ_ZRDANYCH = ?)"),
-                                    {s.transaction, s.source});
-
     bench::print("%s: %d documents (5 lines, 2 VAT rates, a cost-centre split), %d staged rows each, a commit every %d documents\n",
                 db->isSqlite() ? "SQLite" : "PostgreSQL", documents, staged.rowCount(), batch);
     bench::print("  setup (demonstration firm, schema, buffer): %.1f s; procedure text %lld characters\n", setup,
                 db->scalar(QStringLiteral("SELECT LENGTH(TEKST) FROM ZQ_PROCEDURA WHERE NAZWA = ?"), {procedure}).toLongLong());
     bench::print("  direct prepared inserts:  %8.3f s, %9.0f documents/s\n", directSeconds, documents / directSeconds);
     bench::print("  generated procedure:      %8.3f s, %9.0f documents/s\n", procedureSeconds, documents / procedureSeconds);
-    bench::print("  procedure speed / direct speed: %.0f %%  (%lld documents staged twice, Dt - Ct = %s)\n",
-                100.0 * directSeconds / procedureSeconds, balance.value(0, 0).toLongLong(), qPrintable(balance.value(0, 1).toString()));
-    std::fflush(stdout);
+    bench::print("  procedure speed / direct speed: %.0f %%\n", 100.0 * directSeconds / procedureSeconds);
+    bench::sameRows(*db, "the procedure", s.transaction, "the direct inserts", directTransaction, bench::stagedRows(true));
 }
 
 } // namespace
@@ -258,15 +328,8 @@ void runOn(const QString &location, int documents)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int documents = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 100000;
-    if (argc > 2) {
-        runOn(QString::fromLocal8Bit(argv[2]), documents);
-        return 0;
-    }
-    QTemporaryDir dir;
-    runOn(dir.filePath(QStringLiteral("bench.sqlite")), documents);
-    const QString postgres = qEnvironmentVariable("ZQ_BENCH_PG");
-    if (!postgres.isEmpty())
-        runOn(postgres, documents);
-    return 0;
+    return bench::guarded([&] {
+        const int documents = bench::sizeArgument(argc, argv, 1, 100000);
+        bench::onBothEngines(QStringLiteral("posting_procedure"), [documents](const QString &location) { runOn(location, documents); });
+    });
 }

@@ -42,6 +42,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <iterator>
 #include <memory>
 
@@ -189,27 +190,6 @@ double directInserts(Database &db, const QList<Document> &documents, const QHash
     return bench::seconds(timer);
 }
 
-// Rows staged by the run that the direct inserts did not stage alike: headers,
-// postings and register rows, each by the invoice it belongs to.
-qint64 rowsNotAlike(Database &db, qint64 run, qint64 direct)
-{
-    const char *const queries[] = {
-        "SELECT ID_FIRMY, ID_LATA_OBROT, KOD_TYPU_DOK, ID_PACZKA, KOD_PACZKI, KOD_KONTRAHENTA, NR_DOK_ORG, DATA_DOK_ORG, DATA_OPER_GOSP, "
-        "DATA_WPLYWU, DATA_OKRESU, DATA_BIEZACA, TERMIN_PLATNOSCI, OPIS, SYM_WALUTY, KURS_WALUTY, TYP_DOKUMENTU, ID_DOKUMENTU_NOX, "
-        "KWOTA_DOKUMENTU, KWOTA_DOKUMENTU_W, ID_DOKUMENTU_IMP FROM QJ_NAG_DOK WHERE ID_TRANSAKCJI = ?",
-        "SELECT N.ID_DOKUMENTU_IMP, P.KONTO_WN, P.KONTO_MA, P.KWOTA_WN, P.KWOTA_MA, P.KWOTA_WN_W, P.KWOTA_MA_W, P.SYM_WALUTY_WN, "
-        "P.SYM_WALUTY_MA, P.CZY_VAT, P.ID_ROZRACHUNKU_NOX, P.TRESC_POZ_DOK, P.ID_DEFINICJI, P.NR_ZRODLA, P.ID_SCHEMATU_MPK_WN, "
-        "P.ID_SCHEMATU_MPK_MA FROM QJ_POZ_DOK P JOIN QJ_NAG_DOK N ON N.ID_NAG_DOK = P.ID_NAG_DOK WHERE N.ID_TRANSAKCJI = ?",
-        "SELECT N.ID_DOKUMENTU_IMP, V.ID_FIRMY, V.ID_LATA_OBROT, V.ID_GRUPY, V.ID_STAWKI, V.DATA_OKRESU, V.TYP_REJESTRU, "
-        "V.KOD_KONTRAHENTA, V.NAZWA, V.ADRES, V.NIP, V.KW_NETTO, V.KW_BRUTTO, V.KW_PODATKU, V.CECHA1, V.CECHA2, V.CECHA3, V.CECHA4 "
-        "FROM QJ_VAT V JOIN QJ_NAG_DOK N ON N.ID_NAG_DOK = V.ID_NAG_DOK WHERE N.ID_TRANSAKCJI = ?",
-    };
-    qint64 differing = 0;
-    for (const char *query : queries)
-        differing += db.scalar(QStringLiteral("SELECT COUNT(*) FROM (%1 EXCEPT %1) X").arg(QString::fromUtf8(query)), {run, direct}).toLongLong();
-    return differing;
-}
-
 double procedureOnly(Database &db, const server::demo::SalesBufferSource &sales, const QList<Document> &documents, qint64 transaction)
 {
     QElapsedTimer timer;
@@ -313,7 +293,7 @@ Turns postingRunInTurns(Database &db, const server::demo::SalesBufferSource &sal
     turns.ends += bench::seconds(timer);
     turns.posted = run.postedCount();
     if (!run.failures().isEmpty())
-        bench::print("  %lld documents failed, first: %s\n", qint64(run.failures().size()), qPrintable(run.failures().first().text));
+        bench::failCheck(QStringLiteral("%1 documents refused, first: %2").arg(run.failures().size()).arg(run.failures().first().text));
     return turns;
 }
 
@@ -439,8 +419,10 @@ void refusalsSideBySide(Database &db, const server::demo::SalesBufferSource &sal
             bench::print(", %.0f %% of none refused (goal >= %.0f %%: %s)", 100 * ratio, 100 * goal, ratio >= goal ? "met" : "NOT MET");
         }
         bench::print("\n");
-        if (road.run->failures().size() > 0 && failed != marked)
-            bench::print("      first refusal: %s\n", qPrintable(road.run->failures().first().text));
+        if (failed != marked)
+            bench::failCheck(QStringLiteral("%1: refused not the documents marked%2")
+                                 .arg(QLatin1String(road.name),
+                                      failed.isEmpty() ? QString() : QStringLiteral(", first refusal: ") + road.run->failures().first().text));
     }
 }
 
@@ -467,7 +449,7 @@ void checkCosts(Database &db, const server::demo::SalesBufferSource &sales, doub
     timer.restart();
     for (int i = 0; i < units; ++i)
         if (!server::posting::ProcedureStore::ready(db, sales.procedure))
-            bench::print("  the procedure NOT ready to be called\n");
+            bench::failCheck(QStringLiteral("the procedure not ready to be called"));
     const double reads = bench::seconds(timer);
     // A unit's transaction and buffer rows, held as the run holds them (by its
     // kept statements), each time in a unit of its own.
@@ -495,7 +477,7 @@ void checkCosts(Database &db, const server::demo::SalesBufferSource &sales, doub
         locks += bench::seconds(timer);
         unit.rollback();
         if (!standing || locked != ids.size())
-            bench::print("  the unit's transaction or buffer rows NOT held\n");
+            bench::failCheck(QStringLiteral("the unit's transaction or buffer rows not held"));
     }
     const double run = secondsPerDocument * kDocuments;
     const double share = 100.0 * (check + trust + reads + held + locks) / run;
@@ -504,12 +486,16 @@ void checkCosts(Database &db, const server::demo::SalesBufferSource &sales, doub
                  "rows %s %.1f ms: %.2f %% of the run (goal < 2 %%: %s)\n",
                  kDocuments, run, qint64(text.size()), passed ? "" : ", REFUSED", check * 1000, trust * 1000, units, reads * 1000,
                  held * 1000, db.isPostgres() ? "locked" : "counted", locks * 1000, share, share < 2 ? "met" : "NOT MET");
+    if (!passed)
+        bench::failCheck(QStringLiteral("the check refused the schema's own procedure"));
 }
 
 // On a server, the procedure's check held to the rights of a writer other
 // than the role running it (a role given the README's rights on the tables),
 // beside the check above, which holds it to none: what a run of another
-// user's text pays more at its start, once.
+// user's text pays more at its start, once; and the writer's rights that
+// every run asks again at its start, of that writer and of every role that
+// uses the program (for a text of no known writer).
 void writerCheckCost(Database &db, const QString &procedure, double secondsPerDocument)
 {
     if (!db.isPostgres())
@@ -517,22 +503,35 @@ void writerCheckCost(Database &db, const QString &procedure, double secondsPerDo
     constexpr int kDocuments = 10000;
     const QString role = QStringLiteral("zq_bench_autor_%1").arg(QCoreApplication::applicationPid());
     db.exec(QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(role));
+    db.exec(QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2").arg(db.schema(), role));
     db.exec(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA %1 TO %2").arg(db.schema(), role));
     const auto parsed = server::posting::parseProcedure(
         db.scalar(QStringLiteral("SELECT TEKST FROM ZQ_PROCEDURA WHERE NAZWA = ?"), {procedure}).toString());
-    const auto median = [&](const QString &writer, bool *passed) {
+    // The median of five timings of a step.
+    const auto median = [](const std::function<void()> &step) {
         std::vector<double> times;
         for (int i = 0; i < 5; ++i) {
             QElapsedTimer timer;
             timer.start();
-            *passed = server::posting::procedureFault(db, *parsed, writer).isEmpty();
+            step();
             times.push_back(bench::seconds(timer));
         }
         std::sort(times.begin(), times.end());
         return times[times.size() / 2];
     };
+    const auto checked = [&](const server::posting::TextWriter &writer, bool *passed) {
+        return median([&] { *passed = server::posting::procedureFault(db, *parsed, writer).isEmpty(); });
+    };
     bool passedAlone = false, passedHeld = false;
-    const double alone = median({}, &passedAlone), held = median(role, &passedHeld);
+    const double alone = checked(std::nullopt, &passedAlone), held = checked(role, &passedHeld);
+    // Once a run, at its start.
+    const auto asked = [&](const server::posting::TextWriter &writer, bool *passed) {
+        platform::sql::WriterRights rights;
+        *passed = server::posting::procedureFault(db, *parsed, writer, &rights).isEmpty() && !rights.isEmpty();
+        return median([&] { *passed = server::posting::writerRightsFault(db, *parsed, rights).isEmpty() && *passed; });
+    };
+    bool passedWriter = false, passedEveryone = false;
+    const double writerAsked = asked(role, &passedWriter), everyoneAsked = asked(QString(), &passedEveryone);
     db.exec(QStringLiteral("DROP OWNED BY %1").arg(role));
     db.exec(QStringLiteral("DROP ROLE %1").arg(role));
     const double run = secondsPerDocument * kDocuments;
@@ -541,6 +540,12 @@ void writerCheckCost(Database &db, const QString &procedure, double secondsPerDo
                  "documents (%.2f s; goal < 2 %%: %s)\n",
                  held * 1000, passedHeld ? "" : ", REFUSED", alone * 1000, passedAlone ? "" : ", REFUSED", share, kDocuments, run,
                  share < 2 ? "met" : "NOT MET");
+    bench::print("  the writer's rights asked again at the run's start: %.2f ms%s, %.3f %% of the run; those of every role that uses the "
+                 "program, for a text of no known writer: %.2f ms%s, %.3f %%\n",
+                 writerAsked * 1000, passedWriter ? "" : ", REFUSED", 100.0 * writerAsked / run, everyoneAsked * 1000,
+                 passedEveryone ? "" : ", REFUSED", 100.0 * everyoneAsked / run);
+    if (!passedHeld || !passedAlone || !passedWriter || !passedEveryone)
+        bench::failCheck(QStringLiteral("the check refused the schema's own procedure"));
 }
 
 void runOn(const QString &location, int count)
@@ -572,9 +577,7 @@ void runOn(const QString &location, int count)
     const double n = double(documents.size());
     bench::print("%s: %lld buffered invoices (buffered in %.1f s), a commit every %d documents, turns of %d\n",
                 db->isSqlite() ? "SQLite" : "PostgreSQL", qint64(documents.size()), bufferSeconds, lusor1::PostingRun::commitEvery(*db), turn);
-    const qint64 unlike = rowsNotAlike(*db, turns.runTransaction, turns.directTransaction);
-    bench::print("  staged rows inserted directly: %8.2f s, %8.0f documents/s  (%s)\n", direct, n / direct,
-                 unlike == 0 ? "the rows the run staged" : qPrintable(QStringLiteral("%1 rows NOT as the run staged them").arg(unlike)));
+    bench::print("  staged rows inserted directly: %8.2f s, %8.0f documents/s\n", direct, n / direct);
     bench::print("  generated procedure alone:     %8.2f s, %8.0f documents/s\n", procedure, n / procedure);
     bench::print("  posting run:                   %8.2f s, %8.0f documents/s  (%d posted, %lld staged, %lld left in the buffer)\n", run,
                 n / run, posted, staged, left);
@@ -588,6 +591,7 @@ void runOn(const QString &location, int count)
     const double goal = db->isSqlite() ? 0.75 : 2.0;
     bench::print("  run / procedure alone: %.0f %%, run / direct inserts: %.0f %% (goal >= %.0f %%: %s)\n", 100.0 * procedure / run,
                 100.0 * direct / run, 100 * goal, direct / run >= goal ? "met" : "NOT MET");
+    bench::sameRows(*db, "the run", turns.runTransaction, "the direct inserts", turns.directTransaction, bench::stagedRows(false));
     // What the run pays before its first unit of work and after its last: its
     // checks and setup, its finish and the planner's statistics.
     const double ends = 100.0 * turns.ends / (run - turns.ends);
@@ -607,14 +611,15 @@ int main(int argc, char **argv)
 {
     platform::report::keepPageBuffersInHeap(); // as the program does at its start
     QCoreApplication app(argc, argv);
-    const int count = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 100000;
-    // Paid once a process, as the first database opens.
-    QElapsedTimer found;
-    found.start();
-    server::findProgramRelations();
-    bench::print("the program's tables found by taking a scratch database through the schema steps: %.0f ms, once a process, "
-                 "as its first database opens\n",
-                 bench::seconds(found) * 1000);
-    bench::onBothEngines(QStringLiteral("posting"), [count](const QString &location) { runOn(location, count); });
-    return 0;
+    return bench::guarded([&] {
+        const int count = bench::sizeArgument(argc, argv, 1, 100000);
+        // Paid once a process, as the first database opens.
+        QElapsedTimer found;
+        found.start();
+        server::findProgramRelations();
+        bench::print("the program's tables found by taking a scratch database through the schema steps: %.0f ms, once a process, "
+                     "as its first database opens\n",
+                     bench::seconds(found) * 1000);
+        bench::onBothEngines(QStringLiteral("posting"), [count](const QString &location) { runOn(location, count); });
+    });
 }

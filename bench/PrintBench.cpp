@@ -2,6 +2,8 @@
 // the same places: 1,000 pages of the error list, and 100 two-page positioned
 // reports of the declaration shape. The figure is the engine's speed as a
 // share of the bare loop's (bare time / engine time).
+//
+//   bench_print [pages [reports]]   (1,000 and 100)
 #include "bench/BenchSupport.h"
 #include "lusor1/common/LibraryFrame.h"
 #include "lusor1/export/ErrorListReport.h"
@@ -24,10 +26,8 @@ using namespace platform::report;
 
 namespace {
 
-constexpr int kListPages = 1000;
 // 46 rows under the header of page 1, 53 on every later page.
-constexpr int kListRows = 46 + 53 * (kListPages - 1);
-constexpr int kForms = 100;
+int listRows(int pages) { return 46 + 53 * (pages - 1); }
 constexpr int kFieldsPerPage = 80;
 
 QString rowNumber(int row) { return QStringLiteral("FV/%1/24").arg(row, 5, 10, QLatin1Char('0')); }
@@ -45,7 +45,7 @@ QFont font(double points, bool bold = false, bool italic = false)
 using bench::seconds;
 
 // The list as the engine makes it: layout, bands, pages, PDF.
-double engineList(const QString &file, int *pages, double *laying)
+double engineList(const QString &file, int listPages, int *pages, double *laying)
 {
     QElapsedTimer timer;
     timer.start();
@@ -53,7 +53,7 @@ double engineList(const QString &file, int *pages, double *laying)
     list.jobName = QStringLiteral("Prn_Raport_Bledne_Dok");
     list.title = QStringLiteral("Lista znalezionych błędów w dokumentach");
     list.columns = lusor1::errorListColumns();
-    list.rows = kListRows;
+    list.rows = listRows(listPages);
     list.setRow = [](qsizetype row, Report &report) {
         report.setValue(QStringLiteral("BDOK:TEKST1"), rowNumber(int(row) + 1));
         report.setValue(QStringLiteral("BDOK:TEKST2"), rowText(int(row) + 1));
@@ -67,7 +67,7 @@ double engineList(const QString &file, int *pages, double *laying)
 }
 
 // The same texts and rules drawn straight on a QPdfWriter.
-double bareList(const QString &file)
+double bareList(const QString &file, int listPages)
 {
     QElapsedTimer timer;
     timer.start();
@@ -79,7 +79,7 @@ double bareList(const QString &file)
     const QFont small = font(6, false, true), normal = font(8), bold = font(8, true), title = font(10, true);
     const QPen pen(Qt::black, 8);
     int row = 1;
-    for (int page = 1; page <= kListPages; ++page) {
+    for (int page = 1; page <= listPages; ++page) {
         if (page > 1)
             writer.newPage();
         p.setPen(Qt::black);
@@ -108,7 +108,7 @@ double bareList(const QString &file)
         y += 260;
         p.setFont(normal);
         const int rows = page == 1 ? 46 : 53;
-        for (int i = 0; i < rows && row <= kListRows; ++i, ++row, y += 156) {
+        for (int i = 0; i < rows && row <= listRows(listPages); ++i, ++row, y += 156) {
             p.setPen(pen);
             p.drawLine(QPointF(600 * s, y * s), QPointF(600 * s, (y + 156) * s));
             p.drawLine(QPointF(2725 * s, y * s), QPointF(2725 * s, (y + 156) * s));
@@ -124,7 +124,7 @@ double bareList(const QString &file)
         p.drawText(QRectF(600 * s, 11030 * s, 5000 * s, 150 * s), Qt::AlignLeft,
                    QStringLiteral("Lista znalezionych błędów w dokumentach"));
         p.drawText(QRectF(5600 * s, 11030 * s, 2115 * s, 150 * s), Qt::AlignRight,
-                   QStringLiteral("Strona %1 / %2").arg(page).arg(kListPages));
+                   QStringLiteral("Strona %1 / %2").arg(page).arg(listPages));
     }
     p.end();
     return seconds(timer);
@@ -150,12 +150,12 @@ ReportLayout formLayout()
 
 QString formValue(int form, int field) { return QString::number(qint64(form + 1) * 1000003 + field * 7919); }
 
-double engineForms(const QString &folder)
+double engineForms(const QString &folder, int forms)
 {
     QElapsedTimer timer;
     timer.start();
     const ReportLayout layout = formLayout();
-    for (int form = 0; form < kForms; ++form) {
+    for (int form = 0; form < forms; ++form) {
         Report report(layout);
         report.setOrigin(QPointF(393.5, 393.5));
         report.setValueSource([form](const QString &name) { return QVariant(formValue(form, name.mid(1).toInt())); });
@@ -168,7 +168,7 @@ double engineForms(const QString &folder)
     return seconds(timer);
 }
 
-double bareForms(const QString &folder)
+double bareForms(const QString &folder, int forms)
 {
     QElapsedTimer timer;
     timer.start();
@@ -176,7 +176,7 @@ double bareForms(const QString &folder)
     QFont courier(QStringLiteral("Courier"));
     courier.setPointSizeF(9);
     courier.setStyleHint(QFont::TypeWriter);
-    for (int form = 0; form < kForms; ++form) {
+    for (int form = 0; form < forms; ++form) {
         QPdfWriter writer(QStringLiteral("%1/bare-%2.pdf").arg(folder).arg(form));
         writer.setResolution(1200);
         writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
@@ -222,21 +222,25 @@ int main(int argc, char **argv)
     vessa::DANE_ADRES2_FIRMY = QStringLiteral("00-001 Warszawa");
     vessa::DANE_NIP_FIRMY = QStringLiteral("1234563218");
     vessa::DANE_LATA_OBROT_NAZWA = QStringLiteral("2024");
+    return bench::guarded([&] {
+        const int listPages = bench::sizeArgument(argc, argv, 1, 1000);
+        const int forms = bench::sizeArgument(argc, argv, 2, 100);
 
-    QTemporaryDir dir;
-    const QString engineFile = dir.filePath(QStringLiteral("engine-list.pdf"));
-    const QString bareFile = dir.filePath(QStringLiteral("bare-list.pdf"));
-    bareList(bareFile); // warms the font caches of both
-    int pages = 0;
-    double laying = 0;
-    const double engine = engineList(engineFile, &pages, &laying);
-    const double bare = bareList(bareFile);
-    bench::print("error list: %d rows on %d pages, %.2f s of it laying the bands\n", kListRows, pages, laying);
-    report("1,000 pages of the list report", engine, bare, QFile(engineFile).size(), QFile(bareFile).size(), 50);
+        QTemporaryDir dir;
+        const QString engineFile = dir.filePath(QStringLiteral("engine-list.pdf"));
+        const QString bareFile = dir.filePath(QStringLiteral("bare-list.pdf"));
+        bareList(bareFile, listPages); // warms the font caches of both
+        int pages = 0;
+        double laying = 0;
+        const double engine = engineList(engineFile, listPages, &pages, &laying);
+        const double bare = bareList(bareFile, listPages);
+        bench::print("error list: %d rows on %d pages, %.2f s of it laying the bands\n", listRows(listPages), pages, laying);
+        report(qPrintable(QStringLiteral("%1 pages of the list report").arg(listPages)), engine, bare, QFile(engineFile).size(),
+               QFile(bareFile).size(), 50);
 
-    const double engineForm = engineForms(dir.path());
-    const double bareForm = bareForms(dir.path());
-    report("100 two-page positioned reports", engineForm, bareForm, QFile(dir.filePath(QStringLiteral("engine-0.pdf"))).size(),
-           QFile(dir.filePath(QStringLiteral("bare-0.pdf"))).size());
-    return 0;
+        const double engineForm = engineForms(dir.path(), forms);
+        const double bareForm = bareForms(dir.path(), forms);
+        report(qPrintable(QStringLiteral("%1 two-page positioned reports").arg(forms)), engineForm, bareForm,
+               QFile(dir.filePath(QStringLiteral("engine-0.pdf"))).size(), QFile(dir.filePath(QStringLiteral("bare-0.pdf"))).size());
+    });
 }

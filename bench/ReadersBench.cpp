@@ -117,32 +117,33 @@ void run(const char *engine, const QString &location, const QString &textFolder,
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int documents = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 100000;
-    const int employees = argc > 2 ? QString::fromLatin1(argv[2]).toInt() : 5000;
-    bench::PrintedDialogs dialogs(1);
+    return bench::guarded([&] {
+        const int documents = bench::sizeArgument(argc, argv, 1, 100000);
+        const int employees = bench::sizeArgument(argc, argv, 2, 5000);
+        bench::PrintedDialogs dialogs(1);
 
-    QTemporaryDir work;
-    const QString textFolder = QDir(work.path()).filePath(QStringLiteral("tekst"));
-    const QString payrollFolder = QDir(work.path()).filePath(QStringLiteral("place"));
-    QDir().mkpath(textFolder);
-    QDir().mkpath(payrollFolder);
-    const auto text = fixtures::writeTextFolder(textFolder, {documents, qMax(1, documents / 100), 1});
-    const auto payroll = fixtures::writePayroll(payrollFolder, {employees, employees / 10, employees / 50, 1});
+        QTemporaryDir work;
+        const QString textFolder = QDir(work.path()).filePath(QStringLiteral("tekst"));
+        const QString payrollFolder = QDir(work.path()).filePath(QStringLiteral("place"));
+        QDir().mkpath(textFolder);
+        QDir().mkpath(payrollFolder);
+        const auto text = fixtures::writeTextFolder(textFolder, {documents, qMax(1, documents / 100), 1});
+        const auto payroll = fixtures::writePayroll(payrollFolder, {employees, employees / 10, employees / 50, 1});
 
-    QStringList textFiles, payrollFiles;
-    for (const QString &name : QDir(textFolder).entryList(QDir::Files))
-        textFiles << QDir(textFolder).filePath(name);
-    for (const QString &name : QDir(payrollFolder).entryList(QDir::Files))
-        payrollFiles << QDir(payrollFolder).filePath(name);
-    const Timing textBare = bareRead(textFiles, false);
-    const Timing payrollBare = bareRead(payrollFiles, true);
-    bench::print("text folder: %d documents, %lld lines; payroll: %d + %d employees, %lld lines\n", text.documents, text.lines,
-                employees, employees / 10, payrollBare.lines);
+        QStringList textFiles, payrollFiles;
+        for (const QString &name : QDir(textFolder).entryList(QDir::Files))
+            textFiles << QDir(textFolder).filePath(name);
+        for (const QString &name : QDir(payrollFolder).entryList(QDir::Files))
+            payrollFiles << QDir(payrollFolder).filePath(name);
+        const Timing textBare = bareRead(textFiles, false);
+        const Timing payrollBare = bareRead(payrollFiles, true);
+        bench::print("text folder: %d documents, %lld lines; payroll: %d + %d employees, %lld lines\n", text.documents, text.lines,
+                    employees, employees / 10, payrollBare.lines);
 
-    run("SQLite", QDir(work.path()).filePath(QStringLiteral("bench.sqlite")), textFolder, text, textBare, payroll, payrollBare);
+        run("SQLite", QDir(work.path()).filePath(QStringLiteral("bench.sqlite")), textFolder, text, textBare, payroll, payrollBare);
 
-    bench::onPrivateDatabase(QStringLiteral("zq_bench_readers"), [&](const QString &location) {
-        run("PostgreSQL", location, textFolder, text, textBare, payroll, payrollBare);
+        bench::onPrivateDatabase(QStringLiteral("zq_bench_readers"), [&](const QString &location) {
+            run("PostgreSQL", location, textFolder, text, textBare, payroll, payrollBare);
+        });
     });
-    return 0;
 }

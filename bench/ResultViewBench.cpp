@@ -113,28 +113,29 @@ void measure(Database &db, int rows, int rounds, bool inTransaction)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int rows = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 1000000;
-    const int rounds = argc > 2 ? std::max(1, QString::fromLatin1(argv[2]).toInt()) : 3;
-    bench::print("rows: %d, times: median of %d runs\n", rows, rounds);
-    {
-        QTemporaryDir dir;
-        auto db = server::openDatabase(dir.filePath(QStringLiteral("bench.sqlite")));
-        Database::setCurrent(db.get());
-        fill(*db, rows);
-        bench::print("SQLite\n");
-        measure(*db, rows, rounds, false);
-        Database::setCurrent(nullptr);
-    }
+    return bench::guarded([&] {
+        const int rows = bench::sizeArgument(argc, argv, 1, 1000000);
+        const int rounds = bench::sizeArgument(argc, argv, 2, 3);
+        bench::print("rows: %d, times: median of %d runs\n", rows, rounds);
+        {
+            QTemporaryDir dir;
+            auto db = server::openDatabase(dir.filePath(QStringLiteral("bench.sqlite")));
+            Database::setCurrent(db.get());
+            fill(*db, rows);
+            bench::print("SQLite\n");
+            measure(*db, rows, rounds, false);
+            Database::setCurrent(nullptr);
+        }
 
-    bench::onPrivateDatabase(QStringLiteral("zq_bench_views"), [&](const QString &location) {
-        auto db = server::openDatabase(location);
-        Database::setCurrent(db.get());
-        fill(*db, rows);
-        bench::print("PostgreSQL, outside a unit of work\n");
-        measure(*db, rows, rounds, false);
-        bench::print("PostgreSQL, inside a unit of work\n");
-        measure(*db, rows, rounds, true);
-        Database::setCurrent(nullptr);
+        bench::onPrivateDatabase(QStringLiteral("zq_bench_views"), [&](const QString &location) {
+            auto db = server::openDatabase(location);
+            Database::setCurrent(db.get());
+            fill(*db, rows);
+            bench::print("PostgreSQL, outside a unit of work\n");
+            measure(*db, rows, rounds, false);
+            bench::print("PostgreSQL, inside a unit of work\n");
+            measure(*db, rows, rounds, true);
+            Database::setCurrent(nullptr);
+        });
     });
-    return 0;
 }

@@ -170,15 +170,16 @@ int main(int argc, char **argv)
 {
     bench::headless();
     QApplication app(argc, argv);
-    const int rows = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 1000000;
-    {
-        QTemporaryDir dir;
-        auto db = server::openDatabase(dir.filePath(QStringLiteral("bench.sqlite")));
-        run("SQLite", *db, rows);
-    }
-    bench::onPrivateDatabase(QStringLiteral("zq_bench_sources"), [&](const QString &location) {
-        auto db = server::openDatabase(location);
-        run("PostgreSQL", *db, rows);
+    return bench::guarded([&] {
+        const int rows = bench::sizeArgument(argc, argv, 1, 1000000);
+        {
+            QTemporaryDir dir;
+            auto db = server::openDatabase(dir.filePath(QStringLiteral("bench.sqlite")));
+            run("SQLite", *db, rows);
+        }
+        bench::onPrivateDatabase(QStringLiteral("zq_bench_sources"), [&](const QString &location) {
+            auto db = server::openDatabase(location);
+            run("PostgreSQL", *db, rows);
+        });
     });
-    return 0;
 }

@@ -7,13 +7,14 @@
 // turns a unit of work at a time. Twice: the invoices
 // staged in date order, as a register is exported, and with their dates
 // interleaved, so that the transfer (by date and number) takes them from all
-// over the staged rows. On SQLite, and on PostgreSQL when ZQ_TEST_PG names a
-// server.
+// over the staged rows. The roads' rows are checked to be the same, both ways
+// and by document, and the turnovers to be the sums of the lines. On SQLite,
+// and on PostgreSQL when ZQ_TEST_PG names a server.
 //
 // First the user's click that transfers the demonstration firm's buffered
 // invoices, posted first, five times on each engine in turns.
 //
-//   bench_transfer [documents]   (0: the clicks alone)
+//   bench_transfer [documents [clicks]]   (documents 0: the clicks alone; clicks 5)
 #include "bench/BenchSupport.h"
 
 #include "lusor1/common/WindowServices.h"
@@ -59,6 +60,7 @@ QString dayOf(int count, bool inDateOrder)
 {
     return inDateOrder ? QStringLiteral("((K - 1) * 28 / %1)").arg(count) : QStringLiteral("(K % 28)");
 }
+int dayOf(int k, int count, bool inDateOrder) { return kJuly + (inDateOrder ? int((k - 1) * qint64(28) / count) : k % 28); }
 
 // One staged transaction of count invoices, written set-based.
 qint64 stageInvoices(Database &db, qint64 source, int count, bool inDateOrder)
@@ -166,12 +168,16 @@ public:
         m_seconds = bench::seconds(timer);
     }
 
-    // The next `count` documents, their unit's commit with them; false once all are done.
+    // The next `count` documents, their unit's commit with them; false once all
+    // are done. The last turn ends the run, whose last unit may be short: the
+    // other road's turn must not find it open.
     bool turn(int count, double *seconds)
     {
         QElapsedTimer timer;
         timer.start();
         for (int i = 0; i < count && m_more; ++i)
+            m_more = m_run->step();
+        if (m_more && m_run->done() >= m_run->total())
             m_more = m_run->step();
         if (!m_more)
             m_run->finish();
@@ -181,6 +187,8 @@ public:
     }
 
     double seconds() const { return m_seconds; }
+    // What marks the ledger documents the transfer wrote.
+    qint64 history() const { return m_run->history(); }
     int done() const
     {
         return m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM NAG_DOK WHERE ID_TRANSAKCJA_INFO = ?"), {m_run->history()}).toInt();
@@ -196,19 +204,30 @@ private:
 };
 
 // The same ledger rows of the invoices through prepared statements, the
-// turnovers added account by account.
+// turnovers added account by account. Its documents have a history row of
+// their own, and another source, which keeps the transfer from taking them
+// for its own documents already in the ledger.
 class DirectInserts {
 public:
-    explicit DirectInserts(Database &db)
-        : m_header(db.connection()), m_line(db.connection()), m_vat(db.connection()), m_entry(db.connection()), m_turnover(db.connection()), m_db(db)
+    DirectInserts(Database &db, int count, bool inDateOrder)
+        : m_header(db.connection()), m_line(db.connection()), m_vat(db.connection()), m_entry(db.connection()), m_turnover(db.connection()), m_db(db),
+          m_count(count), m_inDateOrder(inDateOrder)
     {
+        m_history = db.insertReturningId(QStringLiteral("INSERT INTO TRANSAKCJA_INFO (ID_FIRMY, UZYTKOWNIK, NAZWA, DATA, CZAS) "
+                                                        "VALUES (1, 'ADM', 'Benchmark, wprost', ?, 1) RETURNING ID_TRANSAKCJA_INFO"),
+                                         {kJuly + 30});
         m_header.prepare(QStringLiteral("INSERT INTO NAG_DOK (ID_FIRMY, ID_LATA_OBROT, ID_TYP_DOK, ID_PACZKA, KON_ID, NR_DOK_ORG, DATA_DOK_ORG, "
                                         "DATA_OPER_GOSP, DATA_WPLYWU, DATA_KSIEG, DATA_OKRESU, OPIS_DOK, CZY_RK, ID_TRANSAKCJA_INFO, ID_ZRODLA_DANYCH, "
-                                        "NOX_ID_DOKUMENTU, NOX_TYP_DOKUMENTU, SYM_WALUTY, MP) VALUES (1, 1, 1, 1, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 1, ?, 'h', "
+                                        "NOX_ID_DOKUMENTU, NOX_TYP_DOKUMENTU, SYM_WALUTY, MP) VALUES (1, 1, 1, 1, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, 1, ?, 'h', "
                                         "'PLN', 0) RETURNING ID_NAG_DOK"));
         m_line.prepare(QStringLiteral("INSERT INTO POZ_DOK (ID_NAG_DOK, KONTO_WN, KONTO_MA, KWOTA_WN, KWOTA_MA, TRESC_POZ_DOK) VALUES (?, ?, ?, ?, ?, ?)"));
         m_vat.prepare(QStringLiteral("INSERT INTO VAT (ID_FIRMY, ID_LATA_OBROT, ID_NAG_DOK, ID_STAWKI, TYP_REJESTRU, DATA_OKRESU, KW_NETTO, KW_PODATKU, "
-                                     "KW_BRUTTO, SYM_WALUTY, ID_KONTR, MP) VALUES (1, 1, ?, ?, 'S', ?, ?, ?, ?, 'PLN', ?, 0)"));
+                                     "KW_BRUTTO, SYM_WALUTY, ID_KONTR, MP, KOD_KRAJU) VALUES (1, 1, ?, ?, 'S', ?, ?, ?, ?, 'PLN', ?, 0, ?)"));
+        // A register row names its contractor's country unless it is Poland.
+        for (const QVariantList &row : db.select(QStringLiteral("SELECT KOD_KONTRAHENTA, SYM_KRAJU FROM KONTRAHENT WHERE ID_FIRMY = 1")).rows) {
+            const QString country = row[1].toString().trimmed().toUpper().left(2);
+            m_countries.insert(row[0].toInt(), country.isEmpty() || country == QLatin1String("PL") ? QVariant() : QVariant(country));
+        }
         m_entry.prepare(QStringLiteral("INSERT INTO ROZRACHUNEK (ID_FIRMY, ID_NAG_DOK_F, ID_KONTRAHENTA, TYP_KARTOTEKI, NR_DOK, DATA_DOK, "
                                        "TERMIN_PLATNOSCI, STRONA, KWOTA) VALUES (1, ?, ?, 'K', ?, ?, ?, 'WN', ?)"));
         m_turnover.prepare(QStringLiteral("INSERT INTO OBROTY_I_SALDA (ID_FIRMY, ID_LATA_OBROT, DATA_OKRESU, NR_KONTA, OBROTY_WN, OBROTY_MA) "
@@ -235,9 +254,9 @@ public:
             const qint64 net1 = 10000 + (k % 50) * 1000, net2 = 5000 + (k % 7) * 1000;
             const qint64 v1 = net1 * 23 / 100, v2 = net2 * 8 / 100, total = net1 + net2 + v1 + v2;
             const int contractor = 1 + k % 6;
-            const QString number = QStringLiteral("FD/%1").arg(k);
-            const int day = kJuly + k % 28;
-            run(m_header, {contractor, number, day, day, day, kJuly + 30, kJuly, QStringLiteral("Sprzedaż ") + number, k});
+            const QString number = QStringLiteral("FB/%1").arg(k);
+            const int day = dayOf(k, m_count, m_inDateOrder);
+            run(m_header, {contractor, number, day, day, day, kJuly + 30, kJuly, QStringLiteral("Sprzedaż ") + number, m_history, k});
             m_header.next();
             const qint64 id = m_header.value(0).toLongLong();
             m_header.finish();
@@ -246,8 +265,8 @@ public:
             run(m_line, {id, QVariant(), QStringLiteral("730"), amount(0), amount(net2), QStringLiteral("Sprzedaż usług")});
             run(m_line, {id, QVariant(), QStringLiteral("221-1"), amount(0), amount(v1), QStringLiteral("VAT należny 23%")});
             run(m_line, {id, QVariant(), QStringLiteral("221-1"), amount(0), amount(v2), QStringLiteral("VAT należny 8%")});
-            run(m_vat, {id, 11, kJuly + 1, amount(net1), amount(v1), amount(net1 + v1), contractor});
-            run(m_vat, {id, 12, kJuly + 1, amount(net2), amount(v2), amount(net2 + v2), contractor});
+            run(m_vat, {id, 11, kJuly + 1, amount(net1), amount(v1), amount(net1 + v1), contractor, m_countries.value(contractor)});
+            run(m_vat, {id, 12, kJuly + 1, amount(net2), amount(v2), amount(net2 + v2), contractor, m_countries.value(contractor)});
             run(m_entry, {id, contractor, number, day, day + 14, amount(total)});
             run(m_turnover, {kJuly, QStringLiteral("201-%1").arg(contractor), amount(total), amount(0)});
             run(m_turnover, {kJuly, QStringLiteral("700"), amount(0), amount(net1)});
@@ -258,10 +277,60 @@ public:
         return bench::seconds(timer);
     }
 
+    qint64 history() const { return m_history; }
+
 private:
     QSqlQuery m_header, m_line, m_vat, m_entry, m_turnover;
     Database &m_db;
+    int m_count;
+    bool m_inDateOrder;
+    qint64 m_history = 0;
+    QHash<int, QVariant> m_countries; // by contractor code
 };
+
+// The ledger rows of a document that both roads write alike, by its number in
+// the staged rows; the source and the history row tell the roads apart.
+QList<bench::RoadRows> ledgerRows()
+{
+    const QString ofHistory = QStringLiteral(" JOIN NAG_DOK N ON N.ID_NAG_DOK = %1 WHERE N.ID_TRANSAKCJA_INFO = ?");
+    return {
+        {"headers", QStringLiteral("NOX_ID_DOKUMENTU"),
+         QStringLiteral("ID_FIRMY, ID_LATA_OBROT, ID_TYP_DOK, ID_PACZKA, KON_ID, NR_DOK_ORG, NR_EWIDENCYJNY, DATA_DOK_ORG, DATA_OPER_GOSP, "
+                        "DATA_WPLYWU, DATA_KSIEG, DATA_OKRESU, OPIS_DOK, NR_DOK_KORYG, CZY_KOREKTA, CZY_RK, NOX_TYP_DOKUMENTU, SYM_WALUTY, MP"),
+         QStringLiteral("NAG_DOK WHERE ID_TRANSAKCJA_INFO = ?")},
+        {"lines", QStringLiteral("N.NOX_ID_DOKUMENTU"),
+         QStringLiteral("P.KONTO_WN, P.KONTO_MA, P.KWOTA_WN, P.KWOTA_MA, P.KWOTA_WN_W, P.KWOTA_MA_W, P.SYM_WALUTY_WN, P.SYM_WALUTY_MA, "
+                        "P.TRESC_POZ_DOK"),
+         QStringLiteral("POZ_DOK P") + ofHistory.arg(QLatin1String("P.ID_NAG_DOK"))},
+        {"register rows", QStringLiteral("N.NOX_ID_DOKUMENTU"),
+         QStringLiteral("V.ID_FIRMY, V.ID_LATA_OBROT, V.ID_GRUPY, V.ID_STAWKI, V.TYP_REJESTRU, V.DATA_OKRESU, V.KW_NETTO, V.KW_PODATKU, "
+                        "V.KW_BRUTTO, V.KW_NETTO_W, V.KW_PODATKU_W, V.KW_BRUTTO_W, V.SYM_WALUTY, V.ID_KONTR, V.NAZWA, V.ADRES, V.NIP, "
+                        "V.KOD_KRAJU, V.ODLICZENIE, V.ID_VAT_GRUPY_ZNACZNIK, V.ZNACZNIK_1, V.MP, V.DATA_OKRESU_MK, V.CECHA1, V.CECHA2, "
+                        "V.CECHA3, V.CECHA4, V.KW_NABYCIA, V.MARZA, V.OPIS"),
+         QStringLiteral("VAT V") + ofHistory.arg(QLatin1String("V.ID_NAG_DOK"))},
+        {"settlement entries", QStringLiteral("N.NOX_ID_DOKUMENTU"),
+         QStringLiteral("R.ID_FIRMY, R.ID_KONTRAHENTA, R.TYP_KARTOTEKI, R.NR_DOK, R.DATA_DOK, R.TERMIN_PLATNOSCI, R.STRONA, R.KWOTA, "
+                        "CASE WHEN R.ID_POZ_DOK IS NULL THEN 0 ELSE 1 END"),
+         QStringLiteral("ROZRACHUNEK R") + ofHistory.arg(QLatin1String("R.ID_NAG_DOK_F"))},
+    };
+}
+
+// The accounts of the period whose turnovers are not the sums of the ledger's lines there.
+qint64 turnoversUnlikeLines(Database &db, int period)
+{
+    const QString turnovers = QStringLiteral("SELECT NR_KONTA, ROUND(OBROTY_WN, 2), ROUND(OBROTY_MA, 2) FROM OBROTY_I_SALDA "
+                                             "WHERE ID_FIRMY = 1 AND ID_LATA_OBROT = 1 AND DATA_OKRESU = ? AND (OBROTY_WN <> 0 OR OBROTY_MA <> 0)");
+    const QString lines = QStringLiteral("SELECT KONTO AS NR_KONTA, ROUND(SUM(WN), 2), ROUND(SUM(MA), 2) FROM (SELECT P.KONTO_WN AS KONTO, P.KWOTA_WN AS WN, "
+                                         "0 AS MA FROM POZ_DOK P JOIN NAG_DOK N ON N.ID_NAG_DOK = P.ID_NAG_DOK WHERE N.ID_FIRMY = 1 "
+                                         "AND N.ID_LATA_OBROT = 1 AND N.DATA_OKRESU = ? AND P.KONTO_WN IS NOT NULL UNION ALL "
+                                         "SELECT P.KONTO_MA, 0, P.KWOTA_MA FROM POZ_DOK P JOIN NAG_DOK N ON N.ID_NAG_DOK = P.ID_NAG_DOK "
+                                         "WHERE N.ID_FIRMY = 1 AND N.ID_LATA_OBROT = 1 AND N.DATA_OKRESU = ? AND P.KONTO_MA IS NOT NULL) L "
+                                         "GROUP BY KONTO");
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT NR_KONTA FROM (%1 EXCEPT %2) A UNION SELECT NR_KONTA FROM (%2 EXCEPT %1) B) D")
+                         .arg(turnovers, lines),
+                     {period, period, period, period, period, period})
+        .toLongLong();
+}
 
 void runOn(const QString &location, int count, bool inDateOrder)
 {
@@ -278,7 +347,7 @@ void runOn(const QString &location, int count, bool inDateOrder)
     // its speed varies by half from one minute to the next.
     const int unit = lusor1::LedgerTransfer::commitEvery(*db);
     Transfer transfer(*db, transaction);
-    DirectInserts direct(*db);
+    DirectInserts direct(*db, count, inDateOrder);
     double directSeconds = 0;
     qint64 transferPages = 0, directPages = 0;
     bench::BlocksOfTwoRoads byBlock; // the transfer, the direct inserts
@@ -326,7 +395,11 @@ void runOn(const QString &location, int count, bool inDateOrder)
     }
     const double ratio = 100.0 * directSeconds / transferSeconds, goal = db->isSqlite() ? 80 : 150;
     bench::print("  transfer / direct inserts: %.0f %%  (goal >= %.0f %%: %s)\n", ratio, goal, ratio >= goal ? "met" : "NOT MET");
-    std::fflush(stdout);
+    if (done != count || left != 0 || logged != 0)
+        bench::failCheck(QStringLiteral("%1 of %2 documents transferred, %3 left staged, %4 log rows").arg(done).arg(count).arg(left).arg(logged));
+    bench::sameRows(*db, "the transfer", transfer.history(), "the direct inserts", direct.history(), ledgerRows());
+    if (const qint64 accounts = turnoversUnlikeLines(*db, kJuly))
+        bench::failCheck(QStringLiteral("accounts whose turnovers are not the sums of the ledger's lines: %1").arg(accounts));
     Database::setCurrent(nullptr);
 }
 
@@ -375,6 +448,12 @@ double clickOn(const QString &location, int *documents)
         lusor1::LedgerTransferWindow window(transaction, QString(), QStringLiteral("Sprzedaż"), 0, lusor1::windowServices());
         window.executeClicked();
     }
+    const int left = db->scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_NAG_DOK WHERE ID_TRANSAKCJI = ?"), {transaction}).toInt();
+    if (left != 0 || dialogs.seconds < 0)
+        bench::failCheck(QStringLiteral("the click left %1 of %2 documents staged%3")
+                             .arg(left)
+                             .arg(*documents)
+                             .arg(dialogs.seconds < 0 ? QStringLiteral(", and no end message came") : QString()));
     Database::setCurrent(nullptr);
     return dialogs.seconds;
 }
@@ -409,11 +488,12 @@ int main(int argc, char **argv)
 {
     bench::headless();
     QApplication app(argc, argv);
-    const int count = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 100000;
-    clicks(5);
-    if (count <= 0)
-        return 0;
-    for (const bool inDateOrder : {true, false})
-        bench::onBothEngines(QStringLiteral("transfer"), [count, inDateOrder](const QString &location) { runOn(location, count, inDateOrder); });
-    return 0;
+    return bench::guarded([&] {
+        const int count = bench::sizeArgument(argc, argv, 1, 100000, 0);
+        clicks(bench::sizeArgument(argc, argv, 2, 5));
+        if (count == 0)
+            return;
+        for (const bool inDateOrder : {true, false})
+            bench::onBothEngines(QStringLiteral("transfer"), [count, inDateOrder](const QString &location) { runOn(location, count, inDateOrder); });
+    });
 }

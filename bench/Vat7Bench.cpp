@@ -126,27 +126,28 @@ int main(int argc, char **argv)
     QApplication app(argc, argv); // the computation's busy cursor
     SilentDialogs dialogs;
     platform::ui::Dialogs::setInstance(&dialogs);
-    const int rows = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 1000000;
+    return bench::guarded([&] {
+        const int rows = bench::sizeArgument(argc, argv, 1, 1000000);
 
-    QTemporaryDir dir;
-    {
-        auto db = server::openDatabase(dir.filePath(QStringLiteral("bench.sqlite")));
-        QElapsedTimer timer;
-        timer.start();
-        fillRegister(*db, rows);
-        bench::print("SQLite: register filled in %.1f s\n", bench::seconds(timer));
-        report("SQLite", rows, measure(*db));
-    }
+        QTemporaryDir dir;
+        {
+            auto db = server::openDatabase(dir.filePath(QStringLiteral("bench.sqlite")));
+            QElapsedTimer timer;
+            timer.start();
+            fillRegister(*db, rows);
+            bench::print("SQLite: register filled in %.1f s\n", bench::seconds(timer));
+            report("SQLite", rows, measure(*db));
+        }
 
-    const bool onServer = bench::onPrivateDatabase(QStringLiteral("zq_bench_vat7"), [&](const QString &location) {
-        auto db = server::openDatabase(location);
-        QElapsedTimer timer;
-        timer.start();
-        fillRegister(*db, rows);
-        bench::print("PostgreSQL: register filled in %.1f s\n", bench::seconds(timer));
-        report("PostgreSQL", rows, measure(*db));
+        const bool onServer = bench::onPrivateDatabase(QStringLiteral("zq_bench_vat7"), [&](const QString &location) {
+            auto db = server::openDatabase(location);
+            QElapsedTimer timer;
+            timer.start();
+            fillRegister(*db, rows);
+            bench::print("PostgreSQL: register filled in %.1f s\n", bench::seconds(timer));
+            report("PostgreSQL", rows, measure(*db));
+        });
+        if (!onServer)
+            bench::print("PostgreSQL: skipped (ZQ_TEST_PG names no server)\n");
     });
-    if (!onServer)
-        bench::print("PostgreSQL: skipped (ZQ_TEST_PG names no server)\n");
-    return 0;
 }

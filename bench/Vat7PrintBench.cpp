@@ -3,6 +3,8 @@
 // QPdfWriter loop that draws the same texts, frames and rules at the same
 // places from a list made beforehand. The figure is the print's speed as a
 // share of the bare loop's (bare time / print time).
+//
+//   bench_vat7_print [returns]   (200)
 #include "bench/BenchSupport.h"
 #include "kesta4/vat7_print/Vat7Prints.h"
 
@@ -22,8 +24,6 @@ using namespace platform::report;
 using kesta4::vat7::ReturnInHand;
 
 namespace {
-
-constexpr int kReturns = 200;
 
 using bench::seconds;
 
@@ -126,23 +126,25 @@ int main(int argc, char **argv)
 {
     bench::headless();
     QApplication app(argc, argv);
-    QList<ReturnInHand> returns;
-    for (int n = 0; n < kReturns; ++n)
-        returns << filled(n);
+    return bench::guarded([&] {
+        const int count = bench::sizeArgument(argc, argv, 1, 200);
+        QList<ReturnInHand> returns;
+        for (int n = 0; n < count; ++n)
+            returns << filled(n);
 
-    QTemporaryDir dir;
-    const QString printFile = dir.filePath(QStringLiteral("vat7.pdf"));
-    const QString bareFile = dir.filePath(QStringLiteral("bare.pdf"));
-    int pageCount = 0;
-    printed(returns.mid(0, 2), printFile, &pageCount); // warms the font caches
-    const double print = printed(returns, printFile, &pageCount);
+        QTemporaryDir dir;
+        const QString printFile = dir.filePath(QStringLiteral("vat7.pdf"));
+        const QString bareFile = dir.filePath(QStringLiteral("bare.pdf"));
+        int pageCount = 0;
+        printed(returns.mid(0, 2), printFile, &pageCount); // warms the font caches
+        const double print = printed(returns, printFile, &pageCount);
 
-    // The bare loop draws what the print drew, laid before its clock starts.
-    const QList<Page> pages = laid(returns);
-    const double bareTime = bare(pages, bareFile);
-    bench::print("%d returns of template 17, %d pages in one PDF: print %.2f s (%.1f ms a return), bare QPdfWriter %.2f s, "
-                "print speed %.1f %% of bare (PDF %lld / %lld kB)\n",
-                kReturns, pageCount, print, 1000.0 * print / kReturns, bareTime, 100.0 * bareTime / print,
-                QFile(printFile).size() / 1024, QFile(bareFile).size() / 1024);
-    return 0;
+        // The bare loop draws what the print drew, laid before its clock starts.
+        const QList<Page> pages = laid(returns);
+        const double bareTime = bare(pages, bareFile);
+        bench::print("%d returns of template 17, %d pages in one PDF: print %.2f s (%.1f ms a return), bare QPdfWriter %.2f s, "
+                     "print speed %.1f %% of bare (PDF %lld / %lld kB)\n",
+                     count, pageCount, print, 1000.0 * print / count, bareTime, 100.0 * bareTime / print, QFile(printFile).size() / 1024,
+                     QFile(bareFile).size() / 1024);
+    });
 }

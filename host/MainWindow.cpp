@@ -83,9 +83,11 @@ QString MainWindow::databaseText()
 
 void MainWindow::open(const MenuEntry &entry)
 {
-    const QString result = openMenuEntry(entry, m_errors);
-    if (!result.isEmpty())
-        platform::ui::information(QStringLiteral("%1:|%2").arg(entry.title, result));
+    // Only what the procedure has for the user: a status code or a value it
+    // answers its caller with means nothing in a box of its own.
+    const QString told = openMenuEntry(entry, m_errors);
+    if (!told.isEmpty())
+        platform::ui::information(QStringLiteral("%1:|%2").arg(entry.title, told));
 }
 
 } // namespace host

@@ -464,6 +464,15 @@ bool menuArguments(const MenuEntry &entry, QStringList *values)
     return true;
 }
 
+namespace {
+// Runs the procedure; its result only where it is a text for the user.
+QString toldTheUser(const platform::runtime::ExportedProcedure &procedure, const QStringList &arguments)
+{
+    const QString result = procedure.call(arguments);
+    return procedure.tellsTheUser ? result : QString();
+}
+} // namespace
+
 QString openByName(const QString &name, platform::ui::ErrorClass &errors)
 {
     for (const MenuGroup &group : menuGroups())
@@ -482,7 +491,7 @@ QString openMenuEntry(const MenuEntry &entry, platform::ui::ErrorClass &errors)
     if (!menuArguments(entry, &arguments))
         return {};
     vessa::GLOBALREQUEST = 0;
-    return procedure->call(arguments);
+    return toldTheUser(*procedure, arguments);
 }
 
 QString openProcedure(const QString &name, platform::ui::ErrorClass &errors)
@@ -498,7 +507,7 @@ QString openProcedure(const QString &name, platform::ui::ErrorClass &errors)
     if (!procedure->parameters.isEmpty() && !prompt()(procedure->name, procedure->parameters, &arguments))
         return {};
     vessa::GLOBALREQUEST = 0;
-    return procedure->call(arguments);
+    return toldTheUser(*procedure, arguments);
 }
 
 } // namespace host

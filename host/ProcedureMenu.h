@@ -48,7 +48,9 @@ const platform::runtime::ExportedProcedure *findExport(const QString &name);
 
 // Opens an exported procedure by name through the libraries' export tables.
 // A procedure that is not built yet answers as a placeholder does. Returns the
-// procedure's text result (empty for windows and reports).
+// text the procedure has for the user (its UserMessage); empty for windows,
+// reports and procedures that answer their caller with a value, such as a
+// status code.
 QString openProcedure(const QString &name, platform::ui::ErrorClass &errors);
 
 // Opens a menu entry with the arguments its title means; nothing is asked but

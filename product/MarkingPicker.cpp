@@ -3,6 +3,7 @@
 #include "product/vessa/Vessa.h"
 
 #include "platform/sql/Database.h"
+#include "platform/ui/Picture.h"
 #include "platform/ui/SqlGuard.h"
 
 #include <QDialog>
@@ -35,8 +36,13 @@ qint64 chooseInWindow(const MarkingPickerSpec &picker)
     table->setSelectionMode(QAbstractItemView::SingleSelection);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     for (int r = 0; r < rows.size(); ++r) {
-        for (int c = 0; c < picker.headings.size(); ++c)
-            table->setItem(r, c, new QTableWidgetItem(rows[r].value(c + 1).toString()));
+        for (int c = 0; c < picker.headings.size(); ++c) {
+            const QString picture = picker.pictures.value(c);
+            const QVariant value = rows[r].value(c + 1);
+            auto *item = new QTableWidgetItem(picture.isEmpty() ? value.toString() : platform::ui::formatByPicture(value, picture));
+            item->setTextAlignment(int(platform::ui::pictureAlignment(picture)));
+            table->setItem(r, c, item);
+        }
         if (rows[r].value(0).toLongLong() == picker.current)
             table->selectRow(r);
     }

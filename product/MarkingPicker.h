@@ -18,6 +18,10 @@ struct MarkingPickerSpec {
     QVariantList values;
     int browser = 0;
     qint64 current = 0;   // shown selected
+    // Each column's display picture as the lists have it (platform/ui/Picture.h:
+    // "@n-15.2" shows an amount "1 234,56" on either engine); a column without
+    // one shows its value as it stands.
+    QStringList pictures;
 };
 
 // The chosen id (marked), 0 when the user chose nothing (the marks left as they were).

@@ -102,10 +102,23 @@ bool isProgramRelation(const QString &name)
     return sourceView.match(upper).hasMatch();
 }
 
+QString userRoles(Database &db)
+{
+    // Every start of the program reads the table of applied versions in the
+    // program's schema: a role that may is one that uses the program. The
+    // server's own roles (pg_…) use none.
+    const QVariant roles = db.scalar(QStringLiteral(
+        "SELECT CAST(ARRAY(SELECT R.OID FROM pg_catalog.pg_roles R WHERE R.ROLNAME OPERATOR(pg_catalog.!~) '^pg_' "
+        "AND pg_catalog.has_schema_privilege(R.OID, N.OID, 'USAGE') AND pg_catalog.has_any_column_privilege(R.OID, C.OID, 'SELECT') "
+        "ORDER BY R.OID) AS pg_catalog.text) FROM pg_catalog.pg_namespace N JOIN pg_catalog.pg_class C ON C.RELNAMESPACE = N.OID "
+        "AND C.RELNAME = 'zq_wersja_schematu' AND C.RELKIND = 'r' WHERE N.NSPNAME = pg_catalog.current_schema()"));
+    return roles.isNull() ? QStringLiteral("{}") : roles.toString();
+}
+
 namespace {
 
 const bool g_programObjects = [] {
-    platform::sql::setProgramObjects({&schemaTrust, &isProgramRelation, &readCapNames});
+    platform::sql::setProgramObjects({&schemaTrust, &isProgramRelation, &readCapNames, &userRoles});
     return true;
 }();
 

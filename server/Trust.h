@@ -12,6 +12,12 @@ namespace server {
 // known to be the trusted roles'.
 platform::sql::SchemaTrust schemaTrust(platform::sql::Database &db);
 
+// PostgreSQL: the roles that use the program, as the server answers it now:
+// every role but the server's own that may use the program's schema and read
+// its table of applied versions, as every start does. Their oids as an
+// array's text.
+QString userRoles(platform::sql::Database &db);
+
 // The tables and views the program makes by its schema steps (upper-case),
 // found by taking a scratch database through them once; with the import
 // views of every data source and the table of the server's functions' digest.

@@ -65,7 +65,7 @@ qint64 insertHeader(Database &db, const NewHeader &header, const SaveContext &co
             return id;
         } catch (const SqlError &e) {
             numbering.rollback();
-            if (attempt >= kNumberingAttempts || !isUniqueViolation(e.text()))
+            if (attempt >= kNumberingAttempts || !platform::sql::uniqueViolation(e))
                 throw;
         }
     }

@@ -38,9 +38,4 @@ QueryAnswer query(platform::sql::Database &db, const QString &sql, const QVarian
     }
 }
 
-bool isUniqueViolation(const QString &driverText)
-{
-    return driverText.contains(QLatin1String("unique"), Qt::CaseInsensitive);
-}
-
 } // namespace kesta4

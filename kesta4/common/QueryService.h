@@ -37,7 +37,4 @@ private:
 // Runs a statement with bound values and keeps its answer or its failure.
 QueryAnswer query(platform::sql::Database &db, const QString &sql, const QVariantList &values = {});
 
-// Whether the driver refused a statement for a duplicate in a unique key.
-bool isUniqueViolation(const QString &driverText);
-
 } // namespace kesta4

@@ -75,13 +75,13 @@ int pick(DeclarationPicker::Kind kind)
     return int(window.chosen());
 }
 
-// Opened from a menu the chosen id is shown; nothing when the window was closed without a choice.
-QString shownId(int id) { return id != 0 ? QString::number(id) : QString(); }
+// The chosen id for the caller; nothing when the window was closed without a choice.
+QString chosenId(int id) { return id != 0 ? QString::number(id) : QString(); }
 
 const ExportRegistrar addressExport(QStringLiteral("WYBIERZ_ADRES_DEKLAR"), {},
-                                    [](const QStringList &) { return shownId(WYBIERZ_ADRES_DEKLAR()); });
+                                    [](const QStringList &) { return chosenId(WYBIERZ_ADRES_DEKLAR()); });
 const ExportRegistrar officeExport(QStringLiteral("WYBIERZ_URZAD_DEKLAR"), {},
-                                   [](const QStringList &) { return shownId(WYBIERZ_URZAD_DEKLAR()); });
+                                   [](const QStringList &) { return chosenId(WYBIERZ_URZAD_DEKLAR()); });
 
 } // namespace
 

@@ -430,7 +430,7 @@ namespace {
 ExportRegistrar saverExport(const QString &name, SaveResult (*saver)(int, const QString &))
 {
     return ExportRegistrar(name, {QStringLiteral("Okres"), QStringLiteral("Rodzaj")}, [saver](const QStringList &arguments) {
-        return saver(arguments.value(0).toInt(), arguments.value(1)).message;
+        return platform::runtime::UserMessage{saver(arguments.value(0).toInt(), arguments.value(1)).message};
     });
 }
 

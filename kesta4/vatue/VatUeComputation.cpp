@@ -322,7 +322,7 @@ ComputeResult OBLICZ_VATUEK_42(int period, qint64 correctedId, bool monthly)
 
 namespace {
 
-QString messagesOf(const ComputeResult &result) { return result.messages.join(QLatin1Char('\n')); }
+platform::runtime::UserMessage messagesOf(const ComputeResult &result) { return {result.messages.join(QLatin1Char('\n'))}; }
 
 const ExportRegistrar obliczVatUe41(QStringLiteral("OBLICZ_VATUE_41"), {QStringLiteral("Okres")}, [](const QStringList &a) {
     return messagesOf(OBLICZ_VATUE_41(a.value(0).toInt()));

@@ -331,7 +331,7 @@ namespace {
 ExportRegistrar saverExport(const QString &name, SaveResult (*saver)(int))
 {
     return ExportRegistrar(name, {QStringLiteral("Okres")},
-                           [saver](const QStringList &arguments) { return saver(arguments.value(0).toInt()).message; });
+                           [saver](const QStringList &arguments) { return platform::runtime::UserMessage{saver(arguments.value(0).toInt()).message}; });
 }
 
 ExportRegistrar loaderExport(const QString &name, LoadResult (*loader)())

@@ -19,6 +19,10 @@ struct ExportRegistrar : platform::runtime::ExportRegistrar {
         : platform::runtime::ExportRegistrar(QStringLiteral("lusor1"), name, std::move(parameters), std::move(call))
     {
     }
+    ExportRegistrar(const QString &name, QStringList parameters, std::function<platform::runtime::UserMessage(const QStringList &)> call)
+        : platform::runtime::ExportRegistrar(QStringLiteral("lusor1"), name, std::move(parameters), std::move(call))
+    {
+    }
 };
 
 } // namespace lusor1

@@ -331,7 +331,7 @@ const ExportRegistrar schemaCheckExport(QStringLiteral("LOGSPRSCHEMAT"), {QStrin
     return QString();
 });
 const ExportRegistrar budgetExport(QStringLiteral("WALEKSPORTXMLSPRBUDZET"), {},
-                                   [](const QStringList &) { return budgetValidationSummary(WALEKSPORTXMLSPRBUDZET()); });
+                                   [](const QStringList &) { return platform::runtime::UserMessage{budgetValidationSummary(WALEKSPORTXMLSPRBUDZET())}; });
 } // namespace
 
 } // namespace lusor1

@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QHBoxLayout>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -46,7 +47,7 @@ QVariantList rowsOfValues(qint64 run)
 
 platform::sql::Rows logRows(qint64 run)
 {
-    return db().select(QStringLiteral("SELECT NUMER_DOKUMENTU, KOMUNIKAT FROM QJ_LOG_IMPORTU WHERE ") + rowsOf(run, QString())
+    return db().select(QStringLiteral("SELECT NUMER_DOKUMENTU, KOMUNIKAT, SZCZEGOLY FROM QJ_LOG_IMPORTU WHERE ") + rowsOf(run, QString())
                            + QStringLiteral(" ORDER BY ID_LOG_IMPORTU"),
                        rowsOfValues(run));
 }
@@ -79,6 +80,13 @@ ImportLogWindow::ImportLogWindow(Services services, qint64 transferRun, QWidget 
     // The message takes the rest of the width, so it is read whole.
     m_list->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(m_list, 1);
+    m_detail = new QPlainTextEdit(this);
+    m_detail->setReadOnly(true);
+    m_detail->setMaximumHeight(m_detail->fontMetrics().lineSpacing() * 5);
+    m_detail->setToolTip(QStringLiteral("Szczegóły odmowy bazy danych"));
+    layout->addWidget(m_detail);
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { showDetail(); });
+    showDetail();
     m_save = new QCheckBox(QStringLiteral("Zapisz te informacje do pliku"), this);
     layout->addWidget(m_save);
     auto *buttons = new QHBoxLayout;
@@ -93,6 +101,17 @@ ImportLogWindow::ImportLogWindow(Services services, qint64 transferRun, QWidget 
     layout->addLayout(buttons);
     bindKey(QKeySequence(Qt::Key_Escape), [this] { closeClicked(); });
     resize(1000, 520);
+}
+
+void ImportLogWindow::showDetail()
+{
+    QString detail;
+    if (const qint64 row = m_list->currentId())
+        platform::ui::sqlGuard([&] {
+            detail = db().scalar(QStringLiteral("SELECT SZCZEGOLY FROM QJ_LOG_IMPORTU WHERE ID_LOG_IMPORTU = ?"), {row}).toString();
+        });
+    m_detail->setPlainText(detail);
+    m_detail->setVisible(!detail.isEmpty());
 }
 
 void ImportLogWindow::printClicked()
@@ -122,9 +141,14 @@ bool ImportLogWindow::saveTo(const QString &fileName)
     }
     platform::files::SavedFile file(fileName);
     if (file.open()) {
-        for (const auto &row : rows.rows)
-            if (!file.write(platform::text::toWindows1250(row[0].toString() + QStringLiteral("  ") + row[1].toString()) + "\r\n"))
+        for (const auto &row : rows.rows) {
+            // The database's own text of a refusal follows its row, indented.
+            QString text = row[0].toString() + QStringLiteral("  ") + row[1].toString();
+            for (const QString &line : row[2].toString().split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+                text += QStringLiteral("\r\n    ") + line;
+            if (!file.write(platform::text::toWindows1250(text) + "\r\n"))
                 break;
+        }
         if (file.commit())
             return true;
     }

@@ -3,6 +3,7 @@
 #include "platform/ui/Window.h"
 
 class QCheckBox;
+class QPlainTextEdit;
 
 namespace platform::ui {
 class BrowseList;
@@ -17,7 +18,8 @@ QString importLogFileName(const QString &chosen);
 // The window "Informacje z procesu importu": the firm's rows of the import
 // log, their print, and on closing, when asked, the log saved as a text file.
 // The rows of one transfer into the ledger (its run's key), or those of the
-// imports, which belong to no transfer.
+// imports, which belong to no transfer. Below the list, the database's own
+// text of the current row's refusal, where the row keeps one.
 class ImportLogWindow : public platform::ui::Window {
     Q_OBJECT
 public:
@@ -25,6 +27,7 @@ public:
 
     platform::ui::BrowseList *logList() const { return m_list; }
     QCheckBox *saveBox() const { return m_save; }
+    QPlainTextEdit *detailField() const { return m_detail; }
 
     void printClicked();
     void closeClicked();
@@ -33,7 +36,10 @@ public:
 
 private:
     qint64 m_run = 0;
+    void showDetail();
+
     platform::ui::BrowseList *m_list = nullptr;
+    QPlainTextEdit *m_detail = nullptr;
     QCheckBox *m_save = nullptr;
 };
 

@@ -348,7 +348,7 @@ void LedgerTransfer::send(const Document &d)
             ++m_refusedInWork;
             // The end of a lost unit tells its reason once, for all its documents.
             if (!m_db.unitLost())
-                logRefusal(d, e.text());
+                logRefusal(d, e);
         }
     }
     ++m_callsInWork;
@@ -384,11 +384,12 @@ void LedgerTransfer::sendWaiting()
     }
 }
 
-void LedgerTransfer::logRefusal(const Document &d, const QString &reason)
+void LedgerTransfer::logRefusal(const Document &d, const SqlError &refusal)
 {
     try {
-        m_db.exec(QStringLiteral("INSERT INTO QJ_LOG_IMPORTU (NUMER_DOKUMENTU, KOMUNIKAT, ID_FIRMY, ID_PRZEBIEGU) VALUES (?, ?, ?, ?)"),
-                  {d.number.left(49), (QStringLiteral("Błąd zapisu dokumentu: ") + reason).left(254), m_setup.firm, m_logRun});
+        m_db.exec(QStringLiteral("INSERT INTO QJ_LOG_IMPORTU (NUMER_DOKUMENTU, KOMUNIKAT, ID_FIRMY, ID_PRZEBIEGU, SZCZEGOLY) VALUES (?, ?, ?, ?, ?)"),
+                  {d.number.left(49), (QStringLiteral("Błąd zapisu dokumentu: ") + refusal.text()).left(254), m_setup.firm, m_logRun,
+                   refusal.detail().isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(refusal.detail())});
     } catch (const SqlError &logError) {
         const platform::sql::Shortage shortage = m_db.shortage(logError);
         if (!shortage) {

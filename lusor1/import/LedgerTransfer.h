@@ -157,7 +157,7 @@ private:
     void transfer(const Document &document);
     QVariantList callArguments(const Document &document) const;
     void send(const Document &document);
-    void logRefusal(const Document &document, const QString &reason);
+    void logRefusal(const Document &document, const platform::sql::SqlError &refusal);
     void sendWaiting();
     void recordHistory();
     void keepHistoryWithDocuments();

@@ -124,10 +124,12 @@ QString idArray(const QList<qint64> &ids)
     return text + QLatin1Char('}');
 }
 
-// The documents refused for one reason, in the order the run met them.
+// The documents refused for one reason, in the order the run met them;
+// listed, each with the database's own text of its refusal below it.
 struct RefusalGroup {
     QString reason;
     QStringList numbers;
+    QStringList listed;
 };
 
 QList<RefusalGroup> byReason(const QList<PostingRun::Failure> &failures)
@@ -141,6 +143,10 @@ QList<RefusalGroup> byReason(const QList<PostingRun::Failure> &failures)
             groups.append({f.text, {}});
         }
         groups[*it].numbers << f.number;
+        QString listed = f.number;
+        for (const QString &line : f.detail.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            listed += QStringLiteral("\n    ") + line;
+        groups[*it].listed << listed;
     }
     return groups;
 }
@@ -295,9 +301,9 @@ void PostingRun::notPosted(const BufferedDocument &document, const Outcome &outc
     if (!m_shortage)
         m_shortage = outcome.shortage;
     if (outcome.shortage || m_db.unitLost())
-        m_lost << Failure{document.number, outcome.failure};
+        m_lost << Failure{document.number, outcome.failure, outcome.detail};
     else
-        m_failures << Failure{document.number, outcome.failure};
+        m_failures << Failure{document.number, outcome.failure, outcome.detail};
 }
 
 QVariantList PostingRun::argumentsOf(const BufferedDocument &document) const
@@ -312,7 +318,7 @@ PostingRun::Outcome PostingRun::post(const BufferedDocument &document)
         m_db.call(m_setup.procedure, argumentsOf(document));
         return {true, {}};
     } catch (const SqlError &e) {
-        return {false, e.text(), m_db.shortage(e)};
+        return {false, e.text(), m_db.shortage(e), false, e.detail()};
     }
 }
 
@@ -604,10 +610,10 @@ void PostingRun::commitWork()
             if (!m_shortage)
                 m_shortage = shortage;
             for (const BufferedDocument &d : std::as_const(m_pending))
-                m_lost << Failure{d.number, e.text()};
+                m_lost << Failure{d.number, e.text(), e.detail()};
         } else {
             for (const BufferedDocument &d : std::as_const(m_pending))
-                m_failures << Failure{d.number, e.text()};
+                m_failures << Failure{d.number, e.text(), e.detail()};
             platform::ui::showFailure(e);
         }
     }
@@ -769,7 +775,7 @@ QString PostingRun::endDetail() const
 {
     QStringList parts;
     for (const RefusalGroup &group : byReason(m_failures))
-        parts << QStringLiteral("%1: %2\n  %3\n").arg(documentCount(group.numbers.size()), group.reason, group.numbers.join(QStringLiteral("\n  ")));
+        parts << QStringLiteral("%1: %2\n  %3\n").arg(documentCount(group.numbers.size()), group.reason, group.listed.join(QStringLiteral("\n  ")));
     return parts.join(QLatin1Char('\n'));
 }
 

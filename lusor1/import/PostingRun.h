@@ -70,6 +70,7 @@ public:
     struct Failure {
         QString number;
         QString text;
+        QString detail; // the database's own text where text is the program's (SqlError::detail)
     };
 
     // Throws SqlError when another run works on the transaction or a save
@@ -155,6 +156,7 @@ private:
         QString failure;
         platform::sql::Shortage shortage;
         bool gone = false; // another run took it out of the buffer first
+        QString detail;
     };
     QVariantList argumentsOf(const BufferedDocument &document) const;
     Outcome post(const BufferedDocument &document);

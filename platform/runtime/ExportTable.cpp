@@ -15,6 +15,11 @@ void ExportTable::add(const QString &name, QStringList parameters, std::function
     m_procedures.append({name, std::move(parameters), std::move(call)});
 }
 
+void ExportTable::add(const QString &name, QStringList parameters, std::function<UserMessage(const QStringList &)> call)
+{
+    m_procedures.append({name, std::move(parameters), [call = std::move(call)](const QStringList &arguments) { return call(arguments).text; }, true});
+}
+
 const ExportedProcedure *ExportTable::find(const QString &name) const
 {
     for (const ExportedProcedure &procedure : m_procedures)
@@ -48,6 +53,12 @@ ExportRegistrar::ExportRegistrar(const QString &library, const QString &name, st
 
 ExportRegistrar::ExportRegistrar(const QString &library, const QString &name, QStringList parameters,
                                  std::function<QString(const QStringList &)> call)
+{
+    exportTableOf(library).add(name, std::move(parameters), std::move(call));
+}
+
+ExportRegistrar::ExportRegistrar(const QString &library, const QString &name, QStringList parameters,
+                                 std::function<UserMessage(const QStringList &)> call)
 {
     exportTableOf(library).add(name, std::move(parameters), std::move(call));
 }

@@ -535,58 +535,33 @@ struct TreeFault {
     QString reason; // follows "bo"; empty when there is nothing
 };
 
-// The first table or column on which a role a statement is held to lacks
-// the right the statement needs (a table's right, or that right on every
-// column the statement uses, as the server itself grants it): read for what
-// it reads, write for what it writes. One question for all of them.
-TreeFault writerFault(Database &db, const ParsedQuery &query, const std::vector<QStringList> &writers)
+// What each statement of the parsed query needs of the roles it is held
+// to: a table's right, or that right on every column the statement uses, as
+// the server itself grants it (read for what it reads, write for what it
+// writes). Not of the role running it, which the server holds itself.
+WriterRights writerRights(const ParsedQuery &query, const std::vector<QStringList> &writers, const QString &runner)
 {
     static const struct {
         int bit;
         const char *right;
         int columns; // which column set of the relation the right covers; -1 none
     } kRights[] = {{2, "SELECT", 0}, {1, "INSERT", 1}, {4, "UPDATE", 2}, {8, "DELETE", -1}};
-    QStringList statements, roles, relationIds, rights, columns;
+    WriterRights rights;
     for (const ParsedQuery::Relation &relation : query.relations) {
         if (relation.statement < 0 || size_t(relation.statement) >= writers.size())
             continue;
         for (const QString &role : writers[size_t(relation.statement)]) {
+            if (role == runner)
+                continue;
             for (const auto &right : kRights) {
                 if (!(relation.rights & right.bit))
                     continue;
-                const QList<int> used = right.columns < 0 ? QList<int>() : relation.columns[right.columns];
-                // A row of its own for each column, one without any where the right is the table's alone.
-                for (qsizetype i = 0; i < qMax<qsizetype>(1, used.size()); ++i) {
-                    statements << QString::number(relation.statement);
-                    roles << QLatin1Char('"') + QString(role).replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('"'), QLatin1String("\\\""))
-                                 + QLatin1Char('"');
-                    relationIds << QString::number(relation.id);
-                    rights << QLatin1String(right.right);
-                    columns << (used.isEmpty() ? QStringLiteral("NULL") : QString::number(used[i]));
-                }
+                rights.add(relation.statement, role, relation.id, QLatin1String(right.right),
+                           right.columns < 0 ? QList<int>() : relation.columns[right.columns]);
             }
         }
     }
-    if (statements.isEmpty())
-        return {};
-    const auto array = [](const QStringList &items) { return QLatin1Char('{') + items.join(QLatin1Char(',')) + QLatin1Char('}'); };
-    // A role that no longer exists holds no right. A whole row or a system column needs the table's right.
-    const QVariantList lacking =
-        db.select(QStringLiteral("SELECT X.I, X.W, X.P, C.RELNAME FROM UNNEST(CAST(? AS INTEGER[]), CAST(? AS TEXT[]), CAST(? AS OID[]), "
-                                 "CAST(? AS TEXT[]), CAST(? AS INTEGER[])) AS X (I, W, REL, P, COL) JOIN PG_CLASS C ON C.OID = X.REL "
-                                 "LEFT JOIN PG_ROLES R ON R.ROLNAME = X.W WHERE X.W <> CURRENT_USER GROUP BY X.I, X.W, X.REL, X.P, R.OID, C.RELNAME "
-                                 "HAVING NOT COALESCE(HAS_TABLE_PRIVILEGE(R.OID, X.REL, X.P), FALSE) AND NOT COALESCE(CASE "
-                                 "WHEN COUNT(X.COL) = 0 THEN X.P = 'SELECT' AND HAS_ANY_COLUMN_PRIVILEGE(R.OID, X.REL, 'SELECT') "
-                                 "ELSE BOOL_AND(X.COL > 0 AND HAS_COLUMN_PRIVILEGE(R.OID, X.REL, CAST(X.COL AS SMALLINT), X.P)) END, FALSE) "
-                                 "ORDER BY X.I LIMIT 1"),
-                  {array(statements), array(roles), array(relationIds), array(rights), array(columns)})
-            .rows.value(0);
-    if (lacking.isEmpty())
-        return {};
-    const QString right = lacking.value(2).toString();
-    return {lacking.value(0).toInt(), QStringLiteral("%1 tabelę „%2”, a rola „%3”, która je napisała, nie ma do niej prawa %4")
-                                          .arg(right == QLatin1String("SELECT") ? QStringLiteral("czyta") : QStringLiteral("zmienia"),
-                                               lacking.value(3).toString(), lacking.value(1).toString(), right)};
+    return rights;
 }
 
 // Every function and operator of the parsed query looked up by its identity,
@@ -596,7 +571,7 @@ TreeFault writerFault(Database &db, const ParsedQuery &query, const std::vector<
 // statement is held to besides the one running it), every table and column
 // by the rights those roles hold on it. Inside the scope that made the parsed object.
 TreeFault treeFault(Database &db, const ParsedQuery &query, Subject subject, const SchemaTrust &trust, qint64 self = 0,
-                    const std::vector<QStringList> &writers = {})
+                    const WriterRights &rights = {})
 {
     TreeFault fault;
     const auto consider = [&fault](int statement, const QString &reason) {
@@ -687,7 +662,7 @@ TreeFault treeFault(Database &db, const ParsedQuery &query, Subject subject, con
                                              .arg(known.name.isEmpty() ? QString::number(relation.id) : known.name));
     // Where the writer lacks a right, that is told before the table's maker: it names the writer. A
     // condition runs for the one who typed it: only a stored text is held to the tables the program made.
-    if (const TreeFault lacking = writerFault(db, query, writers); !lacking.reason.isEmpty())
+    if (const WriterRights::Lack lacking = rights.lacking(db); !lacking.reason.isEmpty())
         consider(lacking.statement, lacking.reason);
     for (const ParsedQuery::Relation &relation : query.relations)
         if (const Known known = relations.value(relation.id);
@@ -949,6 +924,71 @@ QString parsedConditionFault(Database &db, const QString &statement)
     return fault.reason.isEmpty() ? QString() : conditionRefusal(fault.reason);
 }
 
+void WriterRights::add(int statement, const QString &role, qint64 relation, const QString &right, const QList<int> &columns)
+{
+    QList<int> sorted = columns;
+    std::sort(sorted.begin(), sorted.end());
+    QStringList key{role, QString::number(relation), right};
+    for (int column : std::as_const(sorted))
+        key << QString::number(column);
+    const QString known = key.join(QLatin1Char(','));
+    if (m_known.contains(known))
+        return;
+    m_known.insert(known);
+    m_needs.append({statement, role, relation, right, sorted});
+}
+
+WriterRights::Lack WriterRights::lacking(Database &db) const
+{
+    if (isEmpty())
+        return {};
+    // A row of its own for each column, one without any where the right is the table's alone.
+    QStringList statements, roles, relations, rights, columns;
+    bool anyUser = false;
+    for (const Need &need : m_needs) {
+        anyUser = anyUser || need.role.isEmpty();
+        for (qsizetype i = 0; i < qMax<qsizetype>(1, need.columns.size()); ++i) {
+            statements << QString::number(need.statement);
+            roles << QLatin1Char('"') + QString(need.role).replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('"'), QLatin1String("\\\""))
+                         + QLatin1Char('"');
+            relations << QString::number(need.relation);
+            rights << need.right;
+            columns << (need.columns.isEmpty() ? QStringLiteral("NULL") : QString::number(need.columns[i]));
+        }
+    }
+    const auto array = [](const QStringList &items) { return QLatin1Char('{') + items.join(QLatin1Char(',')) + QLatin1Char('}'); };
+    // A role that no longer exists holds no right. A whole row or a system
+    // column needs the table's right. "" stands for every role that uses the
+    // program, asked only where a text of no known writer is there.
+    const QString users = anyUser ? userRoles(db) : QStringLiteral("{}");
+    const QVariantList lacking =
+        db.select(QStringLiteral("WITH X AS (SELECT * FROM UNNEST(CAST(? AS INTEGER[]), CAST(? AS TEXT[]), CAST(? AS OID[]), CAST(? AS TEXT[]), "
+                                 "CAST(? AS INTEGER[])) AS X (I, W, REL, P, COL) WHERE X.W <> CURRENT_USER), "
+                                 "H AS (SELECT X.I, X.W AS NAME, FALSE AS ANY_USER, R.OID AS ROID, X.REL, X.P, X.COL FROM X "
+                                 "LEFT JOIN PG_ROLES R ON R.ROLNAME = X.W WHERE X.W <> '' "
+                                 "UNION ALL SELECT X.I, U.ROLNAME, TRUE, U.OID, X.REL, X.P, X.COL FROM X JOIN PG_ROLES U "
+                                 "ON U.OID = ANY(CAST(? AS OID[])) AND U.ROLNAME <> CURRENT_USER WHERE X.W = '') "
+                                 "SELECT H.I, H.NAME, H.P, C.RELNAME, H.ANY_USER FROM H JOIN PG_CLASS C ON C.OID = H.REL "
+                                 "GROUP BY H.I, H.NAME, H.ANY_USER, H.ROID, H.REL, H.P, C.RELNAME "
+                                 "HAVING NOT COALESCE(HAS_TABLE_PRIVILEGE(H.ROID, H.REL, H.P), FALSE) AND NOT COALESCE(CASE "
+                                 "WHEN COUNT(H.COL) = 0 THEN H.P = 'SELECT' AND HAS_ANY_COLUMN_PRIVILEGE(H.ROID, H.REL, 'SELECT') "
+                                 "ELSE BOOL_AND(H.COL > 0 AND HAS_COLUMN_PRIVILEGE(H.ROID, H.REL, CAST(H.COL AS SMALLINT), H.P)) END, FALSE) "
+                                 "ORDER BY H.I, H.ANY_USER, H.NAME LIMIT 1"),
+                  {array(statements), array(roles), array(relations), array(rights), array(columns), users})
+            .rows.value(0);
+    if (lacking.isEmpty())
+        return {};
+    const QString right = lacking.value(2).toString();
+    const QString does = right == QLatin1String("SELECT") ? QStringLiteral("czyta") : QStringLiteral("zmienia");
+    if (lacking.value(4).toBool())
+        return {lacking.value(0).toInt(), QStringLiteral("%1 tabelę „%2”, a nie wiadomo, kto je napisał (zapisano je, zanim program zapisywał "
+                                                         "autorów tekstów), więc sięga tylko tam, dokąd ma prawo każda rola używająca "
+                                                         "programu, a rola „%3” nie ma do niej prawa %4")
+                                              .arg(does, lacking.value(3).toString(), lacking.value(1).toString(), right)};
+    return {lacking.value(0).toInt(), QStringLiteral("%1 tabelę „%2”, a rola „%3”, która je napisała, nie ma do niej prawa %4")
+                                          .arg(does, lacking.value(3).toString(), lacking.value(1).toString(), right)};
+}
+
 ParsedStatements parsedStatementsFault(Database &db, const QStringList &statements, const std::vector<QStringList> &writers)
 {
     ParsedStatements result;
@@ -1004,7 +1044,8 @@ ParsedStatements parsedStatementsFault(Database &db, const QStringList &statemen
         result.reason = QStringLiteral("nie udało się odczytać, co serwer z niej zrozumiał");
         return result;
     }
-    const TreeFault fault = treeFault(db, query, Subject::Statement, trust, 0, writers);
+    result.rights = writerRights(query, writers, trust.role);
+    const TreeFault fault = treeFault(db, query, Subject::Statement, trust, 0, result.rights);
     scope.rollback();
     if (!fault.reason.isEmpty()) {
         result.statement = fault.statement;

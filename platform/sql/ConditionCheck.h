@@ -69,6 +69,39 @@ QString statementFault(const QString &statement, const QSet<QString> &otherSchem
 // and attached ones.
 QSet<QString> otherSchemaNames(Database &db);
 
+// The rights that a procedure's statements need, on the tables and columns
+// they name, of the roles each is held to besides the one running it (read
+// for what it reads, write for what it writes), as the server's parse of them
+// found: kept with a checked text, so that a run may ask them again (an
+// administrator may take a right while the text stays). A role named "" is
+// every role that uses the program (userRoles(), ProgramObjects.h), to which
+// a text is held whose writer is not known.
+class WriterRights {
+public:
+    bool isEmpty() const { return m_needs.isEmpty(); }
+    // Adds what one statement needs of a role: the right on the table, or on
+    // each of those columns of it; once, with the first statement needing it.
+    void add(int statement, const QString &role, qint64 relation, const QString &right, const QList<int> &columns);
+    // The first statement a role lacks a right for now, as the server answers
+    // it in one question, and why (following "bo"); statement -1 when none.
+    struct Lack {
+        int statement = -1;
+        QString reason;
+    };
+    Lack lacking(Database &db) const;
+
+private:
+    struct Need {
+        int statement = 0;
+        QString role;
+        qint64 relation = 0;
+        QString right;
+        QList<int> columns;
+    };
+    QList<Need> m_needs;
+    QSet<QString> m_known; // of each need, all but its statement
+};
+
 // What the server makes of a procedure's statements that statementFault()
 // let through, as parsedConditionFault() reads a condition: parsed whole
 // into the body of a function that is taken back ("?" read as NULL), every
@@ -76,13 +109,13 @@ QSet<QString> otherSchemaNames(Database &db);
 // type, and every table and view it reads or writes by its schema and by
 // whether the program made it (ProgramObjects.h): only the program's own.
 // writers: for each statement, the roles it is held to besides the one
-// running it; each must hold, on every table and column the statement names,
-// the right the statement needs there (read for what it reads, write for what
-// it writes), asked in one question for all. The function is made in the
-// program's schema by its owner, by any other role among the session's
-// temporary objects. Not inside a ReadOnlyScope. On SQLite, which has no
-// roles, the engine tells the tables as it prepares each statement: only
-// those the program made.
+// running it ("" for every role that uses the program); each must hold, on
+// every table and column the statement names, the right the statement needs
+// there, asked in one question for all (rights: that question, to be asked
+// again). The function is made in the program's schema by its owner, by any
+// other role among the session's temporary objects. Not inside a
+// ReadOnlyScope. On SQLite, which has no roles, the engine tells the tables
+// as it prepares each statement: only those the program made.
 struct ParsedStatements {
     // False for a role that may make neither: the statements were not
     // parsed, and only their text is known.
@@ -90,6 +123,7 @@ struct ParsedStatements {
     int statement = -1; // the first at fault; -1 when none is
     QString reason;     // why, following "bo"
     QString serverError; // the server's own text where it does not take the statement
+    WriterRights rights;
 };
 ParsedStatements parsedStatementsFault(Database &db, const QStringList &statements, const std::vector<QStringList> &writers = {});
 

@@ -1,5 +1,6 @@
 #include "Database.h"
 
+#include "ConstraintBreach.h"
 #include "RowStatement.h"
 #include "SqliteStatement.h"
 #include "SqlLexer.h"
@@ -19,6 +20,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QSqlResult>
 #include <QThread>
 
 #include <libpq-fe.h>
@@ -109,6 +111,7 @@ struct Database::ThreadConnection {
     QString name;
     int depth = 0;
     qint64 workMark = 0;
+    qint64 unitMark = 0; // the work mark the open unit of work began with
     void *sqlite = nullptr; // the SQLite handle; null on PostgreSQL
     QString lostReason;     // why SQLite ended the open unit of work by itself
     QString lostCode;       // and SQLite's result code of it
@@ -382,6 +385,12 @@ qint64 Database::workMark()
     return tc.depth > 0 ? tc.workMark : 0;
 }
 
+qint64 Database::unitMark()
+{
+    const ThreadConnection &tc = threadConnection();
+    return tc.depth > 0 ? tc.unitMark : 0;
+}
+
 void Database::noteRollback() { threadConnection().workMark = ++g_workMarks; }
 
 namespace {
@@ -571,10 +580,37 @@ QString sqliteFailureCode(void *connection, int code)
     return QString::number(code);
 }
 
+namespace {
+
+// The constraint a failed statement broke, as its engine tells it: Qt hands
+// on PostgreSQL's whole result of the failure and SQLite's result code.
+ConstraintBreach breachOf(const QSqlQuery &query)
+{
+    const QSqlDriver *driver = query.driver();
+    if (!driver)
+        return {};
+    if (driver->dbmsType() == QSqlDriver::PostgreSQL) {
+        const QVariant result = query.result() ? query.result()->handle() : QVariant();
+        if (result.isValid() && (qstrcmp(result.typeName(), "pg_result*") == 0 || qstrcmp(result.typeName(), "PGresult*") == 0))
+            return postgresBreach(*static_cast<PGresult *const *>(result.constData()));
+        return {};
+    }
+    bool number = false;
+    const int code = query.lastError().nativeErrorCode().toInt(&number);
+    const QVariant handle = driver->handle();
+    if (driver->dbmsType() != QSqlDriver::SQLite || !number || !handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return {};
+    return sqliteBreach(*static_cast<sqlite3 *const *>(handle.constData()), code, query.lastError().databaseText());
+}
+
+} // namespace
+
 EngineError queryFailure(const QSqlQuery &query)
 {
     const QString code = failureCode(query);
-    return EngineError(connectionEnded(code) ? connectionEndedText() : errorText(query.lastError()), code);
+    if (connectionEnded(code))
+        return EngineError(connectionEndedText(), code);
+    return engineFailure(errorText(query.lastError()), code, breachOf(query));
 }
 
 bool connectionEnded(const QString &state)
@@ -595,6 +631,13 @@ bool connectionEnded(const SqlError &error)
 {
     const auto *engine = dynamic_cast<const EngineError *>(&error);
     return engine && connectionEnded(engine->state());
+}
+
+bool uniqueViolation(const SqlError &error)
+{
+    const QString state = stateOf(error);
+    return state == QLatin1String("23505") || state == QString::number(SQLITE_CONSTRAINT_UNIQUE)
+           || state == QString::number(SQLITE_CONSTRAINT_PRIMARYKEY);
 }
 
 QString failureCode(const QSqlQuery &query)
@@ -1151,6 +1194,7 @@ Transaction::Transaction(Database &db) : m_db(db)
         tc.lastFailure.clear();
         db.run(db.isSqlite() ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"), {}, true);
         tc.workMark = ++g_workMarks;
+        tc.unitMark = tc.workMark;
     } else
         db.run(QStringLiteral("SAVEPOINT ZQ_SP_%1").arg(m_level), {}, true);
     tc.depth = m_level + 1;

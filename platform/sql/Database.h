@@ -174,6 +174,10 @@ public:
     // every rollback at any depth (a savepoint's, a failed commit's); 0
     // outside a transaction, where nothing may be kept.
     qint64 workMark();
+    // For facts asked once a unit of work (a writer's rights): the mark of
+    // this thread's open unit, the same from its start to its end whatever
+    // is taken back inside it; 0 outside a transaction.
+    qint64 unitMark();
     // A savepoint made by SQL text instead of a Transaction was rolled back.
     void noteRollback();
 

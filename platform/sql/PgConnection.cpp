@@ -1,5 +1,6 @@
 #include "PgConnection.h"
 
+#include "ConstraintBreach.h"
 #include "Database.h"
 #include "TypedSql.h"
 
@@ -84,8 +85,10 @@ void PgConnection::execOne(const QString &sql)
     }
     const QString message = QString::fromUtf8(result ? PQresultErrorMessage(result) : PQerrorMessage(pg(m_connection))).trimmed();
     const QString state = result ? QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE)) : QString();
+    const ConstraintBreach breach = postgresBreach(result);
     PQclear(result);
-    throw EngineError(message.isEmpty() ? QCoreApplication::translate("sql", "Nieznany błąd bazy danych.") : errorText(message, state), state);
+    throw engineFailure(message.isEmpty() ? QCoreApplication::translate("sql", "Nieznany błąd bazy danych.") : errorText(message, state), state,
+                        breach);
 }
 
 } // namespace platform::sql

@@ -24,4 +24,6 @@ const QSet<QString> &standInNames()
     return hooks().standInNames ? hooks().standInNames() : none;
 }
 
+QString userRoles(Database &db) { return hooks().userRoles ? hooks().userRoles(db) : QStringLiteral("{}"); }
+
 } // namespace platform::sql

@@ -38,6 +38,10 @@ struct ProgramObjects {
     // The program's capped stand-ins for the catalog's text functions
     // (upper-case), the one behind || among them.
     std::function<const QSet<QString> &()> standInNames;
+    // The roles that use the program as the server answers it now, their
+    // oids as an array's text ("{16384,16390}"; PostgreSQL only): what a
+    // text whose writer is not known is held to.
+    std::function<QString(Database &)> userRoles;
 };
 
 void setProgramObjects(ProgramObjects objects);
@@ -48,5 +52,6 @@ const ProgramObjects &programObjects();
 SchemaTrust askTrust(Database &db);
 bool isProgramRelation(const QString &name);
 const QSet<QString> &standInNames();
+QString userRoles(Database &db);
 
 } // namespace platform::sql

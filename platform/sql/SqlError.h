@@ -31,17 +31,28 @@ QString connectionEndedText();
 // into the runtime's error code and a message.
 class SqlError : public std::exception {
 public:
-    explicit SqlError(QString text) : m_text(std::move(text)), m_utf8(m_text.toUtf8()) {}
+    explicit SqlError(QString text, QString detail = {})
+        : m_text(std::move(text)), m_detail(std::move(detail)), m_utf8(m_text.toUtf8())
+    {
+    }
     const QString &text() const { return m_text; }
+    // The driver's own text where text() tells the failure in the program's
+    // words (a row a constraint refused, ConstraintBreach.h); empty where
+    // text() is the driver's text itself.
+    const QString &detail() const { return m_detail; }
     const char *what() const noexcept override { return m_utf8.constData(); }
 
 private:
     QString m_text;
+    QString m_detail;
     QByteArray m_utf8;
 };
 
 // Whether the failure came with a code that says the server ended the
 // connection (told by connectionEndedText).
 bool connectionEnded(const SqlError &error);
+// Whether the engine's code of the failure says a row repeated the value of
+// a unique key (a primary key among them).
+bool uniqueViolation(const SqlError &error);
 
 } // namespace platform::sql

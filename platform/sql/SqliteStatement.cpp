@@ -1,5 +1,6 @@
 #include "SqliteStatement.h"
 
+#include "ConstraintBreach.h"
 #include "SqliteFunctions.h"
 #include "TypedSql.h"
 
@@ -83,7 +84,9 @@ SqliteStatement::~SqliteStatement() { sqlite3_finalize(static_cast<sqlite3_stmt 
 
 void SqliteStatement::fail(int code)
 {
-    throw EngineError(QString::fromUtf8(sqlite3_errmsg(static_cast<sqlite3 *>(m_connection))), sqliteFailureCode(m_connection, code));
+    const QString message = QString::fromUtf8(sqlite3_errmsg(static_cast<sqlite3 *>(m_connection)));
+    const QString state = sqliteFailureCode(m_connection, code);
+    throw engineFailure(message, state, sqliteBreach(m_connection, code, message));
 }
 
 void SqliteStatement::run(const QVariant *values, qsizetype count)

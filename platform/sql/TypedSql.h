@@ -16,7 +16,10 @@ namespace platform::sql {
 // driver tells the code.
 class EngineError : public SqlError {
 public:
-    EngineError(QString text, QString state) : SqlError(std::move(text)), m_state(std::move(state)) {}
+    EngineError(QString text, QString state, QString detail = {})
+        : SqlError(std::move(text), std::move(detail)), m_state(std::move(state))
+    {
+    }
     const QString &state() const { return m_state; }
 
 private:

@@ -8,6 +8,7 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QMutex>
 
 #include <libpq-fe.h>
@@ -279,12 +280,42 @@ qint64 WorkLock::nameKey(const QString &name)
     return qint64(hash >> (64 - kIdBits));
 }
 
+namespace {
+
+// The runs' claims held now: the connection and key, and the run's number.
+struct HeldRuns {
+    QMutex mutex;
+    QHash<QString, qint64> runs;
+    qint64 last = 0;
+};
+HeldRuns &heldRuns()
+{
+    static HeldRuns held;
+    return held;
+}
+QString runName(Database &db, qint64 key) { return db.connectionName() + QLatin1Char('|') + QString::number(key); }
+
+} // namespace
+
 std::unique_ptr<WorkLock> WorkLock::take(Database &db, WorkSubject subject, qint64 id, Mode mode, Span span, const QString &refusal)
 {
     auto lock = std::make_unique<WorkLock>(db, subject, id, mode, span);
     if (!lock->held())
         throw SqlError(refusal);
+    if (span == Span::Run) {
+        HeldRuns &held = heldRuns();
+        const QMutexLocker locker(&held.mutex);
+        lock->m_run = runName(db, lock->m_key);
+        held.runs.insert(lock->m_run, ++held.last);
+    }
     return lock;
+}
+
+qint64 WorkLock::heldRun(Database &db, WorkSubject subject, qint64 id)
+{
+    HeldRuns &held = heldRuns();
+    const QMutexLocker locker(&held.mutex);
+    return held.runs.value(runName(db, lockKey(subject, id)));
 }
 
 void WorkLock::waitInUnit(Database &db, WorkSubject subject, qint64 id)
@@ -430,6 +461,11 @@ void WorkLock::letGoOfConnection()
 
 WorkLock::~WorkLock()
 {
+    if (!m_run.isEmpty()) {
+        HeldRuns &held = heldRuns();
+        const QMutexLocker locker(&held.mutex);
+        held.runs.remove(m_run);
+    }
     // The server lets go of a session's locks once its process has ended,
     // after the connection closes: let go of first, so that the next claim of
     // anyone finds it free. The kernel lets go of an open file's at once.

@@ -64,6 +64,11 @@ public:
 
     // A key for a thing known by its name (a procedure), the same in every program.
     static qint64 nameKey(const QString &name);
+    // The run of this thread's connection to db that holds a claim (Span::Run,
+    // taken by take()) on that thing now: a number no other claim of the
+    // process had; 0 while none does. What is asked once a run is asked again
+    // when it changes.
+    static qint64 heldRun(Database &db, WorkSubject subject, qint64 id);
 
     // SQLite: closes the descriptors that claims kept of database files that no
     // connection of this process has open any more (the database calls it as
@@ -80,6 +85,7 @@ private:
     int m_file = -1;              // SQLite: the database file, a descriptor lent to this claim alone
     qint64 m_key = 0;
     bool m_held = false;
+    QString m_run; // the connection and key heldRun() knows this run's claim by
 };
 
 } // namespace platform::sql

@@ -218,7 +218,14 @@ void information(const QString &text)
 
 void warning(const QString &text)
 {
-    Dialogs::instance().message({MessageKind::Warning, kCaptionWarning, text, {}, 1});
+    warning(text, {});
+}
+
+void warning(const QString &text, const QString &detail)
+{
+    MessageRequest request{MessageKind::Warning, kCaptionWarning, text, {}, 1};
+    request.detail = detail;
+    Dialogs::instance().message(request);
 }
 
 int question(const QString &text, const QString &buttons, int defaultButton)
@@ -228,11 +235,15 @@ int question(const QString &text, const QString &buttons, int defaultButton)
 
 void stop(const QString &text)
 {
-    const int choice = Dialogs::instance().message(
-        {MessageKind::Stop, kCaptionWarning,
-         text + QStringLiteral("||Czy zakończyć pracę programu?"),
-         {QStringLiteral("&Zakończ program"), QStringLiteral("&Kontynuuj")}, 2});
-    if (choice == 1)
+    stop(text, {});
+}
+
+void stop(const QString &text, const QString &detail)
+{
+    MessageRequest request{MessageKind::Stop, kCaptionWarning, text + QStringLiteral("||Czy zakończyć pracę programu?"),
+                           {QStringLiteral("&Zakończ program"), QStringLiteral("&Kontynuuj")}, 2};
+    request.detail = detail;
+    if (Dialogs::instance().message(request) == 1)
         runtime::requestProgramEnd();
 }
 

@@ -83,6 +83,8 @@ QStringList splitButtons(const QString &buttons); // "&Tak|&Nie" → {"&Tak", "&
 
 void information(const QString &text);
 void warning(const QString &text);
+// With a detail the user opens on request (MessageRequest::detail).
+void warning(const QString &text, const QString &detail);
 // 1-based button of "&Tak|&Nie" (or the given list).
 int question(const QString &text, const QString &buttons = kButtonsYesNo, int defaultButton = 1);
 inline bool askYes(const QString &text, int defaultButton = 1) { return question(text, kButtonsYesNo, defaultButton) == 1; }
@@ -90,6 +92,7 @@ inline bool askYes(const QString &text, int defaultButton = 1) { return question
 // The runtime's stop window: the text, then end the program or go on. Ending
 // hands over to the program-end handler; nothing ends here on its own.
 void stop(const QString &text);
+void stop(const QString &text, const QString &detail);
 
 QString openFileName(const QString &caption, const QString &path = {}, const QString &filter = {});
 QString saveFileName(const QString &caption, const QString &path = {}, const QString &filter = {});

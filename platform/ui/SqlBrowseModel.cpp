@@ -433,6 +433,10 @@ QString SqlBrowseModel::beforeCondition(const QList<OrderTerm> &terms, const QVa
 {
     QStringList alternatives;
     for (int i = 0; i < terms.size(); ++i) {
+        const bool nulls = nullsFirst(terms[i].descending);
+        // Nothing stands before a NULL here: the alternative goes, and with it the values of its equal terms.
+        if (values[i].isNull() && nulls)
+            continue;
         QStringList parts;
         for (int j = 0; j < i; ++j) {
             const QString expression = QLatin1Char('(') + terms[j].expression + QLatin1Char(')');
@@ -444,11 +448,8 @@ QString SqlBrowseModel::beforeCondition(const QList<OrderTerm> &terms, const QVa
             }
         }
         const QString expression = QLatin1Char('(') + terms[i].expression + QLatin1Char(')');
-        const bool nulls = nullsFirst(terms[i].descending);
         const QString op = terms[i].descending ? QStringLiteral(" > ?") : QStringLiteral(" < ?");
         if (values[i].isNull()) {
-            if (nulls)
-                continue; // nothing stands before a NULL here
             parts << expression + QStringLiteral(" IS NOT NULL");
         } else if (nulls) {
             parts << QLatin1Char('(') + expression + op + QStringLiteral(" OR ") + expression + QStringLiteral(" IS NULL)");
@@ -1004,6 +1005,30 @@ bool isNumber(const QVariant &value)
     }
 }
 
+// A condition that the text expression starts with the parameter's value,
+// which the engine turns into an index range where its order allows it.
+QString startsWith(const Database &db, const QString &expression, const QString &parameter)
+{
+    return db.isPostgres() ? QStringLiteral("starts_with(") + expression + QStringLiteral(", ") + parameter + QLatin1Char(')')
+                           : expression + QStringLiteral(" GLOB ") + parameter;
+}
+
+// The value bound for startsWith(): the text itself, or on SQLite a pattern
+// of it with its wildcard characters taken literally.
+QString prefixPattern(const Database &db, const QString &text)
+{
+    if (db.isPostgres())
+        return text;
+    QString pattern;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char('['))
+            pattern += QLatin1Char('[') + c + QLatin1Char(']');
+        else
+            pattern += c;
+    }
+    return pattern + QLatin1Char('*');
+}
+
 } // namespace
 
 const SqlBrowseModel::Sought &SqlBrowseModel::sought() const
@@ -1135,19 +1160,48 @@ int SqlBrowseModel::locate(const QString &typed)
                 return -1;
             break;
         }
+        // The rows at or after the typed value stand in up to three slices of
+        // the list, each read on its own so that an index serves it as a range:
+        // joined by OR they made the engine walk the index from its start.
+        struct Slice {
+            QString condition;
+            QVariantList binds;
+        };
         const QString expression = QLatin1Char('(') + primary.expression + QLatin1Char(')');
-        QString condition = expression + (primary.descending ? QStringLiteral(" <= ") : QStringLiteral(" >= ")) + parameter;
-        QVariantList binds{value};
-        // Typed text is the start of a value: in a descending order the values it starts come first.
+        QList<QVariantList> rows;
+        QList<Slice> slices;
+        // Typed text is the start of a value: in a descending order the values
+        // it starts come first. The first of them is sought alone, and the list
+        // goes on from it with every row down to the typed text, also those
+        // that an engine's order for people puts among the values it starts.
         if (key.kind == SoughtKind::Text && primary.descending) {
-            condition = QLatin1Char('(') + condition + QStringLiteral(" OR SUBSTR(") + primary.expression + QStringLiteral(", 1, ?) = ")
-                + parameter + QLatin1Char(')');
-            binds << qlonglong(typed.size()) << value;
+            const QString above = expression + QStringLiteral(" > ") + parameter;
+            rows = readRows(above + QStringLiteral(" AND ") + startsWith(database(), expression, parameter),
+                            {value, prefixPattern(database(), typed)}, false, 1);
+            if (!rows.isEmpty()) {
+                const QVariantList first = orderValues(rows.first());
+                // Bounded on both sides, whatever NULLs the column holds, so that an index serves the rows between.
+                QVariantList binds{value, first.value(0)};
+                const QString after = keysetCondition(first, true, binds);
+                slices << Slice{above + QStringLiteral(" AND ") + expression + QStringLiteral(" <= ? AND ") + after, binds};
+            }
         }
+        slices << Slice{expression + (primary.descending ? QStringLiteral(" <= ") : QStringLiteral(" >= ")) + parameter, {value}};
         // NULLs that sort after every value are after the typed one too.
         if (!nullsFirst(primary.descending))
-            condition = QLatin1Char('(') + condition + QStringLiteral(" OR ") + expression + QStringLiteral(" IS NULL)");
-        QList<QVariantList> rows = readRows(condition, binds, false, kPageSize);
+            slices << Slice{expression + QStringLiteral(" IS NULL"), {}};
+        bool more = false;
+        for (const Slice &slice : std::as_const(slices)) {
+            const int wanted = kPageSize - int(rows.size());
+            const QList<QVariantList> read = readRows(slice.condition, slice.binds, false, wanted);
+            // A row another user moved between two reads is held once.
+            for (const QVariantList &row : read)
+                if (std::none_of(rows.cbegin(), rows.cend(), [&](const QVariantList &held) { return held.value(0) == row.value(0); }))
+                    rows << row;
+            more = read.size() == wanted;
+            if (more)
+                break;
+        }
         if (rows.isEmpty())
             return m_count - 1;
         bool exact = true;
@@ -1156,7 +1210,7 @@ int SqlBrowseModel::locate(const QString &typed)
         run.start = position;
         run.rows = std::move(rows);
         run.exact = exact;
-        run.atEnd = run.rows.size() < kPageSize;
+        run.atEnd = !more;
         placeRun(std::move(run));
         return m_run.start;
     } catch (const SqlError &e) {

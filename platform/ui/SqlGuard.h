@@ -11,12 +11,14 @@
 
 namespace platform::ui {
 
-// Shows a failed statement's driver text through show; a damaged database
-// of the program, or a connection the server ended, in a Polish warning
-// instead, since the stop window would offer to end the program, which
-// mends nothing.
+// Shows a failed statement's driver text through show (the stop window and
+// a warning keep the driver's own text, where the program told it in its
+// words, in their detail); a damaged database of the program, or a
+// connection the server ended, in a Polish warning instead, since the stop
+// window would offer to end the program, which mends nothing.
 inline void showFailure(const platform::sql::SqlError &error, void (*show)(const QString &) = stop)
 {
+    using Show = void (*)(const QString &);
     if (platform::sql::connectionEnded(error)) {
         warning(error.text());
         return;
@@ -26,7 +28,12 @@ inline void showFailure(const platform::sql::SqlError &error, void (*show)(const
             warning(shortage.sentence(QStringLiteral("można spróbować ponownie")));
             return;
         }
-    show(error.text());
+    if (!error.detail().isEmpty() && show == static_cast<Show>(stop))
+        stop(error.text(), error.detail());
+    else if (!error.detail().isEmpty() && show == static_cast<Show>(warning))
+        warning(error.text(), error.detail());
+    else
+        show(error.text());
 }
 
 // Window logic runs its database work through here: a failed statement shows

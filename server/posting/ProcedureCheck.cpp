@@ -28,19 +28,24 @@ void collect(const std::vector<Statement> &block, std::vector<const Statement *>
 
 ProcedureFault faultOf(const Statement &statement, const QString &reason) { return {statement.line, shortened(statement.source), reason}; }
 
-const QString kMarkHead = QStringLiteral("/*ZQ_AUTOR:");
+// No ":" or "?" in a mark: the driver takes them for places of values even
+// inside a comment. An earlier version's marks ("/*ZQ_AUTOR:…*/") hold too.
+const QString kMarkHead = QStringLiteral("/*ZQ_AUTOR=");
+const QString kEarlierMarkHead = QStringLiteral("/*ZQ_AUTOR:");
 
-// The roles a statement is held to besides the one running it: the text's writer and those marked in it.
-QStringList writersOf(const QString &statement, const QString &writer)
+// The roles a statement is held to besides the one running it: the text's
+// writer and those marked in it, "" for a writer not known.
+QStringList writersOf(const QString &statement, const TextWriter &writer)
 {
     QStringList roles;
-    if (!writer.isEmpty())
-        roles << writer;
+    if (writer)
+        roles << *writer;
     for (const platform::sql::SqlToken &t : platform::sql::scanSql(statement).tokens) {
         const QString comment = platform::sql::tokenText(statement, t);
-        if (t.is(platform::sql::SqlToken::Comment) && comment.startsWith(kMarkHead) && comment.endsWith(QLatin1String("*/"))) {
+        if (t.is(platform::sql::SqlToken::Comment) && (comment.startsWith(kMarkHead) || comment.startsWith(kEarlierMarkHead))
+            && comment.endsWith(QLatin1String("*/"))) {
             const QString role = QString::fromUtf8(QByteArray::fromHex(comment.mid(kMarkHead.size(), comment.size() - kMarkHead.size() - 2).toLatin1()));
-            if (!role.isEmpty() && !roles.contains(role))
+            if (!roles.contains(role))
                 roles << role;
         }
     }
@@ -74,7 +79,7 @@ ProcedureFault procedureTextFault(Database &db, const Procedure &procedure)
 
 QString writerMark(const QString &role) { return kMarkHead + QString::fromLatin1(role.toUtf8().toHex()) + QStringLiteral("*/"); }
 
-ProcedureFault procedureFault(Database &db, const Procedure &procedure, const QString &writer)
+ProcedureFault procedureFault(Database &db, const Procedure &procedure, const TextWriter &writer, platform::sql::WriterRights *rights)
 {
     std::vector<const Statement *> statements;
     collect(procedure.body, statements);
@@ -92,6 +97,8 @@ ProcedureFault procedureFault(Database &db, const Procedure &procedure, const QS
         writers.push_back(db.isPostgres() ? writersOf(s->sql.sql, writer) : QStringList());
     }
     const platform::sql::ParsedStatements parsed = platform::sql::parsedStatementsFault(db, texts, writers);
+    if (rights)
+        *rights = parsed.rights;
     if (!parsed.parsed) {
         // Another's text is held to its writer's rights only where the server
         // parses it; a trusted role's rights take in every table of the program.
@@ -101,12 +108,13 @@ ProcedureFault procedureFault(Database &db, const Procedure &procedure, const QS
              db.select(QStringLiteral("SELECT ROLNAME FROM PG_ROLES WHERE OID = ANY(CAST(? AS OID[]))"), {trust.trustedRoles}).rows)
             trusted.insert(row.value(0).toString());
         const QString &runner = trust.role;
+        const QString cannotAsk = tr("a rola „%1” nie może sprawdzić, czy sięga ono tylko tam, dokąd %2: nie ma prawa TEMPORARY w bazie danych");
         for (size_t i = 0; i < writers.size(); ++i)
             for (const QString &role : writers[i])
-                if (!trusted.contains(role))
-                    return faultOf(*statements[i], tr("napisała rola „%1”, a rola „%2” nie może sprawdzić, czy sięga ono tylko tam, "
-                                                      "dokąd rola „%1” ma prawo: nie ma prawa TEMPORARY w bazie danych")
-                                                       .arg(role, runner));
+                if (role.isEmpty())
+                    return faultOf(*statements[i], tr("zapisano, zanim program zapisywał autorów tekstów, ") + cannotAsk.arg(runner, tr("ma prawo każda rola używająca programu")));
+                else if (!trusted.contains(role))
+                    return faultOf(*statements[i], tr("napisała rola „%1”, ").arg(role) + cannotAsk.arg(runner, tr("rola „%1” ma prawo").arg(role)));
         return textFault(statements, platform::sql::otherSchemaNames(db));
     }
     if (parsed.statement < 0)
@@ -115,6 +123,16 @@ ProcedureFault procedureFault(Database &db, const Procedure &procedure, const QS
     if (!parsed.reason.isEmpty())
         return faultOf(at, parsed.reason);
     return faultOf(at, tr("nie daje się sprawdzić, bo baza danych go nie przyjmuje: %1").arg(driverMessage(parsed.serverError)));
+}
+
+ProcedureFault writerRightsFault(Database &db, const Procedure &procedure, const platform::sql::WriterRights &rights)
+{
+    const platform::sql::WriterRights::Lack lack = rights.lacking(db);
+    if (lack.statement < 0)
+        return {};
+    std::vector<const Statement *> statements;
+    collect(procedure.body, statements);
+    return faultOf(*statements.at(size_t(lack.statement)), lack.reason);
 }
 
 } // namespace server::posting

@@ -2,7 +2,10 @@
 
 #include "ProcedureLanguage.h"
 
+#include "platform/sql/ConditionCheck.h"
 #include "platform/sql/Database.h"
+
+#include <optional>
 
 // A stored procedure's text is kept in a table every user of the program may
 // write, and it runs with the rights of whoever runs it. So each of its SQL
@@ -30,21 +33,32 @@ struct ProcedureFault {
     ProcedureError editorError() const;
 };
 
+// Who wrote a procedure's text, as a check holds it: the role running it
+// (nullopt: a text being saved, or on SQLite), a role, or "" for a text
+// stored before the program recorded writers, held to the rights of every
+// role that uses the program (platform/sql/ProgramObjects.h).
+using TextWriter = std::optional<QString>;
+
 // The first statement of the procedure that may not run; empty when every
 // one may. It also asks the engine what it makes of them (on a server, for
 // a role that may make no temporary object, only their text is read), and
-// on a server whether writer (empty when not known) and the writers marked
-// in a statement hold there, on every table and column, the right the
-// statement needs; the role running it is held by the server itself.
-// Throws SqlError when the database cannot be asked.
-ProcedureFault procedureFault(platform::sql::Database &db, const Procedure &procedure, const QString &writer = {});
+// on a server whether writer and the writers marked in a statement hold
+// there, on every table and column, the right the statement needs; the
+// role running it is held by the server itself. rights, when given, takes
+// that last question, to be asked again by writerRightsFault() while the
+// text stays. Throws SqlError when the database cannot be asked.
+ProcedureFault procedureFault(platform::sql::Database &db, const Procedure &procedure, const TextWriter &writer = std::nullopt,
+                              platform::sql::WriterRights *rights = nullptr);
 // The same by the statements' text alone, before the engine reads any of them.
 ProcedureFault procedureTextFault(platform::sql::Database &db, const Procedure &procedure);
+// The first statement of the procedure for which a writer lacks a right now,
+// by the question procedureFault() gave; empty when none does.
+ProcedureFault writerRightsFault(platform::sql::Database &db, const Procedure &procedure, const platform::sql::WriterRights &rights);
 
-// A mark that the generator writes before a word of another writer in a
-// procedure's text: the statement holding it is held to that role's rights
-// too. A mark only ever adds a role to hold a statement to, so one written
-// by hand lends nothing.
+// A mark that the generator writes in a procedure's text beside a word of
+// another writer (role "" for a writer not known): the statement holding it
+// is held to that role's rights too. A mark only ever adds a role to hold a
+// statement to, so one written by hand lends nothing.
 QString writerMark(const QString &role);
 
 } // namespace server::posting

@@ -77,8 +77,8 @@ bool quickResult(const Statement::QuickTest &test, const QVariant &value)
 [[noreturn]] void throwDriverMessage(const SqlError &error)
 {
     if (const auto *engine = dynamic_cast<const platform::sql::EngineError *>(&error))
-        throw platform::sql::EngineError(driverMessage(error.text()), engine->state());
-    throw SqlError(driverMessage(error.text()));
+        throw platform::sql::EngineError(driverMessage(error.text()), engine->state(), error.detail());
+    throw SqlError(driverMessage(error.text()), error.detail());
 }
 
 // "INSERT INTO t (…) VALUES (…) RETURNING k [[AS] name]" of one row where k

@@ -4,6 +4,7 @@
 #include "ProcedureRunner.h"
 
 #include "server/Procedures.h"
+#include "server/schema/TextWriters.h"
 
 #include "platform/sql/WorkLock.h"
 
@@ -53,10 +54,17 @@ QString now() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithM
 // stays the same: each text checked once, whatever stamp its row carries.
 struct CachedProcedure {
     QString text;
-    QString writer;                             // who wrote it, as the database recorded; empty when not known
+    TextWriter writer;                          // who wrote it, as the database recorded
     QString fault;                              // why the text may not run; empty when it passed the check
     std::optional<PreparedProcedure> prepared;  // of a text that passed
     qint64 checkedIn = 0;                       // the work mark under which the text was found the stored one
+    // What the text's writers must hold, asked again at the start of every
+    // run that claims the procedure, else at every unit of work: an
+    // administrator may take a right while the text stays.
+    platform::sql::WriterRights rights;
+    qint64 rightsRun = 0;  // the run they were last asked for (WorkLock::heldRun())
+    qint64 rightsUnit = 0; // the unit of work they were last asked in
+    QString rightsFault;   // why they do not hold; empty when they do
 };
 thread_local std::unordered_map<std::string, std::shared_ptr<CachedProcedure>> t_cache;
 
@@ -211,7 +219,7 @@ QString refusalOf(const QString &name, const QString &text, const ProcedureError
 
 // The entry of a text read from the table: parsed and checked, and only then
 // with the PostgreSQL function made from it (named by the text's own key).
-std::shared_ptr<CachedProcedure> checkedEntry(Database &db, const QString &name, const QString &text, const QString &writer)
+std::shared_ptr<CachedProcedure> checkedEntry(Database &db, const QString &name, const QString &text, const TextWriter &writer)
 {
     auto entry = std::make_shared<CachedProcedure>();
     entry->text = text;
@@ -223,10 +231,12 @@ std::shared_ptr<CachedProcedure> checkedEntry(Database &db, const QString &name,
         entry->fault = refusalOf(name, text, e);
         return entry;
     }
-    if (const ProcedureFault fault = procedureFault(db, *procedure, writer); !fault.isEmpty()) {
+    if (const ProcedureFault fault = procedureFault(db, *procedure, writer, &entry->rights); !fault.isEmpty()) {
         entry->fault = fault.runText(procedure->name);
         return entry;
     }
+    entry->rightsRun = platform::sql::WorkLock::heldRun(db, platform::sql::WorkSubject::Procedure, platform::sql::WorkLock::nameKey(name));
+    entry->rightsUnit = db.unitMark();
     entry->prepared.emplace(procedure);
     entry->prepared->pgFunction = pgFunctionCall(db, *procedure, procedureTextKey(text));
     return entry;
@@ -243,10 +253,14 @@ std::shared_ptr<CachedProcedure> currentEntry(Database &db, const QString &name)
     // rollback at any depth may have taken back a text saved inside it, and
     // gives a new work mark.
     if (!entry || db.workMark() == 0 || entry->checkedIn != db.workMark()) {
-        const auto row = storedColumns(db, QStringLiteral("SELECT TEKST, ZQ_AUTOR FROM ZQ_PROCEDURA WHERE NAZWA = ?"), name);
+        static const QString read = QStringLiteral("SELECT TEKST, %1 FROM ZQ_PROCEDURA WHERE NAZWA = ?")
+                                        .arg(schema::storedText(QStringLiteral("ZQ_PROCEDURA"), QStringLiteral("TEKST")).writerColumn());
+        const auto row = storedColumns(db, read, name);
         if (!row)
             return nullptr;
-        const QString text = row->value(0).toString(), writer = row->value(1).toString();
+        const QString text = row->value(0).toString();
+        // On a server every text has its writer; "" (or none) is one stored before writers were recorded.
+        const TextWriter writer = db.isPostgres() ? TextWriter(row->value(1).toString()) : std::nullopt;
         if (!entry || entry->text != text || entry->writer != writer)
             entry = checkedEntry(db, name, text, writer);
         // A session's own function made inside a unit that was taken back went with it.
@@ -254,7 +268,29 @@ std::shared_ptr<CachedProcedure> currentEntry(Database &db, const QString &name)
             entry->prepared->pgFunction = pgFunctionCall(db, *entry->prepared->procedure, procedureTextKey(entry->text));
         entry->checkedIn = db.workMark();
     }
+    // Once a run, at its first call; outside a run once a unit of work. Never
+    // at every document a run takes back.
+    if (entry->prepared && !entry->rights.isEmpty()) {
+        using platform::sql::WorkLock;
+        const qint64 run = WorkLock::heldRun(db, platform::sql::WorkSubject::Procedure, WorkLock::nameKey(name));
+        if (run != 0 ? run != entry->rightsRun : db.unitMark() == 0 || db.unitMark() != entry->rightsUnit) {
+            const ProcedureFault lacking = writerRightsFault(db, *entry->prepared->procedure, entry->rights);
+            entry->rightsFault = lacking.isEmpty() ? QString() : lacking.runText(entry->prepared->procedure->name);
+            entry->rightsRun = run;
+            entry->rightsUnit = db.unitMark();
+        }
+    }
     return entry; // a statement of a call may replace the entry: the caller holds this one
+}
+
+// The entry's procedure as it may run now: SqlError with the reason where it may not.
+PreparedProcedure &runnable(CachedProcedure &entry)
+{
+    if (!entry.prepared)
+        throw SqlError(entry.fault);
+    if (!entry.rightsFault.isEmpty())
+        throw SqlError(entry.rightsFault);
+    return *entry.prepared;
 }
 
 } // namespace
@@ -262,7 +298,7 @@ std::shared_ptr<CachedProcedure> currentEntry(Database &db, const QString &name)
 bool ProcedureStore::ready(Database &db, const QString &name)
 {
     const std::shared_ptr<CachedProcedure> entry = currentEntry(db, key(name));
-    return entry && entry->prepared;
+    return entry && entry->prepared && entry->rightsFault.isEmpty();
 }
 
 std::optional<Rows> ProcedureStore::call(Database &db, const CallStatement &call)
@@ -270,9 +306,7 @@ std::optional<Rows> ProcedureStore::call(Database &db, const CallStatement &call
     const std::shared_ptr<CachedProcedure> running = currentEntry(db, key(call.name));
     if (!running)
         return std::nullopt;
-    if (!running->prepared)
-        throw SqlError(running->fault);
-    return ProcedureRunner::run(db, *running->prepared, call.args, call.argNames);
+    return ProcedureRunner::run(db, runnable(*running), call.args, call.argNames);
 }
 
 platform::sql::SeriesResult ProcedureStore::callSeries(Database &db, const QString &name, const QList<QVariantList> &argumentLists)
@@ -280,13 +314,12 @@ platform::sql::SeriesResult ProcedureStore::callSeries(Database &db, const QStri
     const std::shared_ptr<CachedProcedure> running = currentEntry(db, key(name));
     if (!running)
         return {};
-    if (!running->prepared)
-        throw SqlError(running->fault);
+    PreparedProcedure &prepared = runnable(*running);
     if (db.isSqlite())
-        return ProcedureRunner::runSeries(db, *running->prepared, argumentLists);
-    if (!running->prepared->pgFunction)
+        return ProcedureRunner::runSeries(db, prepared, argumentLists);
+    if (!prepared.pgFunction)
         return {};
-    return running->prepared->pgFunction->runSeries(db, *running->prepared->procedure, argumentLists);
+    return prepared.pgFunction->runSeries(db, *prepared.procedure, argumentLists);
 }
 
 qint64 procedureTextKey(const QString &text)

@@ -80,7 +80,8 @@ QString quote(const QString &text)
 struct Record {
     const Rows *rows = nullptr;
     int row = 0;
-    QVariant value(const char *column) const { return rows->value(row, rows->columnIndex(QString::fromLatin1(column))); }
+    QVariant value(const QString &column) const { return rows->value(row, rows->columnIndex(column)); }
+    QVariant value(const char *column) const { return value(QString::fromLatin1(column)); }
     QString text(const char *column) const { return value(column).toString(); }
     qint64 integer(const char *column) const { return value(column).toLongLong(); }
     bool flag(const char *column) const { return value(column).toInt() != 0; }
@@ -178,10 +179,58 @@ const Slot kSlots[] = {
 const char *const kParameters[] = {"id_dokumentu", "id_firmy",     "id_qj_zrdanych",       "id_schematu", "id_transakcji",
                                    "data_dzisiejsza", "id_lata_obrot", "data_okresu_programu", "data_robocza", "tryb"};
 
+// A text of the schema as it goes into the procedure: with the marks of its
+// writers other than the role generating (ProcedureCheck.h), which stay with
+// it through the translation into whatever statement takes it.
+struct Text {
+    QString text;
+    QStringList marks;
+
+    QString trimmed() const { return text.trimmed(); }
+    bool isBlank() const { return text.trimmed().isEmpty(); }
+};
+
+// A listed text of a row in a select (schema::storedTexts()), read back by
+// Compiler::written() under its name: "A.COLUMN AS NAME, A.ZQ_AUTOR_COLUMN AS
+// ZQ_AUTOR_NAME", blank where a joined row is missing. A text not on the
+// list has no writer to carry, and its select fails.
+QString textColumn(const QString &alias, const QString &table, const char *column, const char *name = nullptr)
+{
+    const schema::StoredText &text = schema::storedText(table, QString::fromLatin1(column));
+    const QString as = QString::fromLatin1(name ? name : column);
+    const QString prefix = alias.isEmpty() ? QString() : alias + QLatin1Char('.');
+    return QStringLiteral("COALESCE(%1%2, '') AS %3, %1%4 AS %5").arg(prefix, text.column, as, text.writerColumn(), schema::writerColumn(as));
+}
+
+// Marks after the first token of the translated text, where the statement
+// that takes it keeps them; of a call's arguments, after the first token of
+// each (the statement language reads each argument apart).
+QString withMarks(const QString &sql, const QStringList &marks, bool eachArgument = false)
+{
+    const auto tokens = platform::sql::significantTokens(sql);
+    if (marks.isEmpty() || !tokens || tokens->empty())
+        return sql;
+    const QString marked = QLatin1Char(' ') + marks.join(QLatin1Char(' ')) + QLatin1Char(' ');
+    QList<qsizetype> at{tokens->front().end};
+    if (eachArgument) {
+        int depth = 0;
+        for (size_t i = 0; i + 1 < tokens->size(); ++i) {
+            const QString token = platform::sql::tokenText(sql, (*tokens)[i]);
+            depth += token == QLatin1String("(") ? 1 : token == QLatin1String(")") ? -1 : 0;
+            if (depth == 0 && token == QLatin1String(","))
+                at << (*tokens)[i + 1].end;
+        }
+    }
+    QString out = sql;
+    for (qsizetype i = at.size() - 1; i >= 0; --i)
+        out.insert(at[i], marked);
+    return out;
+}
+
 // A variable defined by a formula of the source's variable definitions.
 struct SqlVariable {
     QString name; // lower case, without "@"
-    QString formula;
+    Text formula;
     bool header = true;
     QString type; // as DECLARE takes it
     bool numeric = false;
@@ -230,7 +279,8 @@ public:
         }
         if (m_profile && m_kind != profileKind())
             error({}, QStringLiteral("Źródło danych schematu jest rodzaju %1, a generator dotyczy rodzaju %2.").arg(m_kind, profileKind()));
-        loadForeignWords();
+        if (m_db.isPostgres())
+            m_generating = m_db.scalar(QStringLiteral("SELECT CURRENT_USER")).toString();
         loadVariables();
         writeProcedure();
         return m_result;
@@ -259,6 +309,19 @@ private:
         m_result.findings << SchemaFinding{SchemaFinding::Warning, place, message, schemaType};
     }
 
+    // The listed text of the row (textColumn()) with the marks of its writer:
+    // none for the role generating and on SQLite, which has no roles.
+    Text written(const Record &r, const char *name) const
+    {
+        Text t{r.text(name), {}};
+        if (!m_db.isPostgres())
+            return t;
+        const QString writer = r.value(schema::writerColumn(QString::fromLatin1(name))).toString();
+        if (writer != m_generating)
+            t.marks << writerMark(writer);
+        return t;
+    }
+
     // ---- variables ----
 
     void loadVariables()
@@ -271,9 +334,10 @@ private:
             m_types.insert(c.variable.mid(1), c.sqlType());
         for (auto it = m_types.cbegin(); it != m_types.cend(); ++it)
             m_bound.insert(it.key());
-        const Rows rows = m_db.select(QStringLiteral("SELECT NAZWA_SQL, TYP_SQL, ROZMIAR, PRECYZJA, SKALA, LOKALIZACJA, FORMULA_SQL "
+        const Rows rows = m_db.select(QStringLiteral("SELECT NAZWA_SQL, TYP_SQL, ROZMIAR, PRECYZJA, SKALA, LOKALIZACJA, %1 "
                                                      "FROM QJD_DEFINICJA_ZMIENNEJ WHERE ID_QJ_ZRDANYCH = ? AND MET_POB_WAR = 'SQL' "
-                                                     "ORDER BY NAZWA_SQL"),
+                                                     "ORDER BY NAZWA_SQL")
+                                          .arg(textColumn({}, QStringLiteral("QJD_DEFINICJA_ZMIENNEJ"), "FORMULA_SQL")),
                                       {m_source});
         forEach(rows, [&](const Record &r) {
             SqlVariable v;
@@ -282,7 +346,7 @@ private:
                 v.name = v.name.mid(1);
             if (v.name.isEmpty() || m_bound.contains(v.name))
                 return;
-            v.formula = r.text("FORMULA_SQL");
+            v.formula = written(r, "FORMULA_SQL");
             v.header = r.text("LOKALIZACJA").trimmed().toUpper() != QLatin1String("POZ");
             v.type = declaredType(r.text("TYP_SQL"), int(r.integer("ROZMIAR")), int(r.integer("PRECYZJA")), int(r.integer("SKALA")),
                                   &v.numeric);
@@ -332,15 +396,16 @@ private:
     };
 
     // The formula as SQL of its level: "dbo." dropped, each @name bound, read
-    // from the view's row or inlined; a ";" or a statement never passes.
-    Translation translate(const QString &formula, Level level, int depth = 0)
+    // from the view's row or inlined; a ";" or a statement never passes. The
+    // marks of its writers go with it (of a call's arguments, with each).
+    Translation translate(const Text &formula, Level level, int depth = 0, bool arguments = false)
     {
         static const QRegularExpression forbidden(
             QStringLiteral("^(INSERT|UPDATE|DELETE|DROP|CREATE|ALTER|EXEC|EXECUTE|PRAGMA|ATTACH|DETACH|BEGIN|COMMIT|ROLLBACK|"
                            "SAVEPOINT|RELEASE|GRANT|TRUNCATE|DECLARE|CALL|SET|VACUUM|REINDEX|COPY)$"));
         using platform::sql::SqlToken;
         Translation t;
-        const QString &text = formula;
+        const QString &text = formula.text;
         // Read as both engines read it: a form they would read apart is refused,
         // so no quote or comment can hide a ";" or a second statement.
         const platform::sql::SqlScan scan = platform::sql::scanSql(text);
@@ -410,39 +475,8 @@ private:
         out += text.mid(copied);
         if (out.trimmed().isEmpty())
             t.error = QStringLiteral("Pusta formuła.");
-        t.sql = withWritersMarked(formula, out.trimmed());
+        t.sql = withMarks(out.trimmed(), formula.marks, arguments);
         return t;
-    }
-
-    // Words of other writers, each marked where it goes into the text, so
-    // that a run holds the statement to its writer's rights too: the role
-    // generating the text lends none of its own. A word found inside the
-    // formula marks it, whichever row the formula came from.
-    void loadForeignWords()
-    {
-        if (!m_db.isPostgres())
-            return;
-        QStringList parts;
-        for (const schema::StoredText &text : schema::storedTexts())
-            if (text.table != QLatin1String("ZQ_PROCEDURA"))
-                for (const QString &column : text.columns)
-                    parts << QStringLiteral("SELECT %1, ZQ_AUTOR FROM %2 WHERE ZQ_AUTOR <> CURRENT_USER AND TRIM(%1) <> ''").arg(column, text.table);
-        for (const QVariantList &row : m_db.select(parts.join(QStringLiteral(" UNION ")) + QStringLiteral(" ORDER BY 2, 1")).rows)
-            m_foreignWords.append({row.value(0).toString().trimmed(), row.value(1).toString()});
-    }
-
-    QString withWritersMarked(const QString &formula, const QString &sql) const
-    {
-        QStringList marks;
-        for (const auto &[word, writer] : m_foreignWords)
-            if (formula.contains(word) && !marks.contains(writerMark(writer)))
-                marks << writerMark(writer);
-        const auto tokens = platform::sql::significantTokens(sql);
-        if (marks.isEmpty() || !tokens || tokens->empty())
-            return sql;
-        // After the first token, where the statement that takes the formula keeps it.
-        const qsizetype at = tokens->front().end;
-        return sql.left(at) + QLatin1Char(' ') + marks.join(QLatin1Char(' ')) + QLatin1Char(' ') + sql.mid(at);
     }
 
     bool resolve(const QString &name, Level level, int depth, QString *out, QString *error)
@@ -489,7 +523,7 @@ private:
     }
 
     // A formula that must translate: an error is reported at the place and NULL is used.
-    QString expression(const QString &formula, Level level, const QString &place, qint64 schemaType, const QString &what,
+    QString expression(const Text &formula, Level level, const QString &place, qint64 schemaType, const QString &what,
                        bool boolean = false)
     {
         const Translation t = translate(formula, level);
@@ -503,7 +537,7 @@ private:
             if (!probeError.isEmpty())
                 error(place, prefix + probeError, schemaType);
         }
-        const QString idiom = foreignIdiom(formula);
+        const QString idiom = foreignIdiom(formula.text);
         if (!idiom.isEmpty())
             warning(place, (what.isEmpty() ? QString() : what + QStringLiteral(": ")) + idiom, schemaType);
         return QLatin1Char('(') + t.sql + QLatin1Char(')');
@@ -564,7 +598,7 @@ private:
     // ---- conditions ----
 
     struct Condition {
-        QString variable;  // the kind's variable or function
+        Text variable;     // the kind's variable or function
         QString op;
         QString value;     // WARTOSC, or the chosen value as documents carry it
         bool negated = false;
@@ -604,11 +638,12 @@ private:
     }
 
     // A condition row: the kind's variable (or its function), and a value typed in or chosen from the list.
-    static Condition conditionFrom(const Record &r, qint64 group)
+    Condition conditionFrom(const Record &r, qint64 group) const
     {
         Condition c;
         c.group = group;
-        c.variable = r.text("ZMIENNA").trimmed().isEmpty() ? r.text("FUNKCJA").trimmed() : r.text("ZMIENNA").trimmed();
+        c.variable = r.text("ZMIENNA").trimmed().isEmpty() ? written(r, "FUNKCJA") : written(r, "ZMIENNA");
+        c.variable.text = c.variable.trimmed();
         c.op = r.text("OPERATOR");
         c.value = r.integer("ID_WARUNKU") > 0 ? r.text("WARTOSC_IMP") : r.text("WARTOSC");
         c.negated = r.flag("CZY_NEGACJA");
@@ -646,7 +681,7 @@ private:
     QString conditionTest(const Condition &c, Level level, const QString &place, qint64 schemaType)
     {
         const QString variable = expression(c.variable, level, place, schemaType, QStringLiteral("Warunek"));
-        const bool numeric = isNumeric(c.variable);
+        const bool numeric = isNumeric(c.variable.text);
         QString op = c.op.trimmed().toUpper();
         if (op.isEmpty())
             op = QStringLiteral("=");
@@ -654,13 +689,14 @@ private:
                                              QStringLiteral(">"), QStringLiteral("<="), QStringLiteral(">=")};
         auto literal = [&](const QString &v) -> QString {
             if (numeric) {
-                bool ok = false;
-                QString(v).replace(QLatin1Char(','), QLatin1Char('.')).trimmed().toDouble(&ok);
-                if (!ok) {
+                // Digits alone go into the text as they are: a value carries no writer of its own.
+                static const QRegularExpression number(QStringLiteral("^[+-]?(?:[0-9]+(?:\\.[0-9]*)?|\\.[0-9]+)$"));
+                const QString written = QString(v).replace(QLatin1Char(','), QLatin1Char('.')).trimmed();
+                if (!number.match(written).hasMatch()) {
                     error(place, QStringLiteral("Wartość \"%1\" warunku nie jest liczbą.").arg(v), schemaType);
                     return QStringLiteral("NULL");
                 }
-                return QString(v).replace(QLatin1Char(','), QLatin1Char('.')).trimmed();
+                return written;
             }
             return QStringLiteral("UPPER(RTRIM(%1))").arg(quote(v));
         };
@@ -814,7 +850,7 @@ private:
         stack << name;
         const SqlVariable v = m_sqlVariables.value(name);
         static const QRegularExpression literal(QStringLiteral("'(?:[^']|'')*'"));
-        QString bare = v.formula;
+        QString bare = v.formula.text;
         bare.replace(literal, QStringLiteral("''"));
         for (auto it = variableReference().globalMatch(bare); it.hasNext();) {
             const QString dependency = it.next().captured(1).toLower();
@@ -832,13 +868,15 @@ private:
     QList<TypeRow> loadTypes()
     {
         const Rows rows = m_db.select(
-            QStringLiteral("SELECT Q.ID_QJS_TYP_DOK, Q.ID_TYPU_DOK, D.TYP_DOKUMENTU, D.NAZWA, D.CZY_SCALANIE_POZ, D.TYPY_DEKRETOW, D.ANALITYKA, Q.OPIS, Q.CZY_OPIS_WLASNY, "
-                           "Q.CZY_OPIS_SQL, COALESCE(O.FORMULA, '') AS FORMULA, Q.ID_XV_TYP_DOK, Q.ID_XV_PACZKA, T.ID_FIRMY AS FIRMA_TYPU, "
+            QStringLiteral("SELECT Q.ID_QJS_TYP_DOK, Q.ID_TYPU_DOK, D.TYP_DOKUMENTU, D.NAZWA, D.CZY_SCALANIE_POZ, D.TYPY_DEKRETOW, D.ANALITYKA, %1, "
+                           "Q.CZY_OPIS_WLASNY, Q.CZY_OPIS_SQL, %2, Q.ID_XV_TYP_DOK, Q.ID_XV_PACZKA, T.ID_FIRMY AS FIRMA_TYPU, "
                            "T.CZY_AKTYWNY, P.ID_FIRMY AS FIRMA_DZIENNIKA, P.ID_LATA_OBROT AS ROK_DZIENNIKA, P.CZY_AKTYWNA "
                            "FROM QJS_TYP_DOK Q JOIN QJD_TYP_DOK D ON D.ID_TYPU_DOK = Q.ID_TYPU_DOK "
                            "LEFT JOIN TYP_DOK T ON T.ID_TYP_DOK = Q.ID_XV_TYP_DOK LEFT JOIN PACZKA P ON P.ID_PACZKA = Q.ID_XV_PACZKA "
                            "LEFT JOIN QJD_TYP_OPISU O ON O.ID_TYPU_OPISU = Q.ID_TYPU_OPISU AND Q.ID_TYPU_OPISU > 0 "
-                           "WHERE Q.ID_SCHEMATU = ? ORDER BY D.TYP_DOKUMENTU, Q.ID_QJS_TYP_DOK"),
+                           "WHERE Q.ID_SCHEMATU = ? ORDER BY D.TYP_DOKUMENTU, Q.ID_QJS_TYP_DOK")
+                .arg(textColumn(QStringLiteral("Q"), QStringLiteral("QJS_TYP_DOK"), "OPIS"),
+                     textColumn(QStringLiteral("O"), QStringLiteral("QJD_TYP_OPISU"), "FORMULA")),
             {m_schema});
         QList<TypeRow> types;
         forEach(rows, [&](const Record &r) {
@@ -859,13 +897,13 @@ private:
                                  || r.integer("ROK_DZIENNIKA") != m_year || !r.flag("CZY_AKTYWNA")))
                 error(place, QStringLiteral("Skojarzony dziennik nie istnieje, jest nieaktywny lub należy do innej firmy albo innego roku."),
                       t.schemaType);
-            const QString own = r.text("OPIS");
-            if (r.flag("CZY_OPIS_SQL") && !own.trimmed().isEmpty())
+            const Text own = written(r, "OPIS");
+            if (r.flag("CZY_OPIS_SQL") && !own.isBlank())
                 t.description = expression(own, Level::Header, place, t.schemaType, QStringLiteral("Opis dokumentu"));
             else if (r.flag("CZY_OPIS_WLASNY"))
-                t.description = quote(own.left(50));
-            else if (!r.text("FORMULA").trimmed().isEmpty())
-                t.description = expression(r.text("FORMULA"), Level::Header, place, t.schemaType, QStringLiteral("Opis dokumentu"));
+                t.description = quote(own.text.left(50));
+            else if (const Text formula = written(r, "FORMULA"); !formula.isBlank())
+                t.description = expression(formula, Level::Header, place, t.schemaType, QStringLiteral("Opis dokumentu"));
             else
                 t.description = QStringLiteral("''");
             types << t;
@@ -877,12 +915,14 @@ private:
     QString typeBlock(const TypeRow &type)
     {
         const Rows definitions = m_db.select(
-            QStringLiteral("SELECT D.*, COALESCE(K.FORMULA_SQL, '') AS FORMULA_KWOTY, COALESCE(K.TYP_DEKRETU, '') AS TYP_KWOTY, "
-                           "COALESCE(K.FORMULA_SQL_WAL, '') AS FORMULA_KWOTY_WAL, K.ID_TYPU_DOK AS TYP_KWOTY_DOK, "
-                           "COALESCE(O.FORMULA, '') AS FORMULA_OPISU FROM QJS_DEFINICJA_DEKRETU D "
+            QStringLiteral("SELECT D.*, %1, COALESCE(K.TYP_DEKRETU, '') AS TYP_KWOTY, %2, K.ID_TYPU_DOK AS TYP_KWOTY_DOK, "
+                           "%3 FROM QJS_DEFINICJA_DEKRETU D "
                            "LEFT JOIN QJD_TYP_KWOTY K ON K.ID_TYPU_KWOTY = D.ID_TYPU_KWOTY AND D.ID_TYPU_KWOTY > 0 "
                            "LEFT JOIN QJD_TYP_OPISU O ON O.ID_TYPU_OPISU = D.ID_TYPU_OPISU AND D.ID_TYPU_OPISU > 0 "
-                           "WHERE D.ID_QJS_TYP_DOK = ? ORDER BY D.ID_DEFINICJI"),
+                           "WHERE D.ID_QJS_TYP_DOK = ? ORDER BY D.ID_DEFINICJI")
+                .arg(textColumn(QStringLiteral("K"), QStringLiteral("QJD_TYP_KWOTY"), "FORMULA_SQL", "FORMULA_KWOTY"),
+                     textColumn(QStringLiteral("K"), QStringLiteral("QJD_TYP_KWOTY"), "FORMULA_SQL_WAL", "FORMULA_KWOTY_WAL"),
+                     textColumn(QStringLiteral("O"), QStringLiteral("QJD_TYP_OPISU"), "FORMULA", "FORMULA_OPISU")),
             {type.schemaType});
         if (definitions.isEmpty())
             return {};
@@ -973,7 +1013,8 @@ private:
     // An account of a definition side as SQL: a formula, an analytic template, or a literal.
     QString account(const Record &r, bool debit, Level level, const TypeRow &type, const QString &place, AccountFlags *flags)
     {
-        const QString text = r.text(debit ? "KONTO_WN" : "KONTO_MA").trimmed();
+        const Text written = this->written(r, debit ? "KONTO_WN" : "KONTO_MA");
+        const QString text = written.trimmed();
         const bool own = r.flag(debit ? "CZY_KONTO_WN_WLASNE" : "CZY_KONTO_MA_WLASNE");
         QString kind = r.text(debit ? "KOD_RODZAJU_ANALITYKI_WN" : "KOD_RODZAJU_ANALITYKI_MA").trimmed().toUpper();
         if (kind.isEmpty())
@@ -983,7 +1024,7 @@ private:
         const QString side = debit ? QStringLiteral("Konto Wn") : QStringLiteral("Konto Ma");
         QString sql;
         if (own) {
-            sql = expression(text, level, place, type.schemaType, side);
+            sql = expression(written, level, place, type.schemaType, side);
         } else {
             static const QRegularExpression analytic(QStringLiteral("(^|-)x$"), QRegularExpression::CaseInsensitiveOption);
             const bool template_ = analytic.match(text).hasMatch();
@@ -1077,15 +1118,16 @@ private:
                                    {owner});
         forEach(g, [&](const Record &r) { *groups << r.integer("ID_GRUPY"); });
         const Rows rows = m_db.select(
-            QStringLiteral("SELECT W.ID_GRUPY, W.OPERATOR, W.WARTOSC, W.CZY_NEGACJA, W.ID_WARUNKU, COALESCE(R.NAZWA_ZMIENNEJ, '') AS ZMIENNA, "
-                           "COALESCE(R.FUNKCJA_PD, '') AS FUNKCJA, COALESCE(V.ID_WARTOSCI_IMP, '') AS WARTOSC_IMP, "
+            QStringLiteral("SELECT W.ID_GRUPY, W.OPERATOR, W.WARTOSC, W.CZY_NEGACJA, W.ID_WARUNKU, %7, %8, "
+                           "COALESCE(V.ID_WARTOSCI_IMP, '') AS WARTOSC_IMP, "
                            "R.ID_RODZAJU_WARUNKU AS RODZAJ, COALESCE(R.NAZWA, '') AS NAZWA_RODZAJU, COALESCE(R.TYP_DEKRETU, '') AS TYP_DEKRETU_RODZAJU, "
                            "R.DOST_DEKR, R.DOST_MPK, V.ID_RODZAJU_WARUNKU AS RODZAJ_WARTOSCI "
                            "FROM %1 W JOIN QJS_GRUPA_WARUNKOW%2 G ON G.ID_GRUPY = W.ID_GRUPY "
                            "LEFT JOIN %3 R ON R.ID_RODZAJU_WARUNKU = W.ID_RODZAJU_WARUNKU "
                            "LEFT JOIN %4 V ON V.ID_WARUNKU = W.ID_WARUNKU "
                            "WHERE G.%5 = ? AND W.ID_GRUPY <> 0 ORDER BY W.%6")
-                .arg(conditionTable, suffix, kindTable, valueTable, ownerColumn, conditionKey),
+                .arg(conditionTable, suffix, kindTable, valueTable, ownerColumn, conditionKey,
+                     textColumn(QStringLiteral("R"), kindTable, "NAZWA_ZMIENNEJ", "ZMIENNA"), textColumn(QStringLiteral("R"), kindTable, "FUNKCJA_PD", "FUNKCJA")),
             {owner});
         QList<Condition> conditions;
         forEach(rows, [&](const Record &r) {
@@ -1102,7 +1144,7 @@ private:
     {
         QString condition;
         if (r.flag("CZY_WARUNEK_WLASNY")) {
-            condition = expression(r.text("WARUNEK_WLASNY"), level, place, schemaType, QStringLiteral("Warunek"), true);
+            condition = expression(written(r, "WARUNEK_WLASNY"), level, place, schemaType, QStringLiteral("Warunek"), true);
         } else {
             QList<qint64> groups;
             const QList<Condition> conditions = conditionsOf(owner, suffix, &groups, postingKind, place, schemaType);
@@ -1123,24 +1165,39 @@ private:
 
     // The value of a parameter or an action as a formula (raw, to be translated
     // at its level): the chosen entry's expression, the function's, or the text typed in.
-    static QString rawValue(const QString &fpd, const QString &entryExpression, const QString &entryName, bool hasEntry,
-                            const QString &function, const QString &typed)
+    static Text rawValue(const QString &fpd, const Text &entryExpression, const QString &entryName, bool hasEntry, const Text &function,
+                         const QString &typed)
     {
         if (hasEntry)
-            return entryExpression.trimmed().isEmpty() ? quote(entryName) : entryExpression;
+            return entryExpression.isBlank() ? Text{quote(entryName), {}} : entryExpression;
         if (fpd == QLatin1String("FPD"))
             return function;
         if (fpd == QLatin1String("B"))
             return {};
-        return quote(typed.trimmed());
+        return {quote(typed.trimmed()), {}};
+    }
+
+    // The value of a call "F" translated at the header, the marks of its
+    // writers kept beside it; nullopt (and an error) when it does not translate.
+    std::optional<Text> callValue(const Text &raw, const QString &place, qint64 schemaType)
+    {
+        if (raw.isBlank())
+            return Text{};
+        const Translation t = translate(raw, Level::Header);
+        if (!t.error.isEmpty()) {
+            error(place, QStringLiteral("Wartość: ") + t.error, schemaType);
+            return std::nullopt;
+        }
+        return Text{t.sql, raw.marks};
     }
 
     // "F": the kind's procedure called with "<parametr>" replaced by the value;
-    // empty (and an error) when the procedure is unknown or its arguments do not translate.
-    QString procedureCall(const QString &callText, const QString &value, Level level, const QString &place, qint64 schemaType)
+    // empty (and an error) when the procedure is unknown or its arguments do
+    // not translate. The call text's writers and the value's hold each argument.
+    QString procedureCall(const Text &callText, const Text &value, Level level, const QString &place, qint64 schemaType)
     {
         QString text = callText.trimmed();
-        text.replace(QStringLiteral("<parametr>"), value.isEmpty() ? QStringLiteral("NULL") : QLatin1Char('(') + value + QLatin1Char(')'),
+        text.replace(QStringLiteral("<parametr>"), value.isBlank() ? QStringLiteral("NULL") : QLatin1Char('(') + value.text + QLatin1Char(')'),
                      Qt::CaseInsensitive);
         static const QRegularExpression call(QStringLiteral("^(?:dbo\\.)?([A-Za-z_][A-Za-z0-9_]*)\\s*(?:\\((.*)\\))?$"),
                                              QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
@@ -1156,7 +1213,11 @@ private:
         }
         QString arguments;
         if (!m.captured(2).trimmed().isEmpty()) {
-            const Translation t = translate(m.captured(2), level);
+            QStringList marks = callText.marks;
+            for (const QString &mark : value.marks)
+                if (!marks.contains(mark))
+                    marks << mark;
+            const Translation t = translate(Text{m.captured(2), marks}, level, 0, true);
             if (!t.error.isEmpty()) {
                 error(place, QStringLiteral("Wywołanie procedury: ") + t.error, schemaType);
                 return {};
@@ -1183,13 +1244,15 @@ private:
         const Rows rows = m_db.select(
             QStringLiteral("SELECT I.ID_DEFINICJI, I.ID_FUNKCJI, I.WARTOSC, I.CZY_NEGACJA, I.MIEJSCE_WYWOLANIA, I.ID_OBIEKTU, I.DOTYCZY, "
                            "O.ID_OBIEKTU AS OBIEKT, O.ID_TYPU_DOK AS TYP_OBIEKTU, O.DOTYCZY AS DOTYCZY_OBIEKTU, COALESCE(O.NAZWA, '') AS NAZWA_OBIEKTU, "
-                           "COALESCE(O.TYP_FPD, '') AS TYP_FPD, "
-                           "COALESCE(O.FUNKCJA_PD, '') AS FUNKCJA_PD, COALESCE(O.NAZWA_ZMIENNEJ_O, '') AS ZMIENNA, "
+                           "COALESCE(O.TYP_FPD, '') AS TYP_FPD, %1, %2, "
                            "COALESCE(O.TYP_FZD, '') AS TYP_FZD, F.ID_FUNKCJI AS FUNKCJA, COALESCE(F.NAZWA, '') AS NAZWA_FUNKCJI, "
-                           "COALESCE(F.NAZWA_ZMIENNEJ_F, '') AS ZMIENNA_F, F.ID_OBIEKTU AS OBIEKT_FUNKCJI "
+                           "%3, F.ID_OBIEKTU AS OBIEKT_FUNKCJI "
                            "FROM QJS_DEFINICJA_INNE I LEFT JOIN QJD_OBIEKTY_INNE O ON O.ID_OBIEKTU = I.ID_OBIEKTU "
                            "LEFT JOIN QJD_FUNKCJE_INNE F ON F.ID_FUNKCJI = I.ID_FUNKCJI AND I.ID_FUNKCJI > 0 "
-                           "WHERE I.ID_QJS_TYP_DOK = ? ORDER BY I.ID_DEFINICJI"),
+                           "WHERE I.ID_QJS_TYP_DOK = ? ORDER BY I.ID_DEFINICJI")
+                .arg(textColumn(QStringLiteral("O"), QStringLiteral("QJD_OBIEKTY_INNE"), "FUNKCJA_PD"),
+                     textColumn(QStringLiteral("O"), QStringLiteral("QJD_OBIEKTY_INNE"), "NAZWA_ZMIENNEJ_O", "ZMIENNA"),
+                     textColumn(QStringLiteral("F"), QStringLiteral("QJD_FUNKCJE_INNE"), "NAZWA_ZMIENNEJ_F", "ZMIENNA_F")),
             {type.schemaType});
         QList<Parameter> parameters;
         forEach(rows, [&](const Record &r) {
@@ -1232,9 +1295,9 @@ private:
             // A VAT slot at place 3 is decided per VAT row.
             const bool perVatRow = !call && p.place == 3 && p.target.startsWith(QLatin1String("vat_"));
             const Level level = perVatRow ? Level::Vat : Level::Header;
-            const QString raw = rawValue(fpd, r.text("ZMIENNA_F"), r.text("NAZWA_FUNKCJI"), !r.value("FUNKCJA").isNull(), r.text("FUNKCJA_PD"),
-                                         r.text("WARTOSC"));
-            if (!call && raw.trimmed().isEmpty()) {
+            const Text raw = rawValue(fpd, written(r, "ZMIENNA_F"), r.text("NAZWA_FUNKCJI"), !r.value("FUNKCJA").isNull(),
+                                      written(r, "FUNKCJA_PD"), r.text("WARTOSC"));
+            if (!call && raw.isBlank()) {
                 error(place, QStringLiteral("Nie podano wartości parametru."), type.schemaType);
                 return;
             }
@@ -1245,12 +1308,13 @@ private:
             if (!call && fpd != QLatin1String("FPD") && r.value("FUNKCJA").isNull())
                 checkVatLiteral(p.target, r.text("WARTOSC").trimmed(), place, type.schemaType);
             const Rows conditionRows = m_db.select(
-                QStringLiteral("SELECT W.OPERATOR, W.WARTOSC, W.CZY_NEGACJA, W.ID_WARUNKU, COALESCE(R.NAZWA_ZMIENNEJ, '') AS ZMIENNA, "
-                               "COALESCE(R.FUNKCJA_PD, '') AS FUNKCJA, COALESCE(V.ID_WARTOSCI_IMP, '') AS WARTOSC_IMP, "
+                QStringLiteral("SELECT W.OPERATOR, W.WARTOSC, W.CZY_NEGACJA, W.ID_WARUNKU, %1, %2, COALESCE(V.ID_WARTOSCI_IMP, '') AS WARTOSC_IMP, "
                                "R.ID_RODZAJU_WARUNKU AS RODZAJ, COALESCE(R.NAZWA, '') AS NAZWA_RODZAJU, '' AS TYP_DEKRETU_RODZAJU, "
                                "R.DOST_PAR_DOK, R.DOST_PAR_VAT, V.ID_RODZAJU_WARUNKU AS RODZAJ_WARTOSCI "
                                "FROM QJS_WARUNEK_INNE W LEFT JOIN QJD_RODZAJ_WARUNKU_INNE R ON R.ID_RODZAJU_WARUNKU = W.ID_RODZAJU_WARUNKU "
-                               "LEFT JOIN QJD_WARUNEK_INNE V ON V.ID_WARUNKU = W.ID_WARUNKU WHERE W.ID_DEFINICJI = ? ORDER BY W.ID_WARUNKU_INNE"),
+                               "LEFT JOIN QJD_WARUNEK_INNE V ON V.ID_WARUNKU = W.ID_WARUNKU WHERE W.ID_DEFINICJI = ? ORDER BY W.ID_WARUNKU_INNE")
+                    .arg(textColumn(QStringLiteral("R"), QStringLiteral("QJD_RODZAJ_WARUNKU_INNE"), "NAZWA_ZMIENNEJ", "ZMIENNA"),
+                         textColumn(QStringLiteral("R"), QStringLiteral("QJD_RODZAJ_WARUNKU_INNE"), "FUNKCJA_PD", "FUNKCJA")),
                 {id});
             QList<Condition> conditions;
             forEach(conditionRows, [&](const Record &c) {
@@ -1262,16 +1326,10 @@ private:
                                       .arg(conditionOf(conditions, {1}, level, place, type.schemaType),
                                            r.flag("CZY_NEGACJA") ? QStringLiteral("0") : QStringLiteral("1"));
             if (call) {
-                QString value;
-                if (!raw.trimmed().isEmpty()) {
-                    const Translation t = translate(raw, Level::Header);
-                    if (!t.error.isEmpty()) {
-                        error(place, QStringLiteral("Wartość: ") + t.error, type.schemaType);
-                        return;
-                    }
-                    value = t.sql;
-                }
-                const QString statement = procedureCall(r.text("ZMIENNA"), value, Level::Header, place, type.schemaType);
+                const std::optional<Text> value = callValue(raw, place, type.schemaType);
+                if (!value)
+                    return;
+                const QString statement = procedureCall(written(r, "ZMIENNA"), *value, Level::Header, place, type.schemaType);
                 if (statement.isEmpty())
                     return;
                 p.statement = QStringLiteral("IF %1 THEN\n%2\nEND IF;").arg(holds, statement);
@@ -1337,14 +1395,15 @@ private:
     QString costSchemaOf(qint64 definition, const QString &side, bool hasAccount, Level level, const QString &place, qint64 schemaType)
     {
         const Rows rows = m_db.select(QStringLiteral("SELECT ID_SCHEMATU, CZY_AUTOMAT, ID_MPK_SCHEMAT_NAG, CZY_NEGACJA, CZY_WARUNEK_WLASNY, "
-                                                     "WARUNEK_WLASNY, (SELECT COUNT(*) FROM QJS_DEFINICJA_MPK L WHERE L.ID_SCHEMATU = S.ID_SCHEMATU) AS LINIE, "
+                                                     "%1, (SELECT COUNT(*) FROM QJS_DEFINICJA_MPK L WHERE L.ID_SCHEMATU = S.ID_SCHEMATU) AS LINIE, "
                                                      "CASE WHEN S.CZY_AUTOMAT = 1 THEN (SELECT SUM(A.PROCENT) FROM MPK_SCHEMAT_POZ A "
                                                      "WHERE A.ID_MPK_SCHEMAT_NAG = S.ID_MPK_SCHEMAT_NAG) ELSE (SELECT SUM(L.KWOTA_WSKAZNIK) "
                                                      "FROM QJS_DEFINICJA_MPK L WHERE L.ID_SCHEMATU = S.ID_SCHEMATU) END AS RAZEM, "
                                                      "CASE WHEN S.CZY_AUTOMAT = 1 THEN (SELECT MIN(A.PROCENT) FROM MPK_SCHEMAT_POZ A "
                                                      "WHERE A.ID_MPK_SCHEMAT_NAG = S.ID_MPK_SCHEMAT_NAG) ELSE (SELECT MIN(L.KWOTA_WSKAZNIK) "
                                                      "FROM QJS_DEFINICJA_MPK L WHERE L.ID_SCHEMATU = S.ID_SCHEMATU) END AS NAJMNIEJ "
-                                                     "FROM QJS_SCHEMAT_MPK S WHERE S.ID_DEFINICJI = ? AND S.STRONA = ? ORDER BY ID_SCHEMATU"),
+                                                     "FROM QJS_SCHEMAT_MPK S WHERE S.ID_DEFINICJI = ? AND S.STRONA = ? ORDER BY ID_SCHEMATU")
+                                          .arg(textColumn(QStringLiteral("S"), QStringLiteral("QJS_SCHEMAT_MPK"), "WARUNEK_WLASNY")),
                                       {definition, side});
         if (rows.isEmpty())
             return QStringLiteral("CAST(NULL AS INTEGER)");
@@ -1458,14 +1517,14 @@ private:
         const QString number = level == Level::Header ? QStringLiteral("0") : aliasOf(level) + QStringLiteral(".ID_POZYCJI");
 
         // amount, and the amount in the document's currency for currency accounts
-        QString amountFormula, currencyFormula;
+        Text amountFormula, currencyFormula;
         if (r.flag("CZY_KWOTA_WLASNA")) {
-            amountFormula = r.text("KWOTA_WLASNA");
-            if (amountFormula.trimmed().isEmpty())
+            amountFormula = written(r, "KWOTA_WLASNA");
+            if (amountFormula.isBlank())
                 error(place, QStringLiteral("Pusta formuła kwoty własnej."), type.schemaType);
         } else if (r.integer("ID_TYPU_KWOTY") > 0) {
-            amountFormula = r.text("FORMULA_KWOTY");
-            currencyFormula = r.text("FORMULA_KWOTY_WAL");
+            amountFormula = written(r, "FORMULA_KWOTY");
+            currencyFormula = written(r, "FORMULA_KWOTY_WAL");
             if (r.value("TYP_KWOTY_DOK").isNull())
                 error(place, QStringLiteral("Wybrany typ kwoty nie istnieje."), type.schemaType);
             else if (r.integer("TYP_KWOTY_DOK") != type.documentType
@@ -1474,28 +1533,28 @@ private:
                 error(place, QStringLiteral("Typ kwoty należy do innego typu dokumentu lub innego rodzaju dekretu."), type.schemaType);
         }
         QString amount = QStringLiteral("NULL");
-        if (amountFormula.trimmed().isEmpty() && !r.flag("CZY_KWOTA_WLASNA"))
+        if (amountFormula.isBlank() && !r.flag("CZY_KWOTA_WLASNA"))
             error(place, QStringLiteral("Brak kwoty dekretu."), type.schemaType);
-        else if (!amountFormula.trimmed().isEmpty())
+        else if (!amountFormula.isBlank())
             amount = QStringLiteral("ZQ_KWOTA(%1)").arg(expression(amountFormula, level, place, type.schemaType, QStringLiteral("Kwota")));
-        const QString currencyAmount = currencyFormula.trimmed().isEmpty()
+        const QString currencyAmount = currencyFormula.isBlank()
                                            ? QStringLiteral("0")
                                            : QStringLiteral("COALESCE(ZQ_KWOTA(%1), 0)")
                                                  .arg(expression(currencyFormula, level, place, type.schemaType, QStringLiteral("Kwota walutowa")));
-        if (!currencyFormula.trimmed().isEmpty())
+        if (!currencyFormula.isBlank())
             m_currencyInType = true;
 
         // description
         QString description = QStringLiteral("''");
-        const QString ownText = r.text("OPIS");
-        if (r.flag("CZY_OPIS_SQL") && !ownText.trimmed().isEmpty())
+        const Text ownText = written(r, "OPIS");
+        if (r.flag("CZY_OPIS_SQL") && !ownText.isBlank())
             description = expression(ownText, level, place, type.schemaType, QStringLiteral("Opis"));
         else if (r.flag("CZY_OPIS_WLASNY")) {
-            if (ownText.size() > 50)
+            if (ownText.text.size() > 50)
                 error(place, QStringLiteral("Opis własny dekretu jest dłuższy niż 50 znaków."), type.schemaType);
-            description = quote(ownText.left(50));
-        } else if (!r.text("FORMULA_OPISU").trimmed().isEmpty())
-            description = expression(r.text("FORMULA_OPISU"), level, place, type.schemaType, QStringLiteral("Opis"));
+            description = quote(ownText.text.left(50));
+        } else if (const Text formula = written(r, "FORMULA_OPISU"); !formula.isBlank())
+            description = expression(formula, level, place, type.schemaType, QStringLiteral("Opis"));
         else if (m_probe)
             error(place, QStringLiteral("Nie podano opisu dekretu."), type.schemaType);
 
@@ -1511,7 +1570,7 @@ private:
         const AccountFlags *sides[] = {&debitFlags, &creditFlags};
         const QString splits[] = {debitSplit, creditSplit};
         for (int side = 0; side < 2; ++side) {
-            if (sides[side]->currency && currencyFormula.trimmed().isEmpty())
+            if (sides[side]->currency && currencyFormula.isBlank())
                 warning(place, QStringLiteral("Konto %1 jest walutowe, a typ kwoty nie ma formuły dla kont walutowych.").arg(sides[side]->account),
                         type.schemaType);
             if (sides[side]->costCentres && splits[side].startsWith(QLatin1String("CAST(NULL")))
@@ -1589,13 +1648,16 @@ private:
     {
         const Rows rows = m_db.select(
             QStringLiteral("SELECT A.ID_WART_DOD_DEKR, A.WARTOSC, A.NR, R.ID_RODZAJU_WART AS RODZAJ, COALESCE(R.NAZWA, '') AS NAZWA, "
-                           "COALESCE(R.TYP_FPD, '') AS TYP_FPD, COALESCE(R.FUNKCJA_PD, '') AS FUNKCJA_PD, COALESCE(R.FUNKCJA_ZD, '') AS FUNKCJA_ZD, "
+                           "COALESCE(R.TYP_FPD, '') AS TYP_FPD, %1, %2, "
                            "COALESCE(R.TYP_FZD, '') AS TYP_FZD, COALESCE(R.TYP_DEKRETU, '') AS TYP_DEKRETU, V.ID_WART_DOD AS WPIS, "
                            "V.ID_RODZAJU_WART AS RODZAJ_WPISU, COALESCE(V.NAZWA, '') AS NAZWA_WPISU, "
-                           "COALESCE(V.NAZWA_ZMIENNEJ_F, '') AS ZMIENNA_F FROM QJS_WART_DOD_DEKR A "
+                           "%3 FROM QJS_WART_DOD_DEKR A "
                            "LEFT JOIN QJD_RODZAJ_WART_DOD_DEKR R ON R.ID_RODZAJU_WART = A.ID_RODZAJU_WART "
                            "LEFT JOIN QJD_WART_DOD_DEKR V ON V.ID_WART_DOD = A.ID_WART_DOD AND A.ID_WART_DOD > 0 "
-                           "WHERE A.ID_DEFINICJI = ? ORDER BY A.NR DESC, A.ID_WART_DOD_DEKR DESC"),
+                           "WHERE A.ID_DEFINICJI = ? ORDER BY A.NR DESC, A.ID_WART_DOD_DEKR DESC")
+                .arg(textColumn(QStringLiteral("R"), QStringLiteral("QJD_RODZAJ_WART_DOD_DEKR"), "FUNKCJA_PD"),
+                     textColumn(QStringLiteral("R"), QStringLiteral("QJD_RODZAJ_WART_DOD_DEKR"), "FUNKCJA_ZD"),
+                     textColumn(QStringLiteral("V"), QStringLiteral("QJD_WART_DOD_DEKR"), "NAZWA_ZMIENNEJ_F", "ZMIENNA_F")),
             {definition});
         QStringList statements;
         QStringList calls;
@@ -1617,19 +1679,13 @@ private:
             }
             if (!r.value("WPIS").isNull() && r.integer("RODZAJ_WPISU") != r.integer("RODZAJ"))
                 error(actionPlace, QStringLiteral("Wybrana wartość należy do innej akcji niż \"%1\".").arg(r.text("NAZWA")), schemaType);
-            const QString raw = rawValue(fpd, r.text("ZMIENNA_F"), r.text("NAZWA_WPISU"), !r.value("WPIS").isNull(), r.text("FUNKCJA_PD"),
-                                         r.text("WARTOSC"));
+            const Text raw = rawValue(fpd, written(r, "ZMIENNA_F"), r.text("NAZWA_WPISU"), !r.value("WPIS").isNull(), written(r, "FUNKCJA_PD"),
+                                      r.text("WARTOSC"));
             if (fzd == QLatin1String("F")) {
-                QString value;
-                if (!raw.trimmed().isEmpty()) {
-                    const Translation t = translate(raw, Level::Header);
-                    if (!t.error.isEmpty()) {
-                        error(actionPlace, QStringLiteral("Wartość: ") + t.error, schemaType);
-                        return;
-                    }
-                    value = t.sql;
-                }
-                const QString call = procedureCall(r.text("FUNKCJA_ZD"), value, Level::Header, actionPlace, schemaType);
+                const std::optional<Text> value = callValue(raw, actionPlace, schemaType);
+                if (!value)
+                    return;
+                const QString call = procedureCall(written(r, "FUNKCJA_ZD"), *value, Level::Header, actionPlace, schemaType);
                 if (!call.isEmpty())
                     calls.prepend(call); // the lowest NR last, as with "Z"
                 return;
@@ -1730,7 +1786,7 @@ private:
     qint64 m_schema;
     std::optional<SourceProfile> m_profile;
     bool m_probe = false;
-    QList<std::pair<QString, QString>> m_foreignWords; // a word and its writer
+    QString m_generating; // the role generating, on a server
     QHash<QString, QString> m_types; // of the bound variables, for probes
     qint64 m_source = 0, m_firm = 0, m_year = 0;
     QString m_kind;

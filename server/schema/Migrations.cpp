@@ -34,6 +34,18 @@ void MigrationContext::addColumn(const QString &table, const Column &column)
 
 void MigrationContext::exec(const QString &sql) { m_db.exec(sql); }
 
+bool MigrationContext::hasColumn(const QString &table, const QString &column)
+{
+    if (engine() == Engine::SQLite)
+        return m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM PRAGMA_TABLE_INFO(?) WHERE UPPER(NAME) = UPPER(?)"), {table, column}).toInt() > 0;
+    return m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM PG_ATTRIBUTE A JOIN PG_CLASS C ON C.OID = A.ATTRELID JOIN PG_NAMESPACE N "
+                                      "ON N.OID = C.RELNAMESPACE WHERE N.NSPNAME = CURRENT_SCHEMA() AND C.RELNAME = LOWER(?) "
+                                      "AND A.ATTNAME = LOWER(?) AND A.ATTNUM > 0 AND NOT A.ATTISDROPPED"),
+                       {table, column})
+               .toInt()
+           > 0;
+}
+
 void MigrationContext::sqliteOnly(const QString &sql)
 {
     if (engine() == Engine::SQLite)
@@ -133,7 +145,7 @@ void migrate(Database &db, const QList<Migration> &steps)
     // Steps are applied by their own version, not above a high-water mark, so a
     // step numbered below one applied earlier is not skipped.
     const QSet<int> applied = appliedVersions(db);
-    MigrationContext context(db);
+    MigrationContext context(db, applied.isEmpty());
     for (const Migration &step : steps) {
         if (applied.contains(step.version))
             continue;

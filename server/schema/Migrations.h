@@ -10,9 +10,12 @@ namespace server::schema {
 
 class MigrationContext {
 public:
-    explicit MigrationContext(platform::sql::Database &db) : m_db(db) {}
+    // newDatabase: the upgrade makes the program's tables now, no step was applied before.
+    explicit MigrationContext(platform::sql::Database &db, bool newDatabase = false) : m_db(db), m_newDatabase(newDatabase) {}
     platform::sql::Database &db() { return m_db; }
     Engine engine() const { return m_db.engine(); }
+    bool isNewDatabase() const { return m_newDatabase; }
+    bool hasColumn(const QString &table, const QString &column);
 
     void create(const Table &table);
     void addColumn(const QString &table, const Column &column);
@@ -24,6 +27,7 @@ public:
 
 private:
     platform::sql::Database &m_db;
+    bool m_newDatabase = false;
 };
 
 struct Migration {

@@ -278,6 +278,12 @@ void historyOfItsTransaction(MigrationContext &m)
 const MigrationRegistrar historyOfTransaction({990, QStringLiteral("Historia transakcji wskazuje transakcję, z której przeniesiono dokumenty"),
                                                historyOfItsTransaction});
 
+// A row of the import log that tells a refusal in the program's words keeps
+// the database's own text of it for whoever looks into the cause.
+void logDetails(MigrationContext &m) { m.addColumn(QStringLiteral("QJ_LOG_IMPORTU"), text(QStringLiteral("SZCZEGOLY"))); }
+
+const MigrationRegistrar logDetail({1050, QStringLiteral("Szczegóły odmowy bazy danych w dzienniku importu"), logDetails});
+
 } // namespace
 
 } // namespace server::schema

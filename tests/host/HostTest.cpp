@@ -1,5 +1,6 @@
 #include "support/Fixtures.h"
 #include "support/ScriptedDialogs.h"
+#include "lusor1/support/StagedInvoices.h"
 
 #include "host/MainWindow.h"
 #include "host/ProcedureMenu.h"
@@ -10,7 +11,9 @@
 #include "lusor1/common/Exports.h"
 #include "lusor1/common/LibraryFrame.h"
 #include "lusor1/common/RowMarks.h"
+#include "lusor1/export/MessageViewer.h"
 #include "lusor1/import/ImportBufferBrowser.h"
+#include "lusor1/import/LedgerTransfer.h"
 #include "platform/ui/BrowseList.h"
 #include "lusor1/common/Placeholders.h"
 #include "lusor1/common/WindowServices.h"
@@ -1160,6 +1163,52 @@ TEST_F(HostTest, TheTransactionEntriesSayWhyThereIsNoTransactionToPick)
     EXPECT_FALSE(opened);
     EXPECT_EQ(dialogs().pendingCount(), 0);
     EXPECT_EQ(dialogs().shown().size(), 1) << dialogs().shownTexts().join(QLatin1Char('\n')).toStdString();
+}
+
+// A menu entry's procedure that ends with a text for the user shows it in a
+// box of the entry's title; one that answers its caller with a status code
+// (the transfer into the ledger, after its own end message) shows nothing more.
+TEST_F(HostTest, AMenuEntryShowsOnlyWhatItsProcedureHasForTheUser)
+{
+    useDemoFirm();
+    testsupport::stageBufferedInvoices(db(), 3);
+    platform::ui::ErrorStatusClass status;
+    platform::ui::ErrorClass errors;
+    errors.init(&status);
+    host::MainWindow window(errors);
+    host::setMenuPicker([](const QString &, const QStringList &, const QList<QStringList> &rows, int) {
+        for (int i = 0; i < rows.size(); ++i)
+            if (rows[i].last() == QStringLiteral("Sprzedaż lipiec"))
+                return i;
+        return -1;
+    });
+    const struct {
+        const char *procedure;
+        std::function<std::unique_ptr<QTimer>()> act; // on the window the entry opens
+        QStringList told;                             // every message shown, in order
+    } cases[] = {
+        {"WYKONAJ_IMPORT",
+         [] { return whenShown<lusor1::LedgerTransferWindow>([](lusor1::LedgerTransferWindow *transfer) { transfer->executeClicked(); }); },
+         {QStringLiteral("Czy chcesz zaksięgować dokumenty z transakcji:|Sprzedaż lipiec ?"),
+          QStringLiteral("Proces importu dokumentów zakończył się.|Przeniesiono 3 dokumenty")}},
+        {"WALEKSPORTXMLSPRBUDZET",
+         [] { return whenShown<lusor1::MessageViewer>([](lusor1::MessageViewer *viewer) { viewer->actionButton()->click(); }); },
+         {QStringLiteral("Eksport XML sprawozdania budżetowego - walidacja:|Wykryto 0 błędów, 0 ostrzeżeń i 0 informacji.|"
+                         "Sprawozdanie można wyeksportować do pliku XML.")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.procedure);
+        dialogs().reset();
+        for (const QString &told : c.told)
+            dialogs().expectMessage(told);
+        auto *entry = window.findChild<QAction *>(QString::fromLatin1(c.procedure));
+        ASSERT_NE(entry, nullptr);
+        const auto watch = c.act();
+        entry->trigger();
+        EXPECT_EQ(dialogs().pendingCount(), 0);
+        EXPECT_EQ(dialogs().shown().size(), c.told.size()) << dialogs().shownTexts().join(QLatin1Char('\n')).toStdString();
+    }
+    host::setMenuPicker({});
 }
 
 // The import entries' folder and file dialogs open where the demonstration

@@ -218,6 +218,16 @@ QString DbTest::newLoginRole()
     return role;
 }
 
+void DbTest::takeColumnFrom(Database &admin, const QString &role, const QString &table, const QString &column)
+{
+    const QString others = admin.scalar(QStringLiteral("SELECT STRING_AGG(COLUMN_NAME, ', ') FROM INFORMATION_SCHEMA.COLUMNS WHERE "
+                                                       "TABLE_SCHEMA = CURRENT_SCHEMA() AND TABLE_NAME = LOWER(?) AND COLUMN_NAME <> LOWER(?)"),
+                                        {table, column})
+                               .toString();
+    admin.exec(QStringLiteral("REVOKE SELECT ON %1 FROM %2").arg(table, role));
+    admin.exec(QStringLiteral("GRANT SELECT (%1) ON %2 TO %3").arg(others, table, role));
+}
+
 QStringList readmeGrants(const QString &database, const QString &schema, const QString &role, const QString &owner)
 {
     QFile readme(QStringLiteral(ZQ_README));
@@ -266,7 +276,7 @@ QString DbTest::newProgramUser(Database &admin)
     return role;
 }
 
-void DbTest::useSecondUser(bool temporary, const QStringList &takenBack)
+QString DbTest::useSecondUser(bool temporary, const QStringList &takenBack)
 {
     const QString role = newProgramUser(*m_db);
     if (!temporary) {
@@ -281,6 +291,7 @@ void DbTest::useSecondUser(bool temporary, const QStringList &takenBack)
     m_db.reset();
     m_db = server::openDatabase(info.toUrl());
     Database::setCurrent(m_db.get());
+    return role;
 }
 
 std::unique_ptr<Database> DbTest::emptyDatabase()

@@ -41,11 +41,14 @@ protected:
     // owner of its tables, a role of newProgramUser(); without temporary, on
     // a database where TEMPORARY is taken from everyone (a common hardening
     // step) and not given back to it. Each statement of takenBack then takes
-    // more ("%1" names the role).
-    void useSecondUser(bool temporary = true, const QStringList &takenBack = {});
+    // more ("%1" names the role). Answers the role.
+    QString useSecondUser(bool temporary = true, const QStringList &takenBack = {});
     // PostgreSQL: a new login role with no rights beyond PUBLIC's, dropped
     // after the test once its databases are gone.
     QString newLoginRole();
+    // PostgreSQL, as an administrator would on admin: the role may no longer
+    // read that column of the program's table, and keeps every other.
+    static void takeColumnFrom(platform::sql::Database &admin, const QString &role, const QString &table, const QString &column);
 
 private:
     std::unique_ptr<platform::sql::Database> m_db;

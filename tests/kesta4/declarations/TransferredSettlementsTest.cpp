@@ -135,6 +135,20 @@ protected:
         ASSERT_EQ(i, 6);
     }
 
+    // Two entries an upgrade of settlement cards is to leave alone: one tied
+    // to a line of its ledger document, and one whose document names a code
+    // no contractor of the firm has.
+    void setApartFromTheUpgrade(qint64 tiedToLine, qint64 unknownCode)
+    {
+        const qint64 line = scalar(QStringLiteral("SELECT MIN(P.ID_POZ_DOK) FROM POZ_DOK P JOIN ROZRACHUNEK R ON R.ID_NAG_DOK_F = P.ID_NAG_DOK "
+                                                  "WHERE R.ID_ROZRACHUNKU = ?"),
+                                   {tiedToLine})
+                                .toLongLong();
+        db().exec(QStringLiteral("UPDATE ROZRACHUNEK SET ID_POZ_DOK = ? WHERE ID_ROZRACHUNKU = ?"), {line, tiedToLine});
+        db().exec(QStringLiteral("UPDATE NAG_DOK SET KON_ID = 99 WHERE ID_NAG_DOK = (SELECT ID_NAG_DOK_F FROM ROZRACHUNEK WHERE ID_ROZRACHUNKU = ?)"),
+                  {unknownCode});
+    }
+
     // The settlements of the last transfer, each with the contractor its ledger document names.
     QMap<qint64, Shown> documentContractors()
     {
@@ -236,13 +250,7 @@ TEST_F(TransferredSettlementsTest, AnUpgradeGivesEntriesWrittenTheOldWayTheirCon
               id);
     // Not to be touched: a row id already (tied to its ledger line, as the settlements of rozrach.txt are,
     // and equal to the document's code), and a code no contractor of the firm has.
-    const qint64 line = scalar(QStringLiteral("SELECT MIN(P.ID_POZ_DOK) FROM POZ_DOK P JOIN ROZRACHUNEK R ON R.ID_NAG_DOK_F = P.ID_NAG_DOK "
-                                              "WHERE R.ID_ROZRACHUNKU = ?"),
-                               {ids[0]})
-                            .toLongLong();
-    db().exec(QStringLiteral("UPDATE ROZRACHUNEK SET ID_POZ_DOK = ? WHERE ID_ROZRACHUNKU = ?"), {line, ids[0]});
-    db().exec(QStringLiteral("UPDATE NAG_DOK SET KON_ID = 99 WHERE ID_NAG_DOK = (SELECT ID_NAG_DOK_F FROM ROZRACHUNEK WHERE ID_ROZRACHUNKU = ?)"),
-              {ids[1]});
+    setApartFromTheUpgrade(ids[0], ids[1]);
     db().exec(QStringLiteral("UPDATE ROZRACHUNEK SET ID_KONTRAHENTA = 99 WHERE ID_ROZRACHUNKU = ?"), {ids[1]});
     const auto before = db().select(QStringLiteral("SELECT ID_ROZRACHUNKU, ID_KONTRAHENTA FROM ROZRACHUNEK ORDER BY ID_ROZRACHUNKU"));
 
@@ -307,8 +315,12 @@ TEST_F(TransferredSettlementsTest, SettlementsOfABatchNameTheFirmsContractorItWa
 // Invoices of buyers the firm does not know: the transfer adds each buyer
 // once, with its first invoice, and every settlement, of the first invoice
 // and of the later ones in the same unit of work, stands on the card added.
+// On a server the user is another than the owner of the program's tables,
+// with the README's rights.
 TEST_F(TransferredSettlementsTest, SettlementsOfBuyersTheTransferAddsStandOnTheirNewCards)
 {
+    if (onPostgres())
+        useSecondUser();
     const qint64 transaction = postOwnDatabaseInvoices();
     sellToNewBuyers(transaction);
     const int contractors = scalar(QStringLiteral("SELECT COUNT(*) FROM KONTRAHENT WHERE ID_FIRMY = 1")).toInt();
@@ -346,13 +358,7 @@ TEST_F(TransferredSettlementsTest, AnUpgradePutsEntriesOfAddedContractorsOnTheir
     db().exec(QStringLiteral("UPDATE ROZRACHUNEK SET ID_KONTRAHENTA = 0 WHERE ID_ROZRACHUNKU IN (%1)")
                   .arg(QStringList(ids.size(), QStringLiteral("?")).join(QLatin1Char(','))),
               QVariantList(ids.cbegin(), ids.cend()));
-    const qint64 line = scalar(QStringLiteral("SELECT MIN(P.ID_POZ_DOK) FROM POZ_DOK P JOIN ROZRACHUNEK R ON R.ID_NAG_DOK_F = P.ID_NAG_DOK "
-                                              "WHERE R.ID_ROZRACHUNKU = ?"),
-                               {ids[0]})
-                            .toLongLong();
-    db().exec(QStringLiteral("UPDATE ROZRACHUNEK SET ID_POZ_DOK = ? WHERE ID_ROZRACHUNKU = ?"), {line, ids[0]});
-    db().exec(QStringLiteral("UPDATE NAG_DOK SET KON_ID = 99 WHERE ID_NAG_DOK = (SELECT ID_NAG_DOK_F FROM ROZRACHUNEK WHERE ID_ROZRACHUNKU = ?)"),
-              {ids[1]});
+    setApartFromTheUpgrade(ids[0], ids[1]);
 
     db().exec(QStringLiteral("DELETE FROM ZQ_WERSJA_SCHEMATU WHERE WERSJA = 1000"));
     server::install(db());

@@ -2,6 +2,7 @@
 #include "kesta4/vat7/EntryTestSupport.h"
 
 #include "support/Fixtures.h"
+#include "support/PolishLocale.h"
 #include "support/PrintGlobals.h"
 #include "support/ScratchFiles.h"
 #include "support/ScriptedDialogs.h"
@@ -18,6 +19,7 @@
 #include "platform/text/Date.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -382,6 +384,48 @@ TEST_F(VatZdAnnexTest, TheRowEditorFillsFromASettlementOrAContractor)
                           {vessa::DANE_ID_UZYTKOWNIKA_NR})
                   .toInt(),
               1);
+}
+
+// The "Rozrachunki" picker of the row editor, as it opens, under a Polish
+// user's locale: amounts as the lists show them, whatever form the engine
+// hands them in, to the right.
+TEST_F(VatZdAnnexTest, TheSettlementsPickerShowsAmountsAsTheListsDo)
+{
+    const testsupport::PolishLocale polish;
+    ASSERT_TRUE(polish.active()) << "no pl_PL.UTF-8 locale here (LOCPATH)";
+    const struct {
+        const char *number, *stored, *shown;
+    } cases[] = {{"FV/1/2013", "1482.90", "1 482,90"}, {"FV/2/2013", "1234567.5", "1 234 567,50"}, {"KOR/3/2013", "-7", "-7,00"}};
+    for (const auto &c : cases)
+        db().exec(QStringLiteral("INSERT INTO ROZRACHUNEK (ID_FIRMY, ID_KONTRAHENTA, TYP_KARTOTEKI, NR_DOK, DATA_DOK, STRONA, KWOTA) "
+                                 "VALUES (?, 0, 'K', ?, ?, 'WN', ?)"),
+                  {vessa::DANE_ID_FIRMY, QString::fromLatin1(c.number), Date::fromYmd(2013, 3, 1), QString::fromLatin1(c.stored)});
+
+    VatZdEntry row = entry(1, "A", "1");
+    VatZdRowEdit logic(row);
+    VatZdRowEditor editor(2, logic, kesta4::windowServices());
+    QMap<QString, QString> shown;
+    QList<int> alignments;
+    QString title;
+    QTimer::singleShot(0, [&] {
+        auto *picker = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(picker);
+        title = picker->windowTitle();
+        const auto *table = picker->findChild<QTableWidget *>();
+        ASSERT_TRUE(table);
+        for (int r = 0; r < table->rowCount(); ++r) {
+            shown.insert(table->item(r, 0)->text(), table->item(r, 3)->text());
+            alignments << table->item(r, 3)->textAlignment();
+        }
+        picker->reject();
+    });
+    editor.settlementButton()->click();
+    EXPECT_EQ(title, QStringLiteral("Rozrachunki"));
+    for (const auto &c : cases)
+        EXPECT_EQ(shown.value(QString::fromLatin1(c.number)), QString::fromUtf8(c.shown)) << c.number;
+    for (const int alignment : alignments)
+        EXPECT_EQ(alignment, int(Qt::AlignRight | Qt::AlignVCenter));
+    EXPECT_EQ(row.NR_DOK, QStringLiteral("FV/1/2013")) << "nothing chosen: the row as it was";
 }
 
 TEST_F(VatZdAnnexTest, OneEditorAtATimeAndAnUnknownRequestOpensNothing)

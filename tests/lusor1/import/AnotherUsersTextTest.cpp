@@ -4,13 +4,18 @@
 #include "lusor1/common/CountTexts.h"
 #include "lusor1/common/LibraryFrame.h"
 #include "lusor1/import/PostingRun.h"
+#include "lusor1/common/WindowServices.h"
+#include "lusor1/posting/PostingDefinitionForm.h"
+#include "product/vessa/Vessa.h"
 #include "server/Server.h"
+#include "server/demo/PostingRunDemo.h"
 #include "server/posting/PgFunction.h"
 #include "server/posting/ProcedureStore.h"
 
 #include "platform/sql/Database.h"
 
 #include <QCryptographicHash>
+#include <QLineEdit>
 
 using platform::sql::Database;
 using testsupport::dialogs;
@@ -116,6 +121,21 @@ protected:
         }
         DbTest::TearDown();
     }
+
+    // As an administrator would, on the current (owner's) connection.
+    static void takePeselFrom(const QString &role) { takeColumnFrom(*Database::current(), role, QStringLiteral("PRACOWNIK"), QStringLiteral("PESEL")); }
+    // The owner's generation of the schema, as saving it in its form makes it; the refusal's text, empty when generated.
+    QString generated(qint64 schema)
+    {
+        try {
+            Database::current()->call(QStringLiteral("pr_qj_GenProcGenDekr"), {schema, 0});
+        } catch (const platform::sql::SqlError &e) {
+            return e.text();
+        }
+        return {};
+    }
+    // As far as a run's end message shows it.
+    static QString lacksPesel(const QString &writer) { return QStringLiteral("czyta tabelę „pracownik”, a rola „%1”").arg(writer); }
 
     qint64 m_sales = 0;
     qint64 m_trade = 0;
@@ -287,7 +307,7 @@ TEST_F(AnotherUsersTextTest, TheOwnersRunHoldsAnotherUsersTextToThatUsersRights)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         Database::setCurrent(&db());
-        db().exec(QStringLiteral("UPDATE ZQ_PROCEDURA SET TEKST = ?, ZQ_AUTOR = ? WHERE NAZWA = ?"),
+        db().exec(QStringLiteral("UPDATE ZQ_PROCEDURA SET TEKST = ?, ZQ_AUTOR_TEKST = ? WHERE NAZWA = ?"),
                   {withFirst(original, QLatin1String(c.statement)), ownerRole, procedure});
         useOwner(owner);
         Database::current()->exec(QString::fromLatin1(c.taken).arg(writer));
@@ -341,8 +361,7 @@ TEST_F(AnotherUsersTextTest, TheOwnersGenerationHoldsAnotherUsersFormulaToThatUs
     ASSERT_GT(definition, 0);
     const QString describe = QStringLiteral("UPDATE QJS_DEFINICJA_DEKRETU SET CZY_OPIS_SQL = 1, CZY_OPIS_WLASNY = 0, "
                                             "OPIS = '(SELECT MAX(PESEL) FROM QJ_PRACOWNIK)' WHERE ID_DEFINICJI = ?");
-    useSecondUser();
-    const QString writer = db().scalar(QStringLiteral("SELECT CURRENT_USER")).toString();
+    const QString writer = useSecondUser();
     db().exec(describe, {definition});
     useOwner(owner);
     Database::current()->exec(QStringLiteral("REVOKE SELECT ON QJ_PRACOWNIK FROM %1").arg(writer));
@@ -361,6 +380,102 @@ TEST_F(AnotherUsersTextTest, TheOwnersGenerationHoldsAnotherUsersFormulaToThatUs
     Database::current()->exec(describe, {definition});
     Database::current()->call(QStringLiteral("pr_qj_GenProcGenDekr"), {schema, 0});
     EXPECT_TRUE(textOf(procedureOf(m_sales)).contains(QStringLiteral("QJ_PRACOWNIK")));
+}
+
+// Another user writes the own amount of the sales schema's first definition
+// (its own formula, which the definition's form switches on) to read PESEL,
+// while it may. The owner regenerates the schema and its run posts every
+// document. An administrator then takes PESEL from that user; the owner's
+// next run in the same program refuses every document of the schema, naming
+// that user and the table, and stages nothing of them, while the other
+// source's untouched schema still posts.
+TEST_F(AnotherUsersTextTest, ARightTakenBetweenTwoRunsOfOneProgramCountsAtTheSecond)
+{
+    if (!onPostgres())
+        GTEST_SKIP() << "roles are PostgreSQL's";
+    const auto owner = db().info();
+    const qint64 schema = schemaOf(m_sales);
+    const qint64 definition = firstDefinition(schema);
+    const QString writer = useSecondUser();
+    db().exec(QStringLiteral("UPDATE QJS_DEFINICJA_DEKRETU SET CZY_KWOTA_WLASNA = 1, KWOTA_WLASNA = ? WHERE ID_DEFINICJI = ?"),
+              {QStringLiteral("@d_brutto + 0 * (SELECT COUNT(PESEL) FROM PRACOWNIK)"), definition});
+    useOwner(owner);
+    ASSERT_EQ(generated(schema), QString());
+    const qint64 documents = buffered(m_sales);
+    EXPECT_EQ(post(m_sales), endOfRun(documents, 0));
+
+    server::demo::bufferSalesInvoices(*Database::current(), m_sales, 5);
+    takePeselFrom(writer);
+    const QString told = post(m_sales);
+    EXPECT_TRUE(told.startsWith(endOfRun(0, 5))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("Procedura %1 nie została uruchomiona").arg(procedureOf(m_sales)))) << told.toStdString();
+    EXPECT_TRUE(told.contains(lacksPesel(writer))) << told.toStdString();
+    EXPECT_EQ(buffered(m_sales), 5);
+    EXPECT_EQ(staged(), documents);
+    const qint64 trade = buffered(m_trade);
+    EXPECT_EQ(post(m_trade), endOfRun(trade, 0));
+}
+
+// Another user writes the description formula of the sales definition to
+// read PESEL, which an administrator takes from that user. The owner changes
+// only that definition's Ma account in its form, and back: the description
+// stays the other user's text, and the owner's generation still refuses it,
+// naming that user.
+TEST_F(AnotherUsersTextTest, TheOwnersEditOfAnotherColumnLeavesAnotherUsersTextItsOwn)
+{
+    if (!onPostgres())
+        GTEST_SKIP() << "roles are PostgreSQL's";
+    const auto owner = db().info();
+    const qint64 schema = schemaOf(m_sales);
+    const qint64 sales = scalar(QStringLiteral("SELECT D.ID_DEFINICJI FROM QJS_DEFINICJA_DEKRETU D WHERE D.ID_SCHEMATU = ? AND D.KONTO_MA = '700'"),
+                                {schema})
+                             .toLongLong();
+    const qint64 schemaType = scalar(QStringLiteral("SELECT ID_QJS_TYP_DOK FROM QJS_DEFINICJA_DEKRETU WHERE ID_DEFINICJI = ?"), {sales}).toLongLong();
+    const QString writer = useSecondUser();
+    db().exec(QStringLiteral("UPDATE QJS_DEFINICJA_DEKRETU SET CZY_OPIS_SQL = 1, CZY_OPIS_WLASNY = 0, OPIS = '(SELECT MIN(PESEL) FROM PRACOWNIK)' "
+                             "WHERE ID_DEFINICJI = ?"),
+              {sales});
+    useOwner(owner);
+    takePeselFrom(writer);
+    for (const char *account : {"221-1", "700"}) {
+        lusor1::PostingDefinitionEditor editor(vessa::ChangeRecord, sales, QString(), schemaType);
+        ASSERT_TRUE(editor.isOpen());
+        lusor1::PostingDefinitionForm form(editor, lusor1::windowServices());
+        form.accountEntry(lusor1::PostingDefinitionEditor::Side::Credit)->setText(QLatin1String(account));
+        form.saveClicked();
+        ASSERT_EQ(scalar(QStringLiteral("SELECT KONTO_MA FROM QJS_DEFINICJA_DEKRETU WHERE ID_DEFINICJI = ?"), {sales}).toString(),
+                  QLatin1String(account));
+    }
+    EXPECT_TRUE(generated(schema).contains(lacksPesel(writer))) << generated(schema).toStdString();
+    EXPECT_FALSE(textOf(procedureOf(m_sales)).contains(QStringLiteral("PESEL")));
+}
+
+// The owner's own formula reads PESEL, a word another user, who may not read
+// it, also wrote elsewhere: the owner's generation puts no mark of that user
+// on the owner's formula, and its run stages the owner's text.
+TEST_F(AnotherUsersTextTest, TheOwnersOwnFormulaIsNotTheirsWhoWroteAWordItHolds)
+{
+    if (!onPostgres())
+        GTEST_SKIP() << "roles are PostgreSQL's";
+    const auto owner = db().info();
+    const qint64 schema = schemaOf(m_sales);
+    const qint64 definition = firstDefinition(schema);
+    const qint64 type = scalar(QStringLiteral("SELECT Q.ID_TYPU_DOK FROM QJS_TYP_DOK Q JOIN QJS_DEFINICJA_DEKRETU D ON D.ID_QJS_TYP_DOK = Q.ID_QJS_TYP_DOK "
+                                              "WHERE D.ID_DEFINICJI = ?"),
+                           {definition})
+                            .toLongLong();
+    const QString writer = useSecondUser();
+    db().exec(QStringLiteral("INSERT INTO QJD_TYP_OPISU (ID_TYPU_DOK, NAZWA, FORMULA, TYPY_DEKRETOW) VALUES (?, 'Słowo', 'PESEL', '')"), {type});
+    useOwner(owner);
+    takePeselFrom(writer);
+    Database::current()->exec(QStringLiteral("UPDATE QJS_DEFINICJA_DEKRETU SET CZY_OPIS_SQL = 1, CZY_OPIS_WLASNY = 0, "
+                                             "OPIS = '''Pracownik '' || COALESCE((SELECT MIN(PESEL) FROM PRACOWNIK), ''brak'')' WHERE ID_DEFINICJI = ?"),
+                              {definition});
+    ASSERT_EQ(generated(schema), QString());
+    EXPECT_FALSE(textOf(procedureOf(m_sales)).contains(QStringLiteral("/*ZQ_AUTOR")));
+    const qint64 documents = buffered(m_sales);
+    EXPECT_EQ(post(m_sales), endOfRun(documents, 0));
+    EXPECT_GT(scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_POZ_DOK WHERE TRESC_POZ_DOK LIKE 'Pracownik %'")).toInt(), 0);
 }
 
 // Twins of another text put under the key of the stored text of a source's

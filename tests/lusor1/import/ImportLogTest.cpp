@@ -12,6 +12,7 @@
 #include "platform/ui/BrowseList.h"
 
 #include <QCheckBox>
+#include <QPlainTextEdit>
 #include <QDir>
 
 using lusor1::ImportLogWindow;
@@ -88,6 +89,30 @@ TEST_F(ImportLogTest, TheFirmsRowsAreListedPrintedTrimmedAndSavedLineByLine)
     third.closeClicked();
     EXPECT_EQ(contents(path(QStringLiteral("dziennik.log"))), QByteArray());
     EXPECT_EQ(dialogs().shown().last().file.path, path(QStringLiteral("dziennik")));
+}
+
+// A refusal the log tells in the program's words keeps the database's own
+// text: below the list while its row is current, and indented under the row
+// in the saved file.
+TEST_F(ImportLogTest, TheDatabasesOwnTextOfARefusalShowsBelowTheListAndFollowsItsRowInTheFile)
+{
+    db().exec(QStringLiteral("INSERT INTO QJ_LOG_IMPORTU (NUMER_DOKUMENTU, KOMUNIKAT, ID_FIRMY, SZCZEGOLY) VALUES (?, ?, 1, ?)"),
+              {QStringLiteral("FV/2/2013"), QStringLiteral("Błąd zapisu dokumentu: Ograniczenie „ZZ_CHK” tabeli „POZ_DOK” odrzuciło zapis."),
+               QStringLiteral("ERROR:  new row violates check constraint \"zz_chk\"\nDETAIL:  Failing row contains (1).\n")});
+    ImportLogWindow window(lusor1::windowServices());
+    ASSERT_EQ(window.logList()->model()->rowCount(), 3);
+    const QString detail = QStringLiteral("ERROR:  new row violates check constraint \"zz_chk\"\nDETAIL:  Failing row contains (1).\n");
+    for (const int row : {2, 0, 2}) {
+        window.logList()->setCurrentRowNumber(row);
+        EXPECT_EQ(window.detailField()->isHidden(), row != 2) << row;
+        EXPECT_EQ(window.detailField()->toPlainText(), row == 2 ? detail : QString()) << row;
+    }
+    ASSERT_TRUE(window.saveTo(path(QStringLiteral("log.log"))));
+    EXPECT_TRUE(contents(path(QStringLiteral("log.log")))
+                    .endsWith(platform::text::toWindows1250(
+                        QStringLiteral("FZ/7/2013  Okres zamknięty\r\nFV/2/2013  Błąd zapisu dokumentu: Ograniczenie „ZZ_CHK” tabeli „POZ_DOK” "
+                                       "odrzuciło zapis.\r\n    ERROR:  new row violates check constraint \"zz_chk\"\r\n    "
+                                       "DETAIL:  Failing row contains (1).\r\n"))));
 }
 
 TEST_F(ImportLogTest, AFileThatCannotBeWrittenIsReported)

@@ -5,6 +5,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/TypedSearch.h"
 #include "lusor1/support/ShownLog.h"
+#include "lusor1/support/StagedInvoices.h"
 
 #include "lusor1/common/CountTexts.h"
 #include "lusor1/common/LibraryFrame.h"
@@ -30,6 +31,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QThread>
 #include <QTreeWidget>
@@ -126,21 +128,7 @@ protected:
     }
 
     // Buffered invoices from the given offset posted into a new transaction with their contractors.
-    qint64 stage(int count, int offset = 0)
-    {
-        const auto schema = db().select(QStringLiteral("SELECT ID_SCHEMATU, NAZWA_PROCEDURY_SQL FROM QJS_SCHEMAT_KSIEGOWANIA WHERE ID_QJ_ZRDANYCH = ?"),
-                                        {m_source});
-        const qint64 transaction = db().call(QStringLiteral("KB_LusorDodajTransakcje"), {m_source, 1, QStringLiteral("Sprzedaż lipiec"), 81600, 1})
-                                       .value(0, 0)
-                                       .toLongLong();
-        const auto documents = db().select(QStringLiteral("SELECT ID_DOKUMENTU, ID_TRANSAKCJI FROM IMP_NAG_DOK WHERE ID_QJ_ZRDANYCH = ? "
-                                                          "ORDER BY ID_DOKUMENTU LIMIT ? OFFSET ?"),
-                                           {m_source, count, offset});
-        for (const auto &row : documents.rows)
-            db().call(schema.value(0, 1).toString(), {row[0], 1, m_source, schema.value(0, 0), transaction, 81600, 1, kJuly, kJuly, 0});
-        db().call(QStringLiteral("KB_LusorKontrahenciZImpDoQJ"), {transaction, documents.value(0, 1), 1});
-        return transaction;
-    }
+    qint64 stage(int count, int offset = 0) { return testsupport::stageBufferedInvoices(db(), count, offset); }
 
     // The transaction chosen in the import window's list.
     static bool choose(ImportHubWindow &window, qint64 transaction)
@@ -325,6 +313,34 @@ protected:
             transfer.finish();
         thread.join();
         transfer.finish();
+    }
+
+    // The whole of another transfer beside the first group of this one,
+    // written in a unit of work left open (see besideAnOpenUnit); what the
+    // other was told.
+    RunTold transferBeside(LedgerTransfer &transfer, const TransferSetup &other)
+    {
+        std::atomic<bool> loaded{false};
+        RunTold besideTold;
+        QString failure;
+        besideAnOpenUnit(
+            transfer,
+            [&] {
+                try {
+                    LedgerTransfer run(db(), other);
+                    run.load();
+                    loaded = true;
+                    while (run.step()) {
+                    }
+                    run.finish();
+                    besideTold = told(run, db());
+                } catch (const platform::sql::SqlError &e) {
+                    failure = e.text();
+                }
+            },
+            [&] { return bool(loaded); });
+        EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+        return besideTold;
     }
 
     // Rows of a later ledger document of the history never come before rows of an earlier one.
@@ -1377,26 +1393,7 @@ TEST_F(LedgerTransferTest, ATransferBesideAnotherOnesOpenUnitPutsEachDocumentInO
 
         LedgerTransfer transfer(db(), firstSetup);
         ASSERT_EQ(transfer.load(), 60);
-        std::atomic<bool> loaded{false};
-        RunTold besideTold;
-        QString failure;
-        besideAnOpenUnit(
-            transfer,
-            [&] {
-                try {
-                    LedgerTransfer run(db(), secondSetup);
-                    run.load();
-                    loaded = true;
-                    while (run.step()) {
-                    }
-                    run.finish();
-                    besideTold = told(run, db());
-                } catch (const platform::sql::SqlError &e) {
-                    failure = e.text();
-                }
-            },
-            [&] { return bool(loaded); });
-        ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+        RunTold besideTold = transferBeside(transfer, secondSetup);
 
         EXPECT_EQ(told(transfer, db()), (RunTold{50, 0, 0, 10, {}}));
         // The documents refused are those that stay, each for its source document.
@@ -1964,26 +1961,7 @@ TEST_F(LedgerTransferTest, TwoTransfersBringingOneNewBuyerLeaveOneCard)
     const TransferSetup firstSetup = setupFor(first), secondSetup = setupFor(second);
     LedgerTransfer transfer(db(), firstSetup);
     ASSERT_EQ(transfer.load(), 60);
-    std::atomic<bool> loaded{false};
-    RunTold besideTold;
-    QString failure;
-    besideAnOpenUnit(
-        transfer,
-        [&] {
-            try {
-                LedgerTransfer run(db(), secondSetup);
-                run.load();
-                loaded = true;
-                while (run.step()) {
-                }
-                run.finish();
-                besideTold = told(run, db());
-            } catch (const platform::sql::SqlError &e) {
-                failure = e.text();
-            }
-        },
-        [&] { return bool(loaded); });
-    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    const RunTold besideTold = transferBeside(transfer, secondSetup);
     EXPECT_EQ(told(transfer, db()).transferred, 50);
     EXPECT_EQ(besideTold.transferred, 60);
     EXPECT_EQ(besideTold.refused, 0);
@@ -2140,6 +2118,64 @@ TEST_F(LedgerTransferTest, ATransferCountsTheTablesThePlannerCountsShortBeforeIt
     transferThroughTheWindow(transaction, QStringLiteral("Proces importu dokumentów zakończył się.|Przeniesiono 60 dokumentów, odrzucono 0."));
     EXPECT_EQ(staged(transaction), 0);
     EXPECT_EQ(scalar(QStringLiteral("SHOW default_statistics_target")).toString(), QStringLiteral("100"));
+}
+
+// An administrator's own rule refuses one document at its write: the import
+// log says so in one Polish line naming the rule and its table, and the
+// window of the log shows the database's own text of it below; a trigger's
+// refusal is its author's words, with nothing below.
+TEST_F(LedgerTransferTest, AnAdministratorsConstraintRefusingADocumentIsToldInOnePolishLine)
+{
+    const auto addCheck = [this] {
+        const QString condition = QStringLiteral("TRESC_POZ_DOK <> 'Zła pozycja'");
+        if (onPostgres()) {
+            db().exec(QStringLiteral("ALTER TABLE POZ_DOK ADD CONSTRAINT ZZ_CHK CHECK (%1)").arg(condition));
+            return;
+        }
+        // SQLite adds no constraint to a table: an administrator writes it into the table's text.
+        const int version = scalar(QStringLiteral("PRAGMA schema_version")).toInt();
+        db().exec(QStringLiteral("PRAGMA writable_schema = ON"));
+        EXPECT_EQ(db().execCount(QStringLiteral("UPDATE sqlite_schema SET sql = substr(sql, 1, length(sql) - 1) || ? "
+                                                "WHERE type = 'table' AND name = 'POZ_DOK' AND sql LIKE '%)'"),
+                                 {QStringLiteral(", CONSTRAINT ZZ_CHK CHECK (%1))").arg(condition)}),
+                  1);
+        db().exec(QStringLiteral("PRAGMA schema_version = %1").arg(version + 1));
+        db().exec(QStringLiteral("PRAGMA writable_schema = OFF"));
+    };
+    const struct {
+        const char *rule;
+        std::function<void()> add;
+        QString told;     // after "Błąd zapisu dokumentu: "
+        QString detailed; // in the database's own text below the row; none where empty
+    } cases[] = {
+        {"a check", addCheck, QStringLiteral("Ograniczenie „ZZ_CHK” tabeli „POZ_DOK” odrzuciło zapis: wiersz nie spełnia jego warunku."),
+         QStringLiteral("zz_chk")},
+        {"a trigger", [this] { rejectBadLines(); }, QStringLiteral("Pozycja odrzucona"), {}},
+    };
+    int offset = 8;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.rule);
+        c.add();
+        const qint64 transaction = stage(8, offset);
+        offset += 8;
+        const QList<qint64> ids = stagedIds(transaction);
+        db().exec(QStringLiteral("UPDATE QJ_POZ_DOK SET TRESC_POZ_DOK = 'Zła pozycja' WHERE ID_POZ_DOK = (SELECT MAX(ID_POZ_DOK) FROM QJ_POZ_DOK "
+                                 "WHERE ID_NAG_DOK = ?)"),
+                  {ids[3]});
+        const QString number = scalar(QStringLiteral("SELECT NR_DOK_ORG FROM QJ_NAG_DOK WHERE ID_NAG_DOK = ?"), {ids[3]}).toString().trimmed();
+        QString detail;
+        bool detailShown = false;
+        LedgerTransferWindow::setLogViewer([&](lusor1::ImportLogWindow &window) {
+            m_logShown = testsupport::shownLog(window);
+            detail = window.detailField()->toPlainText();
+            detailShown = !window.detailField()->isHidden();
+        });
+        transferThroughTheWindow(transaction, QStringLiteral("Proces importu dokumentów zakończył się."));
+        EXPECT_EQ(m_logShown, QStringList{number + QStringLiteral(": Błąd zapisu dokumentu: ") + c.told});
+        EXPECT_EQ(detailShown, !c.detailed.isEmpty());
+        EXPECT_TRUE(detail.contains(c.detailed, Qt::CaseInsensitive)) << detail.toStdString();
+        EXPECT_EQ(stagedIds(transaction), QList<qint64>{ids[3]});
+    }
 }
 
 // A firm's first large transfer fills ledger tables the planner takes for

@@ -285,6 +285,7 @@ struct RefusalKind {
     const char *told;             // the refusal of document %1 as told; null: as its call alone tells it
     bool setBased;                // on PostgreSQL the series stay set-based
     bool atWrite = true;          // a refused document's call reaches its header's write
+    const char *rule = nullptr;   // a constraint's refusal: the constraint and table its sentence names
 };
 
 void PrintTo(const RefusalKind &k, std::ostream *out) { *out << k.id; }
@@ -296,16 +297,17 @@ const RefusalKind kRefusalKinds[] = {
      "Dokument %1: typ FZ nie ma definicji w schemacie.", true, false},
     {"ACheckOfTheStagedHeader",
      {QStringLiteral("ALTER TABLE QJ_NAG_DOK ADD CONSTRAINT ZQ_T_KWOTA CHECK (KWOTA_DOKUMENTU <> 0)")}, {},
-     "SQLite adds no check to a table it made", kWithoutAmount, false, nullptr, true},
+     "SQLite adds no check to a table it made", kWithoutAmount, false, nullptr, true, true, "„ZQ_T_KWOTA” tabeli „QJ_NAG_DOK”"},
     {"ANotNullOfTheStagedRegister", {QStringLiteral("ALTER TABLE QJ_VAT ALTER COLUMN NIP SET NOT NULL")}, {},
-     "SQLite adds no NOT NULL to a table it made", "UPDATE IMP_NAG_DOK_DANE SET NIP = NULL WHERE ID_DOKUMENTU = ?", false, nullptr, true},
+     "SQLite adds no NOT NULL to a table it made", "UPDATE IMP_NAG_DOK_DANE SET NIP = NULL WHERE ID_DOKUMENTU = ?", false, nullptr, true, true,
+     "NOT NULL kolumny „NIP” tabeli „QJ_VAT”"},
     // The source program's document staged twice, the copy right after the
     // first: mostly in the same series, at the first of PostgreSQL's second
     // unit of work staged before.
     {"AKeyAnotherDocumentHolds", {QStringLiteral("CREATE UNIQUE INDEX ZQ_T_ORYGINAL ON QJ_NAG_DOK (ID_DOKUMENTU_NOX)")},
      {QStringLiteral("CREATE UNIQUE INDEX ZQ_T_ORYGINAL ON QJ_NAG_DOK (ID_DOKUMENTU_NOX)")}, nullptr,
      "UPDATE IMP_NAG_DOK SET ID_DOKUMENTU_ORYG = (SELECT F.ID_DOKUMENTU_ORYG FROM IMP_NAG_DOK F WHERE F.ID_DOKUMENTU = ?) WHERE ID_DOKUMENTU = ?",
-     true, nullptr, true},
+     true, nullptr, true, true, "„ZQ_T_ORYGINAL” tabeli „QJ_NAG_DOK”"},
     {"ATriggerRaising",
      {QStringLiteral("CREATE FUNCTION ZQ_T_BEZ_KWOTY() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN IF NEW.KWOTA_DOKUMENTU = 0 THEN "
                      "RAISE EXCEPTION 'Dokument bez kwoty.'; END IF; RETURN NEW; END $$"),
@@ -373,6 +375,12 @@ TEST_P(PostingRunRefusalTest, TheWindowsRunTellsEachRefusedDocumentOnceAndPostsT
         EXPECT_EQ(detail.count(QStringLiteral(": ") + reason + QLatin1Char('\n')), 1) << detail.toStdString();
         const QString line = QStringLiteral("\n  ") + number + QLatin1Char('\n');
         EXPECT_EQ(detail.count(line), 1) << detail.toStdString();
+        // A constraint's refusal is told by the constraint, the database's own text of it below the document.
+        if (GetParam().rule) {
+            EXPECT_TRUE(reason.startsWith(QStringLiteral("Ograniczenie %1 odrzuciło zapis: ").arg(QString::fromUtf8(GetParam().rule))))
+                << reason.toStdString();
+            EXPECT_TRUE(detail.contains(line + QStringLiteral("    "))) << detail.toStdString();
+        }
         EXPECT_GT(detail.indexOf(line), at) << detail.toStdString();
         at = detail.indexOf(line);
     }

@@ -3,6 +3,7 @@
 #include "support/FullDisk.h"
 #include "support/Offers.h"
 #include "support/PolishLocale.h"
+#include "support/ScriptedDialogs.h"
 
 #include "platform/sql/BatchInsert.h"
 #include "platform/sql/Database.h"
@@ -11,6 +12,7 @@
 #include "platform/sql/SqliteFunctions.h"
 #include "platform/sql/TypedSql.h"
 #include "platform/text/Decimal.h"
+#include "platform/ui/SqlGuard.h"
 
 #include <QFile>
 #include <QSqlQuery>
@@ -580,7 +582,8 @@ TEST_F(DatabaseTest, RefusedStatementsKeepTheReason)
             c.run();
             ADD_FAILURE() << c.what << ": no error";
         } catch (const SqlError &e) {
-            const QString text = e.text().toLower();
+            // A constraint's refusal is told in the program's words; the driver's are its detail.
+            const QString text = (e.text() + QLatin1Char('\n') + e.detail()).toLower();
             EXPECT_FALSE(text.contains(QStringLiteral("not an error"))) << c.what << ": " << e.text().toStdString();
             EXPECT_TRUE(std::any_of(c.reasons.begin(), c.reasons.end(), [&](const QString &r) { return text.contains(r); }))
                 << c.what << ": " << e.text().toStdString();
@@ -654,6 +657,94 @@ TEST_F(DatabaseTest, ARefusalTheDatabasesOwnCodeRaisesIsToldByItsMessageAlone)
     } catch (const SqlError &e) {
         EXPECT_TRUE(e.text().contains(QStringLiteral("Kwota spoza zakresu.")) && e.text() != QStringLiteral("Kwota spoza zakresu."))
             << e.text().toStdString();
+    }
+}
+
+// A row a constraint refuses is told in one Polish line naming the
+// constraint and its table, as far as the engine names them, whichever road
+// the statement took; the driver's own text is its detail. PostgreSQL's
+// names, which it folds to lower case, are shown as they are written.
+TEST_F(DatabaseTest, ARowAConstraintRefusesIsToldByTheConstraintAndItsTable)
+{
+    db().exec(QStringLiteral("CREATE TABLE T_ZZ_P (ID INTEGER PRIMARY KEY)"));
+    db().exec(QStringLiteral("CREATE TABLE T_ZZ (ID INTEGER PRIMARY KEY, KOD VARCHAR(5) NOT NULL, ILE INTEGER CONSTRAINT ZZ_CHK CHECK (ILE >= 0), "
+                             "NR INTEGER CHECK (NR < 100), REF INTEGER REFERENCES T_ZZ_P (ID), NIP VARCHAR(10) UNIQUE)"));
+    db().exec(QStringLiteral("CREATE UNIQUE INDEX ZZ_UQ ON T_ZZ (KOD)"));
+    db().exec(QStringLiteral("INSERT INTO T_ZZ (ID, KOD, ILE, NR, NIP) VALUES (1, 'A', 1, 1, '1')"));
+    const QString kept = QStringLiteral(" odrzuciło zapis: wiersz nie spełnia jego warunku.");
+    const QString once = QStringLiteral(" odrzuciło zapis: wartość, która może wystąpić tylko raz, już jest w tabeli.");
+    const struct {
+        const char *what;
+        QVariantList row; // ID, KOD, ILE, NR, REF, NIP
+        QString sqlite, postgres;
+        bool unique;
+    } cases[] = {
+        {"a named check", {2, "B", -1, 1, QVariant(), "2"}, "Ograniczenie „ZZ_CHK” tabeli „T_ZZ”" + kept, "Ograniczenie „ZZ_CHK” tabeli „T_ZZ”" + kept},
+        {"a check without a name", {2, "B", 1, 100, QVariant(), "2"}, "Ograniczenie CHECK (NR < 100) tabeli „T_ZZ”" + kept,
+         "Ograniczenie „T_ZZ_NR_CHECK” tabeli „T_ZZ”" + kept},
+        {"not null", {2, QVariant(), 1, 1, QVariant(), "2"},
+         QStringLiteral("Ograniczenie NOT NULL kolumny „KOD” tabeli „T_ZZ” odrzuciło zapis: kolumna musi mieć wartość."),
+         QStringLiteral("Ograniczenie NOT NULL kolumny „KOD” tabeli „T_ZZ” odrzuciło zapis: kolumna musi mieć wartość.")},
+        {"a unique index", {2, "A", 1, 1, QVariant(), "2"}, "Ograniczenie „ZZ_UQ” tabeli „T_ZZ”" + once, "Ograniczenie „ZZ_UQ” tabeli „T_ZZ”" + once, true},
+        {"a unique column", {2, "B", 1, 1, QVariant(), "1"}, "Ograniczenie UNIQUE kolumn „NIP” tabeli „T_ZZ”" + once,
+         "Ograniczenie „T_ZZ_NIP_KEY” tabeli „T_ZZ”" + once, true},
+        {"a primary key", {1, "B", 1, 1, QVariant(), "2"}, "Ograniczenie UNIQUE kolumn „ID” tabeli „T_ZZ”" + once,
+         "Ograniczenie „T_ZZ_PKEY” tabeli „T_ZZ”" + once, true},
+        {"a foreign key", {2, "B", 1, 1, 9, "2"},
+         QStringLiteral("Ograniczenie FOREIGN KEY odrzuciło zapis: wiersz, do którego się odwołuje, nie istnieje albo inny wiersz wciąż się do "
+                        "niego odwołuje."),
+         QStringLiteral("Ograniczenie „T_ZZ_REF_FKEY” tabeli „T_ZZ” odrzuciło zapis: wiersz, do którego się odwołuje, nie istnieje albo inny "
+                        "wiersz wciąż się do niego odwołuje.")},
+    };
+    const QString insert = QStringLiteral("INSERT INTO T_ZZ (ID, KOD, ILE, NR, REF, NIP) VALUES (?, ?, ?, ?, ?, ?)");
+    const struct {
+        const char *road;
+        std::function<void(const QVariantList &row)> run;
+    } roads[] = {
+        {"bound values", [&](const QVariantList &row) { db().exec(insert, row); }},
+        {"row statement", [&](const QVariantList &row) { platform::sql::RowStatement(db(), insert).run(row); }},
+        {"in a unit of work", [&](const QVariantList &row) {
+             Transaction unit(db());
+             db().exec(insert, row);
+             unit.commit();
+         }},
+    };
+    for (const auto &c : cases) {
+        for (const auto &road : roads) {
+            SCOPED_TRACE(std::string(c.what) + ", " + road.road);
+            try {
+                road.run(c.row);
+                ADD_FAILURE() << "no error";
+            } catch (const SqlError &e) {
+                EXPECT_EQ(e.text(), onPostgres() ? c.postgres : c.sqlite);
+                EXPECT_TRUE(e.detail().contains(QStringLiteral("constraint"))) << e.detail().toStdString();
+                EXPECT_EQ(platform::sql::uniqueViolation(e), c.unique);
+            }
+        }
+    }
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM T_ZZ")).toInt(), 1);
+
+    // A window's statement refused so: the stop window tells the line, and the driver's text on request.
+    testsupport::dialogs().expectMessage(onPostgres() ? cases[0].postgres : cases[0].sqlite, 2);
+    EXPECT_FALSE(platform::ui::sqlGuard([&] { db().exec(insert, cases[0].row); }));
+    ASSERT_FALSE(testsupport::dialogs().shown().isEmpty());
+    EXPECT_TRUE(testsupport::dialogs().shown().last().message.detail.contains(QStringLiteral("constraint")))
+        << testsupport::dialogs().shown().last().message.detail.toStdString();
+
+    // A trigger's refusal is its author's words, with nothing more to tell.
+    if (onPostgres()) {
+        db().exec(QStringLiteral("CREATE FUNCTION T_ZZ_STOP() RETURNS TRIGGER LANGUAGE plpgsql AS $$ BEGIN "
+                                 "RAISE EXCEPTION 'Usuwanie zablokowane.'; END $$"));
+        db().exec(QStringLiteral("CREATE TRIGGER T_ZZ_STOP BEFORE DELETE ON T_ZZ FOR EACH ROW EXECUTE FUNCTION T_ZZ_STOP()"));
+    } else {
+        db().exec(QStringLiteral("CREATE TRIGGER T_ZZ_STOP BEFORE DELETE ON T_ZZ BEGIN SELECT RAISE(ABORT, 'Usuwanie zablokowane.'); END"));
+    }
+    try {
+        db().exec(QStringLiteral("DELETE FROM T_ZZ WHERE ID = ?"), {1});
+        ADD_FAILURE() << "no error";
+    } catch (const SqlError &e) {
+        EXPECT_EQ(e.text(), QStringLiteral("Usuwanie zablokowane."));
+        EXPECT_TRUE(e.detail().isEmpty()) << e.detail().toStdString();
     }
 }
 

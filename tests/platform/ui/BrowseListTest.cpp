@@ -38,6 +38,15 @@ QList<BrowseColumn> rowColumns()
     };
 }
 
+// Every row's key as the list shows it, row by row.
+QList<qint64> listedIds(SqlBrowseModel &model)
+{
+    QList<qint64> ids;
+    for (int row = 0; row < model.rowCount(); ++row)
+        ids << model.idAt(row);
+    return ids;
+}
+
 } // namespace
 
 // 1000 rows: unique names N0001…N1000, amounts with many ties, 90 dates,
@@ -75,13 +84,6 @@ protected:
         return ids;
     }
 
-    static QList<qint64> listedIds(SqlBrowseModel &model)
-    {
-        QList<qint64> ids;
-        for (int row = 0; row < model.rowCount(); ++row)
-            ids << model.idAt(row);
-        return ids;
-    }
 
     void mark(qint64 id) { db().exec(QStringLiteral("call KB_TlvZaznacz(7,55,%1)").arg(id)); }
     void unmark(qint64 id) { db().exec(QStringLiteral("call KB_TlvOdznacz(7,55,%1)").arg(id)); }
@@ -111,6 +113,9 @@ TEST_F(BrowseModelTest, PagesFollowTheOrderTextExactly)
         {"UPPER(GRUPA),-NAZWA", "UPPER(GRUPA), NAZWA DESC"},
         {"R:DATA DESC, KWOTA", "DATA DESC, KWOTA, ID"}, // record prefix and SQL direction
         {"-OPIS", "NAZWA || '/' || COALESCE(GRUPA,'-') DESC, ID"},
+        // A page read on from a row whose later term is NULL (row 599 on both engines).
+        {"KWOTA,GRUPA", "KWOTA, GRUPA, ID"},
+        {"KWOTA,-GRUPA", "KWOTA, GRUPA DESC, ID"},
     };
     SqlBrowseModel model(&db());
     open(model);
@@ -524,27 +529,32 @@ TEST_F(BrowseListTest, AFailedReadWarnsWhereTheUserMayMendTheFilter)
 }
 
 // One column of each kind a list sorts by, and one declared as text over
-// numbers, with Polish names in both cases.
+// numbers, with Polish names in both cases; two rows hold NULL in every column
+// but the key. NAZWISKO compares as people read names (the server's Polish
+// order, SQLite's NOCASE), which puts "Ba" among the names "b" starts.
 class BrowseLocateTest : public testsupport::DbTest {
 protected:
     void SetUp() override
     {
         DbTest::SetUp();
         db().exec(QStringLiteral("CREATE TABLE LOCATE_ROWS (ID INTEGER PRIMARY KEY, NAZWA VARCHAR(20), KOD INTEGER, "
-                                 "KOD_TEKST INTEGER, KWOTA NUMERIC(15,2), DATA INTEGER)"));
+                                 "KOD_TEKST INTEGER, KWOTA NUMERIC(15,2), DATA INTEGER, NAZWISKO VARCHAR(20) COLLATE ")
+                  + (onPostgres() ? QStringLiteral("\"pl-x-icu\")") : QStringLiteral("NOCASE)")));
         const struct {
             int id;
             const char *name;
             int code;
             const char *amount;
             int year, month, day;
-        } rows[] = {{1, "Adam", 10, "5.00", 2024, 1, 10},    {2, "Łukasz", 20, "12.50", 2024, 2, 15},
-                    {3, "bartek", 30, "100.00", 2024, 3, 1}, {4, "Ćma", 40, "7.25", 2024, 1, 31},
-                    {5, "Zenon", 5, "250.75", 2024, 12, 24}, {6, "ąbc", 50, "0.99", 2023, 6, 1}};
+            const char *surname;
+        } rows[] = {{1, "Adam", 10, "5.00", 2024, 1, 10, "Ba"},      {2, "Łukasz", 20, "12.50", 2024, 2, 15, "bartek"},
+                    {3, "bartek", 30, "100.00", 2024, 3, 1, "Adam"}, {4, "Ćma", 40, "7.25", 2024, 1, 31, "Ćma"},
+                    {5, "Zenon", 5, "250.75", 2024, 12, 24, "Zenon"}, {6, "ąbc", 50, "0.99", 2023, 6, 1, "ąbc"}};
         for (const auto &r : rows)
-            db().exec(QStringLiteral("INSERT INTO LOCATE_ROWS VALUES (?, ?, ?, ?, CAST(? AS NUMERIC(15,2)), ?)"),
+            db().exec(QStringLiteral("INSERT INTO LOCATE_ROWS VALUES (?, ?, ?, ?, CAST(? AS NUMERIC(15,2)), ?, ?)"),
                       {r.id, QString::fromUtf8(r.name), r.code, r.code, QString::fromLatin1(r.amount),
-                       text::Date::fromYmd(r.year, r.month, r.day)});
+                       text::Date::fromYmd(r.year, r.month, r.day), QString::fromUtf8(r.surname)});
+        db().exec(QStringLiteral("INSERT INTO LOCATE_ROWS (ID) VALUES (7), (8)"));
         openList();
     }
     void openList()
@@ -555,8 +565,20 @@ protected:
                          {QStringLiteral("Kod"), QStringLiteral("R.KOD"), 6, QStringLiteral("@n6")},
                          {QStringLiteral("Kod"), QStringLiteral("R.KOD_TEKST"), 6, QStringLiteral("@s6")},
                          {QStringLiteral("Kwota"), QStringLiteral("R.KWOTA"), 12, QStringLiteral("@n-15.2")},
-                         {QStringLiteral("Data"), QStringLiteral("R.DATA"), 10, QStringLiteral("@d6-")}});
+                         {QStringLiteral("Data"), QStringLiteral("R.DATA"), 10, QStringLiteral("@d6-")},
+                         {QStringLiteral("Nazwisko"), QStringLiteral("R.NAZWISKO"), 20, QStringLiteral("@s20")}});
         ASSERT_TRUE(list->refresh());
+    }
+    // The rows in the list's order: a term as the list writes it ("-KOD").
+    QList<qint64> expectedIds(const QString &order)
+    {
+        const bool descending = order.startsWith(QLatin1Char('-'));
+        QList<qint64> ids;
+        for (const auto &row : db().select(QStringLiteral("SELECT ID FROM LOCATE_ROWS ORDER BY ") + order.mid(descending ? 1 : 0)
+                                           + (descending ? QStringLiteral(" DESC, ID") : QStringLiteral(", ID")))
+                                   .rows)
+            ids << row.value(0).toLongLong();
+        return ids;
     }
     void TearDown() override
     {
@@ -569,7 +591,8 @@ protected:
 // Typing searches the sorted column as it holds its values: letters where
 // numbers or dates are listed find nothing, say nothing and are not kept;
 // nothing typed reaches the engine as a value of another type, so the unit
-// of work the list reads in goes on.
+// of work the list reads in goes on. The row found stands among the list's
+// rows in their order, the NULL rows where the engine puts them.
 TEST_F(BrowseLocateTest, TypingSearchesTheSortedColumnAsItHoldsItsValues)
 {
     const int stays = 0;
@@ -613,6 +636,12 @@ TEST_F(BrowseLocateTest, TypingSearchesTheSortedColumnAsItHoldsItsValues)
         // The rows' key, which no column declares, as the engine holds it.
         {"ID", QStringLiteral("3"), 3, QStringLiteral("3")},
         {"ID", bp, stays, QString()},
+        // Past every value: the first NULL row where NULLs come last, else the
+        // last row, where the list stands already.
+        {"KOD", QStringLiteral("60"), onPostgres() ? 7 : stays, QStringLiteral("60")},
+        {"-KOD", QStringLiteral("1"), onPostgres() ? stays : 7, QStringLiteral("1")},
+        // "bartek" is the first name "b" starts, and "Ba" follows it down to "b".
+        {"-NAZWISKO", QStringLiteral("b"), 2, QStringLiteral("b")},
     };
     // On a server also as another user of the program, with the README's rights.
     for (const bool owner : onPostgres() ? QList<bool>{true, false} : QList<bool>{true}) {
@@ -635,7 +664,8 @@ TEST_F(BrowseLocateTest, TypingSearchesTheSortedColumnAsItHoldsItsValues)
             EXPECT_TRUE(dialogs().shown().isEmpty()) << dialogs().shownTexts().join(QLatin1Char('\n')).toStdString();
             EXPECT_EQ(list->currentId(), c.found == stays ? before : c.found);
             EXPECT_EQ(list->locatorText(), c.kept);
-            EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM LOCATE_ROWS")).toInt(), 6) << "the unit of work goes on";
+            EXPECT_EQ(listedIds(*list->browseModel()), expectedIds(QString::fromLatin1(c.order))) << "the rows around the one found";
+            EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM LOCATE_ROWS")).toInt(), 8) << "the unit of work goes on";
             unit.commit();
         }
     }

@@ -1,8 +1,10 @@
 #include "support/Fixtures.h"
 #include "support/Grosze.h"
 
+#include "server/Server.h"
 #include "server/posting/SchemaCompiler.h"
 #include "server/posting/SourceKinds.h"
+#include "server/schema/TextWriters.h"
 
 #include "platform/sql/Database.h"
 #include "platform/sql/SqlError.h"
@@ -160,9 +162,18 @@ protected:
 
 public:
     void run(const QString &sql, const QVariantList &values = {}) { db().exec(sql, values); }
+    qint64 add(const QString &sql, const QVariantList &values = {}) { return insert(sql, values); }
     qint64 vatDefinition() const { return m_vat; }
     qint64 salesDefinition() const { return m_sales; }
+    qint64 receivableDefinition() const { return m_receivable; }
     qint64 sourceId() const { return m_source; }
+    qint64 schemaId() const { return m_schema; }
+    qint64 typeId() const { return m_type; }
+    qint64 schemaTypeId() const { return m_schemaType; }
+    qint64 rateKind() const { return m_rateKind; }
+    qint64 rateCondition() const { return m_rateCondition; }
+    qint64 grossAmount() const { return m_grossAmount; }
+    qint64 netAmount() const { return m_netAmount; }
 
 protected:
 
@@ -834,16 +845,7 @@ struct CheckCase {
     const char *message;
 };
 
-class SchemaCheckTest : public PostingProcedureTest, public ::testing::WithParamInterface<CheckCase> {
-public:
-    qint64 schemaId() const { return m_schema; }
-    qint64 typeId() const { return m_type; }
-    qint64 schemaTypeId() const { return m_schemaType; }
-    qint64 receivableDefinition() const { return m_receivable; }
-    qint64 rateKind() const { return m_rateKind; }
-    qint64 rateCondition() const { return m_rateCondition; }
-    qint64 add(const QString &sql, const QVariantList &values = {}) { return insert(sql, values); }
-};
+class SchemaCheckTest : public PostingProcedureTest, public ::testing::WithParamInterface<CheckCase> {};
 
 TEST_P(SchemaCheckTest, ReportsTheFault)
 {
@@ -968,3 +970,358 @@ const CheckCase kCheckCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Findings, SchemaCheckTest, ::testing::ValuesIn(kCheckCases),
                          [](const ::testing::TestParamInfo<CheckCase> &info) { return "case" + std::to_string(info.index); });
+
+// What another role writes into one of the generator's texts, and what the
+// owner does first so that the generator puts that text into the procedure.
+struct WrittenText {
+    const char *table;
+    const char *column;
+    std::function<qint64(PostingProcedureTest &)> hang; // as the owner; answers the row's key
+    const char *write;                                  // as the other role: the text, then the key
+    const char *text;
+};
+
+// Texts that read a column the other role is refused: one value, an amount, a test, a call.
+constexpr const char *kReads = "(SELECT MIN(PESEL) FROM PRACOWNIK)";
+constexpr const char *kCounts = "(SELECT COUNT(PESEL) FROM PRACOWNIK)";
+constexpr const char *kTests = "EXISTS (SELECT PESEL FROM PRACOWNIK)";
+constexpr const char *kCalls = "PR_TEST_ZAPISZ(@id_nag_dok, (SELECT MIN(PESEL) FROM PRACOWNIK))";
+
+qint64 costSchema(PostingProcedureTest &t, bool ownCondition)
+{
+    const qint64 split = t.add(QStringLiteral("INSERT INTO QJS_SCHEMAT_MPK (ID_DEFINICJI, NAZWA, CZY_AUTOMAT, ID_MPK_SCHEMAT_NAG, STRONA, CZY_NEGACJA, "
+                                              "CZY_WARUNEK_WLASNY, WARUNEK_WLASNY, CZY_DOPELNIENIE) VALUES (?, 'Podział', 0, 0, 'MA', 0, ?, '1 = 1', 1) "
+                                              "RETURNING ID_SCHEMATU"),
+                               {t.salesDefinition(), ownCondition ? 1 : 0});
+    t.run(QStringLiteral("INSERT INTO QJS_DEFINICJA_MPK (ID_SCHEMATU, KWOTA_WSKAZNIK, DRZEWO_ZBIOR_ID) VALUES (?, 100, '1')"), {split});
+    return split;
+}
+
+// A condition kind of the suffix's tables (MPK, INNE) and a condition of that
+// kind on the owner row (a cost-centre schema's group, a parameter definition).
+qint64 conditionOfKind(PostingProcedureTest &t, const char *suffix, const char *ownerColumn, qint64 owner, const char *variable, const char *function)
+{
+    const qint64 kind = t.add(QStringLiteral("INSERT INTO QJD_RODZAJ_WARUNKU_%1 (ID_TYPU_DOK, NAZWA, TYP_FPD, NAZWA_ZMIENNEJ, FUNKCJA_PD, TYP_DEKRETU, "
+                                             "DOST_MPK, DOST_PAR_DOK) VALUES (?, 'Warunek', 'P', ?, ?, 'POZ|', 1, 1) RETURNING ID_RODZAJU_WARUNKU")
+                                  .arg(QLatin1String(suffix)),
+                              {t.typeId(), QString::fromLatin1(variable), QString::fromLatin1(function)});
+    t.run(QStringLiteral("INSERT INTO QJS_WARUNEK_%1 (%2, ID_RODZAJU_WARUNKU, ID_WARUNKU, OPERATOR, WARTOSC, CZY_NEGACJA) VALUES (?, ?, 0, '<>', 'x', 0)")
+              .arg(QLatin1String(suffix), QLatin1String(ownerColumn)),
+          {owner, kind});
+    return kind;
+}
+
+// A cost-centre schema of the sales definition whose condition is one of the kind's.
+qint64 costConditionKind(PostingProcedureTest &t, const char *variable, const char *function)
+{
+    const qint64 group = t.add(QStringLiteral("INSERT INTO QJS_GRUPA_WARUNKOW_MPK (ID_SCHEMATU, NAZWA, NR) VALUES (?, 'G', 1) RETURNING ID_GRUPY"),
+                               {costSchema(t, false)});
+    return conditionOfKind(t, "MPK", "ID_GRUPY", group, variable, function);
+}
+
+// A parameter definition of the type at place 2, its object and the entry chosen when asked for.
+struct ParameterRows {
+    qint64 object = 0, entry = 0, definition = 0;
+};
+ParameterRows parameter(PostingProcedureTest &t, const char *fpd, const char *function, const char *target, const char *fzd, bool entry = false)
+{
+    ParameterRows rows;
+    rows.object = t.add(QStringLiteral("INSERT INTO QJD_OBIEKTY_INNE (ID_TYPU_DOK, NAZWA, DOTYCZY, TYP_FPD, FUNKCJA_PD, NAZWA_ZMIENNEJ_O, TYP_FZD) "
+                                       "VALUES (?, 'Parametr', 1, ?, ?, ?, ?) RETURNING ID_OBIEKTU"),
+                        {t.typeId(), QString::fromLatin1(fpd), QString::fromLatin1(function), QString::fromLatin1(target), QString::fromLatin1(fzd)});
+    if (entry)
+        rows.entry = t.add(QStringLiteral("INSERT INTO QJD_FUNKCJE_INNE (ID_OBIEKTU, NAZWA, NAZWA_ZMIENNEJ_F) VALUES (?, 'Wpis', '''x''') "
+                                          "RETURNING ID_FUNKCJI"),
+                           {rows.object});
+    rows.definition = t.add(QStringLiteral("INSERT INTO QJS_DEFINICJA_INNE (ID_SCHEMATU, ID_QJS_TYP_DOK, ID_OBIEKTU, ID_FUNKCJI, DOTYCZY, WARTOSC, OPIS, "
+                                           "CZY_NEGACJA, MIEJSCE_WYWOLANIA) VALUES (?, ?, ?, ?, 1, 'x', '', 0, 2) RETURNING ID_DEFINICJI"),
+                            {t.schemaId(), t.schemaTypeId(), rows.object, rows.entry});
+    return rows;
+}
+
+// A parameter whose condition is one of the kind's.
+qint64 parameterConditionKind(PostingProcedureTest &t, const char *variable, const char *function)
+{
+    return conditionOfKind(t, "INNE", "ID_DEFINICJI", parameter(t, "P", "", "@vat_cecha1", "Z").definition, variable, function);
+}
+
+// An action of the receivable's header posting: its kind, a chosen entry when asked.
+qint64 action(PostingProcedureTest &t, const char *fpd, const char *function, const char *target, const char *fzd, bool entry = false)
+{
+    const qint64 kind = t.add(QStringLiteral("INSERT INTO QJD_RODZAJ_WART_DOD_DEKR (ID_TYPU_DOK, NAZWA, TYP_FPD, FUNKCJA_PD, FUNKCJA_ZD, TYP_FZD, "
+                                             "RODZ_DLA_POZYCJI, RODZ_DLA_NAGLOWKA, TYP_DEKRETU) VALUES (?, 'Akcja', ?, ?, ?, ?, 1, 1, 'NAG|POZ|') "
+                                             "RETURNING ID_RODZAJU_WART"),
+                              {t.typeId(), QString::fromLatin1(fpd), QString::fromLatin1(function), QString::fromLatin1(target), QString::fromLatin1(fzd)});
+    const qint64 chosen = entry ? t.add(QStringLiteral("INSERT INTO QJD_WART_DOD_DEKR (ID_RODZAJU_WART, NAZWA, NAZWA_ZMIENNEJ_F) VALUES (?, 'Wpis', '''x''') "
+                                                       "RETURNING ID_WART_DOD"),
+                                        {kind})
+                                : 0;
+    t.run(QStringLiteral("INSERT INTO QJS_WART_DOD_DEKR (ID_DEFINICJI, ID_RODZAJU_WART, ID_WART_DOD, WARTOSC, NR) VALUES (?, ?, ?, 'x', 1)"),
+          {t.receivableDefinition(), kind, chosen});
+    return entry ? chosen : kind;
+}
+
+const QList<WrittenText> &writtenTexts()
+{
+    using T = PostingProcedureTest;
+    static const QList<WrittenText> texts{
+        {"QJD_DEFINICJA_ZMIENNEJ", "FORMULA_SQL",
+         [](T &t) {
+             t.run(QStringLiteral("INSERT INTO QJD_DEFINICJA_ZMIENNEJ (ID_QJ_ZRDANYCH, NAZWA_SQL, TYP_SQL, ROZMIAR, LOKALIZACJA, MET_POB_WAR, FORMULA_SQL) "
+                                  "VALUES (?, '@h_pesel', 'tekst', 20, 'NAG', 'SQL', '''''')"),
+                   {t.sourceId()});
+             t.run(QStringLiteral("UPDATE QJS_TYP_DOK SET OPIS = '''Sprzedaż '' || @d_numer || COALESCE(@h_pesel, '''')'"));
+             return t.sourceId();
+         },
+         "UPDATE QJD_DEFINICJA_ZMIENNEJ SET FORMULA_SQL = ? WHERE ID_QJ_ZRDANYCH = ? AND NAZWA_SQL = '@h_pesel'", kReads},
+        {"QJD_TYP_OPISU", "FORMULA",
+         [](T &t) {
+             const qint64 type = t.add(QStringLiteral("INSERT INTO QJD_TYP_OPISU (ID_TYPU_DOK, NAZWA, FORMULA, TYPY_DEKRETOW) VALUES (?, 'Opis', '''x''', '') "
+                                                      "RETURNING ID_TYPU_OPISU"),
+                                       {t.typeId()});
+             t.run(QStringLiteral("UPDATE QJS_DEFINICJA_DEKRETU SET ID_TYPU_OPISU = ?, CZY_OPIS_WLASNY = 0, CZY_OPIS_SQL = 0 WHERE ID_DEFINICJI = ?"),
+                   {type, t.salesDefinition()});
+             return type;
+         },
+         "UPDATE QJD_TYP_OPISU SET FORMULA = ? WHERE ID_TYPU_OPISU = ?", kReads},
+        {"QJD_TYP_KWOTY", "FORMULA_SQL", [](T &t) { return t.grossAmount(); }, "UPDATE QJD_TYP_KWOTY SET FORMULA_SQL = ? WHERE ID_TYPU_KWOTY = ?",
+         kCounts},
+        {"QJD_TYP_KWOTY", "FORMULA_SQL_WAL", [](T &t) { return t.netAmount(); },
+         "UPDATE QJD_TYP_KWOTY SET FORMULA_SQL_WAL = ? WHERE ID_TYPU_KWOTY = ?", kCounts},
+        {"QJS_TYP_DOK", "OPIS", [](T &t) { return t.schemaTypeId(); }, "UPDATE QJS_TYP_DOK SET OPIS = ? WHERE ID_QJS_TYP_DOK = ?", kReads},
+        {"QJS_DEFINICJA_DEKRETU", "KONTO_WN", [](T &t) { return t.salesDefinition(); },
+         "UPDATE QJS_DEFINICJA_DEKRETU SET KONTO_WN = ?, CZY_KONTO_WN_WLASNE = 1 WHERE ID_DEFINICJI = ?", kReads},
+        {"QJS_DEFINICJA_DEKRETU", "KONTO_MA", [](T &t) { return t.vatDefinition(); },
+         "UPDATE QJS_DEFINICJA_DEKRETU SET KONTO_MA = ? WHERE ID_DEFINICJI = ?", kReads},
+        {"QJS_DEFINICJA_DEKRETU", "KWOTA_WLASNA", [](T &t) { return t.salesDefinition(); },
+         "UPDATE QJS_DEFINICJA_DEKRETU SET KWOTA_WLASNA = ?, CZY_KWOTA_WLASNA = 1 WHERE ID_DEFINICJI = ?", kCounts},
+        {"QJS_DEFINICJA_DEKRETU", "OPIS", [](T &t) { return t.vatDefinition(); }, "UPDATE QJS_DEFINICJA_DEKRETU SET OPIS = ? WHERE ID_DEFINICJI = ?",
+         kReads},
+        {"QJS_DEFINICJA_DEKRETU", "WARUNEK_WLASNY", [](T &t) { return t.salesDefinition(); },
+         "UPDATE QJS_DEFINICJA_DEKRETU SET WARUNEK_WLASNY = ?, CZY_WARUNEK_WLASNY = 1 WHERE ID_DEFINICJI = ?", kTests},
+        {"QJS_SCHEMAT_MPK", "WARUNEK_WLASNY", [](T &t) { return costSchema(t, true); },
+         "UPDATE QJS_SCHEMAT_MPK SET WARUNEK_WLASNY = ? WHERE ID_SCHEMATU = ?", kTests},
+        {"QJD_RODZAJ_WARUNKU_DEKR", "NAZWA_ZMIENNEJ", [](T &t) { return t.rateKind(); },
+         "UPDATE QJD_RODZAJ_WARUNKU_DEKR SET NAZWA_ZMIENNEJ = ? WHERE ID_RODZAJU_WARUNKU = ?", kReads},
+        {"QJD_RODZAJ_WARUNKU_DEKR", "FUNKCJA_PD",
+         [](T &t) {
+             t.run(QStringLiteral("UPDATE QJD_RODZAJ_WARUNKU_DEKR SET NAZWA_ZMIENNEJ = '', FUNKCJA_PD = '@p_stawka'"));
+             return t.rateKind();
+         },
+         "UPDATE QJD_RODZAJ_WARUNKU_DEKR SET FUNKCJA_PD = ? WHERE ID_RODZAJU_WARUNKU = ?", kReads},
+        {"QJD_RODZAJ_WARUNKU_MPK", "NAZWA_ZMIENNEJ", [](T &t) { return costConditionKind(t, "@p_stawka", ""); },
+         "UPDATE QJD_RODZAJ_WARUNKU_MPK SET NAZWA_ZMIENNEJ = ? WHERE ID_RODZAJU_WARUNKU = ?", kReads},
+        {"QJD_RODZAJ_WARUNKU_MPK", "FUNKCJA_PD", [](T &t) { return costConditionKind(t, "", "@p_stawka"); },
+         "UPDATE QJD_RODZAJ_WARUNKU_MPK SET FUNKCJA_PD = ? WHERE ID_RODZAJU_WARUNKU = ?", kReads},
+        {"QJD_RODZAJ_WARUNKU_INNE", "NAZWA_ZMIENNEJ", [](T &t) { return parameterConditionKind(t, "@d_numer", ""); },
+         "UPDATE QJD_RODZAJ_WARUNKU_INNE SET NAZWA_ZMIENNEJ = ? WHERE ID_RODZAJU_WARUNKU = ?", kReads},
+        {"QJD_RODZAJ_WARUNKU_INNE", "FUNKCJA_PD", [](T &t) { return parameterConditionKind(t, "", "@d_numer"); },
+         "UPDATE QJD_RODZAJ_WARUNKU_INNE SET FUNKCJA_PD = ? WHERE ID_RODZAJU_WARUNKU = ?", kReads},
+        {"QJD_OBIEKTY_INNE", "FUNKCJA_PD", [](T &t) { return parameter(t, "FPD", "'x'", "@vat_cecha1", "Z").object; },
+         "UPDATE QJD_OBIEKTY_INNE SET FUNKCJA_PD = ? WHERE ID_OBIEKTU = ?", kReads},
+        {"QJD_OBIEKTY_INNE", "NAZWA_ZMIENNEJ_O", [](T &t) { return parameter(t, "P", "", "PR_TEST_ZAPISZ(@id_nag_dok, <parametr>)", "F").object; },
+         "UPDATE QJD_OBIEKTY_INNE SET NAZWA_ZMIENNEJ_O = ? WHERE ID_OBIEKTU = ?", kCalls},
+        {"QJD_FUNKCJE_INNE", "NAZWA_ZMIENNEJ_F", [](T &t) { return parameter(t, "LW", "", "@vat_cecha1", "Z", true).entry; },
+         "UPDATE QJD_FUNKCJE_INNE SET NAZWA_ZMIENNEJ_F = ? WHERE ID_FUNKCJI = ?", kReads},
+        {"QJD_RODZAJ_WART_DOD_DEKR", "FUNKCJA_PD", [](T &t) { return action(t, "FPD", "'x'", "@vat_cecha1", "Z"); },
+         "UPDATE QJD_RODZAJ_WART_DOD_DEKR SET FUNKCJA_PD = ? WHERE ID_RODZAJU_WART = ?", kReads},
+        {"QJD_RODZAJ_WART_DOD_DEKR", "FUNKCJA_ZD", [](T &t) { return action(t, "P", "", "PR_TEST_ZAPISZ(@id_nag_dok, <parametr>)", "F"); },
+         "UPDATE QJD_RODZAJ_WART_DOD_DEKR SET FUNKCJA_ZD = ? WHERE ID_RODZAJU_WART = ?", kCalls},
+        {"QJD_WART_DOD_DEKR", "NAZWA_ZMIENNEJ_F", [](T &t) { return action(t, "LW", "", "@vat_cecha1", "Z", true); },
+         "UPDATE QJD_WART_DOD_DEKR SET NAZWA_ZMIENNEJ_F = ? WHERE ID_WART_DOD = ?", kReads},
+    };
+    return texts;
+}
+
+// The generator's texts as the database lists them, the procedure's own left out.
+QList<server::schema::StoredText> generatorTexts()
+{
+    QList<server::schema::StoredText> texts = server::schema::storedTexts();
+    texts.removeIf([](const server::schema::StoredText &t) { return t.table == QLatin1String("ZQ_PROCEDURA"); });
+    return texts;
+}
+
+// The schema generated and run by its owner's program, opened beside the
+// test's connection, which goes on as another role with the README's rights.
+class OwnersProgramTest : public PostingProcedureTest {
+protected:
+    // Answers the other role.
+    QString useSecondUserBesideOwner()
+    {
+        const auto ownerInfo = db().info();
+        const QString role = useSecondUser();
+        m_owner = server::openDatabase(ownerInfo.toUrl());
+        platform::sql::Database::setCurrent(m_owner.get());
+        return role;
+    }
+    void TearDown() override
+    {
+        if (m_owner) {
+            platform::sql::Database::setCurrent(&db());
+            m_owner.reset();
+        }
+        PostingProcedureTest::TearDown();
+    }
+    platform::sql::Database &owner() { return *m_owner; }
+    void ownerGenerates() { m_owner->call(QStringLiteral("pr_qj_GenProcGenDekr"), {m_schema, 0}); }
+    // The document posted and taken back (@tryb 1).
+    void ownerPosts()
+    {
+        m_owner->call(server::posting::postingProcedureName(m_schema), {m_document, 1, m_source, m_schema, m_transaction, 81600, 12, 81514, 81527, 1});
+    }
+    // The owner's run and generation each refused with a reason holding refusal.
+    void expectOwnerRefused(const QString &refusal)
+    {
+        for (const auto &[road, step] : {std::pair{"run", &OwnersProgramTest::ownerPosts}, std::pair{"generation", &OwnersProgramTest::ownerGenerates}}) {
+            try {
+                (this->*step)();
+                ADD_FAILURE() << road << " not refused";
+            } catch (const SqlError &e) {
+                EXPECT_TRUE(e.text().contains(refusal)) << road << ": " << e.text().toStdString();
+            }
+        }
+    }
+
+private:
+    std::unique_ptr<platform::sql::Database> m_owner;
+};
+
+// Each text of the generator written by another role with the README's
+// rights: the owner's generation and the owner's run hold the statement it
+// lands in to that role's rights. Both pass while the role may read PESEL;
+// once an administrator takes that column from it (the role keeps the
+// others), the owner's next run of the procedure generated before is
+// refused, and so is the generation, each naming the role and the table.
+class AnotherWritersTextTest : public OwnersProgramTest, public ::testing::WithParamInterface<server::schema::StoredText> {};
+
+TEST_P(AnotherWritersTextTest, IsHeldToItsWritersRightsAtTheOwnersGenerationAndRun)
+{
+    if (!onPostgres())
+        GTEST_SKIP() << "roles are PostgreSQL's";
+    const server::schema::StoredText &listed = GetParam();
+    const auto c = std::find_if(writtenTexts().begin(), writtenTexts().end(), [&](const WrittenText &w) {
+        return listed.table == QLatin1String(w.table) && listed.column == QLatin1String(w.column);
+    });
+    ASSERT_NE(c, writtenTexts().end()) << "no case writes " << listed.table.toStdString() << "." << listed.column.toStdString();
+    db().call(QStringLiteral("ZQ_ProceduraUtworz"),
+              {QStringLiteral("CREATE PROCEDURE PR_TEST_ZAPISZ (@id INTEGER, @tekst VARCHAR(50)) AS\n"
+                              "INSERT INTO KOMUNIKAT (ID_UZYTKOWNIKA, KONTEKST, TEKST1, TEKST2) VALUES (77, 'TEST', CAST(@id AS TEXT), @tekst);"),
+               QVariant()});
+    const qint64 key = c->hang(*this);
+    const QString writer = useSecondUserBesideOwner();
+    db().exec(QString::fromLatin1(c->write), {QString::fromLatin1(c->text), key});
+    ownerGenerates();
+    EXPECT_NO_THROW(ownerPosts());
+    takeColumnFrom(owner(), writer, QStringLiteral("PRACOWNIK"), QStringLiteral("PESEL"));
+    expectOwnerRefused(QStringLiteral("tabelę „pracownik”, a rola „%1”, która je napisała, nie ma do niej prawa SELECT").arg(writer));
+}
+
+INSTANTIATE_TEST_SUITE_P(GeneratorTexts, AnotherWritersTextTest, ::testing::ValuesIn(generatorTexts()),
+                         [](const ::testing::TestParamInfo<server::schema::StoredText> &info) {
+                             return (info.param.table + QLatin1Char('_') + info.param.column).toStdString();
+                         });
+
+// On a server the database records a writer for each text of a row: a write
+// that changes one text, or the switch that makes it a formula, makes the
+// writing role the writer of that text alone; whatever a role sends for a
+// writer column is not taken (an insert, an update of the writer alone, an
+// insert that updates on conflict), but the owner's copy of a row keeps the
+// writers it copies.
+TEST_F(OwnersProgramTest, TheDatabaseRecordsAWriterForEachTextOfARow)
+{
+    if (!onPostgres())
+        GTEST_SKIP() << "roles are PostgreSQL's";
+    const QString ownerRole = db().scalar(QStringLiteral("SELECT CURRENT_USER")).toString();
+    const QString otherRole = useSecondUserBesideOwner();
+    const QString columns = QStringLiteral("ID_SCHEMATU, ID_QJS_TYP_DOK, TYP_DEKRETU, KONTO_WN, KONTO_MA, CZY_KONTO_WN_WLASNE, CZY_KONTO_MA_WLASNE, "
+                                           "ID_TYPU_KWOTY, CZY_KWOTA_WLASNA, KWOTA_WLASNA, OPIS, CZY_OPIS_WLASNY, CZY_OPIS_SQL, CZY_WARUNEK_WLASNY, "
+                                           "WARUNEK_WLASNY");
+    const struct {
+        const char *name;
+        bool byOwner;
+        const char *sql; // ? the row's id, or the role claimed and the id
+        const char *opis, *kontoMa, *kwotaWlasna; // each text's writer: o the owner, r the other role
+    } steps[] = {
+        {"the other role's description", false, "UPDATE QJS_DEFINICJA_DEKRETU SET OPIS = 'Sprzedaż' WHERE ID_DEFINICJI = ?", "r", "o", "o"},
+        {"the owner's form changing the Ma account", true,
+         "UPDATE QJS_DEFINICJA_DEKRETU SET KONTO_MA = '701', KONTO_WN = KONTO_WN, OPIS = OPIS, KWOTA_WLASNA = KWOTA_WLASNA, "
+         "WARUNEK_WLASNY = WARUNEK_WLASNY, CZY_OPIS_SQL = CZY_OPIS_SQL WHERE ID_DEFINICJI = ?",
+         "r", "o", "o"},
+        {"and back", true, "UPDATE QJS_DEFINICJA_DEKRETU SET KONTO_MA = '700', OPIS = OPIS WHERE ID_DEFINICJI = ?", "r", "o", "o"},
+        {"the other role's switch to the own amount", false, "UPDATE QJS_DEFINICJA_DEKRETU SET CZY_KWOTA_WLASNA = 1 WHERE ID_DEFINICJI = ?", "r", "o",
+         "r"},
+        {"the writers alone set", false,
+         "UPDATE QJS_DEFINICJA_DEKRETU SET ZQ_AUTOR_OPIS = ?, ZQ_AUTOR_KONTO_MA = '', ZQ_AUTOR_KWOTA_WLASNA = NULL WHERE ID_DEFINICJI = ?", "r",
+         "o", "r"},
+        {"an insert updating on conflict", false,
+         "INSERT INTO QJS_DEFINICJA_DEKRETU (ID_DEFINICJI, ID_SCHEMATU, ID_QJS_TYP_DOK, ZQ_AUTOR_OPIS) SELECT ID_DEFINICJI, ID_SCHEMATU, "
+         "ID_QJS_TYP_DOK, CAST(? AS VARCHAR(128)) FROM QJS_DEFINICJA_DEKRETU WHERE ID_DEFINICJI = ? ON CONFLICT (ID_DEFINICJI) DO UPDATE SET "
+         "ZQ_AUTOR_OPIS = EXCLUDED.ZQ_AUTOR_OPIS, KONTO_MA = QJS_DEFINICJA_DEKRETU.KONTO_MA",
+         "r", "o", "r"},
+    };
+    const auto writersOf = [&](qint64 definition) {
+        const QVariantList row = owner().select(QStringLiteral("SELECT ZQ_AUTOR_OPIS, ZQ_AUTOR_KONTO_MA, ZQ_AUTOR_KWOTA_WLASNA FROM QJS_DEFINICJA_DEKRETU "
+                                                              "WHERE ID_DEFINICJI = ?"),
+                                               {definition})
+                                      .rows.value(0);
+        QStringList writers;
+        for (const QVariant &writer : row)
+            writers << (writer.toString() == ownerRole ? QStringLiteral("o") : writer.toString() == otherRole ? QStringLiteral("r") : writer.toString());
+        return writers.join(QLatin1Char('|'));
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.name);
+        QVariantList values{m_sales};
+        if (QString::fromLatin1(step.sql).count(QLatin1Char('?')) == 2)
+            values.prepend(ownerRole);
+        (step.byOwner ? owner() : db()).exec(QString::fromLatin1(step.sql), values);
+        EXPECT_EQ(writersOf(m_sales), QStringList({QLatin1String(step.opis), QLatin1String(step.kontoMa), QLatin1String(step.kwotaWlasna)})
+                                          .join(QLatin1Char('|')));
+    }
+    const QString copy = QStringLiteral("INSERT INTO QJS_DEFINICJA_DEKRETU (%1, ZQ_AUTOR_OPIS, ZQ_AUTOR_KONTO_MA, ZQ_AUTOR_KWOTA_WLASNA) SELECT %1, "
+                                        "ZQ_AUTOR_OPIS, ZQ_AUTOR_KONTO_MA, ZQ_AUTOR_KWOTA_WLASNA FROM QJS_DEFINICJA_DEKRETU WHERE ID_DEFINICJI = ? "
+                                        "RETURNING ID_DEFINICJI")
+                             .arg(columns);
+    EXPECT_EQ(writersOf(owner().insertReturningId(copy, {m_sales})), QStringLiteral("r|o|r"));
+    EXPECT_EQ(writersOf(db().insertReturningId(copy, {m_receivable})), QStringLiteral("r|r|r"));
+}
+
+// A text stored before the program recorded writers reads only what every
+// role that uses the program may read now, whether the generator put it
+// into the procedure or it is the procedure's own text: once an
+// administrator takes PESEL from one such role, the owner's run and
+// generation are refused, naming that role and the table.
+TEST_F(OwnersProgramTest, ATextOfNoKnownWriterReadsOnlyWhatEveryUserOfTheProgramMay)
+{
+    if (!onPostgres())
+        GTEST_SKIP() << "roles are PostgreSQL's";
+    // As the upgrade leaves a text whose row had no writer.
+    const auto unknownWriter = [](platform::sql::Database &on, const QString &table, const QString &column, const QString &where) {
+        on.exec(QStringLiteral("ALTER TABLE %1 DISABLE TRIGGER ZQ_AUTOR_%1").arg(table));
+        on.exec(QStringLiteral("UPDATE %1 SET %2 = '' WHERE %3").arg(table, server::schema::writerColumn(column), where));
+        on.exec(QStringLiteral("ALTER TABLE %1 ENABLE TRIGGER ZQ_AUTOR_%1").arg(table));
+    };
+    run(QStringLiteral("UPDATE QJS_DEFINICJA_DEKRETU SET OPIS = ? WHERE ID_DEFINICJI = ?"), {QString::fromLatin1(kReads), m_vat});
+    unknownWriter(db(), QStringLiteral("QJS_DEFINICJA_DEKRETU"), QStringLiteral("OPIS"), QStringLiteral("ID_DEFINICJI = %1").arg(m_vat));
+    const QString user = useSecondUserBesideOwner();
+    ownerGenerates();
+    EXPECT_NO_THROW(ownerPosts());
+    takeColumnFrom(owner(), user, QStringLiteral("PRACOWNIK"), QStringLiteral("PESEL"));
+    const QString refusal = QStringLiteral("tabelę „pracownik”, a nie wiadomo, kto je napisał (zapisano je, zanim program zapisywał autorów tekstów), "
+                                           "więc sięga tylko tam, dokąd ma prawo każda rola używająca programu, a rola „%1” nie ma do niej prawa SELECT")
+                                .arg(user);
+    expectOwnerRefused(refusal);
+
+    // The owner writes the formula anew, its own now, in a procedure text of no known writer.
+    owner().exec(QStringLiteral("UPDATE QJS_DEFINICJA_DEKRETU SET OPIS = ? WHERE ID_DEFINICJI = ?"), {QStringLiteral("'VAT'"), m_vat});
+    owner().exec(QStringLiteral("UPDATE QJS_DEFINICJA_DEKRETU SET OPIS = ? WHERE ID_DEFINICJI = ?"), {QString::fromLatin1(kReads), m_vat});
+    ownerGenerates();
+    EXPECT_NO_THROW(ownerPosts());
+    unknownWriter(owner(), QStringLiteral("ZQ_PROCEDURA"), QStringLiteral("TEKST"), QStringLiteral("1 = 1"));
+    try {
+        ownerPosts();
+        ADD_FAILURE() << "the procedure's own text not refused";
+    } catch (const SqlError &e) {
+        EXPECT_TRUE(e.text().contains(refusal)) << e.text().toStdString();
+    }
+}

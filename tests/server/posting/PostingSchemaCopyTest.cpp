@@ -1,5 +1,7 @@
 #include "PostingFixture.h"
 
+#include "server/Server.h"
+
 using platform::sql::SqlError;
 using testsupport::PostingTest;
 using testsupport::quoted;
@@ -325,4 +327,32 @@ TEST_F(PostingSchemaCopyTest, CostCentreSchemasAndMetaDefinitionsAreCopiedWithTh
               QStringLiteral("@vat_data_okresu"));
     EXPECT_THROW(db().select(QStringLiteral("Call KB_LusorPowielDefinicjeMetaLusor(%1,%2, 2)").arg(skip).arg(cash)), SqlError);
     EXPECT_THROW(db().select(QStringLiteral("Call KB_LusorPowielDefinicjeMetaLusor(999999,%1, 0)").arg(cash)), SqlError);
+}
+
+// On a server the owner's copy of a schema keeps the writer of each text it
+// copies: another user's description stays that user's, the owner's accounts
+// the owner's.
+TEST_F(PostingSchemaCopyTest, TheOwnersCopyKeepsTheWriterOfEachText)
+{
+    if (!onPostgres())
+        GTEST_SKIP() << "roles are PostgreSQL's";
+    const qint64 original = addSchema(QStringLiteral("Oryginał"));
+    const qint64 definition = addRichDefinitions(original, QStringLiteral("FV"), QStringLiteral("Sprzedaż")).definition;
+    const auto ownerInfo = db().info();
+    const QString ownerRole = scalar(QStringLiteral("SELECT CURRENT_USER")).toString();
+    const QString otherRole = useSecondUser();
+    db().exec(QStringLiteral("UPDATE QJS_DEFINICJA_DEKRETU SET OPIS = 'Opis innego' WHERE ID_DEFINICJI = ?"), {definition});
+    const auto owner = server::openDatabase(ownerInfo.toUrl());
+    const qint64 copy = owner->insertReturningId(
+        QStringLiteral("INSERT INTO QJS_SCHEMAT_KSIEGOWANIA (ID_QJ_ZRDANYCH, ID_FIRMY, ID_LATA_OBROT, NAZWA_SCHEMATU, OPIS, NAZWA_PROCEDURY_SQL, "
+                       "STATUS, DOMYSLNY) SELECT ID_QJ_ZRDANYCH, ID_FIRMY, ID_LATA_OBROT, 'Kopia', OPIS, '', 2, 0 "
+                       "FROM QJS_SCHEMAT_KSIEGOWANIA WHERE ID_SCHEMATU = ? RETURNING ID_SCHEMATU"),
+        {original});
+    owner->select(QStringLiteral("CALL KB_LusorIniSchematuKsiegowania(%1,%2)").arg(copy).arg(source()));
+    owner->select(QStringLiteral("call KB_LusorPowielQJSSchematKsiegowania(%1,%2)").arg(original).arg(copy));
+    const QVariantList writers = owner->select(QStringLiteral("SELECT ZQ_AUTOR_OPIS, ZQ_AUTOR_KONTO_WN FROM QJS_DEFINICJA_DEKRETU "
+                                                              "WHERE ID_SCHEMATU = ? AND OPIS = 'Opis innego'"),
+                                               {copy})
+                                     .rows.value(0);
+    EXPECT_EQ(writers, (QVariantList{otherRole, ownerRole}));
 }

@@ -1458,24 +1458,24 @@ TEST_F(StoredProcedureTest, TheDatabaseRecordsWhoWroteAText)
         bool ownerWrote;
     } steps[] = {
         {"a new row claiming the owner", false,
-         "INSERT INTO ZQ_PROCEDURA (NAZWA, ID_SCHEMATU, TEKST, ZMIENIONO, ZQ_AUTOR) VALUES ('ZQ_TEST_AUTOR', 3, 'a', '', ?)", false},
-        {"the owner's write of other columns", true, "UPDATE ZQ_PROCEDURA SET ZMIENIONO = 'z', TEKST = TEKST, ZQ_AUTOR = ? WHERE NAZWA = 'ZQ_TEST_AUTOR'",
+         "INSERT INTO ZQ_PROCEDURA (NAZWA, ID_SCHEMATU, TEKST, ZMIENIONO, ZQ_AUTOR_TEKST) VALUES ('ZQ_TEST_AUTOR', 3, 'a', '', ?)", false},
+        {"the owner's write of other columns", true, "UPDATE ZQ_PROCEDURA SET ZMIENIONO = 'z', TEKST = TEKST, ZQ_AUTOR_TEKST = ? WHERE NAZWA = 'ZQ_TEST_AUTOR'",
          false},
         {"the owner's new text", true, "UPDATE ZQ_PROCEDURA SET TEKST = 'b' WHERE NAZWA = 'ZQ_TEST_AUTOR' AND ? <> ''", true},
-        {"the writer alone set", false, "UPDATE ZQ_PROCEDURA SET ZQ_AUTOR = ? WHERE NAZWA = 'ZQ_TEST_AUTOR'", true},
-        {"another text claiming the owner", false, "UPDATE ZQ_PROCEDURA SET TEKST = 'c', ZQ_AUTOR = ? WHERE NAZWA = 'ZQ_TEST_AUTOR'", false},
+        {"the writer alone set", false, "UPDATE ZQ_PROCEDURA SET ZQ_AUTOR_TEKST = ? WHERE NAZWA = 'ZQ_TEST_AUTOR'", true},
+        {"another text claiming the owner", false, "UPDATE ZQ_PROCEDURA SET TEKST = 'c', ZQ_AUTOR_TEKST = ? WHERE NAZWA = 'ZQ_TEST_AUTOR'", false},
     };
     for (const auto &step : steps) {
         SCOPED_TRACE(step.name);
         (step.byOwner ? *owner : other).exec(QString::fromLatin1(step.sql), {ownerRole});
-        EXPECT_EQ(owner->scalar(QStringLiteral("SELECT ZQ_AUTOR FROM ZQ_PROCEDURA WHERE NAZWA = 'ZQ_TEST_AUTOR'")).toString(),
+        EXPECT_EQ(owner->scalar(QStringLiteral("SELECT ZQ_AUTOR_TEKST FROM ZQ_PROCEDURA WHERE NAZWA = 'ZQ_TEST_AUTOR'")).toString(),
                   step.ownerWrote ? ownerRole : otherRole);
     }
     // The owner's copy of another's text (a copied posting schema) keeps its writer; another role's copy is its own.
-    owner->exec(QStringLiteral("INSERT INTO ZQ_PROCEDURA (NAZWA, ID_SCHEMATU, TEKST, ZMIENIONO, ZQ_AUTOR) VALUES ('ZQ_TEST_KOPIA', 3, 'a', '', ?)"),
+    owner->exec(QStringLiteral("INSERT INTO ZQ_PROCEDURA (NAZWA, ID_SCHEMATU, TEKST, ZMIENIONO, ZQ_AUTOR_TEKST) VALUES ('ZQ_TEST_KOPIA', 3, 'a', '', ?)"),
                 {otherRole});
-    other.exec(QStringLiteral("INSERT INTO ZQ_PROCEDURA (NAZWA, ID_SCHEMATU, TEKST, ZMIENIONO, ZQ_AUTOR) VALUES ('ZQ_TEST_KOPIA2', 3, 'a', '', ?)"),
+    other.exec(QStringLiteral("INSERT INTO ZQ_PROCEDURA (NAZWA, ID_SCHEMATU, TEKST, ZMIENIONO, ZQ_AUTOR_TEKST) VALUES ('ZQ_TEST_KOPIA2', 3, 'a', '', ?)"),
                {ownerRole});
-    EXPECT_EQ(owner->scalar(QStringLiteral("SELECT ZQ_AUTOR FROM ZQ_PROCEDURA WHERE NAZWA = 'ZQ_TEST_KOPIA'")).toString(), otherRole);
-    EXPECT_EQ(owner->scalar(QStringLiteral("SELECT ZQ_AUTOR FROM ZQ_PROCEDURA WHERE NAZWA = 'ZQ_TEST_KOPIA2'")).toString(), otherRole);
+    EXPECT_EQ(owner->scalar(QStringLiteral("SELECT ZQ_AUTOR_TEKST FROM ZQ_PROCEDURA WHERE NAZWA = 'ZQ_TEST_KOPIA'")).toString(), otherRole);
+    EXPECT_EQ(owner->scalar(QStringLiteral("SELECT ZQ_AUTOR_TEKST FROM ZQ_PROCEDURA WHERE NAZWA = 'ZQ_TEST_KOPIA2'")).toString(), otherRole);
 }

@@ -2,6 +2,7 @@
 
 #include "server/Server.h"
 #include "server/schema/Migrations.h"
+#include "server/schema/TextWriters.h"
 
 using platform::sql::SqlError;
 using namespace server::schema;
@@ -180,4 +181,54 @@ TEST_F(MigrationTest, TheUpgradeDropsTheFunctionsOfProceduresEarlierVersionsMade
               0);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM ZQ_WERSJA_SCHEMATU WHERE WERSJA = 970")).toInt(), 1);
     db().exec(QStringLiteral("DROP SCHEMA zq_inne CASCADE"));
+}
+
+// A database of the version that recorded one writer per row: the upgrade
+// gives each text of a row the writer its row had, "" (none known) to a row
+// that had none, and makes each table's trigger watch every listed text.
+TEST_F(MigrationTest, TheUpgradeGivesEachTextTheWriterItsRowHad)
+{
+    useDemoFirm();
+    QStringList tables;
+    for (const StoredText &text : storedTexts())
+        if (!tables.contains(text.table))
+            tables << text.table;
+    const QString firstRow = onPostgres() ? QStringLiteral("CTID IN (SELECT CTID FROM %1 LIMIT 1)") : QStringLiteral("ROWID IN (SELECT ROWID FROM %1 LIMIT 1)");
+    for (const QString &table : std::as_const(tables)) {
+        if (onPostgres())
+            db().exec(QStringLiteral("DROP TRIGGER ZQ_AUTOR_%1 ON %1").arg(table));
+        for (const StoredText &text : storedTexts())
+            if (text.table == table)
+                db().exec(QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(table, text.writerColumn()));
+        db().exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN ZQ_AUTOR VARCHAR(128)").arg(table));
+        db().exec(QStringLiteral("UPDATE %1 SET ZQ_AUTOR = 'kasia' WHERE %2").arg(table, firstRow.arg(table)));
+    }
+    db().exec(QStringLiteral("DELETE FROM ZQ_WERSJA_SCHEMATU WHERE WERSJA = 1010"));
+    server::install(db());
+
+    int rows = 0;
+    for (const StoredText &text : storedTexts()) {
+        SCOPED_TRACE((text.table + QLatin1Char('.') + text.column).toStdString());
+        MigrationContext m(db());
+        EXPECT_FALSE(m.hasColumn(text.table, QStringLiteral("ZQ_AUTOR")));
+        const QVariantList counts = db().select(QStringLiteral("SELECT COUNT(*), SUM(CASE WHEN %1 = 'kasia' THEN 1 ELSE 0 END), "
+                                                               "SUM(CASE WHEN %1 = '' THEN 1 ELSE 0 END), SUM(CASE WHEN %1 IS NULL THEN 1 ELSE 0 END) "
+                                                               "FROM %2")
+                                                    .arg(text.writerColumn(), text.table))
+                                        .rows.value(0);
+        const int count = counts.value(0).toInt();
+        rows += count;
+        if (onPostgres()) {
+            EXPECT_EQ(counts.value(1).toInt(), qMin(count, 1));
+            EXPECT_EQ(counts.value(2).toInt(), count - qMin(count, 1));
+            // The trigger's arguments, each ended by a zero byte.
+            EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM PG_TRIGGER WHERE TGNAME = LOWER(?) AND POSITION(DECODE(?, 'hex') IN TGARGS) > 0"),
+                                  {QStringLiteral("ZQ_AUTOR_") + text.table, QString::fromLatin1((text.column.toLower().toLatin1() + '\0').toHex())})
+                          .toInt(),
+                      1);
+        } else {
+            EXPECT_EQ(counts.value(3).toInt(), count); // no roles: no writers
+        }
+    }
+    EXPECT_GT(rows, 0);
 }
