@@ -93,22 +93,26 @@ QList<qint64> ascendingOnce(QList<qint64> ids)
 // Whether ids in ascending order, each once, are a stretch of consecutive ids.
 bool isStretch(const QList<qint64> &ascending) { return !ascending.isEmpty() && ascending.last() - ascending.first() + 1 == ascending.size(); }
 
+// The ids of a set that a query finds, asked a chunk at a time: `select`
+// gives an id a row and takes the chunk's places at its "%1".
+QSet<qint64> foundAmong(Database &db, const QString &select, const QSet<qint64> &ids)
+{
+    QSet<qint64> found;
+    const QList<qint64> list(ids.cbegin(), ids.cend());
+    for (qsizetype from = 0; from < list.size(); from += kInListChunk) {
+        const QList<qint64> chunk = list.mid(from, kInListChunk);
+        for (const auto &row : db.select(select.arg(placeholders(chunk.size())), QVariantList(chunk.cbegin(), chunk.cend())).rows)
+            found.insert(row[0].toLongLong());
+    }
+    return found;
+}
+
 // Of buffered documents no longer in the buffer, those that no staged copy
 // names (a posting procedure writes the buffer's id into its copy's
 // ID_DOKUMENTU_IMP): another user deleted them rather than posted them.
 QSet<qint64> withoutStagedCopy(Database &db, const QSet<qint64> &gone)
 {
-    QSet<qint64> deleted = gone;
-    const QList<qint64> ids(gone.cbegin(), gone.cend());
-    for (qsizetype from = 0; from < ids.size(); from += kInListChunk) {
-        const QList<qint64> chunk = ids.mid(from, kInListChunk);
-        for (const auto &row : db.select(QStringLiteral("SELECT DISTINCT ID_DOKUMENTU_IMP FROM QJ_NAG_DOK WHERE ID_DOKUMENTU_IMP IN (%1)")
-                                             .arg(placeholders(chunk.size())),
-                                         QVariantList(chunk.cbegin(), chunk.cend()))
-                                   .rows)
-            deleted.remove(row[0].toLongLong());
-    }
-    return deleted;
+    return gone - foundAmong(db, QStringLiteral("SELECT DISTINCT ID_DOKUMENTU_IMP FROM QJ_NAG_DOK WHERE ID_DOKUMENTU_IMP IN (%1)"), gone);
 }
 
 // "{1,2,3}": the documents bound as one array, which PostgreSQL takes at a
@@ -934,16 +938,7 @@ TakenElsewhere markedTakenElsewhere(qint64 user, const QSet<qint64> &read, const
                                    .rows)
         gone.insert(row[0].toLongLong());
     const QSet<qint64> askedNotRead = asked - read;
-    const QList<qint64> ids(askedNotRead.cbegin(), askedNotRead.cend());
-    QSet<qint64> buffered;
-    for (qsizetype from = 0; from < ids.size(); from += kInListChunk) {
-        const QList<qint64> chunk = ids.mid(from, kInListChunk);
-        for (const auto &row : db().select(QStringLiteral("SELECT ID_DOKUMENTU FROM IMP_NAG_DOK WHERE ID_DOKUMENTU IN (%1)").arg(placeholders(chunk.size())),
-                                           QVariantList(chunk.cbegin(), chunk.cend()))
-                                   .rows)
-            buffered.insert(row[0].toLongLong());
-    }
-    gone += askedNotRead - buffered;
+    gone += askedNotRead - foundAmong(db(), QStringLiteral("SELECT ID_DOKUMENTU FROM IMP_NAG_DOK WHERE ID_DOKUMENTU IN (%1)"), askedNotRead);
     gone -= read;
     const int deleted = int(withoutStagedCopy(db(), gone).size());
     return {int(gone.size()) - deleted, deleted};
