@@ -350,9 +350,9 @@ std::pair<qint64, qint64> oneTransaction(Database &db, const QString &location, 
 
 // The transfer tells the documents another user deleted as deleted, none as
 // moved, no more than were deleted, and puts each of the rest into the
-// ledger once. (It lists the documents still staged as it starts, which the
-// deletions may have thinned already.)
-QStringList deletedToldAsDeleted(Database &db, const WorkProcess &transfer, const WorkProcess &)
+// ledger once; where the deletions left it nothing, it says so. "Usuń" of a
+// document the transfer took first tells it as moved into the ledger.
+QStringList deletedToldAsDeleted(Database &db, const WorkProcess &transfer, const WorkProcess &deleting)
 {
     QStringList why;
     const testsupport::ToldCounts told = transfer.told();
@@ -377,6 +377,12 @@ QStringList deletedToldAsDeleted(Database &db, const WorkProcess &transfer, cons
         why << QStringLiteral("told %1 refused and %2 left, %3 are staged").arg(told.refused).arg(told.left).arg(staged);
     if (doubled > 0)
         why << QStringLiteral("%1 invoices twice in the ledger").arg(doubled);
+    const qsizetype toldMoved = deleting.shown().filter(QStringLiteral("przeniósł go do księgi")).size();
+    const qsizetype toldDeleted = deleting.shown().filter(QStringLiteral("usunął go w tym czasie")).size();
+    if (toldMoved > inLedger)
+        why << QStringLiteral("Usuń told %1 documents moved into the ledger, %2 are").arg(toldMoved).arg(inLedger);
+    if (toldDeleted > 0)
+        why << QStringLiteral("Usuń told %1 documents deleted by another user, none were").arg(toldDeleted);
     return why;
 }
 

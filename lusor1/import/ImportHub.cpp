@@ -536,21 +536,50 @@ bool ImportHub::deleteTransaction(qint64 transaction, std::optional<TransactionS
     return true;
 }
 
-bool ImportHub::deleteRow(const QString &table, qint64 id)
+ImportHub::RowDeletion ImportHub::deleteRow(const QString &table, qint64 id)
 {
     static const QHash<QString, QString> keys{{QStringLiteral("QJ_NAG_DOK"), QStringLiteral("ID_NAG_DOK")},
                                               {QStringLiteral("QJ_POZ_DOK"), QStringLiteral("ID_POZ_DOK")},
                                               {QStringLiteral("QJ_VAT"), QStringLiteral("ID_VAT")}};
     if (!keys.contains(table))
-        return false;
-    return platform::ui::sqlGuard(
-        [&] {
-            auto &database = db();
-            platform::sql::Transaction work(database);
-            database.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table, keys.value(table)), {id});
-            work.commit();
-        },
-        platform::ui::warning);
+        return RowDeletion::Failed;
+    int deleted = 0;
+    if (!platform::ui::sqlGuard(
+            [&] {
+                auto &database = db();
+                platform::sql::Transaction work(database);
+                deleted = database.execCount(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table, keys.value(table)), {id});
+                work.commit();
+            },
+            platform::ui::warning))
+        return RowDeletion::Failed;
+    return deleted > 0 ? RowDeletion::Deleted : RowDeletion::Gone;
+}
+
+// A staged row that another user's work took out between the list's read and "Usuń".
+QString ImportHub::goneRowText(HubList list, int row) const
+{
+    const HubTransaction *t = current();
+    if (list != HubList::Documents || !t)
+        return QStringLiteral("Tej pozycji już nie ma: w tym czasie inny użytkownik albo inne okno programu usunął ją albo przeniósł "
+                              "jej dokument do księgi.");
+    const QString number = m_documents.value(row).value(0).trimmed();
+    bool moved = false;
+    try {
+        // A transfer's history row names the transaction it took its documents from.
+        moved = !db().select(QStringLiteral("SELECT 1 FROM NAG_DOK N JOIN TRANSAKCJA_INFO H ON H.ID_TRANSAKCJA_INFO = N.ID_TRANSAKCJA_INFO "
+                                            "WHERE H.ID_TRANSAKCJI = ? AND TRIM(N.NR_DOK_ORG) = ? LIMIT 1"),
+                             {t->id, number})
+                      .isEmpty();
+    } catch (const platform::sql::SqlError &) {
+        return QStringLiteral("Dokumentu %1 nie ma już w transakcji: w tym czasie inny użytkownik albo inne okno programu przeniósł go do "
+                              "księgi albo usunął.")
+            .arg(number);
+    }
+    if (moved)
+        return QStringLiteral("Dokumentu %1 nie ma już w transakcji: w tym czasie inny użytkownik albo inne okno programu przeniósł go do księgi.")
+            .arg(number);
+    return QStringLiteral("Dokumentu %1 nie ma już w transakcji: usunął go w tym czasie inny użytkownik albo inne okno programu.").arg(number);
 }
 
 // The browser's state.
@@ -641,7 +670,12 @@ bool ImportHub::deleteRowAt(HubList list, int row)
         return false;
     const QString question = list == HubList::Documents ? QStringLiteral("Czy chcesz usunąć wybrany dokument?")
                                                         : QStringLiteral("Czy chcesz usunąć wybraną pozycję?");
-    return platform::ui::question(question, platform::ui::kButtonsYesNo, 2) == 1 && deleteRow(storedTable(list).name, id);
+    if (platform::ui::question(question, platform::ui::kButtonsYesNo, 2) != 1)
+        return false;
+    const RowDeletion deletion = deleteRow(storedTable(list).name, id);
+    if (deletion == RowDeletion::Gone)
+        platform::ui::information(goneRowText(list, row));
+    return deletion != RowDeletion::Failed;
 }
 
 bool ImportHub::confirmDeleteTransaction() const

@@ -99,8 +99,11 @@ public:
     // the call when not given): those transferred into the ledger and those
     // deleted by another user.
     static bool deleteTransaction(qint64 transaction, std::optional<TransactionStanding> asked = std::nullopt);
-    // Deletes one staged row: "QJ_NAG_DOK", "QJ_POZ_DOK" or "QJ_VAT"; false (told) when it failed.
-    static bool deleteRow(const QString &table, qint64 id);
+    // Deletes one staged row: "QJ_NAG_DOK", "QJ_POZ_DOK" or "QJ_VAT". Failed
+    // (told) when the database refused; Gone when another run had taken it
+    // out first (moved it into the ledger or deleted it).
+    enum class RowDeletion { Failed, Deleted, Gone };
+    static RowDeletion deleteRow(const QString &table, qint64 id);
 
     // "14 wide" amounts: "-1 234,56"; counts with blanks between thousands.
     static QString amountText(const QVariant &value);
@@ -143,7 +146,8 @@ public:
     static bool isBlank(HubList list, const QStringList &texts);
     // Stores the text typed into a cell of a listed row.
     bool updateCellAt(HubList list, int row, int column, const QString &text);
-    // "Usuń" of a list: asks its question, then deletes the row; true when it went.
+    // "Usuń" of a list: asks its question, then deletes the row; true when it
+    // went, also where another user's work had taken it first (told so).
     bool deleteRowAt(HubList list, int row);
     // "Usuń transakcję": true when the user confirms deleting the chosen one.
     bool confirmDeleteTransaction() const;
@@ -168,6 +172,7 @@ public:
     void keepLayout(const Layout &layout) const;
 
 private:
+    QString goneRowText(HubList list, int row) const;
     // The text as the column stores it; false (told why) when it does not fit.
     static bool columnValue(const HubColumn &column, const QString &text, QVariant *value);
 

@@ -156,8 +156,8 @@ QString LedgerTransfer::endMessage(const QString &process) const
         text = process + QStringLiteral(" przerwano.|") + transactionGoneText(m_db, m_setup.transaction) + QLatin1Char('|') + summary();
     else
         text = process + QStringLiteral(" zakończył się.|") + summary();
-    if (m_moved > 0)
-        text += QStringLiteral("|Dokumentów przeniesionych w tym czasie przez innego użytkownika: %1.").arg(m_moved);
+    if (movedByOther() > 0)
+        text += QStringLiteral("|Dokumentów przeniesionych w tym czasie przez innego użytkownika: %1.").arg(movedByOther());
     if (deletedByOther() > 0)
         text += QLatin1Char('|') + deletedByOtherText(deletedByOther());
     return text;
@@ -203,6 +203,10 @@ int LedgerTransfer::load()
     const auto rows = m_db.select(sql, values);
     m_documents.reserve(rows.size());
     m_staged = int(rows.size());
+    if (m_seen) {
+        m_goneBefore = qMax(0, m_seen->staged - m_staged);
+        m_movedBefore = qBound(0, m_ledgerBefore - m_seen->inLedger, m_goneBefore);
+    }
     // Tables PostgreSQL's planner has never counted (a new database), or
     // counts short of the batch, would be read whole for every group.
     if (m_db.isPostgres()) {
@@ -564,6 +568,11 @@ LedgerTransferWindow::LedgerTransferWindow(qint64 transaction, const QString &da
       m_context(context)
 {
     const bool opening = context == kOpeningBalanceMode;
+    try {
+        m_seen = transactionStanding(db(), transaction);
+    } catch (const SqlError &) {
+        // What other users do meanwhile is then told from the run's own start.
+    }
     setWindowTitle(QStringLiteral("Import dokumentów"));
     setHelpTopic(QStringLiteral("qj_import_dok.htm"));
     auto *layout = new QVBoxLayout(this);
@@ -975,9 +984,12 @@ int LedgerTransferWindow::runTransfer(const TransferSetup &setup, std::unique_pt
 {
     LedgerTransfer transfer(db(), setup);
     transfer.holdClaim(std::move(claim));
+    if (m_seen)
+        transfer.setSeen(*m_seen);
     m_logRun = transfer.logRun();
     try {
-        if (transfer.load() == 0 && transfer.stagedCount() == 0) {
+        // Documents another user took meanwhile are told as any run's end tells them.
+        if (transfer.load() == 0 && transfer.stagedCount() == 0 && transfer.goneBeforeLoad() == 0) {
             transfer.finish();
             platform::ui::information(QStringLiteral("Brak dokumentów w wybranej transakcji."));
             return 2;

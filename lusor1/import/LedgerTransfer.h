@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RunProgressWindow.h"
+#include "TransactionClaim.h"
 
 #include "lusor1/common/CountTexts.h"
 
@@ -83,11 +84,18 @@ public:
     // The key of this run's rows in the import log (QJ_LOG_IMPORTU.ID_PRZEBIEGU).
     qint64 logRun() const { return m_logRun; }
 
+    // The transaction as the user saw it on asking for the transfer: what of
+    // it the run no longer finds when it lists the batch is told as another
+    // user's work, as what goes missing later is.
+    void setSeen(const TransactionStanding &seen) { m_seen = seen; }
+
     // Lists the batch's documents in the chosen order; their number (throws SqlError).
     // Staged documents whose type code names no document type of the firm
     // are not listed: they are counted and told in the import log.
     int load();
     int stagedCount() const { return m_staged; }
+    // Of the documents the user saw, those no longer staged when the batch was listed.
+    int goneBeforeLoad() const { return m_goneBefore; }
     int skippedCount() const { return m_staged - int(m_documents.size()); }
 
     // Transfers the next document; false once there is nothing left or the run was stopped.
@@ -107,10 +115,11 @@ public:
     int transferred() const { return m_transferred; }
     // Documents the server refused (their reasons are in the import log).
     int refused() const { return m_refused; }
-    // Documents no longer staged when their turn came, once the run has
-    // finished: those another run moved into the ledger, and those deleted.
-    int movedByOther() const { return m_moved; }
-    int deletedByOther() const { return m_gone - m_moved; }
+    // Documents no longer staged when the batch was listed or when their turn
+    // came, once the run has finished: those another run moved into the
+    // ledger, and those deleted.
+    int movedByOther() const { return m_movedBefore + m_moved; }
+    int deletedByOther() const { return m_goneBefore - m_movedBefore + m_gone - m_moved; }
     // What the database ran short of, where that stopped the transfer: the
     // documents it could not keep, and those after them, stay staged.
     const platform::sql::Shortage &shortage() const { return m_shortage; }
@@ -179,6 +188,9 @@ private:
     int m_gone = 0;
     int m_moved = 0;          // of those gone, the ones another run put into the ledger
     int m_ledgerBefore = 0;   // the ledger documents of the transaction's transfers as the run began
+    std::optional<TransactionStanding> m_seen;
+    int m_goneBefore = 0;     // of the documents seen, those no longer staged as the run began
+    int m_movedBefore = 0;    // of them, the ones another run put into the ledger
     Stop m_stop = Stop::None;
     std::unique_ptr<platform::sql::WorkLock> m_claim;
     qint64 m_logRun = 0;
@@ -254,6 +266,7 @@ private:
     int runTransfer(const TransferSetup &setup, std::unique_ptr<platform::sql::WorkLock> claim);
 
     qint64 m_transaction = 0;
+    std::optional<TransactionStanding> m_seen; // as the window opened
     QString m_name;
     int m_context = 0;
     bool m_usable = true;

@@ -55,7 +55,9 @@ ToldCounts toldCounts(const QStringList &shown)
 {
     static const QRegularExpression summary(QStringLiteral("(?:Zadekretowano|Przeniesiono) (\\d+) dokument\\S*, odrzucono (\\d+)"
                                                            "(?:, pozostawiono (\\d+))?"));
-    static const QRegularExpression none(QStringLiteral("Nie (?:zadekretowano|przeniesiono) żadnego dokumentu"));
+    // A run that found nothing left to do and said so told its counts too.
+    static const QRegularExpression none(QStringLiteral("Nie (?:zadekretowano|przeniesiono) żadnego dokumentu|"
+                                                        "Brak dokumentów (?:w wybranej transakcji|do zadekretowania)"));
     static const QRegularExpression byOther(QStringLiteral("(?:zadekretowanych|przeniesionych)[^|]* przez innego użytkownika: (\\d+)"));
     static const QRegularExpression deletedByOther(QStringLiteral("usuniętych[^|]* przez innego użytkownika: (\\d+)"));
     ToldCounts counts;

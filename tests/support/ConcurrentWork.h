@@ -21,8 +21,9 @@
 namespace testsupport {
 
 // The counts a run told at its end ("Zadekretowano 200 dokumentów, odrzucono
-// 0, pozostawiono 100."), and those it told as posted or moved by another
-// user, and as deleted by another user.
+// 0, pozostawiono 100.", none where it found nothing to do and said so), and
+// those it told as posted or moved by another user, and as deleted by
+// another user.
 struct ToldCounts {
     bool told = false;
     int done = 0;

@@ -33,6 +33,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QTableWidget>
 #include <QThread>
 #include <QTreeWidget>
 
@@ -1715,6 +1716,79 @@ TEST_F(LedgerTransferTest, AClaimTheServerHasNoConnectionForIsAWarning)
     EXPECT_EQ(dialogs().shown().last().message.kind, platform::ui::MessageKind::Warning);
     EXPECT_EQ(staged(m_transaction), 8);
     EXPECT_EQ(ledgerCount(), m_ledgerBefore);
+}
+
+// Documents the user saw in the transaction that another user deleted
+// before the transfer read them are told as that user's work, all of them
+// or some: the run's end says what it did and what went meanwhile.
+TEST_F(LedgerTransferTest, DocumentsDeletedBeforeTheTransferReadThemAreTold)
+{
+    const struct {
+        const char *name;
+        int deleted;
+        QString told;
+    } cases[] = {
+        {"all", 8,
+         QStringLiteral("Proces importu dokumentów zakończył się.|Nie przeniesiono żadnego dokumentu.|"
+                        "Dokumentów usuniętych w tym czasie przez innego użytkownika: 8.")},
+        {"some", 3,
+         QStringLiteral("Proces importu dokumentów zakończył się.|Przeniesiono 5 dokumentów, odrzucono 0.|"
+                        "Dokumentów usuniętych w tym czasie przez innego użytkownika: 3.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 transaction = stage(8, 8);
+        const int ledger = ledgerCount();
+        LedgerTransferWindow window(transaction, QString(), QStringLiteral("Sprzedaż lipiec"), 1, lusor1::windowServices());
+        dialogs().expectMessage(QStringLiteral("Czy chcesz zaksięgować dokumenty z transakcji:|Sprzedaż lipiec ?"), 1, [&] {
+            const auto other = server::openDatabase(db().info().toUrl());
+            for (const qint64 id : stagedIds(transaction).mid(0, c.deleted))
+                other->exec(QStringLiteral("DELETE FROM QJ_NAG_DOK WHERE ID_NAG_DOK = ?"), {id});
+        });
+        dialogs().expectMessage(c.told);
+        window.executeClicked();
+        EXPECT_EQ(dialogs().shown().last().message.text, c.told);
+        EXPECT_EQ(window.result(), 1);
+        EXPECT_EQ(ledgerCount(), ledger + 8 - c.deleted);
+        EXPECT_FALSE(transactionExists(transaction));
+    }
+}
+
+// "Usuń" of a document that another user's work took out of the transaction
+// after the list was read tells what became of it, and the list is read again.
+TEST_F(LedgerTransferTest, UsunOfADocumentAnotherUserTookTellsWhatBecameOfIt)
+{
+    const QList<qint64> ids = stagedIds(m_transaction);
+    const QString deletedNumber = scalar(QStringLiteral("SELECT NR_DOK_ORG FROM QJ_NAG_DOK WHERE ID_NAG_DOK = ?"), {ids[0]}).toString().trimmed();
+    const QString movedNumber = scalar(QStringLiteral("SELECT NR_DOK_ORG FROM QJ_NAG_DOK WHERE ID_NAG_DOK = ?"), {ids[1]}).toString().trimmed();
+    ImportHubWindow window(false, lusor1::windowServices());
+    ASSERT_TRUE(choose(window, m_transaction));
+    const auto rowOf = [&](const QString &number) {
+        for (int row = 0; row < window.documentList()->rowCount(); ++row)
+            if (window.documentList()->item(row, 0) && window.documentList()->item(row, 0)->text().trimmed() == number)
+                return row;
+        return -1;
+    };
+    ASSERT_EQ(window.documentList()->rowCount(), 8);
+
+    window.documentList()->setCurrentCell(rowOf(deletedNumber), 0);
+    dialogs().expectMessage(QStringLiteral("Czy chcesz usunąć wybrany dokument?"), 1, [&] {
+        server::openDatabase(db().info().toUrl())->exec(QStringLiteral("DELETE FROM QJ_NAG_DOK WHERE ID_NAG_DOK = ?"), {ids[0]});
+    });
+    dialogs().expectMessage(
+        QStringLiteral("Dokumentu %1 nie ma już w transakcji: usunął go w tym czasie inny użytkownik albo inne okno programu.").arg(deletedNumber));
+    window.deleteRowClicked(lusor1::HubList::Documents);
+    EXPECT_EQ(window.documentList()->rowCount(), 7);
+    EXPECT_EQ(rowOf(deletedNumber), -1);
+
+    window.documentList()->setCurrentCell(rowOf(movedNumber), 0);
+    dialogs().expectMessage(QStringLiteral("Czy chcesz usunąć wybrany dokument?"), 1, [&] { transferAll(m_transaction); });
+    dialogs().expectMessage(QStringLiteral("Dokumentu %1 nie ma już w transakcji: w tym czasie inny użytkownik albo inne okno programu "
+                                           "przeniósł go do księgi.")
+                                .arg(movedNumber));
+    window.deleteRowClicked(lusor1::HubList::Documents);
+    EXPECT_EQ(window.documentList()->rowCount(), 0);
+    EXPECT_EQ(ledgerCount(), m_ledgerBefore + 7);
 }
 
 TEST_F(LedgerTransferTest, TheWindowRefusesWhatCannotBeTransferred)

@@ -142,7 +142,7 @@ protected:
         for (const auto &row : db().select(QStringLiteral("SELECT ID_NAG_DOK FROM QJ_NAG_DOK WHERE ID_TRANSAKCJI = ? ORDER BY ID_NAG_DOK"),
                                            {transaction})
                                    .rows)
-            EXPECT_TRUE(lusor1::ImportHub::deleteRow(QStringLiteral("QJ_NAG_DOK"), row[0].toLongLong()));
+            EXPECT_NE(lusor1::ImportHub::deleteRow(QStringLiteral("QJ_NAG_DOK"), row[0].toLongLong()), lusor1::ImportHub::RowDeletion::Failed);
     }
     // The documents whose flag is not what their copies say: flagged with no
     // staged copy and no ledger document, or not flagged with one.
@@ -236,7 +236,7 @@ TEST_F(SourceDocumentFlagTest, AnotherUserOfTheProgramTakesTheFlagsBackToo)
     const qint64 copy = scalar(QStringLiteral("SELECT ID_NAG_DOK FROM QJ_NAG_DOK WHERE ID_TRANSAKCJI = ? AND ID_DOKUMENTU_NOX = ?"),
                                {transaction, m_july[0]})
                             .toLongLong();
-    EXPECT_TRUE(lusor1::ImportHub::deleteRow(QStringLiteral("QJ_NAG_DOK"), copy));
+    EXPECT_EQ(lusor1::ImportHub::deleteRow(QStringLiteral("QJ_NAG_DOK"), copy), lusor1::ImportHub::RowDeletion::Deleted);
     QList<int> expected(m_july.size(), 1);
     expected[0] = 0;
     EXPECT_EQ(flags(), expected);
