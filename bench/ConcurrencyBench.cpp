@@ -62,10 +62,12 @@ struct Pair {
     bool alternate;
     bool endClaims;  // PostgreSQL: the claims' connections ended as they appear
     bool otherPaths; // SQLite: each program after the first through a symbolic link of its own
+    bool otherUser = false; // each program after the first signed in as a second program user
 };
 
 const Pair kPairs[] = {
     {"post + post", Engines::Both, 0, false, Kind::Post, Kind::Post, false, false, false},
+    {"post + post, two users", Engines::Both, 0, false, Kind::Post, Kind::Post, false, false, false, true},
     {"transfer + transfer, same documents", Engines::Both, -1, true, Kind::Transfer, Kind::Transfer, false, false, false},
     {"post + transfer of its transaction", Engines::Both, 0, false, Kind::Post, Kind::Transfer, false, false, false},
     {"transfer + delete", Engines::Both, 1, true, Kind::Transfer, Kind::Delete, true, false, false},
@@ -163,6 +165,7 @@ void trial(const Pair &pair, DemoCopies &copies, int processes, Totals &totals)
             if (setup.last() == 0)
                 bench::print("  the posting run before the race failed: %s\n", qPrintable(failure));
         }
+        const qint64 secondUser = pair.otherUser ? testsupport::secondProgramUser(*db) : 0;
         tally.startWork();
 
         bool claimsEnded = false;
@@ -186,6 +189,8 @@ void trial(const Pair &pair, DemoCopies &copies, int processes, Totals &totals)
                     path = paths.last()->path();
                 }
                 work << std::make_shared<WorkProcess>(path, kind, subject);
+                if (pair.otherUser)
+                    work.last()->signInAs(secondUser);
                 work.last()->start();
             }
         };

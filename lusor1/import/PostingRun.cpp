@@ -963,31 +963,34 @@ int RunPosting(const BufferRunOptions &options, const SchemaChoice &choose)
         auto &database = db();
         const qint64 source = GLO_ID_ZRODLA;
         const qint64 user = vessa::DANE_ID_UZYTKOWNIKA_NR;
-        const qint64 buffered = database
-                                    .scalar(QStringLiteral("SELECT COUNT(*) FROM IMP_NAG_DOK N JOIN IMP_TRANSAKCJA T ON T.ID_TRANSAKCJI = "
-                                                           "N.ID_TRANSAKCJI WHERE T.ID_QJ_ZRDANYCH = ?"),
-                                            {source})
-                                    .toLongLong();
-        if (buffered == 0) {
+        // What the user asks for, read by one statement: the source's
+        // buffered documents, those of them marked and whether any mark
+        // stands. Another run may take documents out of the buffer and clear
+        // the same user's marks between two reads. Those asked for that
+        // another run takes out before this one reads them are told apart.
+        const auto view = database.select(QStringLiteral("SELECT N.ID_DOKUMENTU, CASE WHEN N.ID_DOKUMENTU IN %1 THEN 1 ELSE 0 END, "
+                                                         "(SELECT COUNT(*) FROM ZAZNACZENIE WHERE ID_UZYTKOWNIKA = ? AND ID_BROWSERA = ?) "
+                                                         "FROM IMP_NAG_DOK N JOIN IMP_TRANSAKCJA T ON T.ID_TRANSAKCJI = N.ID_TRANSAKCJI "
+                                                         "WHERE T.ID_QJ_ZRDANYCH = ?")
+                                              .arg(kMarkedBuffer),
+                                          {user, user, kBufferBrowser, source});
+        if (view.isEmpty()) {
             show(MessageKind::Information, nothingToPost(markedTakenElsewhere(user, {})));
             return 0;
         }
+        const bool anyMarks = view.value(0, 2).toInt() > 0;
+        QSet<qint64> asked;
+        for (const auto &row : view.rows)
+            if (!anyMarks || row[1].toInt() == 1)
+                asked.insert(row[0].toLongLong());
         bool madeMarks = false;
-        if (database.scalar(QStringLiteral("SELECT COUNT(*) FROM ZAZNACZENIE WHERE ID_UZYTKOWNIKA = ? AND ID_BROWSERA = ?"),
-                            {user, kBufferBrowser})
-                .toInt()
-            == 0) {
+        if (!anyMarks) {
             database.call(QStringLiteral("KB_TlvZaznaczDoImportu"), {user, kBufferBrowser, source, 0});
             madeMarks = true;
         }
         const QString markedOfSource = QStringLiteral("FROM IMP_NAG_DOK N JOIN IMP_TRANSAKCJA T ON T.ID_TRANSAKCJI = N.ID_TRANSAKCJI "
                                                       "WHERE T.ID_QJ_ZRDANYCH = ? AND N.ID_DOKUMENTU IN ")
                                        + kMarkedBuffer;
-        // The documents marked as the user asks: those another run takes out
-        // of the buffer before this one reads them are told apart.
-        QSet<qint64> asked;
-        for (const auto &row : database.select(QStringLiteral("SELECT N.ID_DOKUMENTU ") + markedOfSource, {source, user}).rows)
-            asked.insert(row[0].toLongLong());
         const int count = int(asked.size());
         int schema = 0;
         int transaction = 0;

@@ -85,6 +85,12 @@ qint64 newestTransaction(Database &db)
     return db.scalar(QStringLiteral("SELECT COALESCE(MAX(ID_TRANSAKCJI), 0) FROM TRANSAKCJA")).toLongLong();
 }
 
+qint64 secondProgramUser(Database &db)
+{
+    db.exec(QStringLiteral("INSERT INTO UZYTKOWNIK_XV (IDENTYFIKATOR, NAZWA) VALUES ('KSIEGOWA', 'Druga księgowa') ON CONFLICT DO NOTHING"));
+    return db.scalar(QStringLiteral("SELECT ID_UZYTKOWNIKA FROM UZYTKOWNIK_XV WHERE IDENTYFIKATOR = 'KSIEGOWA'")).toLongLong();
+}
+
 qint64 postWholeBuffer(Database &db, const QString &location, const QString &source, bool keep, int number, QString *failure)
 {
     WorkProcess run(location, keep ? WorkProcess::Kind::PostKeep : WorkProcess::Kind::Post, source);
@@ -121,6 +127,8 @@ WorkProcess::~WorkProcess()
 
 void WorkProcess::start()
 {
+    if (m_user != 0)
+        m_arguments = QStringList{QStringLiteral("--user"), QString::number(m_user)} + m_arguments;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     m_process.setProcessEnvironment(environment);
@@ -322,6 +330,13 @@ InvoiceTally::Faults InvoiceTally::faults(bool keptCopies, const QList<WorkProce
         // A refused deletion may find the transaction emptied and removed by a transfer.
         if (deletions > deletionsRefused && exists(transaction))
             falseCount(QStringLiteral("%1: %2 of %3 deletions told done, the transaction is there").arg(which).arg(deletions - deletionsRefused).arg(deletions));
+    }
+    // A run that was given documents and did nothing with them says who took them.
+    static const QRegularExpression nothingDone(QStringLiteral("Nie (?:zadekretowano|przeniesiono) żadnego dokumentu\\."));
+    for (const WorkProcess *w : work) {
+        const ToldCounts told = w->told();
+        if (!w->shown().filter(nothingDone).isEmpty() && told.byOther == 0 && told.deletedByOther == 0)
+            falseCount(QStringLiteral("a run on %1 told it did nothing without saying who took its documents").arg(w->transaction));
     }
     // The import log a transfer shows is its own run's: a row for each document it refused.
     for (const WorkProcess *w : work) {

@@ -45,6 +45,8 @@ public:
     WorkProcess(const WorkProcess &) = delete;
     WorkProcess &operator=(const WorkProcess &) = delete;
 
+    // Signs the program in as that program user of the demonstration firm (before start()).
+    void signInAs(qint64 user) { m_user = user; }
     void start();
     // True once the run is paused; false when the program ended first or the time ran out.
     bool waitPaused(int timeoutMs = 60000);
@@ -73,12 +75,15 @@ private:
     QStringList m_shown;
     QString m_errors;
     bool m_finished = false;
+    qint64 m_user = 0;
 };
 
 // The work driver's program, beside the one running.
 QString workDriverPath();
 
 qint64 newestTransaction(platform::sql::Database &db);
+// A second program user of the demonstration firm, added where there is none; its id.
+qint64 secondProgramUser(platform::sql::Database &db);
 // The source's whole buffer posted by a program alone into a transaction
 // then named "Sprzedaż, kopia <number>" (a name of its own, by which the
 // ledger's history rows tell where a transfer's documents came from); its

@@ -4,7 +4,7 @@
 // every message it was shown, one a line as "kind: text". Several of them at
 // once on one database show what the data keeps whatever runs beside it.
 //
-//   zq_work_driver --db LOCATION [--pause-after N --pause-dir DIR] WORK
+//   zq_work_driver --db LOCATION [--user ID] [--pause-after N --pause-dir DIR] WORK
 //
 //   post SOURCE       "Dekretacja dokumentów z bufora importu", the source, "Dekretuj dokumenty", OK
 //   post-keep SOURCE  the same with "usuwaj dokumenty po ich zadekretowaniu" off
@@ -14,7 +14,8 @@
 //
 // --pause-after N stops the run's loop after N of its steps (a multiple of the
 // run's unit pauses between two units, another number inside one), writes
-// DIR/paused and goes on once DIR/go exists. Exit codes: 0 the work was done (whatever it was told), 1 the
+// DIR/paused and goes on once DIR/go exists. --user signs in another program
+// user of the demonstration firm than its administrator. Exit codes: 0 the work was done (whatever it was told), 1 the
 // database could not be opened or signed in to, 2 a wrong command line.
 #include "lusor1/common/LibraryFrame.h"
 #include "lusor1/common/WindowServices.h"
@@ -262,7 +263,7 @@ void deleteDocuments(lusor1::ImportHub &hub)
 
 int usage(const char *fault)
 {
-    std::fprintf(stderr, "zq_work_driver: %s\nusage: zq_work_driver --db LOCATION [--pause-after N --pause-dir DIR] "
+    std::fprintf(stderr, "zq_work_driver: %s\nusage: zq_work_driver --db LOCATION [--user ID] [--pause-after N --pause-dir DIR] "
                          "post SOURCE | post-keep SOURCE | transfer ID | delete ID | delete-documents ID\n",
                  fault);
     return 2;
@@ -280,12 +281,15 @@ int main(int argc, char **argv)
 
     QStringList arguments = QCoreApplication::arguments().mid(1);
     QString location;
+    int user = server::demo::kDemoUser;
     Pause pause;
     while (arguments.size() >= 2 && arguments.first().startsWith(QLatin1String("--"))) {
         const QString option = arguments.takeFirst();
         const QString value = arguments.takeFirst();
         if (option == QLatin1String("--db"))
             location = value;
+        else if (option == QLatin1String("--user"))
+            user = value.toInt();
         else if (option == QLatin1String("--pause-after"))
             pause.after = value.toInt();
         else if (option == QLatin1String("--pause-dir"))
@@ -309,7 +313,7 @@ int main(int argc, char **argv)
     std::unique_ptr<platform::sql::Database> db;
     try {
         db = server::openDatabase(location);
-        vessa::signIn(*db, {server::demo::kDemoUser, server::demo::kDemoFirm, server::demo::kDemoYear});
+        vessa::signIn(*db, {user, server::demo::kDemoFirm, server::demo::kDemoYear});
     } catch (const platform::sql::SqlError &e) {
         std::fprintf(stderr, "zq_work_driver: %s\n", qPrintable(e.text()));
         platform::ui::Dialogs::setInstance(nullptr);
