@@ -19,6 +19,7 @@
 
 #include "server/Server.h"
 #include "server/demo/Demo.h"
+#include "server/schema/SourceDocumentFlags.h"
 
 #include "platform/sql/Database.h"
 
@@ -41,12 +42,7 @@ using Kind = WorkProcess::Kind;
 
 const QString kSource = QStringLiteral("Sprzedaż z pliku");
 
-// The module tables whose documents carry the posted flag, by the letter their staged copies name them with.
-const struct {
-    const char *letter, *table, *key;
-} kFlaggedModules[] = {{"H", "DOKUMENT_HANDLOWY", "ID_DOKUMENTU_HANDLOWEGO"},
-                       {"M", "DOKUMENT_MAGAZYNOWY", "ID_DOK_MAGAZYNOWEGO"},
-                       {"F", "DOKUMENT_FINANSOWY", "ID_DOKUMENTU_FINANSOWEGO"}};
+using server::schema::kFlaggedModules;
 
 enum class Engines { Both, PostgresOnly, SqliteOnly };
 

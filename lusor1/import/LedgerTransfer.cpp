@@ -154,6 +154,20 @@ QString LedgerTransfer::endMessage(const QString &process) const
         text = process + QStringLiteral(" przerwano.|") + claimLostText() + QLatin1Char('|') + summary();
     else if (m_stop == Stop::TransactionGone)
         text = process + QStringLiteral(" przerwano.|") + transactionGoneText(m_db, m_setup.transaction) + QLatin1Char('|') + summary();
+    else if (m_stop == Stop::Conflict || m_stop == Stop::ConnectionEnded)
+        text = process + QStringLiteral(" przerwano.|")
+               + (m_stop == Stop::Conflict
+                      ? QStringLiteral("W tej samej chwili inny użytkownik pracował na tych samych dokumentach albo zapisach księgi, więc serwer "
+                                       "bazy danych przerwał porcję dokumentów, którą program zapisywał: nic z niej nie zostało zapisane.")
+                      : QStringLiteral("Serwer bazy danych zakończył połączenie programu (po czasie bezczynności, na polecenie administratora "
+                                       "albo przy zatrzymaniu serwera): porcja dokumentów, którą program zapisywał, nie została zapisana."))
+               + QLatin1Char('|') + summary()
+               + (counts().left > 0 ? QStringLiteral("|Dokumenty pozostawione (%1) czekają w transakcji: %2")
+                                          .arg(counts().left)
+                                          .arg(m_stop == Stop::Conflict ? QStringLiteral("wystarczy uruchomić import ponownie.")
+                                                                        : QStringLiteral("można je przenieść ponownie, gdy program znów "
+                                                                                         "połączy się z serwerem."))
+                                    : QString());
     else
         text = process + QStringLiteral(" zakończył się.|") + summary();
     if (movedByOther() > 0)
@@ -217,6 +231,7 @@ int LedgerTransfer::load()
         if (row[14].toInt() == 0)
             continue;
         Document d;
+        d.place = int(m_documents.size());
         d.id = row[0].toLongLong();
         d.year = row[1].isNull() ? m_setup.year : row[1].toLongLong();
         d.typeCode = row[2].toString().trimmed().left(14);
@@ -270,8 +285,10 @@ void LedgerTransfer::transfer(const Document &d)
         sendWaiting();
     }
     // A unit that the database ended by itself ends here; its documents stay
-    // staged. So does one with a document the database ran short of something for.
-    if (m_callsInWork >= commitEvery(m_db) || m_db.unitLost() || m_shortage)
+    // staged. So does one with a document the database ran short of something
+    // for. The last document's unit ends with its step, so that one broken
+    // off for another user's work goes again as steps.
+    if (m_callsInWork >= commitEvery(m_db) || m_db.unitLost() || m_shortage || m_next >= m_documents.size())
         commitWork();
 }
 
@@ -287,8 +304,10 @@ QVariantList LedgerTransfer::callArguments(const Document &d) const
 }
 
 // A unit of work begins only while the run's claim still stands, and holds
-// the transaction until it ends; without either the run stops here.
-bool LedgerTransfer::beginUnit()
+// the transaction until it ends; without either the run stops here. An
+// opening balance's unit, whose documents go a call each, holds from its
+// start what all of them need.
+bool LedgerTransfer::beginUnit(const Document &first)
 {
     if (m_work)
         return true;
@@ -299,12 +318,19 @@ bool LedgerTransfer::beginUnit()
         m_aborted = true;
         return false;
     }
+    m_unitFirst = first.place;
+    m_unitBroken = false;
     try {
         m_work.emplace(m_db);
-        if (holdTransactionForUnit(m_db, m_setup.transaction))
-            return true;
+        if (holdTransactionForUnit(m_db, m_setup.transaction)) {
+            if (m_setup.mode == kOpeningBalanceMode)
+                lockAhead(m_documents.mid(first.place, commitEvery(m_db)));
+            return !m_unitBroken;
+        }
         m_stop = Stop::TransactionGone;
     } catch (const SqlError &e) {
+        if (unitBrokenOff(e))
+            return false;
         if (const platform::sql::Shortage shortage = m_db.shortage(e))
             m_shortage = shortage;
         else
@@ -313,6 +339,65 @@ bool LedgerTransfer::beginUnit()
     m_work.reset();
     m_aborted = true;
     return false;
+}
+
+// On PostgreSQL, inside a unit that is to send its documents a call each:
+// what the server would lock for them as one group, locked at once in that
+// group's order before the first of them is written.
+void LedgerTransfer::lockAhead(const QList<Document> &documents)
+{
+    if (!m_db.isPostgres() || documents.isEmpty())
+        return;
+    QVariantList arguments;
+    for (const Document &d : documents)
+        arguments << QVariant(callArguments(d));
+    try {
+        m_db.call(QStringLiteral("QJ_IMPORTUJ_DOKUMENTY_BLOKADY"), {QVariant(arguments)});
+    } catch (const SqlError &e) {
+        // Otherwise each call takes what its document needs, as it would.
+        unitBrokenOff(e);
+    }
+}
+
+// A unit the server broke off for another user's work at the same moment (a
+// deadlock it found, a serialization failure) is taken back whole and goes
+// again from its first document, once; a second time, or a unit whose
+// connection the server ended, stops the run. Either way nothing of the
+// unit stays, its documents wait in the batch, none is told as refused, and
+// the run's end tells it once, with the server's text in its detail. False
+// for any other failure.
+bool LedgerTransfer::unitBrokenOff(const SqlError &error)
+{
+    const bool conflict = platform::sql::workConflict(error);
+    if (!conflict && !platform::sql::connectionEnded(error))
+        return false;
+    if (m_work) {
+        try {
+            m_work->rollback();
+        } catch (const SqlError &) {
+            // An ended connection has nothing left to take back.
+        }
+        m_work.reset();
+    }
+    m_unitBroken = true;
+    m_refused -= m_refusedInWork;
+    m_callsInWork = 0;
+    m_refusedInWork = 0;
+    m_keptBackInWork = 0;
+    m_goneInWork = 0;
+    m_waiting.clear();
+    if (!m_historyKept)
+        m_history = 0;
+    m_next = m_unitFirst;
+    m_done = m_unitFirst;
+    if (conflict && !m_unitRetried) {
+        m_unitRetried = true;
+        return true;
+    }
+    m_stop = conflict ? Stop::Conflict : Stop::ConnectionEnded;
+    m_stopDetail = error.text();
+    m_aborted = true;
+    return true;
 }
 
 void LedgerTransfer::countOutcome(const platform::sql::Rows &outcome)
@@ -325,8 +410,9 @@ void LedgerTransfer::countOutcome(const platform::sql::Rows &outcome)
 
 void LedgerTransfer::send(const Document &d)
 {
-    if (!beginUnit()) {
-        --m_done; // not tried: it stays staged with the rest
+    if (!beginUnit(d)) {
+        if (!m_unitBroken)
+            --m_done; // not tried: it stays staged with the rest
         return;
     }
     const TransferOptions &o = m_setup.options;
@@ -344,6 +430,8 @@ void LedgerTransfer::send(const Document &d)
         // The call took back all it wrote; the document stays in the batch
         // and the reason goes to the import log with the others. A shortage
         // stops the transfer, which tells it once.
+        if (unitBrokenOff(e))
+            return;
         if (const platform::sql::Shortage shortage = m_db.shortage(e)) {
             m_shortage = shortage;
             ++m_keptBackInWork;
@@ -355,7 +443,8 @@ void LedgerTransfer::send(const Document &d)
                 logRefusal(d, e);
         }
     }
-    ++m_callsInWork;
+    if (!m_unitBroken)
+        ++m_callsInWork;
 }
 
 void LedgerTransfer::sendWaiting()
@@ -363,8 +452,9 @@ void LedgerTransfer::sendWaiting()
     if (m_waiting.isEmpty())
         return;
     const QList<Document> group = std::exchange(m_waiting, {});
-    if (!beginUnit()) {
-        m_done -= int(group.size()); // not tried: they stay staged with the rest
+    if (!beginUnit(group.first())) {
+        if (!m_unitBroken)
+            m_done -= int(group.size()); // not tried: they stay staged with the rest
         return;
     }
     if (group.size() > 1) {
@@ -376,11 +466,17 @@ void LedgerTransfer::sendWaiting()
             countOutcome(m_db.call(QStringLiteral("QJ_IMPORTUJ_DOKUMENTY_GRUPA"), {QVariant(documents)}));
             m_callsInWork += int(group.size());
             return;
-        } catch (const SqlError &) {
-            // The group left nothing behind: its documents go one by one.
+        } catch (const SqlError &e) {
+            // The group left nothing behind: its documents go one by one,
+            // holding from the first what the group held.
+            if (unitBrokenOff(e))
+                return;
+            lockAhead(group);
         }
     }
     for (const Document &d : group) {
+        if (m_unitBroken)
+            return; // the unit's documents go again, or wait with the rest
         if (m_shortage)
             --m_done; // not tried: it stays staged with the rest
         else
@@ -395,6 +491,8 @@ void LedgerTransfer::logRefusal(const Document &d, const SqlError &refusal)
                   {d.number.left(49), (QStringLiteral("Błąd zapisu dokumentu: ") + refusal.text()).left(254), m_setup.firm, m_logRun,
                    refusal.detail().isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(refusal.detail())});
     } catch (const SqlError &logError) {
+        if (unitBrokenOff(logError))
+            return;
         const platform::sql::Shortage shortage = m_db.shortage(logError);
         if (!shortage) {
             platform::ui::warning(logError.text());
@@ -449,14 +547,15 @@ void LedgerTransfer::commitWork()
     sendWaiting();
     if (!m_work)
         return;
-    // Documents no longer staged are gone whatever becomes of this unit.
-    m_gone += m_goneInWork;
     try {
         keepHistoryWithDocuments();
         m_work->commit();
         m_transferred += m_callsInWork - m_refusedInWork - m_keptBackInWork - m_goneInWork;
         m_historyKept = m_history != 0;
+        m_unitRetried = false;
     } catch (const SqlError &e) {
+        if (unitBrokenOff(e))
+            return;
         // Nothing of these documents was kept: they stay in the batch.
         m_work->rollback();
         if (const platform::sql::Shortage shortage = m_db.shortage(e)) {
@@ -470,6 +569,8 @@ void LedgerTransfer::commitWork()
             platform::ui::showFailure(e);
         }
     }
+    // Documents no longer staged are gone whatever became of this unit.
+    m_gone += m_goneInWork;
     if (m_shortage) {
         // The next unit would meet the same shortage: the transfer stops, and
         // the documents not kept count among those left in the batch.
@@ -526,6 +627,10 @@ void LedgerTransfer::finish()
     if (m_finished)
         return;
     m_finished = true;
+    commitWork();
+    // Documents a unit broken off at its end took back go again, unless the user stopped the run.
+    while (m_unitBroken && !m_aborted && step()) {
+    }
     commitWork();
     tellGoneApart();
     if (m_setup.mode == kOpeningBalanceMode)
@@ -1012,7 +1117,7 @@ int LedgerTransferWindow::runTransfer(const TransferSetup &setup, std::unique_pt
         text += QStringLiteral("|Pominięto dokumenty o typie nieznanym w firmie: %1.").arg(transfer.skippedCount());
     // A stopped transfer is told as a stopped posting run is.
     if (transfer.stoppedEarly())
-        platform::ui::warning(text);
+        platform::ui::warning(text, transfer.stopDetail());
     else
         platform::ui::information(text);
     return 1;

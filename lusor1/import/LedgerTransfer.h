@@ -123,8 +123,12 @@ public:
     // What the database ran short of, where that stopped the transfer: the
     // documents it could not keep, and those after them, stay staged.
     const platform::sql::Shortage &shortage() const { return m_shortage; }
-    // The run stopped before its end: its claim or transaction lost, or the database short of something.
+    // The run stopped before its end: its claim or transaction lost, its
+    // connection ended, a unit broken off twice for another user's work, or
+    // the database short of something.
     bool stoppedEarly() const { return m_stop != Stop::None || bool(m_shortage); }
+    // The server's own text of what stopped the run, for the end message's detail; empty where it has none.
+    const QString &stopDetail() const { return m_stopDetail; }
     // "Przeniesiono 5 dokumentów, odrzucono 0." with what a stop left in the batch.
     QString summary() const;
     // The end of the run under its process's name ("Proces importu
@@ -143,6 +147,7 @@ public:
 
 private:
     struct Document {
+        int place = 0; // in the run's list
         qint64 id = 0;
         qint64 year = 0;
         QString typeCode;
@@ -158,10 +163,12 @@ private:
         int sale = 1;
         QString currency;
     };
-    enum class Stop { None, ClaimLost, TransactionGone };
+    enum class Stop { None, ClaimLost, TransactionGone, Conflict, ConnectionEnded };
 
     DocumentRunCounts counts() const;
-    bool beginUnit();
+    bool beginUnit(const Document &first);
+    bool unitBrokenOff(const platform::sql::SqlError &error);
+    void lockAhead(const QList<Document> &documents);
     void countOutcome(const platform::sql::Rows &outcome);
     void transfer(const Document &document);
     QVariantList callArguments(const Document &document) const;
@@ -192,6 +199,10 @@ private:
     int m_goneBefore = 0;     // of the documents seen, those no longer staged as the run began
     int m_movedBefore = 0;    // of them, the ones another run put into the ledger
     Stop m_stop = Stop::None;
+    QString m_stopDetail;
+    int m_unitFirst = 0;        // the place of the open unit's first document
+    bool m_unitRetried = false; // the open unit goes again after another user's work broke it off
+    bool m_unitBroken = false;  // the open unit was broken off: what it held goes back to the batch
     std::unique_ptr<platform::sql::WorkLock> m_claim;
     qint64 m_logRun = 0;
     bool m_ledgerChecked = false;

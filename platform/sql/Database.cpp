@@ -640,6 +640,12 @@ bool uniqueViolation(const SqlError &error)
            || state == QString::number(SQLITE_CONSTRAINT_PRIMARYKEY);
 }
 
+bool workConflict(const SqlError &error)
+{
+    const QString state = stateOf(error);
+    return state == QLatin1String("40P01") || state == QLatin1String("40001");
+}
+
 QString failureCode(const QSqlQuery &query)
 {
     const QString code = query.lastError().nativeErrorCode();

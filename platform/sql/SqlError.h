@@ -54,5 +54,9 @@ bool connectionEnded(const SqlError &error);
 // Whether the engine's code of the failure says a row repeated the value of
 // a unique key (a primary key among them).
 bool uniqueViolation(const SqlError &error);
+// Whether the server broke the statement off for another session's work on
+// the same rows at the same moment: a deadlock it found (40P01) or a
+// serialization failure (40001). Going again may well succeed.
+bool workConflict(const SqlError &error);
 
 } // namespace platform::sql

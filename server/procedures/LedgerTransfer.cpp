@@ -1,6 +1,7 @@
 // The transfer of staged documents into the ledger: the preparation of a
 // transaction (QJ_IMPORTUJ_DOKUMENTY_PRE), the transfer of one staged document
 // (QJ_IMPORTUJ_DOKUMENTY) or of a group of them (QJ_IMPORTUJ_DOKUMENTY_GRUPA),
+// the locks of a group taken ahead of its documents (QJ_IMPORTUJ_DOKUMENTY_BLOKADY),
 // the removal of an opening balance (SX_USUN_DOKUMENT_BO), the turnovers of
 // one ledger document (UZUPELNIJ_OBROTY_I_SALDA_BO) and the activity log
 // entry (SX_ADD_LOG).
@@ -11,6 +12,7 @@
 // document of a batch.
 #include "ContractorMatching.h"
 #include "server/Procedures.h"
+#include "server/schema/SourceDocumentFlags.h"
 
 #include "platform/sql/RowStatement.h"
 #include "platform/sql/SqliteStatement.h"
@@ -20,6 +22,7 @@
 #include "platform/text/Nip.h"
 
 #include <QHash>
+#include <QMap>
 #include <QSet>
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -91,14 +94,16 @@ const QString kAddTurnovers = QStringLiteral(
     "OBROTY_MA = ROUND(OBROTY_I_SALDA.OBROTY_MA + EXCLUDED.OBROTY_MA, 2)");
 
 // The turnovers of ledger lines (KONTO_WN, KONTO_MA, KWOTA_WN, KWOTA_MA from
-// the row source) added to their period's rows.
+// the row source) added to their period's rows. Every statement that adds to
+// turnovers meets their rows in the order of their key, so that two units
+// adding to the same rows never wait for each other.
 QString turnoversSql(const QString &lines)
 {
     return kAddTurnovers.arg(QStringLiteral("SELECT ?, ?, ?, X.KONTO, SUM(X.WN), SUM(X.MA) FROM ("
                                             "SELECT KONTO_WN AS KONTO, KWOTA_WN AS WN, 0 AS MA FROM %1 WHERE COALESCE(KONTO_WN, '') <> '' "
                                             "UNION ALL "
                                             "SELECT KONTO_MA, 0, KWOTA_MA FROM %1 WHERE COALESCE(KONTO_MA, '') <> '') X "
-                                            "WHERE 1 = 1 GROUP BY X.KONTO")
+                                            "WHERE 1 = 1 GROUP BY X.KONTO ORDER BY X.KONTO")
                                  .arg(lines));
 }
 
@@ -113,7 +118,7 @@ QString documentsTurnoversSql(qsizetype n)
                                         "%3 AS MA FROM POZ_DOK P JOIN NAG_DOK N ON N.ID_NAG_DOK = P.ID_NAG_DOK "
                                         "WHERE P.ID_NAG_DOK IN (%4) AND N.ID_NAG_DOK IN (%4) AND COALESCE(P.KONTO_%1, '') <> ''");
     return kAddTurnovers.arg(QStringLiteral("SELECT X.FIRMA, X.ROK, X.OKRES, X.KONTO, ROUND(SUM(X.WN), 2), ROUND(SUM(X.MA), 2) FROM (%1 UNION ALL %2) X "
-                                            "WHERE 1 = 1 GROUP BY X.FIRMA, X.ROK, X.OKRES, X.KONTO")
+                                            "WHERE 1 = 1 GROUP BY X.FIRMA, X.ROK, X.OKRES, X.KONTO ORDER BY X.FIRMA, X.ROK, X.OKRES, X.KONTO")
                                  .arg(side.arg(QStringLiteral("WN"), QStringLiteral("P.KWOTA_WN"), QStringLiteral("0"), marks),
                                       side.arg(QStringLiteral("MA"), QStringLiteral("0"), QStringLiteral("P.KWOTA_MA"), marks)));
 }
@@ -510,25 +515,39 @@ struct ResolvedContractor {
     qint64 row = 0;
 };
 
+// The unit's matches of the transaction's batch contractors, under the work they were matched in.
+QHash<qint64, MatchedCard> &unitMatches(Database &db, const Arguments &a)
+{
+    const qint64 work = db.workMark();
+    if (t_matched.work != work || t_matched.transaction != a.transaction)
+        t_matched = {work, a.transaction, {}};
+    return t_matched.codes;
+}
+
+// A card the firm had before for the batch contractor of that code: kept for
+// the rest of the unit's work (nothing to keep outside a unit).
+void rememberMatch(Database &db, const Arguments &a, qint64 staged, const MatchedCard &card)
+{
+    if (db.workMark() != 0)
+        unitMatches(db, a).insert(staged, card);
+}
+
 ResolvedContractor ledgerContractor(Database &db, const Arguments &a, const StagedFacts &f, const BatchContractorRows &read)
 {
     const qint64 staged = f.contractor;
     const ResolvedContractor asStaged{staged, staged == 0 || f.contractorInFirm};
     if (!a.contractorsFromBatch || staged == 0)
         return asStaged;
-    const qint64 work = db.workMark();
-    if (work != 0) {
-        if (t_matched.work != work || t_matched.transaction != a.transaction)
-            t_matched = {work, a.transaction, {}};
-        const auto known = t_matched.codes.constFind(staged);
-        if (known != t_matched.codes.constEnd())
-            return {known->code, true, known->row};
+    if (db.workMark() != 0) {
+        const QHash<qint64, MatchedCard> &known = unitMatches(db, a);
+        if (const auto card = known.constFind(staged); card != known.constEnd())
+            return {card->code, true, card->row};
     }
     const LedgerContractor found = matchOrAddContractor(db, a, staged, f.number, read.value({a.transaction, staged}));
     if (!found.inBatch)
         return asStaged;
-    if (work != 0 && found.matched)
-        t_matched.codes.insert(staged, {found.code, found.row});
+    if (found.matched)
+        rememberMatch(db, a, staged, {found.code, found.row});
     return {found.code, true, found.row};
 }
 
@@ -541,15 +560,11 @@ struct BatchContractor {
 const QString kBatchContractorColumns = QStringLiteral("NAZWA, NAZWA_PELNA, NIP, NIPL, REGON, SYM_KRAJU, KOD_POCZTOWY, MIEJSCOWOSC, "
                                                        "ULICA_LOKAL, ADRES_WWW, ODBIORCA, DOSTAWCA, PLATNIK_VAT");
 
-// The key by which a batch contractor is matched with the firm's, the same in
-// every program: its firm and NIP, or its name where it has none.
-QString contractorMatchKey(qint64 firm, const BatchContractor &c)
+// The card of the firm the batch contractor stands for, where it has one.
+LedgerContractorMatch matchBatchContractor(Database &db, const Arguments &a, qint64 staged, const BatchContractor &batch)
 {
-    const QString nip = c.nip();
-    if (!nip.isEmpty())
-        return QStringLiteral("kontrahent/%1/nip/%2").arg(firm).arg(nip);
-    const QString name = c.name().isEmpty() ? c.row[1].toString().trimmed() : c.name();
-    return QStringLiteral("kontrahent/%1/nazwa/%2").arg(firm).arg(name);
+    const QVariantList &b = batch.row;
+    return matchLedgerContractor(db, a.firm, a.source, staged, {batch.nip(), batch.name(), b[1].toString(), b[6].toString(), b[7].toString(), b[8].toString()});
 }
 
 LedgerContractor matchOrAddContractor(Database &db, const Arguments &a, qint64 staged, const QString &number, const QVariantList &read)
@@ -565,8 +580,7 @@ LedgerContractor matchOrAddContractor(Database &db, const Arguments &a, qint64 s
     const QVariantList &b = batch.row;
     const QString nip = batch.nip();
     const QString name = batch.name();
-    const LedgerContractorMatch matched =
-        matchLedgerContractor(db, a.firm, a.source, staged, {nip, name, b[1].toString(), b[6].toString(), b[7].toString(), b[8].toString()});
+    const LedgerContractorMatch matched = matchBatchContractor(db, a, staged, batch);
     if (matched.found())
         return {matched.code, matched.id, true};
     // The batch's code where the firm has it free, else the next one. Another
@@ -1216,13 +1230,51 @@ void lockKeys(Database &db, QList<std::pair<qint32, qint32>> keys)
     locks.finish();
 }
 
+// On PostgreSQL, after the source documents' keys: the module documents that
+// the staged copies of shared-database sources stand for, each module's in
+// ascending order, as the triggers that count a document's copies lock them
+// when a copy goes. A unit that takes its copies out a call at a time (a
+// group gone again document by document) holds them all from its start.
+void lockFlaggedDocuments(Database &db, const QList<Arguments> &documents)
+{
+    QSet<qint64> sources;
+    for (const Arguments &a : documents)
+        if (a.sourceDocument != 0)
+            sources.insert(a.source);
+    if (sources.isEmpty())
+        return;
+    QVariantList ids(sources.cbegin(), sources.cend());
+    QSet<qint64> shared;
+    for (const auto &row : db.selectKept(QStringLiteral("SELECT ID_QJ_ZRDANYCH FROM QJ_ZRDANYCH WHERE CZY_WSPOLNA_BAZA = 1 AND ID_QJ_ZRDANYCH IN (%1)")
+                                             .arg(placeholders(ids.size())),
+                                         ids)
+                              .rows)
+        shared.insert(row[0].toLongLong());
+    for (const schema::FlaggedModule &m : schema::kFlaggedModules) {
+        QMap<qint64, QSet<qint64>> byFirm;
+        for (const Arguments &a : documents)
+            if (a.sourceDocument != 0 && shared.contains(a.source) && a.sourceKind.toUpper() == QLatin1String(m.letter))
+                byFirm[a.firm].insert(a.sourceDocument);
+        for (auto firm = byFirm.cbegin(); firm != byFirm.cend(); ++firm) {
+            QVariantList values{firm.key()};
+            for (const qint64 id : *firm)
+                values << id;
+            QSqlQuery &rows = run(db, QStringLiteral("SELECT 1 FROM %1 WHERE ID_FIRMY = ? AND %2 IN (%3) ORDER BY %2 FOR NO KEY UPDATE")
+                                          .arg(QLatin1String(m.table), QLatin1String(m.key), placeholders(firm->size())),
+                                  values);
+            rows.finish();
+        }
+    }
+}
+
 // On PostgreSQL, before the facts of the call's documents are read: their
 // staged headers, so that a run that moves or deletes them waits for this
-// unit to end (and this one for it: then they are gone), and their source
-// documents, so that the check that a source document is not in the ledger
-// yet reads what another transaction's transfer committed of it. Each in
-// ascending order, so that two units never wait for each other. SQLite's
-// units take the whole database.
+// unit to end (and this one for it: then they are gone), their source
+// documents' keys, so that the check that a source document is not in the
+// ledger yet reads what another transaction's transfer committed of it, and
+// the module documents the copies stand for. Each in ascending order, so
+// that two units never wait for each other. SQLite's units take the whole
+// database.
 void lockStagedAndSources(Database &db, const QList<Arguments> &documents)
 {
     if (!db.isPostgres())
@@ -1244,19 +1296,25 @@ void lockStagedAndSources(Database &db, const QList<Arguments> &documents)
                              ids);
     headers.finish();
     lockKeys(db, sources);
+    lockFlaggedDocuments(db, documents);
 }
 
-// On PostgreSQL, before the call's batch contractors are matched with the
-// firm's or added: the keys they are matched by, so that a transfer bringing
-// the same new contractor at the same time waits for this unit and then finds
-// the card it added. After the source documents' locks in every call. The
-// rows read for the keys go to read, for the match to take.
+// On PostgreSQL, last before the call's batch contractors are matched with
+// the firm's or added: each is matched with the firm's cards now, and where
+// one has none yet the unit takes the firm's key of new cards. Whatever a
+// match could take for one contractor (one NIP, the names compared
+// crosswise, a NIP in one batch and none in the other), two transfers that
+// might each add its card both hold that key, the second waiting until the
+// first's unit has ended and then finding the card it added; so does any
+// other pair of units adding cards, whose free codes would otherwise cross.
+// A card found stays found: it goes to the unit's matches. The batch rows
+// read go to read, for the match to take.
 void lockBatchContractors(Database &db, const QList<Arguments> &documents, const QHash<qint64, StagedFacts> &facts, BatchContractorRows &read)
 {
     if (!db.isPostgres())
         return;
     struct Batch {
-        qint64 firm = 0;
+        const Arguments *a = nullptr;
         QSet<qint64> codes;
     };
     QHash<qint64, Batch> batches;
@@ -1265,33 +1323,45 @@ void lockBatchContractors(Database &db, const QList<Arguments> &documents, const
         if (!a.contractorsFromBatch || f == facts.constEnd() || f->contractor == 0)
             continue;
         Batch &batch = batches[a.transaction];
-        batch.firm = a.firm;
+        batch.a = &a;
         batch.codes.insert(f->contractor);
     }
-    QList<std::pair<qint32, qint32>> keys;
+    QSet<qint64> newCardFirms;
     for (auto b = batches.cbegin(); b != batches.cend(); ++b) {
         QVariantList values{b.key()};
         for (const qint64 code : b->codes)
             values << code;
-        QSqlQuery &rows = run(db,
-                              QStringLiteral("SELECT KOD_KONTRAHENTA, %1 FROM QJ_KONTRAHENT WHERE ID_TRANSAKCJI = ? AND KOD_KONTRAHENTA IN (%2) "
-                                             "ORDER BY KOD_KONTRAHENTA, ID_KONTRAHENTA")
-                                  .arg(kBatchContractorColumns, placeholders(b->codes.size())),
-                              values);
-        QSet<qint64> seen;
-        while (rows.next()) {
-            if (seen.contains(rows.value(0).toLongLong()))
+        const auto rows = db.selectKept(QStringLiteral("SELECT KOD_KONTRAHENTA, %1 FROM QJ_KONTRAHENT WHERE ID_TRANSAKCJI = ? AND KOD_KONTRAHENTA IN (%2) "
+                                                       "ORDER BY KOD_KONTRAHENTA, ID_KONTRAHENTA")
+                                            .arg(kBatchContractorColumns, placeholders(b->codes.size())),
+                                        values);
+        for (const QVariantList &row : rows.rows) {
+            const qint64 code = row[0].toLongLong();
+            if (read.contains({b.key(), code}))
                 continue;
-            seen.insert(rows.value(0).toLongLong());
-            BatchContractor contractor;
-            for (int i = 1; i <= kBatchContractorColumns.count(QLatin1Char(',')) + 1; ++i)
-                contractor.row << rows.value(i);
-            keys << nameLockKey(contractorMatchKey(b->firm, contractor));
-            read.insert({b.key(), rows.value(0).toLongLong()}, contractor.row);
+            const BatchContractor contractor{row.mid(1)};
+            read.insert({b.key(), code}, contractor.row);
+            const LedgerContractorMatch matched = matchBatchContractor(db, *b->a, code, contractor);
+            if (matched.found())
+                rememberMatch(db, *b->a, code, {matched.code, matched.id});
+            else
+                newCardFirms.insert(b->a->firm);
         }
-        rows.finish();
     }
+    QList<std::pair<qint32, qint32>> keys;
+    for (const qint64 firm : std::as_const(newCardFirms))
+        keys << nameLockKey(QStringLiteral("kontrahent/%1/nowy").arg(firm));
     lockKeys(db, keys);
+}
+
+// Everything the call's documents need held, in one order, before any of
+// them is written; their facts, and the batch contractors' rows in read.
+QHash<qint64, StagedFacts> lockAndRead(Database &db, const QList<Arguments> &documents, BatchContractorRows &read)
+{
+    lockStagedAndSources(db, documents);
+    QHash<qint64, StagedFacts> facts = readFacts(db, documents);
+    lockBatchContractors(db, documents, facts, read);
+    return facts;
 }
 
 // The documents of one call, in their order: one row with the number of them
@@ -1299,10 +1369,8 @@ void lockBatchContractors(Database &db, const QList<Arguments> &documents, const
 // that were no longer staged.
 Rows transferAll(Database &db, const QList<Arguments> &documents)
 {
-    lockStagedAndSources(db, documents);
-    const QHash<qint64, StagedFacts> facts = readFacts(db, documents);
     CallWork work(db);
-    lockBatchContractors(db, documents, facts, work.contractors);
+    const QHash<qint64, StagedFacts> facts = lockAndRead(db, documents, work.contractors);
     int refused = 0, gone = 0;
     for (const Arguments &a : documents) {
         const Outcome outcome = transferOne(db, a, facts.value(a.document), work);
@@ -1328,6 +1396,17 @@ Rows transferDocument(ProcedureCall &call)
 // whole group back; the caller then transfers its documents one by one.
 // Answers with the number of documents refused (ODRZUCONE) and of those no
 // longer staged (NIEOBECNE), which another run moved or deleted.
+// The documents of a group call, each with its QJ_IMPORTUJ_DOKUMENTY arguments.
+QList<Arguments> groupDocuments(ProcedureCall &call)
+{
+    QList<Arguments> documents;
+    for (const QVariant &arguments : call.value(0).toList()) {
+        const ProcedureCall document(call.db(), QStringLiteral("QJ_IMPORTUJ_DOKUMENTY"), arguments.toList());
+        documents << Arguments(document);
+    }
+    return documents;
+}
+
 Rows transferDocuments(ProcedureCall &call)
 {
     // The transfer's statements find rows by their bound keys: one plan serves
@@ -1335,12 +1414,22 @@ Rows transferDocuments(ProcedureCall &call)
     // The setting ends with the caller's transaction.
     if (call.db().isPostgres())
         firstRow(call.db(), QStringLiteral("SELECT SET_CONFIG('plan_cache_mode', 'force_generic_plan', true)"), {});
-    QList<Arguments> documents;
-    for (const QVariant &arguments : call.value(0).toList()) {
-        const ProcedureCall document(call.db(), QStringLiteral("QJ_IMPORTUJ_DOKUMENTY"), arguments.toList());
-        documents << Arguments(document);
-    }
-    return transferAll(call.db(), documents);
+    return transferAll(call.db(), groupDocuments(call));
+}
+
+// QJ_IMPORTUJ_DOKUMENTY_BLOKADY(documents): what QJ_IMPORTUJ_DOKUMENTY_GRUPA
+// would lock for those documents, locked in its order and held to the end of
+// the caller's unit of work, with nothing written: a unit that goes on to
+// transfer them a call at a time holds from its start all they need, so that
+// it never waits for another unit while holding what that one waits for.
+// Nothing on SQLite, whose units take the whole database.
+Rows lockDocuments(ProcedureCall &call)
+{
+    if (!call.db().isPostgres())
+        return {};
+    BatchContractorRows read;
+    lockAndRead(call.db(), groupDocuments(call), read);
+    return {};
 }
 
 // SX_USUN_DOKUMENT_BO(firm, year, user, currency): the year's opening-balance
@@ -1394,6 +1483,7 @@ QStringList transferParameters()
 const ProcedureRegistrar transferProcedure({QStringLiteral("QJ_IMPORTUJ_DOKUMENTY"), transferParameters(), transferDocument});
 const ProcedureRegistrar transferGroupProcedure({QStringLiteral("QJ_IMPORTUJ_DOKUMENTY_GRUPA"), {QStringLiteral("dokumenty")},
                                                 transferDocuments});
+const ProcedureRegistrar lockGroupProcedure({QStringLiteral("QJ_IMPORTUJ_DOKUMENTY_BLOKADY"), {QStringLiteral("dokumenty")}, lockDocuments});
 const ProcedureRegistrar deleteOpeningBalanceProcedure({QStringLiteral("SX_USUN_DOKUMENT_BO"),
                                                         {QStringLiteral("id_firmy"), QStringLiteral("id_lata_obrot"),
                                                          QStringLiteral("id_uzytkownika"), QStringLiteral("sym_waluty")},

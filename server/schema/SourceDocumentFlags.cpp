@@ -4,23 +4,13 @@
 // document of such a source. Whatever takes the last staged copy away without
 // a ledger document (a transaction deleted, a staged document deleted) takes
 // the flag back in the same statement, on every road that deletes.
+#include "SourceDocumentFlags.h"
+
 #include "Migrations.h"
 
 namespace server::schema {
 
 namespace {
-
-struct FlaggedModule {
-    const char *letter; // the staged TYP_DOKUMENTU; the ledger keeps it in either case
-    const char *table;
-    const char *key;
-};
-
-const FlaggedModule kFlaggedModules[] = {
-    {"H", "DOKUMENT_HANDLOWY", "ID_DOKUMENTU_HANDLOWEGO"},
-    {"M", "DOKUMENT_MAGAZYNOWY", "ID_DOK_MAGAZYNOWEGO"},
-    {"F", "DOKUMENT_FINANSOWY", "ID_DOKUMENTU_FINANSOWEGO"},
-};
 
 // The documents of a module whose staged copies `gone` names (ID_FIRMY,
 // TYP_DOKUMENTU, ID_DOKUMENTU_NOX; `goneFrom` joins it to the shared sources)

@@ -1791,6 +1791,151 @@ TEST_F(LedgerTransferTest, UsunOfADocumentAnotherUserTookTellsWhatBecameOfIt)
     EXPECT_EQ(ledgerCount(), m_ledgerBefore + 7);
 }
 
+// A unit the server breaks off for another user's work at the same moment (a
+// deadlock it found) goes again once. Broken off again, or on a connection
+// the server ended, the transfer stops there: told once, in Polish, with the
+// server's text in the detail, its counts true (what the units before it
+// moved, the rest left staged, none refused), nothing of it in the import log.
+TEST_F(LedgerTransferTest, AUnitTheServerBrokeOffGoesAgainOnceOrIsToldOnceWithTrueCounts)
+{
+    if (!onPostgres())
+        GTEST_SKIP() << "a deadlock and an ended connection are the server's";
+    const QString stopped = QStringLiteral("Proces importu dokumentów przerwano.|");
+    const QString counts = QStringLiteral("|Przeniesiono 50 dokumentów, odrzucono 0, pozostawiono 10.|Dokumenty pozostawione (10) czekają w transakcji: ");
+    const struct {
+        const char *name;
+        const char *breakOff; // plpgsql, run at the marked line's write
+        QString told;
+        QString detail;
+        int transferred;
+    } cases[] = {
+        {"a deadlock once", "IF pg_catalog.nextval('ZQ_TEST_RAZ') = 1 THEN RAISE EXCEPTION 'deadlock detected' USING ERRCODE = '40P01'; END IF;",
+         QStringLiteral("Proces importu dokumentów zakończył się.|Przeniesiono 60 dokumentów, odrzucono 0."), QString(), 60},
+        {"a deadlock every time", "RAISE EXCEPTION 'deadlock detected' USING ERRCODE = '40P01';",
+         stopped + QStringLiteral("W tej samej chwili inny użytkownik pracował na tych samych dokumentach albo zapisach księgi, więc serwer bazy "
+                                  "danych przerwał porcję dokumentów, którą program zapisywał: nic z niej nie zostało zapisane.")
+             + counts + QStringLiteral("wystarczy uruchomić import ponownie."),
+         QStringLiteral("deadlock detected"), 50},
+        {"the connection ended", "PERFORM pg_catalog.pg_terminate_backend(pg_catalog.pg_backend_pid());",
+         stopped + QStringLiteral("Serwer bazy danych zakończył połączenie programu (po czasie bezczynności, na polecenie administratora albo przy "
+                                  "zatrzymaniu serwera): porcja dokumentów, którą program zapisywał, nie została zapisana.")
+             + counts + QStringLiteral("można je przenieść ponownie, gdy program znów połączy się z serwerem."),
+         platform::sql::connectionEndedText(), 50},
+    };
+    int offset = 8;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 transaction = stage(60, offset);
+        offset += 60;
+        // The 55th document in the transfer's order, in its second unit.
+        const qint64 marked = scalar(QStringLiteral("SELECT ID_NAG_DOK FROM QJ_NAG_DOK WHERE ID_TRANSAKCJI = ? "
+                                                    "ORDER BY DATA_DOK_ORG, NR_DOK_ORG, ID_DOKUMENTU_NOX, ID_NAG_DOK LIMIT 1 OFFSET 54"),
+                                     {transaction})
+                                  .toLongLong();
+        db().exec(QStringLiteral("UPDATE QJ_POZ_DOK SET TRESC_POZ_DOK = 'Przerwij' WHERE ID_POZ_DOK = (SELECT MAX(ID_POZ_DOK) FROM QJ_POZ_DOK "
+                                 "WHERE ID_NAG_DOK = ?)"),
+                  {marked});
+        db().exec(QStringLiteral("DROP SEQUENCE IF EXISTS ZQ_TEST_RAZ"));
+        db().exec(QStringLiteral("CREATE SEQUENCE ZQ_TEST_RAZ"));
+        db().exec(QStringLiteral("CREATE OR REPLACE FUNCTION ZQ_TEST_PRZERWIJ() RETURNS TRIGGER LANGUAGE plpgsql AS $$ BEGIN "
+                                 "IF NEW.TRESC_POZ_DOK = 'Przerwij' THEN %1 END IF; RETURN NEW; END $$")
+                      .arg(QLatin1String(c.breakOff)));
+        db().exec(QStringLiteral("DROP TRIGGER IF EXISTS ZQ_TEST_PRZERWIJ ON POZ_DOK"));
+        db().exec(QStringLiteral("CREATE TRIGGER ZQ_TEST_PRZERWIJ BEFORE INSERT ON POZ_DOK FOR EACH ROW EXECUTE FUNCTION ZQ_TEST_PRZERWIJ()"));
+        const int ledger = ledgerCount();
+        const qsizetype shownBefore = dialogs().shown().size();
+
+        transferThroughTheWindow(transaction, c.told);
+
+        ASSERT_EQ(dialogs().shown().size(), shownBefore + 2); // the question and the end, nothing between
+        EXPECT_EQ(dialogs().shown().last().message.text, c.told);
+        EXPECT_TRUE(dialogs().shown().last().message.detail.contains(c.detail)) << dialogs().shown().last().message.detail.toStdString();
+        EXPECT_EQ(ledgerCount(), ledger + c.transferred);
+        EXPECT_EQ(staged(transaction), 60 - c.transferred);
+        EXPECT_TRUE(logRows().isEmpty()) << logRows().join(QLatin1Char('\n')).toStdString();
+        db().exec(QStringLiteral("DROP TRIGGER ZQ_TEST_PRZERWIJ ON POZ_DOK"));
+    }
+}
+
+// Two transfers at once of copies of the same source documents in opposite
+// orders, each with a line the administrator's trigger refuses, so that each
+// group goes again document by document, slowly: each holds from its first
+// document what all of its group needs, so the second waits for the first
+// instead of meeting it halfway. Nothing is told in the server's words, and
+// each source document reaches the ledger once.
+TEST_F(LedgerTransferTest, TwoTransfersGoingDocumentByDocumentInOppositeOrdersNeverMeetHalfway)
+{
+    if (!onPostgres())
+        GTEST_SKIP() << "SQLite's units take the whole database one at a time";
+    const qint64 source = m_source;
+    const auto schema = db().select(QStringLiteral("SELECT ID_SCHEMATU, NAZWA_PROCEDURY_SQL FROM QJS_SCHEMAT_KSIEGOWANIA WHERE ID_QJ_ZRDANYCH = ?"),
+                                    {source});
+    const auto buffered = db().select(QStringLiteral("SELECT ID_DOKUMENTU, ID_TRANSAKCJI FROM IMP_NAG_DOK WHERE ID_QJ_ZRDANYCH = ? "
+                                                     "ORDER BY ID_DOKUMENTU LIMIT 10 OFFSET 8"),
+                                      {source});
+    // The same ten invoices staged twice, the second time last first.
+    QList<qint64> transactions;
+    for (const bool reversed : {false, true}) {
+        const qint64 transaction = db().call(QStringLiteral("KB_LusorDodajTransakcje"), {source, 1, QStringLiteral("Sprzedaż lipiec"), 81600, 1})
+                                       .value(0, 0)
+                                       .toLongLong();
+        for (qsizetype i = 0; i < buffered.size(); ++i) {
+            const qsizetype k = reversed ? buffered.size() - 1 - i : i;
+            db().call(schema.value(0, 1).toString(),
+                      {buffered.value(k, 0), 1, source, schema.value(0, 0), transaction, 81600, 1, kJuly, kJuly, 0});
+        }
+        db().call(QStringLiteral("KB_LusorKontrahenciZImpDoQJ"), {transaction, buffered.value(0, 1), 1});
+        const QList<qint64> ids = stagedIds(transaction);
+        const auto describeLast = [&](qint64 document, const QString &text) {
+            db().exec(QStringLiteral("UPDATE QJ_POZ_DOK SET TRESC_POZ_DOK = ? WHERE ID_POZ_DOK = (SELECT MAX(ID_POZ_DOK) FROM QJ_POZ_DOK "
+                                     "WHERE ID_NAG_DOK = ?)"),
+                      {text, document});
+        };
+        describeLast(ids.first(), QStringLiteral("Powoli"));
+        describeLast(ids.last(), QStringLiteral("Zła pozycja"));
+        transactions << transaction;
+    }
+    rejectBadLines();
+    db().exec(QStringLiteral("CREATE FUNCTION ZQ_TEST_POWOLI() RETURNS TRIGGER LANGUAGE plpgsql AS $$ BEGIN "
+                             "IF NEW.TRESC_POZ_DOK = 'Powoli' THEN PERFORM pg_catalog.pg_sleep(0.5); END IF; RETURN NEW; END $$"));
+    db().exec(QStringLiteral("CREATE TRIGGER ZQ_TEST_POWOLI BEFORE INSERT ON POZ_DOK FOR EACH ROW EXECUTE FUNCTION ZQ_TEST_POWOLI()"));
+    TransferOptions inStagedOrder = defaultOptions();
+    inStagedOrder.order = lusor1::TransferOrder::Unsorted;
+    const TransferSetup firstSetup = setupFor(transactions[0], inStagedOrder), secondSetup = setupFor(transactions[1], inStagedOrder);
+
+    RunTold firstTold, secondTold;
+    QString failure;
+    std::thread other([&] {
+        try {
+            LedgerTransfer run(db(), firstSetup);
+            run.load();
+            while (run.step()) {
+            }
+            run.finish();
+            firstTold = told(run, db());
+        } catch (const platform::sql::SqlError &e) {
+            failure = e.text();
+        }
+    });
+    LedgerTransfer transfer(db(), secondSetup);
+    transfer.load();
+    while (transfer.step()) {
+    }
+    transfer.finish();
+    other.join();
+    secondTold = told(transfer, db());
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+
+    EXPECT_FALSE(transfer.stoppedEarly()) << transfer.endMessage(QString()).toStdString();
+    for (const QString &row : firstTold.log + secondTold.log) {
+        EXPECT_FALSE(row.contains(QStringLiteral("ERROR"))) << row.toStdString();
+        EXPECT_FALSE(row.contains(QStringLiteral("deadlock"))) << row.toStdString();
+    }
+    EXPECT_EQ(firstTold.transferred + secondTold.transferred, 10) << firstTold << "\n" << secondTold;
+    EXPECT_EQ(firstTold.refused + secondTold.refused, 10) << firstTold << "\n" << secondTold;
+    EXPECT_EQ(doubledInLedger(), 0);
+}
+
 TEST_F(LedgerTransferTest, TheWindowRefusesWhatCannotBeTransferred)
 {
     // An empty transaction: told, and its row goes.
@@ -2019,41 +2164,72 @@ TEST_F(LedgerTransferTest, ContractorsOfWorkTakenBackAreNotNamedAgain)
 // the firm does not know (one NIP) under a code of its own batch: the first
 // adds the buyer and the second, waiting for its unit of work, finds it. One
 // card, and every invoice and settlement of both on it.
+// Two transfers at once, each bringing a buyer new to the firm whom the
+// match takes for one: by one NIP under two codes, by short and full names
+// compared crosswise where neither batch gives a NIP, or by name where the
+// first gives a NIP and the second none. The second waits for the first's
+// unit that adds the card and then finds it: one card, with every invoice,
+// VAT row and settlement of both on it.
 TEST_F(LedgerTransferTest, TwoTransfersBringingOneNewBuyerLeaveOneCard)
 {
-    const QString nip = QStringLiteral("7251801126");
-    ASSERT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM KONTRAHENT WHERE NIP = ?"), {nip}).toInt(), 0);
-    const qint64 first = stage(60, 8), second = stage(60, 68);
-    for (const auto &[transaction, code] : {std::pair{first, 901}, std::pair{second, 902}}) {
-        db().exec(QStringLiteral("DELETE FROM QJ_KONTRAHENT WHERE ID_TRANSAKCJI = ?"), {transaction});
-        db().exec(QStringLiteral("INSERT INTO QJ_KONTRAHENT (ID_TRANSAKCJI, KOD_KONTRAHENTA, NAZWA, NIP) VALUES (?, ?, 'Piekarnia Nowa', ?)"),
-                  {transaction, code, nip});
-        db().exec(QStringLiteral("UPDATE QJ_NAG_DOK SET KOD_KONTRAHENTA = ? WHERE ID_TRANSAKCJI = ?"), {code, transaction});
-        db().exec(QStringLiteral("UPDATE QJ_VAT SET KOD_KONTRAHENTA = ? WHERE ID_NAG_DOK IN (SELECT ID_NAG_DOK FROM QJ_NAG_DOK WHERE ID_TRANSAKCJI = ?)"),
-                  {code, transaction});
-    }
-    const TransferSetup firstSetup = setupFor(first), secondSetup = setupFor(second);
-    LedgerTransfer transfer(db(), firstSetup);
-    ASSERT_EQ(transfer.load(), 60);
-    const RunTold besideTold = transferBeside(transfer, secondSetup);
-    EXPECT_EQ(told(transfer, db()).transferred, 50);
-    EXPECT_EQ(besideTold.transferred, 60);
-    EXPECT_EQ(besideTold.refused, 0);
+    const struct {
+        const char *name;
+        const char *firstShort, *firstFull, *firstNip;
+        const char *secondShort, *secondFull, *secondNip;
+    } cases[] = {
+        {"one NIP under two codes", "Piekarnia Nowa", "", "7251801126", "Piekarnia Nowa", "", "725-180-11-26"},
+        {"no NIP, short name the other's full name", "Kłos", "Piekarnia Kłos", "", "Piekarnia Kłos", "Piekarnia Kłos", ""},
+        {"no NIP, full name the other's short name", "Nowy Odbiorca", "Nowy Odbiorca sp. z o.o.", "", "N. Odbiorca", "Nowy Odbiorca", ""},
+        {"a NIP in the first batch, none in the second", "Piekarnia Stara", "", "1132853869", "PIEKARNIA STARA", "", ""},
+    };
+    int offset = 8;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int cardsBefore = scalar(QStringLiteral("SELECT COUNT(*) FROM KONTRAHENT WHERE ID_FIRMY = 1")).toInt();
+        // The first's unit of 50 stays open while the second goes.
+        const qint64 first = stage(51, offset), second = stage(10, offset + 51);
+        offset += 61;
+        const struct {
+            qint64 transaction;
+            int code;
+            const char *shortName, *fullName, *nip;
+        } batches[] = {{first, 901, c.firstShort, c.firstFull, c.firstNip}, {second, 902, c.secondShort, c.secondFull, c.secondNip}};
+        for (const auto &b : batches) {
+            db().exec(QStringLiteral("DELETE FROM QJ_KONTRAHENT WHERE ID_TRANSAKCJI = ?"), {b.transaction});
+            db().exec(QStringLiteral("INSERT INTO QJ_KONTRAHENT (ID_TRANSAKCJI, KOD_KONTRAHENTA, NAZWA, NAZWA_PELNA, NIP) VALUES (?, ?, ?, ?, ?)"),
+                      {b.transaction, b.code, QString::fromUtf8(b.shortName), QString::fromUtf8(b.fullName), QString::fromUtf8(b.nip)});
+            db().exec(QStringLiteral("UPDATE QJ_NAG_DOK SET KOD_KONTRAHENTA = ? WHERE ID_TRANSAKCJI = ?"), {b.code, b.transaction});
+            db().exec(QStringLiteral("UPDATE QJ_VAT SET KOD_KONTRAHENTA = ? WHERE ID_NAG_DOK IN (SELECT ID_NAG_DOK FROM QJ_NAG_DOK WHERE ID_TRANSAKCJI = ?)"),
+                      {b.code, b.transaction});
+        }
+        const TransferSetup firstSetup = setupFor(first), secondSetup = setupFor(second);
+        LedgerTransfer transfer(db(), firstSetup);
+        ASSERT_EQ(transfer.load(), 51);
+        const RunTold besideTold = transferBeside(transfer, secondSetup);
+        EXPECT_EQ(told(transfer, db()).transferred, 50);
+        EXPECT_EQ(besideTold.transferred, 10);
+        EXPECT_EQ(besideTold.refused, 0);
 
-    const auto cards = db().select(QStringLiteral("SELECT ID_KONTRAHENTA, KOD_KONTRAHENTA FROM KONTRAHENT WHERE ID_FIRMY = 1 AND NIP = ?"), {nip});
-    ASSERT_EQ(cards.size(), 1);
-    const QVariant card = cards.value(0, 0), code = cards.value(0, 1);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM NAG_DOK WHERE KON_ID = ?"), {code}).toInt(), 110);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM VAT V JOIN NAG_DOK N ON N.ID_NAG_DOK = V.ID_NAG_DOK WHERE N.KON_ID = ? "
-                                    "AND V.ID_KONTR <> N.KON_ID"),
-                     {code})
-                  .toInt(),
-              0);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM ROZRACHUNEK R JOIN NAG_DOK N ON N.ID_NAG_DOK = R.ID_NAG_DOK_F WHERE N.KON_ID = ? "
-                                    "AND R.ID_KONTRAHENTA <> ?"),
-                     {code, card})
-                  .toInt(),
-              0);
+        const QString invoicesOfBoth = QStringLiteral("SELECT %1 FROM NAG_DOK N JOIN TRANSAKCJA_INFO I ON I.ID_TRANSAKCJA_INFO = N.ID_TRANSAKCJA_INFO "
+                                                      "WHERE I.ID_TRANSAKCJI IN (?, ?)");
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM KONTRAHENT WHERE ID_FIRMY = 1")).toInt(), cardsBefore + 1);
+        const auto cards = db().select(invoicesOfBoth.arg(QStringLiteral("DISTINCT N.KON_ID")), {first, second});
+        ASSERT_EQ(cards.size(), 1);
+        const QVariant code = cards.value(0, 0);
+        const QVariant card = scalar(QStringLiteral("SELECT ID_KONTRAHENTA FROM KONTRAHENT WHERE ID_FIRMY = 1 AND KOD_KONTRAHENTA = ?"), {code});
+        EXPECT_EQ(scalar(invoicesOfBoth.arg(QStringLiteral("COUNT(*)")), {first, second}).toInt(), 60);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM VAT V JOIN NAG_DOK N ON N.ID_NAG_DOK = V.ID_NAG_DOK WHERE N.KON_ID = ? "
+                                        "AND V.ID_KONTR <> N.KON_ID"),
+                         {code})
+                      .toInt(),
+                  0);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM ROZRACHUNEK R JOIN NAG_DOK N ON N.ID_NAG_DOK = R.ID_NAG_DOK_F WHERE N.KON_ID = ? "
+                                        "AND R.ID_KONTRAHENTA <> ?"),
+                         {code, card})
+                      .toInt(),
+                  0);
+        EXPECT_GT(scalar(QStringLiteral("SELECT COUNT(*) FROM ROZRACHUNEK WHERE ID_KONTRAHENTA = ?"), {card}).toInt(), 0);
+    }
 }
 
 // The documents of one group go to the server together, yet one of them that
