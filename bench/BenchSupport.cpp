@@ -93,16 +93,37 @@ int sizeArgument(int argc, char **argv, int index, int normal, int minimum)
 
 bool onPrivateDatabase(const QString &prefix, const std::function<void(const QString &location)> &run)
 {
+    return onPrivateDatabase(prefix, run, QString(), nullptr);
+}
+
+bool onPrivateDatabase(const QString &prefix, const std::function<void(const QString &location)> &run, const QString &locale, QString *why)
+{
     QString server = qEnvironmentVariable("ZQ_BENCH_PG");
     if (server.isEmpty())
         server = qEnvironmentVariable("ZQ_TEST_PG");
-    if (server.isEmpty())
+    if (server.isEmpty()) {
+        if (why)
+            *why = QStringLiteral("ZQ_BENCH_PG and ZQ_TEST_PG name no server");
         return false;
+    }
+    bool made = true;
     onEngine("PostgreSQL", [&] {
         const QString name = QStringLiteral("%1_%2").arg(prefix).arg(QCoreApplication::applicationPid());
         auto admin = platform::sql::Database::connect(server);
         const QString drop = QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name);
-        admin->exec(QStringLiteral("CREATE DATABASE %1").arg(name));
+        if (locale.isEmpty()) {
+            admin->exec(QStringLiteral("CREATE DATABASE %1").arg(name));
+        } else {
+            try {
+                // The locale is the benchmark's own text, never a user's.
+                admin->exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' LOCALE '%2'").arg(name, locale));
+            } catch (const platform::sql::SqlError &e) {
+                made = false;
+                if (why)
+                    *why = e.text();
+                return;
+            }
+        }
         try {
             run(admin->info().withDatabase(name).toUrl());
         } catch (...) {
@@ -115,7 +136,7 @@ bool onPrivateDatabase(const QString &prefix, const std::function<void(const QSt
         }
         admin->exec(drop);
     });
-    return true;
+    return made;
 }
 
 void onBothEngines(const QString &name, const std::function<void(const QString &location)> &run)

@@ -77,6 +77,10 @@ int sizeArgument(int argc, char **argv, int index, int normal, int minimum = 1);
 // drops it afterwards, also when run fails, whose failure then goes on told
 // as "PostgreSQL: <error>". False, without running, when neither names a server.
 bool onPrivateDatabase(const QString &prefix, const std::function<void(const QString &location)> &run);
+// As above, the database made with the given locale (its order of texts and
+// its letter classes). False, without running, also where the server cannot
+// make a database of that locale; why then tells the server's reason.
+bool onPrivateDatabase(const QString &prefix, const std::function<void(const QString &location)> &run, const QString &locale, QString *why);
 
 // Runs a benchmark on a new SQLite file (a failure told as "SQLite: <error>"),
 // then in a private database named "zq_bench_<name>" as above, or says that
