@@ -148,9 +148,10 @@ struct RoadRows {
     QString from;
 };
 
-// Whether two roads wrote the same rows, both ways: for each kind, the rows of
-// either road that the other did not write, and the documents for which
-// either wrote more or fewer of them (a row doubled or dropped). Prints one
+// Whether two roads wrote the same rows, both ways: for each kind, each
+// distinct row of a document with the times either road wrote it, those of
+// either road that the other did not write as often, and the documents for
+// which either wrote more or fewer of them (a row doubled or dropped). Prints one
 // line: the rows found alike with their counts, or per kind what differs with
 // a row of each difference, which fails the benchmark (failCheck); so does a
 // kind that neither road wrote.
