@@ -93,16 +93,37 @@ int sizeArgument(int argc, char **argv, int index, int normal, int minimum)
 
 bool onPrivateDatabase(const QString &prefix, const std::function<void(const QString &location)> &run)
 {
+    return onPrivateDatabase(prefix, run, QString(), nullptr);
+}
+
+bool onPrivateDatabase(const QString &prefix, const std::function<void(const QString &location)> &run, const QString &locale, QString *why)
+{
     QString server = qEnvironmentVariable("ZQ_BENCH_PG");
     if (server.isEmpty())
         server = qEnvironmentVariable("ZQ_TEST_PG");
-    if (server.isEmpty())
+    if (server.isEmpty()) {
+        if (why)
+            *why = QStringLiteral("ZQ_BENCH_PG and ZQ_TEST_PG name no server");
         return false;
+    }
+    bool made = true;
     onEngine("PostgreSQL", [&] {
         const QString name = QStringLiteral("%1_%2").arg(prefix).arg(QCoreApplication::applicationPid());
         auto admin = platform::sql::Database::connect(server);
         const QString drop = QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name);
-        admin->exec(QStringLiteral("CREATE DATABASE %1").arg(name));
+        if (locale.isEmpty()) {
+            admin->exec(QStringLiteral("CREATE DATABASE %1").arg(name));
+        } else {
+            try {
+                // The locale is the benchmark's own text, never a user's.
+                admin->exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' LOCALE '%2'").arg(name, locale));
+            } catch (const platform::sql::SqlError &e) {
+                made = false;
+                if (why)
+                    *why = e.text();
+                return;
+            }
+        }
         try {
             run(admin->info().withDatabase(name).toUrl());
         } catch (...) {
@@ -115,7 +136,7 @@ bool onPrivateDatabase(const QString &prefix, const std::function<void(const QSt
         }
         admin->exec(drop);
     });
-    return true;
+    return made;
 }
 
 void onBothEngines(const QString &name, const std::function<void(const QString &location)> &run)
@@ -237,6 +258,24 @@ std::pair<qint64, QString> rowsMissing(platform::sql::Database &db, const QStrin
     return {count, rowText(db.select(missing + QStringLiteral(" ORDER BY 1 LIMIT 1"), {fromRoad, inRoad}).rows.value(0))};
 }
 
+// How many columns a select list names: its commas outside parentheses and quotes, and one.
+int columnsIn(const QString &list)
+{
+    int columns = 1, depth = 0;
+    bool quoted = false;
+    for (const QChar c : list) {
+        if (c == QLatin1Char('\''))
+            quoted = !quoted;
+        else if (!quoted && c == QLatin1Char('('))
+            ++depth;
+        else if (!quoted && c == QLatin1Char(')'))
+            --depth;
+        else if (!quoted && depth == 0 && c == QLatin1Char(','))
+            ++columns;
+    }
+    return columns;
+}
+
 } // namespace
 
 bool sameRows(platform::sql::Database &db, const char *first, const QVariant &firstRoad, const char *second, const QVariant &secondRoad,
@@ -246,6 +285,13 @@ bool sameRows(platform::sql::Database &db, const char *first, const QVariant &fi
     bool same = true;
     for (const RoadRows &kind : kinds) {
         const QString rows = QStringLiteral("SELECT %1 AS ZQ_DOKUMENT, %2 FROM %3").arg(kind.document, kind.columns, kind.from);
+        // Each distinct row of a document with the times it was written, so
+        // that {A, A, B} and {A, B, B} differ (EXCEPT alone compares sets).
+        QStringList positions;
+        for (int i = 1; i <= columnsIn(kind.columns) + 1; ++i)
+            positions << QString::number(i);
+        const QString counted = QStringLiteral("SELECT %1 AS ZQ_DOKUMENT, %2, COUNT(*) AS ZQ_RAZY FROM %3 GROUP BY %4")
+                                    .arg(kind.document, kind.columns, kind.from, positions.join(QLatin1String(", ")));
         const QString perDocument = QStringLiteral("SELECT ZQ_DOKUMENT, COUNT(*) AS ILE FROM (%1) R GROUP BY ZQ_DOKUMENT").arg(rows);
         const qint64 firstCount = db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(kind.from), {firstRoad}).toLongLong();
         const qint64 secondCount = db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(kind.from), {secondRoad}).toLongLong();
@@ -254,8 +300,8 @@ bool sameRows(platform::sql::Database &db, const char *first, const QVariant &fi
             same = false;
             continue;
         }
-        const auto [firstOnly, firstRow] = rowsMissing(db, rows, firstRoad, rows, secondRoad);
-        const auto [secondOnly, secondRow] = rowsMissing(db, rows, secondRoad, rows, firstRoad);
+        const auto [firstOnly, firstRow] = rowsMissing(db, counted, firstRoad, counted, secondRoad);
+        const auto [secondOnly, secondRow] = rowsMissing(db, counted, secondRoad, counted, firstRoad);
         // Documents for which the roads wrote more or fewer of these rows, or which only one wrote.
         const QString countsDiffer = QStringLiteral("SELECT ZQ_DOKUMENT FROM (%1 EXCEPT %1) A UNION SELECT ZQ_DOKUMENT FROM (%1 EXCEPT %1) B")
                                          .arg(perDocument);
@@ -268,12 +314,12 @@ bool sameRows(platform::sql::Database &db, const char *first, const QVariant &fi
         same = false;
         QString text = QStringLiteral("%1: %2 by %3 and %4 by %5; ").arg(QLatin1String(kind.what)).arg(firstCount).arg(QLatin1String(first))
                            .arg(secondCount).arg(QLatin1String(second));
-        text += QStringLiteral("%1 of %2 not among those of %3").arg(firstOnly).arg(QLatin1String(first), QLatin1String(second));
+        text += QStringLiteral("%1 distinct rows of %2 not written as often by %3").arg(firstOnly).arg(QLatin1String(first), QLatin1String(second));
         if (firstOnly > 0)
-            text += QStringLiteral(" (first: %1)").arg(firstRow);
-        text += QStringLiteral(", %1 of %2 not among those of %3").arg(secondOnly).arg(QLatin1String(second), QLatin1String(first));
+            text += QStringLiteral(" (first, its count last: %1)").arg(firstRow);
+        text += QStringLiteral(", %1 of %2 not written as often by %3").arg(secondOnly).arg(QLatin1String(second), QLatin1String(first));
         if (secondOnly > 0)
-            text += QStringLiteral(" (first: %1)").arg(secondRow);
+            text += QStringLiteral(" (first, its count last: %1)").arg(secondRow);
         if (documents > 0) {
             const QVariant document = db.scalar(QStringLiteral("SELECT MIN(ZQ_DOKUMENT) FROM (%1) D").arg(countsDiffer), eachWay);
             const QString ofDocument = QStringLiteral("SELECT COUNT(*) FROM (%1) R WHERE ZQ_DOKUMENT = ?").arg(rows);

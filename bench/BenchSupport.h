@@ -77,6 +77,10 @@ int sizeArgument(int argc, char **argv, int index, int normal, int minimum = 1);
 // drops it afterwards, also when run fails, whose failure then goes on told
 // as "PostgreSQL: <error>". False, without running, when neither names a server.
 bool onPrivateDatabase(const QString &prefix, const std::function<void(const QString &location)> &run);
+// As above, the database made with the given locale (its order of texts and
+// its letter classes). False, without running, also where the server cannot
+// make a database of that locale; why then tells the server's reason.
+bool onPrivateDatabase(const QString &prefix, const std::function<void(const QString &location)> &run, const QString &locale, QString *why);
 
 // Runs a benchmark on a new SQLite file (a failure told as "SQLite: <error>"),
 // then in a private database named "zq_bench_<name>" as above, or says that
@@ -144,9 +148,10 @@ struct RoadRows {
     QString from;
 };
 
-// Whether two roads wrote the same rows, both ways: for each kind, the rows of
-// either road that the other did not write, and the documents for which
-// either wrote more or fewer of them (a row doubled or dropped). Prints one
+// Whether two roads wrote the same rows, both ways: for each kind, each
+// distinct row of a document with the times either road wrote it, those of
+// either road that the other did not write as often, and the documents for
+// which either wrote more or fewer of them (a row doubled or dropped). Prints one
 // line: the rows found alike with their counts, or per kind what differs with
 // a row of each difference, which fails the benchmark (failCheck); so does a
 // kind that neither road wrote.

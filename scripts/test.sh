@@ -17,6 +17,7 @@ build="${BUILD_DIR:-$root/build}"
 # Both passes see it (LOCPATH): the tests that switch to it themselves run in
 # the C.UTF-8 pass too. localedef fails on a mere warning; the files decide.
 localedir="$(mktemp -d /tmp/zq-locale.XXXXXX)"
+chmod 755 "$localedir" # the server reads it too, as its own user
 skips="$(mktemp /tmp/zq-skipped.XXXXXX)"
 trap 'rm -rf "$localedir" "$skips"' EXIT
 localedef -i pl_PL -f UTF-8 "$localedir/pl_PL.UTF-8" || [ -f "$localedir/pl_PL.UTF-8/LC_NUMERIC" ]
@@ -60,8 +61,9 @@ cleanup() {
   rm -rf "$localedir" "$skips"
 }
 trap cleanup EXIT
-as_postgres "$pgbin/initdb" -D "$pgdir/data" -U postgres --auth=trust -E UTF8 --locale=C.UTF-8 >/dev/null
-as_postgres "$pgbin/pg_ctl" -D "$pgdir/data" -l "$pgdir/server.log" -w \
+# The server sees the Polish locale too, for the tests' collations of it.
+as_postgres env LOCPATH="$localedir" "$pgbin/initdb" -D "$pgdir/data" -U postgres --auth=trust -E UTF8 --locale=C.UTF-8 >/dev/null
+as_postgres env LOCPATH="$localedir" "$pgbin/pg_ctl" -D "$pgdir/data" -l "$pgdir/server.log" -w \
   -o "-c listen_addresses='' -k $pgdir -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=200" \
   start >/dev/null
 export ZQ_TEST_PG="postgresql://postgres@/postgres?host=$pgdir"

@@ -1005,28 +1005,16 @@ bool isNumber(const QVariant &value)
     }
 }
 
-// A condition that the text expression starts with the parameter's value,
-// which the engine turns into an index range where its order allows it.
-QString startsWith(const Database &db, const QString &expression, const QString &parameter)
+// Characters that some engine's collation puts after every other one: the
+// last code point (byte order: SQLite, C, C.UTF-8), U+FFFF (ICU keeps it for
+// the top of ranges) and the last ideograph of glibc's table; the order at
+// hand picks the highest of them.
+QVariantList highestCandidates()
 {
-    return db.isPostgres() ? QStringLiteral("starts_with(") + expression + QStringLiteral(", ") + parameter + QLatin1Char(')')
-                           : expression + QStringLiteral(" GLOB ") + parameter;
-}
-
-// The value bound for startsWith(): the text itself, or on SQLite a pattern
-// of it with its wildcard characters taken literally.
-QString prefixPattern(const Database &db, const QString &text)
-{
-    if (db.isPostgres())
-        return text;
-    QString pattern;
-    for (const QChar c : text) {
-        if (c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char('['))
-            pattern += QLatin1Char('[') + c + QLatin1Char(']');
-        else
-            pattern += c;
-    }
-    return pattern + QLatin1Char('*');
+    QVariantList candidates;
+    for (const char32_t code : {U'\U0010FFFF', U'\uFFFF', U'\uFFFD', U'\u9FA5', U'\u9FFF', U'\U0002A6DF', U'\U0003134A'})
+        candidates << QString::fromUcs4(&code, 1);
+    return candidates;
 }
 
 } // namespace
@@ -1089,8 +1077,67 @@ const SqlBrowseModel::Sought &SqlBrowseModel::sought() const
     case Held::Other:
         break;
     }
+    if (found.kind == SoughtKind::Text)
+        probeTextOrder(found);
     m_sought = found;
     return *m_sought;
+}
+
+QString SqlBrowseModel::leadingColumnUnion(int constants) const
+{
+    QString text = QStringLiteral("SELECT (") + m_terms.first().expression + QStringLiteral(") AS ZQ_V FROM ") + m_from
+        + QStringLiteral(" WHERE 1=0");
+    for (int i = 0; i < constants; ++i)
+        text += QStringLiteral(" UNION ALL SELECT ?");
+    return text;
+}
+
+void SqlBrowseModel::probeTextOrder(Sought &found) const
+{
+    const QVariantList candidates = highestCandidates();
+    QVariantList binds{QStringLiteral("B"), QStringLiteral("a")};
+    binds += candidates;
+    sql::ReadOnlyScope readOnly(database());
+    const Rows rows = database().select(QStringLiteral("SELECT (SELECT MIN(ZQ_V) FROM (") + leadingColumnUnion(2)
+                                            + QStringLiteral(") ZQ_CASE), (SELECT MAX(ZQ_V) FROM (")
+                                            + leadingColumnUnion(int(candidates.size())) + QStringLiteral(") ZQ_TOP)"),
+                                        binds);
+    found.caseFree = rows.value(0, 0).toString() == QLatin1String("a");
+    found.highest = rows.value(0, 1).toString();
+}
+
+QList<QVariantList> SqlBrowseModel::firstStartingWith(const QString &typed, const QString &parameter) const
+{
+    const Sought &key = sought();
+    const QString expression = QLatin1Char('(') + m_terms.first().expression + QLatin1Char(')');
+    // Every value that starts with the text lies between its lowest spelling
+    // and the text followed by the highest character (twice, past characters
+    // the order passes over at its first level).
+    QVariant low = typed;
+    QString lowest = parameter;
+    if (key.caseFree) {
+        // The order sorts letters regardless of case and breaks ties by it:
+        // "Kowalski" may stand before "KO", so the lowest casing bounds the rows.
+        sql::ReadOnlyScope readOnly(database());
+        low = database().scalar(QStringLiteral("SELECT MIN(ZQ_V) FROM (") + leadingColumnUnion(0) + QStringLiteral(" UNION ALL SELECT ")
+                                    + parameter + QStringLiteral(" UNION ALL SELECT LOWER(") + parameter
+                                    + QStringLiteral(") UNION ALL SELECT UPPER(") + parameter + QStringLiteral(")) ZQ_LOW"),
+                                {typed, typed, typed});
+        lowest = QStringLiteral("?");
+    }
+    const QString head = QStringLiteral("SUBSTR(") + expression + QStringLiteral(", 1, LENGTH(") + parameter + QStringLiteral("))");
+    const QString starts = key.caseFree ? QStringLiteral("LOWER(") + head + QStringLiteral(") = LOWER(") + parameter + QLatin1Char(')')
+                                        : head + QStringLiteral(" = ") + parameter;
+    // One index range: in a byte order the values that start with the text
+    // fill it, so its first row is the one sought; an order for people
+    // interleaves others (glibc's Polish order passes over "/" at first, so
+    // "FV/5/12" stands among the values "FV/512/" starts), walked only up to
+    // the first that starts with the text. The upper bound is joined here:
+    // inside a read "||" is the program's capped function, which no index
+    // takes for a bound.
+    return readRows(expression + QStringLiteral(" >= ") + lowest + QStringLiteral(" AND ") + expression + QStringLiteral(" <= ") + parameter
+                        + QStringLiteral(" AND ") + starts,
+                    {low, typed + key.highest + key.highest, typed, typed}, false, 1);
 }
 
 bool SqlBrowseModel::takesTyped(const QString &typed)
@@ -1160,33 +1207,28 @@ int SqlBrowseModel::locate(const QString &typed)
                 return -1;
             break;
         }
-        // The rows at or after the typed value stand in up to three slices of
-        // the list, each read on its own so that an index serves it as a range:
+        // The rows from the one found on stand in up to three slices of the
+        // list, each read on its own so that an index serves it as a range:
         // joined by OR they made the engine walk the index from its start.
         struct Slice {
             QString condition;
             QVariantList binds;
         };
         const QString expression = QLatin1Char('(') + primary.expression + QLatin1Char(')');
+        const QString onward = primary.descending ? QStringLiteral(" <= ") : QStringLiteral(" >= ");
         QList<QVariantList> rows;
         QList<Slice> slices;
-        // Typed text is the start of a value: in a descending order the values
-        // it starts come first. The first of them is sought alone, and the list
-        // goes on from it with every row down to the typed text, also those
-        // that an engine's order for people puts among the values it starts.
-        if (key.kind == SoughtKind::Text && primary.descending) {
-            const QString above = expression + QStringLiteral(" > ") + parameter;
-            rows = readRows(above + QStringLiteral(" AND ") + startsWith(database(), expression, parameter),
-                            {value, prefixPattern(database(), typed)}, false, 1);
-            if (!rows.isEmpty()) {
-                const QVariantList first = orderValues(rows.first());
-                // Bounded on both sides, whatever NULLs the column holds, so that an index serves the rows between.
-                QVariantList binds{value, first.value(0)};
-                const QString after = keysetCondition(first, true, binds);
-                slices << Slice{above + QStringLiteral(" AND ") + expression + QStringLiteral(" <= ? AND ") + after, binds};
-            }
+        if (key.kind == SoughtKind::Text)
+            rows = firstStartingWith(typed, parameter);
+        if (!rows.isEmpty()) {
+            // Its value bounds the rows after it, whatever NULLs the column holds.
+            const QVariantList first = orderValues(rows.first());
+            QVariantList binds{first.value(0)};
+            const QString after = keysetCondition(first, true, binds);
+            slices << Slice{expression + onward + QStringLiteral("? AND ") + after, binds};
+        } else {
+            slices << Slice{expression + onward + parameter, {value}};
         }
-        slices << Slice{expression + (primary.descending ? QStringLiteral(" <= ") : QStringLiteral(" >= ")) + parameter, {value}};
         // NULLs that sort after every value are after the typed one too.
         if (!nullsFirst(primary.descending))
             slices << Slice{expression + QStringLiteral(" IS NULL"), {}};

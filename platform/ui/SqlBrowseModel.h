@@ -115,11 +115,13 @@ public:
     qint64 idAt(int row) const;
     // Where the row with that key stands under the filter and order; -1 when it is not listed.
     int rowOfId(qint64 id);
-    // The first row whose primary order value is at or after the typed text,
-    // read as that column holds its values (a number, an amount, a date as the
-    // column shows dates, a text compared as the list sorts texts); the last
-    // row when none is; -1 when the list is empty or the text cannot be read
-    // as such a value.
+    // Where typed text leads in the order of the leading term, read as that
+    // column holds its values: the first row at or after a number, an amount
+    // or a date as the column shows dates; for texts, the first row that
+    // starts with the text as the order compares texts (letter case aside
+    // where the order sorts regardless of it), else the first row at or after
+    // the text. The last row when none is; -1 when the list is empty or the
+    // text cannot be read as such a value.
     int locate(const QString &typed);
     // Whether the text may be typed for locate(): false when it holds a
     // character no value of the sorted column's kind holds (a letter where
@@ -163,6 +165,11 @@ private:
         SoughtKind kind = SoughtKind::None;
         QString picture;
         QString caseFunction; // UPPER or LOWER when the list sorts texts by it
+        // Texts only, as the engine compares them under the leading term's
+        // collation: whether "a" sorts before "B" (letters regardless of
+        // case), and a character sorting after every other one.
+        bool caseFree = false;
+        QString highest;
     };
     // Rows next to each other in the list, read by key from one another.
     // Exact: they stand at their true row numbers; otherwise the numbers are
@@ -208,6 +215,14 @@ private:
     // by, checked against what the engine holds there (a column declared as
     // text over numbers is sought as numbers, and the reverse).
     const Sought &sought() const;
+    // How the leading term's collation sorts texts (Sought::caseFree, Sought::highest).
+    void probeTextOrder(Sought &found) const;
+    // The values of the leading term as a union's column: its collation goes
+    // with them, so constants unioned to it compare as the list sorts.
+    QString leadingColumnUnion(int constants) const;
+    // The first row, in the list's order, whose leading text starts with the
+    // typed text as the order compares texts; none when no row does.
+    QList<QVariantList> firstStartingWith(const QString &typed, const QString &parameter) const;
     // Whether the first and the last rows' leading values are placed as texts (read ends first).
     bool leadingTexts() const;
     double fractionOf(const QVariant &value) const;

@@ -1,4 +1,5 @@
 #include "support/Fixtures.h"
+#include "support/Offers.h"
 #include "support/OverCap.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TypedSearch.h"
@@ -224,7 +225,7 @@ TEST_F(BrowseModelTest, TheLocatorFindsTheFirstRowAtOrAfterTheTypedText)
         {"-KWOTA", QStringLiteral("100,25"), "SELECT ID FROM BROWSE_ROWS WHERE KWOTA <= 100.25 ORDER BY KWOTA DESC, ID LIMIT 1"},
         {"DATA", day, "SELECT 5"},
         // NULL groups come first on one engine and last on the other.
-        {"GRUPA", QStringLiteral("B"), "SELECT ID FROM BROWSE_ROWS WHERE GRUPA >= 'B' ORDER BY GRUPA, ID LIMIT 1"},
+        {"GRUPA", QStringLiteral("b"), "SELECT ID FROM BROWSE_ROWS WHERE GRUPA >= 'b' ORDER BY GRUPA, ID LIMIT 1"},
         {"-GRUPA", QStringLiteral("B"), "SELECT ID FROM BROWSE_ROWS WHERE GRUPA <= 'B' ORDER BY GRUPA DESC, ID LIMIT 1"},
     };
     SqlBrowseModel model(&db());
@@ -668,6 +669,111 @@ TEST_F(BrowseLocateTest, TypingSearchesTheSortedColumnAsItHoldsItsValues)
             EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM LOCATE_ROWS")).toInt(), 8) << "the unit of work goes on";
             unit.commit();
         }
+    }
+}
+
+// Names three ways: NAZWA in byte order (SQLite's own, the server's "C"),
+// NAZWISKO in an order for people that sorts letters regardless of case
+// (SQLite's NOCASE, the server's Polish ICU order), SKROT by the engine's
+// UPPER. "ko" and "KO" tie in NAZWISKO, the lower case first on a server.
+class BrowseStartsWithTest : public testsupport::DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        const QString bytes = onPostgres() ? QStringLiteral(" COLLATE \"C\"") : QString();
+        db().exec(QStringLiteral("CREATE TABLE PEOPLE_ROWS (ID INTEGER PRIMARY KEY, NAZWA VARCHAR(20)%1, NAZWISKO VARCHAR(20) COLLATE %2)")
+                      .arg(bytes, onPostgres() ? QStringLiteral("\"pl-x-icu\"") : QStringLiteral("NOCASE")));
+        const char *const names[] = {"Kozioł Jan", "KOWALSKI Adam", "kowal", "Kot", "ko", "KO", "Kamil", "Lis"};
+        for (int i = 0; i < int(std::size(names)); ++i)
+            db().exec(QStringLiteral("INSERT INTO PEOPLE_ROWS VALUES (?, ?, ?)"), {i + 1, QString::fromUtf8(names[i]), QString::fromUtf8(names[i])});
+        db().exec(QStringLiteral("INSERT INTO PEOPLE_ROWS (ID) VALUES (9)"));
+    }
+
+    // Where typing the text lands in the order, on a fresh list.
+    qint64 landing(const QString &from, const QList<BrowseColumn> &columns, const char *order, const QString &typed)
+    {
+        SqlBrowseModel model(&db());
+        model.setSource(from, QStringLiteral("R.ID"), columns);
+        EXPECT_TRUE(model.refresh()) << model.lastError().toStdString();
+        EXPECT_TRUE(model.setOrder(QString::fromLatin1(order))) << model.lastError().toStdString();
+        const int row = model.locate(typed);
+        EXPECT_GE(row, 0) << model.lastError().toStdString();
+        return model.idAt(row);
+    }
+};
+
+// Typed text lands on the first row, in the list's order, that starts with
+// it as the order compares texts (letter case aside where the order sorts
+// regardless of it), in either direction and however the text's letters are
+// cased; where no row starts with it, where it would stand.
+TEST_F(BrowseStartsWithTest, TypedTextLandsOnTheFirstRowThatStartsWithItInTheListsOrder)
+{
+    struct Case {
+        const char *order;
+        const char *typed;
+        qint64 sqlite, postgres; // the row found on either engine
+    };
+    const Case cases[] = {
+        // Regardless of case: "ko" and "KO" alike, the lowest casing first.
+        {"NAZWISKO", "ko", 5, 5},
+        {"NAZWISKO", "KO", 5, 5},
+        {"NAZWISKO", "kOw", 3, 3},
+        // Descending, the first of them is the highest: not past "Kozioł" and "KOWALSKI".
+        {"-NAZWISKO", "ko", 1, 1},
+        {"-NAZWISKO", "KOW", 2, 2},
+        // None starts with it: where it would stand.
+        {"NAZWISKO", "kp", 8, 8},
+        {"-NAZWISKO", "kp", 1, 1},
+        // Byte order: the case typed counts.
+        {"NAZWA", "ko", 5, 5},
+        {"NAZWA", "K", 6, 6},
+        {"-NAZWA", "K", 1, 1},
+        {"-NAZWA", "k", 3, 3},
+        {"-NAZWA", "KOW", 2, 2},
+        // By the engine's UPPER.
+        {"-UPPER(NAZWA)", "ko", 1, 1},
+        {"UPPER(NAZWA)", "kow", 3, 3},
+        {"-UPPER(NAZWA)", "kow", 2, 2},
+    };
+    const QList<BrowseColumn> columns{{QStringLiteral("Nazwa"), QStringLiteral("R.NAZWA"), 20, QStringLiteral("@s20")},
+                                      {QStringLiteral("Nazwisko"), QStringLiteral("R.NAZWISKO"), 20, QStringLiteral("@s20")}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.order) + " " + c.typed);
+        EXPECT_EQ(landing(QStringLiteral("PEOPLE_ROWS R"), columns, c.order, QString::fromUtf8(c.typed)), onPostgres() ? c.postgres : c.sqlite);
+    }
+}
+
+// In the server's Polish order of the C library a "/" counts only after the
+// letters and digits, so values that "FV/512/" does not start stand among
+// those it starts: typing lands on the first that it starts.
+TEST_F(BrowseStartsWithTest, InThePolishOrderOfTheServerTheSlashTypedCounts)
+{
+    if (!onPostgres())
+        GTEST_SKIP() << "the C library's Polish order is a server's";
+    try {
+        db().exec(QStringLiteral("CREATE COLLATION ZQ_TEST_PL (PROVIDER = libc, LOCALE = 'pl_PL.UTF-8')"));
+        db().exec(QStringLiteral("CREATE TABLE NUMBER_ROWS (ID INTEGER PRIMARY KEY, NUMER VARCHAR(20) COLLATE ZQ_TEST_PL)"));
+    } catch (const platform::sql::SqlError &e) {
+        ZQ_SKIP_FOR_WANT_OF("pl_PL.UTF-8 own-server", "the server has no pl_PL.UTF-8 locale: " + e.text().toStdString());
+    }
+    const char *const numbers[] = {"FV/5/120005", "FV/512/100512", "FV/51/20051", "FV/512/999512", "FV/5/12005", "FV/6/1", "fv/512/7", "FV/4/1"};
+    for (int i = 0; i < int(std::size(numbers)); ++i)
+        db().exec(QStringLiteral("INSERT INTO NUMBER_ROWS VALUES (?, ?)"), {i + 1, QString::fromLatin1(numbers[i])});
+    struct Case {
+        const char *order;
+        const char *typed;
+        qint64 found;
+    };
+    const Case cases[] = {
+        {"NUMER", "FV/512/", 2},  {"NUMER", "fv/512/", 2}, {"-NUMER", "FV/512/", 4},
+        {"NUMER", "FV/5/12", 1},  {"-NUMER", "FV/5/12", 5},
+        {"NUMER", "FV/50", 1}, // none starts with it: where it would stand
+    };
+    const QList<BrowseColumn> columns{{QStringLiteral("Numer"), QStringLiteral("R.NUMER"), 20, QStringLiteral("@s20")}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.order) + " " + c.typed);
+        EXPECT_EQ(landing(QStringLiteral("NUMBER_ROWS R"), columns, c.order, QString::fromLatin1(c.typed)), c.found);
     }
 }
 
