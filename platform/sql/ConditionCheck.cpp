@@ -539,7 +539,8 @@ struct TreeFault {
 // to: a table's right, or that right on every column the statement uses, as
 // the server itself grants it (read for what it reads, write for what it
 // writes). Not of the role running it, which the server holds itself.
-WriterRights writerRights(const ParsedQuery &query, const std::vector<QStringList> &writers, const QString &runner)
+WriterRights writerRights(const ParsedQuery &query, const std::vector<QStringList> &writers, const QStringList &held, const QStringList &callers,
+                          const QString &runner)
 {
     static const struct {
         int bit;
@@ -550,13 +551,17 @@ WriterRights writerRights(const ParsedQuery &query, const std::vector<QStringLis
     for (const ParsedQuery::Relation &relation : query.relations) {
         if (relation.statement < 0 || size_t(relation.statement) >= writers.size())
             continue;
-        for (const QString &role : writers[size_t(relation.statement)]) {
+        const QStringList &wrote = writers[size_t(relation.statement)];
+        for (const QString &role : wrote + held + callers) {
             if (role == runner)
                 continue;
+            const WriterRights::Held why = wrote.contains(role) ? WriterRights::Held::Wrote
+                : held.contains(role)                            ? WriterRights::Held::Holds
+                                                                 : WriterRights::Held::Calls;
             for (const auto &right : kRights) {
                 if (!(relation.rights & right.bit))
                     continue;
-                rights.add(relation.statement, role, relation.id, QLatin1String(right.right),
+                rights.add(relation.statement, role, why, relation.id, QLatin1String(right.right),
                            right.columns < 0 ? QList<int>() : relation.columns[right.columns]);
             }
         }
@@ -924,18 +929,18 @@ QString parsedConditionFault(Database &db, const QString &statement)
     return fault.reason.isEmpty() ? QString() : conditionRefusal(fault.reason);
 }
 
-void WriterRights::add(int statement, const QString &role, qint64 relation, const QString &right, const QList<int> &columns)
+void WriterRights::add(int statement, const QString &role, Held held, qint64 relation, const QString &right, const QList<int> &columns)
 {
     QList<int> sorted = columns;
     std::sort(sorted.begin(), sorted.end());
-    QStringList key{role, QString::number(relation), right};
+    QStringList key{role, QString::number(int(held)), QString::number(relation), right};
     for (int column : std::as_const(sorted))
         key << QString::number(column);
     const QString known = key.join(QLatin1Char(','));
     if (m_known.contains(known))
         return;
     m_known.insert(known);
-    m_needs.append({statement, role, relation, right, sorted});
+    m_needs.append({statement, role, held, relation, right, sorted});
 }
 
 WriterRights::Lack WriterRights::lacking(Database &db) const
@@ -943,7 +948,7 @@ WriterRights::Lack WriterRights::lacking(Database &db) const
     if (isEmpty())
         return {};
     // A row of its own for each column, one without any where the right is the table's alone.
-    QStringList statements, roles, relations, rights, columns;
+    QStringList statements, roles, held, relations, rights, columns;
     bool anyUser = false;
     for (const Need &need : m_needs) {
         anyUser = anyUser || need.role.isEmpty();
@@ -951,6 +956,7 @@ WriterRights::Lack WriterRights::lacking(Database &db) const
             statements << QString::number(need.statement);
             roles << QLatin1Char('"') + QString(need.role).replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('"'), QLatin1String("\\\""))
                          + QLatin1Char('"');
+            held << QString::number(int(need.held));
             relations << QString::number(need.relation);
             rights << need.right;
             columns << (need.columns.isEmpty() ? QStringLiteral("NULL") : QString::number(need.columns[i]));
@@ -962,34 +968,45 @@ WriterRights::Lack WriterRights::lacking(Database &db) const
     // program, asked only where a text of no known writer is there.
     const QString users = anyUser ? userRoles(db) : QStringLiteral("{}");
     const QVariantList lacking =
-        db.select(QStringLiteral("WITH X AS (SELECT * FROM UNNEST(CAST(? AS INTEGER[]), CAST(? AS TEXT[]), CAST(? AS OID[]), CAST(? AS TEXT[]), "
-                                 "CAST(? AS INTEGER[])) AS X (I, W, REL, P, COL) WHERE X.W <> CURRENT_USER), "
-                                 "H AS (SELECT X.I, X.W AS NAME, FALSE AS ANY_USER, R.OID AS ROID, X.REL, X.P, X.COL FROM X "
+        db.select(QStringLiteral("WITH X AS (SELECT * FROM UNNEST(CAST(? AS INTEGER[]), CAST(? AS TEXT[]), CAST(? AS INTEGER[]), CAST(? AS OID[]), "
+                                 "CAST(? AS TEXT[]), CAST(? AS INTEGER[])) AS X (I, W, HELD, REL, P, COL) WHERE X.W <> CURRENT_USER), "
+                                 "H AS (SELECT X.I, X.W AS NAME, X.HELD, FALSE AS ANY_USER, R.OID AS ROID, X.REL, X.P, X.COL FROM X "
                                  "LEFT JOIN PG_ROLES R ON R.ROLNAME = X.W WHERE X.W <> '' "
-                                 "UNION ALL SELECT X.I, U.ROLNAME, TRUE, U.OID, X.REL, X.P, X.COL FROM X JOIN PG_ROLES U "
+                                 "UNION ALL SELECT X.I, U.ROLNAME, X.HELD, TRUE, U.OID, X.REL, X.P, X.COL FROM X JOIN PG_ROLES U "
                                  "ON U.OID = ANY(CAST(? AS OID[])) AND U.ROLNAME <> CURRENT_USER WHERE X.W = '') "
-                                 "SELECT H.I, H.NAME, H.P, C.RELNAME, H.ANY_USER FROM H JOIN PG_CLASS C ON C.OID = H.REL "
-                                 "GROUP BY H.I, H.NAME, H.ANY_USER, H.ROID, H.REL, H.P, C.RELNAME "
+                                 "SELECT H.I, H.NAME, H.P, C.RELNAME, H.ANY_USER, H.HELD FROM H JOIN PG_CLASS C ON C.OID = H.REL "
+                                 "GROUP BY H.I, H.NAME, H.HELD, H.ANY_USER, H.ROID, H.REL, H.P, C.RELNAME "
                                  "HAVING NOT COALESCE(HAS_TABLE_PRIVILEGE(H.ROID, H.REL, H.P), FALSE) AND NOT COALESCE(CASE "
                                  "WHEN COUNT(H.COL) = 0 THEN H.P = 'SELECT' AND HAS_ANY_COLUMN_PRIVILEGE(H.ROID, H.REL, 'SELECT') "
                                  "ELSE BOOL_AND(H.COL > 0 AND HAS_COLUMN_PRIVILEGE(H.ROID, H.REL, CAST(H.COL AS SMALLINT), H.P)) END, FALSE) "
-                                 "ORDER BY H.I, H.ANY_USER, H.NAME LIMIT 1"),
-                  {array(statements), array(roles), array(relations), array(rights), array(columns), users})
+                                 "ORDER BY H.I, H.HELD, H.ANY_USER, H.NAME LIMIT 1"),
+                  {array(statements), array(roles), array(held), array(relations), array(rights), array(columns), users})
             .rows.value(0);
     if (lacking.isEmpty())
         return {};
     const QString right = lacking.value(2).toString();
     const QString does = right == QLatin1String("SELECT") ? QStringLiteral("czyta") : QStringLiteral("zmienia");
-    if (lacking.value(4).toBool())
-        return {lacking.value(0).toInt(), QStringLiteral("%1 tabelę „%2”, a nie wiadomo, kto je napisał (zapisano je, zanim program zapisywał "
-                                                         "autorów tekstów), więc sięga tylko tam, dokąd ma prawo każda rola używająca "
-                                                         "programu, a rola „%3” nie ma do niej prawa %4")
-                                              .arg(does, lacking.value(3).toString(), lacking.value(1).toString(), right)};
-    return {lacking.value(0).toInt(), QStringLiteral("%1 tabelę „%2”, a rola „%3”, która je napisała, nie ma do niej prawa %4")
-                                          .arg(does, lacking.value(3).toString(), lacking.value(1).toString(), right)};
+    const bool anyRole = lacking.value(4).toBool();
+    const auto why = Held(lacking.value(5).toInt());
+    // Whose text or choice the statement is held to, and who of them lacks the right.
+    QString whose;
+    if (anyRole) {
+        const QString unknown = QStringLiteral("tekst, o którym nie wiadomo, kto go napisał");
+        whose = (why == Held::Wrote    ? QStringLiteral("a nie wiadomo, kto je napisał")
+                 : why == Held::Holds ? QStringLiteral("a procedura zawiera ") + unknown
+                                      : QStringLiteral("a wywołała ją procedura zawierająca ") + unknown)
+                + QStringLiteral(", więc sięga tylko tam, dokąd ma prawo każda rola używająca programu, a rola „%1”");
+    } else {
+        whose = why == Held::Wrote   ? QStringLiteral("a rola „%1”, która je napisała,")
+                : why == Held::Holds ? QStringLiteral("a procedura zawiera tekst albo wybór roli „%1”, która")
+                                     : QStringLiteral("a wywołała ją procedura zawierająca tekst albo wybór roli „%1”, która");
+    }
+    return {lacking.value(0).toInt(), QStringLiteral("%1 tabelę „%2”, %3 nie ma do niej prawa %4")
+                                          .arg(does, lacking.value(3).toString(), whose.arg(lacking.value(1).toString()), right)};
 }
 
-ParsedStatements parsedStatementsFault(Database &db, const QStringList &statements, const std::vector<QStringList> &writers)
+ParsedStatements parsedStatementsFault(Database &db, const QStringList &statements, const std::vector<QStringList> &writers,
+                                       const QStringList &held, const QStringList &callers)
 {
     ParsedStatements result;
     if (db.isSqlite())
@@ -1044,7 +1061,7 @@ ParsedStatements parsedStatementsFault(Database &db, const QStringList &statemen
         result.reason = QStringLiteral("nie udało się odczytać, co serwer z niej zrozumiał");
         return result;
     }
-    result.rights = writerRights(query, writers, trust.role);
+    result.rights = writerRights(query, writers, held, callers, trust.role);
     const TreeFault fault = treeFault(db, query, Subject::Statement, trust, 0, result.rights);
     scope.rollback();
     if (!fault.reason.isEmpty()) {

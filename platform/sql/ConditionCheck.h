@@ -78,10 +78,14 @@ QSet<QString> otherSchemaNames(Database &db);
 // a text is held whose writer is not known.
 class WriterRights {
 public:
+    // Why a statement is held to a role: the role wrote it; the procedure
+    // holds a text or a choice of the role elsewhere; a procedure calling
+    // this one holds one.
+    enum class Held : char { Wrote, Holds, Calls };
     bool isEmpty() const { return m_needs.isEmpty(); }
     // Adds what one statement needs of a role: the right on the table, or on
     // each of those columns of it; once, with the first statement needing it.
-    void add(int statement, const QString &role, qint64 relation, const QString &right, const QList<int> &columns);
+    void add(int statement, const QString &role, Held held, qint64 relation, const QString &right, const QList<int> &columns);
     // The first statement a role lacks a right for now, as the server answers
     // it in one question, and why (following "bo"); statement -1 when none.
     struct Lack {
@@ -94,6 +98,7 @@ private:
     struct Need {
         int statement = 0;
         QString role;
+        Held held = Held::Wrote;
         qint64 relation = 0;
         QString right;
         QList<int> columns;
@@ -108,11 +113,13 @@ private:
 // function and operator looked up by its identity, what each builds by its
 // type, and every table and view it reads or writes by its schema and by
 // whether the program made it (ProgramObjects.h): only the program's own.
-// writers: for each statement, the roles it is held to besides the one
-// running it ("" for every role that uses the program); each must hold, on
-// every table and column the statement names, the right the statement needs
-// there, asked in one question for all (rights: that question, to be asked
-// again). The function is made in the program's schema by its owner, by any
+// writers: for each statement, the roles that wrote it besides the one
+// running it ("" for every role that uses the program); held: the roles
+// every statement is held to for what the procedure holds of theirs
+// elsewhere; callers: those for what procedures calling it hold. Each must
+// hold, on every table and column the statement names, the right the
+// statement needs there, asked in one question for all (rights: that
+// question, to be asked again). The function is made in the program's schema by its owner, by any
 // other role among the session's temporary objects. Not inside a
 // ReadOnlyScope. On SQLite, which has no roles, the engine tells the tables
 // as it prepares each statement: only those the program made.
@@ -125,6 +132,7 @@ struct ParsedStatements {
     QString serverError; // the server's own text where it does not take the statement
     WriterRights rights;
 };
-ParsedStatements parsedStatementsFault(Database &db, const QStringList &statements, const std::vector<QStringList> &writers = {});
+ParsedStatements parsedStatementsFault(Database &db, const QStringList &statements, const std::vector<QStringList> &writers = {},
+                                       const QStringList &held = {}, const QStringList &callers = {});
 
 } // namespace platform::sql

@@ -13,11 +13,23 @@
 // do (platform/sql/ConditionCheck.h): the program's own tables and views,
 // the listed functions by their identity, no statement that makes, alters,
 // grants or drops anything, no session setting, and only the tables and
-// views the program made. On a server each statement is also held to the
-// rights of whoever wrote it: the procedure's writer, as the database
-// recorded it, and the writer of every word the generator put into it (the
-// writer's mark, writerMark()). What another user's text can do is then
-// what that user could do anyway.
+// views the program made.
+//
+// On a server a procedure is also held to the roles that wrote or chose
+// what it holds (the rule, stated here once and applied by
+// procedureFault()): the writer of its text as the database recorded it,
+// every role whose mark the generator put anywhere in it beside a text that
+// role wrote (writerMark()) or a choice it made (choiceMark()), and the
+// roles the procedures calling it are held to. Every statement of the
+// procedure is held to every one of them, on every table and column it
+// names, whichever statement that role's text or choice landed in: a value
+// is handed from statement to statement (a variable, a picked type's
+// formula), so what one role wrote or chose runs only where that role may
+// read and write everything the procedure reads and writes. A procedure it
+// calls is held to them too; a procedure of the server, which no check
+// reads, it calls only while none of them is another role than the one
+// running it and those the program's schema trusts. What another user's
+// text can do is then what that user could do anyway.
 namespace server::posting {
 
 // A statement of a procedure that may not run: where it is and why.
@@ -42,13 +54,16 @@ using TextWriter = std::optional<QString>;
 // The first statement of the procedure that may not run; empty when every
 // one may. It also asks the engine what it makes of them (on a server, for
 // a role that may make no temporary object, only their text is read), and
-// on a server whether writer and the writers marked in a statement hold
-// there, on every table and column, the right the statement needs; the
-// role running it is held by the server itself. rights, when given, takes
-// that last question, to be asked again by writerRightsFault() while the
-// text stays. Throws SqlError when the database cannot be asked.
+// on a server whether the roles the procedure is held to (writer, the
+// marks in its text, callers) hold, on every table and column each
+// statement names, the right the statement needs there; the role running
+// it is held by the server itself. rights, when given, takes that last
+// question, to be asked again by writerRightsFault() while the text stays;
+// handedOn the roles a procedure it calls is held to (callerRoles()).
+// Throws SqlError when the database cannot be asked.
 ProcedureFault procedureFault(platform::sql::Database &db, const Procedure &procedure, const TextWriter &writer = std::nullopt,
-                              platform::sql::WriterRights *rights = nullptr);
+                              platform::sql::WriterRights *rights = nullptr, const QStringList &callers = {},
+                              QStringList *handedOn = nullptr);
 // The same by the statements' text alone, before the engine reads any of them.
 ProcedureFault procedureTextFault(platform::sql::Database &db, const Procedure &procedure);
 // The first statement of the procedure for which a writer lacks a right now,
@@ -56,9 +71,25 @@ ProcedureFault procedureTextFault(platform::sql::Database &db, const Procedure &
 ProcedureFault writerRightsFault(platform::sql::Database &db, const Procedure &procedure, const platform::sql::WriterRights &rights);
 
 // A mark that the generator writes in a procedure's text beside a word of
-// another writer (role "" for a writer not known): the statement holding it
-// is held to that role's rights too. A mark only ever adds a role to hold a
-// statement to, so one written by hand lends nothing.
+// another writer (role "" for a writer not known), and one it writes beside
+// what another role's choice put there. A mark only ever adds a role to
+// hold the procedure to, so one written by hand lends nothing.
 QString writerMark(const QString &role);
+QString choiceMark(const QString &role);
+
+// The roles that the procedure calling now (and those calling it) is held to
+// besides the one running it, which the procedure it calls is held to too:
+// set while a call runs.
+const QStringList &callerRoles();
+class CallerRoles {
+public:
+    explicit CallerRoles(const QStringList &roles);
+    ~CallerRoles();
+    CallerRoles(const CallerRoles &) = delete;
+    CallerRoles &operator=(const CallerRoles &) = delete;
+
+private:
+    QStringList m_before;
+};
 
 } // namespace server::posting

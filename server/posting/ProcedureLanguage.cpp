@@ -30,8 +30,9 @@ struct Token {
 
 // Splits the text into tokens; comments and blanks fall between them. A form
 // that the two engines would read apart, or one never closed, is refused
-// here, so every statement boundary found later is the driver's own.
-std::vector<Token> scan(const QString &text)
+// here, so every statement boundary found later is the driver's own. The
+// comments that may be writers' marks go to marks, wherever they stand.
+std::vector<Token> scan(const QString &text, QStringList *marks)
 {
     using platform::sql::SqlToken;
     const platform::sql::SqlScan scanned = platform::sql::scanSql(text);
@@ -54,6 +55,8 @@ std::vector<Token> scan(const QString &text)
         t.line = s.line;
         switch (s.kind) {
         case SqlToken::Comment:
+            if (const QString comment = platform::sql::tokenText(text, s); comment.startsWith(QLatin1String("/*ZQ_")))
+                marks->append(comment);
             continue;
         case SqlToken::Word:
             t.kind = Token::Word;
@@ -119,7 +122,7 @@ const QSet<QString> &refusedHeads()
 
 class Parser {
 public:
-    explicit Parser(const QString &text) : m_text(text), m_tokens(scan(text)) {}
+    explicit Parser(const QString &text) : m_text(text), m_tokens(scan(text, &m_marks)) {}
 
     std::shared_ptr<const Procedure> parse()
     {
@@ -130,6 +133,7 @@ public:
             throw ProcedureError(peek().line, tr("END IF lub ELSE bez IF."));
         m_procedure->statementCount = m_statements;
         m_procedure->fingerprint = QString::fromLatin1(QCryptographicHash::hash(m_text.toUtf8(), QCryptographicHash::Sha256).toHex());
+        m_procedure->marks = m_marks;
         return procedure;
     }
 
@@ -567,6 +571,7 @@ private:
     }
 
     const QString &m_text;
+    QStringList m_marks;
     std::vector<Token> m_tokens;
     size_t m_pos = 0;
     Procedure *m_procedure = nullptr;

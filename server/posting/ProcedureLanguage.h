@@ -110,6 +110,10 @@ struct Procedure {
     // The full SHA-256 of the text it was parsed from, in hex: what its
     // PostgreSQL function must carry to be called for it (PgFunction.h).
     QString fingerprint;
+    // The comments of the text that may be writers' marks, wherever they
+    // stand (ProcedureCheck.h): a statement's own, and those of its parts
+    // that parse into no SQL (a variable given to a call).
+    QStringList marks;
 
     int variableIndex(const QString &name) const; // -1 when there is none
 };

@@ -1,5 +1,7 @@
 #include "ProcedureRunner.h"
 
+#include "ProcedureCheck.h"
+
 #include "platform/sql/SqlLexer.h"
 #include "platform/sql/SqliteStatement.h"
 #include "platform/sql/TypedSql.h"
@@ -482,6 +484,7 @@ private:
             else
                 arguments << a.literal;
         }
+        const CallerRoles held(m_prepared.heldRoles);
         const Rows rows = m_db.call(s.callee, arguments);
         if (!rows.rows.isEmpty())
             assignRow(columnVariables(rows.columns), rows.rows.first());

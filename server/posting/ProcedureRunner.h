@@ -24,6 +24,7 @@ struct PreparedProcedure {
     std::unique_ptr<PgFunctionCall> pgFunction;                // PostgreSQL: the procedure's function, when it has one
     enum class Use : char { Unread, BoundOnly, Read };
     std::vector<Use> uses;                                     // per variable: how the statements read it
+    QStringList heldRoles; // on a server, those its check held it to besides the runner: a procedure it calls is held to them too
 };
 
 class ProcedureRunner {

@@ -55,6 +55,7 @@ QString now() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithM
 struct CachedProcedure {
     QString text;
     TextWriter writer;                          // who wrote it, as the database recorded
+    QStringList callers;                        // the roles the procedures calling it were held to when it was checked
     QString fault;                              // why the text may not run; empty when it passed the check
     std::optional<PreparedProcedure> prepared;  // of a text that passed
     qint64 checkedIn = 0;                       // the work mark under which the text was found the stored one
@@ -224,6 +225,7 @@ std::shared_ptr<CachedProcedure> checkedEntry(Database &db, const QString &name,
     auto entry = std::make_shared<CachedProcedure>();
     entry->text = text;
     entry->writer = writer;
+    entry->callers = callerRoles();
     std::shared_ptr<const Procedure> procedure;
     try {
         procedure = parseProcedure(text);
@@ -231,13 +233,15 @@ std::shared_ptr<CachedProcedure> checkedEntry(Database &db, const QString &name,
         entry->fault = refusalOf(name, text, e);
         return entry;
     }
-    if (const ProcedureFault fault = procedureFault(db, *procedure, writer, &entry->rights); !fault.isEmpty()) {
+    QStringList held;
+    if (const ProcedureFault fault = procedureFault(db, *procedure, writer, &entry->rights, entry->callers, &held); !fault.isEmpty()) {
         entry->fault = fault.runText(procedure->name);
         return entry;
     }
     entry->rightsRun = platform::sql::WorkLock::heldRun(db, platform::sql::WorkSubject::Procedure, platform::sql::WorkLock::nameKey(name));
     entry->rightsUnit = db.unitMark();
     entry->prepared.emplace(procedure);
+    entry->prepared->heldRoles = held;
     entry->prepared->pgFunction = pgFunctionCall(db, *procedure, procedureTextKey(text));
     return entry;
 }
@@ -261,7 +265,7 @@ std::shared_ptr<CachedProcedure> currentEntry(Database &db, const QString &name)
         const QString text = row->value(0).toString();
         // On a server every text has its writer; "" (or none) is one stored before writers were recorded.
         const TextWriter writer = db.isPostgres() ? TextWriter(row->value(1).toString()) : std::nullopt;
-        if (!entry || entry->text != text || entry->writer != writer)
+        if (!entry || entry->text != text || entry->writer != writer || entry->callers != callerRoles())
             entry = checkedEntry(db, name, text, writer);
         // A session's own function made inside a unit that was taken back went with it.
         if (entry->prepared && entry->prepared->pgFunction && !entry->prepared->pgFunction->stillThere(db, *entry->prepared->procedure))

@@ -202,6 +202,24 @@ QString textColumn(const QString &alias, const QString &table, const char *colum
     return QStringLiteral("COALESCE(%1%2, '') AS %3, %1%4 AS %5").arg(prefix, text.column, as, text.writerColumn(), schema::writerColumn(as));
 }
 
+// A listed choice of a row in a select, read back by Compiler::chosenBy():
+// "A.ZQ_AUTOR_COLUMN AS ZQ_AUTOR_COLUMN". A choice not on the list has no
+// writer to carry, and its select fails.
+QString choiceColumn(const QString &alias, const QString &table, const char *column)
+{
+    const QString writer = schema::storedText(table, QString::fromLatin1(column)).writerColumn();
+    return QStringLiteral("%1.%2 AS %2").arg(alias, writer);
+}
+
+// The text with more marks, each once.
+Text alsoMarked(Text text, const QStringList &marks)
+{
+    for (const QString &mark : marks)
+        if (!text.marks.contains(mark))
+            text.marks << mark;
+    return text;
+}
+
 // Marks after the first token of the translated text, where the statement
 // that takes it keeps them; of a call's arguments, after the first token of
 // each (the statement language reads each argument apart).
@@ -320,6 +338,17 @@ private:
         if (writer != m_generating)
             t.marks << writerMark(writer);
         return t;
+    }
+
+    // The mark of the role that made the row's listed choice (read as
+    // choiceColumn() names it), for what that choice brings into the
+    // procedure: none for the role generating and on SQLite.
+    QStringList chosenBy(const Record &r, const QString &table, const char *column) const
+    {
+        if (!m_db.isPostgres())
+            return {};
+        const QString writer = r.value(schema::storedText(table, QString::fromLatin1(column)).writerColumn()).toString();
+        return writer == m_generating ? QStringList() : QStringList{choiceMark(writer)};
     }
 
     // ---- variables ----
@@ -637,12 +666,15 @@ private:
             error(place, QStringLiteral("Pusta lista wartości warunku IN."), schemaType);
     }
 
-    // A condition row: the kind's variable (or its function), and a value typed in or chosen from the list.
-    Condition conditionFrom(const Record &r, qint64 group) const
+    // A condition row: the kind's variable (or its function), and a value
+    // typed in or chosen from the list; the marks of the row's choice of kind
+    // and value go with the variable.
+    Condition conditionFrom(const Record &r, qint64 group, const QString &table) const
     {
         Condition c;
         c.group = group;
-        c.variable = r.text("ZMIENNA").trimmed().isEmpty() ? written(r, "FUNKCJA") : written(r, "ZMIENNA");
+        c.variable = alsoMarked(r.text("ZMIENNA").trimmed().isEmpty() ? written(r, "FUNKCJA") : written(r, "ZMIENNA"),
+                               chosenBy(r, table, "ID_RODZAJU_WARUNKU"));
         c.variable.text = c.variable.trimmed();
         c.op = r.text("OPERATOR");
         c.value = r.integer("ID_WARUNKU") > 0 ? r.text("WARTOSC_IMP") : r.text("WARTOSC");
@@ -870,13 +902,14 @@ private:
         const Rows rows = m_db.select(
             QStringLiteral("SELECT Q.ID_QJS_TYP_DOK, Q.ID_TYPU_DOK, D.TYP_DOKUMENTU, D.NAZWA, D.CZY_SCALANIE_POZ, D.TYPY_DEKRETOW, D.ANALITYKA, %1, "
                            "Q.CZY_OPIS_WLASNY, Q.CZY_OPIS_SQL, %2, Q.ID_XV_TYP_DOK, Q.ID_XV_PACZKA, T.ID_FIRMY AS FIRMA_TYPU, "
-                           "T.CZY_AKTYWNY, P.ID_FIRMY AS FIRMA_DZIENNIKA, P.ID_LATA_OBROT AS ROK_DZIENNIKA, P.CZY_AKTYWNA "
+                           "T.CZY_AKTYWNY, P.ID_FIRMY AS FIRMA_DZIENNIKA, P.ID_LATA_OBROT AS ROK_DZIENNIKA, P.CZY_AKTYWNA, %3 "
                            "FROM QJS_TYP_DOK Q JOIN QJD_TYP_DOK D ON D.ID_TYPU_DOK = Q.ID_TYPU_DOK "
                            "LEFT JOIN TYP_DOK T ON T.ID_TYP_DOK = Q.ID_XV_TYP_DOK LEFT JOIN PACZKA P ON P.ID_PACZKA = Q.ID_XV_PACZKA "
                            "LEFT JOIN QJD_TYP_OPISU O ON O.ID_TYPU_OPISU = Q.ID_TYPU_OPISU AND Q.ID_TYPU_OPISU > 0 "
                            "WHERE Q.ID_SCHEMATU = ? ORDER BY D.TYP_DOKUMENTU, Q.ID_QJS_TYP_DOK")
                 .arg(textColumn(QStringLiteral("Q"), QStringLiteral("QJS_TYP_DOK"), "OPIS"),
-                     textColumn(QStringLiteral("O"), QStringLiteral("QJD_TYP_OPISU"), "FORMULA")),
+                     textColumn(QStringLiteral("O"), QStringLiteral("QJD_TYP_OPISU"), "FORMULA"),
+                     choiceColumn(QStringLiteral("Q"), QStringLiteral("QJS_TYP_DOK"), "ID_TYPU_OPISU")),
             {m_schema});
         QList<TypeRow> types;
         forEach(rows, [&](const Record &r) {
@@ -902,7 +935,8 @@ private:
                 t.description = expression(own, Level::Header, place, t.schemaType, QStringLiteral("Opis dokumentu"));
             else if (r.flag("CZY_OPIS_WLASNY"))
                 t.description = quote(own.text.left(50));
-            else if (const Text formula = written(r, "FORMULA"); !formula.isBlank())
+            else if (const Text formula = alsoMarked(written(r, "FORMULA"), chosenBy(r, QStringLiteral("QJS_TYP_DOK"), "ID_TYPU_OPISU"));
+                     !formula.isBlank())
                 t.description = expression(formula, Level::Header, place, t.schemaType, QStringLiteral("Opis dokumentu"));
             else
                 t.description = QStringLiteral("''");
@@ -1118,7 +1152,7 @@ private:
                                    {owner});
         forEach(g, [&](const Record &r) { *groups << r.integer("ID_GRUPY"); });
         const Rows rows = m_db.select(
-            QStringLiteral("SELECT W.ID_GRUPY, W.OPERATOR, W.WARTOSC, W.CZY_NEGACJA, W.ID_WARUNKU, %7, %8, "
+            QStringLiteral("SELECT W.ID_GRUPY, W.OPERATOR, W.WARTOSC, W.CZY_NEGACJA, W.ID_WARUNKU, %7, %8, %9, "
                            "COALESCE(V.ID_WARTOSCI_IMP, '') AS WARTOSC_IMP, "
                            "R.ID_RODZAJU_WARUNKU AS RODZAJ, COALESCE(R.NAZWA, '') AS NAZWA_RODZAJU, COALESCE(R.TYP_DEKRETU, '') AS TYP_DEKRETU_RODZAJU, "
                            "R.DOST_DEKR, R.DOST_MPK, V.ID_RODZAJU_WARUNKU AS RODZAJ_WARTOSCI "
@@ -1127,13 +1161,14 @@ private:
                            "LEFT JOIN %4 V ON V.ID_WARUNKU = W.ID_WARUNKU "
                            "WHERE G.%5 = ? AND W.ID_GRUPY <> 0 ORDER BY W.%6")
                 .arg(conditionTable, suffix, kindTable, valueTable, ownerColumn, conditionKey,
-                     textColumn(QStringLiteral("R"), kindTable, "NAZWA_ZMIENNEJ", "ZMIENNA"), textColumn(QStringLiteral("R"), kindTable, "FUNKCJA_PD", "FUNKCJA")),
+                     textColumn(QStringLiteral("R"), kindTable, "NAZWA_ZMIENNEJ", "ZMIENNA"), textColumn(QStringLiteral("R"), kindTable, "FUNKCJA_PD", "FUNKCJA"))
+                .arg(choiceColumn(QStringLiteral("W"), conditionTable, "ID_RODZAJU_WARUNKU")),
             {owner});
         QList<Condition> conditions;
         forEach(rows, [&](const Record &r) {
             if (m_probe)
                 checkConditionRow(r, postingKind, suffix.isEmpty() ? "DOST_DEKR" : "DOST_MPK", place, schemaType);
-            conditions << conditionFrom(r, r.integer("ID_GRUPY"));
+            conditions << conditionFrom(r, r.integer("ID_GRUPY"), conditionTable);
         });
         return conditions;
     }
@@ -1246,13 +1281,14 @@ private:
                            "O.ID_OBIEKTU AS OBIEKT, O.ID_TYPU_DOK AS TYP_OBIEKTU, O.DOTYCZY AS DOTYCZY_OBIEKTU, COALESCE(O.NAZWA, '') AS NAZWA_OBIEKTU, "
                            "COALESCE(O.TYP_FPD, '') AS TYP_FPD, %1, %2, "
                            "COALESCE(O.TYP_FZD, '') AS TYP_FZD, F.ID_FUNKCJI AS FUNKCJA, COALESCE(F.NAZWA, '') AS NAZWA_FUNKCJI, "
-                           "%3, F.ID_OBIEKTU AS OBIEKT_FUNKCJI "
+                           "%3, F.ID_OBIEKTU AS OBIEKT_FUNKCJI, %4 "
                            "FROM QJS_DEFINICJA_INNE I LEFT JOIN QJD_OBIEKTY_INNE O ON O.ID_OBIEKTU = I.ID_OBIEKTU "
                            "LEFT JOIN QJD_FUNKCJE_INNE F ON F.ID_FUNKCJI = I.ID_FUNKCJI AND I.ID_FUNKCJI > 0 "
                            "WHERE I.ID_QJS_TYP_DOK = ? ORDER BY I.ID_DEFINICJI")
                 .arg(textColumn(QStringLiteral("O"), QStringLiteral("QJD_OBIEKTY_INNE"), "FUNKCJA_PD"),
                      textColumn(QStringLiteral("O"), QStringLiteral("QJD_OBIEKTY_INNE"), "NAZWA_ZMIENNEJ_O", "ZMIENNA"),
-                     textColumn(QStringLiteral("F"), QStringLiteral("QJD_FUNKCJE_INNE"), "NAZWA_ZMIENNEJ_F", "ZMIENNA_F")),
+                     textColumn(QStringLiteral("F"), QStringLiteral("QJD_FUNKCJE_INNE"), "NAZWA_ZMIENNEJ_F", "ZMIENNA_F"),
+                     choiceColumn(QStringLiteral("I"), QStringLiteral("QJS_DEFINICJA_INNE"), "ID_OBIEKTU")),
             {type.schemaType});
         QList<Parameter> parameters;
         forEach(rows, [&](const Record &r) {
@@ -1295,8 +1331,12 @@ private:
             // A VAT slot at place 3 is decided per VAT row.
             const bool perVatRow = !call && p.place == 3 && p.target.startsWith(QLatin1String("vat_"));
             const Level level = perVatRow ? Level::Vat : Level::Header;
-            const Text raw = rawValue(fpd, written(r, "ZMIENNA_F"), r.text("NAZWA_FUNKCJI"), !r.value("FUNKCJA").isNull(),
-                                      written(r, "FUNKCJA_PD"), r.text("WARTOSC"));
+            // The object's target and the definition's choice of object and value hold what the value brings.
+            const QStringList chooser = chosenBy(r, QStringLiteral("QJS_DEFINICJA_INNE"), "ID_OBIEKTU");
+            const Text targetText = written(r, "ZMIENNA");
+            const Text raw = alsoMarked(rawValue(fpd, written(r, "ZMIENNA_F"), r.text("NAZWA_FUNKCJI"), !r.value("FUNKCJA").isNull(),
+                                                written(r, "FUNKCJA_PD"), r.text("WARTOSC")),
+                                       chooser + (call ? QStringList() : targetText.marks));
             if (!call && raw.isBlank()) {
                 error(place, QStringLiteral("Nie podano wartości parametru."), type.schemaType);
                 return;
@@ -1308,19 +1348,20 @@ private:
             if (!call && fpd != QLatin1String("FPD") && r.value("FUNKCJA").isNull())
                 checkVatLiteral(p.target, r.text("WARTOSC").trimmed(), place, type.schemaType);
             const Rows conditionRows = m_db.select(
-                QStringLiteral("SELECT W.OPERATOR, W.WARTOSC, W.CZY_NEGACJA, W.ID_WARUNKU, %1, %2, COALESCE(V.ID_WARTOSCI_IMP, '') AS WARTOSC_IMP, "
+                QStringLiteral("SELECT W.OPERATOR, W.WARTOSC, W.CZY_NEGACJA, W.ID_WARUNKU, %1, %2, %3, COALESCE(V.ID_WARTOSCI_IMP, '') AS WARTOSC_IMP, "
                                "R.ID_RODZAJU_WARUNKU AS RODZAJ, COALESCE(R.NAZWA, '') AS NAZWA_RODZAJU, '' AS TYP_DEKRETU_RODZAJU, "
                                "R.DOST_PAR_DOK, R.DOST_PAR_VAT, V.ID_RODZAJU_WARUNKU AS RODZAJ_WARTOSCI "
                                "FROM QJS_WARUNEK_INNE W LEFT JOIN QJD_RODZAJ_WARUNKU_INNE R ON R.ID_RODZAJU_WARUNKU = W.ID_RODZAJU_WARUNKU "
                                "LEFT JOIN QJD_WARUNEK_INNE V ON V.ID_WARUNKU = W.ID_WARUNKU WHERE W.ID_DEFINICJI = ? ORDER BY W.ID_WARUNKU_INNE")
                     .arg(textColumn(QStringLiteral("R"), QStringLiteral("QJD_RODZAJ_WARUNKU_INNE"), "NAZWA_ZMIENNEJ", "ZMIENNA"),
-                         textColumn(QStringLiteral("R"), QStringLiteral("QJD_RODZAJ_WARUNKU_INNE"), "FUNKCJA_PD", "FUNKCJA")),
+                         textColumn(QStringLiteral("R"), QStringLiteral("QJD_RODZAJ_WARUNKU_INNE"), "FUNKCJA_PD", "FUNKCJA"),
+                         choiceColumn(QStringLiteral("W"), QStringLiteral("QJS_WARUNEK_INNE"), "ID_RODZAJU_WARUNKU")),
                 {id});
             QList<Condition> conditions;
             forEach(conditionRows, [&](const Record &c) {
                 if (m_probe)
                     checkConditionRow(c, {}, r.integer("DOTYCZY") == 2 ? "DOST_PAR_VAT" : "DOST_PAR_DOK", place, type.schemaType);
-                conditions << conditionFrom(c, 1);
+                conditions << conditionFrom(c, 1, QStringLiteral("QJS_WARUNEK_INNE"));
             });
             const QString holds = QStringLiteral("(CASE WHEN (%1) THEN 1 ELSE 0 END) = %2")
                                       .arg(conditionOf(conditions, {1}, level, place, type.schemaType),
@@ -1329,7 +1370,7 @@ private:
                 const std::optional<Text> value = callValue(raw, place, type.schemaType);
                 if (!value)
                     return;
-                const QString statement = procedureCall(written(r, "ZMIENNA"), *value, Level::Header, place, type.schemaType);
+                const QString statement = procedureCall(alsoMarked(targetText, chooser), *value, Level::Header, place, type.schemaType);
                 if (statement.isEmpty())
                     return;
                 p.statement = QStringLiteral("IF %1 THEN\n%2\nEND IF;").arg(holds, statement);
@@ -1523,8 +1564,9 @@ private:
             if (amountFormula.isBlank())
                 error(place, QStringLiteral("Pusta formuła kwoty własnej."), type.schemaType);
         } else if (r.integer("ID_TYPU_KWOTY") > 0) {
-            amountFormula = written(r, "FORMULA_KWOTY");
-            currencyFormula = written(r, "FORMULA_KWOTY_WAL");
+            const QStringList chooser = chosenBy(r, QStringLiteral("QJS_DEFINICJA_DEKRETU"), "ID_TYPU_KWOTY");
+            amountFormula = alsoMarked(written(r, "FORMULA_KWOTY"), chooser);
+            currencyFormula = alsoMarked(written(r, "FORMULA_KWOTY_WAL"), chooser);
             if (r.value("TYP_KWOTY_DOK").isNull())
                 error(place, QStringLiteral("Wybrany typ kwoty nie istnieje."), type.schemaType);
             else if (r.integer("TYP_KWOTY_DOK") != type.documentType
@@ -1553,7 +1595,8 @@ private:
             if (ownText.text.size() > 50)
                 error(place, QStringLiteral("Opis własny dekretu jest dłuższy niż 50 znaków."), type.schemaType);
             description = quote(ownText.text.left(50));
-        } else if (const Text formula = written(r, "FORMULA_OPISU"); !formula.isBlank())
+        } else if (const Text formula = alsoMarked(written(r, "FORMULA_OPISU"), chosenBy(r, QStringLiteral("QJS_DEFINICJA_DEKRETU"), "ID_TYPU_OPISU"));
+                   !formula.isBlank())
             description = expression(formula, level, place, type.schemaType, QStringLiteral("Opis"));
         else if (m_probe)
             error(place, QStringLiteral("Nie podano opisu dekretu."), type.schemaType);
@@ -1651,13 +1694,14 @@ private:
                            "COALESCE(R.TYP_FPD, '') AS TYP_FPD, %1, %2, "
                            "COALESCE(R.TYP_FZD, '') AS TYP_FZD, COALESCE(R.TYP_DEKRETU, '') AS TYP_DEKRETU, V.ID_WART_DOD AS WPIS, "
                            "V.ID_RODZAJU_WART AS RODZAJ_WPISU, COALESCE(V.NAZWA, '') AS NAZWA_WPISU, "
-                           "%3 FROM QJS_WART_DOD_DEKR A "
+                           "%3, %4 FROM QJS_WART_DOD_DEKR A "
                            "LEFT JOIN QJD_RODZAJ_WART_DOD_DEKR R ON R.ID_RODZAJU_WART = A.ID_RODZAJU_WART "
                            "LEFT JOIN QJD_WART_DOD_DEKR V ON V.ID_WART_DOD = A.ID_WART_DOD AND A.ID_WART_DOD > 0 "
                            "WHERE A.ID_DEFINICJI = ? ORDER BY A.NR DESC, A.ID_WART_DOD_DEKR DESC")
                 .arg(textColumn(QStringLiteral("R"), QStringLiteral("QJD_RODZAJ_WART_DOD_DEKR"), "FUNKCJA_PD"),
                      textColumn(QStringLiteral("R"), QStringLiteral("QJD_RODZAJ_WART_DOD_DEKR"), "FUNKCJA_ZD"),
-                     textColumn(QStringLiteral("V"), QStringLiteral("QJD_WART_DOD_DEKR"), "NAZWA_ZMIENNEJ_F", "ZMIENNA_F")),
+                     textColumn(QStringLiteral("V"), QStringLiteral("QJD_WART_DOD_DEKR"), "NAZWA_ZMIENNEJ_F", "ZMIENNA_F"),
+                     choiceColumn(QStringLiteral("A"), QStringLiteral("QJS_WART_DOD_DEKR"), "ID_RODZAJU_WART")),
             {definition});
         QStringList statements;
         QStringList calls;
@@ -1679,13 +1723,18 @@ private:
             }
             if (!r.value("WPIS").isNull() && r.integer("RODZAJ_WPISU") != r.integer("RODZAJ"))
                 error(actionPlace, QStringLiteral("Wybrana wartość należy do innej akcji niż \"%1\".").arg(r.text("NAZWA")), schemaType);
-            const Text raw = rawValue(fpd, written(r, "ZMIENNA_F"), r.text("NAZWA_WPISU"), !r.value("WPIS").isNull(), written(r, "FUNKCJA_PD"),
-                                      r.text("WARTOSC"));
-            if (fzd == QLatin1String("F")) {
+            // The kind's target and the action's choice of kind and value hold what the value brings.
+            const QStringList chooser = chosenBy(r, QStringLiteral("QJS_WART_DOD_DEKR"), "ID_RODZAJU_WART");
+            const Text targetText = written(r, "FUNKCJA_ZD");
+            const bool calling = fzd == QLatin1String("F");
+            const Text raw = alsoMarked(rawValue(fpd, written(r, "ZMIENNA_F"), r.text("NAZWA_WPISU"), !r.value("WPIS").isNull(),
+                                                written(r, "FUNKCJA_PD"), r.text("WARTOSC")),
+                                       chooser + (calling ? QStringList() : targetText.marks));
+            if (calling) {
                 const std::optional<Text> value = callValue(raw, actionPlace, schemaType);
                 if (!value)
                     return;
-                const QString call = procedureCall(written(r, "FUNKCJA_ZD"), *value, Level::Header, actionPlace, schemaType);
+                const QString call = procedureCall(alsoMarked(targetText, chooser), *value, Level::Header, actionPlace, schemaType);
                 if (!call.isEmpty())
                     calls.prepend(call); // the lowest NR last, as with "Z"
                 return;

@@ -2,6 +2,8 @@
 
 #include "SchemaStore.h"
 
+#include "server/schema/TextWriters.h"
+
 #include "platform/sql/Database.h"
 
 namespace server::posting {
@@ -110,6 +112,11 @@ Rows SchemaCopier::existing(const QString &table, const QString &idColumn, qint6
     return rows;
 }
 
+QVariant SchemaCopier::copiedValue(const QString &table, const QString &column, const QVariant &value) const
+{
+    return m_db.isPostgres() && schema::isWriterColumn(table, column) ? schema::carriedWriter(value) : value;
+}
+
 qint64 SchemaCopier::copyRow(const QString &table, const QString &idColumn, const QVariantList &row, const QStringList &columns,
                              const QHash<QString, QVariant> &overrides)
 {
@@ -122,7 +129,7 @@ qint64 SchemaCopier::copyRow(const QString &table, const QString &idColumn, cons
             continue;
         names << name;
         marks << QStringLiteral("?");
-        values << overrides.value(name, row[i]);
+        values << overrides.value(name, copiedValue(table, name, row[i]));
     }
     const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
     if (idColumn.isEmpty()) {
@@ -279,16 +286,26 @@ int SchemaCopier::copyTypeDefinitions(qint64 fromSchemaType, qint64 targetSchema
 
 void SchemaCopier::copyTypeMapping(qint64 fromSchemaType, qint64 targetSchemaType)
 {
-    const Rows source = m_db.select(QStringLiteral("SELECT ID_XV_TYP_DOK, ID_XV_PACZKA, ID_TYPU_OPISU, OPIS, CZY_OPIS_WLASNY, CZY_OPIS_SQL "
-                                                   "FROM QJS_TYP_DOK WHERE ID_QJS_TYP_DOK = ?"),
+    const QString table = QStringLiteral("QJS_TYP_DOK");
+    QStringList columns{QStringLiteral("ID_XV_TYP_DOK"), QStringLiteral("ID_XV_PACZKA"), QStringLiteral("ID_TYPU_OPISU"), QStringLiteral("OPIS"),
+                        QStringLiteral("CZY_OPIS_WLASNY"), QStringLiteral("CZY_OPIS_SQL")};
+    // The mapping's texts go with their writers, as a copied row's do.
+    for (const schema::StoredText &text : schema::storedTexts())
+        if (text.table == table)
+            columns << text.writerColumn();
+    const Rows source = m_db.select(QStringLiteral("SELECT %1 FROM %2 WHERE ID_QJS_TYP_DOK = ?").arg(columns.join(QStringLiteral(", ")), table),
                                     {fromSchemaType});
     if (source.isEmpty())
         return;
-    const QVariantList &row = source.rows.first();
-    const QVariant description = mapped(kDescriptionType, row[2], documentTypeOfSchemaType(m_db, targetSchemaType));
-    m_db.exec(QStringLiteral("UPDATE QJS_TYP_DOK SET ID_XV_TYP_DOK = ?, ID_XV_PACZKA = ?, ID_TYPU_OPISU = ?, OPIS = ?, CZY_OPIS_WLASNY = ?, "
-                             "CZY_OPIS_SQL = ? WHERE ID_QJS_TYP_DOK = ?"),
-              {row[0], row[1], description, row[3], row[4], row[5], targetSchemaType});
+    QVariantList values = source.rows.first();
+    values[2] = mapped(kDescriptionType, values[2], documentTypeOfSchemaType(m_db, targetSchemaType));
+    QStringList assignments;
+    for (int i = 0; i < columns.size(); ++i) {
+        assignments << columns[i] + QStringLiteral(" = ?");
+        values[i] = copiedValue(table, columns[i], values[i]);
+    }
+    values << targetSchemaType;
+    m_db.exec(QStringLiteral("UPDATE %1 SET %2 WHERE ID_QJS_TYP_DOK = ?").arg(table, assignments.join(QStringLiteral(", "))), values);
 }
 
 qint64 SchemaCopier::copyActionKind(qint64 kind, qint64 targetDocumentType)

@@ -21,6 +21,10 @@ namespace server::posting {
 // meta definitions of its own type: amount and description types, condition
 // kinds and values, action kinds and values, parameter objects and values
 // are taken from the target type by name, and copied there when it lacks them.
+//
+// Every text and choice copied, by an insert or an update, carries its
+// writer (server/schema/TextWriters.h): no copy makes another's text the
+// copying role's.
 class SchemaCopier {
 public:
     explicit SchemaCopier(platform::sql::Database &db) : m_db(db) {}
@@ -49,6 +53,8 @@ private:
     QVariant mappedValue(const Entity &entity, const QVariant &id, const QVariant &sourceKind, const QVariant &targetKind);
     // The row of that id; SqlError "<what> o identyfikatorze <id> nie istnieje." when there is none.
     platform::sql::Rows existing(const QString &table, const QString &idColumn, qint64 id, const QString &what);
+    // A copied column's value as the copy writes it: a writer column carries its writer.
+    QVariant copiedValue(const QString &table, const QString &column, const QVariant &value) const;
     qint64 copyRow(const QString &table, const QString &idColumn, const QVariantList &row, const QStringList &columns,
                    const QHash<QString, QVariant> &overrides);
     qint64 copyWithChildren(const Entity &entity, const QVariantList &row, const QStringList &columns, qint64 targetOwner);

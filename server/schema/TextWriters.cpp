@@ -10,10 +10,22 @@ namespace server::schema {
 
 namespace {
 
-StoredText text(const char *table, const char *key, const char *column, const char *switchColumn = "")
+StoredText text(const char *table, const char *key, const char *column, const char *switches = "")
 {
-    return {QString::fromLatin1(table), QString::fromLatin1(key), QString::fromLatin1(column), QString::fromLatin1(switchColumn)};
+    return {QString::fromLatin1(table), QString::fromLatin1(key), QString::fromLatin1(column),
+            QString::fromLatin1(switches).split(QLatin1Char(' '), Qt::SkipEmptyParts)};
 }
+
+StoredText choice(const char *table, const char *key, const char *column, const char *switches = "")
+{
+    StoredText chosen = text(table, key, column, switches);
+    chosen.choice = true;
+    return chosen;
+}
+
+// Sent for a writer column, followed by the writer: the write carries a copied
+// text's writer. The trigger alone reads it; no writer stored ever holds it.
+const QString kCarried = QStringLiteral("zq-kopia:");
 
 } // namespace
 
@@ -25,17 +37,26 @@ const QList<StoredText> &storedTexts()
 {
     static const QList<StoredText> texts{
         text("ZQ_PROCEDURA", "NAZWA", "TEKST"),
-        text("QJD_DEFINICJA_ZMIENNEJ", "ID_QJ_ZRDANYCH, NAZWA_SQL", "FORMULA_SQL", "MET_POB_WAR"),
+        text("QJD_DEFINICJA_ZMIENNEJ", "ID_QJ_ZRDANYCH, NAZWA_SQL", "FORMULA_SQL", "MET_POB_WAR NAZWA_SQL LOKALIZACJA ID_QJ_ZRDANYCH"),
         text("QJD_TYP_OPISU", "ID_TYPU_OPISU", "FORMULA"),
         text("QJD_TYP_KWOTY", "ID_TYPU_KWOTY", "FORMULA_SQL"),
         text("QJD_TYP_KWOTY", "ID_TYPU_KWOTY", "FORMULA_SQL_WAL"),
         text("QJS_TYP_DOK", "ID_QJS_TYP_DOK", "OPIS", "CZY_OPIS_SQL"),
+        choice("QJS_TYP_DOK", "ID_QJS_TYP_DOK", "ID_TYPU_OPISU", "OPIS CZY_OPIS_SQL CZY_OPIS_WLASNY"),
         text("QJS_DEFINICJA_DEKRETU", "ID_DEFINICJI", "KONTO_WN", "CZY_KONTO_WN_WLASNE"),
         text("QJS_DEFINICJA_DEKRETU", "ID_DEFINICJI", "KONTO_MA", "CZY_KONTO_MA_WLASNE"),
         text("QJS_DEFINICJA_DEKRETU", "ID_DEFINICJI", "KWOTA_WLASNA", "CZY_KWOTA_WLASNA"),
         text("QJS_DEFINICJA_DEKRETU", "ID_DEFINICJI", "OPIS", "CZY_OPIS_SQL"),
         text("QJS_DEFINICJA_DEKRETU", "ID_DEFINICJI", "WARUNEK_WLASNY", "CZY_WARUNEK_WLASNY"),
+        choice("QJS_DEFINICJA_DEKRETU", "ID_DEFINICJI", "ID_TYPU_KWOTY", "CZY_KWOTA_WLASNA"),
+        choice("QJS_DEFINICJA_DEKRETU", "ID_DEFINICJI", "ID_TYPU_OPISU", "OPIS CZY_OPIS_SQL CZY_OPIS_WLASNY"),
         text("QJS_SCHEMAT_MPK", "ID_SCHEMATU", "WARUNEK_WLASNY", "CZY_WARUNEK_WLASNY"),
+        choice("QJS_WARUNEK_DEKR", "ID_WARUNKU_DEKR", "ID_RODZAJU_WARUNKU", "ID_WARUNKU OPERATOR WARTOSC CZY_NEGACJA ID_GRUPY"),
+        choice("QJS_WARUNEK_MPK", "ID_WARUNKU_MPK", "ID_RODZAJU_WARUNKU", "ID_WARUNKU OPERATOR WARTOSC CZY_NEGACJA ID_GRUPY"),
+        choice("QJS_WARUNEK_INNE", "ID_WARUNKU_INNE", "ID_RODZAJU_WARUNKU", "ID_WARUNKU OPERATOR WARTOSC CZY_NEGACJA ID_DEFINICJI"),
+        choice("QJS_WART_DOD_DEKR", "ID_WART_DOD_DEKR", "ID_RODZAJU_WART", "ID_WART_DOD WARTOSC NR ID_DEFINICJI"),
+        choice("QJS_DEFINICJA_INNE", "ID_DEFINICJI", "ID_OBIEKTU",
+               "ID_FUNKCJI WARTOSC CZY_NEGACJA MIEJSCE_WYWOLANIA DOTYCZY ID_QJS_TYP_DOK"),
         text("QJD_RODZAJ_WARUNKU_DEKR", "ID_RODZAJU_WARUNKU", "NAZWA_ZMIENNEJ"),
         text("QJD_RODZAJ_WARUNKU_DEKR", "ID_RODZAJU_WARUNKU", "FUNKCJA_PD"),
         text("QJD_RODZAJ_WARUNKU_MPK", "ID_RODZAJU_WARUNKU", "NAZWA_ZMIENNEJ"),
@@ -60,15 +81,30 @@ const StoredText &storedText(const QString &table, const QString &column)
     throw platform::sql::SqlError(QStringLiteral("Tekst %1.%2 nie ma zapisywanego autora.").arg(table, column));
 }
 
+bool isWriterColumn(const QString &table, const QString &column)
+{
+    for (const StoredText &text : storedTexts())
+        if (text.table.compare(table, Qt::CaseInsensitive) == 0 && text.writerColumn().compare(column, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+QVariant carriedWriter(const QVariant &writer) { return kCarried + writer.toString(); }
+
 namespace {
 
-// The writer of a text is whoever changed it, or the switch that makes it
-// SQL; a write that leaves both as they were keeps the writer the text had,
-// whatever the row's writer columns were set to. A copy made by the owner of
-// the tables (a copied posting schema) keeps the writer of each text it
-// copies: the owner's rights would lend the copy more, while any other
-// role's copy is its own text. The arguments: each text column, then its
-// switch ('' for none). The catalogue's own functions alone, whatever the
+// The writer of a text is whoever changed it or one of its switches; a write
+// that leaves them as they were keeps the writer the text had, whatever the
+// row's writer columns were set to. A write that carries a copied text's
+// writer (kCarried before it) keeps that writer where the role writing is
+// the owner of the tables, or is that writer; any other role's copy of
+// another's text has no known writer (""), which holds it to every role that
+// uses the program, the copying role among them (a role that does not use
+// it is the writer of its copy): a copy lends a text neither the owner's
+// rights nor the copying role's. An insert by the owner keeps the writers it
+// sends too.
+// The arguments: each text column, then its switches ('' for none, else
+// separated by blanks). The catalogue's own functions alone, whatever the
 // search path holds.
 const char *const kWriterFunction = R"(CREATE OR REPLACE FUNCTION ZQ_AUTOR_TEKSTU() RETURNS TRIGGER LANGUAGE plpgsql
 SET search_path = pg_catalog, pg_temp AS $$
@@ -76,26 +112,43 @@ DECLARE
     NOWY pg_catalog.jsonb := pg_catalog.to_jsonb(NEW);
     STARY pg_catalog.jsonb;
     AUTORZY pg_catalog.jsonb := '{}';
-    KOPIA BOOLEAN := FALSE;
+    WLASCICIEL BOOLEAN;
+    UZYTKOWNIK BOOLEAN;
     TEKST pg_catalog.text;
     PRZELACZNIK pg_catalog.text;
     AUTOR pg_catalog.text;
+    WYSLANY pg_catalog.text;
+    ZMIENIONY BOOLEAN;
 BEGIN
     IF TG_OP = 'UPDATE' THEN
         STARY := pg_catalog.to_jsonb(OLD);
-    ELSE
-        KOPIA := pg_catalog.pg_has_role(CURRENT_USER, (SELECT C.relowner FROM pg_catalog.pg_class C WHERE C.oid = TG_RELID), 'MEMBER');
     END IF;
     FOR I IN 0 .. TG_NARGS / 2 - 1 LOOP
         TEKST := TG_ARGV[2 * I];
-        PRZELACZNIK := TG_ARGV[2 * I + 1];
         AUTOR := 'zq_autor_' OPERATOR(pg_catalog.||) TEKST;
-        IF TG_OP = 'INSERT' THEN
-            IF NOT KOPIA OR NOWY OPERATOR(pg_catalog.->>) AUTOR IS NULL THEN
-                AUTORZY := AUTORZY OPERATOR(pg_catalog.||) pg_catalog.jsonb_build_object(AUTOR, CURRENT_USER);
+        WYSLANY := NOWY OPERATOR(pg_catalog.->>) AUTOR;
+        ZMIENIONY := TG_OP = 'INSERT' OR NOWY OPERATOR(pg_catalog.->) TEKST IS DISTINCT FROM STARY OPERATOR(pg_catalog.->) TEKST;
+        FOREACH PRZELACZNIK IN ARRAY pg_catalog.string_to_array(TG_ARGV[2 * I + 1], ' ') LOOP
+            ZMIENIONY := ZMIENIONY OR NOWY OPERATOR(pg_catalog.->) PRZELACZNIK IS DISTINCT FROM STARY OPERATOR(pg_catalog.->) PRZELACZNIK;
+        END LOOP;
+        IF (ZMIENIONY AND pg_catalog.starts_with(WYSLANY, '@CARRIED@')) OR (TG_OP = 'INSERT' AND WYSLANY IS NOT NULL) THEN
+            IF WLASCICIEL IS NULL THEN
+                WLASCICIEL := pg_catalog.pg_has_role(CURRENT_USER, (SELECT C.relowner FROM pg_catalog.pg_class C WHERE C.oid = TG_RELID), 'MEMBER');
             END IF;
-        ELSIF NOWY OPERATOR(pg_catalog.->) TEKST IS DISTINCT FROM STARY OPERATOR(pg_catalog.->) TEKST
-              OR (PRZELACZNIK <> '' AND NOWY OPERATOR(pg_catalog.->) PRZELACZNIK IS DISTINCT FROM STARY OPERATOR(pg_catalog.->) PRZELACZNIK) THEN
+        END IF;
+        IF ZMIENIONY AND pg_catalog.starts_with(WYSLANY, '@CARRIED@') THEN
+            WYSLANY := pg_catalog.substr(WYSLANY, @LENGTH@ + 1);
+            IF NOT WLASCICIEL AND WYSLANY IS DISTINCT FROM CURRENT_USER AND UZYTKOWNIK IS NULL THEN
+                UZYTKOWNIK := COALESCE(pg_catalog.has_any_column_privilege((SELECT C.oid FROM pg_catalog.pg_class C
+                    WHERE C.relname = 'zq_wersja_schematu' AND C.relkind = 'r'
+                    AND C.relnamespace = (SELECT T.relnamespace FROM pg_catalog.pg_class T WHERE T.oid = TG_RELID)), 'SELECT'), FALSE);
+            END IF;
+            AUTORZY := AUTORZY OPERATOR(pg_catalog.||) pg_catalog.jsonb_build_object(AUTOR,
+                CASE WHEN WLASCICIEL OR WYSLANY = CURRENT_USER THEN WYSLANY WHEN UZYTKOWNIK THEN '' ELSE CURRENT_USER END);
+        ELSIF TG_OP = 'INSERT' THEN
+            AUTORZY := AUTORZY OPERATOR(pg_catalog.||) pg_catalog.jsonb_build_object(AUTOR,
+                CASE WHEN WLASCICIEL AND WYSLANY IS NOT NULL THEN WYSLANY ELSE CURRENT_USER END);
+        ELSIF ZMIENIONY THEN
             AUTORZY := AUTORZY OPERATOR(pg_catalog.||) pg_catalog.jsonb_build_object(AUTOR, CURRENT_USER);
         ELSE
             AUTORZY := AUTORZY OPERATOR(pg_catalog.||) pg_catalog.jsonb_build_object(AUTOR, STARY OPERATOR(pg_catalog.->) AUTOR);
@@ -103,6 +156,12 @@ BEGIN
     END LOOP;
     RETURN pg_catalog.jsonb_populate_record(NEW, AUTORZY);
 END $$)";
+
+QString writerFunction()
+{
+    return QString::fromLatin1(kWriterFunction).replace(QStringLiteral("@CARRIED@"), kCarried).replace(QStringLiteral("@LENGTH@"),
+                                                                                                        QString::number(kCarried.size()));
+}
 
 // The listed tables in the order of the list, each once.
 QStringList textTables()
@@ -114,16 +173,46 @@ QStringList textTables()
     return tables;
 }
 
-// The step that took a row's one writer (ZQ_AUTOR) to a writer per text: each
-// text of a row keeps the writer its row had; a text of a database older than
-// the writers (or whose writer was never set) has none known (""), except in
-// a database made by this very upgrade, all of whose rows its owner's program
-// wrote now.
+// What the previous version's trigger watched of each table: a change of any
+// of those texts (and an insert) made the writing role the row's one writer
+// (ZQ_AUTOR); it watched no switch and no choice.
+const QHash<QString, QStringList> &rowWriterTexts()
+{
+    static const QHash<QString, QStringList> watched{
+        {QStringLiteral("ZQ_PROCEDURA"), {QStringLiteral("TEKST")}},
+        {QStringLiteral("QJD_DEFINICJA_ZMIENNEJ"), {QStringLiteral("FORMULA_SQL")}},
+        {QStringLiteral("QJD_TYP_OPISU"), {QStringLiteral("FORMULA")}},
+        {QStringLiteral("QJD_TYP_KWOTY"), {QStringLiteral("FORMULA_SQL"), QStringLiteral("FORMULA_SQL_WAL")}},
+        {QStringLiteral("QJS_TYP_DOK"), {QStringLiteral("OPIS")}},
+        {QStringLiteral("QJS_DEFINICJA_DEKRETU"),
+         {QStringLiteral("KONTO_WN"), QStringLiteral("KONTO_MA"), QStringLiteral("OPIS"), QStringLiteral("WARUNEK_WLASNY")}},
+        {QStringLiteral("QJS_SCHEMAT_MPK"), {QStringLiteral("WARUNEK_WLASNY")}},
+        {QStringLiteral("QJD_RODZAJ_WARUNKU_DEKR"), {QStringLiteral("NAZWA_ZMIENNEJ"), QStringLiteral("FUNKCJA_PD")}},
+        {QStringLiteral("QJD_RODZAJ_WARUNKU_MPK"), {QStringLiteral("NAZWA_ZMIENNEJ"), QStringLiteral("FUNKCJA_PD")}},
+        {QStringLiteral("QJD_RODZAJ_WARUNKU_INNE"), {QStringLiteral("NAZWA_ZMIENNEJ"), QStringLiteral("FUNKCJA_PD")}},
+        {QStringLiteral("QJD_OBIEKTY_INNE"), {QStringLiteral("FUNKCJA_PD"), QStringLiteral("NAZWA_ZMIENNEJ_O")}},
+        {QStringLiteral("QJD_FUNKCJE_INNE"), {QStringLiteral("NAZWA_ZMIENNEJ_F")}},
+        {QStringLiteral("QJD_RODZAJ_WART_DOD_DEKR"), {QStringLiteral("FUNKCJA_PD"), QStringLiteral("FUNKCJA_ZD")}},
+        {QStringLiteral("QJD_WART_DOD_DEKR"), {QStringLiteral("NAZWA_ZMIENNEJ_F")}},
+    };
+    return watched;
+}
+
+// The step that took a row's one writer (ZQ_AUTOR) to a writer per text. The
+// row's writer was whoever last changed any text its trigger watched, and a
+// copy the owner made by an update made the owner the writer of another's
+// text. So a text keeps that writer only where it was all the trigger
+// watched of its row and had no switch (so that the row's writer wrote it
+// as it runs), and the writer is not the owner of the tables (nor a role
+// that may act as it); elsewhere its writer is not known (""), as it is
+// for a database older than the writers (or a row whose writer was never
+// set), except in a database made by this very upgrade, all of whose rows
+// its owner's program wrote now.
 void writerPerText(MigrationContext &m)
 {
-    const QString unknown = m.isNewDatabase() ? QStringLiteral("CURRENT_USER") : QStringLiteral("''");
     for (const QString &table : textTables()) {
         const bool rowWriter = m.hasColumn(table, QStringLiteral("ZQ_AUTOR"));
+        const QStringList watched = rowWriterTexts().value(table);
         m.postgresOnly(QStringLiteral("DROP TRIGGER IF EXISTS ZQ_AUTOR_%1 ON %1").arg(table));
         QStringList carried;
         for (const StoredText &text : storedTexts()) {
@@ -131,7 +220,15 @@ void writerPerText(MigrationContext &m)
                 continue;
             if (!m.hasColumn(table, text.writerColumn()))
                 m.addColumn(table, varchar(text.writerColumn(), 128));
-            carried << QStringLiteral("%1 = %2").arg(text.writerColumn(), rowWriter ? QStringLiteral("COALESCE(ZQ_AUTOR, %1)").arg(unknown) : unknown);
+            QString writer = QStringLiteral("''");
+            if (m.isNewDatabase())
+                writer = QStringLiteral("CURRENT_USER");
+            else if (rowWriter && watched == QStringList{text.column} && text.switches.isEmpty())
+                writer = QStringLiteral("CASE WHEN COALESCE(ZQ_AUTOR, '') = '' OR EXISTS (SELECT 1 FROM PG_ROLES R WHERE R.ROLNAME = ZQ_AUTOR "
+                                        "AND PG_HAS_ROLE(R.OID, (SELECT C.RELOWNER FROM PG_CLASS C WHERE C.OID = CAST('%1' AS REGCLASS)), "
+                                        "'MEMBER')) THEN '' ELSE ZQ_AUTOR END")
+                             .arg(table.toLower());
+            carried << QStringLiteral("%1 = %2").arg(text.writerColumn(), writer);
         }
         m.postgresOnly(QStringLiteral("UPDATE %1 SET %2").arg(table, carried.join(QStringLiteral(", "))));
         if (rowWriter)
@@ -147,12 +244,12 @@ void recordWriters(MigrationContext &m)
     for (const StoredText &text : storedTexts())
         if (!m.hasColumn(text.table, text.writerColumn()))
             m.addColumn(text.table, varchar(text.writerColumn(), 128));
-    m.postgresOnly(QString::fromLatin1(kWriterFunction));
+    m.postgresOnly(writerFunction());
     for (const QString &table : textTables()) {
         QStringList arguments;
         for (const StoredText &text : storedTexts())
             if (text.table == table)
-                arguments << QStringLiteral("'%1'").arg(text.column.toLower()) << QStringLiteral("'%1'").arg(text.switchColumn.toLower());
+                arguments << QStringLiteral("'%1'").arg(text.column.toLower()) << QStringLiteral("'%1'").arg(text.switches.join(QLatin1Char(' ')).toLower());
         m.postgresOnly(QStringLiteral("DROP TRIGGER IF EXISTS ZQ_AUTOR_%1 ON %1").arg(table));
         m.postgresOnly(QStringLiteral("CREATE TRIGGER ZQ_AUTOR_%1 BEFORE INSERT OR UPDATE ON %1 FOR EACH ROW EXECUTE FUNCTION ZQ_AUTOR_TEKSTU(%2)")
                            .arg(table, arguments.join(QStringLiteral(", "))));
@@ -160,10 +257,14 @@ void recordWriters(MigrationContext &m)
 }
 
 // Step 975 recorded one writer per row; step 1010 records one per text, also
-// for a database that never had the first.
+// for a database that never had the first; step 1060 the writers of the
+// choices and the switches beside the texts' (NULL: not known, for rows
+// written before it).
 const MigrationRegistrar textWriters({975, QStringLiteral("Autor każdego tekstu procedury, formuły, warunku i definicji parametru"),
                                       [](MigrationContext &) {}});
 const MigrationRegistrar writerPerTextStep({1010, QStringLiteral("Autor każdej kolumny tekstu procedury, formuły, warunku i definicji parametru"),
                                             writerPerText});
+const MigrationRegistrar choiceWriters({1060, QStringLiteral("Autor wyboru typu kwoty, opisu, rodzaju warunku, akcji i parametru w schemacie"),
+                                        recordWriters});
 
 } // namespace server::schema

@@ -1061,6 +1061,23 @@ qint64 action(PostingProcedureTest &t, const char *fpd, const char *function, co
     return entry ? chosen : kind;
 }
 
+// A condition kind of the owner's (of the suffix's tables, offered where
+// the availability flag says) whose variable reads PESEL.
+void ownersPeselKind(PostingProcedureTest &t, const char *suffix, const char *availability)
+{
+    t.run(QStringLiteral("INSERT INTO QJD_RODZAJ_WARUNKU_%1 (ID_TYPU_DOK, NAZWA, TYP_FPD, NAZWA_ZMIENNEJ, TYP_DEKRETU, %2) "
+                         "VALUES (?, 'Kadry', 'P', ?, 'POZ|', 1)")
+              .arg(QLatin1String(suffix), QLatin1String(availability)),
+          {t.typeId(), QString::fromLatin1(kReads)});
+}
+
+// A description type of the owner's, of the formula.
+qint64 ownersDescriptionType(PostingProcedureTest &t, const char *formula)
+{
+    return t.add(QStringLiteral("INSERT INTO QJD_TYP_OPISU (ID_TYPU_DOK, NAZWA, FORMULA, TYPY_DEKRETOW) VALUES (?, 'Opis', ?, '') RETURNING ID_TYPU_OPISU"),
+                 {t.typeId(), QString::fromLatin1(formula)});
+}
+
 const QList<WrittenText> &writtenTexts()
 {
     using T = PostingProcedureTest;
@@ -1129,6 +1146,81 @@ const QList<WrittenText> &writtenTexts()
          "UPDATE QJD_RODZAJ_WART_DOD_DEKR SET FUNKCJA_ZD = ? WHERE ID_RODZAJU_WART = ?", kCalls},
         {"QJD_WART_DOD_DEKR", "NAZWA_ZMIENNEJ_F", [](T &t) { return action(t, "LW", "", "@vat_cecha1", "Z", true); },
          "UPDATE QJD_WART_DOD_DEKR SET NAZWA_ZMIENNEJ_F = ? WHERE ID_WART_DOD = ?", kReads},
+
+        // Choices: the other role picks, in a row of the owner's, the owner's own meta definition whose text reads PESEL.
+        {"QJS_TYP_DOK", "ID_TYPU_OPISU",
+         [](T &t) {
+             ownersDescriptionType(t, "'Sprzedaż'");
+             ownersDescriptionType(t, kReads);
+             t.run(QStringLiteral("UPDATE QJS_TYP_DOK SET ID_TYPU_OPISU = (SELECT MIN(ID_TYPU_OPISU) FROM QJD_TYP_OPISU), CZY_OPIS_SQL = 0, "
+                                  "CZY_OPIS_WLASNY = 0"));
+             return t.schemaTypeId();
+         },
+         "UPDATE QJS_TYP_DOK SET ID_TYPU_OPISU = (SELECT MAX(ID_TYPU_OPISU) FROM QJD_TYP_OPISU WHERE FORMULA = ?) WHERE ID_QJS_TYP_DOK = ?", kReads},
+        {"QJS_DEFINICJA_DEKRETU", "ID_TYPU_KWOTY",
+         [](T &t) {
+             t.run(QStringLiteral("INSERT INTO QJD_TYP_KWOTY (ID_TYPU_DOK, NAZWA, FORMULA_SQL, FORMULA_SQL_WAL, TYP_DEKRETU) VALUES (?, 'Ile', ?, '', 'POZ')"),
+                   {t.typeId(), QString::fromLatin1(kCounts)});
+             return t.salesDefinition();
+         },
+         "UPDATE QJS_DEFINICJA_DEKRETU SET ID_TYPU_KWOTY = (SELECT MAX(ID_TYPU_KWOTY) FROM QJD_TYP_KWOTY WHERE FORMULA_SQL = ?) WHERE ID_DEFINICJI = ?",
+         kCounts},
+        {"QJS_DEFINICJA_DEKRETU", "ID_TYPU_OPISU",
+         [](T &t) {
+             t.run(QStringLiteral("UPDATE QJS_DEFINICJA_DEKRETU SET ID_TYPU_OPISU = ?, CZY_OPIS_WLASNY = 0, CZY_OPIS_SQL = 0 WHERE ID_DEFINICJI = ?"),
+                   {ownersDescriptionType(t, "'Sprzedaż'"), t.salesDefinition()});
+             ownersDescriptionType(t, kReads);
+             return t.salesDefinition();
+         },
+         "UPDATE QJS_DEFINICJA_DEKRETU SET ID_TYPU_OPISU = (SELECT MAX(ID_TYPU_OPISU) FROM QJD_TYP_OPISU WHERE FORMULA = ?) WHERE ID_DEFINICJI = ?",
+         kReads},
+        {"QJS_WARUNEK_DEKR", "ID_RODZAJU_WARUNKU",
+         [](T &t) {
+             ownersPeselKind(t, "DEKR", "DOST_DEKR");
+             return t.rateCondition();
+         },
+         "UPDATE QJS_WARUNEK_DEKR SET ID_RODZAJU_WARUNKU = (SELECT MAX(ID_RODZAJU_WARUNKU) FROM QJD_RODZAJ_WARUNKU_DEKR WHERE NAZWA_ZMIENNEJ = ?) "
+         "WHERE ID_WARUNKU_DEKR = ?",
+         kReads},
+        {"QJS_WARUNEK_MPK", "ID_RODZAJU_WARUNKU",
+         [](T &t) {
+             const qint64 kind = costConditionKind(t, "@p_stawka", "");
+             ownersPeselKind(t, "MPK", "DOST_MPK");
+             return kind;
+         },
+         "UPDATE QJS_WARUNEK_MPK SET ID_RODZAJU_WARUNKU = (SELECT MAX(ID_RODZAJU_WARUNKU) FROM QJD_RODZAJ_WARUNKU_MPK WHERE NAZWA_ZMIENNEJ = ?) "
+         "WHERE ID_RODZAJU_WARUNKU = ?",
+         kReads},
+        {"QJS_WARUNEK_INNE", "ID_RODZAJU_WARUNKU",
+         [](T &t) {
+             const qint64 kind = parameterConditionKind(t, "@d_numer", "");
+             ownersPeselKind(t, "INNE", "DOST_PAR_DOK");
+             return kind;
+         },
+         "UPDATE QJS_WARUNEK_INNE SET ID_RODZAJU_WARUNKU = (SELECT MAX(ID_RODZAJU_WARUNKU) FROM QJD_RODZAJ_WARUNKU_INNE WHERE NAZWA_ZMIENNEJ = ?) "
+         "WHERE ID_RODZAJU_WARUNKU = ?",
+         kReads},
+        {"QJS_WART_DOD_DEKR", "ID_RODZAJU_WART",
+         [](T &t) {
+             const qint64 kind = action(t, "P", "", "@vat_cecha1", "Z");
+             t.run(QStringLiteral("INSERT INTO QJD_RODZAJ_WART_DOD_DEKR (ID_TYPU_DOK, NAZWA, TYP_FPD, FUNKCJA_PD, FUNKCJA_ZD, TYP_FZD, "
+                                  "RODZ_DLA_POZYCJI, RODZ_DLA_NAGLOWKA, TYP_DEKRETU) VALUES (?, 'Kadry', 'FPD', ?, '@vat_cecha1', 'Z', 1, 1, 'NAG|POZ|')"),
+                   {t.typeId(), QString::fromLatin1(kReads)});
+             return kind;
+         },
+         "UPDATE QJS_WART_DOD_DEKR SET ID_RODZAJU_WART = (SELECT MAX(ID_RODZAJU_WART) FROM QJD_RODZAJ_WART_DOD_DEKR WHERE FUNKCJA_PD = ?) "
+         "WHERE ID_RODZAJU_WART = ?",
+         kReads},
+        {"QJS_DEFINICJA_INNE", "ID_OBIEKTU",
+         [](T &t) {
+             const qint64 definition = parameter(t, "P", "", "@vat_cecha1", "Z").definition;
+             t.run(QStringLiteral("INSERT INTO QJD_OBIEKTY_INNE (ID_TYPU_DOK, NAZWA, DOTYCZY, TYP_FPD, FUNKCJA_PD, NAZWA_ZMIENNEJ_O, TYP_FZD) "
+                                  "VALUES (?, 'Kadry', 1, 'FPD', ?, '@vat_cecha1', 'Z')"),
+                   {t.typeId(), QString::fromLatin1(kReads)});
+             return definition;
+         },
+         "UPDATE QJS_DEFINICJA_INNE SET ID_OBIEKTU = (SELECT MAX(ID_OBIEKTU) FROM QJD_OBIEKTY_INNE WHERE FUNKCJA_PD = ?) WHERE ID_DEFINICJI = ?",
+         kReads},
     };
     return texts;
 }
@@ -1187,33 +1279,82 @@ private:
 };
 
 // Each text of the generator written by another role with the README's
-// rights: the owner's generation and the owner's run hold the statement it
-// lands in to that role's rights. Both pass while the role may read PESEL;
+// rights, and each choice by which that role picks the owner's own meta
+// definition: the owner's generation and the owner's run hold the procedure
+// it lands in to that role's rights. Both pass while the role may read PESEL;
 // once an administrator takes that column from it (the role keeps the
 // others), the owner's next run of the procedure generated before is
 // refused, and so is the generation, each naming the role and the table.
-class AnotherWritersTextTest : public OwnersProgramTest, public ::testing::WithParamInterface<server::schema::StoredText> {};
+class AnotherWritersTextTest : public OwnersProgramTest, public ::testing::WithParamInterface<server::schema::StoredText> {
+protected:
+    // The listed text written by the other role, after the owner hung it
+    // where the generator takes it; false (and a failure) where no case writes it.
+    bool writtenByTheOtherRole()
+    {
+        const server::schema::StoredText &listed = GetParam();
+        const auto c = std::find_if(writtenTexts().begin(), writtenTexts().end(), [&](const WrittenText &w) {
+            return listed.table == QLatin1String(w.table) && listed.column == QLatin1String(w.column);
+        });
+        if (c == writtenTexts().end()) {
+            ADD_FAILURE() << "no case writes " << listed.table.toStdString() << "." << listed.column.toStdString();
+            return false;
+        }
+        db().call(QStringLiteral("ZQ_ProceduraUtworz"),
+                  {QStringLiteral("CREATE PROCEDURE PR_TEST_ZAPISZ (@id INTEGER, @tekst VARCHAR(50)) AS\n"
+                                  "INSERT INTO KOMUNIKAT (ID_UZYTKOWNIKA, KONTEKST, TEKST1, TEKST2) VALUES (77, 'TEST', CAST(@id AS TEXT), @tekst);"),
+                   QVariant()});
+        const qint64 key = c->hang(*this);
+        m_writer = useSecondUserBesideOwner();
+        db().exec(QString::fromLatin1(c->write), {QString::fromLatin1(c->text), key});
+        return true;
+    }
+    // How a refusal names the other role for the text or choice.
+    QString lacking() const
+    {
+        return GetParam().choice
+                   ? QStringLiteral("tabelę „pracownik”, a procedura zawiera tekst albo wybór roli „%1”, która nie ma do niej prawa SELECT").arg(m_writer)
+                   : QStringLiteral("tabelę „pracownik”, a rola „%1”, która je napisała, nie ma do niej prawa SELECT").arg(m_writer);
+    }
+
+    QString m_writer;
+};
 
 TEST_P(AnotherWritersTextTest, IsHeldToItsWritersRightsAtTheOwnersGenerationAndRun)
 {
     if (!onPostgres())
         GTEST_SKIP() << "roles are PostgreSQL's";
-    const server::schema::StoredText &listed = GetParam();
-    const auto c = std::find_if(writtenTexts().begin(), writtenTexts().end(), [&](const WrittenText &w) {
-        return listed.table == QLatin1String(w.table) && listed.column == QLatin1String(w.column);
-    });
-    ASSERT_NE(c, writtenTexts().end()) << "no case writes " << listed.table.toStdString() << "." << listed.column.toStdString();
-    db().call(QStringLiteral("ZQ_ProceduraUtworz"),
-              {QStringLiteral("CREATE PROCEDURE PR_TEST_ZAPISZ (@id INTEGER, @tekst VARCHAR(50)) AS\n"
-                              "INSERT INTO KOMUNIKAT (ID_UZYTKOWNIKA, KONTEKST, TEKST1, TEKST2) VALUES (77, 'TEST', CAST(@id AS TEXT), @tekst);"),
-               QVariant()});
-    const qint64 key = c->hang(*this);
-    const QString writer = useSecondUserBesideOwner();
-    db().exec(QString::fromLatin1(c->write), {QString::fromLatin1(c->text), key});
+    ASSERT_TRUE(writtenByTheOtherRole());
     ownerGenerates();
     EXPECT_NO_THROW(ownerPosts());
-    takeColumnFrom(owner(), writer, QStringLiteral("PRACOWNIK"), QStringLiteral("PESEL"));
-    expectOwnerRefused(QStringLiteral("tabelę „pracownik”, a rola „%1”, która je napisała, nie ma do niej prawa SELECT").arg(writer));
+    takeColumnFrom(owner(), m_writer, QStringLiteral("PRACOWNIK"), QStringLiteral("PESEL"));
+    expectOwnerRefused(lacking());
+}
+
+// The owner copies the schema as the schemas window does: the copy's texts
+// and choices keep their writers, whether the copy inserts their rows (the
+// definitions and what hangs on them) or updates the new schema's rows (the
+// type mappings). Its generation passes while the other role may read
+// PESEL, and is refused, naming that role, once an administrator takes it.
+TEST_P(AnotherWritersTextTest, KeepsItsWriterInTheOwnersCopyOfTheSchema)
+{
+    if (!onPostgres())
+        GTEST_SKIP() << "roles are PostgreSQL's";
+    ASSERT_TRUE(writtenByTheOtherRole());
+    const qint64 copy = owner().insertReturningId(
+        QStringLiteral("INSERT INTO QJS_SCHEMAT_KSIEGOWANIA (ID_QJ_ZRDANYCH, ID_FIRMY, ID_LATA_OBROT, NAZWA_SCHEMATU, OPIS, NAZWA_PROCEDURY_SQL, "
+                       "STATUS, DOMYSLNY) VALUES (?, 1, 12, 'Kopia', '', '', 2, 0) RETURNING ID_SCHEMATU"),
+        {m_source});
+    owner().select(QStringLiteral("CALL KB_LusorIniSchematuKsiegowania(%1,%2)").arg(copy).arg(m_source));
+    owner().select(QStringLiteral("call KB_LusorPowielQJSSchematKsiegowania(%1,%2)").arg(m_schema).arg(copy));
+    const auto generateCopy = [&] { owner().call(QStringLiteral("pr_qj_GenProcGenDekr"), {copy, 0}); };
+    EXPECT_NO_THROW(generateCopy());
+    takeColumnFrom(owner(), m_writer, QStringLiteral("PRACOWNIK"), QStringLiteral("PESEL"));
+    try {
+        generateCopy();
+        ADD_FAILURE() << "the copy generated";
+    } catch (const SqlError &e) {
+        EXPECT_TRUE(e.text().contains(lacking())) << e.text().toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(GeneratorTexts, AnotherWritersTextTest, ::testing::ValuesIn(generatorTexts()),
@@ -1284,6 +1425,31 @@ TEST_F(OwnersProgramTest, TheDatabaseRecordsAWriterForEachTextOfARow)
                              .arg(columns);
     EXPECT_EQ(writersOf(owner().insertReturningId(copy, {m_sales})), QStringLiteral("r|o|r"));
     EXPECT_EQ(writersOf(db().insertReturningId(copy, {m_receivable})), QStringLiteral("r|r|r"));
+
+    // A write that carries the writers of copied texts, as the program's
+    // copies do (each text the write brings): the owner's keeps them; another
+    // role's keeps its own and leaves of the others' none known.
+    const QString carry = QStringLiteral("UPDATE QJS_DEFINICJA_DEKRETU SET OPIS = ?, KONTO_MA = ?, ZQ_AUTOR_OPIS = ?, ZQ_AUTOR_KONTO_MA = ?, "
+                                         "ZQ_AUTOR_KWOTA_WLASNA = ? WHERE ID_DEFINICJI = ?");
+    const auto carried = [&](const QString &role) { return server::schema::carriedWriter(role == QLatin1String("o") ? ownerRole : otherRole); };
+    const struct {
+        const char *name;
+        bool byOwner;
+        const char *opis, *kontoMa; // the texts sent
+        const char *carriedOpis, *carriedKontoMa, *carriedKwota;
+        const char *writers; // OPIS, KONTO_MA, KWOTA_WLASNA afterwards
+    } carries[] = {
+        {"the owner's copy of both texts", true, "Kopia", "702", "o", "r", "o", "o|r|r"},
+        {"the owner's copy leaving a text as it was", true, "Kopia", "703", "r", "r", "o", "o|r|r"},
+        {"another role's copy", false, "Inna kopia", "704", "o", "r", "o", "|r|r"},
+    };
+    for (const auto &c : carries) {
+        SCOPED_TRACE(c.name);
+        (c.byOwner ? owner() : db())
+            .exec(carry, {QLatin1String(c.opis), QLatin1String(c.kontoMa), carried(QLatin1String(c.carriedOpis)),
+                          carried(QLatin1String(c.carriedKontoMa)), carried(QLatin1String(c.carriedKwota)), m_sales});
+        EXPECT_EQ(writersOf(m_sales), QLatin1String(c.writers));
+    }
 }
 
 // A text stored before the program recorded writers reads only what every
@@ -1307,7 +1473,7 @@ TEST_F(OwnersProgramTest, ATextOfNoKnownWriterReadsOnlyWhatEveryUserOfTheProgram
     ownerGenerates();
     EXPECT_NO_THROW(ownerPosts());
     takeColumnFrom(owner(), user, QStringLiteral("PRACOWNIK"), QStringLiteral("PESEL"));
-    const QString refusal = QStringLiteral("tabelę „pracownik”, a nie wiadomo, kto je napisał (zapisano je, zanim program zapisywał autorów tekstów), "
+    const QString refusal = QStringLiteral("tabelę „pracownik”, a nie wiadomo, kto je napisał, "
                                            "więc sięga tylko tam, dokąd ma prawo każda rola używająca programu, a rola „%1” nie ma do niej prawa SELECT")
                                 .arg(user);
     expectOwnerRefused(refusal);
@@ -1324,4 +1490,341 @@ TEST_F(OwnersProgramTest, ATextOfNoKnownWriterReadsOnlyWhatEveryUserOfTheProgram
     } catch (const SqlError &e) {
         EXPECT_TRUE(e.text().contains(refusal)) << e.text().toStdString();
     }
+}
+
+// The owner copies a document type into a new one that no schema maps yet,
+// as the document types window does: in the schema the new type's mapping
+// and definitions keep the writers of what they copy, though the copy
+// updates the mapping. With the original texts then written anew by the
+// owner, the copy alone holds the other role's texts, and the owner's
+// generation is refused, naming that role, once an administrator takes
+// PESEL from it.
+TEST_F(OwnersProgramTest, ADocumentTypeTheOwnerCopiesKeepsTheWritersOfItsTexts)
+{
+    if (!onPostgres())
+        GTEST_SKIP() << "roles are PostgreSQL's";
+    const struct {
+        const char *table;
+        const char *key;
+        std::function<qint64(PostingProcedureTest &)> row; // the original
+        const char *own; // the owner's text written there anew
+    } cases[] = {
+        {"QJS_TYP_DOK", "ID_QJS_TYP_DOK", [](PostingProcedureTest &t) { return t.schemaTypeId(); }, "'Sprzedaż ' || @d_numer"},
+        {"QJS_DEFINICJA_DEKRETU", "ID_DEFINICJI", [](PostingProcedureTest &t) { return t.vatDefinition(); }, "'VAT'"},
+    };
+    const auto describe = [](platform::sql::Database &as, const auto &c, const QString &text, qint64 row) {
+        as.exec(QStringLiteral("UPDATE %1 SET OPIS = ? WHERE %2 = ?").arg(QLatin1String(c.table), QLatin1String(c.key)), {text, row});
+    };
+    const QString other = useSecondUserBesideOwner();
+    for (const auto &c : cases)
+        describe(db(), c, QString::fromLatin1(kReads), c.row(*this));
+    const qint64 added = owner().insertReturningId(
+        QStringLiteral("INSERT INTO QJD_TYP_DOK (ID_QJ_ZRDANYCH, TYP_DOKUMENTU, NAZWA, POZIOM, TREE, TYP_NADRZEDNY, TYPY_DEKRETOW, ANALITYKA, "
+                       "CZY_SCALANIE_POZ, DEKRETY_DLA_POZYCJI, DEKRETY_DLA_NAGLOWKA) VALUES (?, 'FK', 'Faktura korygująca', 2, '0102', '1H', 'NAG|POZ|', "
+                       "'KON|BEZ|', 1, 1, 1) RETURNING ID_TYPU_DOK"),
+        {m_source});
+    owner().select(QStringLiteral("call KB_LusorPowielDefinicjeTypu(%1, %2)").arg(m_type).arg(added));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.table);
+        describe(owner(), c, QString::fromLatin1(c.own), c.row(*this));
+        EXPECT_EQ(owner()
+                      .scalar(QStringLiteral("SELECT ZQ_AUTOR_OPIS FROM %1 WHERE ID_SCHEMATU = ? AND OPIS = ?").arg(QLatin1String(c.table)),
+                              {m_schema, QString::fromLatin1(kReads)})
+                      .toString()
+                      .toStdString(),
+                  other.toStdString());
+    }
+    takeColumnFrom(owner(), other, QStringLiteral("PRACOWNIK"), QStringLiteral("PESEL"));
+    try {
+        ownerGenerates();
+        ADD_FAILURE() << "generated";
+    } catch (const SqlError &e) {
+        EXPECT_TRUE(e.text().contains(QStringLiteral("tabelę „pracownik”, a rola „%1”, która je napisała, nie ma do niej prawa SELECT").arg(other)))
+            << e.text().toStdString();
+    }
+}
+
+// A database of the previous version: one writer per row (ZQ_AUTOR), which
+// its trigger set at a change of a text it watched, on the tables it knew.
+// There another role writes the VAT definition's description, which the
+// owner's change of that definition's Ma account and back makes the owner's
+// row, and the sales definition's own amount, which that trigger never
+// watched: both rows the owner's. After the upgrade neither text is the
+// owner's: once an administrator takes PESEL from the other role, the
+// owner's generation is refused, naming that role.
+TEST_F(OwnersProgramTest, AnUpgradeMakesNoTextTheOwnersThatTheRowsWriterDidNotWrite)
+{
+    if (!onPostgres())
+        GTEST_SKIP() << "roles are PostgreSQL's";
+    // The previous version's trigger and the texts it watched.
+    const char *const previousTrigger = R"(CREATE OR REPLACE FUNCTION ZQ_AUTOR_TEKSTU() RETURNS TRIGGER LANGUAGE plpgsql
+SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+    IF TG_OP = 'INSERT' AND NEW.ZQ_AUTOR IS NOT NULL AND pg_catalog.pg_has_role(CURRENT_USER,
+            (SELECT C.relowner FROM pg_catalog.pg_class C WHERE C.oid = TG_RELID), 'MEMBER') THEN
+        RETURN NEW;
+    END IF;
+    IF TG_OP = 'INSERT' OR EXISTS (SELECT 1 FROM pg_catalog.unnest(TG_ARGV) AS K (NAZWA)
+            WHERE pg_catalog.to_jsonb(NEW) OPERATOR(pg_catalog.->) K.NAZWA IS DISTINCT FROM pg_catalog.to_jsonb(OLD) OPERATOR(pg_catalog.->) K.NAZWA) THEN
+        NEW.ZQ_AUTOR := CURRENT_USER;
+    ELSE
+        NEW.ZQ_AUTOR := OLD.ZQ_AUTOR;
+    END IF;
+    RETURN NEW;
+END $$)";
+    const QHash<QString, QStringList> watched{
+        {QStringLiteral("ZQ_PROCEDURA"), {QStringLiteral("tekst")}},
+        {QStringLiteral("QJD_DEFINICJA_ZMIENNEJ"), {QStringLiteral("formula_sql")}},
+        {QStringLiteral("QJD_TYP_OPISU"), {QStringLiteral("formula")}},
+        {QStringLiteral("QJD_TYP_KWOTY"), {QStringLiteral("formula_sql"), QStringLiteral("formula_sql_wal")}},
+        {QStringLiteral("QJS_TYP_DOK"), {QStringLiteral("opis")}},
+        {QStringLiteral("QJS_DEFINICJA_DEKRETU"), {QStringLiteral("konto_wn"), QStringLiteral("konto_ma"), QStringLiteral("opis"), QStringLiteral("warunek_wlasny")}},
+        {QStringLiteral("QJS_SCHEMAT_MPK"), {QStringLiteral("warunek_wlasny")}},
+        {QStringLiteral("QJD_RODZAJ_WARUNKU_DEKR"), {QStringLiteral("nazwa_zmiennej"), QStringLiteral("funkcja_pd")}},
+        {QStringLiteral("QJD_RODZAJ_WARUNKU_MPK"), {QStringLiteral("nazwa_zmiennej"), QStringLiteral("funkcja_pd")}},
+        {QStringLiteral("QJD_RODZAJ_WARUNKU_INNE"), {QStringLiteral("nazwa_zmiennej"), QStringLiteral("funkcja_pd")}},
+        {QStringLiteral("QJD_OBIEKTY_INNE"), {QStringLiteral("funkcja_pd"), QStringLiteral("nazwa_zmiennej_o")}},
+        {QStringLiteral("QJD_FUNKCJE_INNE"), {QStringLiteral("nazwa_zmiennej_f")}},
+        {QStringLiteral("QJD_RODZAJ_WART_DOD_DEKR"), {QStringLiteral("funkcja_pd"), QStringLiteral("funkcja_zd")}},
+        {QStringLiteral("QJD_WART_DOD_DEKR"), {QStringLiteral("nazwa_zmiennej_f")}},
+    };
+    const QString ownerRole = db().scalar(QStringLiteral("SELECT CURRENT_USER")).toString();
+    const QString other = useSecondUserBesideOwner();
+    QStringList tables;
+    for (const server::schema::StoredText &text : server::schema::storedTexts())
+        if (!tables.contains(text.table))
+            tables << text.table;
+    for (const QString &table : std::as_const(tables)) {
+        owner().exec(QStringLiteral("DROP TRIGGER ZQ_AUTOR_%1 ON %1").arg(table));
+        for (const server::schema::StoredText &text : server::schema::storedTexts())
+            if (text.table == table)
+                owner().exec(QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(table, text.writerColumn()));
+    }
+    owner().exec(QString::fromLatin1(previousTrigger));
+    for (auto it = watched.cbegin(); it != watched.cend(); ++it) {
+        owner().exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN ZQ_AUTOR VARCHAR(128)").arg(it.key()));
+        owner().exec(QStringLiteral("UPDATE %1 SET ZQ_AUTOR = CURRENT_USER").arg(it.key()));
+        owner().exec(QStringLiteral("CREATE TRIGGER ZQ_AUTOR_%1 BEFORE INSERT OR UPDATE ON %1 FOR EACH ROW EXECUTE FUNCTION ZQ_AUTOR_TEKSTU('%2')")
+                .arg(it.key(), it.value().join(QStringLiteral("', '"))));
+    }
+    owner().exec(QStringLiteral("DELETE FROM ZQ_WERSJA_SCHEMATU WHERE WERSJA IN (1010, 1060)"));
+
+    db().exec(QStringLiteral("UPDATE QJS_DEFINICJA_DEKRETU SET OPIS = ? WHERE ID_DEFINICJI = ?"), {QString::fromLatin1(kReads), m_vat});
+    for (const char *account : {"'222-' || @d_numer", "'222-' || @p_stawka"})
+        owner().exec(QStringLiteral("UPDATE QJS_DEFINICJA_DEKRETU SET KONTO_MA = ? WHERE ID_DEFINICJI = ?"), {QString::fromLatin1(account), m_vat});
+    db().exec(QStringLiteral("UPDATE QJS_DEFINICJA_DEKRETU SET CZY_KWOTA_WLASNA = 1, KWOTA_WLASNA = ? WHERE ID_DEFINICJI = ?"),
+              {QStringLiteral("@p_netto + 0 * (SELECT COUNT(PESEL) FROM PRACOWNIK)"), m_sales});
+    const auto rowWriters = [&](const QString &column) {
+        return owner().scalar(QStringLiteral("SELECT STRING_AGG(%1, '|' ORDER BY ID_DEFINICJI) FROM QJS_DEFINICJA_DEKRETU WHERE ID_DEFINICJI IN (?, ?)")
+                                  .arg(column),
+                              {m_sales, m_vat})
+            .toString();
+    };
+    ASSERT_EQ(rowWriters(QStringLiteral("ZQ_AUTOR")), QStringList(2, ownerRole).join(QLatin1Char('|')));
+
+    server::install(owner());
+    EXPECT_EQ(rowWriters(QStringLiteral("ZQ_AUTOR_KWOTA_WLASNA")) + QLatin1Char('/') + rowWriters(QStringLiteral("ZQ_AUTOR_OPIS")),
+              QStringLiteral("|/|"));
+    takeColumnFrom(owner(), other, QStringLiteral("PRACOWNIK"), QStringLiteral("PESEL"));
+    try {
+        ownerGenerates();
+        ADD_FAILURE() << "generated";
+    } catch (const SqlError &e) {
+        EXPECT_TRUE(e.text().contains(QStringLiteral("tabelę „pracownik”, a nie wiadomo, kto je napisał, więc sięga tylko tam, dokąd ma prawo każda rola "
+                                                     "używająca programu, a rola „%1” nie ma do niej prawa SELECT")
+                                          .arg(other)))
+            << e.text().toStdString();
+    }
+}
+
+// What the owner writes for the tests of values another role routes: an
+// employee, a header variable @h_pesel whose formula reads that employee's
+// PESEL, a description type whose formula reads PESEL (no definition picks
+// it), and two procedures: one that writes its argument where every role
+// reads, one that writes PESEL there itself.
+class RoutedValueTest : public OwnersProgramTest {
+protected:
+    static constexpr const char *kPesel = "44051401359";
+
+    void SetUp() override
+    {
+        OwnersProgramTest::SetUp();
+        if (!onPostgres())
+            GTEST_SKIP() << "roles are PostgreSQL's";
+        run(QStringLiteral("INSERT INTO PRACOWNIK (ID_FIRMY, KOD_PRACOWNIKA, NAZWISKO, PESEL) VALUES (1, 1, 'Prezes', ?)"), {QLatin1String(kPesel)});
+        run(QStringLiteral("INSERT INTO QJD_DEFINICJA_ZMIENNEJ (ID_QJ_ZRDANYCH, NAZWA_SQL, TYP_SQL, ROZMIAR, LOKALIZACJA, MET_POB_WAR, FORMULA_SQL) "
+                           "VALUES (?, '@h_pesel', 'tekst', 20, 'NAG', 'SQL', ?)"),
+            {sourceId(), QString::fromLatin1(kReads)});
+        add(QStringLiteral("INSERT INTO QJD_TYP_OPISU (ID_TYPU_DOK, NAZWA, FORMULA, TYPY_DEKRETOW) VALUES (?, 'Kadry', ?, '') RETURNING ID_TYPU_OPISU"),
+            {typeId(), QString::fromLatin1(kReads)});
+        for (const char *text : {"CREATE PROCEDURE PR_TEST_ZAPISZ (@id INTEGER, @tekst VARCHAR(50)) AS\n"
+                                 "INSERT INTO KOMUNIKAT (ID_UZYTKOWNIKA, KONTEKST, TEKST1, TEKST2) VALUES (77, 'TEST', CAST(@id AS TEXT), @tekst);",
+                                 "CREATE PROCEDURE PR_TEST_PESEL (@id INTEGER) AS\n"
+                                 "INSERT INTO KOMUNIKAT (ID_UZYTKOWNIKA, KONTEKST, TEKST1, TEKST2) "
+                                 "VALUES (77, 'TEST', CAST(@id AS TEXT), (SELECT MIN(PESEL) FROM PRACOWNIK));"})
+            db().call(QStringLiteral("ZQ_ProceduraUtworz"), {QString::fromLatin1(text), QVariant()});
+    }
+
+public:
+    using OwnersProgramTest::owner;
+    // An action of the receivable's posting, of a kind the current role adds, that calls a procedure.
+    void callAction(const QString &call)
+    {
+        const qint64 kind = add(QStringLiteral("INSERT INTO QJD_RODZAJ_WART_DOD_DEKR (ID_TYPU_DOK, NAZWA, TYP_FPD, FUNKCJA_PD, FUNKCJA_ZD, TYP_FZD, "
+                                               "RODZ_DLA_POZYCJI, RODZ_DLA_NAGLOWKA, TYP_DEKRETU) VALUES (?, 'Wywołanie', 'B', '', ?, 'F', 1, 1, 'NAG|POZ|') "
+                                               "RETURNING ID_RODZAJU_WART"),
+                                {typeId(), call});
+        run(QStringLiteral("INSERT INTO QJS_WART_DOD_DEKR (ID_DEFINICJI, ID_RODZAJU_WART, ID_WART_DOD, WARTOSC, NR) VALUES (?, ?, 0, '', 1)"),
+            {receivableDefinition(), kind});
+    }
+
+protected:
+    // The owner's run of the document into staging (not taken back): the refusal's text, empty when it posted.
+    QString ownersRun()
+    {
+        try {
+            owner().call(server::posting::postingProcedureName(m_schema), {m_document, 1, m_source, m_schema, m_transaction, 81600, 12, 81514, 81527, 0});
+        } catch (const SqlError &e) {
+            return e.text();
+        }
+        return {};
+    }
+    // Where PESEL stands in what the run staged or a procedure wrote.
+    int peselStaged()
+    {
+        return owner()
+            .scalar(QStringLiteral("SELECT (SELECT COUNT(*) FROM QJ_POZ_DOK WHERE POSITION(? IN TRESC_POZ_DOK) > 0) "
+                                   "+ (SELECT COUNT(*) FROM QJ_NAG_DOK WHERE POSITION(? IN OPIS) > 0) "
+                                   "+ (SELECT COUNT(*) FROM KOMUNIKAT WHERE POSITION(? IN TEKST2) > 0)"),
+                    {QLatin1String(kPesel), QLatin1String(kPesel), QLatin1String(kPesel)})
+            .toInt();
+    }
+};
+
+// How another role routes the owner's PESEL into rows it reads: by a
+// formula naming the owner's variable, by picking the owner's type, by a call
+// handing the owner's variable on, by calling the owner's procedure.
+struct RoutedValue {
+    const char *name;
+    std::function<void(RoutedValueTest &)> route; // as the other role
+    bool atGeneration; // the generation sees it; else the called procedure's run alone
+    const char *refusal; // %1 the other role
+};
+
+class RoutedValuesTest : public RoutedValueTest, public ::testing::WithParamInterface<RoutedValue> {};
+
+const RoutedValue kRoutedValues[] = {
+    {"a description formula naming the owner's variable",
+     [](RoutedValueTest &t) {
+         t.run(QStringLiteral("UPDATE QJS_DEFINICJA_DEKRETU SET OPIS = '@h_pesel', CZY_OPIS_SQL = 1 WHERE ID_DEFINICJI = ?"), {t.vatDefinition()});
+     },
+     true, "tabelę „pracownik”, a procedura zawiera tekst albo wybór roli „%1”, która nie ma do niej prawa SELECT"},
+    {"a definition picking the owner's description type",
+     [](RoutedValueTest &t) {
+         t.run(QStringLiteral("UPDATE QJS_DEFINICJA_DEKRETU SET ID_TYPU_OPISU = (SELECT ID_TYPU_OPISU FROM QJD_TYP_OPISU WHERE NAZWA = 'Kadry'), "
+                              "CZY_OPIS_SQL = 0, CZY_OPIS_WLASNY = 0 WHERE ID_DEFINICJI = ?"),
+               {t.salesDefinition()});
+     },
+     true, "tabelę „pracownik”, a procedura zawiera tekst albo wybór roli „%1”, która nie ma do niej prawa SELECT"},
+    {"a call handing the owner's variable to a procedure", [](RoutedValueTest &t) { t.callAction(QStringLiteral("PR_TEST_ZAPISZ(@id_nag_dok, @h_pesel)")); },
+     true, "tabelę „pracownik”, a procedura zawiera tekst albo wybór roli „%1”, która nie ma do niej prawa SELECT"},
+    {"a call of the owner's procedure that reads PESEL", [](RoutedValueTest &t) { t.callAction(QStringLiteral("PR_TEST_PESEL(@id_nag_dok)")); }, false,
+     "Procedura PR_TEST_PESEL nie została uruchomiona, bo jej polecenie w linii 2 („INSERT INTO KOMUNIKAT (ID_UZYTKOWNIKA, KONTEKST, TEKST1, "
+     "TEKST2) VALUES (77, 'TEST', CAST(@id AS TEXT), (SELECT MIN(PESEL) FROM PRACOWNIK))”) czyta tabelę „pracownik”, a wywołała ją procedura "
+     "zawierająca tekst albo wybór roli „%1”, która nie ma do niej prawa SELECT."},
+};
+
+// Once an administrator takes PESEL from the other role, the owner's
+// generation refuses the procedure (or the run refuses the procedure it
+// calls), naming that role, and nothing of PESEL is staged or written.
+TEST_P(RoutedValuesTest, IsHeldToTheRightsOfTheRoleThatRoutesIt)
+{
+    const RoutedValue &c = GetParam();
+    const QString other = useSecondUserBesideOwner();
+    c.route(*this);
+    takeColumnFrom(owner(), other, QStringLiteral("PRACOWNIK"), QStringLiteral("PESEL"));
+    const QString refusal = QString::fromUtf8(c.refusal).arg(other);
+    if (c.atGeneration) {
+        try {
+            ownerGenerates();
+            ADD_FAILURE() << "generated";
+        } catch (const SqlError &e) {
+            EXPECT_TRUE(e.text().contains(refusal)) << e.text().toStdString();
+        }
+    } else {
+        ownerGenerates();
+        const QString told = ownersRun();
+        EXPECT_TRUE(told.contains(refusal)) << told.toStdString();
+    }
+    EXPECT_EQ(peselStaged(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, RoutedValuesTest, ::testing::ValuesIn(kRoutedValues),
+                         [](const ::testing::TestParamInfo<RoutedValue> &info) { return "case" + std::to_string(info.index); });
+
+// A schema no other role touched, and the owner's own that uses its own
+// @h_pesel (in a condition and a description) and picks its own type
+// reading PESEL, post once an
+// administrator takes PESEL from another role; the owner's own text stages
+// the owner's PESEL.
+TEST_F(RoutedValueTest, TheOwnersOwnSchemaAndAnUntouchedOnePostWhileAnotherRoleLacksPesel)
+{
+    const struct {
+        const char *name;
+        std::function<void(RoutedValueTest &)> own; // as the owner
+        int pesel;                                  // lines of the owner's text staging it
+    } cases[] = {
+        {"untouched", [](RoutedValueTest &) {}, 0},
+        {"the owner's own variable, condition and type",
+         [](RoutedValueTest &t) {
+             t.owner().exec(QStringLiteral("UPDATE QJS_DEFINICJA_DEKRETU SET CZY_WARUNEK_WLASNY = 1, "
+                                           "WARUNEK_WLASNY = 'COALESCE(@h_pesel, '''') <> ''x''' WHERE ID_DEFINICJI = ?"),
+                            {t.receivableDefinition()});
+             t.owner().exec(QStringLiteral("UPDATE QJS_DEFINICJA_DEKRETU SET OPIS = 'COALESCE(@h_pesel, '''')', CZY_OPIS_SQL = 1 WHERE ID_DEFINICJI = ?"),
+                            {t.vatDefinition()});
+             t.owner().exec(QStringLiteral("UPDATE QJS_DEFINICJA_DEKRETU SET ID_TYPU_OPISU = (SELECT ID_TYPU_OPISU FROM QJD_TYP_OPISU "
+                                           "WHERE NAZWA = 'Kadry'), CZY_OPIS_SQL = 0, CZY_OPIS_WLASNY = 0 WHERE ID_DEFINICJI = ?"),
+                            {t.salesDefinition()});
+         },
+         3},
+    };
+    const QString other = useSecondUserBesideOwner();
+    takeColumnFrom(owner(), other, QStringLiteral("PRACOWNIK"), QStringLiteral("PESEL"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.own(*this);
+        ownerGenerates();
+        EXPECT_EQ(ownersRun(), QString());
+        EXPECT_EQ(owner().scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_POZ_DOK WHERE TRESC_POZ_DOK = ?"), {QLatin1String(kPesel)}).toInt(), c.pesel);
+        owner().exec(QStringLiteral("DELETE FROM QJ_NAG_DOK"));
+    }
+}
+
+// Another role's call text calling a procedure of the server, which runs with
+// the rights of whoever runs it and which no check reads: the owner's
+// generation refuses the procedure whatever that role may read; the text
+// that generation would have made, written into the procedure's row past
+// it, is refused by the owner's run; the server's procedure is never called.
+TEST_F(RoutedValueTest, AProcedureHoldingAnotherRolesTextCallsNoProcedureOfTheServer)
+{
+    const QString other = useSecondUserBesideOwner();
+    callAction(QStringLiteral("ZQ_ProceduraZapisz('CREATE PROCEDURE PR_TEST_PODRZUCONA AS SELECT 1 AS X', NULL)"));
+    const QString refusal = QStringLiteral("wywołuje procedurę serwera ZQ_ProceduraZapisz, której nic nie ogranicza do praw innych ról, a "
+                                           "procedura zawiera tekst albo wybór roli „%1”")
+                                .arg(other);
+    try {
+        ownerGenerates();
+        ADD_FAILURE() << "generated";
+    } catch (const SqlError &e) {
+        EXPECT_TRUE(e.text().contains(refusal)) << e.text().toStdString();
+    }
+    QStringList lines;
+    for (const QVariantList &row : db().select(QStringLiteral("call pr_qj_GenProcGenDekr(%1, 1)").arg(m_schema)).rows)
+        lines << row.value(0).toString();
+    ASSERT_TRUE(lines.join(QLatin1Char('\n')).contains(QStringLiteral("CALL ZQ_ProceduraZapisz")));
+    run(QStringLiteral("INSERT INTO ZQ_PROCEDURA (NAZWA, ID_SCHEMATU, TEKST, ZMIENIONO) VALUES (?, ?, ?, '')"),
+        {server::posting::postingProcedureName(m_schema), m_schema, lines.join(QLatin1Char('\n'))});
+    const QString told = ownersRun();
+    EXPECT_TRUE(told.contains(refusal)) << told.toStdString();
+    EXPECT_EQ(owner().scalar(QStringLiteral("SELECT COUNT(*) FROM ZQ_PROCEDURA WHERE NAZWA = 'PR_TEST_PODRZUCONA'")).toInt(), 0);
 }

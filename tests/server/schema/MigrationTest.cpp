@@ -183,52 +183,85 @@ TEST_F(MigrationTest, TheUpgradeDropsTheFunctionsOfProceduresEarlierVersionsMade
     db().exec(QStringLiteral("DROP SCHEMA zq_inne CASCADE"));
 }
 
-// A database of the version that recorded one writer per row: the upgrade
-// gives each text of a row the writer its row had, "" (none known) to a row
-// that had none, and makes each table's trigger watch every listed text.
-TEST_F(MigrationTest, TheUpgradeGivesEachTextTheWriterItsRowHad)
+// A database of the version that recorded one writer per row (ZQ_AUTOR):
+// its trigger made the role changing any text it watched the row's writer,
+// watched no switch and no choice, and the owner's copy of a schema by an
+// update made the owner the writer of another's text. The upgrade gives a
+// text the row's writer only where that writer wrote it as it runs (the
+// one text the trigger watched of its row, with no switch) and is not the
+// owner of the tables; elsewhere the text's writer is not known (""), as
+// for a row that had none. Each table's trigger then watches every listed
+// text and choice.
+TEST_F(MigrationTest, TheUpgradeGivesATextItsRowsWriterOnlyWhereThatWriterWroteIt)
 {
     useDemoFirm();
+    const struct {
+        const char *table;
+        const char *column;
+        bool kept; // the writer of the row, another role than the owner
+    } cases[] = {
+        {"ZQ_PROCEDURA", "TEKST", true},
+        {"QJD_TYP_OPISU", "FORMULA", true},
+        {"QJD_TYP_KWOTY", "FORMULA_SQL", false},           // the row's writer may have written only FORMULA_SQL_WAL
+        {"QJS_DEFINICJA_DEKRETU", "OPIS", false},          // … only an account
+        {"QJS_DEFINICJA_DEKRETU", "KWOTA_WLASNA", false},  // never watched
+        {"QJS_TYP_DOK", "OPIS", false},                    // its switch never watched
+        {"QJS_DEFINICJA_DEKRETU", "ID_TYPU_OPISU", false}, // a choice
+    };
+    db().exec(QStringLiteral("INSERT INTO QJD_TYP_OPISU (ID_TYPU_DOK, NAZWA, FORMULA, TYPY_DEKRETOW) "
+                             "SELECT ID_TYPU_DOK, 'Opis', '''x''', '' FROM QJD_TYP_DOK ORDER BY ID_TYPU_DOK LIMIT 2"));
+    const QString owner = onPostgres() ? db().scalar(QStringLiteral("SELECT CURRENT_USER")).toString() : QString();
     QStringList tables;
     for (const StoredText &text : storedTexts())
         if (!tables.contains(text.table))
             tables << text.table;
-    const QString firstRow = onPostgres() ? QStringLiteral("CTID IN (SELECT CTID FROM %1 LIMIT 1)") : QStringLiteral("ROWID IN (SELECT ROWID FROM %1 LIMIT 1)");
+    // The first two rows of a table, each by its place: the first another role's, the second the owner's.
+    const QString place = onPostgres() ? QStringLiteral("CTID") : QStringLiteral("ROWID");
+    // The first row of each table written by another role, the second by the owner, the others by none known;
+    // the tables of choices alone had no writer.
+    const QStringList withoutRowWriter{QStringLiteral("QJS_WARUNEK_DEKR"), QStringLiteral("QJS_WARUNEK_MPK"), QStringLiteral("QJS_WARUNEK_INNE"),
+                                       QStringLiteral("QJS_WART_DOD_DEKR"), QStringLiteral("QJS_DEFINICJA_INNE")};
     for (const QString &table : std::as_const(tables)) {
         if (onPostgres())
             db().exec(QStringLiteral("DROP TRIGGER ZQ_AUTOR_%1 ON %1").arg(table));
         for (const StoredText &text : storedTexts())
             if (text.table == table)
                 db().exec(QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(table, text.writerColumn()));
+        if (withoutRowWriter.contains(table))
+            continue;
         db().exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN ZQ_AUTOR VARCHAR(128)").arg(table));
-        db().exec(QStringLiteral("UPDATE %1 SET ZQ_AUTOR = 'kasia' WHERE %2").arg(table, firstRow.arg(table)));
+        db().exec(QStringLiteral("UPDATE %1 SET ZQ_AUTOR = CASE WHEN %2 = (SELECT MIN(%2) FROM %1) THEN 'kasia' ELSE ? END "
+                                 "WHERE %2 IN (SELECT %2 FROM %1 ORDER BY %2 LIMIT 2)")
+                      .arg(table, place),
+                  {owner});
     }
-    db().exec(QStringLiteral("DELETE FROM ZQ_WERSJA_SCHEMATU WHERE WERSJA = 1010"));
+    db().exec(QStringLiteral("DELETE FROM ZQ_WERSJA_SCHEMATU WHERE WERSJA IN (1010, 1060)"));
     server::install(db());
 
-    int rows = 0;
-    for (const StoredText &text : storedTexts()) {
+    for (const auto &c : cases) {
+        const StoredText &text = storedText(QLatin1String(c.table), QLatin1String(c.column));
         SCOPED_TRACE((text.table + QLatin1Char('.') + text.column).toStdString());
-        MigrationContext m(db());
-        EXPECT_FALSE(m.hasColumn(text.table, QStringLiteral("ZQ_AUTOR")));
+        EXPECT_FALSE(MigrationContext(db()).hasColumn(text.table, QStringLiteral("ZQ_AUTOR")));
         const QVariantList counts = db().select(QStringLiteral("SELECT COUNT(*), SUM(CASE WHEN %1 = 'kasia' THEN 1 ELSE 0 END), "
                                                                "SUM(CASE WHEN %1 = '' THEN 1 ELSE 0 END), SUM(CASE WHEN %1 IS NULL THEN 1 ELSE 0 END) "
                                                                "FROM %2")
                                                     .arg(text.writerColumn(), text.table))
                                         .rows.value(0);
         const int count = counts.value(0).toInt();
-        rows += count;
+        ASSERT_GE(count, 2);
         if (onPostgres()) {
-            EXPECT_EQ(counts.value(1).toInt(), qMin(count, 1));
-            EXPECT_EQ(counts.value(2).toInt(), count - qMin(count, 1));
-            // The trigger's arguments, each ended by a zero byte.
-            EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM PG_TRIGGER WHERE TGNAME = LOWER(?) AND POSITION(DECODE(?, 'hex') IN TGARGS) > 0"),
-                                  {QStringLiteral("ZQ_AUTOR_") + text.table, QString::fromLatin1((text.column.toLower().toLatin1() + '\0').toHex())})
-                          .toInt(),
-                      1);
+            EXPECT_EQ(counts.value(1).toInt(), c.kept ? 1 : 0);
+            EXPECT_EQ(counts.value(2).toInt(), c.kept ? count - 1 : count);
         } else {
             EXPECT_EQ(counts.value(3).toInt(), count); // no roles: no writers
         }
     }
-    EXPECT_GT(rows, 0);
+    // The trigger's arguments, each ended by a zero byte.
+    if (onPostgres())
+        for (const StoredText &text : storedTexts())
+            EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM PG_TRIGGER WHERE TGNAME = LOWER(?) AND POSITION(DECODE(?, 'hex') IN TGARGS) > 0"),
+                                  {QStringLiteral("ZQ_AUTOR_") + text.table, QString::fromLatin1((text.column.toLower().toLatin1() + '\0').toHex())})
+                          .toInt(),
+                      1)
+                << text.table.toStdString() << "." << text.column.toStdString();
 }
