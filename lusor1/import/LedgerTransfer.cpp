@@ -159,8 +159,7 @@ QString LedgerTransfer::endMessage(const QString &process) const
                + (m_stop == Stop::Conflict
                       ? QStringLiteral("W tej samej chwili inny użytkownik pracował na tych samych dokumentach albo zapisach księgi, więc serwer "
                                        "bazy danych przerwał porcję dokumentów, którą program zapisywał: nic z niej nie zostało zapisane.")
-                      : QStringLiteral("Serwer bazy danych zakończył połączenie programu (po czasie bezczynności, na polecenie administratora "
-                                       "albo przy zatrzymaniu serwera): porcja dokumentów, którą program zapisywał, nie została zapisana."))
+                      : connectionEndedInUnitText())
                + QLatin1Char('|') + summary()
                + (counts().left > 0 ? QStringLiteral("|Dokumenty pozostawione (%1) czekają w transakcji: %2")
                                           .arg(counts().left)
@@ -369,7 +368,7 @@ void LedgerTransfer::lockAhead(const QList<Document> &documents)
 bool LedgerTransfer::unitBrokenOff(const SqlError &error)
 {
     const bool conflict = platform::sql::workConflict(error);
-    if (!conflict && !platform::sql::connectionEnded(error))
+    if (!conflict && !platform::sql::connectionEnded(error) && !m_db.connectionEnded())
         return false;
     if (m_work) {
         try {

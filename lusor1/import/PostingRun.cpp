@@ -270,6 +270,10 @@ bool PostingRun::step()
     const BufferedDocument &document = batch.documents[m_index++];
     const Outcome outcome = m_ahead.takeFirst();
     m_current = document.number;
+    if (outcome.ended) {
+        endedInUnit();
+        return false;
+    }
     if (outcome.gone) {
         countGone(document.id);
     } else if (outcome.posted) {
@@ -286,6 +290,20 @@ bool PostingRun::step()
     if (++m_callsInWork >= commitEvery(m_db) || !m_lost.isEmpty())
         commitWork();
     return true;
+}
+
+// The server ended the run's connection inside a unit: nothing of the unit
+// stays, its documents wait in the buffer with the rest, none of them told
+// as refused, and the run stops there, telling it once.
+void PostingRun::endedInUnit()
+{
+    m_done -= int(m_pending.size());
+    m_pending.clear();
+    m_pendingBatches.clear();
+    m_ahead.clear();
+    m_callsInWork = 0;
+    rollbackUnit();
+    stop(connectionEndedInUnitText());
 }
 
 void PostingRun::countGone(qint64 document)
@@ -322,7 +340,7 @@ PostingRun::Outcome PostingRun::post(const BufferedDocument &document)
         m_db.call(m_setup.procedure, argumentsOf(document));
         return {true, {}};
     } catch (const SqlError &e) {
-        return {false, e.text(), m_db.shortage(e), false, e.detail()};
+        return {false, e.text(), m_db.shortage(e), false, e.detail(), platform::sql::connectionEnded(e) || m_db.connectionEnded()};
     }
 }
 
@@ -534,6 +552,10 @@ void PostingRun::postPendingAgain()
             continue;
         }
         const Outcome outcome = post(document);
+        if (outcome.ended) {
+            endedInUnit();
+            return;
+        }
         if (outcome.posted)
             m_pending << document;
         else
@@ -610,7 +632,9 @@ void PostingRun::commitWork()
     } catch (const SqlError &e) {
         // Nothing of these documents was kept: none of them is reported as posted.
         rollbackUnit();
-        if (const platform::sql::Shortage shortage = m_db.shortage(e)) {
+        if (platform::sql::connectionEnded(e) || m_db.connectionEnded()) {
+            endedInUnit();
+        } else if (const platform::sql::Shortage shortage = m_db.shortage(e)) {
             if (!m_shortage)
                 m_shortage = shortage;
             for (const BufferedDocument &d : std::as_const(m_pending))

@@ -157,10 +157,12 @@ private:
         platform::sql::Shortage shortage;
         bool gone = false; // another run took it out of the buffer first
         QString detail;
+        bool ended = false; // the server ended the connection: the unit is gone
     };
     QVariantList argumentsOf(const BufferedDocument &document) const;
     Outcome post(const BufferedDocument &document);
     void countGone(qint64 document);
+    void endedInUnit();
     void notPosted(const BufferedDocument &document, const Outcome &outcome);
     QList<qint64> unitDocuments() const;
     bool beginUnit(const QList<qint64> &documents);

@@ -265,6 +265,15 @@ Database::ThreadConnection &Database::threadConnection()
     return *tc;
 }
 
+bool Database::connectionEnded()
+{
+    try {
+        return threadConnection().ended;
+    } catch (const SqlError &) {
+        return true; // ended, and the server still out of reach
+    }
+}
+
 void Database::reopen(ThreadConnection &tc)
 {
     tc.dropStatements();

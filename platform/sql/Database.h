@@ -190,6 +190,11 @@ public:
     bool unitLost();
     // Throws SqlError when unitLost().
     void refuseLostUnit();
+    // Whether the server ended this thread's connection (PostgreSQL): every
+    // later statement of the open unit of work fails, whatever text the
+    // driver gives it, until its outermost Transaction ends; the next
+    // statement after that opens a new connection.
+    bool connectionEnded();
     // What the engine ran short of, where it refused a statement or ended the
     // unit of work it belonged to for want of resources: on SQLite a full disk
     // (or the database's page limit, or an I/O error of a file that could not

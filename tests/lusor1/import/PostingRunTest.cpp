@@ -1266,6 +1266,38 @@ TEST_F(PostingRunTest, AShortageStopsTheRunSayingWhatRanShort)
     }
 }
 
+// The server ends the run's own connection inside a unit of work: the run
+// stops there, told once, counting true (what the units before it posted,
+// the rest left in the buffer, none refused); nothing of the unit stays.
+TEST_F(PostingRunTest, AConnectionEndedInsideAUnitStopsTheRunWithOneMessage)
+{
+    if (!onPostgres())
+        GTEST_SKIP() << "SQLite's connection is the program's own open file";
+    bufferAtLeast(450);
+    lusor1::BufferRunOptions options;
+    options.sharedDatabase = false;
+    const QList<BufferedDocument> documents = bufferedDocuments();
+    const qint64 stagedBefore = stagedCount();
+    db().exec(QStringLiteral("CREATE FUNCTION ZZ_KONIEC() RETURNS TRIGGER LANGUAGE plpgsql AS $$ BEGIN IF NEW.ID_DOKUMENTU_IMP = %1 THEN "
+                             "PERFORM pg_catalog.pg_terminate_backend(pg_catalog.pg_backend_pid()); END IF; RETURN NULL; END $$")
+                  .arg(documents[250].id));
+    db().exec(QStringLiteral("CREATE TRIGGER ZZ_KONIEC AFTER INSERT ON QJ_NAG_DOK FOR EACH ROW EXECUTE FUNCTION ZZ_KONIEC()"));
+    const qsizetype shownBefore = dialogs().shown().size();
+    dialogs().expectMessage(lusor1::connectionEndedInUnitText());
+    EXPECT_EQ(lusor1::RunPosting(options, choose()), 1);
+    ASSERT_EQ(dialogs().shown().size() - shownBefore, 1) << dialogs().shownTexts().join(QLatin1Char('\n')).toStdString();
+    const int unit = PostingRun::commitEvery(db());
+    EXPECT_EQ(stagedCount() - stagedBefore, unit);
+    EXPECT_EQ(dialogs().shown().last().message.kind, platform::ui::MessageKind::Warning);
+    EXPECT_EQ(dialogs().shown().last().message.text.toStdString(),
+              (lusor1::connectionEndedInUnitText() + QLatin1Char('|')
+               + lusor1::documentRunSummary(QStringLiteral("Zadekretowano"), {unit, 0, documents.size() - unit}))
+                  .toStdString());
+    EXPECT_EQ(bufferedCount(), qint64(documents.size()) - unit);
+    db().exec(QStringLiteral("DROP TRIGGER ZZ_KONIEC ON QJ_NAG_DOK"));
+    expectConsistent();
+}
+
 // A file that SQLite finds damaged under the staged documents stops the run
 // at its first document, told once in Polish naming the file: no box per
 // document, none offering to end the program; every document stays buffered.
