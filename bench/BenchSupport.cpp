@@ -2,6 +2,7 @@
 
 #include "platform/sql/Database.h"
 #include "platform/sql/SqlError.h"
+#include "platform/sql/SqlLexer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -258,24 +259,6 @@ std::pair<qint64, QString> rowsMissing(platform::sql::Database &db, const QStrin
     return {count, rowText(db.select(missing + QStringLiteral(" ORDER BY 1 LIMIT 1"), {fromRoad, inRoad}).rows.value(0))};
 }
 
-// How many columns a select list names: its commas outside parentheses and quotes, and one.
-int columnsIn(const QString &list)
-{
-    int columns = 1, depth = 0;
-    bool quoted = false;
-    for (const QChar c : list) {
-        if (c == QLatin1Char('\''))
-            quoted = !quoted;
-        else if (!quoted && c == QLatin1Char('('))
-            ++depth;
-        else if (!quoted && c == QLatin1Char(')'))
-            --depth;
-        else if (!quoted && depth == 0 && c == QLatin1Char(','))
-            ++columns;
-    }
-    return columns;
-}
-
 } // namespace
 
 bool sameRows(platform::sql::Database &db, const char *first, const QVariant &firstRoad, const char *second, const QVariant &secondRoad,
@@ -288,7 +271,7 @@ bool sameRows(platform::sql::Database &db, const char *first, const QVariant &fi
         // Each distinct row of a document with the times it was written, so
         // that {A, A, B} and {A, B, B} differ (EXCEPT alone compares sets).
         QStringList positions;
-        for (int i = 1; i <= columnsIn(kind.columns) + 1; ++i)
+        for (int i = 1; i <= int(platform::sql::splitTopLevel(kind.columns).size()) + 1; ++i)
             positions << QString::number(i);
         const QString counted = QStringLiteral("SELECT %1 AS ZQ_DOKUMENT, %2, COUNT(*) AS ZQ_RAZY FROM %3 GROUP BY %4")
                                     .arg(kind.document, kind.columns, kind.from, positions.join(QLatin1String(", ")));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -58,6 +59,10 @@ std::optional<std::vector<SqlToken>> significantTokens(const QString &text);
 inline QString tokenText(const QString &text, const SqlToken &token) { return text.mid(token.start, token.end - token.start); }
 // A String's or QuotedName's content with its doubled quotes made single.
 QString unquoted(const QString &text, const SqlToken &token);
+
+// The parts of a list (a select list, an ORDER BY) split at its commas
+// outside parentheses and quotes.
+QStringList splitTopLevel(const QString &text);
 
 // The first token that SQLite and PostgreSQL would not read alike (dollar
 // quotes, escape and Unicode strings, $n, […], `…`, a backslash outside

@@ -5,6 +5,7 @@
 
 #include "platform/sql/ConditionCheck.h"
 #include "platform/sql/Database.h"
+#include "platform/sql/SqlLexer.h"
 #include "platform/sql/TypedSql.h"
 #include "platform/text/Decimal.h"
 
@@ -29,31 +30,6 @@ using text::Decimal;
 namespace {
 
 const QColor kAlternateRowColour(247, 247, 247);
-
-// Splits at the commas outside parentheses and quotes.
-QStringList splitTopLevel(const QString &text)
-{
-    QStringList parts;
-    QString current;
-    int depth = 0;
-    bool quoted = false;
-    for (const QChar c : text) {
-        if (c == QLatin1Char('\''))
-            quoted = !quoted;
-        else if (!quoted && c == QLatin1Char('('))
-            ++depth;
-        else if (!quoted && c == QLatin1Char(')'))
-            --depth;
-        else if (!quoted && depth == 0 && c == QLatin1Char(',')) {
-            parts << current;
-            current.clear();
-            continue;
-        }
-        current += c;
-    }
-    parts << current;
-    return parts;
-}
 
 // "A.NUMER" and "NUMER" are one key.
 QString bareName(const QString &expression)
@@ -387,7 +363,7 @@ QList<SqlBrowseModel::OrderTerm> SqlBrowseModel::parseOrder(const QString &order
     static const QRegularExpression direction(QStringLiteral("\\s+(ASC|DESC)$"), QRegularExpression::CaseInsensitiveOption);
     QList<OrderTerm> terms;
     bool hasId = false;
-    for (QString term : splitTopLevel(order)) {
+    for (QString term : sql::splitTopLevel(order)) {
         term = term.trimmed();
         if (term.isEmpty())
             continue;
