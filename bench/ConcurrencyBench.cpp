@@ -30,6 +30,7 @@
 #include <QThread>
 
 #include <functional>
+#include <tuple>
 #include <memory>
 #include <utility>
 
@@ -252,51 +253,63 @@ qint64 sourceNamed(Database &db, const QString &name)
     return db.scalar(QStringLiteral("SELECT ID_QJ_ZRDANYCH FROM QJ_ZRDANYCH WHERE NAZWA = ?"), {name}).toLongLong();
 }
 
-const QString kBuyerNip = QStringLiteral("7251801126");
+// A buyer as one transaction's batch gives it: short and full name, NIP.
+struct BatchBuyer {
+    const char *name, *fullName, *nip;
+};
 
 // The whole buffer of "Sprzedaż z pliku" posted, half of its documents moved
 // into a second transaction, and each transaction's contractors made one
-// buyer the firm does not know, under a code of its own batch.
-std::pair<qint64, qint64> oneNewBuyerInTwoTransactions(Database &db, const QString &location, QStringList &why)
+// buyer the firm does not know, under a code of its own batch, as each batch
+// gives it: one the match takes for the same.
+std::function<std::pair<qint64, qint64>(Database &, const QString &, QStringList &)> oneNewBuyerInTwoTransactions(BatchBuyer first,
+                                                                                                                  BatchBuyer second)
 {
-    QString failure;
-    const qint64 first = testsupport::postWholeBuffer(db, location, kSource, false, 1, &failure);
-    if (first == 0) {
-        why << failure;
-        return {};
-    }
-    const qint64 second = db.call(QStringLiteral("KB_LusorDodajTransakcje"), {sourceNamed(db, kSource), 1, QStringLiteral("Sprzedaż, kopia 2"), 81600, 1})
-                              .value(0, 0)
-                              .toLongLong();
-    db.exec(QStringLiteral("UPDATE QJ_NAG_DOK SET ID_TRANSAKCJI = ? WHERE ID_TRANSAKCJI = ? AND ID_NAG_DOK > (SELECT MIN(ID_NAG_DOK) + 149 "
-                           "FROM QJ_NAG_DOK WHERE ID_TRANSAKCJI = ?)"),
-            {second, first, first});
-    for (const auto &[transaction, code] : {std::pair{first, 901}, std::pair{second, 902}}) {
-        db.exec(QStringLiteral("DELETE FROM QJ_KONTRAHENT WHERE ID_TRANSAKCJI = ?"), {transaction});
-        db.exec(QStringLiteral("INSERT INTO QJ_KONTRAHENT (ID_TRANSAKCJI, KOD_KONTRAHENTA, NAZWA, NIP) VALUES (?, ?, 'Piekarnia Nowa', ?)"),
-                {transaction, code, kBuyerNip});
-        db.exec(QStringLiteral("UPDATE QJ_NAG_DOK SET KOD_KONTRAHENTA = ? WHERE ID_TRANSAKCJI = ?"), {code, transaction});
-        db.exec(QStringLiteral("UPDATE QJ_VAT SET KOD_KONTRAHENTA = ? WHERE ID_NAG_DOK IN (SELECT ID_NAG_DOK FROM QJ_NAG_DOK WHERE ID_TRANSAKCJI = ?)"),
-                {code, transaction});
-    }
-    return {first, second};
+    return [first, second](Database &db, const QString &location, QStringList &why) -> std::pair<qint64, qint64> {
+        QString failure;
+        const qint64 one = testsupport::postWholeBuffer(db, location, kSource, false, 1, &failure);
+        if (one == 0) {
+            why << failure;
+            return {};
+        }
+        const qint64 two = db.call(QStringLiteral("KB_LusorDodajTransakcje"), {sourceNamed(db, kSource), 1, QStringLiteral("Sprzedaż, kopia 2"), 81600, 1})
+                               .value(0, 0)
+                               .toLongLong();
+        db.exec(QStringLiteral("UPDATE QJ_NAG_DOK SET ID_TRANSAKCJI = ? WHERE ID_TRANSAKCJI = ? AND ID_NAG_DOK > (SELECT MIN(ID_NAG_DOK) + 149 "
+                               "FROM QJ_NAG_DOK WHERE ID_TRANSAKCJI = ?)"),
+                {two, one, one});
+        for (const auto &[transaction, code, buyer] : {std::tuple{one, 901, first}, std::tuple{two, 902, second}}) {
+            db.exec(QStringLiteral("DELETE FROM QJ_KONTRAHENT WHERE ID_TRANSAKCJI = ?"), {transaction});
+            db.exec(QStringLiteral("INSERT INTO QJ_KONTRAHENT (ID_TRANSAKCJI, KOD_KONTRAHENTA, NAZWA, NAZWA_PELNA, NIP) VALUES (?, ?, ?, ?, ?)"),
+                    {transaction, code, QString::fromUtf8(buyer.name), QString::fromUtf8(buyer.fullName), QString::fromUtf8(buyer.nip)});
+            db.exec(QStringLiteral("UPDATE QJ_NAG_DOK SET KOD_KONTRAHENTA = ? WHERE ID_TRANSAKCJI = ?"), {code, transaction});
+            db.exec(QStringLiteral("UPDATE QJ_VAT SET KOD_KONTRAHENTA = ? WHERE ID_NAG_DOK IN (SELECT ID_NAG_DOK FROM QJ_NAG_DOK WHERE ID_TRANSAKCJI = ?)"),
+                    {code, transaction});
+        }
+        return {one, two};
+    };
 }
 
+// Every invoice of the two transactions on one card, added for them, with its settlements.
 QStringList oneCardForTheBuyer(Database &db, const WorkProcess &, const WorkProcess &)
 {
     QStringList why;
-    const auto cards = db.select(QStringLiteral("SELECT ID_KONTRAHENTA, KOD_KONTRAHENTA FROM KONTRAHENT WHERE ID_FIRMY = 1 AND NIP = ?"), {kBuyerNip});
+    const QString ofBoth = QStringLiteral("FROM NAG_DOK N JOIN TRANSAKCJA_INFO I ON I.ID_TRANSAKCJA_INFO = N.ID_TRANSAKCJA_INFO "
+                                          "WHERE I.NAZWA LIKE 'Sprzedaż, kopia %'");
+    const auto cards = db.select(QStringLiteral("SELECT DISTINCT N.KON_ID ") + ofBoth);
     if (cards.size() != 1)
-        return {QStringLiteral("%1 cards for one new buyer").arg(cards.size())};
-    const int elsewhere = db.scalar(QStringLiteral("SELECT COUNT(*) FROM NAG_DOK N JOIN TRANSAKCJA_INFO I ON I.ID_TRANSAKCJA_INFO = N.ID_TRANSAKCJA_INFO "
-                                                   "WHERE I.NAZWA LIKE 'Sprzedaż, kopia %' AND N.KON_ID <> ?"),
-                                    {cards.value(0, 1)})
-                              .toInt();
-    if (elsewhere > 0)
-        why << QStringLiteral("%1 invoices not on the buyer's card").arg(elsewhere);
+        return {QStringLiteral("the buyer's invoices stand on %1 cards").arg(cards.size())};
+    const QVariant code = cards.value(0, 0);
+    const QVariant card = db.scalar(QStringLiteral("SELECT ID_KONTRAHENTA FROM KONTRAHENT WHERE ID_FIRMY = 1 AND KOD_KONTRAHENTA = ?"), {code});
+    const int added = db.scalar(QStringLiteral("SELECT COUNT(*) FROM KONTRAHENT WHERE ID_FIRMY = 1 AND KOD_KONTRAHENTA >= 901")).toInt();
+    if (added != 1)
+        why << QStringLiteral("%1 cards added for one new buyer").arg(added);
+    const int invoices = db.scalar(QStringLiteral("SELECT COUNT(*) ") + ofBoth).toInt();
+    if (invoices != 300)
+        why << QStringLiteral("%1 of 300 invoices in the ledger").arg(invoices);
     const int settlements = db.scalar(QStringLiteral("SELECT COUNT(*) FROM ROZRACHUNEK R JOIN NAG_DOK N ON N.ID_NAG_DOK = R.ID_NAG_DOK_F "
                                                      "WHERE N.KON_ID = ? AND R.ID_KONTRAHENTA <> ?"),
-                                      {cards.value(0, 1), cards.value(0, 0)})
+                                      {code, card})
                                 .toInt();
     if (settlements > 0)
         why << QStringLiteral("%1 settlements not on the buyer's card").arg(settlements);
@@ -388,7 +401,10 @@ QStringList deletedToldAsDeleted(Database &db, const WorkProcess &transfer, cons
 }
 
 const KeptPair kKeptPairs[] = {
-    {"transfer + transfer, one new buyer", Kind::Transfer, Kind::Transfer, oneNewBuyerInTwoTransactions, oneCardForTheBuyer},
+    {"transfer + transfer, one new buyer", Kind::Transfer, Kind::Transfer,
+     oneNewBuyerInTwoTransactions({"Piekarnia Nowa", "", "7251801126"}, {"Piekarnia Nowa", "", "725-180-11-26"}), oneCardForTheBuyer},
+    {"transfer + transfer, one buyer, no NIP", Kind::Transfer, Kind::Transfer,
+     oneNewBuyerInTwoTransactions({"Kłos", "Piekarnia Kłos", ""}, {"Piekarnia Kłos", "Piekarnia Kłos", ""}), oneCardForTheBuyer},
     {"delete + delete, shared copies", Kind::Delete, Kind::Delete, twoCopiesOfSharedDocuments, trueFlags},
     {"Usuń + Usuń, shared copies", Kind::DeleteDocuments, Kind::DeleteDocuments, twoCopiesOfSharedDocuments, trueFlags},
     {"delete + Usuń, shared copies", Kind::Delete, Kind::DeleteDocuments, twoCopiesOfSharedDocuments, trueFlags},
