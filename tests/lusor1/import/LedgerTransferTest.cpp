@@ -1899,6 +1899,7 @@ TEST_F(LedgerTransferTest, TwoTransfersGoingDocumentByDocumentInOppositeOrdersNe
     db().exec(QStringLiteral("CREATE FUNCTION ZQ_TEST_POWOLI() RETURNS TRIGGER LANGUAGE plpgsql AS $$ BEGIN "
                              "IF NEW.TRESC_POZ_DOK = 'Powoli' THEN PERFORM pg_catalog.pg_sleep(0.5); END IF; RETURN NEW; END $$"));
     db().exec(QStringLiteral("CREATE TRIGGER ZQ_TEST_POWOLI BEFORE INSERT ON POZ_DOK FOR EACH ROW EXECUTE FUNCTION ZQ_TEST_POWOLI()"));
+    useSecondUser(); // with the README's rights
     TransferOptions inStagedOrder = defaultOptions();
     inStagedOrder.order = lusor1::TransferOrder::Unsorted;
     const TransferSetup firstSetup = setupFor(transactions[0], inStagedOrder), secondSetup = setupFor(transactions[1], inStagedOrder);
@@ -2182,6 +2183,8 @@ TEST_F(LedgerTransferTest, TwoTransfersBringingOneNewBuyerLeaveOneCard)
         {"no NIP, full name the other's short name", "Nowy Odbiorca", "Nowy Odbiorca sp. z o.o.", "", "N. Odbiorca", "Nowy Odbiorca", ""},
         {"a NIP in the first batch, none in the second", "Piekarnia Stara", "", "1132853869", "PIEKARNIA STARA", "", ""},
     };
+    if (onPostgres())
+        useSecondUser(); // with the README's rights
     int offset = 8;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
