@@ -154,20 +154,20 @@ QString LedgerTransfer::endMessage(const QString &process) const
         text = process + QStringLiteral(" przerwano.|") + claimLostText() + QLatin1Char('|') + summary();
     else if (m_stop == Stop::TransactionGone)
         text = process + QStringLiteral(" przerwano.|") + transactionGoneText(m_db, m_setup.transaction) + QLatin1Char('|') + summary();
-    else if (m_stop == Stop::Conflict || m_stop == Stop::ConnectionEnded)
+    else if (m_stop == Stop::Conflict || m_stop == Stop::ConnectionEnded) {
+        const bool conflict = m_stop == Stop::Conflict;
         text = process + QStringLiteral(" przerwano.|")
-               + (m_stop == Stop::Conflict
-                      ? QStringLiteral("W tej samej chwili inny użytkownik pracował na tych samych dokumentach albo zapisach księgi, więc serwer "
-                                       "bazy danych przerwał porcję dokumentów, którą program zapisywał: nic z niej nie zostało zapisane.")
-                      : connectionEndedInUnitText())
-               + QLatin1Char('|') + summary()
-               + (counts().left > 0 ? QStringLiteral("|Dokumenty pozostawione (%1) czekają w transakcji: %2")
-                                          .arg(counts().left)
-                                          .arg(m_stop == Stop::Conflict ? QStringLiteral("wystarczy uruchomić import ponownie.")
-                                                                        : QStringLiteral("można je przenieść ponownie, gdy program znów "
-                                                                                         "połączy się z serwerem."))
-                                    : QString());
-    else
+               + (conflict ? QStringLiteral("W tej samej chwili inny użytkownik pracował na tych samych dokumentach albo zapisach księgi, więc "
+                                            "serwer bazy danych przerwał porcję dokumentów, którą program zapisywał: nic z niej nie zostało "
+                                            "zapisane.")
+                           : connectionEndedInUnitText())
+               + QLatin1Char('|') + summary();
+        if (counts().left > 0)
+            text += QStringLiteral("|Dokumenty pozostawione (%1) czekają w transakcji: %2")
+                        .arg(counts().left)
+                        .arg(conflict ? QStringLiteral("wystarczy uruchomić import ponownie.")
+                                      : QStringLiteral("można je przenieść ponownie, gdy program znów połączy się z serwerem."));
+    } else
         text = process + QStringLiteral(" zakończył się.|") + summary();
     if (movedByOther() > 0)
         text += QStringLiteral("|Dokumentów przeniesionych w tym czasie przez innego użytkownika: %1.").arg(movedByOther());
@@ -628,9 +628,11 @@ void LedgerTransfer::finish()
     m_finished = true;
     commitWork();
     // Documents a unit broken off at its end took back go again, unless the user stopped the run.
-    while (m_unitBroken && !m_aborted && step()) {
+    if (m_unitBroken && !m_aborted) {
+        while (step()) {
+        }
+        commitWork();
     }
-    commitWork();
     tellGoneApart();
     if (m_setup.mode == kOpeningBalanceMode)
         closingWork(m_db, m_shortage, [&] { recomputeOpeningBalance(); }, platform::ui::warning);
