@@ -417,13 +417,13 @@ void runOn(const QString &location, int count, bool inDateOrder)
     const double ratio = 100.0 * directSeconds / transferSeconds, goal = db->isSqlite() ? 80 : 150;
     // SQLite's goal is set for invoices staged in date order, as a register is
     // exported; with dates interleaved its figure is told beside that one.
-    static QHash<bool, double> inDateOrderRatio; // by engine: SQLite or not
-    if (inDateOrder)
-        inDateOrderRatio.insert(db->isSqlite(), ratio);
+    static std::optional<double> sqliteInDateOrder;
+    if (inDateOrder && db->isSqlite())
+        sqliteInDateOrder = ratio;
     if (db->isSqlite() && !inDateOrder)
         bench::print("  transfer / direct inserts: %.0f %%  (dates interleaved, outside the goal; in date order %s, goal >= %.0f %%: %s)\n", ratio,
-                     inDateOrderRatio.contains(true) ? qPrintable(QStringLiteral("%1 %").arg(inDateOrderRatio.value(true), 0, 'f', 0)) : "not run",
-                     goal, inDateOrderRatio.value(true) >= goal ? "met" : "NOT MET");
+                     sqliteInDateOrder ? qPrintable(QStringLiteral("%1 %").arg(*sqliteInDateOrder, 0, 'f', 0)) : "not run", goal,
+                     sqliteInDateOrder.value_or(0) >= goal ? "met" : "NOT MET");
     else
         bench::print("  transfer / direct inserts: %.0f %%  (goal >= %.0f %%: %s)\n", ratio, goal, ratio >= goal ? "met" : "NOT MET");
     if (done != count || left != 0 || logged != 0)
