@@ -2,7 +2,11 @@
 // IMPORT_TEKST on SQLite and, when ZQ_TEST_PG names a server, on PostgreSQL;
 // beside it a bare copy of the same rows between two SQLite files (no checks,
 // no new ids), and inserting the rows the import staged directly through
-// prepared statements, the floor the import is measured against.
+// prepared statements, the floor the import is measured against. Then on
+// each engine the same file into a database in use (its staging filled by an
+// import, emptied as a transfer empties it and counted by the server while
+// empty), through a connection opened afterwards as a program started then
+// would, beside the fresh database.
 #include "bench/BenchSupport.h"
 #include "lusor1/import/TradeExchangeImport.h"
 #include "lusor1/import/TradeExchangeLayouts.h"
@@ -83,7 +87,43 @@ double bareCopy(const QString &from, const QString &to)
     return bench::seconds(timer);
 }
 
-const bench::RateLine kFigures{22, 8, "documents", "bare copy"};
+const bench::RateLine kFigures{32, 8, "documents", "bare copy"};
+
+// A database in use, as the program finds it when it starts: a file was
+// imported into its staging, the batches left it (a transfer deletes what it
+// moved), and the server counted every table while the staging was empty,
+// as its autovacuum does once enough rows changed.
+void useDatabase(const QString &location, const QString &file)
+{
+    auto db = server::openDatabase(location);
+    bench::NoProgress progress;
+    lusor1::TradeExchangeImport reader(*db, progress, {kPassword, 1, 0});
+    if (!reader.run(file))
+        throw bench::Failure(QStringLiteral("the first import into the database to be used refused the file"));
+    for (const qint64 batch : reader.batches())
+        db->exec(QStringLiteral("DELETE FROM TRANSAKCJA WHERE ID_TRANSAKCJI = ?"), {batch});
+    db->exec(db->isPostgres() ? QStringLiteral("VACUUM ANALYZE") : QStringLiteral("ANALYZE"));
+}
+
+// The file into a fresh database and into one in use, each through a new connection; the ratio of their speeds.
+void freshAndUsed(const QString &engine, const QString &fresh, const QString &used, const QString &file, qint64 documents, double copySeconds)
+{
+    double seconds[2] = {};
+    const QString what[2] = {QStringLiteral("IMPORT_TEKST, ") + engine, QStringLiteral("IMPORT_TEKST, ") + engine + QStringLiteral(", in use")};
+    useDatabase(used, file);
+    for (int road = 0; road < 2; ++road) {
+        auto db = server::openDatabase(road == 0 ? fresh : used);
+        const QByteArray label = what[road].toUtf8();
+        seconds[road] = importInto(*db, file, label.constData());
+        kFigures.print(label.constData(), seconds[road], documents, copySeconds);
+    }
+    if (seconds[0] <= 0 || seconds[1] <= 0)
+        throw bench::Failure(QStringLiteral("%1: an import refused the file").arg(engine));
+    const double percent = 100.0 * seconds[0] / seconds[1];
+    bench::print("%s: into a database in use %.0f %% of the speed into a fresh one (goal >= 80 %%: %s)\n", qPrintable(engine), percent,
+                 percent >= 80 ? "met" : "NOT MET");
+    std::fflush(stdout);
+}
 
 } // namespace
 
@@ -107,20 +147,18 @@ int main(int argc, char **argv)
 
         timer.restart();
         { platform::files::ExchangeFile opened(file, lusor1::tradefile::family(), kPassword); }
-        bench::print("%-22s %7.2f s\n", "opening the file", bench::seconds(timer));
+        bench::print("%-32s %7.2f s\n", "opening the file", bench::seconds(timer));
 
         const double copySeconds = bareCopy(file, dir.filePath(QStringLiteral("kopia.sqlite")));
         kFigures.print("bare SQLite copy", copySeconds, counts.documents, 0);
 
-        {
-            auto db = server::openDatabase(dir.filePath(QStringLiteral("bench.sqlite")));
-            kFigures.print("IMPORT_TEKST, SQLite", importInto(*db, file, "IMPORT_TEKST, SQLite"), counts.documents, copySeconds);
-        }
+        freshAndUsed(QStringLiteral("SQLite"), dir.filePath(QStringLiteral("bench.sqlite")), dir.filePath(QStringLiteral("used.sqlite")), file,
+                     counts.documents, copySeconds);
 
-        const bool onServer = bench::onPrivateDatabase(QStringLiteral("zq_bench_exchange"), [&](const QString &location) {
-            auto db = server::openDatabase(location);
-            kFigures.print("IMPORT_TEKST, PostgreSQL", importInto(*db, file, "IMPORT_TEKST, PostgreSQL"), counts.documents,
-                           copySeconds);
+        const bool onServer = bench::onPrivateDatabase(QStringLiteral("zq_bench_exchange"), [&](const QString &fresh) {
+            bench::onPrivateDatabase(QStringLiteral("zq_bench_exchange_used"), [&](const QString &used) {
+                freshAndUsed(QStringLiteral("PostgreSQL"), fresh, used, file, counts.documents, copySeconds);
+            });
         });
         if (!onServer)
             bench::print("PostgreSQL: not run (ZQ_TEST_PG names no server)\n");

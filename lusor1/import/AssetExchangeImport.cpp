@@ -204,6 +204,7 @@ bool AssetExchangeImport::run(const QString &path)
             documentReader.start({transaction.integer(QStringLiteral("ID_TRANSAKCJI"))});
             while (documentReader.next(document)) {
                 const qint64 staged = documents.insert(m_db, batch, document);
+                m_db.wroteRows(QStringLiteral("QJ_NAG_DOK")); // the checks of its lines read it
                 lineReader.start({document.integer(QStringLiteral("ID_NAG_DOK"))});
                 while (lineReader.next(line))
                     lines.add(m_db, staged, line);

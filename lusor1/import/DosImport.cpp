@@ -299,6 +299,7 @@ private:
                 {m_batch, m_target.firm, shortName, fullName, int(recipient), int(supplier), nip,
                  lettersAndDigits(t.text(KontrRegon)).left(20), int(t.text(KontrVatPayer).trimmed().toUpper() == QLatin1String("T")),
                  code, postalCode, town, street, nipl, codeText});
+            m_db.wroteRows(QStringLiteral("QJ_KONTRAHENT")); // the checks of its accounts read it
             const QString bank = clipped(t.text(KontrBank));
             if (!OPUSC_SPACJE(bank).isEmpty())
                 runPrepared(m_db,
@@ -325,6 +326,7 @@ private:
                            "IMIE_2, IMIE_OJCA, IMIE_MATKI, MIEJSCE_URODZ, DATA_URODZENIA, PLEC, PESEL, NIP) "
                            "VALUES (?, ?, ?, ?, '', ?, '', '', '', '', 0, ?, '', ?) RETURNING ID_PRACOWNIKA"),
             {m_batch, code, m_target.firm, surname, firstName, sex, nip});
+        m_db.wroteRows(QStringLiteral("QJ_PRACOWNIK")); // the checks of its addresses read it
         runPrepared(m_db,
                     QStringLiteral("INSERT INTO QJ_ADRESY_PRACOWNIKA (ID_PRACOWNIKA, DATA_OD, KOD_POCZTOWY, MIEJSCOWOSC, ULICA, "
                                    "TYP_ADRESU, TELEFON) VALUES (?, ?, ?, ?, ?, 'M', ?)"),
@@ -443,6 +445,7 @@ private:
                  t.date(NagDate), t.date(NagDate), t.date(NagReceived), periodOf(t.date(NagDate)), t.date(NagDate), t.date(NagDue),
                  lines.first().text.left(50), OPUSC_SKOBKI(t.text(NagCard)).left(10), int(t.number(NagAmount).sign() < 0),
                  journal.code});
+            m_db.wroteRows(QStringLiteral("QJ_NAG_DOK")); // the checks of its lines and register rows read it
             for (const WorkLine &line : lines) {
                 m_stagedLines.add({document, line.debitAccount, line.creditAccount, amountText(line.debit), amountText(line.credit),
                                    line.debit.isZero() ? QString() : QStringLiteral("PLN"),

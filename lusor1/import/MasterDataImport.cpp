@@ -154,6 +154,8 @@ void MasterDataImport::buffer(qsizetype record, int line)
     m_db.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                   .arg(QLatin1String(kind.buffer), columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
               values);
+    // The import then reads the buffer a row at a time.
+    m_db.wroteRows(QLatin1String(kind.buffer));
 }
 
 bool MasterDataImport::load(const QString &path)

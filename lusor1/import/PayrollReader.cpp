@@ -219,6 +219,7 @@ void PayrollReader::ReadPayrollEmployees(const QString &file, int kind, bool cre
             throw SqlError(QStringLiteral("Wstawienie pracownika nie zwróciło identyfikatora wiersza."));
         const qint64 id = employee.value(0).toLongLong();
         employee.finish();
+        m_db.wroteRows(QStringLiteral("QJ_PRACOWNIK")); // the checks of its addresses read it
         QSqlQuery &address = m_db.prepared(QStringLiteral(
             "INSERT INTO QJ_ADRESY_PRACOWNIKA (ID_PRACOWNIKA, DATA_OD, MIEJSCOWOSC, ULICA, TELEFON) VALUES (?, ?, ?, ?, ?)"));
         const QVariantList addressValues{id, today, f.text(11, 40), f.text(12, 40), f.text(15, 51).left(50)};

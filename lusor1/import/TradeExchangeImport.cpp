@@ -425,6 +425,8 @@ public:
                     continue;
                 if (copy.makes != ParentCount) {
                     ids[copy.makes] = insertOf(copy).insert(record, ids);
+                    // The checks of its children's keys read it.
+                    m_db.wroteRows(copy.target);
                     copyChildren(step, record, ids);
                 } else {
                     insertOf(copy).add(record, ids);

@@ -127,6 +127,9 @@ struct Database::ThreadConnection {
     // Extra PostgreSQL connections that stream one result each (openForward).
     QStringList readers;
     QStringList freeReaders;
+    // PostgreSQL: rows the open unit of work told it wrote, by table (wroteRows).
+    qint64 grownUnit = 0;
+    QHash<QString, qint64> grownRows;
     // PostgreSQL: the server ended the connection; it is opened anew once no
     // unit of work is open on it, under a new name, so that nothing cached
     // for the old session (its temporary objects) is taken for the new one.
@@ -1083,12 +1086,68 @@ void Database::refreshStatistics(const QStringList &tables)
         run(QStringLiteral("PRAGMA analysis_limit=2000"), {}, true);
     // On PostgreSQL a vacuum also marks the new rows visible to all, so counts
     // and key reads of the lists are served by their indexes alone; it cannot
-    // run inside a transaction, where the statistics alone are refreshed.
+    // run inside a transaction, where the statistics alone are refreshed. A
+    // unit of another session that counted its own rows holds the table till it ends.
     const bool vacuum = !isSqlite() && transactionDepth() == 0;
+    const QString command = isSqlite() ? QStringLiteral("ANALYZE ")
+                            : vacuum   ? QStringLiteral("VACUUM (ANALYZE, SKIP_LOCKED) ")
+                                       : QStringLiteral("ANALYZE (SKIP_LOCKED) ");
     for (const QString &table : tables) {
         if (!identifier.match(table).hasMatch())
             throw SqlError(QStringLiteral("Niepoprawna nazwa tabeli: %1").arg(table));
-        run((vacuum ? QStringLiteral("VACUUM (ANALYZE) ") : QStringLiteral("ANALYZE ")) + table, {}, true);
+        run(command + table, {}, true);
+    }
+}
+
+void Database::countAgain(const QStringList &tables)
+{
+    Transaction count(*this);
+    if (isPostgres())
+        exec(QStringLiteral("SET LOCAL default_statistics_target = 10"));
+    refreshStatistics(tables);
+    count.commit();
+}
+
+double Database::plannerCount(const QString &table)
+{
+    if (isPostgres())
+        return scalar(QStringLiteral("SELECT RELTUPLES FROM PG_CLASS WHERE OID = CAST(? AS REGCLASS)"), {table}).toDouble();
+    // SQLite keeps no statistics table until its first count.
+    if (!tableExists(QStringLiteral("SQLITE_STAT1")))
+        return -1;
+    const QVariant counted = scalar(QStringLiteral("SELECT MAX(CAST(STAT AS INTEGER)) FROM SQLITE_STAT1 WHERE UPPER(TBL) = UPPER(?)"), {table});
+    return counted.isNull() ? -1 : counted.toDouble();
+}
+
+void Database::wroteRows(const QString &table, qint64 rows)
+{
+    constexpr qint64 kFirstCount = 500;
+    if (!isPostgres() || rows <= 0)
+        return;
+    ThreadConnection &tc = threadConnection();
+    if (tc.depth == 0)
+        return;
+    if (tc.grownUnit != tc.unitMark) {
+        tc.grownUnit = tc.unitMark;
+        tc.grownRows.clear();
+    }
+    qint64 &written = tc.grownRows[table.toUpper()];
+    qint64 next = kFirstCount;
+    while (next <= written)
+        next *= 10;
+    written += rows;
+    if (written < next)
+        return;
+    try {
+        // Under a savepoint: a refusal leaves the unit as it was.
+        Transaction look(*this);
+        if (plannerCount(table) < double(written))
+            countAgain({table});
+        // Also where the count was left to another session, whose figures
+        // this session's plans were not made with.
+        exec(QStringLiteral("DISCARD PLANS"));
+        look.commit();
+    } catch (const SqlError &) {
     }
 }
 

@@ -162,7 +162,30 @@ public:
     // Fresh planner statistics for tables that a large write (an import, a
     // posting run, a transfer) has just filled, so the browse lists opened next
     // use their indexes at once. Names are our own table names, not user input.
+    // On PostgreSQL a table another session is counting or vacuuming is left
+    // to it, rather than waiting for that session's unit of work to end.
     void refreshStatistics(const QStringList &tables);
+    // The tables counted again for the planner from a small sample (a tenth
+    // of PostgreSQL's usual), in a unit of work of its own or under a
+    // savepoint of the open one, whose own rows it then counts too; on
+    // PostgreSQL a table another session is counting or vacuuming is left to it.
+    void countAgain(const QStringList &tables);
+    // The rows of a table as the planner counts them (PostgreSQL's pg_class,
+    // SQLite's sqlite_stat1); negative where it never counted them.
+    double plannerCount(const QString &table);
+    // Rows this thread's unit of work wrote into a table, told by a road that
+    // fills it (an import's staged rows). A server that counted the table
+    // (nearly) empty, as it does once a transfer has emptied the staging,
+    // plans each statement, and each check of a new row's foreign keys, once
+    // a session for a table of a page or so, and keeps the plan while the unit
+    // fills the table: every row then reads whole what the unit wrote before
+    // it (a table never counted is taken for ten pages and escapes this). So
+    // at 500 rows written in the unit, and at ten times as many each time
+    // after, a table the planner counts short is counted again inside the
+    // unit, its own rows with it, and the session's plans are made anew.
+    // Nothing on SQLite, whose checks go by key whatever it counted. A
+    // failure costs only speed and is not reported.
+    void wroteRows(const QString &table, qint64 rows = 1);
 
     // Nesting depth of transactions on this thread's connection (0 = none).
     int transactionDepth();

@@ -283,6 +283,7 @@ qint64 BankStatementImport::run(const QString &path, qint64 source, qint64 defin
                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'PLN', 1, 1) RETURNING ID_NAG_DOK"),
                 {batch, firm, year, def.value(0, 3), journal, def.value(0, 4), QStringLiteral("WB/%1").arg(number), operation.day,
                  operation.day, operation.day, operation.day, Date::today(), operation.description()});
+            m_db.wroteRows(QStringLiteral("QJ_NAG_DOK")); // the check of its line reads it
             const Decimal amount = operation.amount.abs();
             const bool incoming = operation.amount.sign() > 0;
             m_db.exec(QStringLiteral("INSERT INTO QJ_POZ_DOK (ID_NAG_DOK, KONTO_WN, KONTO_MA, KWOTA_WN, KWOTA_MA, KWOTA_WN_W, KWOTA_MA_W, "

@@ -47,7 +47,9 @@ void stageDocuments(Database &db, qint64 batch, qint64 firm, qint64 user, qint64
 {
     const QString postingDay = QStringLiteral(
         "CASE WHEN T.DATA_KSIEGOWANIA > 0 THEN T.DATA_KSIEGOWANIA WHEN T.DATA_DOK_ORG > 0 THEN T.DATA_DOK_ORG ELSE ? END");
-    db.exec(QStringLiteral(
+    // The checks of the lines' keys read the headers, and those of the
+    // settlements' the lines: each told as written (Database::wroteRows).
+    db.wroteRows(QStringLiteral("QJ_NAG_DOK"), db.execCount(QStringLiteral(
                 "INSERT INTO QJ_NAG_DOK (ID_TRANSAKCJI, ID_FIRMY, ID_LATA_OBROT, KOD_TYPU_DOK, ID_PACZKA, KOD_PACZKI, "
                 "KOD_KONTRAHENTA, NR_DOK_ORG, DATA_DOK_ORG, DATA_OPER_GOSP, DATA_WPLYWU, DATA_OKRESU, DATA_BIEZACA, "
                 "TERMIN_PLATNOSCI, OPIS, SYM_WALUTY, NR_DOK_KORYG, CZY_KOREKTA, ID_DOKUMENTU_NOX) "
@@ -58,7 +60,7 @@ void stageDocuments(Database &db, qint64 batch, qint64 firm, qint64 user, qint64
                 "CASE WHEN T.CZY_KOREKTA <> 0 THEN 1 ELSE 0 END, T.ID_NAG_DOK "
                 "FROM QJ_TXT_NAGDOK T WHERE T.ID_UZYTKOWNIKA = ? ORDER BY T.ID_QJ_TXT_NAGDOK")
                 .arg(postingDay),
-            {batch, firm, firm, fallbackDay, fallbackYear, fallbackDay, fallbackDay, user});
+            {batch, firm, firm, fallbackDay, fallbackYear, fallbackDay, fallbackDay, user}));
     // Journals by their code within the document's year; the period is the
     // ledger period (day 1) that holds the posting day.
     db.exec(QStringLiteral("UPDATE QJ_NAG_DOK SET ID_PACZKA = COALESCE((SELECT P.ID_PACZKA FROM PACZKA P WHERE P.ID_FIRMY = "
@@ -69,7 +71,8 @@ void stageDocuments(Database &db, qint64 batch, qint64 firm, qint64 user, qint64
             {batch});
 
     // A line that rozrach.txt settles keeps its id in the set as the source id of its settlements.
-    db.exec(QStringLiteral("INSERT INTO QJ_POZ_DOK (ID_NAG_DOK, KONTO_WN, KONTO_MA, KWOTA_WN, KWOTA_MA, KWOTA_WN_W, KWOTA_MA_W, "
+    db.wroteRows(QStringLiteral("QJ_POZ_DOK"),
+                 db.execCount(QStringLiteral("INSERT INTO QJ_POZ_DOK (ID_NAG_DOK, KONTO_WN, KONTO_MA, KWOTA_WN, KWOTA_MA, KWOTA_WN_W, KWOTA_MA_W, "
                            "SYM_WALUTY_WN, SYM_WALUTY_MA, CZY_VAT, TRESC_POZ_DOK, ID_ROZRACHUNKU_NOX) "
                            "SELECT N.ID_NAG_DOK, T.KONTO_WN, T.KONTO_MA, T.KWOTA_WN, T.KWOTA_MA, T.KWOTA_WN_W, T.KWOTA_MA_W, "
                            "CASE WHEN COALESCE(T.SYM_WALUTY_WN, '') = '' AND COALESCE(T.KONTO_WN, '') <> '' THEN 'PLN' "
@@ -80,7 +83,7 @@ void stageDocuments(Database &db, qint64 batch, qint64 firm, qint64 user, qint64
                            "AND R.ID_QJ_TXT_POZDOK = T.ID_POZ_DOK) THEN T.ID_POZ_DOK END "
                            "FROM QJ_TXT_POZDOK T JOIN QJ_NAG_DOK N ON N.ID_TRANSAKCJI = ? AND N.ID_DOKUMENTU_NOX = T.ID_NAG_DOK "
                            "WHERE T.ID_UZYTKOWNIKA = ? ORDER BY T.ID_QJ_TXT_POZDOK"),
-            {batch, user});
+            {batch, user}));
 
     // A group the reader computed is one of before May 2004: a row of a later
     // period (its own, else its document's posting day) takes the group of its
@@ -176,14 +179,15 @@ void stageMasterData(Database &db, qint64 batch, qint64 firm, qint64 user)
                            "ORDER BY T.ID_QJ_TXT_KONTRAHENT"),
             {batch, firm, user});
 
-    db.exec(QStringLiteral("INSERT INTO QJ_PRACOWNIK (ID_TRANSAKCJI, ID_FIRMY, KOD_PRACOWNIKA, NAZWISKO, NAZWISKO_RODOWE, "
+    db.wroteRows(QStringLiteral("QJ_PRACOWNIK"),
+                 db.execCount(QStringLiteral("INSERT INTO QJ_PRACOWNIK (ID_TRANSAKCJI, ID_FIRMY, KOD_PRACOWNIKA, NAZWISKO, NAZWISKO_RODOWE, "
                            "IMIE_1, IMIE_2, IMIE_OJCA, IMIE_MATKI, MIEJSCE_URODZ, DATA_URODZENIA, PLEC, PESEL, NIP, DOWOD, "
                            "WYDANY, DATA_WYDANIA, NR_EWIDENCYJNY) "
                            "SELECT ?, ?, T.KOD_PRACOWNIKA, T.NAZWISKO, T.NAZWISKO_RODOWE, T.IMIE_1, T.IMIE_2, T.IMIE_OJCA, "
                            "T.IMIE_MATKI, T.MIEJSCE_URODZ, T.DATA_URODZENIA, SUBSTR(T.PLEC, 1, 10), T.PESEL, T.NIP, T.DOWOD, "
                            "T.WYDANY, T.DATA_WYDANIA, T.NR_EWIDENCYJNY FROM QJ_TXT_PRACOWNIK T WHERE T.ID_UZYTKOWNIKA = ? "
                            "ORDER BY T.ID_QJ_TXT_PRACOWNIK"),
-            {batch, firm, user});
+            {batch, firm, user}));
 
     db.exec(QStringLiteral("INSERT INTO QJ_ADRESY_PRACOWNIKA (ID_PRACOWNIKA, DATA_OD, WOJEWODZTWO, POWIAT, GMINA, MIEJSCOWOSC, "
                            "KOD_POCZTOWY, POCZTA, ULICA, NR_DOMU, NR_LOKALU, TELEFON, FAKS, E_MAIL, SKRYTKA, AKTYWNY, "

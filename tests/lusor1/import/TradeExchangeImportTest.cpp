@@ -564,6 +564,33 @@ TEST_F(TradeExchangeImportTest, FailedInsertLeavesNothingOfTheFileAndWarns)
     EXPECT_FALSE(progress.values.contains(100));
 }
 
+// Into a database in use, whose staging the server counted empty once a
+// transfer had emptied it: the import's unit counts the staged headers again
+// once it holds a few hundred of them, so that the check of each later line's
+// and register row's document reads it by key, not all the headers staged
+// before it (as the session's plan made for an empty table would).
+TEST_F(TradeExchangeImportTest, IntoStagingCountedEmptyTheChecksOfLaterRowsReadTheirDocumentByKey)
+{
+    if (!onPostgres())
+        GTEST_SKIP() << "SQLite's checks of keys go by key whatever it counted";
+    const QString file = path(QStringLiteral("rok.exv"));
+    const testsupport::TradeFileCounts counts = testsupport::writeTradeMonth(file, kPassword, 2000);
+    db().exec(QStringLiteral("DELETE FROM TRANSAKCJA WHERE ID_TRANSAKCJI IN (SELECT ID_TRANSAKCJI FROM QJ_NAG_DOK)"));
+    db().refreshStatistics({QStringLiteral("QJ_NAG_DOK"), QStringLiteral("QJ_POZ_DOK"), QStringLiteral("QJ_VAT")});
+    ASSERT_EQ(db().plannerCount(QStringLiteral("QJ_NAG_DOK")), 0);
+
+    // Read inside one unit around the import: the server counts the unit's own scans.
+    platform::sql::Transaction around(db());
+    ASSERT_TRUE(import(file));
+    const auto scans =
+        db().select(QStringLiteral("SELECT SEQ_SCAN, IDX_SCAN FROM PG_STAT_XACT_USER_TABLES WHERE RELID = CAST('QJ_NAG_DOK' AS REGCLASS)"));
+    const qint64 whole = scans.value(0, 0).toLongLong(), byKey = scans.value(0, 1).toLongLong();
+    const qint64 checked = counts.lines + counts.vatRows;
+    EXPECT_GT(byKey, checked / 2) << "whole reads " << whole;
+    EXPECT_LT(whole, checked / 2) << "reads by key " << byKey;
+    around.commit();
+}
+
 TEST_F(TradeExchangeImportTest, ExportedProcedureImportsForTheCurrentFirmAndSource)
 {
     const QString file = path(QStringLiteral("jeden.exv"));

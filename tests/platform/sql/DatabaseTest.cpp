@@ -917,6 +917,44 @@ TEST_F(DatabaseTest, StatisticsRefreshInsideAndOutsideAUnitOfWork)
     EXPECT_THROW(db().refreshStatistics({QStringLiteral("T_KWOTY; DROP TABLE T_KWOTY")}), SqlError);
 }
 
+// A unit of work that fills a table the server counted empty (a transfer
+// emptied it, the server analysed it then) counts it again once it told 500
+// rows written, its own among them, and the session plans afresh: a statement
+// planned while the table held a row reads it by key afterwards, where it
+// would read the whole table for every row.
+TEST_F(DatabaseTest, AUnitFillingATableCountedEmptyCountsItAgainAndPlansAfresh)
+{
+    if (!onPostgres())
+        GTEST_SKIP() << "SQLite's checks of keys go by key whatever it counted";
+    db().exec(QStringLiteral("CREATE TABLE T_NAGLOWKI (ID INTEGER PRIMARY KEY, OPIS VARCHAR(200))"));
+    const QString description = QStringLiteral("Faktura sprzedaży ").repeated(8);
+    db().exec(QStringLiteral("INSERT INTO T_NAGLOWKI (ID, OPIS) SELECT G, ? FROM GENERATE_SERIES(1, 2000) G"), {description});
+    db().exec(QStringLiteral("DELETE FROM T_NAGLOWKI"));
+    db().refreshStatistics({QStringLiteral("T_NAGLOWKI")});
+    ASSERT_EQ(db().plannerCount(QStringLiteral("T_NAGLOWKI")), 0);
+
+    Transaction unit(db());
+    db().exec(QStringLiteral("SET LOCAL plan_cache_mode = force_generic_plan"));
+    db().exec(QStringLiteral("PREPARE ZQ_NAGLOWEK (INTEGER) AS SELECT OPIS FROM T_NAGLOWKI WHERE ID = $1"));
+    const auto plan = [&] {
+        QStringList lines;
+        for (const QVariantList &row : db().select(QStringLiteral("EXPLAIN EXECUTE ZQ_NAGLOWEK(1)")).rows)
+            lines << row.value(0).toString();
+        return lines.join(QLatin1Char('\n'));
+    };
+    for (int id = 1; id <= 1200; ++id) {
+        db().exec(QStringLiteral("INSERT INTO T_NAGLOWKI (ID, OPIS) VALUES (?, ?)"), {id, description});
+        db().wroteRows(QStringLiteral("T_NAGLOWKI"));
+        if (id == 1)
+            EXPECT_TRUE(plan().contains(QStringLiteral("Seq Scan"))) << plan().toStdString();
+        if (id == 499)
+            EXPECT_EQ(db().plannerCount(QStringLiteral("T_NAGLOWKI")), 0) << "counted before its 500th row";
+    }
+    EXPECT_GE(db().plannerCount(QStringLiteral("T_NAGLOWKI")), 500);
+    EXPECT_TRUE(plan().contains(QStringLiteral("Index Scan"))) << plan().toStdString();
+    db().exec(QStringLiteral("DEALLOCATE ZQ_NAGLOWEK"));
+}
+
 // A lookup kept prepared answers its rows again and again with new values and
 // sees rows written since; on PostgreSQL it leaves the connection free for
 // the server's own commands, which the program sends straight after some of them.
