@@ -14,7 +14,10 @@
 // On SQLite, and on PostgreSQL when ZQ_TEST_PG names a server.
 //
 // First the user's click that transfers the demonstration firm's buffered
-// invoices, posted first, five times on each engine in turns.
+// invoices, posted first, five times on each engine in turns. Last, in a firm
+// of 10,000 cards, two batches of invoices whose buyers give no NIP (up to
+// 5,000 each): every buyer one the firm knows by name, and every buyer new to
+// it, transferred in turns of a unit of work; the cost of a document of each.
 //
 //   bench_transfer [documents [clicks]]   (documents 0: the clicks alone; clicks 5)
 #include "bench/BenchSupport.h"
@@ -434,6 +437,80 @@ void runOn(const QString &location, int count, bool inDateOrder)
     Database::setCurrent(nullptr);
 }
 
+// Buyers without a NIP in a firm of 10,000 cards: a batch whose every
+// invoice brings one the firm knows by its name, and one whose every invoice
+// brings one new to it, transferred in turns of a unit of work.
+void buyersWithoutNipOn(const QString &location, int count)
+{
+    constexpr int kCards = 10000;
+    auto db = server::openDatabase(location);
+    Database::setCurrent(db.get());
+    server::demo::createDemoFirm(*db);
+    const qint64 source = db->scalar(QStringLiteral("SELECT ID_QJ_ZRDANYCH FROM QJ_ZRDANYCH WHERE NAZWA = 'Sprzedaż z pliku'")).toLongLong();
+    const int cards = db->scalar(QStringLiteral("SELECT COUNT(*) FROM KONTRAHENT WHERE ID_FIRMY = 1")).toInt();
+    db->exec(QStringLiteral("WITH RECURSIVE S(K) AS (SELECT 1 UNION ALL SELECT K + 1 FROM S WHERE K < ?) "
+                            "INSERT INTO KONTRAHENT (ID_FIRMY, KOD_KONTRAHENTA, NAZWA, NAZWA_PELNA, KOD_POCZTOWY, MIEJSCOWOSC, ULICA_LOKAL, ODBIORCA) "
+                            "SELECT 1, 100000 + K, 'Odbiorca ' || CAST(K AS VARCHAR(10)), 'Odbiorca detaliczny nr ' || CAST(K AS VARCHAR(10)), "
+                            "'00-950', 'Warszawa', 'Detaliczna 1', 1 FROM S"),
+             {kCards - cards});
+    db->refreshStatistics({QStringLiteral("KONTRAHENT")});
+    // Each invoice its own buyer of the batch, without a NIP: one the firm has by name, or one it has not.
+    const auto stageBuyers = [&](bool known) {
+        const qint64 transaction = stageInvoices(*db, source, count, true);
+        platform::sql::Transaction work(*db);
+        db->exec(QStringLiteral("DELETE FROM QJ_KONTRAHENT WHERE ID_TRANSAKCJI = ?"), {transaction});
+        // Source documents of their own, which the other batch's transfer does not take for its own already in the ledger.
+        db->exec(QStringLiteral("UPDATE QJ_NAG_DOK SET ID_DOKUMENTU_NOX = ID_DOKUMENTU_NOX + ?, KOD_KONTRAHENTA = 1000 + ID_DOKUMENTU_NOX "
+                                "WHERE ID_TRANSAKCJI = ?"),
+                 {known ? 0 : 1000000, transaction});
+        db->exec(QStringLiteral("UPDATE QJ_VAT SET KOD_KONTRAHENTA = (SELECT N.KOD_KONTRAHENTA FROM QJ_NAG_DOK N WHERE N.ID_NAG_DOK = QJ_VAT.ID_NAG_DOK) "
+                                "WHERE ID_NAG_DOK IN (SELECT ID_NAG_DOK FROM QJ_NAG_DOK WHERE ID_TRANSAKCJI = ?)"),
+                 {transaction});
+        db->exec(QStringLiteral("INSERT INTO QJ_KONTRAHENT (ID_TRANSAKCJI, KOD_KONTRAHENTA, NAZWA, NAZWA_PELNA, KOD_POCZTOWY, MIEJSCOWOSC, ULICA_LOKAL, ODBIORCA) "
+                                "SELECT ?, KOD_KONTRAHENTA, ? || CAST(ID_DOKUMENTU_NOX AS VARCHAR(10)), '', '00-950', 'Warszawa', 'Detaliczna 1', 1 "
+                                "FROM QJ_NAG_DOK WHERE ID_TRANSAKCJI = ?"),
+                 {transaction, known ? QStringLiteral("Odbiorca ") : QStringLiteral("Nowy odbiorca "), transaction});
+        work.commit();
+        db->refreshStatistics({QStringLiteral("QJ_KONTRAHENT")});
+        return transaction;
+    };
+    const qint64 knownBatch = stageBuyers(true), newBatch = stageBuyers(false);
+    const int unit = lusor1::LedgerTransfer::commitEvery(*db);
+    Transfer known(*db, knownBatch), added(*db, newBatch);
+    bool more[2] = {true, true};
+    for (int n = 0; more[0] || more[1]; ++n) {
+        // Each goes first every other turn, so that both meet the machine alike.
+        Transfer *const order[] = {n % 2 == 0 ? &known : &added, n % 2 == 0 ? &added : &known};
+        for (Transfer *transfer : order) {
+            bool &going = more[transfer == &known ? 0 : 1];
+            double seconds = 0;
+            if (going)
+                going = transfer->turn(unit, &seconds);
+        }
+    }
+    const int newCards = db->scalar(QStringLiteral("SELECT COUNT(*) FROM KONTRAHENT WHERE ID_FIRMY = 1")).toInt() - kCards;
+    const int logged = db->scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_LOG_IMPORTU")).toInt();
+    const double knownCost = 1e6 * known.seconds() / count, newCost = 1e6 * added.seconds() / count;
+    const double ratio = newCost / knownCost;
+    bench::print("%s: %d invoices whose buyers give no NIP, in a firm of %d cards, in turns of %d: a buyer the firm knows %.0f microseconds "
+                 "a document, a buyer new to it %.0f (%d cards added): %.2f x (goal <= 1.5 x: %s)\n",
+                 db->isSqlite() ? "SQLite" : "PostgreSQL", count, kCards, unit, knownCost, newCost, newCards, ratio, ratio <= 1.5 ? "met" : "NOT MET");
+    std::fflush(stdout);
+    if (known.done() != count || added.done() != count || known.left() != 0 || added.left() != 0)
+        bench::failCheck(QStringLiteral("transferred %1 and %2 of %3 documents each").arg(known.done()).arg(added.done()).arg(count));
+    // One card and one line of the log telling it for each new buyer, none for a known one.
+    if (newCards != count || logged != count)
+        bench::failCheck(QStringLiteral("%1 cards added and %2 log rows for %3 new buyers").arg(newCards).arg(logged).arg(count));
+    const int misplaced = db->scalar(QStringLiteral("SELECT COUNT(*) FROM NAG_DOK N JOIN KONTRAHENT K ON K.ID_FIRMY = 1 AND K.KOD_KONTRAHENTA = N.KON_ID "
+                                                    "WHERE N.ID_TRANSAKCJA_INFO IN (?, ?) AND K.NAZWA <> CASE WHEN N.ID_TRANSAKCJA_INFO = ? "
+                                                    "THEN 'Odbiorca ' ELSE 'Nowy odbiorca ' END || CAST(N.NOX_ID_DOKUMENTU AS VARCHAR(10))"),
+                                      {known.history(), added.history(), known.history()})
+                              .toInt();
+    if (misplaced != 0)
+        bench::failCheck(QStringLiteral("%1 invoices on a card of another buyer").arg(misplaced));
+    Database::setCurrent(nullptr);
+}
+
 // The user's click: from "Tak" to the question's answer to the end message,
 // the demonstration firm's buffered invoices posted first as the buffer's
 // window posts them.
@@ -526,5 +603,7 @@ int main(int argc, char **argv)
             return;
         for (const bool inDateOrder : {true, false})
             bench::onBothEngines(QStringLiteral("transfer"), [count, inDateOrder](const QString &location) { runOn(location, count, inDateOrder); });
+        const int buyers = std::min(count, 5000);
+        bench::onBothEngines(QStringLiteral("transfer_buyers"), [buyers](const QString &location) { buyersWithoutNipOn(location, buyers); });
     });
 }

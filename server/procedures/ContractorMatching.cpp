@@ -40,6 +40,25 @@ const SqlFunctionRegistrar nipKey({QStringLiteral("ZQ_NIP_KLUCZ"), 1,
 
 } // namespace
 
+const QString &contractorByNameSql()
+{
+    // One probe of a name index a name and column: joined by OR the names
+    // made SQLite read the firm's whole card file, which an index of the
+    // firm serves as a range. A name given is not blank, so neither is the
+    // card's that equals it: the term says so to the planners, whose name
+    // indexes leave blank names out.
+    static const QString sql = [] {
+        QStringList probes;
+        for (const char *column : {"NAZWA", "NAZWA_PELNA", "NAZWA_PELNA", "NAZWA"})
+            probes << QStringLiteral("SELECT K.ID_KONTRAHENTA, K.KOD_KONTRAHENTA FROM KONTRAHENT K WHERE K.ID_FIRMY = ? "
+                                     "AND UPPER(TRIM(K.%1)) = UPPER(?) AND TRIM(K.%1) <> '' AND ? <> ''")
+                          .arg(QLatin1String(column));
+        return QStringLiteral("SELECT ID_KONTRAHENTA, KOD_KONTRAHENTA FROM (%1) M ORDER BY KOD_KONTRAHENTA, ID_KONTRAHENTA LIMIT 1")
+            .arg(probes.join(QStringLiteral(" UNION ALL ")));
+    }();
+    return sql;
+}
+
 QList<NipCandidate> contractorsWithNip(platform::sql::Database &db, qint64 firm, const ContractorFacts &facts)
 {
     const QString key = normalisedNip(facts.nip);
@@ -90,11 +109,8 @@ LedgerContractorMatch matchLedgerContractor(platform::sql::Database &db, qint64 
     const QString longName = facts.fullName.trimmed();
     if (shortName.isEmpty() && longName.isEmpty())
         return {};
-    return firstMatch(db.selectKept(QStringLiteral("SELECT K.ID_KONTRAHENTA, K.KOD_KONTRAHENTA FROM KONTRAHENT K WHERE K.ID_FIRMY = ? "
-                                               "AND ((? <> '' AND (UPPER(TRIM(K.NAZWA)) = UPPER(?) OR UPPER(TRIM(K.NAZWA_PELNA)) = UPPER(?))) "
-                                               "OR (? <> '' AND (UPPER(TRIM(K.NAZWA_PELNA)) = UPPER(?) OR UPPER(TRIM(K.NAZWA)) = UPPER(?)))) "
-                                               "ORDER BY K.KOD_KONTRAHENTA LIMIT 1"),
-                                {firm, shortName, shortName, shortName, longName, longName, longName}),
+    return firstMatch(db.selectKept(contractorByNameSql(), {firm, shortName, shortName, firm, shortName, shortName, firm, longName, longName,
+                                                            firm, longName, longName}),
                       false);
 }
 

@@ -50,6 +50,12 @@ QList<NipCandidate> contractorsWithNip(platform::sql::Database &db, qint64 firm,
 // gives no NIP, the one whose short or full name is the same.
 LedgerContractorMatch matchLedgerContractor(platform::sql::Database &db, qint64 firm, qint64 source, const QVariant &sourceCode,
                                             const ContractorFacts &facts);
+// The statement of that last match: the firm's contractor of the lowest code
+// whose short or full name, trimmed and in capitals, is the short or the full
+// name given; a name given empty matches nothing. Four probes, each bound to
+// the firm and a name twice: the short name against the short and the full
+// name of the card, then the full name against the full and the short name.
+const QString &contractorByNameSql();
 
 // Whether the contractor codes of a transaction's documents are codes of its
 // staged contractors (QJ_KONTRAHENT), which the transfer matches with the

@@ -567,8 +567,44 @@ LedgerContractorMatch matchBatchContractor(Database &db, const Arguments &a, qin
     return matchLedgerContractor(db, a.firm, a.source, staged, {batch.nip(), batch.name(), b[1].toString(), b[6].toString(), b[7].toString(), b[8].toString()});
 }
 
+// What a unit knows of a batch contractor it looked for under the firm's key
+// of new cards and did not find (lockBatchContractors): in the row read for
+// it after its columns, the work it looked under, the key of its NIP and its
+// short and full names in capitals as the engine gives them. Under that key
+// and that work only cards the work adds itself can turn up for it.
+struct NotFoundUnderKey {
+    static constexpr qsizetype kAt = 13; // the columns of kBatchContractorColumns
+    qint64 work = 0;
+    QString nip, name, fullName;
+
+    static QVariantList appended(QVariantList row, qint64 work, const QString &nip, const QVariant &name, const QVariant &fullName)
+    {
+        row.resize(kAt);
+        return row << work << nip << name << fullName;
+    }
+    static std::optional<NotFoundUnderKey> of(const QVariantList &row)
+    {
+        if (row.size() <= kAt)
+            return std::nullopt;
+        return NotFoundUnderKey{row[kAt].toLongLong(), row[kAt + 1].toString(), row[kAt + 2].toString(), row[kAt + 3].toString()};
+    }
+    // Whether a match would take the card, its keys as the engine gives them:
+    // by NIP where the contractor gives one, else by either name crosswise.
+    bool matches(const QStringList &card) const
+    {
+        if (!nip.isEmpty())
+            return card[0] == nip;
+        return (!name.isEmpty() && (card[1] == name || card[2] == name)) || (!fullName.isEmpty() && (card[2] == fullName || card[1] == fullName));
+    }
+};
+
 LedgerContractor matchOrAddContractor(Database &db, const Arguments &a, qint64 staged, const QString &number, const QVariantList &read)
 {
+    // The cards the unit's work added, each the keys a match compares (NIP,
+    // short and full name); a rollback at any depth starts them anew.
+    static thread_local std::pair<qint64, QList<QStringList>> added;
+    if (added.first != db.workMark())
+        added = {db.workMark(), {}};
     const BatchContractor batch{!read.isEmpty() ? read
                                                 : firstRow(db,
                                                            QStringLiteral("SELECT %1 FROM QJ_KONTRAHENT WHERE ID_TRANSAKCJI = ? AND KOD_KONTRAHENTA = ? "
@@ -580,33 +616,44 @@ LedgerContractor matchOrAddContractor(Database &db, const Arguments &a, qint64 s
     const QVariantList &b = batch.row;
     const QString nip = batch.nip();
     const QString name = batch.name();
-    const LedgerContractorMatch matched = matchBatchContractor(db, a, staged, batch);
-    if (matched.found())
-        return {matched.code, matched.id, true};
-    // The batch's code where the firm has it free, else the next one. Another
-    // transfer may add a contractor of the same code at the same time: the
-    // insert waits for its unit, and once that kept it, the next code is tried.
-    static const QString codeSql = QStringLiteral("SELECT CASE WHEN EXISTS (SELECT 1 FROM KONTRAHENT WHERE ID_FIRMY = ? AND KOD_KONTRAHENTA = ?) "
-                                                  "THEN (SELECT COALESCE(MAX(KOD_KONTRAHENTA), 0) + 1 FROM KONTRAHENT WHERE ID_FIRMY = ?) "
-                                                  "ELSE ? END");
+    // Looked for under the key in this work and not found, and none of the
+    // cards the work added since is one a match takes: no match finds one now.
+    const std::optional<NotFoundUnderKey> notFound = NotFoundUnderKey::of(read);
+    const bool lookAgain = !notFound || notFound->work != db.workMark() || db.workMark() == 0
+                           || std::any_of(added.second.cbegin(), added.second.cend(), [&](const QStringList &card) { return notFound->matches(card); });
+    if (lookAgain) {
+        const LedgerContractorMatch matched = matchBatchContractor(db, a, staged, batch);
+        if (matched.found())
+            return {matched.code, matched.id, true};
+    }
+    // The batch's code where the firm has it free, else the next one, chosen
+    // by the insert itself. Another transfer may add a contractor of the same
+    // code at the same time: the insert waits for its unit, and once that kept
+    // it, the next code is tried.
     static const QString insertSql =
         QStringLiteral("INSERT INTO KONTRAHENT (ID_FIRMY, KOD_KONTRAHENTA, NAZWA, NAZWA_PELNA, NIP, NIPL, REGON, SYM_KRAJU, KOD_POCZTOWY, "
                        "MIEJSCOWOSC, ULICA_LOKAL, ADRES_WWW, ODBIORCA, DOSTAWCA, PLATNIK_VAT) "
-                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
-                       "ON CONFLICT (ID_FIRMY, KOD_KONTRAHENTA) DO NOTHING RETURNING ID_KONTRAHENTA");
+                       "VALUES (?, (SELECT CASE WHEN EXISTS (SELECT 1 FROM KONTRAHENT WHERE ID_FIRMY = ? AND KOD_KONTRAHENTA = ?) "
+                       "THEN (SELECT COALESCE(MAX(KOD_KONTRAHENTA), 0) + 1 FROM KONTRAHENT WHERE ID_FIRMY = ?) ELSE ? END), "
+                       "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+                       "ON CONFLICT (ID_FIRMY, KOD_KONTRAHENTA) DO NOTHING "
+                       "RETURNING ID_KONTRAHENTA, KOD_KONTRAHENTA, %1, UPPER(TRIM(NAZWA)), UPPER(TRIM(NAZWA_PELNA))")
+            .arg(platform::text::contractorNipSql());
     constexpr int kCodeAttempts = 8;
     for (int attempt = 0; attempt < kCodeAttempts; ++attempt) {
-        const qint64 code = firstRow(db, codeSql, {a.firm, staged, a.firm, staged}).value(0).toLongLong();
-        const QVariant row = execute(db, insertSql,
-                                     {a.firm, code, name, b[1], b[2], nip, b[4], b[5], b[6], b[7], b[8], b[9],
-                                      b[10].isNull() ? QVariant(0) : b[10], b[11].isNull() ? QVariant(0) : b[11],
-                                      b[12].isNull() ? QVariant(0) : b[12]});
-        if (row.isNull())
+        const QVariantList row = firstRow(db, insertSql,
+                                          {a.firm, a.firm, staged, a.firm, staged, name, b[1], b[2], nip, b[4], b[5], b[6], b[7], b[8], b[9],
+                                           b[10].isNull() ? QVariant(0) : b[10], b[11].isNull() ? QVariant(0) : b[11],
+                                           b[12].isNull() ? QVariant(0) : b[12]});
+        if (row.isEmpty() || row[0].isNull())
             continue;
+        const qint64 code = row[1].toLongLong();
+        if (db.workMark() != 0)
+            added.second << QStringList{row[2].toString(), row[3].toString(), row[4].toString()};
         logImport(db, a, number, QStringLiteral("Dodano kontrahenta „%1” (kod %2): nie znaleziono go wśród kontrahentów firmy.")
                                           .arg(name.isEmpty() ? b[1].toString().trimmed() : name)
                                           .arg(code));
-        return {code, row.toLongLong(), false};
+        return {code, row[0].toLongLong(), false};
     }
     throw SqlError(QStringLiteral("Nie udało się nadać kodu nowemu kontrahentowi „%1”: inni użytkownicy zajmowali kolejne kody.").arg(name));
 }
@@ -1300,15 +1347,17 @@ void lockStagedAndSources(Database &db, const QList<Arguments> &documents)
 }
 
 // On PostgreSQL, last before the call's batch contractors are matched with
-// the firm's or added: each is matched with the firm's cards now, and where
-// one has none yet the unit takes the firm's key of new cards. Whatever a
-// match could take for one contractor (one NIP, the names compared
-// crosswise, a NIP in one batch and none in the other), two transfers that
-// might each add its card both hold that key, the second waiting until the
-// first's unit has ended and then finding the card it added; so does any
-// other pair of units adding cards, whose free codes would otherwise cross.
-// A card found stays found: it goes to the unit's matches. The batch rows
-// read go to read, for the match to take.
+// the firm's or added: where one is not matched yet in the unit's work, the
+// unit takes the firm's key of new cards first and then matches each once.
+// Whatever a match could take for one contractor (one NIP, the names
+// compared crosswise, a NIP in one batch and none in the other), two
+// transfers that might each add its card both hold that key before they
+// look, the second waiting until the first's unit has ended and then finding
+// the card it added; so does any other pair of units adding cards, whose
+// free codes would otherwise cross. A card found stays found: it goes to the
+// unit's matches. The batch rows read go to read, for the match to take,
+// those of contractors not found with what tells the card to add that no
+// match would find one (NotFoundUnderKey).
 void lockBatchContractors(Database &db, const QList<Arguments> &documents, const QHash<qint64, StagedFacts> &facts, BatchContractorRows &read)
 {
     if (!db.isPostgres())
@@ -1318,15 +1367,20 @@ void lockBatchContractors(Database &db, const QList<Arguments> &documents, const
         QSet<qint64> codes;
     };
     QHash<qint64, Batch> batches;
+    QList<std::pair<qint32, qint32>> keys;
     for (const Arguments &a : documents) {
         const auto f = facts.constFind(a.document);
-        if (!a.contractorsFromBatch || f == facts.constEnd() || f->contractor == 0)
+        if (!a.contractorsFromBatch || f == facts.constEnd() || f->contractor == 0 || read.contains({a.transaction, f->contractor})
+            || unitMatches(db, a).contains(f->contractor))
             continue;
         Batch &batch = batches[a.transaction];
         batch.a = &a;
         batch.codes.insert(f->contractor);
+        keys << nameLockKey(QStringLiteral("kontrahent/%1/nowy").arg(a.firm));
     }
-    QSet<qint64> newCardFirms;
+    lockKeys(db, keys);
+    QList<std::pair<qint64, qint64>> notFound;
+    QVariantList names;
     for (auto b = batches.cbegin(); b != batches.cend(); ++b) {
         QVariantList values{b.key()};
         for (const qint64 code : b->codes)
@@ -1342,16 +1396,25 @@ void lockBatchContractors(Database &db, const QList<Arguments> &documents, const
             const BatchContractor contractor{row.mid(1)};
             read.insert({b.key(), code}, contractor.row);
             const LedgerContractorMatch matched = matchBatchContractor(db, *b->a, code, contractor);
-            if (matched.found())
+            if (matched.found()) {
                 rememberMatch(db, *b->a, code, {matched.code, matched.id});
-            else
-                newCardFirms.insert(b->a->firm);
+                continue;
+            }
+            notFound << std::pair{b.key(), code};
+            names << contractor.name() << contractor.row[1].toString().trimmed();
         }
     }
-    QList<std::pair<qint32, qint32>> keys;
-    for (const qint64 firm : std::as_const(newCardFirms))
-        keys << nameLockKey(QStringLiteral("kontrahent/%1/nowy").arg(firm));
-    lockKeys(db, keys);
+    if (notFound.isEmpty())
+        return;
+    // The names in capitals as the match's UPPER makes them, for the cards the unit adds to be told apart by.
+    QStringList upper;
+    for (qsizetype i = 0; i < names.size(); ++i)
+        upper << QStringLiteral("UPPER(CAST(? AS VARCHAR))");
+    const QVariantList capitals = firstRow(db, QStringLiteral("SELECT ") + upper.join(QStringLiteral(", ")), names);
+    for (qsizetype i = 0; i < notFound.size(); ++i) {
+        QVariantList &row = read[notFound[i]];
+        row = NotFoundUnderKey::appended(row, db.workMark(), BatchContractor{row}.nip(), capitals.value(2 * i), capitals.value(2 * i + 1));
+    }
 }
 
 // Everything the call's documents need held, in one order, before any of

@@ -77,6 +77,22 @@ void createTradeModules(MigrationContext &m)
 const MigrationRegistrar tradeModules({301, QStringLiteral("Kontrahenci, pracownicy, dokumenty handlowe, magazynowe i finansowe"),
                                        createTradeModules});
 
+// A contractor without a NIP is matched by its short or full name trimmed and
+// in capitals (ContractorMatching.cpp): each name an index probe within the
+// firm rather than a read of its whole card file. The expressions are the
+// statement's own, so that each engine keeps comparing as it did (SQLite
+// with the program's UPPER, which knows Polish letters). Blank names, which
+// no match takes, stay out: thousands of cards without a full name would
+// make the index look useless to SQLite's count of rows a name.
+void nameIndexes(MigrationContext &m)
+{
+    for (const char *index : {"IX_KONTRAHENT_NAZWA_KLUCZ ON KONTRAHENT (ID_FIRMY, UPPER(TRIM(NAZWA))) WHERE TRIM(NAZWA) <> ''",
+                              "IX_KONTRAHENT_PELNA_KLUCZ ON KONTRAHENT (ID_FIRMY, UPPER(TRIM(NAZWA_PELNA))) WHERE TRIM(NAZWA_PELNA) <> ''"})
+        m.exec(QStringLiteral("CREATE INDEX ") + QLatin1String(index));
+}
+
+const MigrationRegistrar contractorNames({1080, QStringLiteral("Indeksy nazw kontrahentów do dopasowania kontrahenta bez NIP-u"), nameIndexes});
+
 } // namespace
 
 } // namespace server::schema

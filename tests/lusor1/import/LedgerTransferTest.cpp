@@ -2235,6 +2235,58 @@ TEST_F(LedgerTransferTest, TwoTransfersBringingOneNewBuyerLeaveOneCard)
     }
 }
 
+// One transfer whose batch brings a buyer new to the firm under two codes,
+// their documents in turn in one unit of work: the first adds the card and
+// the others of either code take it, whatever the match takes for one buyer
+// (one NIP written two ways, short and full names crosswise, in other
+// letters' case); a third buyer like neither (named as the case) gets a card of its own.
+TEST_F(LedgerTransferTest, OneTransferBringingANewBuyerUnderTwoCodesLeavesOneCard)
+{
+    const struct {
+        const char *name;
+        const char *firstShort, *firstFull, *firstNip;
+        const char *secondShort, *secondFull, *secondNip;
+    } cases[] = {
+        {"one NIP written two ways", "Piekarnia Nowa", "", "7251801126", "Inna Nazwa", "", "725-180-11-26"},
+        {"no NIP, short name the other's full name", "Kłos", "Piekarnia Kłos", "", "piekarnia kłos", "", ""},
+        {"no NIP, full name the other's short name", "Nowy Odbiorca", "", "", "N. Odbiorca", "NOWY ODBIORCA", ""},
+    };
+    int offset = 8;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 batch = stage(6, offset);
+        offset += 6;
+        const struct {
+            int code;
+            const char *shortName, *fullName, *nip;
+        } buyers[] = {{901, c.firstShort, c.firstFull, c.firstNip}, {902, c.secondShort, c.secondFull, c.secondNip}, {903, c.name, "", ""}};
+        db().exec(QStringLiteral("DELETE FROM QJ_KONTRAHENT WHERE ID_TRANSAKCJI = ?"), {batch});
+        for (const auto &b : buyers)
+            db().exec(QStringLiteral("INSERT INTO QJ_KONTRAHENT (ID_TRANSAKCJI, KOD_KONTRAHENTA, NAZWA, NAZWA_PELNA, NIP) VALUES (?, ?, ?, ?, ?)"),
+                      {batch, b.code, QString::fromUtf8(b.shortName), QString::fromUtf8(b.fullName), QString::fromUtf8(b.nip)});
+        const QList<qint64> ids = stagedIds(batch);
+        for (int i = 0; i < ids.size(); ++i) {
+            db().exec(QStringLiteral("UPDATE QJ_NAG_DOK SET KOD_KONTRAHENTA = ? WHERE ID_NAG_DOK = ?"), {buyers[i % 3].code, ids[i]});
+            db().exec(QStringLiteral("UPDATE QJ_VAT SET KOD_KONTRAHENTA = ? WHERE ID_NAG_DOK = ?"), {buyers[i % 3].code, ids[i]});
+        }
+        const int cardsBefore = scalar(QStringLiteral("SELECT COUNT(*) FROM KONTRAHENT WHERE ID_FIRMY = 1")).toInt();
+        const qint64 history = transferAll(batch);
+        EXPECT_EQ(staged(batch), 0);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM KONTRAHENT WHERE ID_FIRMY = 1")).toInt(), cardsBefore + 2);
+        const auto perCard = db().select(QStringLiteral("SELECT KON_ID, COUNT(*) FROM NAG_DOK WHERE ID_TRANSAKCJA_INFO = ? GROUP BY KON_ID "
+                                                        "ORDER BY COUNT(*)"),
+                                         {history});
+        ASSERT_EQ(perCard.size(), 2);
+        EXPECT_EQ(perCard.value(0, 1).toInt(), 2) << "the third buyer's";
+        EXPECT_EQ(perCard.value(1, 1).toInt(), 4) << "one card for both codes";
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM VAT V JOIN NAG_DOK N ON N.ID_NAG_DOK = V.ID_NAG_DOK WHERE N.ID_TRANSAKCJA_INFO = ? "
+                                        "AND V.ID_KONTR <> N.KON_ID"),
+                         {history})
+                      .toInt(),
+                  0);
+    }
+}
+
 // The documents of one group go to the server together, yet one of them that
 // names a source document another brought into the ledger before it is
 // refused; a document with cost-centre splits among plain ones keeps every

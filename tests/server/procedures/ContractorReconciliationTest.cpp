@@ -53,6 +53,110 @@ protected:
     qint64 m_transaction = 0;
 };
 
+// A buyer without a NIP is found by its names in a card file of thousands,
+// most without a full name, through the firm's name indexes on both engines,
+// never by reading the card file whole, and it finds what a read of the whole card file finds with the
+// same comparison: blanks around a name, letter case (Polish letters as the
+// engine's UPPER takes them), the names crosswise, the lowest code of two, an
+// empty name matching nothing.
+TEST_F(ContractorMatchTest, ABuyerWithoutANipIsFoundByItsNamesThroughTheirIndexes)
+{
+    // Most cards without a full name, as a shop's buyers are.
+    db().exec(QStringLiteral("WITH RECURSIVE S(K) AS (SELECT 1 UNION ALL SELECT K + 1 FROM S WHERE K < 5000) "
+                             "INSERT INTO KONTRAHENT (ID_FIRMY, KOD_KONTRAHENTA, NAZWA, NAZWA_PELNA) "
+                             "SELECT 1, 100000 + K, 'Odbiorca ' || CAST(K AS VARCHAR(10)), "
+                             "CASE WHEN K % 4 = 0 THEN 'Odbiorca detaliczny ' || CAST(K AS VARCHAR(10)) ELSE '' END FROM S"));
+    const auto card = [&](int firm, int code, const char *name, const char *fullName) {
+        return db().insertReturningId(QStringLiteral("INSERT INTO KONTRAHENT (ID_FIRMY, KOD_KONTRAHENTA, NAZWA, NAZWA_PELNA) VALUES (?, ?, ?, ?) "
+                                                     "RETURNING ID_KONTRAHENTA"),
+                                      {firm, code, QString::fromUtf8(name), QString::fromUtf8(fullName)});
+    };
+    const qint64 lodz = card(1, 9101, "Łódzka Hurtownia", "");
+    const qint64 zabka = card(1, 9102, "żabka", "Sklep Żabka Spółka z o.o.");
+    const qint64 kowalski = card(1, 9103, "  Kowalski Jan  ", "");
+    const qint64 blank = card(1, 9104, "", "Bez Nazwy Krótkiej");
+    card(1, 9106, "Dwie Karty", "");
+    const qint64 lowerCode = card(1, 9105, "Dwie Karty", "");
+    card(2, 9107, "Obca Firma", "");
+    db().refreshStatistics({QStringLiteral("KONTRAHENT")});
+
+    // What the statement finds is what the same comparison finds over the whole card file.
+    const auto wholeFileMatch = [&](const QString &name, const QString &fullName) {
+        platform::sql::Transaction read(db());
+        if (onPostgres())
+            for (const char *off : {"enable_indexscan", "enable_bitmapscan", "enable_indexonlyscan"})
+                db().exec(QStringLiteral("SET LOCAL %1 = off").arg(QLatin1String(off)));
+        const auto rows = db().select(QStringLiteral("SELECT K.ID_KONTRAHENTA FROM KONTRAHENT K %1 WHERE K.ID_FIRMY = 1 "
+                                                     "AND ((? <> '' AND (UPPER(TRIM(K.NAZWA)) = UPPER(?) OR UPPER(TRIM(K.NAZWA_PELNA)) = UPPER(?))) "
+                                                     "OR (? <> '' AND (UPPER(TRIM(K.NAZWA_PELNA)) = UPPER(?) OR UPPER(TRIM(K.NAZWA)) = UPPER(?)))) "
+                                                     "ORDER BY K.KOD_KONTRAHENTA LIMIT 1")
+                                          .arg(onPostgres() ? QString() : QStringLiteral("NOT INDEXED")),
+                                      {name, name, name, fullName, fullName, fullName});
+        return rows.isEmpty() ? qint64(0) : rows.value(0, 0).toLongLong();
+    };
+    const struct {
+        const char *name, *fullName;
+        qint64 expected; // -1: as the engine's UPPER takes Polish letters
+    } cases[] = {
+        {"KOWALSKI JAN", "", kowalski},
+        {"kowalski jan", "", kowalski},
+        {"", "kowalski jan", kowalski},
+        {"Sklep Żabka Spółka z o.o.", "", zabka},
+        {"", "żabka", zabka},
+        {"ŻABKA", "", -1},
+        {"Łódzka Hurtownia", "", lodz},
+        {"łódzka hurtownia", "", -1},
+        {"ŁÓDZKA HURTOWNIA", "", -1},
+        {"", "bez nazwy krótkiej", blank},
+        {"Dwie Karty", "", lowerCode},
+        {"Obca Firma", "", 0},
+        {"Nikt", "Nikt Taki", 0},
+    };
+    for (const auto &c : cases) {
+        const QString name = QString::fromUtf8(c.name), fullName = QString::fromUtf8(c.fullName);
+        SCOPED_TRACE(QStringLiteral("%1 / %2").arg(name, fullName).toStdString());
+        const qint64 found = server::matchLedgerContractor(db(), 1, m_source, QVariant(), {QString(), name, fullName}).id;
+        EXPECT_EQ(found, wholeFileMatch(name, fullName));
+        if (c.expected >= 0)
+            EXPECT_EQ(found, c.expected);
+    }
+
+    // The plan of the statement itself reads each name by its index, the
+    // server's generic plan (the one a transfer keeps) too.
+    QStringList plans;
+    const QVariantList values{1, QStringLiteral("Nikt"), QStringLiteral("Nikt"), 1, QStringLiteral("Nikt"), QStringLiteral("Nikt"),
+                              1, QStringLiteral("Nikt Taki"), QStringLiteral("Nikt Taki"), 1, QStringLiteral("Nikt Taki"), QStringLiteral("Nikt Taki")};
+    if (onPostgres()) {
+        platform::sql::Transaction read(db());
+        QString prepared = server::contractorByNameSql();
+        for (int i = 1; prepared.contains(QLatin1Char('?')); ++i)
+            prepared.replace(prepared.indexOf(QLatin1Char('?')), 1, QStringLiteral("$%1").arg(i));
+        db().exec(QStringLiteral("PREPARE ZQ_PO_NAZWIE AS ") + prepared);
+        for (const char *mode : {"force_custom_plan", "force_generic_plan"}) {
+            db().exec(QStringLiteral("SET LOCAL plan_cache_mode = %1").arg(QLatin1String(mode)));
+            QStringList lines;
+            for (const QVariantList &row : db().select(QStringLiteral("EXPLAIN EXECUTE ZQ_PO_NAZWIE(1, 'Nikt', 'Nikt', 1, 'Nikt', 'Nikt', 1, "
+                                                                      "'Nikt Taki', 'Nikt Taki', 1, 'Nikt Taki', 'Nikt Taki')"))
+                                                  .rows)
+                lines << row.value(0).toString();
+            plans << lines.join(QLatin1Char('\n'));
+        }
+        db().exec(QStringLiteral("DEALLOCATE ZQ_PO_NAZWIE"));
+    } else {
+        QStringList lines;
+        for (const QVariantList &row : db().select(QStringLiteral("EXPLAIN QUERY PLAN ") + server::contractorByNameSql(), values).rows)
+            lines << row.value(3).toString();
+        plans << lines.join(QLatin1Char('\n'));
+    }
+    for (const QString &plan : std::as_const(plans)) {
+        SCOPED_TRACE(plan.toStdString());
+        const QString read = onPostgres() ? QStringLiteral("Seq Scan on kontrahent") : QStringLiteral("SCAN K");
+        EXPECT_FALSE(plan.contains(read, Qt::CaseInsensitive));
+        EXPECT_EQ(plan.count(QStringLiteral("ix_kontrahent_nazwa_klucz"), Qt::CaseInsensitive), 2);
+        EXPECT_EQ(plan.count(QStringLiteral("ix_kontrahent_pelna_klucz"), Qt::CaseInsensitive), 2);
+    }
+}
+
 // Each staged contractor gets its status and proposed ledger contractor.
 TEST_F(ContractorMatchTest, StatusesOfTheStagedContractors)
 {
