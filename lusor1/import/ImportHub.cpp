@@ -17,12 +17,8 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/SqlGuard.h"
 
-#include <QCollator>
 #include <QDate>
 #include <QTime>
-
-#include <algorithm>
-#include <numeric>
 
 namespace lusor1 {
 
@@ -44,26 +40,100 @@ QString groupedDigits(QString digits)
     return digits;
 }
 
-// A list's rows as the hub shows them: each row of the statement turned into
-// the list's texts, its first column kept as the row's id where asked; a
-// failed statement shows the driver's text and the list stays empty.
+// The rows of a tab as the hub shows them: each row of the statement turned
+// into the tab's texts; a failed statement shows the driver's text and the
+// tab stays empty.
 template <typename Texts>
-QList<QStringList> listRows(const QString &sql, const QVariantList &values, Texts texts, QList<qint64> *ids = nullptr)
+QList<QStringList> listRows(const QString &sql, const QVariantList &values, Texts texts)
 {
     QList<QStringList> result;
     platform::ui::sqlGuard(
         [&] {
-            for (const QVariantList &row : db().select(sql, values).rows) {
-                if (ids)
-                    ids->append(row[0].toLongLong());
+            for (const QVariantList &row : db().select(sql, values).rows)
                 result << texts(row);
-            }
         },
         platform::ui::warning);
     return result;
 }
 
 } // namespace
+
+namespace {
+
+using platform::ui::BrowseColumn;
+
+// The lists as the window shows them, their columns in the order of columnsOf.
+struct HubListSource {
+    QString from, key, rows; // FROM, the row's key, the parent its rows are read by
+    QList<BrowseColumn> columns;
+};
+
+const HubListSource &listSource(HubList list)
+{
+    const QString date = QStringLiteral("@d6-"), amount = QStringLiteral("@n-15.2");
+    // An amount left unset is shown as nought, as the ledger takes it.
+    static const HubListSource documents{QStringLiteral("QJ_NAG_DOK N"), QStringLiteral("N.ID_NAG_DOK"), QStringLiteral("N.ID_TRANSAKCJI"),
+                                         {{QStringLiteral("Numer"), QStringLiteral("N.NR_DOK_ORG"), 16, QStringLiteral("@s30")},
+                                          {QStringLiteral("Data"), QStringLiteral("N.DATA_DOK_ORG"), 11, date},
+                                          {QStringLiteral("Termin płat."), QStringLiteral("N.TERMIN_PLATNOSCI"), 11, date},
+                                          {QStringLiteral("Dziennik"), QStringLiteral("N.KOD_PACZKI"), 9, QStringLiteral("@s20")},
+                                          {QStringLiteral("Opis"), QStringLiteral("N.OPIS"), 30, QStringLiteral("@s50")}}};
+    static const HubListSource lines{QStringLiteral("QJ_POZ_DOK P"), QStringLiteral("P.ID_POZ_DOK"), QStringLiteral("P.ID_NAG_DOK"),
+                                     {{QStringLiteral("Konto Dt"), QStringLiteral("P.KONTO_WN"), 10, QStringLiteral("@s50")},
+                                      {QStringLiteral("Kwota Dt"), QStringLiteral("COALESCE(P.KWOTA_WN, 0)"), 12, amount},
+                                      {QString(), QStringLiteral("P.SYM_WALUTY_WN"), 4, QStringLiteral("@s3")},
+                                      {QStringLiteral("Kwota Dt wal."), QStringLiteral("COALESCE(P.KWOTA_WN_W, 0)"), 12, amount},
+                                      {QStringLiteral("Konto Ct"), QStringLiteral("P.KONTO_MA"), 10, QStringLiteral("@s50")},
+                                      {QStringLiteral("Kwota Ct"), QStringLiteral("COALESCE(P.KWOTA_MA, 0)"), 12, amount},
+                                      {QString(), QStringLiteral("P.SYM_WALUTY_MA"), 4, QStringLiteral("@s3")},
+                                      {QStringLiteral("Kwota Ct wal."), QStringLiteral("COALESCE(P.KWOTA_MA_W, 0)"), 12, amount},
+                                      {QStringLiteral("Opis"), QStringLiteral("P.TRESC_POZ_DOK"), 30, QStringLiteral("@s100")}}};
+    static const HubListSource vat{
+        QStringLiteral("QJ_VAT V LEFT JOIN VAT_STAWKI S ON S.ID_STAWKI = V.ID_STAWKI LEFT JOIN VAT_GRUPY G ON G.ID_GRUPY = V.ID_GRUPY"),
+        QStringLiteral("V.ID_VAT"), QStringLiteral("V.ID_NAG_DOK"),
+        {{QStringLiteral("Netto"), QStringLiteral("COALESCE(V.KW_NETTO, 0)"), 12, amount},
+         {QStringLiteral("Stawka"), QStringLiteral("S.NAZWA"), 8, QStringLiteral("@s20")},
+         {QStringLiteral("Kwota VAT"), QStringLiteral("COALESCE(V.KW_PODATKU, 0)"), 12, amount},
+         {QStringLiteral("Brutto"), QStringLiteral("COALESCE(V.KW_BRUTTO, 0)"), 12, amount},
+         // The month of a row written without one (-1) is not set yet.
+         {QStringLiteral("Miesiąc dla VAT"), QStringLiteral("CASE WHEN V.DATA_OKRESU > 0 THEN V.DATA_OKRESU END"), 14, QStringLiteral("@d14-"), {},
+          {}, QStringLiteral("<nieokreślony>")},
+         {QStringLiteral("Typ"), QStringLiteral("V.TYP_REJESTRU"), 4, QStringLiteral("@s1")},
+         {QStringLiteral("Grupa podatkowa"), QStringLiteral("G.SKROT"), 12, QStringLiteral("@s20")},
+         {QStringLiteral("Wyróżnik 1"), QStringLiteral("V.CECHA1"), 10, QStringLiteral("@s10")},
+         {QStringLiteral("Wyróżnik 2"), QStringLiteral("V.CECHA2"), 10, QStringLiteral("@s10")},
+         {QStringLiteral("Wyróżnik 3"), QStringLiteral("V.CECHA3"), 10, QStringLiteral("@s10")},
+         {QStringLiteral("Wyróżnik 4"), QStringLiteral("V.CECHA4"), 10, QStringLiteral("@s10")},
+         {QStringLiteral("NIP"), QStringLiteral("V.NIP"), 13, QStringLiteral("@s20")},
+         {QStringLiteral("Nazwa pełna"), QStringLiteral("V.NAZWA"), 20, QStringLiteral("@s200")},
+         {QStringLiteral("Adres"), QStringLiteral("V.ADRES"), 20, QStringLiteral("@s100")},
+         {QStringLiteral("Nazwa usługi"), QStringLiteral("V.ZBIOR_ELEMENTOW"), 20, QStringLiteral("@s100")}}};
+    return list == HubList::Documents ? documents : list == HubList::Lines ? lines : vat;
+}
+
+} // namespace
+
+ImportHub::ImportHub(bool exportMode) : m_exportMode(exportMode)
+{
+    for (HubList list : {HubList::Documents, HubList::Lines, HubList::Vat}) {
+        const HubListSource &source = listSource(list);
+        auto &model = m_lists[int(list)];
+        model = std::make_unique<platform::ui::SqlBrowseModel>(platform::sql::Database::current());
+        model->setSource(source.from, source.key, source.columns);
+        model->setDefaultOrder(source.key);
+        if (exportMode)
+            continue;
+        platform::ui::BrowseEdits edits;
+        const QList<HubColumn> &columns = columnsOf(list);
+        for (int c = 0; c < columns.size(); ++c)
+            if (columns[c].kind != HubColumn::Fixed)
+                edits.columns << c;
+        edits.store = [list](qint64 id, int column, const QString &text) { return updateCell(list, id, column, text); };
+        model->setEdits(edits);
+    }
+}
+
+ImportHub::~ImportHub() = default;
 
 void ImportHub::setOpener(Opener opener) { openerHook() = std::move(opener); }
 
@@ -200,77 +270,6 @@ bool ImportHub::simplifiedAddEnabled()
                    .toInt()
                > 0;
     });
-}
-
-QList<QStringList> ImportHub::documents(qint64 transaction, QList<qint64> *ids, int sort, bool descending)
-{
-    static const char *const keys[] = {"NR_DOK_ORG", "DATA_DOK_ORG", "OPIS"};
-    const QString direction = descending ? QStringLiteral(" DESC") : QString();
-    const QString order = QLatin1String(keys[sort >= 0 && sort < 3 ? sort : 0]) + direction + QStringLiteral(", ID_NAG_DOK") + direction;
-    QList<qint64> rowIds;
-    QList<QStringList> result = listRows(
-        QStringLiteral("SELECT ID_NAG_DOK, NR_DOK_ORG, DATA_DOK_ORG, TERMIN_PLATNOSCI, KOD_PACZKI, OPIS FROM QJ_NAG_DOK WHERE ID_TRANSAKCJI = ? ORDER BY ")
-            + order,
-        {transaction},
-        [](const QVariantList &row) {
-            return QStringList{row[1].toString().trimmed(), dateText(row[2]), dateText(row[3]), row[4].toString().trimmed(), row[5].toString().trimmed()};
-        },
-        &rowIds);
-    // Numbers read as numbers: FV/2 before FV/10.
-    if (sort == 0 || sort < 0 || sort >= 3) {
-        QCollator collator(QLocale(QLocale::Polish));
-        collator.setNumericMode(true);
-        QList<int> order(result.size());
-        std::iota(order.begin(), order.end(), 0);
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-            const int c = collator.compare(result[a][0], result[b][0]);
-            return descending ? c > 0 : c < 0;
-        });
-        QList<QStringList> sorted;
-        for (int i : std::as_const(order)) {
-            sorted << result[i];
-            if (ids)
-                ids->append(rowIds[i]);
-        }
-        result = sorted;
-    } else if (ids) {
-        ids->append(rowIds);
-    }
-    return result;
-}
-
-QList<QStringList> ImportHub::lines(qint64 document, QList<qint64> *ids)
-{
-    return listRows(QStringLiteral("SELECT ID_POZ_DOK, KONTO_WN, KWOTA_WN, SYM_WALUTY_WN, KWOTA_WN_W, KONTO_MA, KWOTA_MA, "
-                                   "SYM_WALUTY_MA, KWOTA_MA_W, TRESC_POZ_DOK FROM QJ_POZ_DOK WHERE ID_NAG_DOK = ? ORDER BY ID_POZ_DOK"),
-                    {document},
-                    [](const QVariantList &row) {
-                        return QStringList{row[1].toString().trimmed(), amountText(row[2]), row[3].toString().trimmed(), amountText(row[4]),
-                                           row[5].toString().trimmed(), amountText(row[6]), row[7].toString().trimmed(), amountText(row[8]),
-                                           row[9].toString().trimmed()};
-                    },
-                    ids);
-}
-
-QList<QStringList> ImportHub::vatRows(qint64 document, QList<qint64> *ids)
-{
-    return listRows(QStringLiteral("SELECT V.ID_VAT, V.KW_NETTO, S.NAZWA, V.KW_PODATKU, V.KW_BRUTTO, V.DATA_OKRESU, V.TYP_REJESTRU, "
-                                   "G.SKROT, V.CECHA1, V.CECHA2, V.CECHA3, V.CECHA4, V.NIP, V.NAZWA, V.ADRES, V.ZBIOR_ELEMENTOW "
-                                   "FROM QJ_VAT V LEFT JOIN VAT_STAWKI S ON S.ID_STAWKI = V.ID_STAWKI "
-                                   "LEFT JOIN VAT_GRUPY G ON G.ID_GRUPY = V.ID_GRUPY WHERE V.ID_NAG_DOK = ? ORDER BY V.ID_VAT"),
-                    {document},
-                    [](const QVariantList &row) {
-                        QString month = QStringLiteral("<nieokreślony>");
-                        if (!row[5].isNull() && row[5].toInt() != -1 && row[5].toInt() > 0) {
-                            const QDate date = Date::toQDate(row[5].toInt());
-                            month = QStringLiteral("%1-%2").arg(date.month(), 2, 10, QLatin1Char('0')).arg(date.year());
-                        }
-                        QStringList texts{amountText(row[1]), row[2].toString().trimmed(), amountText(row[3]), amountText(row[4]), month};
-                        for (int c = 6; c < row.size(); ++c)
-                            texts << row[c].toString().trimmed();
-                        return texts;
-                    },
-                    ids);
 }
 
 QList<QStringList> ImportHub::settlements(qint64 document)
@@ -563,7 +562,7 @@ QString ImportHub::goneRowText(HubList list, int row) const
     if (list != HubList::Documents || !t)
         return QStringLiteral("Tej pozycji już nie ma: w tym czasie inny użytkownik albo inne okno programu usunął ją albo przeniósł "
                               "jej dokument do księgi.");
-    const QString number = m_documents.value(row).value(0).trimmed();
+    const QString number = textAt(HubList::Documents, row, 0).trimmed();
     bool moved = false;
     try {
         // A transfer's history row names the transaction it took its documents from.
@@ -590,6 +589,33 @@ void ImportHub::reload()
     choose(-1);
 }
 
+bool ImportHub::reloadKeepingChoice()
+{
+    const qint64 chosen = current() ? current()->id : 0;
+    m_transactions = transactions();
+    m_current = -1;
+    for (int i = 0; i < m_transactions.size(); ++i)
+        if (m_transactions[i].id == chosen)
+            m_current = i;
+    if (chosen == 0 || m_current >= 0)
+        return true;
+    choose(-1);
+    platform::ui::warning(transactionGoneText(db(), chosen));
+    return false;
+}
+
+bool ImportHub::stillThere(int index) const
+{
+    if (index < 0 || index >= m_transactions.size())
+        return true;
+    const qint64 id = m_transactions[index].id;
+    bool there = true;
+    platform::ui::sqlGuard([&] { there = !db().select(QStringLiteral("SELECT 1 FROM TRANSAKCJA WHERE ID_TRANSAKCJI = ?"), {id}).isEmpty(); });
+    if (!there)
+        platform::ui::warning(transactionGoneText(db(), id));
+    return there;
+}
+
 void ImportHub::choose(int index)
 {
     m_current = index >= 0 && index < m_transactions.size() ? index : -1;
@@ -607,38 +633,53 @@ void ImportHub::setSort(int sort, bool descending)
     m_descending = descending;
 }
 
-const QList<QStringList> &ImportHub::readDocuments()
+QString ImportHub::documentOrder() const
 {
-    m_ids[int(HubList::Documents)].clear();
+    // Each served by an index of the transaction's documents (step 1081).
+    static const char *const keys[] = {"ZQ_NUMER_KLUCZ(N.NR_DOK_ORG)", "N.DATA_DOK_ORG", "UPPER(N.OPIS)"};
+    const QString sign = m_descending ? QStringLiteral("-") : QString();
+    return sign + QLatin1String(keys[m_sort]) + QStringLiteral(", ") + sign + listSource(HubList::Documents).key;
+}
+
+namespace {
+// A list's rows of one parent (none: no row).
+void listRowsOf(platform::ui::SqlBrowseModel &model, HubList list, qint64 parent)
+{
+    model.setFilter(listSource(list).rows + QStringLiteral(" = ?"), {parent}, platform::ui::FilterAuthor::Program);
+}
+} // namespace
+
+int ImportHub::readDocuments()
+{
+    platform::ui::SqlBrowseModel &documents = list(HubList::Documents);
+    documents.setOrder(documentOrder());
     const HubTransaction *t = current();
-    m_documents = t ? documents(t->id, &m_ids[int(HubList::Documents)], m_sort, m_descending) : QList<QStringList>{};
-    return m_documents;
+    listRowsOf(documents, HubList::Documents, t ? t->id : 0);
+    return documents.rowCount();
 }
 
 ImportHub::DocumentView ImportHub::readDocument(int row)
 {
-    m_ids[int(HubList::Lines)].clear();
-    m_ids[int(HubList::Vat)].clear();
     const qint64 document = idAt(HubList::Documents, row);
+    listRowsOf(list(HubList::Lines), HubList::Lines, document);
+    listRowsOf(list(HubList::Vat), HubList::Vat, document);
     if (document == 0)
         return {};
     const HubTransaction *t = current();
-    return {lines(document, &m_ids[int(HubList::Lines)]), vatRows(document, &m_ids[int(HubList::Vat)]), properties(document, t ? t->context : 0),
-            settlements(document), costSplits(document)};
+    return {properties(document, t ? t->context : 0), settlements(document), costSplits(document)};
 }
 
-qint64 ImportHub::idAt(HubList list, int row) const { return m_ids[int(list)].value(row, 0); }
+qint64 ImportHub::idAt(HubList list, int row) const { return m_lists[int(list)]->idAt(row); }
 
-int ImportHub::locate(const QString &text) const
+int ImportHub::rowOf(HubList list, qint64 id) { return id == 0 ? -1 : m_lists[int(list)]->rowOfId(id); }
+
+QString ImportHub::textAt(HubList list, int row, int column) const
 {
-    // The number, the date or the description, as the list is sorted.
-    static const int columns[] = {0, 1, 4};
-    const int column = columns[m_sort];
-    for (int r = 0; r < m_documents.size(); ++r)
-        if (m_documents[r].value(column).startsWith(text, Qt::CaseInsensitive))
-            return r;
-    return -1;
+    const auto &model = *m_lists[int(list)];
+    return model.data(model.index(row, column)).toString();
 }
+
+int ImportHub::locate(const QString &text) { return list(HubList::Documents).locate(text); }
 
 qint64 ImportHub::parentOf(HubList list, int documentRow) const
 {

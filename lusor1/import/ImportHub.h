@@ -7,7 +7,10 @@
 
 #include "TransactionClaim.h"
 
+#include "platform/ui/SqlBrowseModel.h"
+
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace lusor1 {
@@ -42,11 +45,15 @@ struct HubColumn {
 };
 
 // What the import-transaction browser reads, keeps and does, without widgets:
-// the transactions, the chosen one, the rows its lists show, and the windows
-// its buttons open.
+// the transactions, the chosen one, the lists of its documents and of a
+// document's lines and VAT rows (the program's browse lists, read page by
+// page, however many rows they hold), and the windows its buttons open.
 class ImportHub {
 public:
-    explicit ImportHub(bool exportMode = false) : m_exportMode(exportMode) {}
+    explicit ImportHub(bool exportMode = false);
+    ~ImportHub();
+    ImportHub(const ImportHub &) = delete;
+    ImportHub &operator=(const ImportHub &) = delete;
     bool exportMode() const { return m_exportMode; }
 
     // Who opens the windows the browser calls (tests record them).
@@ -73,11 +80,6 @@ public:
     // A data source of kind 1 on the shared database with unposted documents.
     static bool simplifiedAddEnabled();
 
-    // The documents of a transaction: id, then the list's columns.
-    // sort: 0 number, 1 date, 2 description.
-    static QList<QStringList> documents(qint64 transaction, QList<qint64> *ids, int sort = 0, bool descending = false);
-    static QList<QStringList> lines(qint64 document, QList<qint64> *ids);
-    static QList<QStringList> vatRows(qint64 document, QList<qint64> *ids);
     static QList<QStringList> settlements(qint64 document);
     static QList<QStringList> costSplits(qint64 document);
     // Four rows of label, value, label, value.
@@ -115,29 +117,51 @@ public:
     // of range), its lists of master data, and GLO_ID_ZRODLA from its source.
     void reload();
     const QList<HubTransaction> &loaded() const { return m_transactions; }
+    // The transactions read again, the one chosen kept where it is still
+    // listed; false (and none chosen) when another user's work took the
+    // chosen one meanwhile (moved it into the ledger or deleted it): the
+    // user is told what became of it.
+    bool reloadKeepingChoice();
+    // Whether the transaction at that place of the list is still there; where
+    // it went meanwhile the user is told what became of it.
+    bool stillThere(int index) const;
     void choose(int index);
     const HubTransaction *current() const;
     int currentIndex() const { return m_current; }
     HubCards cards() const { return m_cards; }
 
-    // The documents' order: 0 number, 1 date, 2 description.
+    // The documents' order: 0 number (its numbers read as numbers: FV/2
+    // before FV/10), 1 date, 2 description; texts regardless of letter case.
     void setSort(int sort, bool descending);
     int sort() const { return m_sort; }
     bool descending() const { return m_descending; }
+    // That order as the documents list takes it.
+    QString documentOrder() const;
 
-    // The documents of the chosen transaction read again in the current order.
-    const QList<QStringList> &readDocuments();
-    // What the lists below show of the document at that row (none: all empty).
+    // A list's rows: the documents of the chosen transaction, the lines and
+    // VAT rows of the document read last. Typed into in place outside the
+    // export mode (updateCell), a row typed at the end (insertRows) kept
+    // there until it is stored (insertRow) or dropped.
+    platform::ui::SqlBrowseModel &list(HubList list) const { return *m_lists[int(list)]; }
+    // The documents of the chosen transaction read again in the current order; how many there are.
+    int readDocuments();
+    // The lines and VAT rows of the document at that row listed, and what
+    // the other tabs show of it (none there: all empty).
     struct DocumentView {
-        QList<QStringList> lines, vat, properties, settlements, costs;
+        QList<QStringList> properties, settlements, costs;
     };
     DocumentView readDocument(int row);
-    // The stored id of a list's row as last read; 0 outside it.
+    // The stored id of a list's row; 0 outside it.
     qint64 idAt(HubList list, int row) const;
-    int rowOf(HubList list, qint64 id) const { return int(m_ids[int(list)].indexOf(id)); }
-    int rowCount(HubList list) const { return int(m_ids[int(list)].size()); }
-    // The row of the documents whose sorted column starts with the text (any case); -1 when none does.
-    int locate(const QString &text) const;
+    // Where the row with that id stands in the list; -1 when it is not listed.
+    int rowOf(HubList list, qint64 id);
+    int rowCount(HubList list) const { return m_lists[int(list)]->rowCount(); }
+    // A cell as the list shows it.
+    QString textAt(HubList list, int row, int column) const;
+    // Where typed text leads in the documents' order (the list's locate): the
+    // first row whose sorted column starts with it, letter case aside, else
+    // where it would stand; -1 when none is listed.
+    int locate(const QString &text);
 
     // What a new row of the list hangs on: the chosen transaction for a
     // document, the document at that row for a line or a VAT row; 0 when none.
@@ -182,8 +206,7 @@ private:
     HubCards m_cards;
     int m_sort = 0;
     bool m_descending = false;
-    QList<QStringList> m_documents;
-    QList<qint64> m_ids[3];
+    std::unique_ptr<platform::ui::SqlBrowseModel> m_lists[3];
 };
 
 // The check of a transaction's documents on the server, one document per

@@ -8,6 +8,7 @@
 #include "product/vessa/Vessa.h"
 
 #include "platform/sql/Database.h"
+#include "platform/ui/BrowseList.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/SqlGuard.h"
 
@@ -24,6 +25,7 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QStyle>
@@ -52,8 +54,8 @@ int checkTransactionDocuments(qint64 transaction)
 
 namespace {
 // Whether a cell's editor is open (the view keeps its state to itself).
-struct ListState : QTableWidget {
-    static bool editing(const QTableWidget *list) { return (list->*(&ListState::state))() == QAbstractItemView::EditingState; }
+struct ListState : QAbstractItemView {
+    static bool editing(const QAbstractItemView *list) { return (list->*(&ListState::state))() == QAbstractItemView::EditingState; }
 };
 } // namespace
 
@@ -70,6 +72,14 @@ QTableWidget *newTable(const QStringList &headings, QWidget *parent)
     table->verticalHeader()->hide();
     table->horizontalHeader()->setStretchLastSection(true);
     return table;
+}
+
+// A list of the hub's shown in the window: its cells typed into in place where the hub lets them be.
+platform::ui::BrowseList *newList(platform::ui::SqlBrowseModel &model, QWidget *parent)
+{
+    auto *list = new platform::ui::BrowseList(&model, parent);
+    list->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+    return list;
 }
 } // namespace
 
@@ -118,19 +128,12 @@ ImportHubWindow::ImportHubWindow(bool exportMode, Services services, QWidget *pa
     m_preview->setChecked(true);
     sortRow->addWidget(m_preview);
     topLayout->addLayout(sortRow);
-    m_documents = newTable({QStringLiteral("Numer"), QStringLiteral("Data"), QStringLiteral("Termin płat."), QStringLiteral("Dziennik"),
-                            QStringLiteral("Opis")},
-                           top);
+    m_documents = newList(m_hub.list(HubList::Documents), top);
+    m_documents->bindLocator(m_locator);
     topLayout->addWidget(m_documents, 1);
     m_tabs = new QTabWidget(horizontal);
-    m_lines = newTable({QStringLiteral("Konto Dt"), QStringLiteral("Kwota Dt"), QString(), QStringLiteral("Kwota Dt wal."), QStringLiteral("Konto Ct"),
-                        QStringLiteral("Kwota Ct"), QString(), QStringLiteral("Kwota Ct wal."), QStringLiteral("Opis")},
-                       m_tabs);
-    m_vat = newTable({QStringLiteral("Netto"), QStringLiteral("Stawka"), QStringLiteral("Kwota VAT"), QStringLiteral("Brutto"),
-                      QStringLiteral("Miesiąc dla VAT"), QStringLiteral("Typ"), QStringLiteral("Grupa podatkowa"), QStringLiteral("Wyróżnik 1"),
-                      QStringLiteral("Wyróżnik 2"), QStringLiteral("Wyróżnik 3"), QStringLiteral("Wyróżnik 4"), QStringLiteral("NIP"),
-                      QStringLiteral("Nazwa pełna"), QStringLiteral("Adres"), QStringLiteral("Nazwa usługi")},
-                     m_tabs);
+    m_lines = newList(m_hub.list(HubList::Lines), m_tabs);
+    m_vat = newList(m_hub.list(HubList::Vat), m_tabs);
     m_properties = newTable({QString(), QString(), QString(), QString()}, m_tabs);
     m_properties->horizontalHeader()->hide();
     m_settlements = newTable({QStringLiteral("Data rozliczenia"), QStringLiteral("Kwota"), QStringLiteral("Kwota /wal./"), QStringLiteral("Nr dokumentu")},
@@ -250,18 +253,27 @@ ImportHubWindow::ImportHubWindow(bool exportMode, Services services, QWidget *pa
     connect(m_tree, &QTreeWidget::currentItemChanged, this, [this] {
         selectTransaction(m_tree->currentItem() ? m_tree->indexOfTopLevelItem(m_tree->currentItem()) : -1);
     });
-    for (QTableWidget *list : {m_documents, m_lines, m_vat}) {
+    // The chosen one chosen again: whether it is still there.
+    connect(m_tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) {
+        if (m_tree->indexOfTopLevelItem(item) == m_hub.currentIndex())
+            refreshTransactions();
+    });
+    for (platform::ui::BrowseList *list : {m_documents, m_lines, m_vat}) {
+        // Enter and the arrows are the list's and its cells' editors', as in every browse window.
+        keepOwnKeys(list);
         // Leaving a typed row stores it.
-        connect(list, &QTableWidget::currentCellChanged, this, [this, list](int r, int, int previous) {
-            if (list == m_pendingList && previous == m_pendingRow && r != previous && !m_committing)
-                commitPendingRow();
-        });
-        connect(list, &QTableWidget::itemChanged, this, &ImportHubWindow::cellEdited);
+        connect(list->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                [this, list](const QModelIndex &current, const QModelIndex &previous) {
+                    const int typed = list->browseModel()->typedRow();
+                    if (list == m_pendingList && typed >= 0 && previous.row() == typed && current.row() != typed && !m_committing)
+                        leftPendingRow(current);
+                });
         list->installEventFilter(this);
     }
-    connect(m_documents, &QTableWidget::currentCellChanged, this, [this](int r, int, int previous) {
-        if (r != previous && !m_committing)
-            selectDocument(m_documents->currentRow());
+    // The bar's moves of the user's (not those of a new read of the list) show their document.
+    connect(m_documents->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &current) {
+        if (!m_committing && !m_reading && current.isValid())
+            selectDocument(current.row());
     });
     connect(m_tabs, &QTabWidget::currentChanged, this, [this] {
         if (m_tabs->currentWidget() == m_summary->parentWidget())
@@ -270,7 +282,6 @@ ImportHubWindow::ImportHubWindow(bool exportMode, Services services, QWidget *pa
     connect(m_sort, &QComboBox::currentIndexChanged, this, [this](int sort) { m_hub.setSort(sort, m_hub.descending()); });
     connect(m_sort, &QComboBox::activated, this, [this] { resort(); });
     connect(m_direction, &QToolButton::clicked, this, [this] { setDescending(!m_hub.descending()); });
-    connect(m_locator, &QLineEdit::textEdited, this, &ImportHubWindow::locate);
     connect(m_preview, &QCheckBox::toggled, this, &ImportHubWindow::setPreviewShown);
     m_previewAction = new QAction(QStringLiteral("Podgląd pól"), this);
     m_previewAction->setCheckable(true);
@@ -283,8 +294,8 @@ ImportHubWindow::ImportHubWindow(bool exportMode, Services services, QWidget *pa
         menu.exec(m_documents->viewport()->mapToGlobal(at));
     });
     if (!exportMode) {
-        bindKey(QKeySequence(Qt::Key_Delete), [this] { deleteRowClicked(listOf(m_focusList)); });
-        bindKey(QKeySequence(Qt::Key_Insert), [this] { insertRowClicked(listOf(m_focusList)); });
+        bindKey(QKeySequence(Qt::Key_Delete), [this] { deleteRowClicked(kindOf(m_focusList)); });
+        bindKey(QKeySequence(Qt::Key_Insert), [this] { insertRowClicked(kindOf(m_focusList)); });
     }
     bindKey(QKeySequence(Qt::CTRL | Qt::Key_P), [this] { m_preview->toggle(); });
     bindKey(QKeySequence(Qt::Key_F6), [this] { m_sort->setFocus(); });
@@ -308,15 +319,15 @@ QPushButton *ImportHubWindow::button(const QString &text) const
     return nullptr;
 }
 
-void ImportHubWindow::focusList(QTableWidget *list)
+void ImportHubWindow::focusList(platform::ui::BrowseList *list)
 {
     if (m_pendingList && list != m_pendingList && !m_committing)
         commitPendingRow();
     m_focusList = list;
     if (!m_hub.exportMode())
         for (HubList each : {HubList::Documents, HubList::Lines, HubList::Vat})
-            m_deleteButtons[int(each)]->setVisible(tableOf(each) == list);
-    for (QTableWidget *table : {m_documents, m_lines, m_vat}) {
+            m_deleteButtons[int(each)]->setVisible(listOf(each) == list);
+    for (platform::ui::BrowseList *table : {m_documents, m_lines, m_vat}) {
         QPalette palette = table->palette();
         const bool focused = table == list;
         for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
@@ -330,7 +341,7 @@ void ImportHubWindow::focusList(QTableWidget *list)
 bool ImportHubWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::FocusIn)
-        for (QTableWidget *table : {m_documents, m_lines, m_vat})
+        for (platform::ui::BrowseList *table : {m_documents, m_lines, m_vat})
             if (watched == table)
                 focusList(table);
     // Enter and Esc inside a cell's editor are the editor's; on the row they store or drop it.
@@ -361,17 +372,14 @@ void ImportHubWindow::showEvent(QShowEvent *event)
         platform::ui::information(warning);
 }
 
-void ImportHubWindow::settlePendingRow(QTableWidget *table)
+void ImportHubWindow::settlePendingRow(platform::ui::BrowseList *list)
 {
-    if (table == m_pendingList && !m_committing && !commitPendingRow())
+    if (list == m_pendingList && !m_committing && !commitPendingRow())
         cancelPendingRow();
 }
 
 void ImportHubWindow::fillTable(QTableWidget *table, const QList<QStringList> &rows)
 {
-    const bool editable = !m_hub.exportMode() && (table == m_documents || table == m_lines || table == m_vat);
-    const QList<HubColumn> &columns = ImportHub::columnsOf(listOf(table));
-    m_filling = true;
     table->setRowCount(int(rows.size()));
     for (int r = 0; r < rows.size(); ++r)
         for (int c = 0; c < rows[r].size() && c < table->columnCount(); ++c) {
@@ -379,40 +387,45 @@ void ImportHubWindow::fillTable(QTableWidget *table, const QList<QStringList> &r
             static const QRegularExpression amount(QStringLiteral("^-?[0-9 ]+,[0-9]{2}$"));
             if (amount.match(rows[r][c]).hasMatch())
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            if (!editable || c >= columns.size() || columns[c].kind == HubColumn::Fixed)
-                item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+            item->setFlags(item->flags() & ~Qt::ItemIsEditable);
             table->setItem(r, c, item);
         }
-    m_filling = false;
-}
-
-void ImportHubWindow::cellEdited(QTableWidgetItem *item)
-{
-    if (m_filling || !item)
-        return;
-    QTableWidget *table = item->tableWidget();
-    // A typed row is stored as a whole when the user leaves it.
-    if (table == m_pendingList && item->row() == m_pendingRow)
-        return;
-    const HubList list = listOf(table);
-    if (m_hub.idAt(list, item->row()) == 0)
-        return;
-    m_hub.updateCellAt(list, item->row(), item->column(), item->text());
-    // The list shows what is stored, in its own format.
-    const int documentRow = m_documents->currentRow();
-    if (table == m_documents) {
-        showDocuments();
-        m_documents->setCurrentCell(documentRow, item->column());
-    } else {
-        const int current = table->currentRow();
-        selectDocument(documentRow);
-        table->setCurrentCell(current, item->column());
-    }
 }
 
 void ImportHubWindow::reload()
 {
     m_hub.reload();
+    showTransactions();
+    if (!m_hub.loaded().isEmpty())
+        m_tree->setCurrentItem(m_tree->topLevelItem(0));
+    selectTransaction(m_hub.loaded().isEmpty() ? -1 : 0);
+    m_documents->setFocus();
+}
+
+void ImportHubWindow::refreshTransactions()
+{
+    if (m_pendingList)
+        return;
+    const qint64 shown = m_hub.current() ? m_hub.current()->id : 0;
+    const bool kept = m_hub.reloadKeepingChoice();
+    showTransactions();
+    if (!kept) {
+        selectTransaction(-1);
+        return;
+    }
+    const int index = m_hub.currentIndex();
+    if (index >= 0) {
+        const QSignalBlocker blockTree(m_tree);
+        m_tree->setCurrentItem(m_tree->topLevelItem(index));
+    }
+    if (shown == 0 && index < 0 && !m_hub.loaded().isEmpty()) {
+        m_tree->setCurrentItem(m_tree->topLevelItem(0));
+        selectTransaction(0);
+    }
+}
+
+void ImportHubWindow::showTransactions()
+{
     m_tree->blockSignals(true);
     m_tree->clear();
     for (const HubTransaction &t : m_hub.loaded()) {
@@ -422,27 +435,33 @@ void ImportHubWindow::reload()
                                                                                    : QStyle::SP_FileIcon));
     }
     m_tree->blockSignals(false);
-    if (!m_hub.loaded().isEmpty())
-        m_tree->setCurrentItem(m_tree->topLevelItem(0));
-    selectTransaction(m_hub.loaded().isEmpty() ? -1 : 0);
-    m_documents->setFocus();
 }
 
 void ImportHubWindow::showDocuments()
 {
     settlePendingRow(m_documents);
-    fillTable(m_documents, m_hub.readDocuments());
+    const QScopedValueRollback<bool> reading(m_reading, true);
+    m_hub.readDocuments();
 }
 
 void ImportHubWindow::selectTransaction(int index)
 {
+    // One another user's work took since the list was read goes from it.
+    if (index >= 0 && !m_hub.stillThere(index)) {
+        refreshTransactions();
+        return;
+    }
     m_hub.choose(index);
     showDocuments();
     const HubTransaction *t = m_hub.current();
     m_source->setText(t ? ImportHub::sourceName(t->source) : QString());
-    if (m_documents->rowCount() > 0)
-        m_documents->setCurrentCell(0, 0);
-    selectDocument(m_documents->rowCount() > 0 ? 0 : -1);
+    const int documents = m_hub.rowCount(HubList::Documents);
+    {
+        const QScopedValueRollback<bool> reading(m_reading, true);
+        m_documents->setCurrentRowNumber(documents > 0 ? 0 : -1);
+    }
+    m_shownDocument = -1;
+    selectDocument(documents > 0 ? 0 : -1);
     if (m_tabs->currentWidget() == m_summary->parentWidget())
         refreshSummary();
     updateButtons();
@@ -494,6 +513,9 @@ void ImportHubWindow::changeEvent(QEvent *event)
 {
     platform::ui::Window::changeEvent(event);
     ormit::askBeforeMaximise(*this, event, m_maximiseQuestion);
+    // Back from other work: what other users did meanwhile shows.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_warned)
+        refreshTransactions();
 }
 
 void ImportHubWindow::setPreviewShown(bool shown)
@@ -525,22 +547,32 @@ void ImportHubWindow::setDescending(bool descending)
     resort();
 }
 
-void ImportHubWindow::resort() { selectTransaction(m_hub.currentIndex()); }
-
-void ImportHubWindow::locate(const QString &text)
+// The new order keeps the document the bar is on, and the list takes the
+// focus: keys typed meanwhile locate in it.
+void ImportHubWindow::resort()
 {
-    static const int columns[] = {0, 1, 4};
-    if (const int row = m_hub.locate(text); row >= 0)
-        m_documents->setCurrentCell(row, columns[m_hub.sort()]);
+    settlePendingRow(m_documents);
+    m_hub.setSort(m_sort->currentIndex(), m_hub.descending());
+    {
+        const QScopedValueRollback<bool> reading(m_reading, true);
+        m_documents->setOrder(m_hub.documentOrder());
+    }
+    selectDocument(m_documents->currentRowNumber());
+    m_documents->setFocus();
 }
+
+void ImportHubWindow::locate(const QString &text) { m_documents->setLocatorText(text); }
 
 void ImportHubWindow::selectDocument(int row)
 {
+    // A new order or a new read of the list keeps the document: its lists stay as they are.
+    const qint64 document = m_hub.idAt(HubList::Documents, row);
+    if (document == m_shownDocument)
+        return;
     settlePendingRow(m_lines);
     settlePendingRow(m_vat);
+    m_shownDocument = document;
     const ImportHub::DocumentView view = m_hub.readDocument(row);
-    fillTable(m_lines, view.lines);
-    fillTable(m_vat, view.vat);
     fillTable(m_properties, view.properties);
     fillTable(m_settlements, view.settlements);
     fillTable(m_costs, view.costs);
@@ -561,14 +593,15 @@ void ImportHubWindow::updateButtons()
     button(QStringLiteral("Usuń transakcję"))->setEnabled(t);
     button(QStringLiteral("Importuj"))->setEnabled(t);
     for (HubList list : {HubList::Documents, HubList::Lines, HubList::Vat})
-        m_deleteButtons[int(list)]->setEnabled(m_hub.rowCount(list) > 0 || m_pendingList == tableOf(list));
-    button(QStringLiteral("Diagnostyka"))->setEnabled(m_documents->rowCount() > 0);
+        m_deleteButtons[int(list)]->setEnabled(m_hub.rowCount(list) > 0);
+    button(QStringLiteral("Diagnostyka"))->setEnabled(m_hub.rowCount(HubList::Documents) > 0);
     button(QStringLiteral("Schemat VAT"))->setEnabled(t && ImportHub::vatSchemaEnabled(t->context));
     button(QStringLiteral("Eksport do ZIRM"))->setEnabled(t);
 }
 
 void ImportHubWindow::addTransaction(bool simplified)
 {
+    settlePendingRow(m_pendingList);
     ImportHub::addTransaction(simplified);
     reload();
     if (m_tree->topLevelItemCount() > 0)
@@ -591,33 +624,42 @@ void ImportHubWindow::deleteTransactionClicked()
     reload();
 }
 
-QTableWidget *ImportHubWindow::tableOf(HubList list) const
+platform::ui::BrowseList *ImportHubWindow::listOf(HubList list) const
 {
     return list == HubList::Documents ? m_documents : list == HubList::Lines ? m_lines : m_vat;
 }
 
-HubList ImportHubWindow::listOf(const QTableWidget *table) const
+HubList ImportHubWindow::kindOf(const platform::ui::BrowseList *list) const
 {
-    return table == m_lines ? HubList::Lines : table == m_vat ? HubList::Vat : HubList::Documents;
+    return list == m_lines ? HubList::Lines : list == m_vat ? HubList::Vat : HubList::Documents;
 }
 
 void ImportHubWindow::deleteRowClicked(HubList list)
 {
     if (m_hub.exportMode())
         return;
-    QTableWidget *table = tableOf(list);
-    if (table == m_pendingList && table->currentRow() == m_pendingRow) {
+    platform::ui::BrowseList *table = listOf(list);
+    const int row = table->currentRowNumber();
+    if (table == m_pendingList && row == table->browseModel()->typedRow()) {
         cancelPendingRow();
         return;
     }
-    const int row = table->currentRow();
     if (!m_hub.deleteRowAt(list, row))
         return;
-    if (list == HubList::Documents)
-        selectTransaction(m_hub.currentIndex());
-    else
-        selectDocument(m_documents->currentRow());
-    table->setCurrentCell(qMin(row, table->rowCount() - 1), 0);
+    // The bar stays at the place of the row that went.
+    if (list == HubList::Documents) {
+        showDocuments();
+        {
+            const QScopedValueRollback<bool> reading(m_reading, true);
+            m_documents->setCurrentRowNumber(qMin(row, m_hub.rowCount(list) - 1));
+        }
+        m_shownDocument = -1;
+        selectDocument(m_documents->currentRowNumber());
+    } else {
+        m_shownDocument = -1;
+        selectDocument(m_documents->currentRowNumber());
+        table->setCurrentRowNumber(qMin(row, m_hub.rowCount(list) - 1));
+    }
     updateButtons();
 }
 
@@ -625,58 +667,45 @@ void ImportHubWindow::insertRowClicked(HubList list)
 {
     if (m_hub.exportMode() || m_pendingList)
         return;
-    const qint64 parent = m_hub.parentOf(list, m_documents->currentRow());
+    const qint64 parent = m_hub.parentOf(list, m_documents->currentRowNumber());
     if (parent == 0)
         return;
-    QTableWidget *table = tableOf(list);
-    const QList<HubColumn> &columns = ImportHub::columnsOf(list);
-    m_filling = true;
-    const int row = table->rowCount();
-    table->insertRow(row);
-    for (int c = 0; c < table->columnCount(); ++c) {
-        // The month of a new VAT row is not known yet.
-        auto *item = new QTableWidgetItem(list == HubList::Vat && c == 4 ? QStringLiteral("<nieokreślony>") : QString());
-        if (c >= columns.size() || columns[c].kind == HubColumn::Fixed)
-            item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-        table->setItem(row, c, item);
-    }
-    m_filling = false;
+    platform::ui::BrowseList *table = listOf(list);
+    platform::ui::SqlBrowseModel *model = table->browseModel();
+    const int row = model->rowCount();
+    if (!model->insertRows(row, 1))
+        return;
+    // The month of a new VAT row is not known yet.
+    if (list == HubList::Vat)
+        model->setData(model->index(row, 4), QStringLiteral("<nieokreślony>"));
     m_pendingList = table;
-    m_pendingRow = row;
     m_pendingParent = parent;
     updateButtons();
     focusList(table);
     table->setFocus();
-    table->setCurrentCell(row, 0);
-    table->editItem(table->item(row, 0));
+    table->setCurrentRowNumber(row);
+    table->setCurrentIndex(model->index(row, 0));
+    table->edit(model->index(row, 0));
 }
 
 bool ImportHubWindow::commitPendingRow()
 {
     if (!m_pendingList || m_committing)
         return true;
-    QTableWidget *table = m_pendingList;
-    const HubList list = listOf(table);
-    QStringList texts;
-    for (int c = 0; c < table->columnCount(); ++c) {
-        const QTableWidgetItem *item = table->item(m_pendingRow, c);
-        texts << (item ? item->text() : QString());
-    }
+    platform::ui::BrowseList *table = m_pendingList;
+    const HubList list = kindOf(table);
+    const QStringList texts = table->browseModel()->typedTexts();
     // Nothing typed: nothing to store.
     if (ImportHub::isBlank(list, texts)) {
         cancelPendingRow();
         return true;
     }
-    m_committing = true;
+    const QScopedValueRollback<bool> committing(m_committing, true);
     const qint64 id = ImportHub::insertRow(list, m_pendingParent, texts);
-    if (id == 0) {
-        m_committing = false;
+    if (id == 0)
         return false;
-    }
     m_pendingList = nullptr;
-    m_pendingRow = -1;
     showStoredRow(list, id);
-    m_committing = false;
     return true;
 }
 
@@ -684,29 +713,52 @@ void ImportHubWindow::cancelPendingRow()
 {
     if (!m_pendingList)
         return;
-    QTableWidget *table = m_pendingList;
-    const int row = m_pendingRow;
+    platform::ui::BrowseList *table = m_pendingList;
     m_pendingList = nullptr;
-    m_pendingRow = -1;
-    m_committing = true;
-    table->removeRow(row);
-    m_committing = false;
+    {
+        const QScopedValueRollback<bool> committing(m_committing, true);
+        table->browseModel()->removeRows(table->browseModel()->typedRow(), 1);
+    }
     updateButtons();
     if (table == m_documents)
-        selectDocument(m_documents->currentRow());
+        selectDocument(m_documents->currentRowNumber());
+}
+
+void ImportHubWindow::leftPendingRow(const QModelIndex &current)
+{
+    platform::ui::BrowseList *table = m_pendingList;
+    const HubList list = kindOf(table);
+    const qint64 target = m_hub.idAt(list, current.row());
+    if (!commitPendingRow()) {
+        // Kept for correcting: the bar goes back to it.
+        const QScopedValueRollback<bool> committing(m_committing, true);
+        table->setCurrentRowNumber(table->browseModel()->typedRow());
+        return;
+    }
+    const int row = m_hub.rowOf(list, target);
+    if (row >= 0)
+        table->setCurrentRowNumber(row);
 }
 
 void ImportHubWindow::showStoredRow(HubList list, qint64 id)
 {
-    if (list == HubList::Documents)
+    const QScopedValueRollback<bool> committing(m_committing, true);
+    if (list == HubList::Documents) {
         showDocuments();
-    else
-        selectDocument(m_documents->currentRow());
-    QTableWidget *table = tableOf(list);
+    } else {
+        m_shownDocument = -1;
+        selectDocument(m_documents->currentRowNumber());
+    }
+    platform::ui::BrowseList *table = listOf(list);
+    const int column = table->currentIndex().isValid() ? table->currentIndex().column() : 0;
     const int row = m_hub.rowOf(list, id);
-    table->setCurrentCell(row, qMax(0, table->currentColumn()));
-    if (list == HubList::Documents)
+    table->setCurrentRowNumber(row);
+    if (row >= 0)
+        table->setCurrentIndex(table->browseModel()->index(row, column));
+    if (list == HubList::Documents) {
+        m_shownDocument = -1;
         selectDocument(row);
+    }
     updateButtons();
 }
 

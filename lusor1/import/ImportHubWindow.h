@@ -19,6 +19,10 @@ class QTableWidget;
 class QTableWidgetItem;
 class QTreeWidget;
 
+namespace platform::ui {
+class BrowseList;
+}
+
 namespace lusor1 {
 
 // "Diagnostyka": 2 when the transaction has no document, else 1 after the
@@ -26,7 +30,10 @@ namespace lusor1 {
 int checkTransactionDocuments(qint64 transaction);
 
 // The window "Import dokumentów" (or "Eksport dokumentów"): the hub's lists
-// and buttons; what they read and do is the hub's.
+// and buttons; what they read and do is the hub's. The documents, lines and
+// VAT rows are browse lists: typed text locates in the documents' order, a
+// new order keeps the document the bar is on, and a cell is typed into in
+// place (F2 or a double click), a new row at the end of a list (Ins).
 class ImportHubWindow : public platform::ui::Window {
     Q_OBJECT
 public:
@@ -36,9 +43,10 @@ public:
 
     ImportHub &hub() { return m_hub; }
     QTreeWidget *transactionList() const { return m_tree; }
-    QTableWidget *documentList() const { return m_documents; }
-    QTableWidget *lineList() const { return m_lines; }
-    QTableWidget *vatList() const { return m_vat; }
+    platform::ui::BrowseList *documentList() const { return m_documents; }
+    platform::ui::BrowseList *lineList() const { return m_lines; }
+    platform::ui::BrowseList *vatList() const { return m_vat; }
+    platform::ui::BrowseList *listOf(HubList list) const;
     QTableWidget *propertyGrid() const { return m_properties; }
     QTableWidget *summaryGrid() const { return m_summary; }
     QTabWidget *tabs() const { return m_tabs; }
@@ -47,6 +55,10 @@ public:
     const HubTransaction *currentTransaction() const { return m_hub.current(); }
 
     void reload();
+    // The transactions read again, the chosen one kept; one another user's
+    // work took meanwhile is told and leaves the list (also as the window
+    // becomes active again).
+    void refreshTransactions();
     void selectTransaction(int index);
     void selectDocument(int row);
     void refreshSummary();
@@ -61,14 +73,14 @@ public:
     // Stores the typed row; false while it does not fit (it stays to be corrected).
     bool commitPendingRow();
     void cancelPendingRow();
-    QTableWidget *pendingList() const { return m_pendingList; }
+    platform::ui::BrowseList *pendingList() const { return m_pendingList; }
     void checkClicked();
     void transferClicked();
     // "Kartoteki": 0 contractors, 1 employees, 2 assets.
     void openCards(int which) { m_hub.openCards(which); }
 
     // The list that had the focus last: its selection bar dark and its own "Usuń" shown.
-    void focusList(QTableWidget *list);
+    void focusList(platform::ui::BrowseList *list);
     // The tabs below the documents list with their splitter ("Ukryj/pokaż podgląd", "Podgląd pól").
     void setPreviewShown(bool shown);
     QAction *previewAction() const { return m_previewAction; }
@@ -76,7 +88,6 @@ public:
     void setMaximiseQuestion(std::function<int()> question) { m_maximiseQuestion = std::move(question); }
     QSplitter *verticalSplitter() const { return m_vertical; }
     QSplitter *horizontalSplitter() const { return m_horizontal; }
-    void cellEdited(QTableWidgetItem *item);
     QComboBox *sortList() const { return m_sort; }
     void setDescending(bool descending);
     void resort();
@@ -90,15 +101,17 @@ protected:
     void done(int result) override;
 
 private:
-    void addButtons(QLayout *layout);
-    QTableWidget *tableOf(HubList list) const;
-    HubList listOf(const QTableWidget *table) const;
+    HubList kindOf(const platform::ui::BrowseList *list) const;
+    // The tree of transactions as the hub has them, none of them chosen anew.
+    void showTransactions();
     // The documents of the chosen transaction shown again.
     void showDocuments();
     // Reads the list of a stored row again and puts its bar on the row with that id.
     void showStoredRow(HubList list, qint64 id);
     // A row typed into the list is stored (or dropped when it does not fit) before the list is read again.
-    void settlePendingRow(QTableWidget *table);
+    void settlePendingRow(platform::ui::BrowseList *list);
+    // The bar moved off the typed row: it is stored, and the bar goes where the user moved it.
+    void leftPendingRow(const QModelIndex &current);
     void restoreState();
     void showDirection();
     void fillTable(QTableWidget *table, const QList<QStringList> &rows);
@@ -107,8 +120,7 @@ private:
     static ImportHubWindow *s_open;
     ImportHub m_hub;
     bool m_warned = false;
-    bool m_filling = false;
-    QTableWidget *m_focusList = nullptr;
+    platform::ui::BrowseList *m_focusList = nullptr;
     QComboBox *m_sort = nullptr;
     QSplitter *m_vertical = nullptr;
     QSplitter *m_horizontal = nullptr;
@@ -117,10 +129,10 @@ private:
     QCheckBox *m_preview = nullptr;
     QTreeWidget *m_tree = nullptr;
     QLabel *m_source = nullptr;
-    QTableWidget *m_documents = nullptr;
+    platform::ui::BrowseList *m_documents = nullptr;
     QTabWidget *m_tabs = nullptr;
-    QTableWidget *m_lines = nullptr;
-    QTableWidget *m_vat = nullptr;
+    platform::ui::BrowseList *m_lines = nullptr;
+    platform::ui::BrowseList *m_vat = nullptr;
     QTableWidget *m_properties = nullptr;
     QTableWidget *m_settlements = nullptr;
     QTableWidget *m_summary = nullptr;
@@ -128,10 +140,11 @@ private:
     QList<QPushButton *> m_buttons;
     QPushButton *m_deleteButtons[3] = {};
     QAction *m_previewAction = nullptr;
-    QTableWidget *m_pendingList = nullptr;
-    int m_pendingRow = -1;
+    platform::ui::BrowseList *m_pendingList = nullptr;
     qint64 m_pendingParent = 0;
+    qint64 m_shownDocument = 0; // the document whose lines and VAT rows are listed
     bool m_committing = false;
+    bool m_reading = false; // the documents list read again: its bar's moves are not the user's
     int m_storedHsplit = 0; // kept while the preview is hidden
     std::function<int()> m_maximiseQuestion;
 };

@@ -11,7 +11,15 @@
 
 namespace platform::ui {
 
-BrowseList::BrowseList(QWidget *parent, sql::Database *db) : QTableView(parent), m_model(new SqlBrowseModel(db, this))
+BrowseList::BrowseList(QWidget *parent, sql::Database *db) : QTableView(parent), m_model(new SqlBrowseModel(db, this)) { setUp(); }
+
+BrowseList::BrowseList(SqlBrowseModel *model, QWidget *parent) : QTableView(parent), m_model(model)
+{
+    setUp();
+    applyColumnWidths();
+}
+
+void BrowseList::setUp()
 {
     setModel(m_model);
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -28,6 +36,9 @@ BrowseList::BrowseList(QWidget *parent, sql::Database *db) : QTableView(parent),
     connect(
         m_model, &SqlBrowseModel::failed, this, [](const QString &text, bool mendable) { mendable ? warning(text) : stop(text); },
         Qt::QueuedConnection);
+    // A row whose edit moved it in the order is found where it went, once
+    // the cell's editor is closed (a new read takes every editor away).
+    connect(m_model, &SqlBrowseModel::stored, this, [this] { refresh(); }, Qt::QueuedConnection);
 }
 
 BrowseList::~BrowseList() = default;
@@ -70,6 +81,7 @@ int BrowseList::firstShownColumn() const
 bool BrowseList::keepingCurrentRow(const std::function<bool()> &change)
 {
     const int oldRow = currentRowNumber();
+    const int oldColumn = currentIndex().isValid() ? currentIndex().column() : -1;
     const qint64 id = currentId();
     const bool ok = change();
     const int count = m_model->rowCount();
@@ -77,6 +89,8 @@ bool BrowseList::keepingCurrentRow(const std::function<bool()> &change)
     if (row < 0 && count > 0)
         row = qBound(0, oldRow, count - 1);
     setCurrentRowNumber(row);
+    if (oldColumn >= 0 && currentIndex().isValid())
+        setCurrentIndex(m_model->index(row, oldColumn));
     return ok;
 }
 

@@ -18,11 +18,15 @@ namespace platform::ui {
 // the keypad's "+" marks all, "-" unmarks all and "*" inverts the marks;
 // filter, order and refresh keep the current row where it is still listed.
 // A failed statement shows the driver's text in the runtime's stop window; a
-// person's filter refused or a read stopped at its limits, a warning.
+// person's filter refused or a read stopped at its limits, a warning. Where
+// the model takes edits (BrowseEdits), an edit stored is shown as stored,
+// the list read again with the bar on the edited row.
 class BrowseList : public QTableView {
     Q_OBJECT
 public:
     explicit BrowseList(QWidget *parent = nullptr, sql::Database *db = nullptr);
+    // Over a model its owner keeps (and keeps alive while the list shows it).
+    explicit BrowseList(SqlBrowseModel *model, QWidget *parent = nullptr);
     ~BrowseList() override;
 
     SqlBrowseModel *browseModel() const { return m_model; }
@@ -66,6 +70,7 @@ private:
     bool keepingCurrentRow(const std::function<bool()> &change);
     // Runs a change of the marks and puts the current row back on the same row number.
     void keepingRowNumber(const std::function<void()> &change);
+    void setUp();
     void applyColumnWidths();
     int firstShownColumn() const;
 

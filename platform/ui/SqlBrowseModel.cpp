@@ -98,6 +98,7 @@ void SqlBrowseModel::setSource(const QString &from, const QString &idField, cons
     m_count = 0;
     m_counting = false;
     forgetRows();
+    m_typed.reset();
     m_broken = false;
     endResetModel();
 }
@@ -110,6 +111,7 @@ void SqlBrowseModel::setDefaultOrder(const QString &order)
     beginResetModel();
     m_terms = parseOrder(m_defaultOrder);
     forgetRows();
+    m_typed.reset();
     endResetModel();
 }
 
@@ -119,6 +121,7 @@ bool SqlBrowseModel::setOrder(const QString &order)
     m_order = order.trimmed();
     m_terms = parseOrder(m_order.isEmpty() ? m_defaultOrder : m_order);
     forgetRows();
+    m_typed.reset();
     m_broken = false;
     endResetModel();
     // A wrong order term shows now rather than while the list paints.
@@ -149,13 +152,22 @@ void SqlBrowseModel::setMarks(const BrowseMarks &marks)
     beginResetModel();
     m_marks = marks;
     forgetRows();
+    m_typed.reset();
     endResetModel();
+}
+
+void SqlBrowseModel::setEdits(const BrowseEdits &edits)
+{
+    m_edits = edits;
+    if (m_count > 0)
+        emit dataChanged(index(0, 0), index(m_count - 1, columnCount() - 1));
 }
 
 bool SqlBrowseModel::refresh()
 {
     beginResetModel();
     forgetRows();
+    m_typed.reset();
     m_broken = false;
     const bool ok = recount();
     endResetModel();
@@ -444,6 +456,17 @@ QString SqlBrowseModel::beforeCondition(const QList<OrderTerm> &terms, const QVa
 QString SqlBrowseModel::keysetCondition(const QVariantList &values, bool after, QVariantList &binds) const
 {
     readEnds();
+    const bool upward = after != m_terms.first().descending;
+    // On PostgreSQL a term and the key the same way up, the term never NULL:
+    // one row comparison, which the server takes into an index as its range.
+    // Terms joined by OR stay a filter, which it computes for every row it
+    // passes (a key made of a column, at every row of a count); SQLite takes
+    // that filter from the index and the row comparison not.
+    if (database().isPostgres() && m_terms.size() == 2 && m_terms[0].descending == m_terms[1].descending && !m_leadingNulls
+        && !values.value(0).isNull() && !values.value(1).isNull()) {
+        binds << values.value(0) << values.value(1);
+        return QStringLiteral("(%1, %2) %3 (?, ?)").arg(m_terms[0].expression, m_terms[1].expression, upward ? QStringLiteral(">") : QStringLiteral("<"));
+    }
     QList<OrderTerm> terms = m_terms;
     // After a row in this order is before it in the reversed one (NULLs move with the order on both engines).
     if (after)
@@ -451,7 +474,6 @@ QString SqlBrowseModel::keysetCondition(const QVariantList &values, bool after, 
             term.descending = !term.descending;
     QString range;
     if (!m_leadingNulls && !values.value(0).isNull()) {
-        const bool upward = after != m_terms.first().descending;
         range = QLatin1Char('(') + m_terms.first().expression + (upward ? QStringLiteral(") >= ?") : QStringLiteral(") <= ?"));
         binds << values.value(0);
     }
@@ -827,7 +849,7 @@ void SqlBrowseModel::fail(const SqlError &error) const
     emit const_cast<SqlBrowseModel *>(this)->failed(m_lastError, typed || !stopped.isEmpty());
 }
 
-int SqlBrowseModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : m_count; }
+int SqlBrowseModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : m_count + (m_typed ? 1 : 0); }
 
 int SqlBrowseModel::columnCount(const QModelIndex &parent) const
 {
@@ -840,6 +862,16 @@ QVariant SqlBrowseModel::data(const QModelIndex &index, int role) const
         return {};
     if (role == Qt::BackgroundRole)
         return m_alternateRows && index.row() % 2 == 1 ? QVariant(kAlternateRowColour) : QVariant();
+    if (m_typed && index.row() == m_count) {
+        const int declared = index.column() - (hasMarks() ? 1 : 0);
+        if (declared < 0 || declared >= m_columns.size())
+            return {};
+        if (role == Qt::DisplayRole || role == Qt::EditRole)
+            return m_typed->value(declared);
+        if (role == Qt::TextAlignmentRole)
+            return int(m_columns[declared].alignment ? m_columns[declared].alignment : pictureAlignment(m_columns[declared].picture));
+        return {};
+    }
     if (index.column() == markColumn()) {
         if (role != Qt::CheckStateRole)
             return {};
@@ -859,7 +891,10 @@ QVariant SqlBrowseModel::data(const QModelIndex &index, int role) const
         if (!row)
             return {};
         const QVariant value = row->value(declared + 1);
-        return role == Qt::EditRole ? value : QVariant(formatByPicture(value, column.picture));
+        // A cell typed into shows its text as the list shows it, for the person to change.
+        if (role == Qt::EditRole && !editable(declared))
+            return value;
+        return value.isNull() && !column.blank.isEmpty() ? column.blank : formatByPicture(value, column.picture);
     }
     case Qt::TextAlignmentRole:
         return int(column.alignment ? column.alignment : pictureAlignment(column.picture));
@@ -919,7 +954,55 @@ Qt::ItemFlags SqlBrowseModel::flags(const QModelIndex &index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    const Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    return editable(index.column() - (hasMarks() ? 1 : 0)) ? flags | Qt::ItemIsEditable : flags;
+}
+
+bool SqlBrowseModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    const int declared = index.column() - (hasMarks() ? 1 : 0);
+    if (!index.isValid() || role != Qt::EditRole || declared < 0 || declared >= m_columns.size())
+        return false;
+    if (m_typed && index.row() == m_count) {
+        (*m_typed)[declared] = value.toString();
+        emit dataChanged(index, index);
+        return true;
+    }
+    const qint64 id = idAt(index.row());
+    if (!editable(declared) || id == 0 || !m_edits->store || !m_edits->store(id, declared, value.toString()))
+        return false;
+    // The row as stored, at once; where it now stands in the order is the list's to find (stored).
+    try {
+        const QList<QVariantList> rows = readRows(m_idField + QStringLiteral(" = ?"), {id}, false, 1);
+        if (QVariantList *held = cachedRow(index.row()); held && !rows.isEmpty()) {
+            *held = rows.first();
+            emit dataChanged(this->index(index.row(), 0), this->index(index.row(), columnCount() - 1));
+        }
+    } catch (const SqlError &e) {
+        fail(e);
+    }
+    emit stored(id);
+    return true;
+}
+
+bool SqlBrowseModel::insertRows(int row, int count, const QModelIndex &parent)
+{
+    if (parent.isValid() || count != 1 || row != rowCount() || m_typed)
+        return false;
+    beginInsertRows({}, row, row);
+    m_typed = QStringList(m_columns.size());
+    endInsertRows();
+    return true;
+}
+
+bool SqlBrowseModel::removeRows(int row, int count, const QModelIndex &parent)
+{
+    if (parent.isValid() || count != 1 || !m_typed || row != m_count)
+        return false;
+    beginRemoveRows({}, row, row);
+    m_typed.reset();
+    endRemoveRows();
+    return true;
 }
 
 qint64 SqlBrowseModel::idAt(int row) const
@@ -1005,19 +1088,28 @@ const SqlBrowseModel::Sought &SqlBrowseModel::sought() const
         return *m_sought;
     }
     const QString leading = m_terms.first().expression.trimmed();
-    const auto caseMatch = caseFunctionForm().match(leading);
-    const QString plain = caseMatch.hasMatch() ? caseMatch.captured(2).trimmed() : leading;
+    QString plain = leading;
+    // The column the term is, else the column it is computed from (UPPER(NAME), a key made of it).
     const BrowseColumn *column = nullptr;
     for (const BrowseColumn &c : m_columns)
-        if (squeezed(c.field) == squeezed(plain)) {
+        if (squeezed(c.field) == squeezed(leading)) {
             column = &c;
             break;
         }
+    for (int i = 0; !column && i < m_columns.size(); ++i) {
+        const QRegularExpression within(QStringLiteral("(?<![\\w.])") + QRegularExpression::escape(m_columns[i].field.trimmed())
+                                        + QStringLiteral("(?!\\w)"),
+                                        QRegularExpression::CaseInsensitiveOption);
+        const auto match = within.match(leading);
+        if (m_columns[i].field.trimmed().isEmpty() || !match.hasMatch())
+            continue;
+        column = &m_columns[i];
+        plain = m_columns[i].field.trimmed();
+        found.parameter = QString(leading).replace(match.capturedStart(), match.capturedLength(), QStringLiteral("?"));
+    }
     // A term no column declares (the rows' key among them) has no picture: what the engine holds decides.
     if (column)
         found.picture = column->picture;
-    if (caseMatch.hasMatch())
-        found.caseFunction = caseMatch.captured(1).toUpper();
     enum class Held { Nothing, Number, Text, Other } held = Held::Nothing;
     readEnds();
     for (const QVariant &value : {m_firstValues.value(0), m_lastValues.value(0)}) {
@@ -1027,7 +1119,7 @@ const SqlBrowseModel::Sought &SqlBrowseModel::sought() const
         break;
     }
     // PostgreSQL's NUMERIC comes as text: the column's type tells it from a text.
-    if (held == Held::Text && found.caseFunction.isEmpty() && database().isPostgres()) {
+    if (held == Held::Text && found.parameter == QLatin1String("?") && database().isPostgres()) {
         sql::ReadOnlyScope readOnly(database());
         if (database().open(QStringLiteral("SELECT ") + plain + QStringLiteral(" FROM ") + m_from + QStringLiteral(" LIMIT 0"))
                 ->isDecimalColumn(0))
@@ -1160,9 +1252,8 @@ int SqlBrowseModel::locate(const QString &typed)
             return -1;
         case SoughtKind::Text:
             value = typed;
-            // Compared as the list sorts: by the engine's own UPPER where it sorts by it.
-            if (!key.caseFunction.isEmpty())
-                parameter = key.caseFunction + QStringLiteral("(?)");
+            // Compared as the list sorts: through the engine's own UPPER, or the key, it sorts by.
+            parameter = key.parameter;
             break;
         case SoughtKind::Number: {
             const auto number = Decimal::parse(typed.trimmed());

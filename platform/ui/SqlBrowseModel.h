@@ -26,6 +26,15 @@ struct BrowseColumn {
     QString picture;    // "@s30", "@d17", "@n-15.2"; see Picture.h
     Qt::Alignment alignment = {}; // none: by the picture
     QString name;       // field name in ORDER texts; default: the field's own name, upper case
+    QString blank;      // shown where the row holds no value (NULL)
+};
+
+// Cells a person types into in place: the columns that take text (as
+// declared) and how a typed text is stored for the row with that key; false
+// when it was refused (the store told why), and the stored value stays.
+struct BrowseEdits {
+    QList<int> columns;
+    std::function<bool(qint64 id, int column, const QString &text)> store;
 };
 
 // The marks column: whether each row's element id is marked in ZAZNACZENIE
@@ -95,6 +104,7 @@ public:
     bool alternateRows() const { return m_alternateRows; }
     void setMarks(const BrowseMarks &marks);
     bool hasMarks() const { return m_marks.has_value(); }
+    void setEdits(const BrowseEdits &edits);
     // Model column of the marks, -1 without marks; data columns follow it.
     int markColumn() const { return hasMarks() ? 0 : -1; }
     int dataColumn(int declared) const { return declared + (hasMarks() ? 1 : 0); }
@@ -110,6 +120,18 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     bool setHeaderData(int section, Qt::Orientation orientation, const QVariant &value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
+    // A stored row's cell: its edit stored (BrowseEdits). The typed row's:
+    // the text kept with it, for any column.
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    // A row typed in place, not stored yet: one blank row at the end of the
+    // list (row == rowCount()), which keeps what is typed into it until it is
+    // removed again; a new read of the list drops it.
+    bool insertRows(int row, int count, const QModelIndex &parent = {}) override;
+    bool removeRows(int row, int count, const QModelIndex &parent = {}) override;
+    // The typed row's number; -1 without one.
+    int typedRow() const { return m_typed ? m_count : -1; }
+    // Its texts by declared column.
+    QStringList typedTexts() const { return m_typed.value_or(QStringList()); }
 
     // The row's key; 0 when there is no such row.
     qint64 idAt(int row) const;
@@ -153,6 +175,8 @@ signals:
     // program's own statements, in the driver's text.
     void failed(const QString &text, bool mendable);
     void marksChanged();
+    // An edit of the row with that key was stored.
+    void stored(qint64 id);
 
 private:
     struct OrderTerm {
@@ -164,7 +188,10 @@ private:
     struct Sought {
         SoughtKind kind = SoughtKind::None;
         QString picture;
-        QString caseFunction; // UPPER or LOWER when the list sorts texts by it
+        // What the engine compares the typed value as: "?" where the list
+        // sorts by the column itself, else the term with the column's place
+        // taken by "?" ("UPPER(?)", a key made of the column).
+        QString parameter = QStringLiteral("?");
         // Texts only, as the engine compares them under the leading term's
         // collation: whether "a" sorts before "B" (letters regardless of
         // case), and a character sorting after every other one.
@@ -250,6 +277,7 @@ private:
     int markIndex() const { return 1 + int(m_columns.size()); }
     int orderIndex() const { return markIndex() + (hasMarks() ? 1 : 0); }
     bool isMarkedRow(const QVariantList &row) const { return row.value(markIndex()).toInt() == 1; }
+    bool editable(int declared) const { return m_edits && m_edits->columns.contains(declared); }
 
     sql::Database *m_db;
     QString m_from;
@@ -266,6 +294,8 @@ private:
     mutable bool m_whereChecked = false; // the condition and filter passed the check
     bool m_alternateRows = false;
     std::optional<BrowseMarks> m_marks;
+    std::optional<BrowseEdits> m_edits;
+    std::optional<QStringList> m_typed; // the typed row's texts
 
     int m_count = 0;
     int m_countedAtOnce = kCountedAtOnce;

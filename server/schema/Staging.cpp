@@ -5,6 +5,8 @@
 // parent row, so deleting a batch (or a staged document) takes its rows along.
 #include "Migrations.h"
 
+#include "server/Functions.h"
+
 namespace server::schema {
 
 namespace {
@@ -283,6 +285,65 @@ const MigrationRegistrar historyOfTransaction({990, QStringLiteral("Historia tra
 void logDetails(MigrationContext &m) { m.addColumn(QStringLiteral("QJ_LOG_IMPORTU"), text(QStringLiteral("SZCZEGOLY"))); }
 
 const MigrationRegistrar logDetail({1050, QStringLiteral("Szczegóły odmowy bazy danych w dzienniku importu"), logDetails});
+
+// ZQ_NUMER_KLUCZ(text): what a document's number sorts by: the number in
+// capitals with each run of digits written as a number of twenty digits (its
+// leading zeros dropped, a longer one whole), so that numbers compare as
+// numbers, FV/2 before FV/10; no number, empty. On PostgreSQL a function that
+// is not taken apart into its statement, and that the planner is told costs:
+// so a read by the index of the key compares the key the index holds, rather
+// than the key computed anew for every row passed.
+QString numberKey(const QString &text)
+{
+    constexpr qsizetype kWidth = 20;
+    const auto digit = [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); };
+    const QString capitals = text.toUpper();
+    QString key;
+    key.reserve(capitals.size() + kWidth);
+    for (qsizetype i = 0; i < capitals.size();) {
+        if (!digit(capitals[i])) {
+            key += capitals[i++];
+            continue;
+        }
+        qsizetype end = i;
+        while (end < capitals.size() && digit(capitals[end]))
+            ++end;
+        while (i < end && capitals[i] == QLatin1Char('0'))
+            ++i;
+        if (end - i < kWidth)
+            key += QString(kWidth - (end - i), QLatin1Char('0'));
+        key += capitals.mid(i, end - i);
+        i = end;
+    }
+    return key;
+}
+
+const SqlFunctionRegistrar numberKeyFunction(
+    {QStringLiteral("ZQ_NUMER_KLUCZ"), 1, [](const QVariantList &args) -> QVariant { return numberKey(args.value(0).toString()); },
+     // Each run after twenty zeros, then its last twenty digits (all of a longer one).
+     QStringLiteral("CREATE OR REPLACE FUNCTION ZQ_NUMER_KLUCZ(t TEXT) RETURNS TEXT LANGUAGE plpgsql IMMUTABLE COST 1000 AS $$ BEGIN "
+                    "RETURN regexp_replace(regexp_replace(upper(COALESCE(t, '')), '([0-9]+)', '00000000000000000000\\1', 'g'), "
+                    "'0*([0-9]{20})', '\\1', 'g'); END $$")});
+
+// "Import dokumentów" lists a transaction's documents by number, read as
+// numbers where it holds them, by date or by description regardless of
+// letter case, each way up, a million of them as fast as a hundred: an index
+// for each order, ending in the document's key (which SQLite's indexes hold
+// already); the description's takes the place of the plain one.
+void hubOrderIndexes(MigrationContext &m)
+{
+    const bool server = m.engine() == Engine::PostgreSQL;
+    const QString key = server ? QStringLiteral(", ID_NAG_DOK") : QString();
+    m.exec(QStringLiteral("CREATE INDEX IX_QJ_NAG_DOK_NUMER ON QJ_NAG_DOK (ID_TRANSAKCJI, ZQ_NUMER_KLUCZ(NR_DOK_ORG)%1)").arg(key));
+    m.exec(QStringLiteral("DROP INDEX IX_QJ_NAG_DOK_3"));
+    m.exec(QStringLiteral("CREATE INDEX IX_QJ_NAG_DOK_OPIS ON QJ_NAG_DOK (ID_TRANSAKCJI, UPPER(OPIS)%1)").arg(key));
+    if (server) {
+        m.exec(QStringLiteral("DROP INDEX IX_QJ_NAG_DOK_2"));
+        m.exec(QStringLiteral("CREATE INDEX IX_QJ_NAG_DOK_2 ON QJ_NAG_DOK (ID_TRANSAKCJI, DATA_DOK_ORG, ID_NAG_DOK)"));
+    }
+}
+
+const MigrationRegistrar hubOrders({1081, QStringLiteral("Indeksy porządków listy dokumentów transakcji importu"), hubOrderIndexes});
 
 } // namespace
 

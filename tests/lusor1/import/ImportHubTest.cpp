@@ -8,12 +8,15 @@
 #include "lusor1/import/ImportGlobals.h"
 #include "lusor1/import/ImportHubWindow.h"
 #include "product/vessa/Vessa.h"
+#include "server/Server.h"
 
 #include "platform/settings/INIClass.h"
 #include "platform/text/Date.h"
+#include "platform/ui/BrowseList.h"
 
 #include <QComboBox>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QKeyEvent>
@@ -29,7 +32,21 @@
 using lusor1::DocumentCheckRun;
 using lusor1::ImportHub;
 using lusor1::ImportHubWindow;
+using platform::ui::BrowseList;
 using testsupport::dialogs;
+
+namespace {
+// A list's rows and cells as the window shows them.
+int rows(const BrowseList *list) { return list->model()->rowCount(); }
+QString cell(const BrowseList *list, int row, int column) { return list->model()->index(row, column).data().toString(); }
+// A cell typed into, as its editor hands the text over when the user leaves it.
+void setCell(BrowseList *list, int row, int column, const QString &text)
+{
+    list->setCurrentIndex(list->model()->index(row, column));
+    list->model()->setData(list->model()->index(row, column), text);
+    QCoreApplication::processEvents();
+}
+} // namespace
 
 // Staged invoices of the demonstration source "Sprzedaż z pliku", posted by
 // its generated procedure into one transaction, and the windows the browser
@@ -204,10 +221,10 @@ TEST_F(ImportHubTest, TheWindowShowsDeletesAndHandsOver)
     ImportHubWindow window(false, lusor1::windowServices());
     ASSERT_EQ(window.transactionList()->topLevelItemCount(), 2);
     ASSERT_EQ(window.currentTransaction()->id, staged);
-    EXPECT_EQ(window.documentList()->rowCount(), 2);
-    EXPECT_GT(window.lineList()->rowCount(), 0);
-    ASSERT_GT(window.vatList()->rowCount(), 0);
-    EXPECT_EQ(window.vatList()->item(0, 4)->text(), QStringLiteral("<nieokreślony>"));
+    EXPECT_EQ(rows(window.documentList()), 2);
+    EXPECT_GT(rows(window.lineList()), 0);
+    ASSERT_GT(rows(window.vatList()), 0);
+    EXPECT_EQ(cell(window.vatList(), 0, 4), QStringLiteral("<nieokreślony>"));
     EXPECT_EQ(lusor1::GLO_ID_ZRODLA, m_source);
     window.tabs()->setCurrentIndex(3);
     EXPECT_EQ(window.summaryGrid()->item(0, 1)->text(), QStringLiteral("2"));
@@ -281,25 +298,26 @@ TEST_F(ImportHubTest, TheHubKeepsWhatItsListsShow)
     hub.choose(1);
     EXPECT_EQ(hub.current()->id, assets);
     EXPECT_TRUE(hub.cards().assets);
-    EXPECT_TRUE(hub.readDocuments().isEmpty());
-    EXPECT_EQ(hub.readDocument(0).lines.size(), 0);
+    EXPECT_EQ(hub.readDocuments(), 0);
+    hub.readDocument(0);
+    EXPECT_EQ(hub.rowCount(HubList::Lines), 0);
     hub.choose(0);
     EXPECT_FALSE(hub.cards().assets);
     EXPECT_EQ(lusor1::GLO_ID_ZRODLA, m_source);
 
-    ASSERT_EQ(hub.readDocuments().size(), 2);
+    ASSERT_EQ(hub.readDocuments(), 2);
     const qint64 second = hub.idAt(HubList::Documents, 1);
     EXPECT_TRUE(documents.contains(second));
     EXPECT_EQ(hub.idAt(HubList::Documents, 2), 0);
     EXPECT_EQ(hub.parentOf(HubList::Documents, 1), staged);
     EXPECT_EQ(hub.parentOf(HubList::Vat, 1), second);
     const auto shown = hub.readDocument(1);
-    EXPECT_EQ(shown.lines.size(), db().scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_POZ_DOK WHERE ID_NAG_DOK = ?"), {second}).toInt());
-    ASSERT_EQ(hub.rowCount(HubList::Lines), shown.lines.size());
-    EXPECT_EQ(shown.properties.value(2).value(1), hub.readDocuments()[1][0]) << "the number in the properties";
+    const int lines = hub.rowCount(HubList::Lines);
+    EXPECT_EQ(lines, db().scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_POZ_DOK WHERE ID_NAG_DOK = ?"), {second}).toInt());
+    EXPECT_EQ(shown.properties.value(2).value(1), hub.textAt(HubList::Documents, 1, 0)) << "the number in the properties";
 
     // Nothing stored at the row: no question, nothing deleted.
-    EXPECT_FALSE(hub.deleteRowAt(HubList::Lines, int(shown.lines.size())));
+    EXPECT_FALSE(hub.deleteRowAt(HubList::Lines, lines));
     // "Nie" keeps the row, "Tak" deletes it and no other.
     dialogs().expectMessage(QStringLiteral("Czy chcesz usunąć wybraną pozycję?"), 2);
     EXPECT_FALSE(hub.deleteRowAt(HubList::Lines, 0));
@@ -307,7 +325,8 @@ TEST_F(ImportHubTest, TheHubKeepsWhatItsListsShow)
     dialogs().expectMessage(QStringLiteral("Czy chcesz usunąć wybraną pozycję?"), 1);
     EXPECT_TRUE(hub.deleteRowAt(HubList::Lines, 0));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_POZ_DOK WHERE ID_POZ_DOK = ?"), {line}).toInt(), 0);
-    EXPECT_EQ(hub.readDocument(1).lines.size(), shown.lines.size() - 1);
+    hub.readDocument(1);
+    EXPECT_EQ(hub.rowCount(HubList::Lines), lines - 1);
 
     const struct {
         HubList list;
@@ -324,11 +343,11 @@ TEST_F(ImportHubTest, TheHubKeepsWhatItsListsShow)
         EXPECT_EQ(ImportHub::isBlank(r.list, r.texts), r.blank) << r.texts.join(QLatin1Char('|')).toStdString();
 }
 
-// Duplicated shared-database sources are warned about once the window opens,
-// unless the firm does not use the product.
-// Document numbers are ordered as numbers where they are numbered.
+// Document numbers are ordered as numbers where they are numbered, either way
+// up; typed text locates in that order, letter case aside.
 TEST_F(ImportHubTest, DocumentNumbersSortAsNumbers)
 {
+    using lusor1::HubList;
     qint64 staged = 0;
     const QList<qint64> documents = stage(3, &staged);
     ASSERT_EQ(documents.size(), 3);
@@ -336,20 +355,118 @@ TEST_F(ImportHubTest, DocumentNumbersSortAsNumbers)
     for (int i = 0; i < 3; ++i)
         db().exec(QStringLiteral("UPDATE QJ_NAG_DOK SET NR_DOK_ORG = ? WHERE ID_NAG_DOK = ?"), {QString::fromLatin1(numbers[i]), documents[i]});
     lusor1::ImportHub hub(false);
-    QList<qint64> ids;
-    QStringList shown;
-    for (const QStringList &row : hub.documents(staged, &ids, 0, false))
-        shown << row[0];
-    EXPECT_EQ(shown, (QStringList{"FV/1", "FV/2", "FV/10"}));
-    EXPECT_EQ(ids, (QList<qint64>{documents[2], documents[1], documents[0]}));
-    shown.clear();
-    ids.clear();
-    for (const QStringList &row : hub.documents(staged, &ids, 0, true))
-        shown << row[0];
-    EXPECT_EQ(shown, (QStringList{"FV/10", "FV/2", "FV/1"}));
-    EXPECT_EQ(ids.first(), documents[0]);
+    hub.reload();
+    for (int i = 0; i < hub.loaded().size(); ++i)
+        if (hub.loaded()[i].id == staged)
+            hub.choose(i);
+    ASSERT_NE(hub.current(), nullptr);
+    const auto shown = [&] {
+        QStringList texts;
+        for (int row = 0; row < hub.rowCount(HubList::Documents); ++row)
+            texts << hub.textAt(HubList::Documents, row, 0);
+        return texts;
+    };
+    ASSERT_EQ(hub.readDocuments(), 3);
+    EXPECT_EQ(shown(), (QStringList{"FV/1", "FV/2", "FV/10"}));
+    EXPECT_EQ(hub.idAt(HubList::Documents, 0), documents[2]);
+    EXPECT_EQ(hub.locate(QStringLiteral("fv/2")), 1);
+    EXPECT_EQ(hub.locate(QStringLiteral("FV/10")), 2);
+    hub.setSort(0, true);
+    hub.readDocuments();
+    EXPECT_EQ(shown(), (QStringList{"FV/10", "FV/2", "FV/1"}));
+    EXPECT_EQ(hub.idAt(HubList::Documents, 0), documents[0]);
+    EXPECT_EQ(hub.locate(QStringLiteral("FV/1")), 2) << "FV/1 itself, after FV/10 going down";
 }
 
+// A new order, or the other way up, keeps the document the bar is on and
+// gives the documents list the focus, so that what the user types next
+// locates in the new order: a number as a number, letter case aside.
+TEST_F(ImportHubTest, ANewOrderKeepsTheDocumentAndTakesWhatIsTypedNext)
+{
+    db().exec(QStringLiteral("DELETE FROM TRANSAKCJA"));
+    qint64 staged = 0;
+    const QList<qint64> documents = stage(12, &staged);
+    ASSERT_EQ(documents.size(), 12);
+    // Numbers, dates and descriptions each in an order of their own.
+    for (int i = 0; i < documents.size(); ++i)
+        db().exec(QStringLiteral("UPDATE QJ_NAG_DOK SET NR_DOK_ORG = ?, DATA_DOK_ORG = ?, OPIS = ? WHERE ID_NAG_DOK = ?"),
+                  {QStringLiteral("FV/%1").arg(i + 1), platform::text::Date::fromYmd(2013, 7, 28 - i),
+                   QStringLiteral("%1 sprzedaż").arg(QChar(u'A' + (i * 5) % 12)), documents[i]});
+    ImportHubWindow window(false, lusor1::windowServices());
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    BrowseList *list = window.documentList();
+    list->setCurrentRowNumber(4);
+    const qint64 found = list->currentId();
+    ASSERT_NE(found, 0);
+    const struct {
+        int sort;
+        bool descending;
+    } orders[] = {{0, true}, {1, false}, {1, true}, {2, false}, {2, true}, {0, false}};
+    for (const auto &o : orders) {
+        SCOPED_TRACE(o.sort * 10 + int(o.descending));
+        window.sortList()->setFocus();
+        window.sortList()->setCurrentIndex(o.sort);
+        window.setDescending(o.descending);
+        EXPECT_EQ(list->currentId(), found);
+        EXPECT_EQ(window.hub().textAt(lusor1::HubList::Documents, list->currentRowNumber(), 0),
+                  db().scalar(QStringLiteral("SELECT NR_DOK_ORG FROM QJ_NAG_DOK WHERE ID_NAG_DOK = ?"), {found}).toString());
+        EXPECT_EQ(QApplication::focusWidget(), list);
+    }
+    ASSERT_EQ(cell(list, 0, 0), QStringLiteral("FV/1"));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("fv/1"));
+    EXPECT_EQ(cell(list, list->currentRowNumber(), 0), QStringLiteral("FV/1"));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2"));
+    EXPECT_EQ(cell(list, list->currentRowNumber(), 0), QStringLiteral("FV/12"));
+    EXPECT_EQ(list->currentRowNumber(), 11) << "FV/12 last, after FV/2 to FV/11";
+    window.closeWith(platform::ui::Completed);
+}
+
+// A transaction another user's work took after the list was read leaves the
+// list: choosing it tells what became of it, and the list read again (as it
+// is when the window comes to the front again) drops it, the chosen one kept
+// where it is still there and told where it is not.
+TEST_F(ImportHubTest, ATransactionAnotherUserTookLeavesTheListAndChoosingItTellsSo)
+{
+    db().exec(QStringLiteral("DELETE FROM TRANSAKCJA"));
+    qint64 staged = 0;
+    ASSERT_EQ(stage(2, &staged).size(), 2);
+    const qint64 second = transaction(1, QStringLiteral("Druga"), 81700), third = transaction(1, QStringLiteral("Trzecia"), 81800);
+    ImportHubWindow window(false, lusor1::windowServices());
+    ASSERT_EQ(window.transactionList()->topLevelItemCount(), 3);
+    ASSERT_EQ(window.currentTransaction()->id, staged);
+    const auto other = server::openDatabase(db().info().toUrl());
+    const auto takenByOther = [&](qint64 transaction) {
+        other->exec(QStringLiteral("DELETE FROM TRANSAKCJA WHERE ID_TRANSAKCJI = ?"), {transaction});
+        return QStringLiteral("Transakcji o id %1 już nie ma: usunął ją w tym czasie inny użytkownik albo inne okno programu.").arg(transaction);
+    };
+
+    dialogs().expectMessage(takenByOther(second));
+    window.transactionList()->setCurrentItem(window.transactionList()->topLevelItem(1));
+    ASSERT_EQ(dialogs().pendingCount(), 0);
+    EXPECT_EQ(window.transactionList()->topLevelItemCount(), 2);
+    ASSERT_NE(window.currentTransaction(), nullptr);
+    EXPECT_EQ(window.currentTransaction()->id, staged) << "the one chosen before stays chosen";
+    EXPECT_EQ(window.transactionList()->currentItem(), window.transactionList()->topLevelItem(0));
+    EXPECT_EQ(rows(window.documentList()), 2);
+
+    takenByOther(third);
+    window.refreshTransactions();
+    EXPECT_EQ(window.transactionList()->topLevelItemCount(), 1);
+    EXPECT_EQ(window.currentTransaction()->id, staged);
+
+    dialogs().expectMessage(takenByOther(staged));
+    window.refreshTransactions();
+    ASSERT_EQ(dialogs().pendingCount(), 0);
+    EXPECT_EQ(window.transactionList()->topLevelItemCount(), 0);
+    EXPECT_EQ(window.currentTransaction(), nullptr);
+    EXPECT_EQ(rows(window.documentList()), 0);
+    EXPECT_FALSE(window.button(QStringLiteral("Importuj"))->isEnabled());
+}
+
+// Duplicated shared-database sources are warned about once the window opens,
+// unless the firm does not use the product.
 TEST_F(ImportHubTest, DuplicatedSharedSourcesAreWarnedAbout)
 {
     for (int i = 0; i < 2; ++i)
@@ -374,10 +491,10 @@ TEST_F(ImportHubTest, EditsInPlaceAreStoredOnlyWhenTheyFit)
     const QList<qint64> documents = stage(2, &staged);
     ASSERT_EQ(documents.size(), 2);
     ImportHubWindow window(false, lusor1::windowServices());
-    ASSERT_EQ(window.documentList()->rowCount(), 2);
+    ASSERT_EQ(rows(window.documentList()), 2);
     const auto stored = [&](const QString &sql, qint64 id) { return db().scalar(sql, {id}).toString(); };
 
-    window.documentList()->item(0, 4)->setText(QStringLiteral("Sprzedaż poprawiona"));
+    setCell(window.documentList(), 0, 4, QStringLiteral("Sprzedaż poprawiona"));
     EXPECT_EQ(stored(QStringLiteral("SELECT OPIS FROM QJ_NAG_DOK WHERE ID_NAG_DOK = ?"), documents[0]), QStringLiteral("Sprzedaż poprawiona"));
     const QString date = stored(QStringLiteral("SELECT DATA_DOK_ORG FROM QJ_NAG_DOK WHERE ID_NAG_DOK = ?"), documents[0]);
     const struct {
@@ -387,37 +504,37 @@ TEST_F(ImportHubTest, EditsInPlaceAreStoredOnlyWhenTheyFit)
     } refused[] = {{1, "31-02-2013", "Błędna data"}, {3, "DZIENNIK-ZA-DLUGI-XXXX", "za długi"}};
     for (const auto &r : refused) {
         dialogs().expectMessage(QString::fromUtf8(r.message));
-        window.documentList()->item(0, r.column)->setText(QString::fromUtf8(r.text));
+        setCell(window.documentList(), 0, r.column, QString::fromUtf8(r.text));
     }
     EXPECT_EQ(stored(QStringLiteral("SELECT DATA_DOK_ORG FROM QJ_NAG_DOK WHERE ID_NAG_DOK = ?"), documents[0]), date);
-    EXPECT_NE(window.documentList()->item(0, 1)->text(), QStringLiteral("31-02-2013"));
+    EXPECT_NE(cell(window.documentList(), 0, 1), QStringLiteral("31-02-2013"));
 
     const qint64 line = db().scalar(QStringLiteral("SELECT MIN(ID_POZ_DOK) FROM QJ_POZ_DOK WHERE ID_NAG_DOK = ?"), {documents[0]}).toLongLong();
-    window.lineList()->item(0, 1)->setText(QStringLiteral("1 234,5"));
+    setCell(window.lineList(), 0, 1, QStringLiteral("1 234,5"));
     EXPECT_EQ(platform::text::Decimal::fromVariant(db().scalar(QStringLiteral("SELECT KWOTA_WN FROM QJ_POZ_DOK WHERE ID_POZ_DOK = ?"), {line})),
               platform::text::Decimal::fromUnits(123450, 2));
-    EXPECT_EQ(window.lineList()->item(0, 1)->text(), QStringLiteral("1 234,50"));
+    EXPECT_EQ(cell(window.lineList(), 0, 1), QStringLiteral("1 234,50"));
     dialogs().expectMessage(QStringLiteral("Błędna kwota"));
-    window.lineList()->item(0, 1)->setText(QStringLiteral("12,345"));
-    ASSERT_GT(window.vatList()->rowCount(), 0);
-    EXPECT_FALSE(window.vatList()->item(0, 1)->flags() & Qt::ItemIsEditable) << "the rate";
-    EXPECT_TRUE(window.vatList()->item(0, 0)->flags() & Qt::ItemIsEditable);
+    setCell(window.lineList(), 0, 1, QStringLiteral("12,345"));
+    ASSERT_GT(rows(window.vatList()), 0);
+    EXPECT_FALSE(window.vatList()->model()->index(0, 1).flags() & Qt::ItemIsEditable) << "the rate";
+    EXPECT_TRUE(window.vatList()->model()->index(0, 0).flags() & Qt::ItemIsEditable);
 
-    const int lines = window.lineList()->rowCount();
+    const int lines = rows(window.lineList());
     window.focusList(window.lineList());
-    window.lineList()->setCurrentCell(0, 0);
+    window.lineList()->setCurrentRowNumber(0);
     dialogs().expectMessage(QStringLiteral("Czy chcesz usunąć wybraną pozycję?"), 1);
     window.deleteButton(lusor1::HubList::Lines)->click();
-    EXPECT_EQ(window.lineList()->rowCount(), lines - 1);
-    EXPECT_EQ(window.documentList()->rowCount(), 2);
+    EXPECT_EQ(rows(window.lineList()), lines - 1);
+    EXPECT_EQ(rows(window.documentList()), 2);
 
-    const QString first = window.documentList()->item(0, 0)->text();
+    const QString first = cell(window.documentList(), 0, 0);
     window.setDescending(true);
-    EXPECT_EQ(window.documentList()->item(1, 0)->text(), first);
+    EXPECT_EQ(cell(window.documentList(), 1, 0), first);
     window.locate(first.toLower());
-    EXPECT_EQ(window.documentList()->currentRow(), 1);
+    EXPECT_EQ(window.documentList()->currentRowNumber(), 1);
     window.locate(first.left(2));
-    EXPECT_EQ(window.documentList()->currentRow(), 0) << "the first row starting so";
+    EXPECT_EQ(window.documentList()->currentRowNumber(), 0) << "the first row starting so";
 
     // The order and the split are the user's the next time the window opens.
     window.sortList()->setCurrentIndex(2);
@@ -430,7 +547,7 @@ TEST_F(ImportHubTest, EditsInPlaceAreStoredOnlyWhenTheyFit)
     ImportHubWindow again(false, lusor1::windowServices());
     EXPECT_EQ(again.sortList()->currentIndex(), 2);
     EXPECT_NEAR(again.verticalSplitter()->sizes().value(0), split, 2);
-    EXPECT_EQ(again.documentList()->item(0, 0)->text(), first) << "descending by description: \"Sprzedaż poprawiona\" first";
+    EXPECT_EQ(cell(again.documentList(), 0, 0), first) << "descending by description: \"Sprzedaż poprawiona\" first";
     again.sortList()->setCurrentIndex(0);
     again.setDescending(false);
     again.closeWith(platform::ui::Completed);
@@ -466,7 +583,7 @@ TEST_F(ImportHubTest, AddingATransactionFollowsTheWizardsResult)
 
 namespace {
 // Types the text into the cell as a user does: the cell's editor, then Enter.
-void typeInto(QTableWidget *table, int row, int column, const QString &text)
+void typeInto(BrowseList *table, int row, int column, const QString &text)
 {
     const auto openEditor = [table] {
         for (QLineEdit *editor : table->viewport()->findChildren<QLineEdit *>())
@@ -474,10 +591,11 @@ void typeInto(QTableWidget *table, int row, int column, const QString &text)
                 return editor;
         return static_cast<QLineEdit *>(nullptr);
     };
-    // A new row opens with its first cell being edited.
-    if (table->currentRow() != row || table->currentColumn() != column || !openEditor()) {
-        table->setCurrentCell(row, column);
-        table->editItem(table->item(row, column));
+    // A new row opens with its first cell being edited; F2 opens another's.
+    if (table->currentIndex().row() != row || table->currentIndex().column() != column || !openEditor()) {
+        table->setCurrentIndex(table->model()->index(row, column));
+        QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+        QCoreApplication::sendEvent(table, &f2);
     }
     QLineEdit *editor = openEditor();
     ASSERT_NE(editor, nullptr) << "cell " << row << "," << column;
@@ -507,15 +625,15 @@ TEST_F(ImportHubTest, RowsAreTypedInPlace)
     const QList<qint64> documents = stage(2, &staged);
     ASSERT_EQ(documents.size(), 2);
     ImportHubWindow window(false, lusor1::windowServices());
-    ASSERT_EQ(window.documentList()->currentRow(), 0);
+    ASSERT_EQ(window.documentList()->currentRowNumber(), 0);
     const qint64 current = db().scalar(QStringLiteral("SELECT ID_NAG_DOK FROM QJ_NAG_DOK WHERE ID_TRANSAKCJI = ? ORDER BY NR_DOK_ORG LIMIT 1"),
                                        {staged}).toLongLong();
     const auto count = [&](const char *sql, qint64 parent) { return db().scalar(QString::fromLatin1(sql), {parent}).toInt(); };
-    const QString currentNumber = window.documentList()->item(0, 0)->text();
+    const QString currentNumber = cell(window.documentList(), 0, 0);
     const auto backToCurrent = [&] {
-        for (int r = 0; r < window.documentList()->rowCount(); ++r)
-            if (window.documentList()->item(r, 0)->text() == currentNumber)
-                window.documentList()->setCurrentCell(r, 0);
+        for (int r = 0; r < rows(window.documentList()); ++r)
+            if (cell(window.documentList(), r, 0) == currentNumber)
+                window.documentList()->setCurrentRowNumber(r);
     };
 
     enum Trigger { Enter, LeaveRow };
@@ -536,40 +654,40 @@ TEST_F(ImportHubTest, RowsAreTypedInPlace)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(int(c.list));
-        QTableWidget *table = c.list == HubList::Documents ? window.documentList() : c.list == HubList::Lines ? window.lineList() : window.vatList();
+        BrowseList *table = window.listOf(c.list);
         backToCurrent();
         const int before = count(c.countSql, c.parent);
-        const int rows = table->rowCount();
+        const int listed = rows(table);
         window.insertRowClicked(c.list);
         ASSERT_EQ(window.pendingList(), table);
-        ASSERT_EQ(table->rowCount(), rows + 1);
+        ASSERT_EQ(rows(table), listed + 1);
         for (const auto &[column, text] : c.typed)
-            typeInto(table, rows, column, QString::fromUtf8(text));
+            typeInto(table, listed, column, QString::fromUtf8(text));
         EXPECT_EQ(count(c.countSql, c.parent), before) << "nothing stored while typing";
         if (c.trigger == Enter)
             pressKey(table, Qt::Key_Return);
         else
-            table->setCurrentCell(0, 0);
+            table->setCurrentRowNumber(0);
         EXPECT_EQ(window.pendingList(), nullptr);
         EXPECT_EQ(count(c.countSql, c.parent), before + 1);
-        ASSERT_EQ(table->rowCount(), rows + 1);
+        ASSERT_EQ(rows(table), listed + 1);
         if (c.trigger == Enter) {
-            const int row = table->currentRow();
+            const int row = table->currentRowNumber();
             for (const auto &[column, text] : c.shown)
-                EXPECT_EQ(table->item(row, column)->text(), QString::fromUtf8(text)) << column;
+                EXPECT_EQ(cell(table, row, column), QString::fromUtf8(text)) << column;
         } else {
             // The bar went where the user moved it; the stored row is the last by id.
             for (const auto &[column, text] : c.shown)
-                EXPECT_EQ(table->item(rows, column)->text(), QString::fromUtf8(text)) << column;
+                EXPECT_EQ(cell(table, listed, column), QString::fromUtf8(text)) << column;
         }
     }
-    EXPECT_EQ(window.documentList()->item(window.documentList()->currentRow(), 0)->text(), currentNumber)
+    EXPECT_EQ(cell(window.documentList(), window.documentList()->currentRowNumber(), 0), currentNumber)
         << "typing lines does not move the documents list";
 
     // A date that does not exist: told, kept for correcting, stored once right.
     const int documentsBefore = count("SELECT COUNT(*) FROM QJ_NAG_DOK WHERE ID_TRANSAKCJI = ?", staged);
     window.insertRowClicked(HubList::Documents);
-    const int row = window.documentList()->rowCount() - 1;
+    const int row = rows(window.documentList()) - 1;
     typeInto(window.documentList(), row, 1, QStringLiteral("31-02-2013"));
     dialogs().expectMessage(QStringLiteral("Błędna data"));
     EXPECT_FALSE(window.commitPendingRow());
@@ -580,7 +698,7 @@ TEST_F(ImportHubTest, RowsAreTypedInPlace)
     EXPECT_EQ(count("SELECT COUNT(*) FROM QJ_NAG_DOK WHERE ID_TRANSAKCJI = ?", staged), documentsBefore + 1);
 
     // Esc drops a typed row, a blank row is not stored, nor is one dropped by "Usuń".
-    const int lines = window.lineList()->rowCount();
+    const int lines = rows(window.lineList());
     const qint64 document = db().scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_POZ_DOK")).toLongLong();
     window.insertRowClicked(HubList::Lines);
     typeInto(window.lineList(), lines, 0, QStringLiteral("202-1"));
@@ -591,16 +709,16 @@ TEST_F(ImportHubTest, RowsAreTypedInPlace)
     }
     pressKey(window.lineList(), Qt::Key_Escape);
     EXPECT_EQ(window.pendingList(), nullptr);
-    EXPECT_EQ(window.lineList()->rowCount(), lines);
+    EXPECT_EQ(rows(window.lineList()), lines);
     window.insertRowClicked(HubList::Lines);
     EXPECT_TRUE(window.commitPendingRow());
-    EXPECT_EQ(window.lineList()->rowCount(), lines);
+    EXPECT_EQ(rows(window.lineList()), lines);
     // "Usuń" on a typed row drops it without asking.
     window.insertRowClicked(HubList::Lines);
     typeInto(window.lineList(), lines, 0, QStringLiteral("203-1"));
     window.deleteButton(HubList::Lines)->click();
     EXPECT_EQ(window.pendingList(), nullptr);
-    EXPECT_EQ(window.lineList()->rowCount(), lines);
+    EXPECT_EQ(rows(window.lineList()), lines);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_POZ_DOK")).toLongLong(), document);
 }
 
@@ -628,12 +746,12 @@ TEST_F(ImportHubTest, EachListDeletesWithItsOwnButton)
     const auto count = [&](const char *sql) { return db().scalar(QString::fromLatin1(sql), {staged}).toInt(); };
     for (const auto &c : cases) {
         SCOPED_TRACE(int(c.list));
-        QTableWidget *table = c.list == HubList::Documents ? window.documentList() : c.list == HubList::Lines ? window.lineList() : window.vatList();
+        BrowseList *table = window.listOf(c.list);
         window.focusList(table);
         for (HubList other : {HubList::Documents, HubList::Lines, HubList::Vat})
             EXPECT_EQ(window.deleteButton(other)->isHidden(), other != c.list) << int(other);
-        ASSERT_GT(table->rowCount(), 0);
-        table->setCurrentCell(0, 0);
+        ASSERT_GT(rows(table), 0);
+        table->setCurrentRowNumber(0);
         const int before = count(c.countSql);
         const int vatRows = count(cases[0].countSql);
         dialogs().expectMessage(QString::fromUtf8(c.question), 1);
@@ -643,7 +761,7 @@ TEST_F(ImportHubTest, EachListDeletesWithItsOwnButton)
             EXPECT_EQ(count(cases[0].countSql), vatRows) << "a line's delete leaves the VAT rows";
         }
     }
-    EXPECT_EQ(window.documentList()->rowCount(), 1);
+    EXPECT_EQ(rows(window.documentList()), 1);
 
     ImportHubWindow exported(true, lusor1::windowServices());
     exported.focusList(exported.lineList());

@@ -361,7 +361,7 @@ TEST_F(ImportRoadTest, TheWindowsCarryTheExchangeFileIntoTheLedger)
     hub.selectTransaction(index);
     ASSERT_NE(hub.currentTransaction(), nullptr);
     EXPECT_EQ(hub.currentTransaction()->id, batch);
-    EXPECT_EQ(hub.documentList()->rowCount(), 5);
+    EXPECT_EQ(hub.documentList()->model()->rowCount(), 5);
     EXPECT_EQ(hub.sourceLabel()->text(), lusor1::ImportHub::sourceName(exchange));
     shoot(hub, "droga_centrum.png");
 

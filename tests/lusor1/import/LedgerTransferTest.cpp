@@ -1763,31 +1763,32 @@ TEST_F(LedgerTransferTest, UsunOfADocumentAnotherUserTookTellsWhatBecameOfIt)
     const QString movedNumber = scalar(QStringLiteral("SELECT NR_DOK_ORG FROM QJ_NAG_DOK WHERE ID_NAG_DOK = ?"), {ids[1]}).toString().trimmed();
     ImportHubWindow window(false, lusor1::windowServices());
     ASSERT_TRUE(choose(window, m_transaction));
+    const QAbstractItemModel *listed = window.documentList()->model();
     const auto rowOf = [&](const QString &number) {
-        for (int row = 0; row < window.documentList()->rowCount(); ++row)
-            if (window.documentList()->item(row, 0) && window.documentList()->item(row, 0)->text().trimmed() == number)
+        for (int row = 0; row < listed->rowCount(); ++row)
+            if (listed->index(row, 0).data().toString().trimmed() == number)
                 return row;
         return -1;
     };
-    ASSERT_EQ(window.documentList()->rowCount(), 8);
+    ASSERT_EQ(listed->rowCount(), 8);
 
-    window.documentList()->setCurrentCell(rowOf(deletedNumber), 0);
+    window.documentList()->setCurrentRowNumber(rowOf(deletedNumber));
     dialogs().expectMessage(QStringLiteral("Czy chcesz usunąć wybrany dokument?"), 1, [&] {
         server::openDatabase(db().info().toUrl())->exec(QStringLiteral("DELETE FROM QJ_NAG_DOK WHERE ID_NAG_DOK = ?"), {ids[0]});
     });
     dialogs().expectMessage(
         QStringLiteral("Dokumentu %1 nie ma już w transakcji: usunął go w tym czasie inny użytkownik albo inne okno programu.").arg(deletedNumber));
     window.deleteRowClicked(lusor1::HubList::Documents);
-    EXPECT_EQ(window.documentList()->rowCount(), 7);
+    EXPECT_EQ(listed->rowCount(), 7);
     EXPECT_EQ(rowOf(deletedNumber), -1);
 
-    window.documentList()->setCurrentCell(rowOf(movedNumber), 0);
+    window.documentList()->setCurrentRowNumber(rowOf(movedNumber));
     dialogs().expectMessage(QStringLiteral("Czy chcesz usunąć wybrany dokument?"), 1, [&] { transferAll(m_transaction); });
     dialogs().expectMessage(QStringLiteral("Dokumentu %1 nie ma już w transakcji: w tym czasie inny użytkownik albo inne okno programu "
                                            "przeniósł go do księgi.")
                                 .arg(movedNumber));
     window.deleteRowClicked(lusor1::HubList::Documents);
-    EXPECT_EQ(window.documentList()->rowCount(), 0);
+    EXPECT_EQ(listed->rowCount(), 0);
     EXPECT_EQ(ledgerCount(), m_ledgerBefore + 7);
 }
 

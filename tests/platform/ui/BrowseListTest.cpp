@@ -463,6 +463,76 @@ TEST_F(BrowseListTest, FilterOrderAndRefreshKeepTheCurrentRow)
     EXPECT_EQ(list->currentId(), 0);
 }
 
+// Cells typed into in place: only the columns given take text, an edit the
+// store refuses leaves the stored value, one it stores is shown as stored and
+// the bar follows the row to where its new value puts it. A row typed at the
+// end keeps its texts until it goes, and a new read of the list drops it.
+TEST_F(BrowseListTest, CellsAreTypedIntoInPlaceAndARowTypedAtTheEndWaitsToBeStored)
+{
+    SqlBrowseModel *model = list->browseModel();
+    QStringList refused;
+    model->setEdits({{0}, [&](qint64 id, int column, const QString &text) {
+                         if (text.trimmed().isEmpty()) {
+                             refused << text;
+                             return false;
+                         }
+                         db().exec(QStringLiteral("UPDATE BROWSE_ROWS SET NAZWA = ? WHERE ID = ?"), {text.trimmed(), id});
+                         return column == 0;
+                     }});
+    ASSERT_TRUE(list->refresh());
+    list->setCurrentIndex(model->index(model->rowOfId(5), 0));
+    EXPECT_TRUE(model->index(0, 0).flags() & Qt::ItemIsEditable);
+    EXPECT_FALSE(model->index(0, 1).flags() & Qt::ItemIsEditable);
+    EXPECT_NE(model->index(0, 1).data(Qt::EditRole).toString(), model->index(0, 1).data().toString()) << "elsewhere the value, not its text";
+    EXPECT_EQ(model->index(model->rowOfId(5), 0).data(Qt::EditRole).toString(), QStringLiteral("N0005"));
+
+    EXPECT_FALSE(model->setData(model->index(model->rowOfId(5), 0), QStringLiteral("  ")));
+    EXPECT_EQ(refused, QStringList{QStringLiteral("  ")});
+    EXPECT_FALSE(model->setData(model->index(model->rowOfId(5), 1), QStringLiteral("7")));
+    EXPECT_EQ(list->currentId(), 5);
+    EXPECT_TRUE(model->setData(model->index(model->rowOfId(5), 0), QStringLiteral("N0999x")));
+    EXPECT_EQ(model->index(list->currentRowNumber(), 0).data().toString(), QStringLiteral("N0999x")) << "shown as stored at once";
+    QCoreApplication::processEvents(); // once the cell's editor is closed
+    EXPECT_EQ(list->currentId(), 5) << "the bar went with the row";
+    EXPECT_EQ(list->currentRowNumber(), 998);
+    EXPECT_EQ(list->currentIndex().column(), 0);
+    EXPECT_EQ(model->index(998, 0).data().toString(), QStringLiteral("N0999x"));
+
+    const int count = model->rowCount();
+    EXPECT_FALSE(model->insertRows(0, 1)) << "only at the end";
+    ASSERT_TRUE(model->insertRows(count, 1));
+    EXPECT_EQ(model->typedRow(), count);
+    EXPECT_EQ(model->rowCount(), count + 1);
+    EXPECT_TRUE(model->setData(model->index(count, 0), QStringLiteral("Nowy")));
+    EXPECT_TRUE(model->setData(model->index(count, 3), QStringLiteral("A")));
+    EXPECT_EQ(model->index(count, 0).data().toString(), QStringLiteral("Nowy"));
+    EXPECT_EQ(model->idAt(count), 0);
+    EXPECT_EQ(model->typedTexts(), (QStringList{QStringLiteral("Nowy"), QString(), QString(), QStringLiteral("A"), QString()}));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM BROWSE_ROWS WHERE NAZWA = 'Nowy'")).toInt(), 0);
+    EXPECT_TRUE(model->removeRows(count, 1));
+    EXPECT_EQ(model->rowCount(), count);
+    ASSERT_TRUE(model->insertRows(count, 1));
+    ASSERT_TRUE(list->refresh());
+    EXPECT_EQ(model->typedRow(), -1);
+    EXPECT_EQ(model->rowCount(), count);
+}
+
+// A list sorted by a term computed from a column (the key of its numbers)
+// takes typed text through the same computation.
+TEST_F(BrowseListTest, TypedTextGoesThroughTheComputationTheOrderSortsBy)
+{
+    db().exec(QStringLiteral("UPDATE BROWSE_ROWS SET NAZWA = 'fv/' || CAST(ID AS VARCHAR(10))"));
+    ASSERT_TRUE(list->refresh());
+    ASSERT_TRUE(list->setOrder(QStringLiteral("ZQ_NUMER_KLUCZ(R.NAZWA)")));
+    EXPECT_EQ(list->browseModel()->index(1, 0).data().toString(), QStringLiteral("fv/2"));
+    QTest::keyClicks(list.get(), QStringLiteral("FV/9"));
+    EXPECT_EQ(list->currentId(), 9);
+    QTest::keyClicks(list.get(), QStringLiteral("9"));
+    EXPECT_EQ(list->currentId(), 99);
+    QTest::keyClicks(list.get(), QStringLiteral("x"));
+    EXPECT_EQ(list->currentId(), 100) << "none starts so: where the text would stand";
+}
+
 TEST_F(BrowseListTest, SpaceAndAClickInTheMarksColumnToggleMarks)
 {
     list->setDefaultOrder(QStringLiteral("ID"));

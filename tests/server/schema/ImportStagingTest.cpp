@@ -79,3 +79,31 @@ TEST_F(ImportStagingTest, AServerBatchGetsItsIdFromItsOwnInsert)
     EXPECT_EQ(row.value(0, 5).toInt(), 3);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT NAZWA FROM TRANSAKCJA WHERE ID_TRANSAKCJI = ?"), {id + 1}).toString().size(), 50);
 }
+
+// The key the list of a transaction's documents sorts numbers by is the same
+// on both engines: the number in capitals, each run of digits as a number of
+// twenty digits, so that the documents come in the order of their numbers.
+TEST_F(ImportStagingTest, DocumentNumbersAreKeyedAsNumbersAlikeOnBothEngines)
+{
+    const QString zeros(20, QLatin1Char('0'));
+    const auto padded = [&](const char *number) { return zeros.left(20 - int(qstrlen(number))) + QString::fromLatin1(number); };
+    const struct {
+        QVariant text;
+        QString key;
+    } cases[] = {
+        {QStringLiteral("FV/2"), QStringLiteral("FV/") + padded("2")},
+        {QStringLiteral("fv/10/2013"), QStringLiteral("FV/") + padded("10") + QStringLiteral("/") + padded("2013")},
+        {QStringLiteral("007"), padded("7")},
+        {QStringLiteral("FS 000"), QStringLiteral("FS ") + padded("")},
+        {QStringLiteral("Bez numeru"), QStringLiteral("BEZ NUMERU")},
+        {QStringLiteral(""), QString()},
+        {QVariant(), QString()},
+        {QStringLiteral("123456789012345678901234"), QStringLiteral("123456789012345678901234")},
+        {QStringLiteral("łódź-5"), QStringLiteral("ŁÓDŹ-") + padded("5")},
+    };
+    for (const auto &c : cases) {
+        const QVariant key = db().scalar(QStringLiteral("SELECT ZQ_NUMER_KLUCZ(CAST(? AS VARCHAR(30)))"), {c.text});
+        EXPECT_FALSE(key.isNull()) << c.text.toString().toStdString();
+        EXPECT_EQ(key.toString(), c.key) << c.text.toString().toStdString();
+    }
+}
