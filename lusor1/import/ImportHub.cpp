@@ -14,6 +14,7 @@
 #include "platform/sql/Database.h"
 #include "platform/text/Date.h"
 #include "platform/text/Decimal.h"
+#include "platform/text/NumberKey.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/SqlGuard.h"
 
@@ -55,10 +56,6 @@ QList<QStringList> listRows(const QString &sql, const QVariantList &values, Text
         platform::ui::warning);
     return result;
 }
-
-} // namespace
-
-namespace {
 
 using platform::ui::BrowseColumn;
 
@@ -109,6 +106,12 @@ const HubListSource &listSource(HubList list)
          {QStringLiteral("Adres"), QStringLiteral("V.ADRES"), 20, QStringLiteral("@s100")},
          {QStringLiteral("Nazwa usługi"), QStringLiteral("V.ZBIOR_ELEMENTOW"), 20, QStringLiteral("@s100")}}};
     return list == HubList::Documents ? documents : list == HubList::Lines ? lines : vat;
+}
+
+// A list's rows of one parent (none: no row).
+void listRowsOf(platform::ui::SqlBrowseModel &model, HubList list, qint64 parent)
+{
+    model.setFilter(listSource(list).rows + QStringLiteral(" = ?"), {parent}, platform::ui::FilterAuthor::Program);
 }
 
 } // namespace
@@ -636,18 +639,11 @@ void ImportHub::setSort(int sort, bool descending)
 QString ImportHub::documentOrder() const
 {
     // Each served by an index of the transaction's documents (step 1081).
-    static const char *const keys[] = {"ZQ_NUMER_KLUCZ(N.NR_DOK_ORG)", "N.DATA_DOK_ORG", "UPPER(N.OPIS)"};
+    const QString keys[] = {platform::text::numberKeySql(QStringLiteral("N.NR_DOK_ORG"), db().isPostgres()), QStringLiteral("N.DATA_DOK_ORG"),
+                            QStringLiteral("UPPER(N.OPIS)")};
     const QString sign = m_descending ? QStringLiteral("-") : QString();
-    return sign + QLatin1String(keys[m_sort]) + QStringLiteral(", ") + sign + listSource(HubList::Documents).key;
+    return sign + keys[m_sort] + QStringLiteral(", ") + sign + listSource(HubList::Documents).key;
 }
-
-namespace {
-// A list's rows of one parent (none: no row).
-void listRowsOf(platform::ui::SqlBrowseModel &model, HubList list, qint64 parent)
-{
-    model.setFilter(listSource(list).rows + QStringLiteral(" = ?"), {parent}, platform::ui::FilterAuthor::Program);
-}
-} // namespace
 
 int ImportHub::readDocuments()
 {

@@ -794,7 +794,7 @@ const QSet<QString> &conditionFunctions()
         QStringLiteral("FN_QJ_ZWROCKURSWALUTY"), QStringLiteral("FN_XV_GETMPK_DRZEWOID_KOD"),
         QStringLiteral("KB_LUSORUSTALANALITYKE"), QStringLiteral("KB_LUSORUSTALKONTOODCHYLKI"),
         QStringLiteral("KB_OKRESTELVOAZDATY"), QStringLiteral("ZQ_KONTO_WALUTOWE"), QStringLiteral("ZQ_KWOTA"),
-        QStringLiteral("ZQ_NIP_KLUCZ"), QStringLiteral("ZQ_UDZIAL"),
+        QStringLiteral("ZQ_NIP_KLUCZ"), QStringLiteral("ZQ_NUMER_KLUCZ"), QStringLiteral("ZQ_UDZIAL"),
     };
     return names;
 }

@@ -501,12 +501,17 @@ QList<QVariantList> SqlBrowseModel::readRows(const QString &condition, const QVa
     return rows;
 }
 
-int SqlBrowseModel::cappedCount(const QString &condition, const QVariantList &binds) const
+int SqlBrowseModel::cappedCount(const QString &condition, const QVariantList &binds, bool after) const
 {
     const QString where = whereText();
+    // On PostgreSQL the rows counted in the list's order, away from the row:
+    // the planner, which takes a term computed from a column for cheap to
+    // compute, would otherwise read the table whole, computing it for every
+    // row, sooner than the order's index up to the bound.
+    const QString order = database().isPostgres() ? orderByText(!after) : QString();
     sql::ReadOnlyScope readOnly(database());
     return database()
-        .scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 AS ZQ_ONE FROM ") + m_from + whereWith(where, condition)
+        .scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 AS ZQ_ONE FROM ") + m_from + whereWith(where, condition) + order
                     + QStringLiteral(" LIMIT %1) ZQ_CAPPED").arg(kExactReach),
                 m_filterValues + binds)
         .toInt();
@@ -637,11 +642,11 @@ int SqlBrowseModel::positionOf(const QVariantList &values, bool *exact) const
 {
     *exact = true;
     QVariantList beforeBinds;
-    const int before = cappedCount(keysetCondition(values, false, beforeBinds), beforeBinds);
+    const int before = cappedCount(keysetCondition(values, false, beforeBinds), beforeBinds, false);
     if (before < kExactReach)
         return before;
     QVariantList afterBinds;
-    const int after = cappedCount(keysetCondition(values, true, afterBinds), afterBinds);
+    const int after = cappedCount(keysetCondition(values, true, afterBinds), afterBinds, true);
     if (after < kExactReach)
         return std::max(0, m_count - 1 - after);
     // Far from both ends: counting up to the row is what a move by key avoids.
@@ -702,13 +707,13 @@ void SqlBrowseModel::settleRun() const
     if (m_run.start >= kExactReach && m_run.end() <= m_count - kExactReach)
         return;
     QVariantList beforeBinds;
-    const int before = cappedCount(keysetCondition(orderValues(m_run.rows.first()), false, beforeBinds), beforeBinds);
+    const int before = cappedCount(keysetCondition(orderValues(m_run.rows.first()), false, beforeBinds), beforeBinds, false);
     if (before < kExactReach) {
         moveRun(before, true);
         return;
     }
     QVariantList afterBinds;
-    const int after = cappedCount(keysetCondition(orderValues(m_run.rows.last()), true, afterBinds), afterBinds);
+    const int after = cappedCount(keysetCondition(orderValues(m_run.rows.last()), true, afterBinds), afterBinds, true);
     if (after < kExactReach) {
         moveRun(std::max(0, m_count - after - size), true);
         return;

@@ -232,8 +232,8 @@ private:
     // Rows of the list in order (from the end when reversed, returned in list order).
     QList<QVariantList> readRows(const QString &condition, const QVariantList &binds, bool reversed, int limit,
                                  int offset = 0) const;
-    // Rows meeting the condition, counted up to the cap.
-    int cappedCount(const QString &condition, const QVariantList &binds) const;
+    // Rows meeting the condition (those after a row, else those before it), counted up to the cap.
+    int cappedCount(const QString &condition, const QVariantList &binds, bool after) const;
     // Where the row with these order values stands: exact within kExactReach
     // of either end, else estimated from its leading value.
     int positionOf(const QVariantList &values, bool *exact) const;

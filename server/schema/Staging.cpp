@@ -7,6 +7,8 @@
 
 #include "server/Functions.h"
 
+#include "platform/text/NumberKey.h"
+
 namespace server::schema {
 
 namespace {
@@ -286,44 +288,12 @@ void logDetails(MigrationContext &m) { m.addColumn(QStringLiteral("QJ_LOG_IMPORT
 
 const MigrationRegistrar logDetail({1050, QStringLiteral("Szczegóły odmowy bazy danych w dzienniku importu"), logDetails});
 
-// ZQ_NUMER_KLUCZ(text): what a document's number sorts by: the number in
-// capitals with each run of digits written as a number of twenty digits (its
-// leading zeros dropped, a longer one whole), so that numbers compare as
-// numbers, FV/2 before FV/10; no number, empty. On PostgreSQL a function that
-// is not taken apart into its statement, and that the planner is told costs:
-// so a read by the index of the key compares the key the index holds, rather
-// than the key computed anew for every row passed.
-QString numberKey(const QString &text)
-{
-    constexpr qsizetype kWidth = 20;
-    const auto digit = [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); };
-    const QString capitals = text.toUpper();
-    QString key;
-    key.reserve(capitals.size() + kWidth);
-    for (qsizetype i = 0; i < capitals.size();) {
-        if (!digit(capitals[i])) {
-            key += capitals[i++];
-            continue;
-        }
-        qsizetype end = i;
-        while (end < capitals.size() && digit(capitals[end]))
-            ++end;
-        while (i < end && capitals[i] == QLatin1Char('0'))
-            ++i;
-        if (end - i < kWidth)
-            key += QString(kWidth - (end - i), QLatin1Char('0'));
-        key += capitals.mid(i, end - i);
-        i = end;
-    }
-    return key;
-}
-
+// ZQ_NUMER_KLUCZ(text): the key a document's number sorts by (numberKey), on
+// either engine.
 const SqlFunctionRegistrar numberKeyFunction(
-    {QStringLiteral("ZQ_NUMER_KLUCZ"), 1, [](const QVariantList &args) -> QVariant { return numberKey(args.value(0).toString()); },
-     // Each run after twenty zeros, then its last twenty digits (all of a longer one).
-     QStringLiteral("CREATE OR REPLACE FUNCTION ZQ_NUMER_KLUCZ(t TEXT) RETURNS TEXT LANGUAGE plpgsql IMMUTABLE COST 1000 AS $$ BEGIN "
-                    "RETURN regexp_replace(regexp_replace(upper(COALESCE(t, '')), '([0-9]+)', '00000000000000000000\\1', 'g'), "
-                    "'0*([0-9]{20})', '\\1', 'g'); END $$")});
+    {QStringLiteral("ZQ_NUMER_KLUCZ"), 1, [](const QVariantList &args) -> QVariant { return platform::text::numberKey(args.value(0).toString()); },
+     QStringLiteral("CREATE OR REPLACE FUNCTION ZQ_NUMER_KLUCZ(t TEXT) RETURNS TEXT LANGUAGE plpgsql IMMUTABLE AS $$ BEGIN RETURN %1; END $$")
+         .arg(platform::text::numberKeySql(QStringLiteral("t"), true))});
 
 // "Import dokumentów" lists a transaction's documents by number, read as
 // numbers where it holds them, by date or by description regardless of
@@ -334,7 +304,11 @@ void hubOrderIndexes(MigrationContext &m)
 {
     const bool server = m.engine() == Engine::PostgreSQL;
     const QString key = server ? QStringLiteral(", ID_NAG_DOK") : QString();
-    m.exec(QStringLiteral("CREATE INDEX IX_QJ_NAG_DOK_NUMER ON QJ_NAG_DOK (ID_TRANSAKCJI, ZQ_NUMER_KLUCZ(NR_DOK_ORG)%1)").arg(key));
+    // PostgreSQL reads a count of the documents before one from an index
+    // alone only where the index holds every column the key is made of.
+    m.exec(QStringLiteral("CREATE INDEX IX_QJ_NAG_DOK_NUMER ON QJ_NAG_DOK (ID_TRANSAKCJI, %1%2)%3")
+               .arg(platform::text::numberKeySql(QStringLiteral("NR_DOK_ORG"), server), key,
+                    server ? QStringLiteral(" INCLUDE (NR_DOK_ORG)") : QString()));
     m.exec(QStringLiteral("DROP INDEX IX_QJ_NAG_DOK_3"));
     m.exec(QStringLiteral("CREATE INDEX IX_QJ_NAG_DOK_OPIS ON QJ_NAG_DOK (ID_TRANSAKCJI, UPPER(OPIS)%1)").arg(key));
     if (server) {

@@ -2,6 +2,7 @@
 #include "support/Fixtures.h"
 
 #include "platform/sql/Database.h"
+#include "platform/text/NumberKey.h"
 
 using platform::sql::SqlError;
 using testsupport::DbTest;
@@ -101,9 +102,13 @@ TEST_F(ImportStagingTest, DocumentNumbersAreKeyedAsNumbersAlikeOnBothEngines)
         {QStringLiteral("123456789012345678901234"), QStringLiteral("123456789012345678901234")},
         {QStringLiteral("łódź-5"), QStringLiteral("ŁÓDŹ-") + padded("5")},
     };
-    for (const auto &c : cases) {
-        const QVariant key = db().scalar(QStringLiteral("SELECT ZQ_NUMER_KLUCZ(CAST(? AS VARCHAR(30)))"), {c.text});
-        EXPECT_FALSE(key.isNull()) << c.text.toString().toStdString();
-        EXPECT_EQ(key.toString(), c.key) << c.text.toString().toStdString();
-    }
+    // The program's function, and the key as the list and its index compute it.
+    const QString number = QStringLiteral("CAST(? AS VARCHAR(30))");
+    for (const QString &sql : {QStringLiteral("ZQ_NUMER_KLUCZ(%1)").arg(number), platform::text::numberKeySql(number, db().isPostgres())})
+        for (const auto &c : cases) {
+            const QVariant key = db().scalar(QStringLiteral("SELECT ") + sql, {c.text});
+            EXPECT_FALSE(key.isNull()) << sql.toStdString() << ": " << c.text.toString().toStdString();
+            EXPECT_EQ(key.toString(), c.key) << sql.toStdString() << ": " << c.text.toString().toStdString();
+            EXPECT_EQ(platform::text::numberKey(c.text.toString()), c.key) << c.text.toString().toStdString();
+        }
 }
