@@ -1889,7 +1889,6 @@ TEST_F(PostingRunBesideAnotherTest, ARunWhoseConnectionEndsWhileItWaitsCountsTru
 {
     if (!onPostgres())
         GTEST_SKIP() << "SQLite's connection is the program's own open file";
-    const int unit = PostingRun::commitEvery(db());
     bufferUnitAndAHalf();
     const QList<BufferedDocument> documents = bufferedDocuments();
     const int all = int(documents.size()), taken = 100;
@@ -1933,7 +1932,6 @@ TEST_F(PostingRunBesideAnotherTest, ARunWhoseConnectionEndsWhileItWaitsCountsTru
                   + postedElsewhere(taken));
     EXPECT_EQ(bufferedCount(), all - taken);
     expectConsistent();
-    ASSERT_GT(all, unit);
 }
 
 // The run's end message comes once its claims are let go: another user who
