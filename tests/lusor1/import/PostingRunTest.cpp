@@ -34,8 +34,10 @@
 #include <QtTest/QTest>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <thread>
 
 using lusor1::BufferedDocument;
@@ -1283,19 +1285,100 @@ TEST_F(PostingRunTest, AConnectionEndedInsideAUnitStopsTheRunWithOneMessage)
                   .arg(documents[250].id));
     db().exec(QStringLiteral("CREATE TRIGGER ZZ_KONIEC AFTER INSERT ON QJ_NAG_DOK FOR EACH ROW EXECUTE FUNCTION ZZ_KONIEC()"));
     const qsizetype shownBefore = dialogs().shown().size();
-    dialogs().expectMessage(lusor1::connectionEndedInUnitText());
+    const QString stopped = QStringLiteral("Proces dekretacji dokumentów przerwano.|") + lusor1::connectionEndedInUnitText();
+    dialogs().expectMessage(stopped);
     EXPECT_EQ(lusor1::RunPosting(options, choose()), 1);
     ASSERT_EQ(dialogs().shown().size() - shownBefore, 1) << dialogs().shownTexts().join(QLatin1Char('\n')).toStdString();
     const int unit = PostingRun::commitEvery(db());
     EXPECT_EQ(stagedCount() - stagedBefore, unit);
     EXPECT_EQ(dialogs().shown().last().message.kind, platform::ui::MessageKind::Warning);
+    const qsizetype left = documents.size() - unit;
     EXPECT_EQ(dialogs().shown().last().message.text.toStdString(),
-              (lusor1::connectionEndedInUnitText() + QLatin1Char('|')
-               + lusor1::documentRunSummary(QStringLiteral("Zadekretowano"), {unit, 0, documents.size() - unit}))
+              (stopped + QLatin1Char('|') + lusor1::documentRunSummary(QStringLiteral("Zadekretowano"), {unit, 0, left})
+               + QStringLiteral("|Dokumenty pozostawione (%1) czekają w buforze importu: można je zadekretować ponownie, gdy program znów "
+                                "połączy się z serwerem.")
+                     .arg(left))
                   .toStdString());
+    EXPECT_TRUE(dialogs().shown().last().message.detail.contains(platform::sql::connectionEndedText()));
     EXPECT_EQ(bufferedCount(), qint64(documents.size()) - unit);
     db().exec(QStringLiteral("DROP TRIGGER ZZ_KONIEC ON QJ_NAG_DOK"));
     expectConsistent();
+}
+
+// The server breaks a unit of the run off for another user's work at the
+// same moment (a deadlock, here raised by an administrator's trigger): at a
+// document's write, in every attempt of the unit that meets it, or at the
+// buffer's removal at the unit's end. The unit goes again once from its first
+// document, nothing of it refused or counted twice; broken off again, the run
+// stops there, told once in Polish as another user's work, with the server's
+// text in the detail and true counts.
+TEST_F(PostingRunTest, AUnitTheServerBrokeOffGoesAgainOnceOrIsToldOnceRefusingNothing)
+{
+    if (!onPostgres())
+        GTEST_SKIP() << "a deadlock is the server's";
+    const int unit = PostingRun::commitEvery(db());
+    bufferAtLeast(unit + 100);
+    const QString deadlock = QStringLiteral("RAISE EXCEPTION 'deadlock detected' USING ERRCODE = '40P01';");
+    const struct {
+        const char *name;
+        const char *table, *when, *level;
+        QString breakOff; // plpgsql; %1 the marked document
+        bool stops;
+    } cases[] = {
+        {"at a document's write, in the unit that meets it", "QJ_NAG_DOK", "AFTER INSERT", "ROW",
+         QStringLiteral("IF NEW.ID_DOKUMENTU_IMP = %1 THEN IF pg_catalog.nextval('ZQ_TEST_RAZ') = 1 THEN "
+                        "PERFORM pg_catalog.setval('ZQ_TEST_JEDNOSTKA', pg_catalog.txid_current()); END IF; "
+                        "IF (SELECT last_value FROM ZQ_TEST_JEDNOSTKA) = pg_catalog.txid_current() THEN ")
+             + deadlock + QStringLiteral(" END IF; END IF;"),
+         false},
+        {"at the buffer's removal, once", "IMP_NAG_DOK", "BEFORE DELETE", "STATEMENT",
+         QStringLiteral("IF pg_catalog.nextval('ZQ_TEST_RAZ') = 1 THEN ") + deadlock + QStringLiteral(" END IF;"), false},
+        {"at a document's write, every time", "QJ_NAG_DOK", "AFTER INSERT", "ROW", QStringLiteral("IF NEW.ID_DOKUMENTU_IMP = %1 THEN ") + deadlock
+                                                                                         + QStringLiteral(" END IF;"),
+         true},
+    };
+    lusor1::BufferRunOptions options;
+    options.sharedDatabase = false;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QList<BufferedDocument> documents = bufferedDocuments();
+        const int all = int(documents.size());
+        const qint64 stagedBefore = stagedCount();
+        for (const char *sequence : {"ZQ_TEST_RAZ", "ZQ_TEST_JEDNOSTKA"}) {
+            db().exec(QStringLiteral("DROP SEQUENCE IF EXISTS %1").arg(QLatin1String(sequence)));
+            db().exec(QStringLiteral("CREATE SEQUENCE %1").arg(QLatin1String(sequence)));
+        }
+        db().exec(QStringLiteral("CREATE OR REPLACE FUNCTION ZZ_PRZERWIJ() RETURNS TRIGGER LANGUAGE plpgsql AS $$ BEGIN %1 RETURN NULL; END $$")
+                      .arg(c.breakOff.contains(QLatin1String("%1")) ? c.breakOff.arg(documents[unit + 50].id) : c.breakOff));
+        db().exec(QStringLiteral("CREATE TRIGGER ZZ_PRZERWIJ %1 ON %2 FOR EACH %3 EXECUTE FUNCTION ZZ_PRZERWIJ()")
+                      .arg(QLatin1String(c.when), QLatin1String(c.table), QLatin1String(c.level)));
+        const int posted = c.stops ? unit : all;
+        const QString told = c.stops ? QStringLiteral("Proces dekretacji dokumentów przerwano.|W tej samej chwili inny użytkownik pracował na tych "
+                                                      "samych dokumentach albo zapisach, więc serwer bazy danych przerwał porcję dokumentów, którą "
+                                                      "program zapisywał: nic z niej nie zostało zapisane.|")
+                                           + lusor1::documentRunSummary(QStringLiteral("Zadekretowano"), {posted, 0, all - posted})
+                                           + QStringLiteral("|Dokumenty pozostawione (%1) czekają w buforze importu: wystarczy je zadekretować "
+                                                            "ponownie.")
+                                                 .arg(all - posted)
+                                     : QStringLiteral("Proces dekretacji dokumentów zakończył się!|")
+                                           + lusor1::documentRunSummary(QStringLiteral("Zadekretowano"), {posted, 0, 0});
+        const qsizetype shownBefore = dialogs().shown().size();
+        dialogs().expectMessage(told);
+        EXPECT_EQ(lusor1::RunPosting(options, choose()), 1);
+        ASSERT_EQ(dialogs().shown().size() - shownBefore, 1) << dialogs().shownTexts().join(QLatin1Char('\n')).toStdString();
+        const auto &shown = dialogs().shown().last().message;
+        EXPECT_EQ(shown.text, told);
+        EXPECT_EQ(shown.kind, c.stops ? platform::ui::MessageKind::Warning : platform::ui::MessageKind::Information);
+        EXPECT_EQ(shown.detail.contains(QStringLiteral("deadlock detected")), c.stops) << shown.detail.toStdString();
+        EXPECT_EQ(stagedCount() - stagedBefore, posted);
+        EXPECT_EQ(bufferedCount(), all - posted);
+        db().exec(QStringLiteral("DROP TRIGGER ZZ_PRZERWIJ ON %1").arg(QLatin1String(c.table)));
+        expectConsistent();
+        db().exec(QStringLiteral("DELETE FROM IMP_NAG_DOK"));
+        db().exec(QStringLiteral("DELETE FROM TRANSAKCJA"));
+        server::demo::bufferSalesInvoices(db(), m_source, all);
+        m_buffered = bufferedCount();
+    }
 }
 
 // A file that SQLite finds damaged under the staged documents stops the run
@@ -1795,6 +1878,59 @@ TEST_F(PostingRunBesideAnotherTest, ARunWhoseClaimsConnectionEndedStopsBeforeIts
     EXPECT_LE(kept, unit);
     EXPECT_EQ(dialogs().shown().last().message.text, lusor1::claimLostText() + QLatin1Char('|') + summary(kept, int(m_buffered) - kept));
     EXPECT_EQ(bufferedCount(), m_buffered - kept);
+    expectConsistent();
+}
+
+// A run whose connection the server ends while its unit waits for another
+// run's unit holding the same documents stops there, told once; the
+// documents the other run posted before this one's end are told as that
+// user's work, as the buffer tells it, not as left in it.
+TEST_F(PostingRunBesideAnotherTest, ARunWhoseConnectionEndsWhileItWaitsCountsTrue)
+{
+    if (!onPostgres())
+        GTEST_SKIP() << "SQLite's connection is the program's own open file";
+    bufferUnitAndAHalf();
+    const QList<BufferedDocument> documents = bufferedDocuments();
+    const int all = int(documents.size()), taken = 100;
+    PostingRun holding(db(), newRun("Pierwsza"));
+    holding.addBatch(1, documents.mid(0, taken));
+    ASSERT_TRUE(holding.step()); // its unit holds the buffer rows of its documents
+
+    std::atomic<qint64> session{0};
+    std::unique_ptr<PostingRun> waiting;
+    bool stepped = true;
+    std::thread thread([&] {
+        session = other().scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
+        waiting = std::make_unique<PostingRun>(other(), newRun("Druga"));
+        waiting->addBatch(1, documents);
+        stepped = waiting->step();
+    });
+    bool waits = false;
+    for (int i = 0; i < 3000 && !waits; ++i) {
+        waits = session != 0
+                && scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = ? AND wait_event_type = 'Lock'"), {qint64(session)}).toInt()
+                       > 0;
+        if (!waits)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(waits) << "the second run's unit did not wait for the first";
+    db().exec(QStringLiteral("SELECT pg_terminate_backend(?)"), {qint64(session)});
+    thread.join();
+    EXPECT_FALSE(stepped);
+    runToEnd(holding);
+    ASSERT_EQ(holding.postedCount(), taken);
+    std::thread([&] { waiting->finish(); }).join(); // the run's end on its own thread, as it began
+
+    EXPECT_EQ(waiting->postedCount(), 0);
+    EXPECT_TRUE(waiting->failures().isEmpty());
+    EXPECT_EQ(waiting->endMessage(),
+              QStringLiteral("Proces dekretacji dokumentów przerwano.|") + lusor1::connectionEndedInUnitText() + QLatin1Char('|')
+                  + summary(0, all - taken)
+                  + QStringLiteral("|Dokumenty pozostawione (%1) czekają w buforze importu: można je zadekretować ponownie, gdy program znów "
+                                   "połączy się z serwerem.|")
+                        .arg(all - taken)
+                  + postedElsewhere(taken));
+    EXPECT_EQ(bufferedCount(), all - taken);
     expectConsistent();
 }
 
