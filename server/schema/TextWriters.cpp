@@ -2,6 +2,8 @@
 
 #include "Migrations.h"
 
+#include "server/Trust.h"
+
 #include "platform/sql/SqlError.h"
 
 #include <QSet>
@@ -26,6 +28,9 @@ StoredText choice(const char *table, const char *key, const char *column, const 
 // Sent for a writer column, followed by the writer: the write carries a copied
 // text's writer. The trigger alone reads it; no writer stored ever holds it.
 const QString kCarried = QStringLiteral("zq-kopia:");
+// Sent for a writer column alone: a trusted role takes the text as its own,
+// as if it had typed it. Any other role's write of it changes nothing.
+const QString kTakenOver = QStringLiteral("zq-przejecie");
 
 } // namespace
 
@@ -91,27 +96,34 @@ bool isWriterColumn(const QString &table, const QString &column)
 
 QVariant carriedWriter(const QVariant &writer) { return kCarried + writer.toString(); }
 
+QVariant takenOverWriter() { return kTakenOver; }
+
 namespace {
 
 // The writer of a text is whoever changed it or one of its switches; a write
 // that leaves them as they were keeps the writer the text had, whatever the
 // row's writer columns were set to. A write that carries a copied text's
 // writer (kCarried before it) keeps that writer where the role writing is
-// the owner of the tables, or is that writer; any other role's copy of
-// another's text has no known writer (""), which holds it to every role that
-// uses the program, the copying role among them (a role that does not use
-// it is the writer of its copy): a copy lends a text neither the owner's
-// rights nor the copying role's. An insert by the owner keeps the writers it
-// sends too.
+// trusted (server/Trust.h), or is that writer; any other role's copy of
+// another's text has no known writer (""), which holds it to every user of
+// the program, the copying role among them (a role that is none is the
+// writer of its copy): a copy lends a text neither the owner's rights nor
+// the copying role's. An insert by a trusted role keeps the writers it sends
+// too. A trusted role's write of kTakenOver alone makes it the text's writer
+// (the owner takes a text as its own after reading it); anyone else's
+// changes nothing.
 // The arguments: each text column, then its switches ('' for none, else
 // separated by blanks). The catalogue's own functions alone, whatever the
-// search path holds.
+// search path holds; who is trusted and who uses the program as Trust.h
+// states it, of the schema of the table written.
 const char *const kWriterFunction = R"(CREATE OR REPLACE FUNCTION ZQ_AUTOR_TEKSTU() RETURNS TRIGGER LANGUAGE plpgsql
 SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
     NOWY pg_catalog.jsonb := pg_catalog.to_jsonb(NEW);
     STARY pg_catalog.jsonb;
     AUTORZY pg_catalog.jsonb := '{}';
+    SCHEMAT pg_catalog.oid := (SELECT T.relnamespace FROM pg_catalog.pg_class T WHERE T.oid = TG_RELID);
+    ROLA pg_catalog.oid := (SELECT R.oid FROM pg_catalog.pg_roles R WHERE R.rolname = CURRENT_USER);
     WLASCICIEL BOOLEAN;
     UZYTKOWNIK BOOLEAN;
     TEKST pg_catalog.text;
@@ -131,24 +143,21 @@ BEGIN
         FOREACH PRZELACZNIK IN ARRAY pg_catalog.string_to_array(TG_ARGV[2 * I + 1], ' ') LOOP
             ZMIENIONY := ZMIENIONY OR NOWY OPERATOR(pg_catalog.->) PRZELACZNIK IS DISTINCT FROM STARY OPERATOR(pg_catalog.->) PRZELACZNIK;
         END LOOP;
-        IF (ZMIENIONY AND pg_catalog.starts_with(WYSLANY, '@CARRIED@')) OR (TG_OP = 'INSERT' AND WYSLANY IS NOT NULL) THEN
-            IF WLASCICIEL IS NULL THEN
-                WLASCICIEL := pg_catalog.pg_has_role(CURRENT_USER, (SELECT C.relowner FROM pg_catalog.pg_class C WHERE C.oid = TG_RELID), 'MEMBER');
-            END IF;
+        IF WLASCICIEL IS NULL AND ((ZMIENIONY AND pg_catalog.starts_with(WYSLANY, '@CARRIED@')) OR (TG_OP = 'INSERT' AND WYSLANY IS NOT NULL)
+                                   OR WYSLANY = '@TAKEN@') THEN
+            WLASCICIEL := @TRUSTED@;
         END IF;
         IF ZMIENIONY AND pg_catalog.starts_with(WYSLANY, '@CARRIED@') THEN
             WYSLANY := pg_catalog.substr(WYSLANY, @LENGTH@ + 1);
             IF NOT WLASCICIEL AND WYSLANY IS DISTINCT FROM CURRENT_USER AND UZYTKOWNIK IS NULL THEN
-                UZYTKOWNIK := COALESCE(pg_catalog.has_any_column_privilege((SELECT C.oid FROM pg_catalog.pg_class C
-                    WHERE C.relname = 'zq_wersja_schematu' AND C.relkind = 'r'
-                    AND C.relnamespace = (SELECT T.relnamespace FROM pg_catalog.pg_class T WHERE T.oid = TG_RELID)), 'SELECT'), FALSE);
+                UZYTKOWNIK := @USER@;
             END IF;
             AUTORZY := AUTORZY OPERATOR(pg_catalog.||) pg_catalog.jsonb_build_object(AUTOR,
                 CASE WHEN WLASCICIEL OR WYSLANY = CURRENT_USER THEN WYSLANY WHEN UZYTKOWNIK THEN '' ELSE CURRENT_USER END);
         ELSIF TG_OP = 'INSERT' THEN
             AUTORZY := AUTORZY OPERATOR(pg_catalog.||) pg_catalog.jsonb_build_object(AUTOR,
-                CASE WHEN WLASCICIEL AND WYSLANY IS NOT NULL THEN WYSLANY ELSE CURRENT_USER END);
-        ELSIF ZMIENIONY THEN
+                CASE WHEN WLASCICIEL AND WYSLANY IS NOT NULL AND WYSLANY <> '@TAKEN@' THEN WYSLANY ELSE CURRENT_USER END);
+        ELSIF ZMIENIONY OR (WYSLANY = '@TAKEN@' AND WLASCICIEL) THEN
             AUTORZY := AUTORZY OPERATOR(pg_catalog.||) pg_catalog.jsonb_build_object(AUTOR, CURRENT_USER);
         ELSE
             AUTORZY := AUTORZY OPERATOR(pg_catalog.||) pg_catalog.jsonb_build_object(AUTOR, STARY OPERATOR(pg_catalog.->) AUTOR);
@@ -159,8 +168,12 @@ END $$)";
 
 QString writerFunction()
 {
-    return QString::fromLatin1(kWriterFunction).replace(QStringLiteral("@CARRIED@"), kCarried).replace(QStringLiteral("@LENGTH@"),
-                                                                                                        QString::number(kCarried.size()));
+    return QString::fromLatin1(kWriterFunction)
+        .replace(QStringLiteral("@CARRIED@"), kCarried)
+        .replace(QStringLiteral("@TAKEN@"), kTakenOver)
+        .replace(QStringLiteral("@LENGTH@"), QString::number(kCarried.size()))
+        .replace(QStringLiteral("@TRUSTED@"), server::trustedRoleSql(QStringLiteral("ROLA"), server::programOwnerSql(QStringLiteral("SCHEMAT"))))
+        .replace(QStringLiteral("@USER@"), server::programUserSql(QStringLiteral("ROLA"), QStringLiteral("SCHEMAT")));
 }
 
 // The listed tables in the order of the list, each once.
@@ -224,10 +237,9 @@ void writerPerText(MigrationContext &m)
             if (m.isNewDatabase())
                 writer = QStringLiteral("CURRENT_USER");
             else if (rowWriter && watched == QStringList{text.column} && text.switches.isEmpty())
-                writer = QStringLiteral("CASE WHEN COALESCE(ZQ_AUTOR, '') = '' OR EXISTS (SELECT 1 FROM PG_ROLES R WHERE R.ROLNAME = ZQ_AUTOR "
-                                        "AND PG_HAS_ROLE(R.OID, (SELECT C.RELOWNER FROM PG_CLASS C WHERE C.OID = CAST('%1' AS REGCLASS)), "
-                                        "'MEMBER')) THEN '' ELSE ZQ_AUTOR END")
-                             .arg(table.toLower());
+                writer = QStringLiteral("CASE WHEN COALESCE(ZQ_AUTOR, '') = '' OR EXISTS (SELECT 1 FROM pg_catalog.pg_roles R "
+                                        "WHERE R.rolname = ZQ_AUTOR AND %1) THEN '' ELSE ZQ_AUTOR END")
+                             .arg(server::trustedRoleSql(QStringLiteral("R.oid"), server::programOwnerSql(server::currentSchemaSql())));
             carried << QStringLiteral("%1 = %2").arg(text.writerColumn(), writer);
         }
         m.postgresOnly(QStringLiteral("UPDATE %1 SET %2").arg(table, carried.join(QStringLiteral(", "))));
@@ -256,15 +268,54 @@ void recordWriters(MigrationContext &m)
     }
 }
 
+namespace {
+
+// The texts to which the previous version's step 1010 gave their row's one
+// writer, before the choices had writers (step 1060): those the row's
+// trigger watched, and the definition's own amount, which it never watched.
+QHash<QString, QStringList> earlierStepTexts()
+{
+    QHash<QString, QStringList> texts = rowWriterTexts();
+    texts[QStringLiteral("QJS_DEFINICJA_DEKRETU")] << QStringLiteral("KWOTA_WLASNA");
+    return texts;
+}
+
+// Where step 1010 ran apart from step 1060, it was the previous version's:
+// it gave every text of a row the row's one writer (the owner among them,
+// whose change of an account made another role's description the owner's
+// row), and writes since then, recorded by the same columns, cannot be told
+// from what it set. So every writer it could have set is not known ("");
+// the owner takes as its own what it has read (its program lists them), and
+// another role's text written after this upgrade is that role's again.
+void forgetEarlierStepWriters(MigrationContext &m)
+{
+    if (m.engine() != Engine::PostgreSQL || m.appliedTogether(1010, 1060))
+        return;
+    const QHash<QString, QStringList> texts = earlierStepTexts();
+    for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
+        QStringList unknown;
+        for (const QString &column : it.value())
+            unknown << QStringLiteral("%1 = ''").arg(writerColumn(column));
+        m.exec(QStringLiteral("DROP TRIGGER IF EXISTS ZQ_AUTOR_%1 ON %1").arg(it.key()));
+        m.exec(QStringLiteral("UPDATE %1 SET %2").arg(it.key(), unknown.join(QStringLiteral(", "))));
+    }
+    recordWriters(m);
+}
+
+} // namespace
+
 // Step 975 recorded one writer per row; step 1010 records one per text, also
 // for a database that never had the first; step 1060 the writers of the
 // choices and the switches beside the texts' (NULL: not known, for rows
-// written before it).
+// written before it); step 1070 forgets what the previous version's step 1010
+// set.
 const MigrationRegistrar textWriters({975, QStringLiteral("Autor każdego tekstu procedury, formuły, warunku i definicji parametru"),
                                       [](MigrationContext &) {}});
 const MigrationRegistrar writerPerTextStep({1010, QStringLiteral("Autor każdej kolumny tekstu procedury, formuły, warunku i definicji parametru"),
                                             writerPerText});
 const MigrationRegistrar choiceWriters({1060, QStringLiteral("Autor wyboru typu kwoty, opisu, rodzaju warunku, akcji i parametru w schemacie"),
                                         recordWriters});
+const MigrationRegistrar earlierStepWriters({1070, QStringLiteral("Autorzy tekstów nadani przez poprzednią wersję od autora wiersza nieznani"),
+                                             forgetEarlierStepWriters});
 
 } // namespace server::schema

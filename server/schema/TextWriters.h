@@ -56,6 +56,10 @@ bool isWriterColumn(const QString &table, const QString &column);
 // What a copy sends for a copied text's writer column, so that the database
 // keeps that writer where the copying role may (a server only).
 QVariant carriedWriter(const QVariant &writer);
+// What a trusted role sends for a writer column alone to take the text (or
+// choice) as its own, as if it had typed it (a server only); any other
+// role's write of it leaves the writer as it was.
+QVariant takenOverWriter();
 
 // Adds the writer column of every listed text that lacks one and makes each
 // table's writer trigger anew over its listed texts (on a server).
