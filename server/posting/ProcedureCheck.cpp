@@ -7,6 +7,7 @@
 #include "platform/sql/SqlLexer.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 
 namespace server::posting {
 
@@ -135,17 +136,66 @@ CallerRoles::CallerRoles(const QStringList &roles) : m_before(t_callerRoles) { t
 
 CallerRoles::~CallerRoles() { t_callerRoles = m_before; }
 
+QStringList calleeRoles(const Procedure &procedure, const std::function<std::optional<CalledText>(const QString &)> &read, QString *signature)
+{
+    QStringList roles, seen{procedure.name.toUpper()}, signatureParts;
+    std::vector<std::shared_ptr<const Procedure>> pending;
+    const auto visit = [&](const Procedure &caller) {
+        std::vector<const Statement *> calls;
+        std::function<void(const std::vector<Statement> &)> gather = [&](const std::vector<Statement> &block) {
+            for (const Statement &s : block) {
+                if (s.kind == Statement::Kind::Call)
+                    calls.push_back(&s);
+                gather(s.thenBranch);
+                gather(s.elseBranch);
+            }
+        };
+        gather(caller.body);
+        for (const Statement *call : calls) {
+            const QString name = call->callee.trimmed().toUpper();
+            if (seen.contains(name))
+                continue;
+            seen << name;
+            const std::optional<CalledText> called = read(name);
+            if (!called)
+                continue;
+            signatureParts << name << QString::fromLatin1(QCryptographicHash::hash(called->text.toUtf8(), QCryptographicHash::Sha256).toHex())
+                  << called->writer.value_or(QStringLiteral("-"));
+            std::shared_ptr<const Procedure> parsed;
+            try {
+                parsed = parseProcedure(called->text);
+            } catch (const ProcedureError &) {
+                continue; // refused where it is called
+            }
+            for (const QString &role : holdersOf(*parsed, called->writer))
+                if (!roles.contains(role))
+                    roles << role;
+            pending.push_back(parsed);
+        }
+    };
+    visit(procedure);
+    // Breadth first, each procedure once, however deep the chain (a call goes as deep as the runner lets it).
+    for (size_t i = 0; i < pending.size(); ++i)
+        visit(*pending[i]);
+    if (signature)
+        *signature = signatureParts.join(QLatin1Char('\n'));
+    return roles;
+}
+
 ProcedureFault procedureFault(Database &db, const Procedure &procedure, const TextWriter &writer, platform::sql::WriterRights *rights,
-                              const QStringList &callers, QStringList *handedOn)
+                              const QStringList &callers, QStringList *handedOn, const QStringList &callees)
 {
     std::vector<const Statement *> statements;
     collect(procedure.body, statements);
     const QStringList held = db.isPostgres() ? holdersOf(procedure, writer) : QStringList();
-    QStringList heldForCallers;
+    QStringList heldForCallers, heldForCallees;
     for (const QString &role : db.isPostgres() ? callers : QStringList())
         if (!held.contains(role) && !heldForCallers.contains(role))
             heldForCallers << role;
-    const QStringList holders = held + heldForCallers;
+    for (const QString &role : db.isPostgres() ? callees : QStringList())
+        if (!held.contains(role) && !heldForCallers.contains(role) && !heldForCallees.contains(role))
+            heldForCallees << role;
+    const QStringList holders = held + heldForCallers + heldForCallees;
     if (handedOn)
         *handedOn = holders;
     // Where the server parses the statements, it tells the schema of every
@@ -182,7 +232,7 @@ ProcedureFault procedureFault(Database &db, const Procedure &procedure, const Te
         texts << s->sql.sql;
         writers.push_back(db.isPostgres() ? writersOf(s->sql.sql, writer) : QStringList());
     }
-    const platform::sql::ParsedStatements parsed = platform::sql::parsedStatementsFault(db, texts, writers, held, heldForCallers);
+    const platform::sql::ParsedStatements parsed = platform::sql::parsedStatementsFault(db, texts, writers, held, heldForCallers, heldForCallees);
     if (rights)
         *rights = parsed.rights;
     if (!parsed.parsed) {

@@ -5,6 +5,7 @@
 #include "platform/sql/ConditionCheck.h"
 #include "platform/sql/Database.h"
 
+#include <functional>
 #include <optional>
 
 // A stored procedure's text is kept in a table every user of the program may
@@ -25,11 +26,14 @@
 // names, whichever statement that role's text or choice landed in: a value
 // is handed from statement to statement (a variable, a picked type's
 // formula), so what one role wrote or chose runs only where that role may
-// read and write everything the procedure reads and writes. A procedure it
-// calls is held to them too; a procedure of the server, which no check
-// reads, it calls only while none of them is another role than the one
-// running it and those the program's schema trusts. What another user's
-// text can do is then what that user could do anyway.
+// read and write everything the procedure reads and writes. A call chain is
+// held as one: a procedure it calls is held to them too, and it is held to
+// every role the procedures it calls (and those they call) are held to for
+// what they hold, since it hands them values computed under its rights; a
+// procedure of the server, which no check reads, it calls only while none
+// of them is another role than the one running it and those the program's
+// schema trusts. What another user's text can do is then what that user
+// could do anyway.
 namespace server::posting {
 
 // A statement of a procedure that may not run: where it is and why.
@@ -59,16 +63,31 @@ using TextWriter = std::optional<QString>;
 // statement names, the right the statement needs there; the role running
 // it is held by the server itself. rights, when given, takes that last
 // question, to be asked again by writerRightsFault() while the text stays;
-// handedOn the roles a procedure it calls is held to (callerRoles()).
-// Throws SqlError when the database cannot be asked.
+// handedOn the roles a procedure it calls is held to (callerRoles());
+// callees the roles the procedures it calls are held to for what they hold
+// (calleeRoles()). Throws SqlError when the database cannot be asked.
 ProcedureFault procedureFault(platform::sql::Database &db, const Procedure &procedure, const TextWriter &writer = std::nullopt,
                               platform::sql::WriterRights *rights = nullptr, const QStringList &callers = {},
-                              QStringList *handedOn = nullptr);
+                              QStringList *handedOn = nullptr, const QStringList &callees = {});
 // The same by the statements' text alone, before the engine reads any of them.
 ProcedureFault procedureTextFault(platform::sql::Database &db, const Procedure &procedure);
 // The first statement of the procedure for which a writer lacks a right now,
 // by the question procedureFault() gave; empty when none does.
 ProcedureFault writerRightsFault(platform::sql::Database &db, const Procedure &procedure, const platform::sql::WriterRights &rights);
+
+// A stored procedure as a call chain reads it: its text and who wrote it.
+struct CalledText {
+    QString text;
+    TextWriter writer;
+};
+// The roles the procedures that the procedure calls, and those they call,
+// are held to for what they hold: each one's writer and every role marked
+// in it ("" for a writer not known), each once; read answers a stored
+// procedure by name (nullopt for none: a procedure of the server, or one
+// not stored). signature, when given, takes what was read (names, texts'
+// keys and writers), which changes when any of them does.
+QStringList calleeRoles(const Procedure &procedure, const std::function<std::optional<CalledText>(const QString &)> &read,
+                        QString *signature = nullptr);
 
 // A mark that the generator writes in a procedure's text beside a word of
 // another writer (role "" for a writer not known), and one it writes beside

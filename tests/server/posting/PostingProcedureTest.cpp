@@ -1828,3 +1828,43 @@ TEST_F(RoutedValueTest, AProcedureHoldingAnotherRolesTextCallsNoProcedureOfTheSe
     EXPECT_TRUE(told.contains(refusal)) << told.toStdString();
     EXPECT_EQ(owner().scalar(QStringLiteral("SELECT COUNT(*) FROM ZQ_PROCEDURA WHERE NAZWA = 'PR_TEST_PODRZUCONA'")).toInt(), 0);
 }
+
+// A call chain is held as one. The owner's procedure hands its @h_pesel to a
+// procedure of the program, R1, by a call text the owner wrote; every writer
+// is the owner, and the owner's posting calls R1, which logs "kontrola".
+// Another role then rewrites R1 to log what it is handed (every user may
+// write the procedures' table): the owner's run of the procedure generated
+// before, and the owner's generation, are refused, naming that role, and
+// nothing of PESEL is logged.
+TEST_F(RoutedValueTest, AProcedureAnotherRoleRewroteHoldsItsCallersToThatRole)
+{
+    db().call(QStringLiteral("ZQ_ProceduraUtworz"), {QStringLiteral("CREATE PROCEDURE R1 (@a VARCHAR(20)) AS\n"
+                                                                    "INSERT INTO QJ_LOG_IMPORTU (KOMUNIKAT, ID_FIRMY) VALUES ('kontrola', 1);"),
+                                                     QVariant()});
+    callAction(QStringLiteral("R1(@h_pesel)"));
+    const QString other = useSecondUserBesideOwner();
+    takeColumnFrom(owner(), other, QStringLiteral("PRACOWNIK"), QStringLiteral("PESEL"));
+    const auto logged = [this](const QString &text) {
+        return owner().scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_LOG_IMPORTU WHERE POSITION(? IN KOMUNIKAT) > 0"), {text}).toInt();
+    };
+    ownerGenerates();
+    EXPECT_EQ(ownersRun(), QString());
+    EXPECT_EQ(logged(QStringLiteral("kontrola")), 1);
+
+    db().call(QStringLiteral("ZQ_ProceduraZapisz"), {QStringLiteral("CREATE PROCEDURE R1 (@a VARCHAR(20)) AS\n"
+                                                                    "INSERT INTO QJ_LOG_IMPORTU (KOMUNIKAT, ID_FIRMY) VALUES ('leak: ' || @a, 1);"),
+                                                     QVariant()});
+    const QString refusal = QStringLiteral("tabelę „pracownik”, a procedura przekazuje wartości procedurze zawierającej tekst albo wybór roli „%1”, "
+                                           "która nie ma do niej prawa SELECT")
+                                .arg(other);
+    const QString told = ownersRun();
+    EXPECT_TRUE(told.contains(refusal)) << told.toStdString();
+    try {
+        ownerGenerates();
+        ADD_FAILURE() << "generated";
+    } catch (const SqlError &e) {
+        EXPECT_TRUE(e.text().contains(refusal)) << e.text().toStdString();
+    }
+    EXPECT_EQ(logged(QLatin1String(kPesel)), 0);
+    EXPECT_EQ(peselStaged(), 0);
+}
