@@ -37,7 +37,7 @@ void checkLength(const QString &text)
 
 // The roles the procedures it calls hold it to (ProcedureCheck.h), as the
 // table holds them now; none on SQLite, which has no roles.
-QStringList calledRoles(Database &db, const Procedure &procedure, QString *signature = nullptr)
+CalleeRoles calledRoles(Database &db, const Procedure &procedure)
 {
     if (!db.isPostgres())
         return {};
@@ -52,8 +52,7 @@ QStringList calledRoles(Database &db, const Procedure &procedure, QString *signa
             if (rows.rows.isEmpty())
                 return std::nullopt;
             return CalledText{rows.rows.first().value(0).toString(), TextWriter(rows.rows.first().value(1).toString())};
-        },
-        signature);
+        });
 }
 
 std::shared_ptr<const Procedure> parseAndPrepare(Database &db, const QString &text)
@@ -78,7 +77,7 @@ struct CachedProcedure {
     QString text;
     TextWriter writer;                          // who wrote it, as the database recorded
     QStringList callers;                        // the roles the procedures calling it were held to when it was checked
-    QString callees;                            // what was read of the procedures it calls when it was checked (calleeRoles())
+    CalleeRoles callees;                        // what the procedures it calls held when it was checked
     QString fault;                              // why the text may not run; empty when it passed the check
     std::optional<PreparedProcedure> prepared;  // of a text that passed
     qint64 checkedIn = 0;                       // the work mark under which the text was found the stored one
@@ -244,13 +243,13 @@ QString refusalOf(const QString &name, const QString &text, const ProcedureError
 // The entry of a text read from the table: parsed and checked, and only then
 // with the PostgreSQL function made from it (named by the text's own key).
 std::shared_ptr<CachedProcedure> checkedEntry(Database &db, const QString &name, const QString &text, const TextWriter &writer,
-                                              std::shared_ptr<const Procedure> procedure, const QStringList &callees, const QString &calleeSignature)
+                                              std::shared_ptr<const Procedure> procedure, const CalleeRoles &callees)
 {
     auto entry = std::make_shared<CachedProcedure>();
     entry->text = text;
     entry->writer = writer;
     entry->callers = callerRoles();
-    entry->callees = calleeSignature;
+    entry->callees = callees;
     if (!procedure) {
         try {
             procedure = parseProcedure(text);
@@ -300,10 +299,10 @@ std::shared_ptr<CachedProcedure> currentEntry(Database &db, const QString &name)
                 // checkedEntry() tells why
             }
         }
-        QString calleeSignature;
-        const QStringList callees = parsed ? calledRoles(db, *parsed, &calleeSignature) : QStringList();
-        if (!entry || entry->text != text || entry->writer != writer || entry->callers != callerRoles() || entry->callees != calleeSignature)
-            entry = checkedEntry(db, name, text, writer, parsed, callees, calleeSignature);
+        const CalleeRoles callees = parsed ? calledRoles(db, *parsed) : CalleeRoles();
+        if (!entry || entry->text != text || entry->writer != writer || entry->callers != callerRoles()
+            || entry->callees.signature != callees.signature)
+            entry = checkedEntry(db, name, text, writer, parsed, callees);
         // A session's own function made inside a unit that was taken back went with it.
         if (entry->prepared && entry->prepared->pgFunction && !entry->prepared->pgFunction->stillThere(db, *entry->prepared->procedure))
             entry->prepared->pgFunction = pgFunctionCall(db, *entry->prepared->procedure, procedureTextKey(entry->text));
@@ -315,7 +314,7 @@ std::shared_ptr<CachedProcedure> currentEntry(Database &db, const QString &name)
         using platform::sql::WorkLock;
         const qint64 run = WorkLock::heldRun(db, platform::sql::WorkSubject::Procedure, WorkLock::nameKey(name));
         if (run != 0 ? run != entry->rightsRun : db.unitMark() == 0 || db.unitMark() != entry->rightsUnit) {
-            const ProcedureFault lacking = writerRightsFault(db, *entry->prepared->procedure, entry->rights);
+            const ProcedureFault lacking = writerRightsFault(db, *entry->prepared->procedure, entry->rights, entry->writer, entry->callees);
             entry->rightsFault = lacking.isEmpty() ? QString() : lacking.runText(entry->prepared->procedure->name);
             entry->rightsRun = run;
             entry->rightsUnit = db.unitMark();
@@ -340,6 +339,14 @@ bool ProcedureStore::ready(Database &db, const QString &name)
 {
     const std::shared_ptr<CachedProcedure> entry = currentEntry(db, key(name));
     return entry && entry->prepared && entry->rightsFault.isEmpty();
+}
+
+QString ProcedureStore::refusal(Database &db, const QString &name)
+{
+    const std::shared_ptr<CachedProcedure> entry = currentEntry(db, key(name));
+    if (!entry)
+        return {};
+    return entry->prepared ? entry->rightsFault : entry->fault;
 }
 
 std::optional<Rows> ProcedureStore::call(Database &db, const CallStatement &call)

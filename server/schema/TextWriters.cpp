@@ -12,15 +12,15 @@ namespace server::schema {
 
 namespace {
 
-StoredText text(const char *table, const char *key, const char *column, const char *switches = "")
+StoredText text(const char *table, const char *key, const char *column, const char *switches, const char *caption)
 {
     return {QString::fromLatin1(table), QString::fromLatin1(key), QString::fromLatin1(column),
-            QString::fromLatin1(switches).split(QLatin1Char(' '), Qt::SkipEmptyParts)};
+            QString::fromLatin1(switches).split(QLatin1Char(' '), Qt::SkipEmptyParts), false, QString::fromUtf8(caption)};
 }
 
-StoredText choice(const char *table, const char *key, const char *column, const char *switches = "")
+StoredText choice(const char *table, const char *key, const char *column, const char *switches, const char *caption)
 {
-    StoredText chosen = text(table, key, column, switches);
+    StoredText chosen = text(table, key, column, switches, caption);
     chosen.choice = true;
     return chosen;
 }
@@ -36,44 +36,71 @@ const QString kTakenOver = QStringLiteral("zq-przejecie");
 
 QString StoredText::writerColumn() const { return schema::writerColumn(column); }
 
+QStringList StoredText::keyColumns() const { return key.split(QStringLiteral(", ")); }
+
+QString StoredText::keyText(const QString &alias) const
+{
+    QStringList parts;
+    for (const QString &column : keyColumns())
+        parts << QStringLiteral("CAST(%1.%2 AS VARCHAR(200))").arg(alias, column);
+    return parts.join(QStringLiteral(" || ',' || "));
+}
+
+QString StoredText::stateText(const QString &alias) const
+{
+    QStringList parts;
+    for (const QString &part : QStringList{column} + switches)
+        parts << QStringLiteral("COALESCE(CAST(%1.%2 AS TEXT), '')").arg(alias, part);
+    return parts.join(QStringLiteral(" || '|' || "));
+}
+
+int storedTextIndex(const QString &table, const QString &column)
+{
+    const QList<StoredText> &texts = storedTexts();
+    for (int i = 0; i < texts.size(); ++i)
+        if (texts[i].table == table && texts[i].column == column)
+            return i;
+    return -1;
+}
+
 QString writerColumn(const QString &column) { return QStringLiteral("ZQ_AUTOR_") + column; }
 
 const QList<StoredText> &storedTexts()
 {
     static const QList<StoredText> texts{
-        text("ZQ_PROCEDURA", "NAZWA", "TEKST"),
-        text("QJD_DEFINICJA_ZMIENNEJ", "ID_QJ_ZRDANYCH, NAZWA_SQL", "FORMULA_SQL", "MET_POB_WAR NAZWA_SQL LOKALIZACJA ID_QJ_ZRDANYCH"),
-        text("QJD_TYP_OPISU", "ID_TYPU_OPISU", "FORMULA"),
-        text("QJD_TYP_KWOTY", "ID_TYPU_KWOTY", "FORMULA_SQL"),
-        text("QJD_TYP_KWOTY", "ID_TYPU_KWOTY", "FORMULA_SQL_WAL"),
-        text("QJS_TYP_DOK", "ID_QJS_TYP_DOK", "OPIS", "CZY_OPIS_SQL"),
-        choice("QJS_TYP_DOK", "ID_QJS_TYP_DOK", "ID_TYPU_OPISU", "OPIS CZY_OPIS_SQL CZY_OPIS_WLASNY"),
-        text("QJS_DEFINICJA_DEKRETU", "ID_DEFINICJI", "KONTO_WN", "CZY_KONTO_WN_WLASNE"),
-        text("QJS_DEFINICJA_DEKRETU", "ID_DEFINICJI", "KONTO_MA", "CZY_KONTO_MA_WLASNE"),
-        text("QJS_DEFINICJA_DEKRETU", "ID_DEFINICJI", "KWOTA_WLASNA", "CZY_KWOTA_WLASNA"),
-        text("QJS_DEFINICJA_DEKRETU", "ID_DEFINICJI", "OPIS", "CZY_OPIS_SQL"),
-        text("QJS_DEFINICJA_DEKRETU", "ID_DEFINICJI", "WARUNEK_WLASNY", "CZY_WARUNEK_WLASNY"),
-        choice("QJS_DEFINICJA_DEKRETU", "ID_DEFINICJI", "ID_TYPU_KWOTY", "CZY_KWOTA_WLASNA"),
-        choice("QJS_DEFINICJA_DEKRETU", "ID_DEFINICJI", "ID_TYPU_OPISU", "OPIS CZY_OPIS_SQL CZY_OPIS_WLASNY"),
-        text("QJS_SCHEMAT_MPK", "ID_SCHEMATU", "WARUNEK_WLASNY", "CZY_WARUNEK_WLASNY"),
-        choice("QJS_WARUNEK_DEKR", "ID_WARUNKU_DEKR", "ID_RODZAJU_WARUNKU", "ID_WARUNKU OPERATOR WARTOSC CZY_NEGACJA ID_GRUPY"),
-        choice("QJS_WARUNEK_MPK", "ID_WARUNKU_MPK", "ID_RODZAJU_WARUNKU", "ID_WARUNKU OPERATOR WARTOSC CZY_NEGACJA ID_GRUPY"),
-        choice("QJS_WARUNEK_INNE", "ID_WARUNKU_INNE", "ID_RODZAJU_WARUNKU", "ID_WARUNKU OPERATOR WARTOSC CZY_NEGACJA ID_DEFINICJI"),
-        choice("QJS_WART_DOD_DEKR", "ID_WART_DOD_DEKR", "ID_RODZAJU_WART", "ID_WART_DOD WARTOSC NR ID_DEFINICJI"),
-        choice("QJS_DEFINICJA_INNE", "ID_DEFINICJI", "ID_OBIEKTU",
-               "ID_FUNKCJI WARTOSC CZY_NEGACJA MIEJSCE_WYWOLANIA DOTYCZY ID_QJS_TYP_DOK"),
-        text("QJD_RODZAJ_WARUNKU_DEKR", "ID_RODZAJU_WARUNKU", "NAZWA_ZMIENNEJ"),
-        text("QJD_RODZAJ_WARUNKU_DEKR", "ID_RODZAJU_WARUNKU", "FUNKCJA_PD"),
-        text("QJD_RODZAJ_WARUNKU_MPK", "ID_RODZAJU_WARUNKU", "NAZWA_ZMIENNEJ"),
-        text("QJD_RODZAJ_WARUNKU_MPK", "ID_RODZAJU_WARUNKU", "FUNKCJA_PD"),
-        text("QJD_RODZAJ_WARUNKU_INNE", "ID_RODZAJU_WARUNKU", "NAZWA_ZMIENNEJ"),
-        text("QJD_RODZAJ_WARUNKU_INNE", "ID_RODZAJU_WARUNKU", "FUNKCJA_PD"),
-        text("QJD_OBIEKTY_INNE", "ID_OBIEKTU", "FUNKCJA_PD", "TYP_FPD"),
-        text("QJD_OBIEKTY_INNE", "ID_OBIEKTU", "NAZWA_ZMIENNEJ_O", "TYP_FZD"),
-        text("QJD_FUNKCJE_INNE", "ID_FUNKCJI", "NAZWA_ZMIENNEJ_F"),
-        text("QJD_RODZAJ_WART_DOD_DEKR", "ID_RODZAJU_WART", "FUNKCJA_PD", "TYP_FPD"),
-        text("QJD_RODZAJ_WART_DOD_DEKR", "ID_RODZAJU_WART", "FUNKCJA_ZD", "TYP_FZD"),
-        text("QJD_WART_DOD_DEKR", "ID_WART_DOD", "NAZWA_ZMIENNEJ_F"),
+        text("ZQ_PROCEDURA", "NAZWA", "TEKST", "", "Tekst procedury"),
+        text("QJD_DEFINICJA_ZMIENNEJ", "ID_QJ_ZRDANYCH, NAZWA_SQL", "FORMULA_SQL", "MET_POB_WAR NAZWA_SQL LOKALIZACJA ID_QJ_ZRDANYCH", "Formuła SQL"),
+        text("QJD_TYP_OPISU", "ID_TYPU_OPISU", "FORMULA", "", "Formuła SQL"),
+        text("QJD_TYP_KWOTY", "ID_TYPU_KWOTY", "FORMULA_SQL", "", "Formuła SQL"),
+        text("QJD_TYP_KWOTY", "ID_TYPU_KWOTY", "FORMULA_SQL_WAL", "", "Formuła SQL dla kont walutowych"),
+        text("QJS_TYP_DOK", "ID_QJS_TYP_DOK", "OPIS", "CZY_OPIS_SQL", "Opis dokumentu"),
+        choice("QJS_TYP_DOK", "ID_QJS_TYP_DOK", "ID_TYPU_OPISU", "OPIS CZY_OPIS_SQL CZY_OPIS_WLASNY", "Opis dokumentu (typ opisu)"),
+        text("QJS_DEFINICJA_DEKRETU", "ID_DEFINICJI", "KONTO_WN", "CZY_KONTO_WN_WLASNE", "Konto Dt"),
+        text("QJS_DEFINICJA_DEKRETU", "ID_DEFINICJI", "KONTO_MA", "CZY_KONTO_MA_WLASNE", "Konto Ct"),
+        text("QJS_DEFINICJA_DEKRETU", "ID_DEFINICJI", "KWOTA_WLASNA", "CZY_KWOTA_WLASNA", "Typ kwoty (formuła)"),
+        text("QJS_DEFINICJA_DEKRETU", "ID_DEFINICJI", "OPIS", "CZY_OPIS_SQL", "Opis pozycji"),
+        text("QJS_DEFINICJA_DEKRETU", "ID_DEFINICJI", "WARUNEK_WLASNY", "CZY_WARUNEK_WLASNY", "Formuła warunku"),
+        choice("QJS_DEFINICJA_DEKRETU", "ID_DEFINICJI", "ID_TYPU_KWOTY", "CZY_KWOTA_WLASNA", "Typ kwoty"),
+        choice("QJS_DEFINICJA_DEKRETU", "ID_DEFINICJI", "ID_TYPU_OPISU", "OPIS CZY_OPIS_SQL CZY_OPIS_WLASNY", "Opis pozycji (typ opisu)"),
+        text("QJS_SCHEMAT_MPK", "ID_SCHEMATU", "WARUNEK_WLASNY", "CZY_WARUNEK_WLASNY", "Formuła warunku"),
+        choice("QJS_WARUNEK_DEKR", "ID_WARUNKU_DEKR", "ID_RODZAJU_WARUNKU", "ID_WARUNKU OPERATOR WARTOSC CZY_NEGACJA ID_GRUPY", "Warunki"),
+        choice("QJS_WARUNEK_MPK", "ID_WARUNKU_MPK", "ID_RODZAJU_WARUNKU", "ID_WARUNKU OPERATOR WARTOSC CZY_NEGACJA ID_GRUPY", "Warunki"),
+        choice("QJS_WARUNEK_INNE", "ID_WARUNKU_INNE", "ID_RODZAJU_WARUNKU", "ID_WARUNKU OPERATOR WARTOSC CZY_NEGACJA ID_DEFINICJI", "Warunki"),
+        choice("QJS_WART_DOD_DEKR", "ID_WART_DOD_DEKR", "ID_RODZAJU_WART", "ID_WART_DOD WARTOSC NR ID_DEFINICJI", "Akcje dodatkowe"),
+        choice("QJS_DEFINICJA_INNE", "ID_DEFINICJI", "ID_OBIEKTU", "ID_FUNKCJI WARTOSC CZY_NEGACJA MIEJSCE_WYWOLANIA DOTYCZY ID_QJS_TYP_DOK",
+               "Parametr"),
+        text("QJD_RODZAJ_WARUNKU_DEKR", "ID_RODZAJU_WARUNKU", "NAZWA_ZMIENNEJ", "", "Zmienna"),
+        text("QJD_RODZAJ_WARUNKU_DEKR", "ID_RODZAJU_WARUNKU", "FUNKCJA_PD", "", "Funkcja PD"),
+        text("QJD_RODZAJ_WARUNKU_MPK", "ID_RODZAJU_WARUNKU", "NAZWA_ZMIENNEJ", "", "Zmienna"),
+        text("QJD_RODZAJ_WARUNKU_MPK", "ID_RODZAJU_WARUNKU", "FUNKCJA_PD", "", "Funkcja PD"),
+        text("QJD_RODZAJ_WARUNKU_INNE", "ID_RODZAJU_WARUNKU", "NAZWA_ZMIENNEJ", "", "Zmienna"),
+        text("QJD_RODZAJ_WARUNKU_INNE", "ID_RODZAJU_WARUNKU", "FUNKCJA_PD", "", "Funkcja PD"),
+        text("QJD_OBIEKTY_INNE", "ID_OBIEKTU", "FUNKCJA_PD", "TYP_FPD", "FPD"),
+        text("QJD_OBIEKTY_INNE", "ID_OBIEKTU", "NAZWA_ZMIENNEJ_O", "TYP_FZD", "Nazwa zmiennej albo procedury"),
+        text("QJD_FUNKCJE_INNE", "ID_FUNKCJI", "NAZWA_ZMIENNEJ_F", "", "Zmienna/wyrażenie/wartość"),
+        text("QJD_RODZAJ_WART_DOD_DEKR", "ID_RODZAJU_WART", "FUNKCJA_PD", "TYP_FPD", "FPD"),
+        text("QJD_RODZAJ_WART_DOD_DEKR", "ID_RODZAJU_WART", "FUNKCJA_ZD", "TYP_FZD", "Nazwa zmiennej albo procedury"),
+        text("QJD_WART_DOD_DEKR", "ID_WART_DOD", "NAZWA_ZMIENNEJ_F", "", "Zmienna/wyrażenie/wartość"),
     };
     return texts;
 }

@@ -35,20 +35,30 @@ class MigrationContext;
 
 struct StoredText {
     QString table;
-    QString key;    // the row's key, for people
+    QString key;    // the row's key columns, separated by ", "
     QString column; // the text, or the choice
     // The columns whose values decide whether and where the text goes into a
     // procedure as SQL (a flag, a kind, a name), or whether the choice applies.
     QStringList switches;
     bool choice = false; // a pick of another row, not a text
+    QString caption;     // the field as its window names it ("Opis pozycji")
 
     QString writerColumn() const;
+    QStringList keyColumns() const;
+    // SQL of both engines over the row under alias: its key as one text (the
+    // key columns joined by ","), which names the row in a writer's mark
+    // and the list of texts; and what the text (or choice) and its switches
+    // are now, which a take-over compares with what its owner read.
+    QString keyText(const QString &alias) const;
+    QString stateText(const QString &alias) const;
 };
 
 // The procedure's own text first (ZQ_PROCEDURA.TEKST), then the generator's.
 const QList<StoredText> &storedTexts();
 // The listed text (or choice) of that table and column; throws SqlError for one not listed.
 const StoredText &storedText(const QString &table, const QString &column);
+// Its place in the list; -1 for one not listed.
+int storedTextIndex(const QString &table, const QString &column);
 // "ZQ_AUTOR_" and the column's name.
 QString writerColumn(const QString &column);
 // Whether the column is the writer column of a listed text of the table.

@@ -3,6 +3,7 @@
 #include "server/Server.h"
 #include "server/schema/Migrations.h"
 #include "server/schema/TextWriters.h"
+#include "server/schema/WrittenTextList.h"
 
 using platform::sql::SqlError;
 using namespace server::schema;
@@ -221,6 +222,7 @@ TEST_F(MigrationTest, TheUpgradeGivesATextItsRowsWriterOnlyWhereThatWriterWroteI
     // the tables of choices alone had no writer.
     const QStringList withoutRowWriter{QStringLiteral("QJS_WARUNEK_DEKR"), QStringLiteral("QJS_WARUNEK_MPK"), QStringLiteral("QJS_WARUNEK_INNE"),
                                        QStringLiteral("QJS_WART_DOD_DEKR"), QStringLiteral("QJS_DEFINICJA_INNE")};
+    db().exec(QStringLiteral("DROP VIEW %1").arg(kWrittenTextList));
     for (const QString &table : std::as_const(tables)) {
         if (onPostgres())
             db().exec(QStringLiteral("DROP TRIGGER ZQ_AUTOR_%1 ON %1").arg(table));
@@ -235,7 +237,7 @@ TEST_F(MigrationTest, TheUpgradeGivesATextItsRowsWriterOnlyWhereThatWriterWroteI
                       .arg(table, place),
                   {owner});
     }
-    db().exec(QStringLiteral("DELETE FROM ZQ_WERSJA_SCHEMATU WHERE WERSJA IN (1010, 1060)"));
+    db().exec(QStringLiteral("DELETE FROM ZQ_WERSJA_SCHEMATU WHERE WERSJA IN (1010, 1060, 1070, 1071)"));
     server::install(db());
 
     for (const auto &c : cases) {
