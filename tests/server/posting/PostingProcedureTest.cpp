@@ -9,6 +9,7 @@
 #include "server/schema/WrittenTextList.h"
 
 #include "platform/sql/Database.h"
+#include "platform/sql/ProgramObjects.h"
 #include "platform/sql/SqlError.h"
 #include "platform/sql/TypedSql.h"
 #include "platform/text/Decimal.h"
@@ -1458,6 +1459,50 @@ TEST_F(OwnersProgramTest, TheDatabaseRecordsAWriterForEachTextOfARow)
     }
 }
 
+// Who is trusted is one rule: a role that may act as the owner (a member of
+// its role) is trusted by the start's check of the schema, by the writers'
+// trigger, whose copy keeps the writer it carries as the owner's does, and by
+// the take-over, which another user of the program is refused.
+TEST_F(OwnersProgramTest, ARoleThatMayActAsTheOwnerIsTrustedAlikeEverywhere)
+{
+    if (!onPostgres())
+        GTEST_SKIP() << "roles are PostgreSQL's";
+    const QString ownerRole = db().scalar(QStringLiteral("SELECT CURRENT_USER")).toString();
+    const QString member = newProgramUser(db());
+    db().exec(QStringLiteral("GRANT %1 TO %2").arg(ownerRole, member));
+    const QString other = useSecondUserBesideOwner();
+    db().exec(QStringLiteral("UPDATE QJS_DEFINICJA_DEKRETU SET OPIS = 'Opis innej roli' WHERE ID_DEFINICJI = ?"), {m_vat});
+    platform::sql::ConnectionInfo info = owner().info();
+    info.user = member;
+    const auto asMember = server::openDatabase(info.toUrl());
+
+    const platform::sql::SchemaTrust trust = platform::sql::askTrust(*asMember);
+    EXPECT_TRUE(asMember->scalar(QStringLiteral("SELECT ? = ANY(CAST(? AS OID[]))"),
+                                 {asMember->scalar(QStringLiteral("SELECT OID FROM PG_ROLES WHERE ROLNAME = CURRENT_USER")), trust.trustedRoles})
+                    .toBool());
+    const auto writerOf = [&](qint64 definition) {
+        return owner().scalar(QStringLiteral("SELECT ZQ_AUTOR_OPIS FROM QJS_DEFINICJA_DEKRETU WHERE ID_DEFINICJI = ?"), {definition}).toString();
+    };
+    asMember->exec(QStringLiteral("UPDATE QJS_DEFINICJA_DEKRETU SET OPIS = 'Opis innej roli', ZQ_AUTOR_OPIS = ? WHERE ID_DEFINICJI = ?"),
+                   {server::schema::carriedWriter(other), m_sales});
+    EXPECT_EQ(writerOf(m_sales), other);
+
+    const QVariantList listed = owner()
+                                    .select(QStringLiteral("SELECT ID, STAN FROM %1 WHERE TABELA = 'QJS_DEFINICJA_DEKRETU' AND KOLUMNA = 'OPIS' "
+                                                           "AND KLUCZ = ?")
+                                                .arg(server::schema::kWrittenTextList),
+                                            {QString::number(m_vat)})
+                                    .rows.value(0);
+    ASSERT_EQ(listed.size(), 2);
+    const QString read = QString::fromUtf8(QJsonDocument(QJsonArray{QJsonObject{{QStringLiteral("id"), listed.value(0).toString()},
+                                                                                 {QStringLiteral("stan"), listed.value(1).toString()}}})
+                                               .toJson());
+    EXPECT_THROW(db().call(QStringLiteral("ZQ_PrzejmijTeksty"), {read}), SqlError);
+    EXPECT_EQ(writerOf(m_vat), other);
+    EXPECT_EQ(asMember->call(QStringLiteral("ZQ_PrzejmijTeksty"), {read}).value(0, 0).toInt(), 1);
+    EXPECT_EQ(writerOf(m_vat), member);
+}
+
 // A text stored before the program recorded writers reads only what every
 // role that uses the program may read now, whether the generator put it
 // into the procedure or it is the procedure's own text: once an
@@ -1972,7 +2017,8 @@ TEST_F(RoutedValueTest, AProcedureAnotherRoleRewroteHoldsItsCallersToThatRole)
                                            "która nie ma do niej prawa SELECT")
                                 .arg(other);
     const QString told = ownersRun();
-    EXPECT_TRUE(told.contains(refusal)) << told.toStdString();
+    EXPECT_TRUE(told.contains(refusal) && told.contains(QStringLiteral("Rola „%1” napisała albo wybrała pole „Tekst procedury” (procedura „R1”)").arg(other)))
+        << told.toStdString();
     try {
         ownerGenerates();
         ADD_FAILURE() << "generated";
