@@ -28,7 +28,9 @@
 // The generator reads its texts and choices through this list alone
 // (storedText()), so that none of them goes without its writer. What those
 // writers may do to a procedure is one rule (ProcedureCheck.h). A column
-// added here needs a schema step that calls recordWriters() again.
+// added here needs a schema step that calls recordWriters() and
+// listWrittenTexts() (WrittenTextList.h) again; the list's view reads the
+// writer columns, so a step that drops or alters one drops the view first.
 namespace server::schema {
 
 class MigrationContext;

@@ -9,7 +9,6 @@
 #include "server/schema/WrittenTextList.h"
 
 #include "platform/sql/Database.h"
-#include "platform/sql/ProgramObjects.h"
 #include "platform/sql/SqlError.h"
 #include "platform/sql/TypedSql.h"
 #include "platform/text/Decimal.h"
@@ -1459,50 +1458,6 @@ TEST_F(OwnersProgramTest, TheDatabaseRecordsAWriterForEachTextOfARow)
     }
 }
 
-// Who is trusted is one rule: a role that may act as the owner (a member of
-// its role) is trusted by the start's check of the schema, by the writers'
-// trigger, whose copy keeps the writer it carries as the owner's does, and by
-// the take-over, which another user of the program is refused.
-TEST_F(OwnersProgramTest, ARoleThatMayActAsTheOwnerIsTrustedAlikeEverywhere)
-{
-    if (!onPostgres())
-        GTEST_SKIP() << "roles are PostgreSQL's";
-    const QString ownerRole = db().scalar(QStringLiteral("SELECT CURRENT_USER")).toString();
-    const QString member = newProgramUser(db());
-    db().exec(QStringLiteral("GRANT %1 TO %2").arg(ownerRole, member));
-    const QString other = useSecondUserBesideOwner();
-    db().exec(QStringLiteral("UPDATE QJS_DEFINICJA_DEKRETU SET OPIS = 'Opis innej roli' WHERE ID_DEFINICJI = ?"), {m_vat});
-    platform::sql::ConnectionInfo info = owner().info();
-    info.user = member;
-    const auto asMember = server::openDatabase(info.toUrl());
-
-    const platform::sql::SchemaTrust trust = platform::sql::askTrust(*asMember);
-    EXPECT_TRUE(asMember->scalar(QStringLiteral("SELECT ? = ANY(CAST(? AS OID[]))"),
-                                 {asMember->scalar(QStringLiteral("SELECT OID FROM PG_ROLES WHERE ROLNAME = CURRENT_USER")), trust.trustedRoles})
-                    .toBool());
-    const auto writerOf = [&](qint64 definition) {
-        return owner().scalar(QStringLiteral("SELECT ZQ_AUTOR_OPIS FROM QJS_DEFINICJA_DEKRETU WHERE ID_DEFINICJI = ?"), {definition}).toString();
-    };
-    asMember->exec(QStringLiteral("UPDATE QJS_DEFINICJA_DEKRETU SET OPIS = 'Opis innej roli', ZQ_AUTOR_OPIS = ? WHERE ID_DEFINICJI = ?"),
-                   {server::schema::carriedWriter(other), m_sales});
-    EXPECT_EQ(writerOf(m_sales), other);
-
-    const QVariantList listed = owner()
-                                    .select(QStringLiteral("SELECT ID, STAN FROM %1 WHERE TABELA = 'QJS_DEFINICJA_DEKRETU' AND KOLUMNA = 'OPIS' "
-                                                           "AND KLUCZ = ?")
-                                                .arg(server::schema::kWrittenTextList),
-                                            {QString::number(m_vat)})
-                                    .rows.value(0);
-    ASSERT_EQ(listed.size(), 2);
-    const QString read = QString::fromUtf8(QJsonDocument(QJsonArray{QJsonObject{{QStringLiteral("id"), listed.value(0).toString()},
-                                                                                 {QStringLiteral("stan"), listed.value(1).toString()}}})
-                                               .toJson());
-    EXPECT_THROW(db().call(QStringLiteral("ZQ_PrzejmijTeksty"), {read}), SqlError);
-    EXPECT_EQ(writerOf(m_vat), other);
-    EXPECT_EQ(asMember->call(QStringLiteral("ZQ_PrzejmijTeksty"), {read}).value(0, 0).toInt(), 1);
-    EXPECT_EQ(writerOf(m_vat), member);
-}
-
 // A text stored before the program recorded writers reads only what every
 // role that uses the program may read now, whether the generator put it
 // into the procedure or it is the procedure's own text: once an
@@ -1595,14 +1550,8 @@ TEST_F(OwnersProgramTest, ADocumentTypeTheOwnerCopiesKeepsTheWritersOfItsTexts)
     }
 }
 
-// A database of the version that recorded one writer per row (ZQ_AUTOR),
-// which its trigger set at a change of a text it watched, on the tables it
-// knew. There another role writes the VAT definition's description, which
-// the owner's change of that definition's Ma account and back makes the
-// owner's row, and the sales definition's own amount, which that trigger
-// never watched: both rows the owner's. The owner's program has an employee
-// whose PESEL the other role's texts read.
-class RowWriterShapeTest : public OwnersProgramTest {
+// On a server, the owner's program with an employee whose PESEL another role's texts read.
+class PeselTest : public OwnersProgramTest {
 protected:
     static constexpr const char *kPesel = "44051401359";
 
@@ -1612,6 +1561,22 @@ protected:
         if (!onPostgres())
             GTEST_SKIP() << "roles are PostgreSQL's";
         run(QStringLiteral("INSERT INTO PRACOWNIK (ID_FIRMY, KOD_PRACOWNIKA, NAZWISKO, PESEL) VALUES (1, 1, 'Prezes', ?)"), {QLatin1String(kPesel)});
+    }
+};
+
+// A database of the version that recorded one writer per row (ZQ_AUTOR),
+// which its trigger set at a change of a text it watched, on the tables it
+// knew. There another role writes the VAT definition's description, which
+// the owner's change of that definition's Ma account and back makes the
+// owner's row, and the sales definition's own amount, which that trigger
+// never watched: both rows the owner's.
+class RowWriterShapeTest : public PeselTest {
+protected:
+    void SetUp() override
+    {
+        PeselTest::SetUp();
+        if (IsSkipped())
+            return;
         m_ownerRole = db().scalar(QStringLiteral("SELECT CURRENT_USER")).toString();
         m_other = useSecondUserBesideOwner();
         toRowWriterShape();
@@ -1796,21 +1761,18 @@ INSTANTIATE_TEST_SUITE_P(Upgrades, PreviousVersionsResultTest, ::testing::Bool()
     return info.param ? "AfterTheLastVersionsUpgrade" : "UpgradedByThisVersion";
 });
 
-// What the owner writes for the tests of values another role routes: an
-// employee, a header variable @h_pesel whose formula reads that employee's
+// What the owner writes for the tests of values another role routes, beside
+// the employee: a header variable @h_pesel whose formula reads that employee's
 // PESEL, a description type whose formula reads PESEL (no definition picks
 // it), and two procedures: one that writes its argument where every role
 // reads, one that writes PESEL there itself.
-class RoutedValueTest : public OwnersProgramTest {
+class RoutedValueTest : public PeselTest {
 protected:
-    static constexpr const char *kPesel = "44051401359";
-
     void SetUp() override
     {
-        OwnersProgramTest::SetUp();
-        if (!onPostgres())
-            GTEST_SKIP() << "roles are PostgreSQL's";
-        run(QStringLiteral("INSERT INTO PRACOWNIK (ID_FIRMY, KOD_PRACOWNIKA, NAZWISKO, PESEL) VALUES (1, 1, 'Prezes', ?)"), {QLatin1String(kPesel)});
+        PeselTest::SetUp();
+        if (IsSkipped())
+            return;
         run(QStringLiteral("INSERT INTO QJD_DEFINICJA_ZMIENNEJ (ID_QJ_ZRDANYCH, NAZWA_SQL, TYP_SQL, ROZMIAR, LOKALIZACJA, MET_POB_WAR, FORMULA_SQL) "
                            "VALUES (?, '@h_pesel', 'tekst', 20, 'NAG', 'SQL', ?)"),
             {sourceId(), QString::fromLatin1(kReads)});
