@@ -33,7 +33,8 @@ using platform::ui::MessageRequest;
 
 constexpr int kBufferBrowser = 1001;
 constexpr int kMaxListedReasons = 4;
-constexpr int kShownReason = 300; // characters of a reason in the end message's text; whole in its detail
+constexpr int kShownQuote = 80;   // characters of a long quotation („…”) in a reason of the end message's text; whole in its detail
+constexpr int kShownReason = 900; // beyond which a reason shows its sentences up to the one that passes it
 constexpr int kInListChunk = 500;
 
 const QString kEndMessage = QStringLiteral("Proces dekretacji dokumentów zakończył się!");
@@ -812,6 +813,39 @@ void PostingRun::finish()
     m_procedureClaim.reset();
 }
 
+namespace {
+
+// A reason as the end message's text shows it, whole in the detail: every
+// sentence whole, since what to do comes last, with a long quotation in it
+// (a statement, a text) cut to its start at a word; a reason still longer
+// ends with the sentence that passes kShownReason.
+QString shownReason(const QString &reason)
+{
+    QString shown;
+    for (qsizetype at = 0; at < reason.size();) {
+        const qsizetype open = reason.indexOf(QChar(0x201E), at);
+        const qsizetype close = open < 0 ? -1 : reason.indexOf(QChar(0x201D), open + 1);
+        if (close < 0) {
+            shown += reason.mid(at);
+            break;
+        }
+        QString quoted = reason.mid(open + 1, close - open - 1);
+        if (quoted.size() > kShownQuote) {
+            const qsizetype space = quoted.lastIndexOf(QLatin1Char(' '), kShownQuote);
+            quoted = quoted.left(space > kShownQuote / 2 ? space : kShownQuote) + QStringLiteral(" …");
+        }
+        shown += reason.mid(at, open + 1 - at) + quoted + QChar(0x201D);
+        at = close + 1;
+    }
+    if (shown.size() > kShownReason) {
+        if (const qsizetype end = shown.indexOf(QLatin1String(". "), kShownReason - 1); end >= 0)
+            shown = shown.left(end + 1) + QStringLiteral(" …");
+    }
+    return shown;
+}
+
+} // namespace
+
 QString PostingRun::endMessage() const
 {
     const DocumentRunCounts counts{m_postedCount, m_failures.size(), qMax(0, m_total - m_done)};
@@ -832,8 +866,7 @@ QString PostingRun::endMessage() const
     const QList<RefusalGroup> groups = byReason(m_failures);
     for (qsizetype i = 0; i < groups.size() && i < kMaxListedReasons; ++i) {
         const QString &reason = groups[i].reason;
-        const QString shown = reason.size() > kShownReason ? reason.left(kShownReason - 1) + QStringLiteral("…") : reason;
-        text += QStringLiteral("|%1: %2").arg(documentCount(groups[i].numbers.size()), platform::ui::asWritten(shown));
+        text += QStringLiteral("|%1: %2").arg(documentCount(groups[i].numbers.size()), platform::ui::asWritten(shownReason(groups[i].reason)));
     }
     if (groups.size() > kMaxListedReasons) {
         const qsizetype more = groups.size() - kMaxListedReasons;

@@ -439,50 +439,71 @@ INSTANTIATE_TEST_SUITE_P(Kinds, PostingRunRefusalTest, ::testing::ValuesIn(kRefu
 // A procedure whose text the statement language refuses, written past the
 // editor: the window's run refuses its 300 documents and says so in one
 // warning that fits the screen, the reason once with the count, its "||"
-// as written, and the documents listed in the detail.
+// as written, every sentence of it whole (a long statement quoted in it cut
+// to its start), and the documents listed in the detail with the whole reason.
 TEST_F(PostingRunTest, ThreeHundredDocumentsOfOneRefusedProcedureAreToldOnceWithTheirListInTheDetail)
 {
     bufferAtLeast(300);
     const QString procedure = setup(0).procedure;
     const QString text = scalar(QStringLiteral("SELECT TEKST FROM ZQ_PROCEDURA WHERE NAZWA = ?"), {procedure.toUpper()}).toString();
     const qsizetype body = text.indexOf(QLatin1Char('\n')) + 1;
-    const QString statement = QStringLiteral("ATTACH DATABASE 'kopia' || '.db' AS obca");
-    db().exec(QStringLiteral("UPDATE ZQ_PROCEDURA SET TEKST = ? WHERE NAZWA = ?"),
-              {text.left(body) + statement + QStringLiteral(";\n") + text.mid(body), procedure.toUpper()});
-    const QString reason = QStringLiteral("Procedura %1 nie została uruchomiona, bo jej polecenie w linii 2 („%2”) zostało odrzucone: instrukcja "
-                                          "ATTACH jest w procedurze niedozwolona (procedura nie zmienia struktury bazy ani nie steruje transakcją).")
-                               .arg(server::posting::procedureNameOf(text), statement);
-    QStringList numbers;
-    for (const BufferedDocument &d : bufferedDocuments())
-        numbers << d.number;
+    const QString longName = QStringLiteral("'archiwum ksiąg rachunkowych firmy za lata ubiegłe' || ") .repeated(6) + QStringLiteral("'.db'");
+    const struct {
+        const char *name;
+        QString statement;
+        QString shownStatement; // as the box quotes it
+    } cases[] = {
+        {"a short statement", QStringLiteral("ATTACH DATABASE 'kopia' || '.db' AS obca"), QStringLiteral("ATTACH DATABASE 'kopia' || '.db' AS obca")},
+        {"a long statement", QStringLiteral("ATTACH DATABASE ") + longName + QStringLiteral(" AS obca"),
+         QStringLiteral("ATTACH DATABASE 'archiwum ksiąg rachunkowych firmy za lata ubiegłe' || 'archiwum …")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        db().exec(QStringLiteral("UPDATE ZQ_PROCEDURA SET TEKST = ? WHERE NAZWA = ?"),
+                  {text.left(body) + c.statement + QStringLiteral(";\n") + text.mid(body), procedure.toUpper()});
+        const QString reasonOf = QStringLiteral("Procedura %1 nie została uruchomiona, bo jej polecenie w linii 2 („%2”) zostało odrzucone: "
+                                                "instrukcja ATTACH jest w procedurze niedozwolona (procedura nie zmienia struktury bazy ani nie "
+                                                "steruje transakcją).");
+        QStringList numbers;
+        for (const BufferedDocument &d : bufferedDocuments())
+            numbers << d.number;
 
-    dialogs().expectMessage(QStringLiteral("Proces dekretacji dokumentów zakończył się!"));
-    lusor1::BufferRunOptions options;
-    options.sharedDatabase = false;
-    EXPECT_EQ(lusor1::RunPosting(options, choose()), 1);
-    ASSERT_EQ(dialogs().shown().size(), 1);
-    const platform::ui::MessageRequest &box = dialogs().shown().last().message;
-    EXPECT_EQ(box.kind, platform::ui::MessageKind::Warning);
-    EXPECT_EQ(box.caption, platform::ui::kCaptionWarning);
-    EXPECT_EQ(platform::ui::displayText(box.text),
-              QStringLiteral("Proces dekretacji dokumentów zakończył się!\nZadekretowano 0 dokumentów, odrzucono %1.\n\n"
-                             "Nie zadekretowano dokumentów: %1\n%2: %3\nOdrzucone dokumenty wymieniają szczegóły.")
-                  .arg(numbers.size())
-                  .arg(lusor1::documentCount(numbers.size()), reason));
-    EXPECT_EQ(box.detail, QStringLiteral("%1: %2\n  %3\n").arg(lusor1::documentCount(numbers.size()), reason, numbers.join(QStringLiteral("\n  "))));
-    EXPECT_EQ(bufferedCount(), numbers.size());
-    EXPECT_EQ(stagedCount(), 0);
+        dialogs().expectMessage(QStringLiteral("Proces dekretacji dokumentów zakończył się!"));
+        lusor1::BufferRunOptions options;
+        options.sharedDatabase = false;
+        const qsizetype shownBefore = dialogs().shown().size();
+        EXPECT_EQ(lusor1::RunPosting(options, choose()), 1);
+        ASSERT_EQ(dialogs().shown().size() - shownBefore, 1);
+        const platform::ui::MessageRequest &box = dialogs().shown().last().message;
+        EXPECT_EQ(box.kind, platform::ui::MessageKind::Warning);
+        EXPECT_EQ(box.caption, platform::ui::kCaptionWarning);
+        EXPECT_EQ(platform::ui::displayText(box.text),
+                  QStringLiteral("Proces dekretacji dokumentów zakończył się!\nZadekretowano 0 dokumentów, odrzucono %1.\n\n"
+                                 "Nie zadekretowano dokumentów: %1\n%2: %3\nOdrzucone dokumenty wymieniają szczegóły.")
+                      .arg(numbers.size())
+                      .arg(lusor1::documentCount(numbers.size()), reasonOf.arg(server::posting::procedureNameOf(text), c.shownStatement)))
+            << box.text.toStdString();
+        // The detail quotes the statement as the check names it, at more length than the box.
+        const QString detailReason = reasonOf.arg(server::posting::procedureNameOf(text), QStringLiteral("%1"));
+        EXPECT_TRUE(box.detail.startsWith(lusor1::documentCount(numbers.size()) + QStringLiteral(": ") + detailReason.section(QStringLiteral("%1"), 0, 0)
+                                          + c.statement.left(120)))
+            << box.detail.left(700).toStdString();
+        EXPECT_TRUE(box.detail.endsWith(detailReason.section(QStringLiteral("%1"), 1) + QStringLiteral("\n  ") + numbers.join(QStringLiteral("\n  "))
+                                        + QLatin1Char('\n')));
+        EXPECT_EQ(bufferedCount(), numbers.size());
+        EXPECT_EQ(stagedCount(), 0);
 
-    // The box as it shows, its detail folded: within a 1280×800 screen.
-    QMessageBox shown;
-    shown.setIcon(QMessageBox::Warning);
-    shown.setWindowTitle(box.caption);
-    shown.setText(platform::ui::displayText(box.text));
-    shown.setDetailedText(box.detail);
-    shown.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-    shown.show();
-    EXPECT_LE(shown.height(), 800);
-    EXPECT_LE(shown.width(), 1280);
+        // The box as it shows, its detail folded: within a 1280×800 screen.
+        QMessageBox shown;
+        shown.setIcon(QMessageBox::Warning);
+        shown.setWindowTitle(box.caption);
+        shown.setText(platform::ui::displayText(box.text));
+        shown.setDetailedText(box.detail);
+        shown.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+        shown.show();
+        EXPECT_LE(shown.height(), 800);
+        EXPECT_LE(shown.width(), 1280);
+    }
 }
 
 TEST_F(PostingRunTest, ARefusedDocumentAndACancelLeaveNothingHalfWritten)
