@@ -2357,6 +2357,7 @@ TEST_F(LedgerTransferTest, ATransferCountsTheTablesThePlannerCountsShortBeforeIt
 {
     if (!onPostgres())
         GTEST_SKIP() << "the planner's statistics are PostgreSQL's";
+    autovacuumOff(lusor1::stagedDocumentTables() << QStringLiteral("NAG_DOK"));
     db().refreshStatistics(lusor1::stagedDocumentTables());
     const qint64 transaction = stage(60, 8);
     ASSERT_LT(lusor1::plannerCount(db(), QStringLiteral("QJ_NAG_DOK")), 60);
@@ -2438,6 +2439,7 @@ TEST_F(LedgerTransferTest, AFirstLargeTransferRefreshesThePlannersCountOfTheLedg
 {
     if (!onPostgres())
         GTEST_SKIP() << "the planner's statistics are PostgreSQL's";
+    autovacuumOff({QStringLiteral("NAG_DOK")});
     server::demo::bufferSalesInvoices(db(), m_source, LedgerTransfer::kLedgerCheckAt);
     const qint64 batch = stage(LedgerTransfer::kLedgerCheckAt, 8);
     ASSERT_EQ(staged(batch), LedgerTransfer::kLedgerCheckAt);

@@ -734,7 +734,8 @@ TEST_F(PostingRunTest, ARunIntoStagingThePlannerTakesForEmptyRefreshesItsStatist
 {
     if (!db().isPostgres())
         GTEST_SKIP() << "the planner's statistics are PostgreSQL's";
-    db().refreshStatistics({QStringLiteral("QJ_NAG_DOK"), QStringLiteral("QJ_POZ_DOK"), QStringLiteral("QJ_VAT")});
+    autovacuumOff(lusor1::stagedDocumentTables());
+    db().refreshStatistics(lusor1::stagedDocumentTables());
     const auto counted = [this] {
         return scalar(QStringLiteral("SELECT RELTUPLES FROM PG_CLASS WHERE OID = CAST('QJ_VAT' AS REGCLASS)")).toDouble();
     };
@@ -756,10 +757,12 @@ TEST_F(PostingRunTest, ARunIntoStagingThePlannerTakesForEmptyRefreshesItsStatist
 // A large run counts again, from a sample, the staging it grew by a large
 // share; the buffer it emptied stays as the planner counted it (a count too
 // large costs the planner nothing) and is left to the server's own refresh,
-// as is the size of the server's samples.
+// as is the size of the server's samples. The server's refresh is off here,
+// so that the counts are the run's own.
 TEST_F(PostingRunTest, ALargeRunCountsTheStagingItGrewAndLeavesTheBufferItEmptied)
 {
-    db().refreshStatistics({QStringLiteral("QJ_NAG_DOK"), QStringLiteral("QJ_POZ_DOK"), QStringLiteral("QJ_VAT")});
+    autovacuumOff(lusor1::stagedDocumentTables() << QStringLiteral("IMP_NAG_DOK"));
+    db().refreshStatistics(lusor1::stagedDocumentTables());
     server::demo::bufferSalesInvoices(db(), m_source, PostingRun::kLargeRun);
     m_buffered = bufferedCount();
     db().refreshStatistics({QStringLiteral("IMP_NAG_DOK")});
