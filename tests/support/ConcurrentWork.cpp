@@ -135,7 +135,7 @@ void WorkProcess::start()
     m_process.setProcessEnvironment(environment);
     m_started.start();
     m_process.start(workDriverPath(), m_arguments);
-    m_process.waitForStarted(30000);
+    m_process.waitForStarted(kStuckAfterMs);
 }
 
 void WorkProcess::readPrinted()

@@ -6,6 +6,7 @@
 // and the benchmark that races them.
 
 #include "platform/sql/Database.h"
+#include "support/Waits.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -34,12 +35,6 @@ struct ToldCounts {
     int deletedByOther = 0;
 };
 ToldCounts toldCounts(const QStringList &shown);
-
-// How long a wait for a work program may last before it is taken for stuck:
-// far past what a sound program takes on a machine shared many times over
-// (seconds where it is alone), so that only a program that stopped going on
-// meets it.
-constexpr int kStuckAfterMs = 240000;
 
 // One piece of work of one user: the driver's command ("post SOURCE",
 // "post-keep SOURCE", "transfer ID", "delete ID", "delete-documents ID").

@@ -4,6 +4,7 @@
 #include "support/Offers.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TypedSearch.h"
+#include "support/Waits.h"
 #include "lusor1/support/ShownLog.h"
 #include "lusor1/support/StagedInvoices.h"
 
@@ -34,7 +35,6 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QTableWidget>
-#include <QThread>
 #include <QTreeWidget>
 
 #include <atomic>
@@ -295,7 +295,7 @@ protected:
             done = true;
         });
         bool waits = false;
-        for (int i = 0; i < 2000 && !done && !waits; ++i) {
+        testsupport::waitUntil([&] {
             waits = onPostgres() ? process != 0
                                        && scalar(QStringLiteral("SELECT COUNT(*) FROM pg_catalog.pg_stat_activity WHERE pid = ? "
                                                                 "AND wait_event_type = 'Lock'"),
@@ -303,9 +303,8 @@ protected:
                                                   .toInt()
                                               > 0
                                  : aboutToWrite();
-            if (!waits)
-                QThread::msleep(5);
-        }
+            return waits || done;
+        });
         EXPECT_TRUE(waits) << "the other run went on beside an open unit";
         transfer.abort();
         if (open)
@@ -1550,9 +1549,9 @@ TEST_F(LedgerTransferTest, AConnectionTheServerEndedIsToldAndOpenedAgain)
             db().exec(QStringLiteral("SET idle_session_timeout = 100"));
         else
             other->exec(QStringLiteral("SELECT pg_catalog.pg_terminate_backend(?)"), {pid});
-        for (int i = 0; i < 2000 && other->scalar(QStringLiteral("SELECT COUNT(*) FROM pg_catalog.pg_stat_activity WHERE pid = ?"), {pid}).toInt() > 0;
-             ++i)
-            QThread::msleep(5);
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] { return other->scalar(QStringLiteral("SELECT COUNT(*) FROM pg_catalog.pg_stat_activity WHERE pid = ?"), {pid}).toInt() == 0; }))
+            << "the server did not end the connection";
 
         dialogs().expectMessage(platform::sql::connectionEndedText());
         window.deleteTransactionClicked();
@@ -1588,8 +1587,9 @@ TEST_F(LedgerTransferTest, ARunWhoseClaimIsLostStopsBeforeItsNextUnit)
         ASSERT_EQ(claims.size(), 1);
         const qint64 claim = claims.value(0, 0).toLongLong();
         db().exec(QStringLiteral("SELECT pg_catalog.pg_terminate_backend(?)"), {claim});
-        for (int i = 0; i < 2000 && scalar(QStringLiteral("SELECT COUNT(*) FROM pg_catalog.pg_stat_activity WHERE pid = ?"), {claim}).toInt() > 0; ++i)
-            QThread::msleep(5);
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] { return scalar(QStringLiteral("SELECT COUNT(*) FROM pg_catalog.pg_stat_activity WHERE pid = ?"), {claim}).toInt() == 0; }))
+            << "the server did not end the claim's connection";
         while (transfer.step()) {
         }
     });

@@ -3,6 +3,7 @@
 #include "support/FullDisk.h"
 #include "support/Offers.h"
 #include "support/ScriptedDialogs.h"
+#include "support/Waits.h"
 
 #include "lusor1/common/CountTexts.h"
 #include "lusor1/common/Exports.h"
@@ -34,7 +35,7 @@
 #include <QtTest/QTest>
 
 #include <algorithm>
-#include <chrono>
+#include <atomic>
 #include <functional>
 #include <thread>
 
@@ -1671,22 +1672,25 @@ TEST_F(PostingRunBesideAnotherTest, AUnitWaitsForTheUnitHoldingItsDocumentsAndPo
     one.addBatch(1, documents);
     ASSERT_TRUE(one.step());
     int secondPosted = -1, secondElsewhere = -1;
+    std::atomic<bool> secondDone{false};
     std::thread second([&] {
         PostingRun two(other(), newRun("Druga"));
         two.addBatch(1, documents);
         runToEnd(two);
         secondPosted = two.postedCount();
         secondElsewhere = two.postedElsewhere();
+        secondDone = true;
     });
     bool waits = false;
-    for (int i = 0; i < 3000 && !waits; ++i) {
-        waits = watcher->scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
-                                               "AND wait_event_type = 'Lock'"))
-                    .toInt()
-                > 0;
-        if (!waits)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    testsupport::waitUntil(
+        [&] {
+            waits = watcher->scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
+                                                   "AND wait_event_type = 'Lock'"))
+                        .toInt()
+                    > 0;
+            return waits || secondDone;
+        },
+        10);
     EXPECT_TRUE(waits) << "the second run's unit did not wait for the first";
     for (int i = 1; i < unit; ++i)
         ASSERT_TRUE(one.step());
@@ -1760,8 +1764,8 @@ TEST_F(PostingRunBesideAnotherTest, ARunWhoseClaimsConnectionEndedStopsBeforeIts
                                           "AND pid <> pg_backend_pid()");
     ASSERT_EQ(scalar(QStringLiteral("SELECT COUNT(*) ") + claims).toInt(), 2); // the transaction's and the procedure's
     db().exec(QStringLiteral("SELECT pg_terminate_backend(pid) ") + claims);
-    for (int i = 0; i < 1000 && scalar(QStringLiteral("SELECT COUNT(*) ") + claims).toInt() > 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return scalar(QStringLiteral("SELECT COUNT(*) ") + claims).toInt() == 0; }, 10))
+        << "the server did not end the claims' connections";
     EXPECT_FALSE(run.step());
     run.finish();
     EXPECT_EQ(run.endMessage(), lusor1::claimLostText() + QLatin1Char('|') + summary(unit, int(m_buffered) - unit));
@@ -1783,8 +1787,8 @@ TEST_F(PostingRunBesideAnotherTest, ARunWhoseClaimsConnectionEndedStopsBeforeIts
             return;
         ended = true;
         other().exec(QStringLiteral("SELECT pg_terminate_backend(pid) ") + othersClaims, {own});
-        for (int i = 0; i < 1000 && other().scalar(QStringLiteral("SELECT COUNT(*) ") + othersClaims, {own}).toInt() > 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_TRUE(testsupport::waitUntil([&] { return other().scalar(QStringLiteral("SELECT COUNT(*) ") + othersClaims, {own}).toInt() == 0; }, 10))
+            << "the server did not end the claims' connections";
     });
     watch.start();
     const qsizetype shown = dialogs().shown().size();
