@@ -5,15 +5,15 @@
 // buffered invoices of "Sprzedaż z pliku". Per pair and engine: the invoices
 // doubled, lost and written without their lines or register rows, the users
 // told counts that are not what their runs did, the transactions left empty
-// and the runs that failed (all must be 0), and the mean time of a race; a
-// race past its limit is stopped and fails the benchmark, naming what each
-// program last did. On
+// and the runs that failed (all must be 0), and the mean time of a race. On
 // SQLite, and on PostgreSQL when ZQ_BENCH_PG or ZQ_TEST_PG names a server,
 // there also with the claims' connections ended amid the race. Then two
 // programs at once over what else a race may double or leave untrue: two
 // transfers bringing one new buyer (one card), deletions of copies of the
 // same shared-database documents (true posted flags), and a transfer while
-// its documents are deleted one by one (true end messages).
+// its documents are deleted one by one (true end messages). A race past its
+// limit is stopped and fails the benchmark, naming what each program last
+// printed.
 //
 //   bench_concurrency [processes [trials]]
 #include "bench/BenchSupport.h"
