@@ -29,7 +29,7 @@ protected:
     // PostgreSQL: the server's autovacuum leaves the tables alone for the
     // rest of the test (as it may count them again at any moment otherwise),
     // so that the planner's counts of them are what the test and the program
-    // made them. Before the test reads or makes the counts it starts from.
+    // made them. Called before the test reads or makes the counts it starts from.
     void autovacuumOff(const QStringList &tables);
     // A second, empty database (no schema), dropped after the test.
     std::unique_ptr<platform::sql::Database> emptyDatabase();
