@@ -4,6 +4,7 @@
 #include "support/Offers.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TypedSearch.h"
+#include "support/Waits.h"
 #include "lusor1/support/ShownLog.h"
 #include "lusor1/support/StagedInvoices.h"
 
@@ -34,7 +35,6 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QTableWidget>
-#include <QThread>
 #include <QTreeWidget>
 
 #include <atomic>
@@ -298,7 +298,7 @@ protected:
             done = true;
         });
         bool waits = false;
-        for (int i = 0; i < 2000 && !done && !waits; ++i) {
+        testsupport::waitUntil([&] {
             waits = onPostgres() ? process != 0
                                        && scalar(QStringLiteral("SELECT COUNT(*) FROM pg_catalog.pg_stat_activity WHERE pid = ? "
                                                                 "AND wait_event_type = 'Lock'"),
@@ -306,9 +306,8 @@ protected:
                                                   .toInt()
                                               > 0
                                  : aboutToWrite();
-            if (!waits)
-                QThread::msleep(5);
-        }
+            return waits || done;
+        });
         EXPECT_TRUE(waits) << "the other run went on beside an open unit";
         transfer.abort();
         if (open)
@@ -460,9 +459,9 @@ protected:
     int deadlocksFound(const QList<qint64> &sessions)
     {
         for (const qint64 pid : sessions)
-            for (int i = 0; i < 2000 && scalar(QStringLiteral("SELECT COUNT(*) FROM pg_catalog.pg_stat_activity WHERE pid = ?"), {pid}).toInt() > 0;
-                 ++i)
-                QThread::msleep(5);
+            EXPECT_TRUE(testsupport::waitUntil(
+                [&] { return scalar(QStringLiteral("SELECT COUNT(*) FROM pg_catalog.pg_stat_activity WHERE pid = ?"), {pid}).toInt() == 0; }))
+                << "session " << pid << " did not end";
         db().exec(QStringLiteral("SELECT pg_catalog.pg_stat_clear_snapshot()"));
         return scalar(QStringLiteral("SELECT deadlocks FROM pg_catalog.pg_stat_database WHERE datname = pg_catalog.current_database()")).toInt();
     }
@@ -1691,9 +1690,9 @@ TEST_F(LedgerTransferTest, AConnectionTheServerEndedIsToldAndOpenedAgain)
             db().exec(QStringLiteral("SET idle_session_timeout = 100"));
         else
             other->exec(QStringLiteral("SELECT pg_catalog.pg_terminate_backend(?)"), {pid});
-        for (int i = 0; i < 2000 && other->scalar(QStringLiteral("SELECT COUNT(*) FROM pg_catalog.pg_stat_activity WHERE pid = ?"), {pid}).toInt() > 0;
-             ++i)
-            QThread::msleep(5);
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] { return other->scalar(QStringLiteral("SELECT COUNT(*) FROM pg_catalog.pg_stat_activity WHERE pid = ?"), {pid}).toInt() == 0; }))
+            << "the server did not end the connection";
 
         dialogs().expectMessage(platform::sql::connectionEndedText());
         window.deleteTransactionClicked();
@@ -1729,8 +1728,9 @@ TEST_F(LedgerTransferTest, ARunWhoseClaimIsLostStopsBeforeItsNextUnit)
         ASSERT_EQ(claims.size(), 1);
         const qint64 claim = claims.value(0, 0).toLongLong();
         db().exec(QStringLiteral("SELECT pg_catalog.pg_terminate_backend(?)"), {claim});
-        for (int i = 0; i < 2000 && scalar(QStringLiteral("SELECT COUNT(*) FROM pg_catalog.pg_stat_activity WHERE pid = ?"), {claim}).toInt() > 0; ++i)
-            QThread::msleep(5);
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] { return scalar(QStringLiteral("SELECT COUNT(*) FROM pg_catalog.pg_stat_activity WHERE pid = ?"), {claim}).toInt() == 0; }))
+            << "the server did not end the claim's connection";
         while (transfer.step()) {
         }
     });
@@ -2597,6 +2597,7 @@ TEST_F(LedgerTransferTest, ATransferCountsTheTablesThePlannerCountsShortBeforeIt
 {
     if (!onPostgres())
         GTEST_SKIP() << "the planner's statistics are PostgreSQL's";
+    autovacuumOff(lusor1::stagedDocumentTables() << QStringLiteral("NAG_DOK"));
     db().refreshStatistics(lusor1::stagedDocumentTables());
     const qint64 transaction = stage(60, 8);
     ASSERT_LT(lusor1::plannerCount(db(), QStringLiteral("QJ_NAG_DOK")), 60);
@@ -2678,6 +2679,7 @@ TEST_F(LedgerTransferTest, AFirstLargeTransferRefreshesThePlannersCountOfTheLedg
 {
     if (!onPostgres())
         GTEST_SKIP() << "the planner's statistics are PostgreSQL's";
+    autovacuumOff({QStringLiteral("NAG_DOK")});
     server::demo::bufferSalesInvoices(db(), m_source, LedgerTransfer::kLedgerCheckAt);
     const qint64 batch = stage(LedgerTransfer::kLedgerCheckAt, 8);
     ASSERT_EQ(staged(batch), LedgerTransfer::kLedgerCheckAt);

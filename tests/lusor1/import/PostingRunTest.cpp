@@ -3,6 +3,7 @@
 #include "support/FullDisk.h"
 #include "support/Offers.h"
 #include "support/ScriptedDialogs.h"
+#include "support/Waits.h"
 
 #include "lusor1/common/CountTexts.h"
 #include "lusor1/common/Exports.h"
@@ -35,7 +36,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -757,7 +757,8 @@ TEST_F(PostingRunTest, ARunIntoStagingThePlannerTakesForEmptyRefreshesItsStatist
 {
     if (!db().isPostgres())
         GTEST_SKIP() << "the planner's statistics are PostgreSQL's";
-    db().refreshStatistics({QStringLiteral("QJ_NAG_DOK"), QStringLiteral("QJ_POZ_DOK"), QStringLiteral("QJ_VAT")});
+    autovacuumOff(lusor1::stagedDocumentTables());
+    db().refreshStatistics(lusor1::stagedDocumentTables());
     const auto counted = [this] {
         return scalar(QStringLiteral("SELECT RELTUPLES FROM PG_CLASS WHERE OID = CAST('QJ_VAT' AS REGCLASS)")).toDouble();
     };
@@ -779,10 +780,12 @@ TEST_F(PostingRunTest, ARunIntoStagingThePlannerTakesForEmptyRefreshesItsStatist
 // A large run counts again, from a sample, the staging it grew by a large
 // share; the buffer it emptied stays as the planner counted it (a count too
 // large costs the planner nothing) and is left to the server's own refresh,
-// as is the size of the server's samples.
+// as is the size of the server's samples. The server's refresh is off here,
+// so that the counts are the run's own.
 TEST_F(PostingRunTest, ALargeRunCountsTheStagingItGrewAndLeavesTheBufferItEmptied)
 {
-    db().refreshStatistics({QStringLiteral("QJ_NAG_DOK"), QStringLiteral("QJ_POZ_DOK"), QStringLiteral("QJ_VAT")});
+    autovacuumOff(lusor1::stagedDocumentTables() << QStringLiteral("IMP_NAG_DOK"));
+    db().refreshStatistics(lusor1::stagedDocumentTables());
     server::demo::bufferSalesInvoices(db(), m_source, PostingRun::kLargeRun);
     m_buffered = bufferedCount();
     db().refreshStatistics({QStringLiteral("IMP_NAG_DOK")});
@@ -1772,22 +1775,25 @@ TEST_F(PostingRunBesideAnotherTest, AUnitWaitsForTheUnitHoldingItsDocumentsAndPo
     one.addBatch(1, documents);
     ASSERT_TRUE(one.step());
     int secondPosted = -1, secondElsewhere = -1;
+    std::atomic<bool> secondDone{false};
     std::thread second([&] {
         PostingRun two(other(), newRun("Druga"));
         two.addBatch(1, documents);
         runToEnd(two);
         secondPosted = two.postedCount();
         secondElsewhere = two.postedElsewhere();
+        secondDone = true;
     });
     bool waits = false;
-    for (int i = 0; i < 3000 && !waits; ++i) {
-        waits = watcher->scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
-                                               "AND wait_event_type = 'Lock'"))
-                    .toInt()
-                > 0;
-        if (!waits)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    testsupport::waitUntil(
+        [&] {
+            waits = watcher->scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
+                                                   "AND wait_event_type = 'Lock'"))
+                        .toInt()
+                    > 0;
+            return waits || secondDone;
+        },
+        10);
     EXPECT_TRUE(waits) << "the second run's unit did not wait for the first";
     for (int i = 1; i < unit; ++i)
         ASSERT_TRUE(one.step());
@@ -1861,8 +1867,8 @@ TEST_F(PostingRunBesideAnotherTest, ARunWhoseClaimsConnectionEndedStopsBeforeIts
                                           "AND pid <> pg_backend_pid()");
     ASSERT_EQ(scalar(QStringLiteral("SELECT COUNT(*) ") + claims).toInt(), 2); // the transaction's and the procedure's
     db().exec(QStringLiteral("SELECT pg_terminate_backend(pid) ") + claims);
-    for (int i = 0; i < 1000 && scalar(QStringLiteral("SELECT COUNT(*) ") + claims).toInt() > 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return scalar(QStringLiteral("SELECT COUNT(*) ") + claims).toInt() == 0; }, 10))
+        << "the server did not end the claims' connections";
     EXPECT_FALSE(run.step());
     run.finish();
     EXPECT_EQ(run.endMessage(), lusor1::claimLostText() + QLatin1Char('|') + summary(unit, int(m_buffered) - unit));
@@ -1884,8 +1890,8 @@ TEST_F(PostingRunBesideAnotherTest, ARunWhoseClaimsConnectionEndedStopsBeforeIts
             return;
         ended = true;
         other().exec(QStringLiteral("SELECT pg_terminate_backend(pid) ") + othersClaims, {own});
-        for (int i = 0; i < 1000 && other().scalar(QStringLiteral("SELECT COUNT(*) ") + othersClaims, {own}).toInt() > 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_TRUE(testsupport::waitUntil([&] { return other().scalar(QStringLiteral("SELECT COUNT(*) ") + othersClaims, {own}).toInt() == 0; }, 10))
+            << "the server did not end the claims' connections";
     });
     watch.start();
     const qsizetype shown = dialogs().shown().size();
@@ -1920,23 +1926,27 @@ TEST_F(PostingRunBesideAnotherTest, ARunWhoseConnectionEndsWhileItWaitsCountsTru
     std::atomic<qint64> session{0};
     std::unique_ptr<PostingRun> waiting;
     bool stepped = true;
+    std::atomic<bool> done{false};
     std::thread thread([&] {
         session = other().scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
         waiting = std::make_unique<PostingRun>(other(), newRun("Druga"));
         waiting->addBatch(1, documents);
         stepped = waiting->step();
+        done = true;
     });
     bool waits = false;
-    for (int i = 0; i < 3000 && !waits; ++i) {
+    testsupport::waitUntil([&] {
         waits = session != 0
                 && scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = ? AND wait_event_type = 'Lock'"), {qint64(session)}).toInt()
                        > 0;
-        if (!waits)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ASSERT_TRUE(waits) << "the second run's unit did not wait for the first";
-    db().exec(QStringLiteral("SELECT pg_terminate_backend(?)"), {qint64(session)});
+        return waits || done;
+    });
+    EXPECT_TRUE(waits) << "the second run's unit did not wait for the first";
+    if (waits)
+        db().exec(QStringLiteral("SELECT pg_terminate_backend(?)"), {qint64(session)});
     thread.join();
+    if (!waits)
+        return;
     EXPECT_FALSE(stepped);
     runToEnd(holding);
     ASSERT_EQ(holding.postedCount(), taken);
