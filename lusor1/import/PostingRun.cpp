@@ -33,8 +33,7 @@ using platform::ui::MessageRequest;
 
 constexpr int kBufferBrowser = 1001;
 constexpr int kMaxListedReasons = 4;
-constexpr int kShownQuote = 80;   // characters of a long quotation („…”) in a reason of the end message's text; whole in its detail
-constexpr int kShownReason = 900; // beyond which a reason shows its sentences up to the one that passes it
+constexpr int kShownReason = 900; // characters of a reason beyond which the end message's text ends it at a sentence; whole in its detail
 constexpr int kInListChunk = 500;
 
 const QString kEndMessage = QStringLiteral("Proces dekretacji dokumentów zakończył się!");
@@ -816,32 +815,14 @@ void PostingRun::finish()
 namespace {
 
 // A reason as the end message's text shows it, whole in the detail: every
-// sentence whole, since what to do comes last, with a long quotation in it
-// (a statement, a text) cut to its start at a word; a reason still longer
-// ends with the sentence that passes kShownReason.
+// sentence whole, since what to do comes last; only one longer than
+// kShownReason ends with the sentence that passes it.
 QString shownReason(const QString &reason)
 {
-    QString shown;
-    for (qsizetype at = 0; at < reason.size();) {
-        const qsizetype open = reason.indexOf(QChar(0x201E), at);
-        const qsizetype close = open < 0 ? -1 : reason.indexOf(QChar(0x201D), open + 1);
-        if (close < 0) {
-            shown += reason.mid(at);
-            break;
-        }
-        QString quoted = reason.mid(open + 1, close - open - 1);
-        if (quoted.size() > kShownQuote) {
-            const qsizetype space = quoted.lastIndexOf(QLatin1Char(' '), kShownQuote);
-            quoted = quoted.left(space > kShownQuote / 2 ? space : kShownQuote) + QStringLiteral(" …");
-        }
-        shown += reason.mid(at, open + 1 - at) + quoted + QChar(0x201D);
-        at = close + 1;
-    }
-    if (shown.size() > kShownReason) {
-        if (const qsizetype end = shown.indexOf(QLatin1String(". "), kShownReason - 1); end >= 0)
-            shown = shown.left(end + 1) + QStringLiteral(" …");
-    }
-    return shown;
+    if (reason.size() <= kShownReason)
+        return reason;
+    const qsizetype end = reason.indexOf(QLatin1String(". "), kShownReason - 1);
+    return end < 0 ? reason : reason.left(end + 1) + QStringLiteral(" …");
 }
 
 } // namespace

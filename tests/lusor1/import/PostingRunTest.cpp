@@ -439,31 +439,30 @@ INSTANTIATE_TEST_SUITE_P(Kinds, PostingRunRefusalTest, ::testing::ValuesIn(kRefu
 // A procedure whose text the statement language refuses, written past the
 // editor: the window's run refuses its 300 documents and says so in one
 // warning that fits the screen, the reason once with the count, its "||"
-// as written, every sentence of it whole (a long statement quoted in it cut
-// to its start), and the documents listed in the detail with the whole reason.
+// as written and its sentence whole however long the statement it quotes,
+// and the documents listed in the detail.
 TEST_F(PostingRunTest, ThreeHundredDocumentsOfOneRefusedProcedureAreToldOnceWithTheirListInTheDetail)
 {
     bufferAtLeast(300);
     const QString procedure = setup(0).procedure;
     const QString text = scalar(QStringLiteral("SELECT TEKST FROM ZQ_PROCEDURA WHERE NAZWA = ?"), {procedure.toUpper()}).toString();
     const qsizetype body = text.indexOf(QLatin1Char('\n')) + 1;
-    const QString longName = QStringLiteral("'archiwum ksiąg rachunkowych firmy za lata ubiegłe' || ") .repeated(6) + QStringLiteral("'.db'");
+    const QString reasonStart = QStringLiteral("Procedura %1 nie została uruchomiona, bo jej polecenie w linii 2 („").arg(server::posting::procedureNameOf(text));
+    const QString reasonEnd = QStringLiteral("”) zostało odrzucone: instrukcja ATTACH jest w procedurze niedozwolona (procedura nie zmienia "
+                                             "struktury bazy ani nie steruje transakcją).");
     const struct {
         const char *name;
         QString statement;
-        QString shownStatement; // as the box quotes it
     } cases[] = {
-        {"a short statement", QStringLiteral("ATTACH DATABASE 'kopia' || '.db' AS obca"), QStringLiteral("ATTACH DATABASE 'kopia' || '.db' AS obca")},
-        {"a long statement", QStringLiteral("ATTACH DATABASE ") + longName + QStringLiteral(" AS obca"),
-         QStringLiteral("ATTACH DATABASE 'archiwum ksiąg rachunkowych firmy za lata ubiegłe' || 'archiwum …")},
+        {"a short statement", QStringLiteral("ATTACH DATABASE 'kopia' || '.db' AS obca")},
+        {"a long statement",
+         QStringLiteral("ATTACH DATABASE ") + QStringLiteral("'archiwum ksiąg rachunkowych firmy za lata ubiegłe' || ").repeated(6)
+             + QStringLiteral("'.db' AS obca")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         db().exec(QStringLiteral("UPDATE ZQ_PROCEDURA SET TEKST = ? WHERE NAZWA = ?"),
                   {text.left(body) + c.statement + QStringLiteral(";\n") + text.mid(body), procedure.toUpper()});
-        const QString reasonOf = QStringLiteral("Procedura %1 nie została uruchomiona, bo jej polecenie w linii 2 („%2”) zostało odrzucone: "
-                                                "instrukcja ATTACH jest w procedurze niedozwolona (procedura nie zmienia struktury bazy ani nie "
-                                                "steruje transakcją).");
         QStringList numbers;
         for (const BufferedDocument &d : bufferedDocuments())
             numbers << d.number;
@@ -477,19 +476,17 @@ TEST_F(PostingRunTest, ThreeHundredDocumentsOfOneRefusedProcedureAreToldOnceWith
         const platform::ui::MessageRequest &box = dialogs().shown().last().message;
         EXPECT_EQ(box.kind, platform::ui::MessageKind::Warning);
         EXPECT_EQ(box.caption, platform::ui::kCaptionWarning);
+        // The reason as the detail gives it, the statement as the check quotes it.
+        const QString counted = lusor1::documentCount(numbers.size()) + QStringLiteral(": ");
+        const QString reason = box.detail.section(QLatin1Char('\n'), 0, 0).mid(counted.size());
+        EXPECT_TRUE(reason.startsWith(reasonStart + c.statement.left(120))) << reason.toStdString();
+        EXPECT_TRUE(reason.endsWith(reasonEnd)) << reason.toStdString();
+        EXPECT_EQ(box.detail, counted + reason + QStringLiteral("\n  ") + numbers.join(QStringLiteral("\n  ")) + QLatin1Char('\n'));
         EXPECT_EQ(platform::ui::displayText(box.text),
                   QStringLiteral("Proces dekretacji dokumentów zakończył się!\nZadekretowano 0 dokumentów, odrzucono %1.\n\n"
-                                 "Nie zadekretowano dokumentów: %1\n%2: %3\nOdrzucone dokumenty wymieniają szczegóły.")
+                                 "Nie zadekretowano dokumentów: %1\n%2%3\nOdrzucone dokumenty wymieniają szczegóły.")
                       .arg(numbers.size())
-                      .arg(lusor1::documentCount(numbers.size()), reasonOf.arg(server::posting::procedureNameOf(text), c.shownStatement)))
-            << box.text.toStdString();
-        // The detail quotes the statement as the check names it, at more length than the box.
-        const QString detailReason = reasonOf.arg(server::posting::procedureNameOf(text), QStringLiteral("%1"));
-        EXPECT_TRUE(box.detail.startsWith(lusor1::documentCount(numbers.size()) + QStringLiteral(": ") + detailReason.section(QStringLiteral("%1"), 0, 0)
-                                          + c.statement.left(120)))
-            << box.detail.left(700).toStdString();
-        EXPECT_TRUE(box.detail.endsWith(detailReason.section(QStringLiteral("%1"), 1) + QStringLiteral("\n  ") + numbers.join(QStringLiteral("\n  "))
-                                        + QLatin1Char('\n')));
+                      .arg(counted, reason));
         EXPECT_EQ(bufferedCount(), numbers.size());
         EXPECT_EQ(stagedCount(), 0);
 
