@@ -36,6 +36,8 @@ void print(const char *format, ...)
     const QByteArray text = QString::vasprintf(format, arguments).toUtf8();
     va_end(arguments);
     std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
+    // At once, also into a pipe: a run stopped from outside shows how far it got.
+    std::fflush(stdout);
 }
 
 void headless()
@@ -59,15 +61,12 @@ int guarded(const std::function<void()> &body)
     try {
         body();
     } catch (const std::exception &e) {
-        std::fflush(stdout);
         std::fprintf(stderr, "STOPPED: %s\n", e.what());
         return 1;
     } catch (...) {
-        std::fflush(stdout);
         std::fprintf(stderr, "STOPPED: an exception of an unknown kind\n");
         return 1;
     }
-    std::fflush(stdout);
     if (g_failedChecks == 0)
         return 0;
     std::fprintf(stderr, "FAILED: %d %s did not hold\n", g_failedChecks, g_failedChecks == 1 ? "check" : "checks");
@@ -78,7 +77,6 @@ void failCheck(const QString &what)
 {
     ++g_failedChecks;
     bench::print("  FAILED: %s\n", qPrintable(what));
-    std::fflush(stdout);
 }
 
 int sizeArgument(int argc, char **argv, int index, int normal, int minimum)
@@ -319,7 +317,6 @@ bool sameRows(platform::sql::Database &db, const char *first, const QVariant &fi
     if (same)
         bench::print("  %s and %s wrote the same rows, compared both ways and by document: %s\n", first, second,
                      qPrintable(alike.join(QLatin1String(", "))));
-    std::fflush(stdout);
     return same;
 }
 
@@ -360,7 +357,6 @@ void printDirectRatio(const char *what, double seconds, const DirectInsert &dire
     bench::print("%s: %.2f s against %.2f s of inserting its %lld rows directly = %.0f %% of direct inserts "
                 "(goal >= 50 %%: %s)\n",
                 what, seconds, direct.seconds, direct.rows, percent, percent >= 50 ? "met" : "NOT MET");
-    std::fflush(stdout);
 }
 
 void copyLog(platform::sql::Database &db)

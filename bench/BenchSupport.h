@@ -44,7 +44,7 @@ public:
 inline double seconds(const QElapsedTimer &timer) { return timer.nsecsElapsed() / 1e9; }
 
 // printf on stdout with a decimal point whatever the C library's locale (a
-// Polish one would print "2,35 s"): Qt formats the numbers.
+// Polish one would print "2,35 s"): Qt formats the numbers. Flushed at once.
 void print(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
 // Before the QApplication of a benchmark that has widgets: Qt's offscreen

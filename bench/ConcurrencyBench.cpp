@@ -11,7 +11,9 @@
 // programs at once over what else a race may double or leave untrue: two
 // transfers bringing one new buyer (one card), deletions of copies of the
 // same shared-database documents (true posted flags), and a transfer while
-// its documents are deleted one by one (true end messages).
+// its documents are deleted one by one (true end messages). A race past its
+// limit is stopped and fails the benchmark, naming what each program last
+// printed.
 //
 //   bench_concurrency [processes [trials]]
 #include "bench/BenchSupport.h"
@@ -29,6 +31,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <cstdio>
 #include <functional>
 #include <tuple>
 #include <memory>
@@ -74,27 +77,77 @@ const Pair kPairs[] = {
     {"post + transfer, claims ended", Engines::PostgresOnly, 0, false, Kind::Post, Kind::Transfer, false, true, false},
 };
 
-// Fresh copies of a database with the demonstration firm, one a trial.
+qint64 sourceNamed(Database &db, const QString &name)
+{
+    return db.scalar(QStringLiteral("SELECT ID_QJ_ZRDANYCH FROM QJ_ZRDANYCH WHERE NAZWA = ?"), {name}).toLongLong();
+}
+
+// What the pieces of work of a race start from: the source's whole buffer
+// posted count times, each by a program alone, into transactions then named
+// "Sprzedaż, kopia <n>", with the documents kept in the buffer where keep is set.
+struct Posted {
+    QString source;
+    int count = 0;
+    bool keep = false;
+    QString key() const { return QStringLiteral("%1/%2/%3").arg(source).arg(count).arg(keep); }
+};
+
+// A fresh copy of the demonstration firm for a trial, the posting runs made:
+// their transactions, and why, when one failed.
+struct Copy {
+    QString location;
+    QList<qint64> posted;
+    QStringList why;
+};
+
+// Fresh copies of a database with the demonstration firm, one a trial. The
+// posting runs a trial starts from are made once, on a copy of their own,
+// which the trials that start from them copy: what a race starts from is
+// the same each time, and the machine's time goes to the races.
 class DemoCopies {
 public:
     virtual ~DemoCopies() = default;
-    virtual QString make() = 0;
+    Copy make(const Posted &posted)
+    {
+        if (posted.count == 0)
+            return {copyOf(m_demo), {}, {}};
+        if (const auto made = m_posted.constFind(posted.key()); made != m_posted.constEnd())
+            return {copyOf(made->first), made->second, {}};
+        Copy model{copyOf(m_demo), {}, {}};
+        {
+            auto db = server::openDatabase(model.location);
+            for (int number = 1; number <= posted.count && model.why.isEmpty(); ++number) {
+                QString failure;
+                model.posted << testsupport::postWholeBuffer(*db, model.location, posted.source, posted.keep, number, &failure);
+                if (model.posted.last() == 0)
+                    model.why << QStringLiteral("the posting run before the race failed: %1").arg(failure);
+            }
+            if (db->isSqlite())
+                db->exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        }
+        if (!model.why.isEmpty())
+            return model; // the trial's own copy, made again for the next trial
+        m_posted.insert(posted.key(), {model.location, model.posted});
+        return {copyOf(model.location), model.posted, {}};
+    }
     virtual void drop(const QString &location) = 0;
+
+protected:
+    virtual QString copyOf(const QString &model) = 0;
+    QString m_demo; // the demonstration firm as made
+
+private:
+    QHash<QString, std::pair<QString, QList<qint64>>> m_posted; // by key: the copy and its transactions
 };
 
 class SqliteCopies : public DemoCopies {
 public:
     SqliteCopies()
     {
-        auto db = server::openDatabase(templatePath());
+        m_demo = newPath();
+        auto db = server::openDatabase(m_demo);
         server::demo::createDemoFirm(*db);
         db->exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-    }
-    QString make() override
-    {
-        const QString path = m_folder.filePath(QStringLiteral("trial_%1.sqlite").arg(++m_made));
-        QFile::copy(templatePath(), path);
-        return path;
     }
     void drop(const QString &location) override
     {
@@ -102,8 +155,16 @@ public:
             QFile::remove(location + QLatin1String(suffix));
     }
 
+protected:
+    QString copyOf(const QString &model) override
+    {
+        const QString path = newPath();
+        QFile::copy(model, path);
+        return path;
+    }
+
 private:
-    QString templatePath() const { return m_folder.filePath(QStringLiteral("demo.sqlite")); }
+    QString newPath() { return m_folder.filePath(QStringLiteral("copy_%1.sqlite").arg(++m_made)); }
     QTemporaryDir m_folder;
     int m_made = 0;
 };
@@ -112,31 +173,87 @@ class PostgresCopies : public DemoCopies {
 public:
     explicit PostgresCopies(const QString &server) : m_admin(Database::connect(server))
     {
-        m_template = QStringLiteral("zq_bench_concurrency_%1").arg(QCoreApplication::applicationPid());
-        m_admin->exec(QStringLiteral("CREATE DATABASE %1").arg(m_template));
-        auto db = server::openDatabase(locationOf(m_template));
+        m_prefix = QStringLiteral("zq_bench_concurrency_%1").arg(QCoreApplication::applicationPid());
+        m_demo = newDatabase(QString());
+        auto db = server::openDatabase(m_demo);
         server::demo::createDemoFirm(*db);
     }
-    ~PostgresCopies() override { m_admin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_template)); }
-    QString make() override
+    ~PostgresCopies() override
     {
-        const QString name = QStringLiteral("%1_%2").arg(m_template).arg(++m_made);
-        m_admin->exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(name, m_template));
-        m_names.insert(locationOf(name), name);
-        return locationOf(name);
+        for (const QString &name : std::as_const(m_names)) {
+            try {
+                m_admin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+            } catch (const std::exception &e) {
+                std::fprintf(stderr, "PostgreSQL: the database %s not dropped: %s\n", qPrintable(name), e.what());
+            }
+        }
     }
     void drop(const QString &location) override
     {
         m_admin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_names.take(location)));
     }
 
+protected:
+    QString copyOf(const QString &model) override { return newDatabase(m_names.value(model)); }
+
 private:
-    QString locationOf(const QString &name) const { return m_admin->info().withDatabase(name).toUrl(); }
+    QString newDatabase(const QString &model)
+    {
+        const QString name = QStringLiteral("%1_%2").arg(m_prefix).arg(++m_made);
+        if (model.isEmpty()) {
+            m_admin->exec(QStringLiteral("CREATE DATABASE %1").arg(name));
+        } else {
+            // The programs that worked in the model have ended; a server
+            // process of theirs still going away would make the copy wait.
+            m_admin->select(QStringLiteral("SELECT PG_TERMINATE_BACKEND(PID, 10000) FROM PG_STAT_ACTIVITY WHERE DATNAME = ?"), {model});
+            m_admin->exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(name, model));
+        }
+        const QString location = m_admin->info().withDatabase(name).toUrl();
+        m_names.insert(location, name);
+        return location;
+    }
+
     std::unique_ptr<Database> m_admin;
-    QString m_template;
-    QHash<QString, QString> m_names;
+    QString m_prefix;
+    QHash<QString, QString> m_names; // by location
     int m_made = 0;
 };
+
+// A race's watchdog. A race of sound programs takes a few seconds alone and
+// a few times that on a machine shared several times over; one past this
+// limit is stuck, and its programs are ended long before CTest's limit of
+// the small run ends the benchmark without a word.
+constexpr qint64 kRaceLimitMs = 150000;
+
+// Until every program of the race has ended, doing meanwhile between looks.
+// Past the race's limit the programs are killed and the benchmark fails
+// naming the pair and what each program last did; false then.
+bool awaitRace(const char *pair, const QElapsedTimer &race, const QList<WorkProcess *> &work, const std::function<void()> &meanwhile = {})
+{
+    for (;;) {
+        if (meanwhile)
+            meanwhile();
+        bool running = false;
+        for (WorkProcess *w : work)
+            running = w->running() || running;
+        if (!running)
+            return true;
+        if (race.elapsed() > kRaceLimitMs)
+            break;
+        QThread::msleep(2);
+    }
+    QStringList did;
+    for (qsizetype i = 0; i < work.size(); ++i) {
+        did << QStringLiteral("program %1 (%2) last printed: %3").arg(i + 1).arg(work[i]->work(), work[i]->lastDid());
+        work[i]->kill(QStringLiteral("the race ran past %1 s").arg(kRaceLimitMs / 1000));
+    }
+    bench::failCheck(QStringLiteral("%1: the race ran past %2 s and was stopped at %3 s; %4")
+                         .arg(QLatin1String(pair))
+                         .arg(kRaceLimitMs / 1000)
+                         .arg(race.elapsed() / 1000.0, 0, 'f', 1)
+                         .arg(did.join(QLatin1String("; "))));
+    return false;
+}
 
 // What the trials of a pair came to.
 struct Totals {
@@ -147,21 +264,20 @@ struct Totals {
     QStringList why;
 };
 
-void trial(const Pair &pair, DemoCopies &copies, int processes, Totals &totals)
+void trial(const Pair &pair, DemoCopies &copies, const QSet<QString> &buffered, int processes, Totals &totals)
 {
-    const QString location = copies.make();
+    const Copy copy = copies.make({kSource, pair.setup < 0 ? processes : pair.setup, pair.keptCopies});
+    const QString &location = copy.location;
+    if (!copy.why.isEmpty()) {
+        ++totals.failedRuns;
+        totals.why << copy.why;
+        copies.drop(location);
+        return;
+    }
     {
         auto db = server::openDatabase(location);
-        const qint64 source = db->scalar(QStringLiteral("SELECT ID_QJ_ZRDANYCH FROM QJ_ZRDANYCH WHERE NAZWA = ?"), {kSource}).toLongLong();
-        InvoiceTally tally(*db, source);
-        QList<qint64> setup;
-        const int setupCount = pair.setup < 0 ? processes : pair.setup;
-        for (int i = 1; i <= setupCount; ++i) {
-            QString failure;
-            setup << testsupport::postWholeBuffer(*db, location, kSource, pair.keptCopies, i, &failure);
-            if (setup.last() == 0)
-                bench::print("  the posting run before the race failed: %s\n", qPrintable(failure));
-        }
+        InvoiceTally tally(*db, sourceNamed(*db, kSource), buffered);
+        const QList<qint64> &setup = copy.posted;
         const qint64 secondUser = pair.otherUser ? testsupport::secondProgramUser(*db) : 0;
         tally.startWork();
 
@@ -172,6 +288,7 @@ void trial(const Pair &pair, DemoCopies &copies, int processes, Totals &totals)
         };
         QList<std::shared_ptr<testsupport::OtherPath>> paths;
         QList<std::shared_ptr<WorkProcess>> work;
+        QList<WorkProcess *> racing;
         // The programs after the first work on a transaction made before the
         // race, or on the one the first program's posting run makes.
         const auto startOthers = [&](qint64 firstsTransaction) {
@@ -186,6 +303,7 @@ void trial(const Pair &pair, DemoCopies &copies, int processes, Totals &totals)
                     path = paths.last()->path();
                 }
                 work << std::make_shared<WorkProcess>(path, kind, subject);
+                racing << work.last().get();
                 if (pair.otherUser)
                     work.last()->signInAs(secondUser);
                 work.last()->start();
@@ -194,84 +312,77 @@ void trial(const Pair &pair, DemoCopies &copies, int processes, Totals &totals)
         QElapsedTimer timer;
         timer.start();
         work << std::make_shared<WorkProcess>(location, pair.first, pair.first == Kind::Post ? kSource : QString::number(setup.value(0)));
+        racing << work.first().get();
         work.first()->start();
-        if (pair.first == Kind::Post && pair.others != Kind::Post) {
-            const qint64 before = testsupport::newestTransaction(*db);
-            for (int i = 0; i < 100000 && testsupport::newestTransaction(*db) == before && work.first()->running(); ++i) {
-                endClaims();
-                QThread::usleep(500);
-            }
-            work.first()->transaction = testsupport::newestTransaction(*db);
-            tally.rememberNames();
-            startOthers(work.first()->transaction);
-        } else {
-            startOthers(0);
-        }
-        for (bool running = true; running;) {
+        bool othersStarted = false;
+        const qint64 before = testsupport::newestTransaction(*db);
+        const auto meanwhile = [&] {
             endClaims();
-            running = false;
-            for (const auto &w : std::as_const(work))
-                running = running || w->running();
-            if (running)
-                QThread::msleep(2);
-        }
+            if (othersStarted)
+                return;
+            // The others start once the first program's posting run has made its transaction.
+            if (pair.first == Kind::Post && pair.others != Kind::Post) {
+                if (testsupport::newestTransaction(*db) == before && work.first()->running())
+                    return;
+                work.first()->transaction = testsupport::newestTransaction(*db);
+                tally.rememberNames();
+                startOthers(work.first()->transaction);
+            } else {
+                startOthers(0);
+            }
+            othersStarted = true;
+        };
+        const bool inTime = awaitRace(pair.name, timer, racing, meanwhile);
         totals.seconds += bench::seconds(timer);
         totals.claimsEnded += claimsEnded ? 1 : 0;
 
         // Posting runs racing each other made transactions unknown to each: their counts go together.
-        QList<WorkProcess *> done;
         for (const auto &w : std::as_const(work)) {
             if (!w->finish()) {
                 ++totals.failedRuns;
                 totals.why << w->output();
             }
-            done << w.get();
         }
-        const InvoiceTally::Faults faults = tally.faults(pair.keptCopies, done);
-        totals.faults.doubled += faults.doubled;
-        totals.faults.lost += faults.lost;
-        totals.faults.withoutLines += faults.withoutLines;
-        totals.faults.falseCounts += faults.falseCounts;
-        totals.faults.emptyTransactions += faults.emptyTransactions;
-        totals.why << faults.why;
+        if (inTime) {
+            const InvoiceTally::Faults faults = tally.faults(pair.keptCopies, racing);
+            totals.faults.doubled += faults.doubled;
+            totals.faults.lost += faults.lost;
+            totals.faults.withoutLines += faults.withoutLines;
+            totals.faults.falseCounts += faults.falseCounts;
+            totals.faults.emptyTransactions += faults.emptyTransactions;
+            totals.why << faults.why;
+        }
     }
     copies.drop(location);
 }
 
-// Two programs at once over other data the race may spoil: `setup` makes
-// the two transactions the programs work on, `faults` tells what is wrong
-// afterwards, a line each.
+// Two programs at once over other data the race may spoil: after the
+// posting runs, `arrange` makes the two transactions the programs work on
+// out of those the runs made, `faults` tells what is wrong afterwards, a
+// line each.
 struct KeptPair {
     const char *name;
     Kind first, second;
-    std::function<std::pair<qint64, qint64>(Database &db, const QString &location, QStringList &why)> setup;
+    Posted posted;
+    std::function<std::pair<qint64, qint64>(Database &db, const QList<qint64> &posted)> arrange;
     std::function<QStringList(Database &db, const WorkProcess &first, const WorkProcess &second)> faults;
 };
-
-qint64 sourceNamed(Database &db, const QString &name)
-{
-    return db.scalar(QStringLiteral("SELECT ID_QJ_ZRDANYCH FROM QJ_ZRDANYCH WHERE NAZWA = ?"), {name}).toLongLong();
-}
 
 // A buyer as one transaction's batch gives it: short and full name, NIP.
 struct BatchBuyer {
     const char *name, *fullName, *nip;
 };
 
-// The whole buffer of "Sprzedaż z pliku" posted, half of its documents moved
-// into a second transaction, and each transaction's contractors made one
-// buyer the firm does not know, under a code of its own batch, as each batch
-// gives it: one the match takes for the same.
-std::function<std::pair<qint64, qint64>(Database &, const QString &, QStringList &)> oneNewBuyerInTwoTransactions(BatchBuyer first,
-                                                                                                                  BatchBuyer second)
+// The whole buffer of "Sprzedaż z pliku" posted once.
+const Posted kSalesPosted{kSource, 1, false};
+
+// Half of the posted documents moved into a second transaction, and each
+// transaction's contractors made one buyer the firm does not know, under a
+// code of its own batch, as each batch gives it: one the match takes for the same.
+std::function<std::pair<qint64, qint64>(Database &, const QList<qint64> &)> oneNewBuyerInTwoTransactions(BatchBuyer first, BatchBuyer second)
 {
-    return [first, second](Database &db, const QString &location, QStringList &why) -> std::pair<qint64, qint64> {
-        QString failure;
-        const qint64 one = testsupport::postWholeBuffer(db, location, kSource, false, 1, &failure);
-        if (one == 0) {
-            why << failure;
-            return {};
-        }
+    return [first, second](Database &db, const QList<qint64> &posted) -> std::pair<qint64, qint64> {
+        const qint64 one = posted.value(0);
         const qint64 two = db.call(QStringLiteral("KB_LusorDodajTransakcje"), {sourceNamed(db, kSource), 1, QStringLiteral("Sprzedaż, kopia 2"), 81600, 1})
                                .value(0, 0)
                                .toLongLong();
@@ -317,23 +428,16 @@ QStringList oneCardForTheBuyer(Database &db, const WorkProcess &, const WorkProc
 }
 
 // The documents of "ZQ-NOX" posted twice with the documents kept in the
-// buffer, their flags set as the buffer window's option sets them: two
-// transactions of copies of the same source documents.
-std::pair<qint64, qint64> twoCopiesOfSharedDocuments(Database &db, const QString &location, QStringList &why)
+// buffer: two transactions of copies of the same source documents.
+const Posted kSharedPostedTwice{QStringLiteral("ZQ-NOX"), 2, true};
+
+// Their flags set as the buffer window's option sets them.
+std::pair<qint64, qint64> twoCopiesOfSharedDocuments(Database &db, const QList<qint64> &posted)
 {
-    QList<qint64> made;
-    for (int number = 1; number <= 2; ++number) {
-        QString failure;
-        made << testsupport::postWholeBuffer(db, location, QStringLiteral("ZQ-NOX"), true, number, &failure);
-        if (made.last() == 0) {
-            why << failure;
-            return {};
-        }
-    }
     for (const auto &[letter, table, key] : kFlaggedModules)
         db.exec(QStringLiteral("UPDATE %1 SET DOK_ZAKSIEGOWANY = 1 WHERE %2 IN (SELECT ID_DOKUMENTU_NOX FROM QJ_NAG_DOK WHERE TYP_DOKUMENTU = '%3')")
                     .arg(QLatin1String(table), QLatin1String(key), QLatin1String(letter)));
-    return {made[0], made[1]};
+    return {posted.value(0), posted.value(1)};
 }
 
 QStringList trueFlags(Database &db, const WorkProcess &, const WorkProcess &)
@@ -351,16 +455,8 @@ QStringList trueFlags(Database &db, const WorkProcess &, const WorkProcess &)
     return why;
 }
 
-// The whole buffer of "Sprzedaż z pliku" posted into one transaction, which
-// both programs work on.
-std::pair<qint64, qint64> oneTransaction(Database &db, const QString &location, QStringList &why)
-{
-    QString failure;
-    const qint64 transaction = testsupport::postWholeBuffer(db, location, kSource, false, 1, &failure);
-    if (transaction == 0)
-        why << failure;
-    return {transaction, transaction};
-}
+// The one transaction posted, which both programs work on.
+std::pair<qint64, qint64> oneTransaction(Database &, const QList<qint64> &posted) { return {posted.value(0), posted.value(0)}; }
 
 // The transfer tells the documents another user deleted as deleted, none as
 // moved, no more than were deleted, and puts each of the rest into the
@@ -401,14 +497,14 @@ QStringList deletedToldAsDeleted(Database &db, const WorkProcess &transfer, cons
 }
 
 const KeptPair kKeptPairs[] = {
-    {"transfer + transfer, one new buyer", Kind::Transfer, Kind::Transfer,
+    {"transfer + transfer, one new buyer", Kind::Transfer, Kind::Transfer, kSalesPosted,
      oneNewBuyerInTwoTransactions({"Piekarnia Nowa", "", "7251801126"}, {"Piekarnia Nowa", "", "725-180-11-26"}), oneCardForTheBuyer},
-    {"transfer + transfer, one buyer, no NIP", Kind::Transfer, Kind::Transfer,
+    {"transfer + transfer, one buyer, no NIP", Kind::Transfer, Kind::Transfer, kSalesPosted,
      oneNewBuyerInTwoTransactions({"Kłos", "Piekarnia Kłos", ""}, {"Piekarnia Kłos", "Piekarnia Kłos", ""}), oneCardForTheBuyer},
-    {"delete + delete, shared copies", Kind::Delete, Kind::Delete, twoCopiesOfSharedDocuments, trueFlags},
-    {"Usuń + Usuń, shared copies", Kind::DeleteDocuments, Kind::DeleteDocuments, twoCopiesOfSharedDocuments, trueFlags},
-    {"delete + Usuń, shared copies", Kind::Delete, Kind::DeleteDocuments, twoCopiesOfSharedDocuments, trueFlags},
-    {"transfer + Usuń of its documents", Kind::Transfer, Kind::DeleteDocuments, oneTransaction, deletedToldAsDeleted},
+    {"delete + delete, shared copies", Kind::Delete, Kind::Delete, kSharedPostedTwice, twoCopiesOfSharedDocuments, trueFlags},
+    {"Usuń + Usuń, shared copies", Kind::DeleteDocuments, Kind::DeleteDocuments, kSharedPostedTwice, twoCopiesOfSharedDocuments, trueFlags},
+    {"delete + Usuń, shared copies", Kind::Delete, Kind::DeleteDocuments, kSharedPostedTwice, twoCopiesOfSharedDocuments, trueFlags},
+    {"transfer + Usuń of its documents", Kind::Transfer, Kind::DeleteDocuments, kSalesPosted, oneTransaction, deletedToldAsDeleted},
 };
 
 void runKeptPairs(DemoCopies &copies, int trials)
@@ -418,32 +514,32 @@ void runKeptPairs(DemoCopies &copies, int trials)
         double seconds = 0;
         QStringList why;
         for (int t = 0; t < trials; ++t) {
-            const QString location = copies.make();
-            {
-                auto db = server::openDatabase(location);
-                QStringList trialWhy;
-                const auto [first, second] = pair.setup(*db, location, trialWhy);
-                if (first == 0 || second == 0) {
-                    ++failedRuns;
-                    why << trialWhy;
-                    continue;
-                }
+            const Copy copy = copies.make(pair.posted);
+            if (copy.why.isEmpty()) {
+                auto db = server::openDatabase(copy.location);
+                const auto [first, second] = pair.arrange(*db, copy.posted);
                 QElapsedTimer timer;
                 timer.start();
-                WorkProcess one(location, pair.first, QString::number(first)), two(location, pair.second, QString::number(second));
+                WorkProcess one(copy.location, pair.first, QString::number(first)), two(copy.location, pair.second, QString::number(second));
                 one.start();
                 two.start();
-                for (const WorkProcess *w : {&one, &two})
-                    if (!const_cast<WorkProcess *>(w)->finish(600000)) {
+                const bool inTime = awaitRace(pair.name, timer, {&one, &two});
+                seconds += bench::seconds(timer);
+                QStringList trialWhy;
+                for (WorkProcess *w : {&one, &two})
+                    if (!w->finish()) {
                         ++failedRuns;
                         trialWhy << w->output();
                     }
-                seconds += bench::seconds(timer);
-                trialWhy << pair.faults(*db, one, two);
+                if (inTime)
+                    trialWhy << pair.faults(*db, one, two);
                 faulty += trialWhy.isEmpty() ? 0 : 1;
                 why << trialWhy;
+            } else {
+                ++failedRuns;
+                why << copy.why;
             }
-            copies.drop(location);
+            copies.drop(copy.location);
         }
         const bool sound = faulty == 0 && failedRuns == 0;
         bench::print("  %-38s faulty trials %3d  failed %2d  %6.2f s a race  %s\n", pair.name, faulty, failedRuns, seconds / trials,
@@ -457,12 +553,20 @@ void runKeptPairs(DemoCopies &copies, int trials)
 
 void runOn(DemoCopies &copies, bool sqlite, int processes, int trials)
 {
+    // The invoices the source buffers before anything is posted from it.
+    const Copy demo = copies.make({});
+    QSet<QString> buffered;
+    {
+        auto db = server::openDatabase(demo.location);
+        buffered = InvoiceTally::bufferedNumbers(*db, sourceNamed(*db, kSource));
+    }
+    copies.drop(demo.location);
     for (const Pair &pair : kPairs) {
         if ((pair.engines == Engines::SqliteOnly && !sqlite) || (pair.engines == Engines::PostgresOnly && sqlite))
             continue;
         Totals totals;
         for (int t = 0; t < trials; ++t)
-            trial(pair, copies, processes, totals);
+            trial(pair, copies, buffered, processes, totals);
         const InvoiceTally::Faults &f = totals.faults;
         const bool sound = f.total() == 0 && totals.failedRuns == 0;
         bench::print("  %-38s doubled %4d  lost %4d  without lines %4d  false counts %3d  empty %2d  failed %2d  %6.2f s a race  %s\n", pair.name,

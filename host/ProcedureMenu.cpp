@@ -101,6 +101,7 @@ QList<MenuGroup> buildGroups()
           {"WYKONANEAKTUALIZACJE", "Ostatnia aktualizacja struktur importowych", {"0"}},
           {"METALUSOR", "Metadefinicje"},
           {"METAZMIENNE", "Definicje zmiennych"},
+          {"AUTORZYTEKSTOW", "Autorzy tekstów schematów", {"0"}},
           {"NazwaGrupy_Upd", "Nazwa grupy warunków"},
           {"DEFZMIENNEJ_UPDATE", "Definicja zmiennej"},
           {"DEFWARUNKU_UPDATE", "Definicja warunku"},

@@ -98,13 +98,15 @@ QString postgresRightsFault(Database &db)
 {
     if (postgresFunctionsCurrent(db) && schema::upToDate(db))
         return {};
-    // The owner of the table of applied versions owns the program's tables and functions.
+    // The owner of the table of applied versions owns the program's tables and
+    // functions: a trusted role that holds its rights without SET ROLE changes them.
     const QVariantList rights = db.select(QStringLiteral(
         "SELECT CURRENT_USER, CURRENT_DATABASE(), COALESCE(CURRENT_SCHEMA(), ''), "
         "COALESCE((SELECT HAS_SCHEMA_PRIVILEGE(N.OID, 'CREATE') FROM PG_NAMESPACE N WHERE N.NSPNAME = CURRENT_SCHEMA()), FALSE), "
-        "V.OWNER, V.MEMBER FROM (SELECT 1) ONE LEFT JOIN (SELECT PG_GET_USERBYID(C.RELOWNER) AS OWNER, PG_HAS_ROLE(C.RELOWNER, 'USAGE') AS MEMBER "
-        "FROM PG_CLASS C JOIN PG_NAMESPACE N ON N.OID = C.RELNAMESPACE WHERE N.NSPNAME = CURRENT_SCHEMA() AND C.RELNAME = 'zq_wersja_schematu') V "
-        "ON TRUE"))
+        "V.OWNER, V.MEMBER FROM (SELECT 1) ONE LEFT JOIN (SELECT PG_GET_USERBYID(O.OWNER) AS OWNER, "
+        "%1 AND PG_HAS_ROLE(O.OWNER, 'USAGE') AS MEMBER FROM (SELECT %2 AS OWNER) O WHERE O.OWNER IS NOT NULL) V ON TRUE")
+                                              .arg(trustedRoleSql(QStringLiteral("CURRENT_USER"), QStringLiteral("O.OWNER")),
+                                                   programOwnerSql(currentSchemaSql())))
                                      .rows.value(0);
     const QString role = rights.value(0).toString();
     const QString database = rights.value(1).toString();

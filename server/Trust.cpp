@@ -16,22 +16,52 @@ namespace server {
 using platform::sql::Database;
 using platform::sql::SchemaTrust;
 
+QString versionTableSql(const QString &schema)
+{
+    return QStringLiteral("(SELECT V.oid FROM pg_catalog.pg_class V WHERE V.relnamespace = %1 AND V.relname = 'zq_wersja_schematu' "
+                          "AND V.relkind = 'r')")
+        .arg(schema);
+}
+
+QString programOwnerSql(const QString &schema)
+{
+    return QStringLiteral("(SELECT V.relowner FROM pg_catalog.pg_class V WHERE V.relnamespace = %1 AND V.relname = 'zq_wersja_schematu' "
+                          "AND V.relkind = 'r')")
+        .arg(schema);
+}
+
+QString currentSchemaSql()
+{
+    return QStringLiteral("(SELECT S.oid FROM pg_catalog.pg_namespace S WHERE S.nspname = pg_catalog.current_schema())");
+}
+
+QString trustedRoleSql(const QString &role, const QString &owner)
+{
+    return QStringLiteral("COALESCE(pg_catalog.pg_has_role(%1, %2, 'MEMBER'), FALSE)").arg(role, owner);
+}
+
+QString programUserSql(const QString &role, const QString &schema)
+{
+    return QStringLiteral("(pg_catalog.pg_get_userbyid(%1) OPERATOR(pg_catalog.!~) '^pg_' AND pg_catalog.has_schema_privilege(%1, %2, 'USAGE') "
+                          "AND COALESCE(pg_catalog.has_any_column_privilege(%1, %3, 'SELECT'), FALSE))")
+        .arg(role, schema, versionTableSql(schema));
+}
+
 SchemaTrust schemaTrust(Database &db)
 {
     // The owner is that of the table of applied versions; in a database without
     // it yet, the role that will make it.
     const QVariantList row = db.select(QStringLiteral(
         "WITH ME AS (SELECT R.OID FROM pg_catalog.pg_roles R WHERE R.ROLNAME = CURRENT_USER), "
-        "S AS (SELECT N.OID AS SCHEMA, N.NSPNAME AS NAME, (SELECT C.RELOWNER FROM pg_catalog.pg_class C WHERE C.RELNAMESPACE = N.OID "
-        "AND C.RELNAME = 'zq_wersja_schematu' AND C.RELKIND = 'r') AS OWNER FROM pg_catalog.pg_namespace N "
+        "S AS (SELECT N.OID AS SCHEMA, N.NSPNAME AS NAME, %1 AS OWNER FROM pg_catalog.pg_namespace N "
         "WHERE N.NSPNAME = pg_catalog.current_schema()), "
         "O AS (SELECT S.SCHEMA, S.NAME, COALESCE(S.OWNER, ME.OID) AS OWNER FROM ME LEFT JOIN S ON TRUE) "
         "SELECT O.SCHEMA IS NOT NULL, CAST(O.SCHEMA AS pg_catalog.int8), CAST(O.NAME AS pg_catalog.text), CAST(O.OWNER AS pg_catalog.int8), "
         "CAST(pg_catalog.pg_get_userbyid(O.OWNER) AS pg_catalog.text), CAST(CURRENT_USER AS pg_catalog.text), "
         "CAST(pg_catalog.current_database() AS pg_catalog.text), COALESCE(pg_catalog.has_schema_privilege(O.SCHEMA, 'CREATE'), FALSE), "
         "pg_catalog.has_database_privilege(pg_catalog.current_database(), 'TEMPORARY'), pg_catalog.pg_backend_pid(), "
-        "CAST(ARRAY(SELECT R.OID FROM pg_catalog.pg_roles R WHERE R.ROLSUPER OR pg_catalog.pg_has_role(R.OID, O.OWNER, 'MEMBER') "
-        "ORDER BY R.OID) AS pg_catalog.text) FROM O"))
+        "CAST(ARRAY(SELECT R.OID FROM pg_catalog.pg_roles R WHERE %2 ORDER BY R.OID) AS pg_catalog.text) FROM O")
+                                           .arg(programOwnerSql(QStringLiteral("N.OID")), trustedRoleSql(QStringLiteral("R.OID"), QStringLiteral("O.OWNER"))))
                                  .rows.value(0);
     SchemaTrust trust;
     trust.schemaFound = row.value(0).toBool();
@@ -104,14 +134,10 @@ bool isProgramRelation(const QString &name)
 
 QString userRoles(Database &db)
 {
-    // Every start of the program reads the table of applied versions in the
-    // program's schema: a role that may is one that uses the program. The
-    // server's own roles (pg_…) use none.
-    const QVariant roles = db.scalar(QStringLiteral(
-        "SELECT CAST(ARRAY(SELECT R.OID FROM pg_catalog.pg_roles R WHERE R.ROLNAME OPERATOR(pg_catalog.!~) '^pg_' "
-        "AND pg_catalog.has_schema_privilege(R.OID, N.OID, 'USAGE') AND pg_catalog.has_any_column_privilege(R.OID, C.OID, 'SELECT') "
-        "ORDER BY R.OID) AS pg_catalog.text) FROM pg_catalog.pg_namespace N JOIN pg_catalog.pg_class C ON C.RELNAMESPACE = N.OID "
-        "AND C.RELNAME = 'zq_wersja_schematu' AND C.RELKIND = 'r' WHERE N.NSPNAME = pg_catalog.current_schema()"));
+    // Asked only where the program's schema holds its tables.
+    const QVariant roles = db.scalar(QStringLiteral("SELECT CAST(ARRAY(SELECT R.OID FROM pg_catalog.pg_roles R WHERE %1 ORDER BY R.OID) "
+                                                    "AS pg_catalog.text) WHERE %2 IS NOT NULL")
+                                         .arg(programUserSql(QStringLiteral("R.OID"), currentSchemaSql()), versionTableSql(currentSchemaSql())));
     return roles.isNull() ? QStringLiteral("{}") : roles.toString();
 }
 

@@ -29,7 +29,7 @@ QString deletedByOtherText(qint64 count)
     return QStringLiteral("Dokumentów usuniętych w tym czasie przez innego użytkownika: %1.").arg(count);
 }
 
-QString shortageRunSummary(const ShortageRunTexts &texts, const DocumentRunCounts &counts, const platform::sql::Shortage &shortage)
+QString shortageRunSummary(const RunStopTexts &texts, const DocumentRunCounts &counts, const platform::sql::Shortage &shortage)
 {
     QString text = platform::ui::shortageText(texts.run + QStringLiteral(" przerwano"), shortage) + QLatin1Char('|')
                    + documentRunSummary(texts.doneVerb, counts);

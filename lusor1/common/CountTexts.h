@@ -31,17 +31,19 @@ QString documentRunSummary(const QString &doneVerb, const DocumentRunCounts &cou
 // take: "Dokumentów usuniętych w tym czasie przez innego użytkownika: 2."
 QString deletedByOtherText(qint64 count);
 
-// The closing lines of a run that the engine stopped for want of something
-// (platform::sql::Database::shortage): "<run> przerwano: na dysku zabrakło
-// miejsca na bazę danych.", the run's summary, and where the documents left
-// wait to be done again and when ("w buforze importu", "po zwolnieniu miejsca
-// na dysku", "zadekretować").
-struct ShortageRunTexts {
+// The words of a run over documents for the lines that tell it stopped
+// before its end: "<run> przerwano…", the run's summary, and where the
+// documents left wait to be done again ("w buforze importu", "zadekretować").
+struct RunStopTexts {
     QString run;      // "Proces dekretacji dokumentów"
     QString doneVerb; // "Zadekretowano"
     QString where;    // "w buforze importu"
     QString again;    // "zadekretować"
 };
-QString shortageRunSummary(const ShortageRunTexts &texts, const DocumentRunCounts &counts, const platform::sql::Shortage &shortage);
+// The closing lines of a run that the engine stopped for want of something
+// (platform::sql::Database::shortage): "<run> przerwano: na dysku zabrakło
+// miejsca na bazę danych.", the summary, and when the documents left may be
+// done again ("po zwolnieniu miejsca na dysku").
+QString shortageRunSummary(const RunStopTexts &texts, const DocumentRunCounts &counts, const platform::sql::Shortage &shortage);
 
 } // namespace lusor1

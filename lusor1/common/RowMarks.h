@@ -12,6 +12,8 @@ namespace lusor1 {
 
 // Browser id of the buffered documents.
 inline constexpr int kImportBufferBrowser = 1001;
+// Browser id of the posting schemas' texts of other writers.
+inline constexpr int kTextWritersBrowser = 1002;
 
 // Mark and unmark one element; failures are not reported.
 void ZAZNACZSQL(int browser, qint64 element);

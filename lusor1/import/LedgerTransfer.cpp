@@ -62,7 +62,7 @@ QString processName(bool opening)
     return opening ? QStringLiteral("Proces importu bilansu otwarcia") : QStringLiteral("Proces importu dokumentów");
 }
 
-ShortageRunTexts stoppedTexts(const QString &process)
+RunStopTexts stoppedTexts(const QString &process)
 {
     return {process, QStringLiteral("Przeniesiono"), QStringLiteral("w transakcji"), QStringLiteral("przenieść")};
 }
@@ -150,24 +150,13 @@ QString LedgerTransfer::endMessage(const QString &process) const
     QString text;
     if (m_shortage)
         text = shortageRunSummary(stoppedTexts(process), counts(), m_shortage);
+    else if (m_breakOffs.stopped())
+        text = m_breakOffs.endText(stoppedTexts(process), counts());
     else if (m_stop == Stop::ClaimLost)
         text = process + QStringLiteral(" przerwano.|") + claimLostText() + QLatin1Char('|') + summary();
     else if (m_stop == Stop::TransactionGone)
         text = process + QStringLiteral(" przerwano.|") + transactionGoneText(m_db, m_setup.transaction) + QLatin1Char('|') + summary();
-    else if (m_stop == Stop::Conflict || m_stop == Stop::ConnectionEnded) {
-        const bool conflict = m_stop == Stop::Conflict;
-        text = process + QStringLiteral(" przerwano.|")
-               + (conflict ? QStringLiteral("W tej samej chwili inny użytkownik pracował na tych samych dokumentach albo zapisach księgi, więc "
-                                            "serwer bazy danych przerwał porcję dokumentów, którą program zapisywał: nic z niej nie zostało "
-                                            "zapisane.")
-                           : connectionEndedInUnitText())
-               + QLatin1Char('|') + summary();
-        if (counts().left > 0)
-            text += QStringLiteral("|Dokumenty pozostawione (%1) czekają w transakcji: %2")
-                        .arg(counts().left)
-                        .arg(conflict ? QStringLiteral("wystarczy uruchomić import ponownie.")
-                                      : QStringLiteral("można je przenieść ponownie, gdy program znów połączy się z serwerem."));
-    } else
+    else
         text = process + QStringLiteral(" zakończył się.|") + summary();
     if (movedByOther() > 0)
         text += QStringLiteral("|Dokumentów przeniesionych w tym czasie przez innego użytkownika: %1.").arg(movedByOther());
@@ -358,26 +347,16 @@ void LedgerTransfer::lockAhead(const QList<Document> &documents)
     }
 }
 
-// A unit the server broke off for another user's work at the same moment (a
-// deadlock it found, a serialization failure) is taken back whole and goes
-// again from its first document, once; a second time, or a unit whose
-// connection the server ended, stops the run. Either way nothing of the
-// unit stays, its documents wait in the batch, none is told as refused, and
-// the run's end tells it once, with the server's text in its detail. False
-// for any other failure.
+// A unit broken off from outside (UnitBreakOffs) is taken back whole with
+// what the run remembered of it: its documents wait in the batch, none is
+// told as refused, and it goes again from its first document or the run
+// stops there. False for any other failure.
 bool LedgerTransfer::unitBrokenOff(const SqlError &error)
 {
-    const bool conflict = platform::sql::workConflict(error);
-    if (!conflict && !platform::sql::connectionEnded(error) && !m_db.connectionEnded())
+    const UnitBreakOffs::Kind kind = UnitBreakOffs::of(m_db, error);
+    if (kind == UnitBreakOffs::Kind::None)
         return false;
-    if (m_work) {
-        try {
-            m_work->rollback();
-        } catch (const SqlError &) {
-            // An ended connection has nothing left to take back.
-        }
-        m_work.reset();
-    }
+    takeBackUnit();
     m_unitBroken = true;
     m_refused -= m_refusedInWork;
     m_callsInWork = 0;
@@ -385,18 +364,24 @@ bool LedgerTransfer::unitBrokenOff(const SqlError &error)
     m_keptBackInWork = 0;
     m_goneInWork = 0;
     m_waiting.clear();
-    if (!m_historyKept)
-        m_history = 0;
     m_next = m_unitFirst;
     m_done = m_unitFirst;
-    if (conflict && !m_unitRetried) {
-        m_unitRetried = true;
-        return true;
-    }
-    m_stop = conflict ? Stop::Conflict : Stop::ConnectionEnded;
-    m_stopDetail = error.text();
-    m_aborted = true;
+    if (!m_breakOffs.goesAgain(kind, error.text()))
+        m_aborted = true;
     return true;
+}
+
+// The open unit rolled back, and with it what the run remembered of its
+// work: the old opening balances it deleted, the turnovers it left to its
+// end and the history row it recorded, which a later unit deletes, adds or
+// records anew.
+void LedgerTransfer::takeBackUnit()
+{
+    takeBack(m_work);
+    m_clearedInWork.clear();
+    m_turnoversLater.clear();
+    if (!m_historyKept)
+        m_history = 0;
 }
 
 void LedgerTransfer::countOutcome(const platform::sql::Rows &outcome)
@@ -420,11 +405,16 @@ void LedgerTransfer::send(const Document &d)
         recordHistory();
         // An opening balance in a currency is replaced once, before the first
         // of this transfer's documents in it.
-        if (opening && o.deleteOpeningBalance && !m_clearedCurrencies.contains(d.currency)) {
+        if (opening && o.deleteOpeningBalance && !m_clearedCurrencies.contains(d.currency) && !m_clearedInWork.contains(d.currency)) {
             m_db.call(QStringLiteral("SX_USUN_DOKUMENT_BO"), {m_setup.firm, m_setup.year, m_setup.userNumber, d.currency});
-            m_clearedCurrencies.insert(d.currency);
+            m_clearedInWork.insert(d.currency);
         }
-        countOutcome(m_db.call(QStringLiteral("QJ_IMPORTUJ_DOKUMENTY"), callArguments(d)));
+        // Its turnovers wait for the unit's end, where those of all its
+        // documents go in one statement in the order of their key.
+        const platform::sql::Rows outcome = m_db.call(QStringLiteral("QJ_IMPORTUJ_DOKUMENTY"), callArguments(d) << 1);
+        countOutcome(outcome);
+        if (const qint64 ledger = outcome.value(0, 2).toLongLong(); ledger != 0)
+            m_turnoversLater << ledger;
     } catch (const SqlError &e) {
         // The call took back all it wrote; the document stays in the batch
         // and the reason goes to the import log with the others. A shortage
@@ -541,22 +531,33 @@ void LedgerTransfer::keepHistoryWithDocuments()
                                              QString()});
 }
 
+// The turnovers of the documents the unit wrote a call each, added at once in
+// the order of their key, as every other statement adds turnovers: two units
+// never wait for each other on them.
+void LedgerTransfer::addLaterTurnovers()
+{
+    if (!m_turnoversLater.isEmpty())
+        m_db.call(QStringLiteral("QJ_IMPORTUJ_DOKUMENTY_OBROTY"), {QVariant(m_turnoversLater)});
+}
+
 void LedgerTransfer::commitWork()
 {
     sendWaiting();
     if (!m_work)
         return;
     try {
+        addLaterTurnovers();
         keepHistoryWithDocuments();
         m_work->commit();
         m_transferred += m_callsInWork - m_refusedInWork - m_keptBackInWork - m_goneInWork;
         m_historyKept = m_history != 0;
-        m_unitRetried = false;
+        m_clearedCurrencies.unite(m_clearedInWork);
+        m_breakOffs.unitKept();
     } catch (const SqlError &e) {
         if (unitBrokenOff(e))
             return;
         // Nothing of these documents was kept: they stay in the batch.
-        m_work->rollback();
+        takeBackUnit();
         if (const platform::sql::Shortage shortage = m_db.shortage(e)) {
             // Their refusals and log rows went with the unit.
             if (!m_shortage)
@@ -579,6 +580,8 @@ void LedgerTransfer::commitWork()
     if (!m_historyKept)
         m_history = 0; // it went with its unit: the next unit records it anew
     m_work.reset();
+    m_clearedInWork.clear();
+    m_turnoversLater.clear();
     m_callsInWork = 0;
     m_refusedInWork = 0;
     m_keptBackInWork = 0;
@@ -587,6 +590,27 @@ void LedgerTransfer::commitWork()
     if (!m_ledgerChecked && m_db.isPostgres() && m_transferred >= kLedgerCheckAt) {
         m_ledgerChecked = true;
         refreshUndercountedStatistics(m_db, QStringLiteral("NAG_DOK"), m_transferred, ledgerTables());
+    }
+}
+
+// Documents the run leaves that are no longer staged (the units that would
+// have taken them broken off or never begun) went with another user's work
+// meanwhile: counted with those gone, as the database tells it, not as left.
+// A transaction gone says by itself what became of its documents.
+void LedgerTransfer::countTakenMeanwhile()
+{
+    if (m_done >= m_documents.size() || m_shortage || m_stop == Stop::TransactionGone)
+        return;
+    QList<qint64> left;
+    for (const Document &d : m_documents.mid(m_done))
+        left << d.id;
+    try {
+        const int taken =
+            int(left.size() - foundAmong(m_db, QStringLiteral("SELECT ID_NAG_DOK FROM QJ_NAG_DOK WHERE ID_NAG_DOK IN (%1)"), left).size());
+        m_gone += taken;
+        m_done += taken;
+    } catch (const SqlError &) {
+        // Told as left: the batch could not be asked.
     }
 }
 
@@ -611,6 +635,12 @@ void LedgerTransfer::recomputeOpeningBalance()
     // month: the opening balance and the month's own documents share its rows.
     const int month = monthStart(m_setup.yearStart);
     platform::sql::Transaction work(m_db);
+    // Its first lock, held to its end: it waits for the units of other
+    // transfers that add turnovers, which wait for it in turn, so that none
+    // adds to a row between its deletion and its rebuilding, and none meets
+    // its rows in another order. SQLite's unit holds the whole database.
+    if (m_db.isPostgres())
+        m_db.exec(QStringLiteral("LOCK TABLE OBROTY_I_SALDA IN SHARE ROW EXCLUSIVE MODE"));
     m_db.exec(QStringLiteral("DELETE FROM OBROTY_I_SALDA WHERE ID_FIRMY = ? AND ID_LATA_OBROT = ? AND DATA_OKRESU = ?"),
               {m_setup.firm, m_setup.year, month});
     const auto documents = m_db.select(QStringLiteral("SELECT ID_NAG_DOK FROM NAG_DOK WHERE ID_FIRMY = ? AND ID_LATA_OBROT = ? "
@@ -633,6 +663,7 @@ void LedgerTransfer::finish()
         }
         commitWork();
     }
+    countTakenMeanwhile();
     tellGoneApart();
     if (m_setup.mode == kOpeningBalanceMode)
         closingWork(m_db, m_shortage, [&] { recomputeOpeningBalance(); }, platform::ui::warning);

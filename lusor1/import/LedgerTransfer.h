@@ -2,6 +2,7 @@
 
 #include "RunProgressWindow.h"
 #include "TransactionClaim.h"
+#include "UnitBreakOff.h"
 
 #include "lusor1/common/CountTexts.h"
 
@@ -126,9 +127,9 @@ public:
     // The run stopped before its end: its claim or transaction lost, its
     // connection ended, a unit broken off twice for another user's work, or
     // the database short of something.
-    bool stoppedEarly() const { return m_stop != Stop::None || bool(m_shortage); }
+    bool stoppedEarly() const { return m_stop != Stop::None || m_breakOffs.stopped() || bool(m_shortage); }
     // The server's own text of what stopped the run, for the end message's detail; empty where it has none.
-    const QString &stopDetail() const { return m_stopDetail; }
+    const QString &stopDetail() const { return m_breakOffs.detail(); }
     // "Przeniesiono 5 dokumentów, odrzucono 0." with what a stop left in the batch.
     QString summary() const;
     // The end of the run under its process's name ("Proces importu
@@ -163,7 +164,7 @@ private:
         int sale = 1;
         QString currency;
     };
-    enum class Stop { None, ClaimLost, TransactionGone, Conflict, ConnectionEnded };
+    enum class Stop { None, ClaimLost, TransactionGone };
 
     DocumentRunCounts counts() const;
     bool beginUnit(const Document &first);
@@ -175,6 +176,9 @@ private:
     void send(const Document &document);
     void logRefusal(const Document &document, const platform::sql::SqlError &refusal);
     void sendWaiting();
+    void takeBackUnit();
+    void addLaterTurnovers();
+    void countTakenMeanwhile();
     void recordHistory();
     void keepHistoryWithDocuments();
     void commitWork();
@@ -199,9 +203,8 @@ private:
     int m_goneBefore = 0;     // of the documents seen, those no longer staged as the run began
     int m_movedBefore = 0;    // of them, the ones another run put into the ledger
     Stop m_stop = Stop::None;
-    QString m_stopDetail;
+    UnitBreakOffs m_breakOffs;
     int m_unitFirst = 0;        // the place of the open unit's first document
-    bool m_unitRetried = false; // the open unit goes again after another user's work broke it off
     bool m_unitBroken = false;  // the open unit was broken off: what it held goes back to the batch
     std::unique_ptr<platform::sql::WorkLock> m_claim;
     qint64 m_logRun = 0;
@@ -212,7 +215,11 @@ private:
     qint64 m_history = 0;
     bool m_historyKept = false; // a committed unit holds documents of m_history
     QString m_current;
-    QSet<QString> m_clearedCurrencies;
+    // Currencies whose old opening balance a committed unit deleted, and
+    // those the open unit deleted, which go back with its rollback.
+    QSet<QString> m_clearedCurrencies, m_clearedInWork;
+    // Ledger documents the open unit wrote a call each, whose turnovers it adds at its end.
+    QVariantList m_turnoversLater;
     std::optional<platform::sql::LongWriteRun> m_longRun; // from load() to finish()
     std::optional<platform::sql::Transaction> m_work;
     int m_callsInWork = 0;

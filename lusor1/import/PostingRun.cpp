@@ -33,12 +33,12 @@ using platform::ui::MessageRequest;
 
 constexpr int kBufferBrowser = 1001;
 constexpr int kMaxListedReasons = 4;
-constexpr int kShownReason = 300; // characters of a reason in the end message's text; whole in its detail
+constexpr int kShownReason = 900; // characters of a reason beyond which the end message's text ends it at a sentence; whole in its detail
 constexpr int kInListChunk = 500;
 
 const QString kEndMessage = QStringLiteral("Proces dekretacji dokumentów zakończył się!");
-const ShortageRunTexts kStopped{QStringLiteral("Proces dekretacji dokumentów"), QStringLiteral("Zadekretowano"),
-                                QStringLiteral("w buforze importu"), QStringLiteral("zadekretować")};
+const RunStopTexts kStopped{QStringLiteral("Proces dekretacji dokumentów"), QStringLiteral("Zadekretowano"), QStringLiteral("w buforze importu"),
+                            QStringLiteral("zadekretować")};
 const QString kNoDocuments = QStringLiteral("Brak dokumentów do zadekretowania!");
 // Saving a schema in its form generates its procedure.
 const QString kGenerateHint = QStringLiteral("Proszę wygenerować procedurę: w oknie \"Lusor 2 - Schematy księgowania\" "
@@ -93,26 +93,13 @@ QList<qint64> ascendingOnce(QList<qint64> ids)
 // Whether ids in ascending order, each once, are a stretch of consecutive ids.
 bool isStretch(const QList<qint64> &ascending) { return !ascending.isEmpty() && ascending.last() - ascending.first() + 1 == ascending.size(); }
 
-// The ids of a set that a query finds, asked a chunk at a time: `select`
-// gives an id a row and takes the chunk's places at its "%1".
-QSet<qint64> foundAmong(Database &db, const QString &select, const QSet<qint64> &ids)
-{
-    QSet<qint64> found;
-    const QList<qint64> list(ids.cbegin(), ids.cend());
-    for (qsizetype from = 0; from < list.size(); from += kInListChunk) {
-        const QList<qint64> chunk = list.mid(from, kInListChunk);
-        for (const auto &row : db.select(select.arg(placeholders(chunk.size())), QVariantList(chunk.cbegin(), chunk.cend())).rows)
-            found.insert(row[0].toLongLong());
-    }
-    return found;
-}
-
 // Of buffered documents no longer in the buffer, those that no staged copy
 // names (a posting procedure writes the buffer's id into its copy's
 // ID_DOKUMENTU_IMP): another user deleted them rather than posted them.
 QSet<qint64> withoutStagedCopy(Database &db, const QSet<qint64> &gone)
 {
-    return gone - foundAmong(db, QStringLiteral("SELECT DISTINCT ID_DOKUMENTU_IMP FROM QJ_NAG_DOK WHERE ID_DOKUMENTU_IMP IN (%1)"), gone);
+    return gone - foundAmong(db, QStringLiteral("SELECT DISTINCT ID_DOKUMENTU_IMP FROM QJ_NAG_DOK WHERE ID_DOKUMENTU_IMP IN (%1)"),
+                             QList<qint64>(gone.cbegin(), gone.cend()));
 }
 
 // "{1,2,3}": the documents bound as one array, which PostgreSQL takes at a
@@ -207,6 +194,7 @@ void removeEmptyTransaction(Database &db, qint64 transaction)
     }
 }
 
+const QString kBufferedAmong = QStringLiteral("SELECT ID_DOKUMENTU FROM IMP_NAG_DOK WHERE ID_DOKUMENTU IN (%1)");
 const QString kPostedElsewhere = QStringLiteral("Dokumentów zadekretowanych w tym czasie przez innego użytkownika: %1.");
 const QString kBufferShortfall = QStringLiteral("Nie wszystkie zadekretowane dokumenty tej porcji dało się usunąć z bufora importu, "
                                                 "więc żadnego z nich nie zapisano.");
@@ -262,18 +250,20 @@ bool PostingRun::step()
     }
     if (m_aborted || m_batch >= m_batches.size())
         return false;
-    if (!m_work && !beginUnit(unitDocuments()))
-        return false;
+    if (!m_work) {
+        m_unitStart = {m_batch, m_index, m_done, m_failures.size(), m_postedElsewhere, m_deletedElsewhere};
+        m_unitBroken = false;
+        if (!beginUnit(unitDocuments()))
+            return m_unitBroken && !m_aborted; // a unit broken off as it began begins again
+    }
     const Batch &batch = m_batches[m_batch];
     if (m_ahead.isEmpty())
         runAhead(batch);
     const BufferedDocument &document = batch.documents[m_index++];
     const Outcome outcome = m_ahead.takeFirst();
     m_current = document.number;
-    if (outcome.ended) {
-        endedInUnit();
-        return false;
-    }
+    if (brokenOff(outcome.brokenOff, outcome.failure))
+        return !m_aborted;
     if (outcome.gone) {
         countGone(document.id);
     } else if (outcome.posted) {
@@ -292,18 +282,31 @@ bool PostingRun::step()
     return true;
 }
 
-// The server ended the run's connection inside a unit: nothing of the unit
-// stays, its documents wait in the buffer with the rest, none of them told
-// as refused, and the run stops there, telling it once.
-void PostingRun::endedInUnit()
+// A unit broken off from outside (UnitBreakOffs) is taken back whole with
+// what the run remembered of it: its documents wait in the buffer, none of
+// them told as refused or as another user's, and it goes again from its
+// first document or the run stops there. False where the unit was not
+// broken off.
+bool PostingRun::brokenOff(UnitBreakOffs::Kind kind, const QString &serverText)
 {
-    m_done -= int(m_pending.size());
+    if (kind == UnitBreakOffs::Kind::None)
+        return false;
+    m_ahead.clear();
     m_pending.clear();
     m_pendingBatches.clear();
-    m_ahead.clear();
+    m_lost.clear();
     m_callsInWork = 0;
     rollbackUnit();
-    stop(connectionEndedInUnitText());
+    m_batch = m_unitStart.batch;
+    m_index = m_unitStart.index;
+    m_done = m_unitStart.done;
+    m_failures.resize(m_unitStart.failures);
+    m_postedElsewhere = m_unitStart.postedElsewhere;
+    m_deletedElsewhere = m_unitStart.deletedElsewhere;
+    m_unitBroken = true;
+    if (!m_breakOffs.goesAgain(kind, serverText))
+        m_aborted = true;
+    return true;
 }
 
 void PostingRun::countGone(qint64 document)
@@ -340,7 +343,7 @@ PostingRun::Outcome PostingRun::post(const BufferedDocument &document)
         m_db.call(m_setup.procedure, argumentsOf(document));
         return {true, {}};
     } catch (const SqlError &e) {
-        return {false, e.text(), m_db.shortage(e), false, e.detail(), platform::sql::connectionEnded(e) || m_db.connectionEnded()};
+        return {false, e.text(), m_db.shortage(e), false, e.detail(), UnitBreakOffs::of(m_db, e)};
     }
 }
 
@@ -372,11 +375,18 @@ void PostingRun::runAhead(const Batch &batch)
             series = m_db.callSeries(m_setup.procedure, argumentLists);
             m_series = series.done >= 0;
             done = std::max(series.done, 0);
-        } catch (const SqlError &) {
-            // The document's own call reports what went wrong.
+        } catch (const SqlError &e) {
+            // A series broken off breaks its unit off; otherwise the document's own call reports what went wrong.
+            if (const UnitBreakOffs::Kind kind = UnitBreakOffs::of(m_db, e); kind != UnitBreakOffs::Kind::None) {
+                m_ahead << Outcome{false, e.text(), {}, false, e.detail(), kind};
+                return;
+            }
         }
-        for (qsizetype i = 0; i < done; ++i)
+        for (qsizetype i = 0; i < done; ++i) {
             m_ahead << (series.refused.contains(int(i)) ? post(batch.documents[m_index + i]) : Outcome{true, {}});
+            if (m_ahead.last().brokenOff != UnitBreakOffs::Kind::None)
+                return; // the unit goes back whole at its turn
+        }
     }
     if (done < count)
         m_ahead << post(batch.documents[m_index + done]);
@@ -423,6 +433,8 @@ bool PostingRun::beginUnit(const QList<qint64> &documents)
         holdDocuments(documents);
         return true;
     } catch (const SqlError &e) {
+        if (brokenOff(UnitBreakOffs::of(m_db, e), e.text()))
+            return false;
         rollbackUnit();
         if (const platform::sql::Shortage shortage = m_db.shortage(e)) {
             if (!m_shortage)
@@ -512,9 +524,7 @@ QSet<qint64> PostingRun::lockBufferRows(Database &db, QList<qint64> ids)
 // A transaction the run made goes with the unit until a unit kept documents in it.
 void PostingRun::rollbackUnit()
 {
-    if (m_work)
-        m_work->rollback();
-    m_work.reset();
+    takeBack(m_work);
     m_gone.clear();
     m_deleted.clear();
     if (!m_kept) {
@@ -543,7 +553,8 @@ void PostingRun::postPendingAgain()
     for (const BufferedDocument &document : counted)
         ids << document.id;
     if (!beginUnit(ids)) {
-        m_done -= int(counted.size()); // still buffered
+        if (!m_unitBroken)
+            m_done -= int(counted.size()); // still buffered
         return;
     }
     for (const BufferedDocument &document : counted) {
@@ -552,10 +563,8 @@ void PostingRun::postPendingAgain()
             continue;
         }
         const Outcome outcome = post(document);
-        if (outcome.ended) {
-            endedInUnit();
+        if (brokenOff(outcome.brokenOff, outcome.failure))
             return;
-        }
         if (outcome.posted)
             m_pending << document;
         else
@@ -629,12 +638,14 @@ void PostingRun::commitWork()
                     m_failures << Failure{d.number, kBufferShortfall};
             }
         }
+        if (!m_unitBroken)
+            m_breakOffs.unitKept();
     } catch (const SqlError &e) {
         // Nothing of these documents was kept: none of them is reported as posted.
+        if (brokenOff(UnitBreakOffs::of(m_db, e), e.text()))
+            return;
         rollbackUnit();
-        if (platform::sql::connectionEnded(e) || m_db.connectionEnded()) {
-            endedInUnit();
-        } else if (const platform::sql::Shortage shortage = m_db.shortage(e)) {
+        if (const platform::sql::Shortage shortage = m_db.shortage(e)) {
             if (!m_shortage)
                 m_shortage = shortage;
             for (const BufferedDocument &d : std::as_const(m_pending))
@@ -719,6 +730,31 @@ void PostingRun::countBuffer()
     }
 }
 
+// Documents the run leaves that are no longer buffered went with another
+// user's work meanwhile (the units that would have posted them broken off or
+// never begun): told as that user's, as the database tells it, not as left.
+void PostingRun::countTakenMeanwhile()
+{
+    if (m_done >= m_total || m_shortage)
+        return;
+    QList<qint64> left;
+    for (qsizetype b = m_batch, i = m_index; b < m_batches.size(); ++b, i = 0)
+        for (; i < m_batches[b].documents.size(); ++i)
+            left << m_batches[b].documents[i].id;
+    try {
+        QSet<qint64> gone(left.cbegin(), left.cend());
+        gone -= foundAmong(m_db, kBufferedAmong, left);
+        if (gone.isEmpty())
+            return;
+        const int deleted = int(withoutStagedCopy(m_db, gone).size());
+        m_postedElsewhere += int(gone.size()) - deleted;
+        m_deletedElsewhere += deleted;
+        m_done += int(gone.size());
+    } catch (const SqlError &) {
+        // Told as left: the buffer could not be asked.
+    }
+}
+
 // Staging that a transfer into the ledger emptied is empty to the planner
 // once vacuumed (see refreshUndercountedStatistics).
 void PostingRun::refreshStagingPlans()
@@ -735,6 +771,13 @@ void PostingRun::finish()
         return;
     m_finished = true;
     commitWork();
+    // Documents a unit broken off at the run's end took back go again, unless the user stopped the run.
+    if (m_unitBroken && !m_aborted) {
+        while (step()) {
+        }
+        commitWork();
+    }
+    countTakenMeanwhile();
     closingWork(m_db, m_shortage, [&] {
         platform::sql::Transaction transaction(m_db);
         QList<qint64> batches;
@@ -769,11 +812,27 @@ void PostingRun::finish()
     m_procedureClaim.reset();
 }
 
+namespace {
+
+// A reason as the end message's text shows it, whole in the detail: every
+// sentence whole, since what to do comes last; only one longer than
+// kShownReason ends with the sentence that passes it.
+QString shownReason(const QString &reason)
+{
+    if (reason.size() <= kShownReason)
+        return reason;
+    const qsizetype end = reason.indexOf(QLatin1String(". "), kShownReason - 1);
+    return end < 0 ? reason : reason.left(end + 1) + QStringLiteral(" …");
+}
+
+} // namespace
+
 QString PostingRun::endMessage() const
 {
     const DocumentRunCounts counts{m_postedCount, m_failures.size(), qMax(0, m_total - m_done)};
     const QString summary = documentRunSummary(QStringLiteral("Zadekretowano"), counts);
-    QString text = m_shortage               ? shortageRunSummary(kStopped, counts, m_shortage)
+    QString text = m_shortage                ? shortageRunSummary(kStopped, counts, m_shortage)
+                   : m_breakOffs.stopped()  ? m_breakOffs.endText(kStopped, counts)
                    : m_stopReason.isEmpty() ? kEndMessage + QLatin1Char('|') + summary
                                             : m_stopReason + QLatin1Char('|') + summary;
     if (m_postedElsewhere > 0)
@@ -788,8 +847,7 @@ QString PostingRun::endMessage() const
     const QList<RefusalGroup> groups = byReason(m_failures);
     for (qsizetype i = 0; i < groups.size() && i < kMaxListedReasons; ++i) {
         const QString &reason = groups[i].reason;
-        const QString shown = reason.size() > kShownReason ? reason.left(kShownReason - 1) + QStringLiteral("…") : reason;
-        text += QStringLiteral("|%1: %2").arg(documentCount(groups[i].numbers.size()), platform::ui::asWritten(shown));
+        text += QStringLiteral("|%1: %2").arg(documentCount(groups[i].numbers.size()), platform::ui::asWritten(shownReason(groups[i].reason)));
     }
     if (groups.size() > kMaxListedReasons) {
         const qsizetype more = groups.size() - kMaxListedReasons;
@@ -802,6 +860,8 @@ QString PostingRun::endMessage() const
 QString PostingRun::endDetail() const
 {
     QStringList parts;
+    if (m_breakOffs.stopped())
+        parts << m_breakOffs.detail() + QLatin1Char('\n');
     for (const RefusalGroup &group : byReason(m_failures))
         parts << QStringLiteral("%1: %2\n  %3\n").arg(documentCount(group.numbers.size()), group.reason, group.listed.join(QStringLiteral("\n  ")));
     return parts.join(QLatin1Char('\n'));
@@ -811,8 +871,9 @@ MessageRequest PostingRun::endRequest() const
 {
     MessageRequest request;
     // A run stopped, short of something, or refusing documents and posting none, is a warning.
-    request.kind = m_stopReason.isEmpty() && !m_shortage && (m_postedCount > 0 || m_failures.isEmpty()) ? MessageKind::Information
-                                                                                                        : MessageKind::Warning;
+    request.kind = m_stopReason.isEmpty() && !m_breakOffs.stopped() && !m_shortage && (m_postedCount > 0 || m_failures.isEmpty())
+                       ? MessageKind::Information
+                       : MessageKind::Warning;
     request.caption = request.kind == MessageKind::Information ? platform::ui::kCaptionInformation : platform::ui::kCaptionWarning;
     request.text = endMessage();
     request.detail = endDetail();
@@ -962,7 +1023,7 @@ TakenElsewhere markedTakenElsewhere(qint64 user, const QSet<qint64> &read, const
                                    .rows)
         gone.insert(row[0].toLongLong());
     const QSet<qint64> askedNotRead = asked - read;
-    gone += askedNotRead - foundAmong(db(), QStringLiteral("SELECT ID_DOKUMENTU FROM IMP_NAG_DOK WHERE ID_DOKUMENTU IN (%1)"), askedNotRead);
+    gone += askedNotRead - foundAmong(db(), kBufferedAmong, QList<qint64>(askedNotRead.cbegin(), askedNotRead.cend()));
     gone -= read;
     const int deleted = int(withoutStagedCopy(db(), gone).size());
     return {int(gone.size()) - deleted, deleted};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RunProgressWindow.h"
+#include "UnitBreakOff.h"
 
 #include "platform/sql/Database.h"
 #include "platform/sql/WorkLock.h"
@@ -114,16 +115,18 @@ public:
     // The transaction posted into; 0 while the run has made none that keeps documents.
     qint64 transaction() const { return m_setup.transaction; }
     // Why the run stopped before its end, where a claim or the transaction was
-    // lost or a claim could not be taken; empty otherwise.
+    // lost or a claim could not be taken; empty otherwise (also where a unit
+    // was broken off: see UnitBreakOffs).
     const QString &stopReason() const { return m_stopReason; }
     // What the database ran short of, where that stopped the run: the
     // documents it could not keep, and those after them, stay buffered.
     const platform::sql::Shortage &shortage() const { return m_shortage; }
     // "Proces dekretacji dokumentów zakończył się!" and why documents failed,
-    // each reason once with its count; after a stop for want of something,
-    // what waits in the buffer.
+    // each reason once with its count; after a stop for want of something or
+    // for a unit broken off, what waits in the buffer.
     QString endMessage() const;
-    // The failed documents by reason, one number a line.
+    // The server's text of a unit broken off that stopped the run, and the
+    // failed documents by reason, one number a line.
     QString endDetail() const;
     // The end message's box with the failed documents in its detail: a
     // warning where the run stopped, or refused documents and posted none.
@@ -157,12 +160,23 @@ private:
         platform::sql::Shortage shortage;
         bool gone = false; // another run took it out of the buffer first
         QString detail;
-        bool ended = false; // the server ended the connection: the unit is gone
+        UnitBreakOffs::Kind brokenOff = UnitBreakOffs::Kind::None; // the whole unit is gone
+    };
+    // What the run remembers of its work as a unit begins, taken back with
+    // the unit where it is broken off.
+    struct UnitStart {
+        int batch = 0;
+        int index = 0;
+        int done = 0;
+        qsizetype failures = 0;
+        int postedElsewhere = 0;
+        int deletedElsewhere = 0;
     };
     QVariantList argumentsOf(const BufferedDocument &document) const;
     Outcome post(const BufferedDocument &document);
     void countGone(qint64 document);
-    void endedInUnit();
+    bool brokenOff(UnitBreakOffs::Kind kind, const QString &serverText);
+    void countTakenMeanwhile();
     void notPosted(const BufferedDocument &document, const Outcome &outcome);
     QList<qint64> unitDocuments() const;
     bool beginUnit(const QList<qint64> &documents);
@@ -193,6 +207,9 @@ private:
     int m_postedElsewhere = 0;
     int m_deletedElsewhere = 0;
     bool m_aborted = false;
+    UnitBreakOffs m_breakOffs;
+    UnitStart m_unitStart;
+    bool m_unitBroken = false; // the open unit was broken off: its documents go again or wait in the buffer
     bool m_kept = false; // the transaction stands committed: given, or kept with the first documents
     QString m_stopReason;
     bool m_finished = false;

@@ -90,10 +90,4 @@ QString claimLostText()
                           "mógł ją podjąć. Praca została zatrzymana przed następną porcją dokumentów.");
 }
 
-QString connectionEndedInUnitText()
-{
-    return QStringLiteral("Serwer bazy danych zakończył połączenie programu (po czasie bezczynności, na polecenie administratora albo przy "
-                          "zatrzymaniu serwera): porcja dokumentów, którą program zapisywał, nie została zapisana.");
-}
-
 } // namespace lusor1

@@ -47,7 +47,5 @@ TransactionStanding transactionStanding(platform::sql::Database &db, qint64 tran
 QString transactionGoneText(platform::sql::Database &db, qint64 transaction);
 // The sentence for a run whose claim was lost with its connection.
 QString claimLostText();
-// The sentence for a run whose own connection the server ended inside a unit of work.
-QString connectionEndedInUnitText();
 
 } // namespace lusor1

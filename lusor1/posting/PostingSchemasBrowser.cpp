@@ -4,6 +4,7 @@
 #include "MetaDefinitionsWindow.h"
 #include "PostingSchemaForm.h"
 #include "PostingVariablesWindow.h"
+#include "TextWritersWindow.h"
 #include "UpdateHistory.h"
 
 #include "lusor1/common/Exports.h"
@@ -26,8 +27,11 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QHelpEvent>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTabBar>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace lusor1 {
@@ -36,6 +40,9 @@ namespace ui = platform::ui;
 using platform::runtime::OutsidePrograms;
 
 namespace {
+
+// The status column of the schemas list.
+constexpr int kStatusColumn = 2;
 
 qint64 GLO_WATEK_SCHEMATY = 0; // the open browser, 0 when none
 
@@ -54,6 +61,34 @@ bool runExchangeProgram(const QString &mode, qint64 source, const QString &year)
     }
     return true;
 }
+
+// The status column shows "Odrzucona" for a schema whose procedure a run
+// would refuse now, whatever its stored status says, the reason its tooltip.
+class RefusedStatusDelegate : public QStyledItemDelegate {
+public:
+    RefusedStatusDelegate(const PostingSchemasBrowser *browser, QObject *parent) : QStyledItemDelegate(parent), m_browser(browser) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (!m_browser->refusalOf(index.row()).isEmpty()) {
+            option->text = PostingSchemas::kRefusedStatus;
+            option->palette.setColor(QPalette::Text, QColor(160, 0, 0));
+        }
+    }
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option, const QModelIndex &index) override
+    {
+        const QString reason = m_browser->refusalOf(index.row());
+        if (event->type() != QEvent::ToolTip || reason.isEmpty())
+            return QStyledItemDelegate::helpEvent(event, view, option, index);
+        QToolTip::showText(event->globalPos(), reason, view);
+        return true;
+    }
+
+private:
+    const PostingSchemasBrowser *m_browser;
+};
 
 } // namespace
 
@@ -372,6 +407,10 @@ PostingSchemasBrowser::PostingSchemasBrowser(bool picker, Services services, QWi
     sourceButtons->addWidget(makeButton(QStringLiteral("Aktualizuj  metabazę"), QKeySequence(Qt::CTRL | Qt::Key_A), [this] { metabaseClicked(); }));
     sourceButtons->addWidget(makeButton(QStringLiteral("Metadefinicje"), QKeySequence(Qt::CTRL | Qt::Key_M), [this] { MetaLusor(m_source); }));
     sourceButtons->addWidget(makeButton(QStringLiteral("Definicje zmiennych"), QKeySequence(Qt::CTRL | Qt::Key_Z), [this] { MetaZmienne(m_source); }));
+    sourceButtons->addWidget(makeButton(QStringLiteral("Autorzy tekstów"), QKeySequence(Qt::CTRL | Qt::Key_U), [this] {
+        AUTORZYTEKSTOW(m_source);
+        reloadSchemas();
+    }));
     sourceButtons->addStretch(1);
     layout->addLayout(sourceButtons);
 
@@ -395,9 +434,11 @@ PostingSchemasBrowser::PostingSchemasBrowser(bool picker, Services services, QWi
                            18, QStringLiteral("@s50"), {}, QStringLiteral("STATUS_PROCEDURY")},
                           {QStringLiteral("Nazwa procedury SQL"), QStringLiteral("A.NAZWA_PROCEDURY_SQL"), 24, QStringLiteral("@s98")}});
     m_schemas->setDefaultOrder(QStringLiteral("A.NAZWA_SCHEMATU"));
+    m_schemas->setItemDelegateForColumn(kStatusColumn, new RefusedStatusDelegate(this, m_schemas));
     setList(m_schemas);
     schemaLayout->addWidget(m_schemas, 1);
     m_schemaDescription = new QLabel(m_schemaGroup);
+    m_schemaDescription->setWordWrap(true);
     schemaLayout->addWidget(m_schemaDescription);
     auto *schemaButtons = new QHBoxLayout;
     schemaButtons->addWidget(makeButton(QStringLiteral("Ustaw domyślny schemat"), QKeySequence(Qt::Key_F4), [this] { defaultClicked(); }, 0));
@@ -478,15 +519,7 @@ PostingSchemasBrowser::PostingSchemasBrowser(bool picker, Services services, QWi
     addButtonRow(layout, {});
 
     connect(m_sources->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { showSource(); });
-    connect(m_schemas->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
-        QString description;
-        ui::sqlGuard([&] {
-            description = db().scalar(QStringLiteral("SELECT OPIS FROM QJS_SCHEMAT_KSIEGOWANIA WHERE ID_SCHEMATU = ?"), {m_schemas->currentId()})
-                              .toString();
-        });
-        m_schemaDescription->setText(description);
-        updateButtons();
-    });
+    connect(m_schemas->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { showSchema(); });
     connect(m_kinds->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
         hideAccountEntry();
         m_values->setFilter(QStringLiteral("A.ID_RODZAJU_ANALITYKI = ? AND A.ID_LATA_OBROT = ?"), {m_kinds->currentId(), vessa::DANE_LATA_OBROTOWE},
@@ -536,13 +569,35 @@ void PostingSchemasBrowser::showSource()
     tabChanged(m_tabs->currentIndex());
 }
 
+void PostingSchemasBrowser::showSchema()
+{
+    QString description;
+    ui::sqlGuard([&] {
+        description =
+            db().scalar(QStringLiteral("SELECT OPIS FROM QJS_SCHEMAT_KSIEGOWANIA WHERE ID_SCHEMATU = ?"), {m_schemas->currentId()}).toString();
+    });
+    // Why a run would refuse the schema's procedure, for the one who reads the list.
+    const QString refusal = refusalOf(m_schemas->currentRowNumber());
+    m_schemaDescription->setText(refusal.isEmpty() ? description : description + QLatin1Char('\n') + refusal);
+    updateButtons();
+}
+
+QString PostingSchemasBrowser::refusalOf(int row) const { return m_refused.value(m_schemas->browseModel()->idAt(row)); }
+
 void PostingSchemasBrowser::reloadSchemas()
 {
+    m_refused.clear();
+    if (m_source > 0)
+        ui::sqlGuard([&] {
+            for (const QVariantList &row : db().call(QStringLiteral("ZQ_OdrzuconeProcedury"), {m_source, vessa::DANE_LATA_OBROTOWE}).rows)
+                m_refused.insert(row.value(0).toLongLong(), row.value(1).toString());
+        });
     m_schemas->setFilter(QStringLiteral("A.ID_QJ_ZRDANYCH = ? AND A.ID_LATA_OBROT = ? AND A.NAZWA_SCHEMATU IS NOT NULL"),
                          {m_source, vessa::DANE_LATA_OBROTOWE}, ui::FilterAuthor::Program);
+    m_schemas->viewport()->update();
     if (m_schemas->currentRowNumber() < 0 && m_schemas->model()->rowCount() > 0)
         m_schemas->setCurrentRowNumber(0);
-    updateButtons();
+    showSchema();
 }
 
 void PostingSchemasBrowser::updateButtons()
@@ -559,6 +614,7 @@ void PostingSchemasBrowser::updateButtons()
     button(QStringLiteral("Ustaw domyślny schemat"))->setEnabled(schemas);
     button(QStringLiteral("Metadefinicje"))->setEnabled(sources);
     button(QStringLiteral("Definicje zmiennych"))->setEnabled(sources);
+    button(QStringLiteral("Autorzy tekstów"))->setEnabled(sources);
     const bool values = m_values->model()->rowCount() > 0 && m_values->currentId() > 0;
     for (const char *text : {"Konta", "Popraw konto", "Usuń wartość", "Kopiuj", "Wklej"})
         button(QString::fromUtf8(text))->setEnabled(values);

@@ -2,6 +2,8 @@
 
 #include "platform/ui/BrowseWindow.h"
 
+#include <QHash>
+
 #include <QString>
 
 class QCheckBox;
@@ -33,6 +35,8 @@ public:
     static SourceInfo sourceInfo(qint64 source, bool listed);
     // "1 2 3" status texts.
     static QString statusText(int status);
+    // The status of a schema whose procedure a run would refuse now, whatever the stored one.
+    static inline const QString kRefusedStatus = QStringLiteral("Odrzucona");
 
     // The default mark of the schema: set (cleared on the source's other schemas of every year) or cleared.
     static bool toggleDefault(qint64 schema, qint64 source);
@@ -91,6 +95,9 @@ public:
     void request(int request) override;
     void choose() override;
     void closeClicked() override;
+    // Why a run would refuse the procedure of the schema listed in the row
+    // now (its status then shows PostingSchemas::kRefusedStatus); empty when it would not.
+    QString refusalOf(int row) const;
 
     void showSource();
     void defaultClicked();
@@ -112,6 +119,8 @@ public:
 
 private:
     void reloadSchemas();
+    // The current schema's description, and why a run would refuse its procedure.
+    void showSchema();
     void updateButtons();
     void hideAccountEntry();
     bool loadSchema(qint64 schema);
@@ -142,6 +151,7 @@ private:
     QPushButton *m_change = nullptr;
     QPushButton *m_delete = nullptr;
     QList<QPushButton *> m_buttons;
+    QHash<qint64, QString> m_refused; // schema → why a run would refuse its procedure now
 };
 
 // The exported browser: GLOBALREQUEST 4 makes it a picker that leaves the

@@ -100,7 +100,9 @@ void dropSchemaProcedure(qint64 schema)
 
 QString failureText(int mode, const QString &driverText, const QString &schemaName)
 {
-    const QString head = QStringLiteral("Wykryto błąd w składni SQL generowanej procedury dekretującej:||") + driverText + QStringLiteral(".||");
+    // A refusal's sentences end with their own full stop.
+    const QString head = QStringLiteral("Wykryto błąd w składni SQL generowanej procedury dekretującej:||") + driverText
+                         + (driverText.endsWith(QLatin1Char('.')) ? QStringLiteral("||") : QStringLiteral(".||"));
     if (mode == 2)
         return head + QStringLiteral("W definicjach dekretów lub w ustawieniach parametrów|nastąpiło nieprawidłowe użycie składni SQL.|")
                + QStringLiteral("Procedura dekretująca związana ze schematem ") + schemaName + QStringLiteral(" została usunięta!");

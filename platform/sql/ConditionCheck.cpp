@@ -533,6 +533,7 @@ CheckPlace checkPlace(const SchemaTrust &trust, const QString &prefix)
 struct TreeFault {
     int statement = 0;
     QString reason; // follows "bo"; empty when there is nothing
+    WriterRights::Lack lack; // where a role the statement is held to lacks a right
 };
 
 // What each statement of the parsed query needs of the roles it is held
@@ -540,7 +541,7 @@ struct TreeFault {
 // the server itself grants it (read for what it reads, write for what it
 // writes). Not of the role running it, which the server holds itself.
 WriterRights writerRights(const ParsedQuery &query, const std::vector<QStringList> &writers, const QStringList &held, const QStringList &callers,
-                          const QString &runner)
+                          const QStringList &callees, const QString &runner)
 {
     static const struct {
         int bit;
@@ -552,12 +553,13 @@ WriterRights writerRights(const ParsedQuery &query, const std::vector<QStringLis
         if (relation.statement < 0 || size_t(relation.statement) >= writers.size())
             continue;
         const QStringList &wrote = writers[size_t(relation.statement)];
-        for (const QString &role : wrote + held + callers) {
+        for (const QString &role : wrote + held + callers + callees) {
             if (role == runner)
                 continue;
             const WriterRights::Held why = wrote.contains(role) ? WriterRights::Held::Wrote
                 : held.contains(role)                            ? WriterRights::Held::Holds
-                                                                 : WriterRights::Held::Calls;
+                : callers.contains(role)                         ? WriterRights::Held::Calls
+                                                                 : WriterRights::Held::Called;
             for (const auto &right : kRights) {
                 if (!(relation.rights & right.bit))
                     continue;
@@ -667,8 +669,10 @@ TreeFault treeFault(Database &db, const ParsedQuery &query, Subject subject, con
                                              .arg(known.name.isEmpty() ? QString::number(relation.id) : known.name));
     // Where the writer lacks a right, that is told before the table's maker: it names the writer. A
     // condition runs for the one who typed it: only a stored text is held to the tables the program made.
-    if (const WriterRights::Lack lacking = rights.lacking(db); !lacking.reason.isEmpty())
+    if (const WriterRights::Lack lacking = rights.lacking(db); !lacking.reason.isEmpty()) {
         consider(lacking.statement, lacking.reason);
+        fault.lack = lacking;
+    }
     for (const ParsedQuery::Relation &relation : query.relations)
         if (const Known known = relations.value(relation.id);
             subject == Subject::Statement && relation.id != self && known.programs && !isProgramRelation(known.relation))
@@ -994,19 +998,22 @@ WriterRights::Lack WriterRights::lacking(Database &db) const
         const QString unknown = QStringLiteral("tekst, o którym nie wiadomo, kto go napisał");
         whose = (why == Held::Wrote    ? QStringLiteral("a nie wiadomo, kto je napisał")
                  : why == Held::Holds ? QStringLiteral("a procedura zawiera ") + unknown
-                                      : QStringLiteral("a wywołała ją procedura zawierająca ") + unknown)
+                 : why == Held::Calls ? QStringLiteral("a wywołała ją procedura zawierająca ") + unknown
+                                      : QStringLiteral("a procedura przekazuje wartości procedurze zawierającej ") + unknown)
                 + QStringLiteral(", więc sięga tylko tam, dokąd ma prawo każda rola używająca programu, a rola „%1”");
     } else {
         whose = why == Held::Wrote   ? QStringLiteral("a rola „%1”, która je napisała,")
                 : why == Held::Holds ? QStringLiteral("a procedura zawiera tekst albo wybór roli „%1”, która")
-                                     : QStringLiteral("a wywołała ją procedura zawierająca tekst albo wybór roli „%1”, która");
+                : why == Held::Calls ? QStringLiteral("a wywołała ją procedura zawierająca tekst albo wybór roli „%1”, która")
+                                     : QStringLiteral("a procedura przekazuje wartości procedurze zawierającej tekst albo wybór roli „%1”, która");
     }
-    return {lacking.value(0).toInt(), QStringLiteral("%1 tabelę „%2”, %3 nie ma do niej prawa %4")
-                                          .arg(does, lacking.value(3).toString(), whose.arg(lacking.value(1).toString()), right)};
+    return {lacking.value(0).toInt(),
+            QStringLiteral("%1 tabelę „%2”, %3 nie ma do niej prawa %4").arg(does, lacking.value(3).toString(), whose.arg(lacking.value(1).toString()), right),
+            anyRole ? QString() : lacking.value(1).toString(), why, anyRole};
 }
 
 ParsedStatements parsedStatementsFault(Database &db, const QStringList &statements, const std::vector<QStringList> &writers,
-                                       const QStringList &held, const QStringList &callers)
+                                       const QStringList &held, const QStringList &callers, const QStringList &callees)
 {
     ParsedStatements result;
     if (db.isSqlite())
@@ -1061,12 +1068,14 @@ ParsedStatements parsedStatementsFault(Database &db, const QStringList &statemen
         result.reason = QStringLiteral("nie udało się odczytać, co serwer z niej zrozumiał");
         return result;
     }
-    result.rights = writerRights(query, writers, held, callers, trust.role);
+    result.rights = writerRights(query, writers, held, callers, callees, trust.role);
     const TreeFault fault = treeFault(db, query, Subject::Statement, trust, 0, result.rights);
     scope.rollback();
     if (!fault.reason.isEmpty()) {
         result.statement = fault.statement;
         result.reason = fault.reason;
+        if (fault.lack.reason == fault.reason)
+            result.lack = fault.lack;
     }
     return result;
 }

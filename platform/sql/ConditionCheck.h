@@ -80,8 +80,9 @@ class WriterRights {
 public:
     // Why a statement is held to a role: the role wrote it; the procedure
     // holds a text or a choice of the role elsewhere; a procedure calling
-    // this one holds one.
-    enum class Held : char { Wrote, Holds, Calls };
+    // this one holds one; a procedure this one calls (or one that calls)
+    // holds one, to which the procedure hands what it computed.
+    enum class Held : char { Wrote, Holds, Calls, Called };
     bool isEmpty() const { return m_needs.isEmpty(); }
     // Adds what one statement needs of a role: the right on the table, or on
     // each of those columns of it; once, with the first statement needing it.
@@ -91,6 +92,9 @@ public:
     struct Lack {
         int statement = -1;
         QString reason;
+        QString role;          // who lacks it
+        Held held = Held::Wrote;
+        bool anyUser = false;  // one of every role that uses the program, for a text of no known writer
     };
     Lack lacking(Database &db) const;
 
@@ -116,7 +120,8 @@ private:
 // writers: for each statement, the roles that wrote it besides the one
 // running it ("" for every role that uses the program); held: the roles
 // every statement is held to for what the procedure holds of theirs
-// elsewhere; callers: those for what procedures calling it hold. Each must
+// elsewhere; callers: those for what procedures calling it hold; callees:
+// those for what the procedures it calls hold. Each must
 // hold, on every table and column the statement names, the right the
 // statement needs there, asked in one question for all (rights: that
 // question, to be asked again). The function is made in the program's schema by its owner, by any
@@ -131,8 +136,9 @@ struct ParsedStatements {
     QString reason;     // why, following "bo"
     QString serverError; // the server's own text where it does not take the statement
     WriterRights rights;
+    WriterRights::Lack lack; // where the fault is a right a role the statements are held to lacks
 };
 ParsedStatements parsedStatementsFault(Database &db, const QStringList &statements, const std::vector<QStringList> &writers = {},
-                                       const QStringList &held = {}, const QStringList &callers = {});
+                                       const QStringList &held = {}, const QStringList &callers = {}, const QStringList &callees = {});
 
 } // namespace platform::sql

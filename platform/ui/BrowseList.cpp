@@ -131,7 +131,8 @@ void BrowseList::setCurrentRowNumber(int row)
     const int column = currentIndex().isValid() ? currentIndex().column() : firstShownColumn();
     const QModelIndex index = m_model->index(row, column);
     setCurrentIndex(index);
-    scrollTo(index);
+    // The marks before the first shown column stay in view with it, also in a list not shown yet.
+    scrollTo(column == firstShownColumn() && m_model->hasMarks() ? m_model->index(row, m_model->markColumn()) : index);
 }
 
 void BrowseList::bindLocator(QLineEdit *entry)

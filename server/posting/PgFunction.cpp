@@ -408,6 +408,13 @@ std::vector<int> selectedVariables(const QString &sql, const std::vector<platfor
     return listVariables(sql, t, from, t.size(), stops);
 }
 
+// The start of every handler of a function: a unit the server broke off for
+// another session's work at the same moment (a deadlock, a serialization
+// failure) goes to the caller as it came, whose run takes the whole unit back
+// and goes again, instead of being taken for a call's own failure and tried
+// again or handed on here.
+QString onFailure() { return QStringLiteral("EXCEPTION WHEN deadlock_detected OR serialization_failure THEN\nRAISE;\nWHEN OTHERS THEN\n"); }
+
 // Whether the error just caught (SQLSTATE, SQLERRM) is a call's own refusal
 // of its values: a raised message of the procedure's, a value out of its
 // type, a broken check or NOT NULL, a row in place of one, a key another row
@@ -437,19 +444,19 @@ QString failedMark() { return QStringLiteral("CASE WHEN %1 THEN 3 ELSE 1 END").a
 // one by one).
 QString siftingLoop(const QString &restriction, const QString &statement)
 {
-    return QStringLiteral(
+    return (QStringLiteral(
                "LOOP\nzq_top := CARDINALITY(zq_lows);\nEXIT WHEN zq_top = 0;\n"
                "zq_low := zq_lows[zq_top];\nzq_high := zq_highs[zq_top];\nzq_mark := zq_marks[zq_top];\n"
                "zq_lows := zq_lows[1:zq_top - 1];\nzq_highs := zq_highs[1:zq_top - 1];\nzq_marks := zq_marks[1:zq_top - 1];\n"
                "IF zq_mark IN (0, 2) THEN\nBEGIN\n%1%2"
-               "RAISE EXCEPTION USING ERRCODE = 'ZQ001';\nEXCEPTION WHEN OTHERS THEN\n"
+               "RAISE EXCEPTION USING ERRCODE = 'ZQ001';\n") + onFailure() + QStringLiteral(
                "zq_mark := CASE WHEN SQLSTATE = 'ZQ001' THEN -zq_mark WHEN %3 THEN 3 WHEN %4 THEN 1 END;\nEND;\n"
                "IF zq_mark IS NULL THEN\nRAISE EXCEPTION USING ERRCODE = 'ZQ003';\nEND IF;\n"
                "IF zq_mark = -2 THEN\nzq_marks[zq_top - 1] := 1;\nEND IF;\nCONTINUE WHEN zq_mark <= 0;\nEND IF;\n"
                "IF zq_low = zq_high THEN\nzq_refused := zq_refused || zq_low;\nELSE\nzq_top := (zq_low + zq_high) / 2;\n"
                "zq_lows := zq_lows || ARRAY[zq_top + 1, zq_low];\nzq_highs := zq_highs || ARRAY[zq_high, zq_top];\n"
-               "zq_marks := zq_marks || ARRAY[0, CASE WHEN zq_mark = 3 THEN 0 ELSE 2 END];\nEND IF;\nEND LOOP;\n")
-        .arg(restriction, statement, keyConflict(), refusalCondition());
+               "zq_marks := zq_marks || ARRAY[0, CASE WHEN zq_mark = 3 THEN 0 ELSE 2 END];\nEND IF;\nEND LOOP;\n"))
+            .arg(restriction, statement, keyConflict(), refusalCondition());
 }
 
 // A table whose key several INSERTs draw from a sequence: the series holds
@@ -573,8 +580,8 @@ private:
             QStringLiteral("IF zq_sift = %1 THEN\n%2%3END IF;\n")
                 .arg(number, siftingLoop(deleteFrom({m_table}, kOutsideRange), statement), takeOutRefused());
         if (effect == Effect::None)
-            out += QStringLiteral("zq_at := %1;\nLOOP\n%2BEGIN\n%3EXIT;\nEXCEPTION WHEN OTHERS THEN\nIF zq_sift <> 0 OR NOT %4 THEN\nRAISE;\nEND IF;\n"
-                                  "%5END;\nEND LOOP;\n")
+            out += (QStringLiteral("zq_at := %1;\nLOOP\n%2BEGIN\n%3EXIT;\n") + onFailure() + QStringLiteral("IF zq_sift <> 0 OR NOT %4 THEN\nRAISE;\nEND IF;\n"
+                                  "%5END;\nEND LOOP;\n"))
                        .arg(number, sifting, statement, refusalCondition(), startSifting(number));
         else
             out += QStringLiteral("zq_at := %1;\n%2%3").arg(number, sifting, statement);
@@ -605,10 +612,10 @@ private:
     // (zq_inorder) seeks in order straight away.
     static QString firstRefusedInOrder(const QStringList &tables, const QString &statement)
     {
-        return QStringLiteral("zq_low := 1;\nzq_high := zq_n;\nWHILE zq_low < zq_high LOOP\nzq_top := (zq_low + zq_high) / 2;\nBEGIN\n%1%2"
-                              "RAISE EXCEPTION USING ERRCODE = 'ZQ001';\nEXCEPTION WHEN OTHERS THEN\nIF SQLSTATE = 'ZQ001' THEN\n"
+        return (QStringLiteral("zq_low := 1;\nzq_high := zq_n;\nWHILE zq_low < zq_high LOOP\nzq_top := (zq_low + zq_high) / 2;\nBEGIN\n%1%2"
+                              "RAISE EXCEPTION USING ERRCODE = 'ZQ001';\n") + onFailure() + QStringLiteral("IF SQLSTATE = 'ZQ001' THEN\n"
                               "zq_low := zq_top + 1;\nELSIF %3 THEN\nzq_high := zq_top;\nELSE\nRAISE EXCEPTION USING ERRCODE = 'ZQ003';\nEND IF;\n"
-                              "END;\nEND LOOP;\nzq_refused := zq_refused || zq_low;\n")
+                              "END;\nEND LOOP;\nzq_refused := zq_refused || zq_low;\n"))
             .arg(deleteFrom(tables, QStringLiteral("zq_i > zq_top")), statement, refusalCondition());
     }
 
@@ -639,8 +646,8 @@ private:
 
     static QString closeSegment()
     {
-        return QStringLiteral("EXIT;\nEXCEPTION WHEN OTHERS THEN\nIF zq_sift <> 0 OR zq_at = 0 OR NOT %1 THEN\nRAISE;\nEND IF;\n%2END;\nEND LOOP;\n"
-                              "zq_kept := CARDINALITY(zq_refused);\n")
+        return (QStringLiteral("EXIT;\n") + onFailure() + QStringLiteral("IF zq_sift <> 0 OR zq_at = 0 OR NOT %1 THEN\nRAISE;\nEND IF;\n%2END;\nEND LOOP;\n"
+                              "zq_kept := CARDINALITY(zq_refused);\n"))
             .arg(refusalCondition(), startSifting(QStringLiteral("zq_at")));
     }
 
@@ -1595,10 +1602,10 @@ QString bulkBlock(Database &db, Descriptions &descriptions, const Procedure &pro
     // Refusals are sifted out where they come (BulkWriter::add); anything
     // else sends the calls one by one, none of them refused yet.
     const QString attempt =
-        QStringLiteral("BEGIN\nzq_at := 0;\nIF TO_REGCLASS('pg_temp.%1') IS NULL THEN\nCREATE TEMPORARY TABLE %1 (%2) ON COMMIT DELETE ROWS;\nEND IF;\n"
+        (QStringLiteral("BEGIN\nzq_at := 0;\nIF TO_REGCLASS('pg_temp.%1') IS NULL THEN\nCREATE TEMPORARY TABLE %1 (%2) ON COMMIT DELETE ROWS;\nEND IF;\n"
                        "DELETE FROM %1;\nINSERT INTO %1 (%3, zq_i) SELECT * FROM UNNEST(%4) WITH ORDINALITY;\n"
-                       "%5RETURN ARRAY[zq_n] || ARRAY(SELECT UNNEST(zq_refused) ORDER BY 1);\n"
-                       "EXCEPTION WHEN OTHERS THEN\nzq_refused := '{}'; -- the calls one by one below\nEND;\n")
+                       "%5RETURN ARRAY[zq_n] || ARRAY(SELECT UNNEST(zq_refused) ORDER BY 1);\n") + onFailure()
+                       + QStringLiteral("zq_refused := '{}'; -- the calls one by one below\nEND;\n"))
             .arg(table, columns.join(QStringLiteral(", ")), filled.join(QStringLiteral(", ")), parameters.join(QStringLiteral(", ")), body);
     LookedUpNames names;
     if (!names.add(attempt))
@@ -1684,7 +1691,7 @@ QString functionText(const Procedure &procedure, const QString &name, const Func
         parameters << QStringLiteral("%1 %2").arg(variableName(i), procedure.variables[size_t(i)].type.castType());
     // Any fault takes back what the function wrote and hands the call to the statement language.
     return createFunction(name, parameters, QStringLiteral("TEXT"),
-                          QStringLiteral("DECLARE\n%1BEGIN\n%2RETURN zq_columns;\nEXCEPTION WHEN OTHERS THEN\nRETURN NULL;\nEND\n")
+                          (QStringLiteral("DECLARE\n%1BEGIN\n%2RETURN zq_columns;\n") + onFailure() + QStringLiteral("RETURN NULL;\nEND\n"))
                               .arg(parts.declarations, parts.body),
                           prefix);
 }
@@ -1717,17 +1724,17 @@ QString seriesText(const Procedure &procedure, const QString &name, const Functi
         arguments += QStringLiteral("%1 %2 := %3.%1[zq_i];\n").arg(variableName(i), type.section(QLatin1Char('('), 0, 0), name);
     }
     return createFunction(name, parameters, QStringLiteral("INTEGER[]"),
-                          QStringLiteral("DECLARE\nzq_n INTEGER := COALESCE(ARRAY_LENGTH(%1, 1), 0);\nzq_last INTEGER := zq_n;\n"
+                          (QStringLiteral("DECLARE\nzq_n INTEGER := COALESCE(ARRAY_LENGTH(%1, 1), 0);\nzq_last INTEGER := zq_n;\n"
                                          "zq_from INTEGER := 1;\nzq_to INTEGER;\nzq_k INTEGER := 0;\nzq_stale BOOLEAN := FALSE;\nzq_at INTEGER := 0;\n"
                                          "zq_sift INTEGER := 0;\nzq_seen INTEGER := 0;\nzq_kept INTEGER := 0;\nzq_inorder INTEGER := 0;\nzq_refused INTEGER[] := '{}';\n"
                                          "zq_lows INTEGER[];\nzq_highs INTEGER[];\nzq_marks INTEGER[];\nzq_low INTEGER;\nzq_high INTEGER;\n"
                                          "zq_mark INTEGER;\nzq_top INTEGER;\n"
                                          "BEGIN\n%5LOOP\nzq_to := LEAST(zq_from + %6, zq_last);\nBEGIN\nFOR zq_i IN zq_from .. zq_to LOOP\nzq_k := zq_i;\n"
-                                         "DECLARE\n%2%3BEGIN\n%4END;\nEND LOOP;\n"
-                                         "EXCEPTION WHEN OTHERS THEN\nIF zq_k = zq_from THEN\n"
+                                         "DECLARE\n%2%3BEGIN\n%4END;\nEND LOOP;\n") + onFailure()
+                                         + QStringLiteral("IF zq_k = zq_from THEN\n"
                                          "RETURN ARRAY[CASE WHEN zq_stale THEN -zq_from ELSE zq_from - 1 END];\nEND IF;\n"
                                          "zq_last := zq_k - 1;\nCONTINUE;\nEND;\nEXIT WHEN zq_to = zq_last;\nzq_from := zq_to + 1;\nEND LOOP;\n"
-                                         "RETURN ARRAY[CASE WHEN zq_stale THEN -1 - zq_last ELSE zq_last END];\nEND\n")
+                                         "RETURN ARRAY[CASE WHEN zq_stale THEN -1 - zq_last ELSE zq_last END];\nEND\n"))
                               .arg(variableName(0), arguments, parts.declarations, parts.body, bulk, QString::number(kCallsInChunk - 1)),
                           prefix);
 }

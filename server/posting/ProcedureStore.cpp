@@ -35,6 +35,26 @@ void checkLength(const QString &text)
         throw SqlError(tr("Tekst procedury ma %1 znaków; dopuszczalne jest najwyżej 159 999.").arg(text.size()));
 }
 
+// The roles the procedures it calls hold it to (ProcedureCheck.h), as the
+// table holds them now; none on SQLite, which has no roles.
+CalleeRoles calledRoles(Database &db, const Procedure &procedure)
+{
+    if (!db.isPostgres())
+        return {};
+    static const QString read = QStringLiteral("SELECT TEKST, %1 FROM ZQ_PROCEDURA WHERE NAZWA = ?")
+                                    .arg(schema::storedText(QStringLiteral("ZQ_PROCEDURA"), QStringLiteral("TEKST")).writerColumn());
+    return calleeRoles(
+        procedure,
+        [&](const QString &name) -> std::optional<CalledText> {
+            if (ProcedureRegistry::instance().find(name))
+                return std::nullopt;
+            const platform::sql::Rows rows = db.selectKept(read, {name});
+            if (rows.rows.isEmpty())
+                return std::nullopt;
+            return CalledText{rows.rows.first().value(0).toString(), TextWriter(rows.rows.first().value(1).toString())};
+        });
+}
+
 std::shared_ptr<const Procedure> parseAndPrepare(Database &db, const QString &text)
 {
     checkLength(text);
@@ -43,7 +63,8 @@ std::shared_ptr<const Procedure> parseAndPrepare(Database &db, const QString &te
     if (const ProcedureFault fault = procedureTextFault(db, *procedure); !fault.isEmpty())
         throw fault.editorError();
     ProcedureRunner::prepareAll(db, *procedure);
-    if (const ProcedureFault fault = procedureFault(db, *procedure); !fault.isEmpty())
+    if (const ProcedureFault fault = procedureFault(db, *procedure, std::nullopt, nullptr, {}, nullptr, calledRoles(db, *procedure));
+        !fault.isEmpty())
         throw fault.editorError();
     return procedure;
 }
@@ -56,6 +77,7 @@ struct CachedProcedure {
     QString text;
     TextWriter writer;                          // who wrote it, as the database recorded
     QStringList callers;                        // the roles the procedures calling it were held to when it was checked
+    CalleeRoles callees;                        // what the procedures it calls held when it was checked
     QString fault;                              // why the text may not run; empty when it passed the check
     std::optional<PreparedProcedure> prepared;  // of a text that passed
     qint64 checkedIn = 0;                       // the work mark under which the text was found the stored one
@@ -220,21 +242,24 @@ QString refusalOf(const QString &name, const QString &text, const ProcedureError
 
 // The entry of a text read from the table: parsed and checked, and only then
 // with the PostgreSQL function made from it (named by the text's own key).
-std::shared_ptr<CachedProcedure> checkedEntry(Database &db, const QString &name, const QString &text, const TextWriter &writer)
+std::shared_ptr<CachedProcedure> checkedEntry(Database &db, const QString &name, const QString &text, const TextWriter &writer,
+                                              std::shared_ptr<const Procedure> procedure, const CalleeRoles &callees)
 {
     auto entry = std::make_shared<CachedProcedure>();
     entry->text = text;
     entry->writer = writer;
     entry->callers = callerRoles();
-    std::shared_ptr<const Procedure> procedure;
-    try {
-        procedure = parseProcedure(text);
-    } catch (const ProcedureError &e) {
-        entry->fault = refusalOf(name, text, e);
-        return entry;
+    entry->callees = callees;
+    if (!procedure) {
+        try {
+            procedure = parseProcedure(text);
+        } catch (const ProcedureError &e) {
+            entry->fault = refusalOf(name, text, e);
+            return entry;
+        }
     }
     QStringList held;
-    if (const ProcedureFault fault = procedureFault(db, *procedure, writer, &entry->rights, entry->callers, &held); !fault.isEmpty()) {
+    if (const ProcedureFault fault = procedureFault(db, *procedure, writer, &entry->rights, entry->callers, &held, callees); !fault.isEmpty()) {
         entry->fault = fault.runText(procedure->name);
         return entry;
     }
@@ -265,8 +290,19 @@ std::shared_ptr<CachedProcedure> currentEntry(Database &db, const QString &name)
         const QString text = row->value(0).toString();
         // On a server every text has its writer; "" (or none) is one stored before writers were recorded.
         const TextWriter writer = db.isPostgres() ? TextWriter(row->value(1).toString()) : std::nullopt;
-        if (!entry || entry->text != text || entry->writer != writer || entry->callers != callerRoles())
-            entry = checkedEntry(db, name, text, writer);
+        // What the procedures it calls hold, read again with its own text: another role may have rewritten one.
+        std::shared_ptr<const Procedure> parsed = entry && entry->text == text && entry->prepared ? entry->prepared->procedure : nullptr;
+        if (!parsed && db.isPostgres()) {
+            try {
+                parsed = parseProcedure(text);
+            } catch (const ProcedureError &) {
+                // checkedEntry() tells why
+            }
+        }
+        const CalleeRoles callees = parsed ? calledRoles(db, *parsed) : CalleeRoles();
+        if (!entry || entry->text != text || entry->writer != writer || entry->callers != callerRoles()
+            || entry->callees.signature != callees.signature)
+            entry = checkedEntry(db, name, text, writer, parsed, callees);
         // A session's own function made inside a unit that was taken back went with it.
         if (entry->prepared && entry->prepared->pgFunction && !entry->prepared->pgFunction->stillThere(db, *entry->prepared->procedure))
             entry->prepared->pgFunction = pgFunctionCall(db, *entry->prepared->procedure, procedureTextKey(entry->text));
@@ -278,7 +314,7 @@ std::shared_ptr<CachedProcedure> currentEntry(Database &db, const QString &name)
         using platform::sql::WorkLock;
         const qint64 run = WorkLock::heldRun(db, platform::sql::WorkSubject::Procedure, WorkLock::nameKey(name));
         if (run != 0 ? run != entry->rightsRun : db.unitMark() == 0 || db.unitMark() != entry->rightsUnit) {
-            const ProcedureFault lacking = writerRightsFault(db, *entry->prepared->procedure, entry->rights);
+            const ProcedureFault lacking = writerRightsFault(db, *entry->prepared->procedure, entry->rights, entry->writer, entry->callees);
             entry->rightsFault = lacking.isEmpty() ? QString() : lacking.runText(entry->prepared->procedure->name);
             entry->rightsRun = run;
             entry->rightsUnit = db.unitMark();
@@ -303,6 +339,14 @@ bool ProcedureStore::ready(Database &db, const QString &name)
 {
     const std::shared_ptr<CachedProcedure> entry = currentEntry(db, key(name));
     return entry && entry->prepared && entry->rightsFault.isEmpty();
+}
+
+QString ProcedureStore::refusal(Database &db, const QString &name)
+{
+    const std::shared_ptr<CachedProcedure> entry = currentEntry(db, key(name));
+    if (!entry)
+        return {};
+    return entry->prepared ? entry->rightsFault : entry->fault;
 }
 
 std::optional<Rows> ProcedureStore::call(Database &db, const CallStatement &call)

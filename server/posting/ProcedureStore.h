@@ -40,6 +40,9 @@ public:
     // Whether the procedure stored now can be called: its text read, checked
     // and its PostgreSQL function found, as a call does once a unit of work.
     static bool ready(platform::sql::Database &db, const QString &name);
+    // Why the procedure stored now may not run, as its call would say it;
+    // empty where it may, or where none is stored.
+    static QString refusal(platform::sql::Database &db, const QString &name);
     // Runs a stored procedure; nullopt when there is none of that name.
     static std::optional<platform::sql::Rows> call(platform::sql::Database &db, const platform::sql::CallStatement &call);
     // On PostgreSQL the leading calls of a series that the procedure's function

@@ -194,12 +194,33 @@ struct Text {
 // Compiler::written() under its name: "A.COLUMN AS NAME, A.ZQ_AUTOR_COLUMN AS
 // ZQ_AUTOR_NAME", blank where a joined row is missing. A text not on the
 // list has no writer to carry, and its select fails.
+// Where a listed text or choice of a row stands, for the mark of its origin
+// (originMark()): "<its place in the list> AS ZQ_TEKST_NAME, <the row's key> AS ZQ_KLUCZ_NAME".
+QString originColumns(const QString &alias, const QString &table, const QString &column, const QString &as)
+{
+    const schema::StoredText &text = schema::storedText(table, column);
+    return QStringLiteral("%1 AS ZQ_TEKST_%2, %3 AS ZQ_KLUCZ_%2")
+        .arg(schema::storedTextIndex(table, column))
+        .arg(as, text.keyText(alias.isEmpty() ? table : alias));
+}
+
+// The origins of every listed text and choice of a posting definition read as D.*, under their own names.
+QString ownOrigins(const QString &alias)
+{
+    QStringList columns;
+    for (const schema::StoredText &text : schema::storedTexts())
+        if (text.table == QLatin1String("QJS_DEFINICJA_DEKRETU"))
+            columns << originColumns(alias, text.table, text.column, text.column);
+    return columns.join(QStringLiteral(", "));
+}
+
 QString textColumn(const QString &alias, const QString &table, const char *column, const char *name = nullptr)
 {
     const schema::StoredText &text = schema::storedText(table, QString::fromLatin1(column));
     const QString as = QString::fromLatin1(name ? name : column);
     const QString prefix = alias.isEmpty() ? QString() : alias + QLatin1Char('.');
-    return QStringLiteral("COALESCE(%1%2, '') AS %3, %1%4 AS %5").arg(prefix, text.column, as, text.writerColumn(), schema::writerColumn(as));
+    return QStringLiteral("COALESCE(%1%2, '') AS %3, %1%4 AS %5, %6")
+        .arg(prefix, text.column, as, text.writerColumn(), schema::writerColumn(as), originColumns(alias, table, text.column, as));
 }
 
 // A listed choice of a row in a select, read back by Compiler::chosenBy():
@@ -208,7 +229,7 @@ QString textColumn(const QString &alias, const QString &table, const char *colum
 QString choiceColumn(const QString &alias, const QString &table, const char *column)
 {
     const QString writer = schema::storedText(table, QString::fromLatin1(column)).writerColumn();
-    return QStringLiteral("%1.%2 AS %2").arg(alias, writer);
+    return QStringLiteral("%1.%2 AS %2, %3").arg(alias, writer, originColumns(alias, table, QString::fromLatin1(column), QString::fromLatin1(column)));
 }
 
 // The text with more marks, each once.
@@ -336,8 +357,19 @@ private:
             return t;
         const QString writer = r.value(schema::writerColumn(QString::fromLatin1(name))).toString();
         if (writer != m_generating)
-            t.marks << writerMark(writer);
+            t.marks << writerMark(writer) << origin(r, writer, QString::fromLatin1(name));
         return t;
+    }
+
+    // The mark of where the writer's text or choice read under name stands (originColumns()).
+    static QStringList origin(const Record &r, const QString &writer, const QString &name)
+    {
+        const QVariant index = r.value(QStringLiteral("ZQ_TEKST_") + name);
+        const QList<schema::StoredText> &texts = schema::storedTexts();
+        if (!index.isValid() || index.toInt() < 0 || index.toInt() >= texts.size())
+            return {};
+        const schema::StoredText &text = texts[index.toInt()];
+        return {originMark(writer, text.table, text.column, r.value(QStringLiteral("ZQ_KLUCZ_") + name).toString())};
     }
 
     // The mark of the role that made the row's listed choice (read as
@@ -348,7 +380,7 @@ private:
         if (!m_db.isPostgres())
             return {};
         const QString writer = r.value(schema::storedText(table, QString::fromLatin1(column)).writerColumn()).toString();
-        return writer == m_generating ? QStringList() : QStringList{choiceMark(writer)};
+        return writer == m_generating ? QStringList() : QStringList{choiceMark(writer)} + origin(r, writer, QString::fromLatin1(column));
     }
 
     // ---- variables ----
@@ -950,13 +982,13 @@ private:
     {
         const Rows definitions = m_db.select(
             QStringLiteral("SELECT D.*, %1, COALESCE(K.TYP_DEKRETU, '') AS TYP_KWOTY, %2, K.ID_TYPU_DOK AS TYP_KWOTY_DOK, "
-                           "%3 FROM QJS_DEFINICJA_DEKRETU D "
+                           "%3, %4 FROM QJS_DEFINICJA_DEKRETU D "
                            "LEFT JOIN QJD_TYP_KWOTY K ON K.ID_TYPU_KWOTY = D.ID_TYPU_KWOTY AND D.ID_TYPU_KWOTY > 0 "
                            "LEFT JOIN QJD_TYP_OPISU O ON O.ID_TYPU_OPISU = D.ID_TYPU_OPISU AND D.ID_TYPU_OPISU > 0 "
                            "WHERE D.ID_QJS_TYP_DOK = ? ORDER BY D.ID_DEFINICJI")
                 .arg(textColumn(QStringLiteral("K"), QStringLiteral("QJD_TYP_KWOTY"), "FORMULA_SQL", "FORMULA_KWOTY"),
                      textColumn(QStringLiteral("K"), QStringLiteral("QJD_TYP_KWOTY"), "FORMULA_SQL_WAL", "FORMULA_KWOTY_WAL"),
-                     textColumn(QStringLiteral("O"), QStringLiteral("QJD_TYP_OPISU"), "FORMULA", "FORMULA_OPISU")),
+                     textColumn(QStringLiteral("O"), QStringLiteral("QJD_TYP_OPISU"), "FORMULA", "FORMULA_OPISU"), ownOrigins(QStringLiteral("D"))),
             {type.schemaType});
         if (definitions.isEmpty())
             return {};

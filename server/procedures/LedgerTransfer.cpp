@@ -2,6 +2,8 @@
 // transaction (QJ_IMPORTUJ_DOKUMENTY_PRE), the transfer of one staged document
 // (QJ_IMPORTUJ_DOKUMENTY) or of a group of them (QJ_IMPORTUJ_DOKUMENTY_GRUPA),
 // the locks of a group taken ahead of its documents (QJ_IMPORTUJ_DOKUMENTY_BLOKADY),
+// the turnovers of documents transferred a call each added at the end of
+// their unit of work (QJ_IMPORTUJ_DOKUMENTY_OBROTY),
 // the removal of an opening balance (SX_USUN_DOKUMENT_BO), the turnovers of
 // one ledger document (UZUPELNIJ_OBROTY_I_SALDA_BO) and the activity log
 // entry (SX_ADD_LOG).
@@ -1074,11 +1076,21 @@ struct CallWork {
     }
 };
 
-void finishCall(Database &db, CallWork &work)
+// The turnovers of the ledger documents added to their periods' rows in one
+// statement, in the order of their key.
+void addDocumentsTurnovers(Database &db, const QVariantList &ledger)
+{
+    if (!ledger.isEmpty())
+        execute(db, documentsTurnoversSql(ledger.size()), ledger + ledger + ledger + ledger);
+}
+
+// turnoversLeft: the caller adds the turnovers of the documents written at
+// the end of its unit of work.
+void finishCall(Database &db, CallWork &work, bool turnoversLeft)
 {
     work.writeRows(db);
-    if (!work.ledger.isEmpty())
-        execute(db, documentsTurnoversSql(work.ledger.size()), work.ledger + work.ledger + work.ledger + work.ledger);
+    if (!turnoversLeft)
+        addDocumentsTurnovers(db, work.ledger);
     if (work.staged.isEmpty())
         return;
     const QString ids = placeholders(work.staged.size());
@@ -1429,8 +1441,9 @@ QHash<qint64, StagedFacts> lockAndRead(Database &db, const QList<Arguments> &doc
 
 // The documents of one call, in their order: one row with the number of them
 // refused (left staged with their reasons in the import log) and of those
-// that were no longer staged.
-Rows transferAll(Database &db, const QList<Arguments> &documents)
+// that were no longer staged; where the caller adds the turnovers, also the
+// ledger document the call wrote (0 for none; such a call has one document).
+Rows transferAll(Database &db, const QList<Arguments> &documents, bool turnoversLeft = false)
 {
     CallWork work(db);
     const QHash<qint64, StagedFacts> facts = lockAndRead(db, documents, work.contractors);
@@ -1440,17 +1453,20 @@ Rows transferAll(Database &db, const QList<Arguments> &documents)
         refused += outcome == Outcome::Refused ? 1 : 0;
         gone += outcome == Outcome::Gone ? 1 : 0;
     }
-    finishCall(db, work);
-    return singleRow({QStringLiteral("ODRZUCONE"), QStringLiteral("NIEOBECNE")}, {refused, gone});
+    finishCall(db, work, turnoversLeft);
+    return singleRow({QStringLiteral("ODRZUCONE"), QStringLiteral("NIEOBECNE"), QStringLiteral("ID_NAG_DOK")},
+                     {refused, gone, turnoversLeft ? work.ledger.value(0, 0) : QVariant(0)});
 }
 
-// QJ_IMPORTUJ_DOKUMENTY with its 30 arguments, and as the 31st the run whose
-// rows of the import log these are: one staged document into the ledger, or
+// QJ_IMPORTUJ_DOKUMENTY with its 30 arguments, as the 31st the run whose
+// rows of the import log these are, and as the 32nd 1 where the caller adds
+// the document's turnovers at the end of its unit of work
+// (QJ_IMPORTUJ_DOKUMENTY_OBROTY): one staged document into the ledger, or
 // its reasons in the import log and the document left staged. Answers as
-// QJ_IMPORTUJ_DOKUMENTY_GRUPA does.
+// QJ_IMPORTUJ_DOKUMENTY_GRUPA does, and with the ledger document written.
 Rows transferDocument(ProcedureCall &call)
 {
-    return transferAll(call.db(), {Arguments(call)});
+    return transferAll(call.db(), {Arguments(call)}, call.integer(31) == 1);
 }
 
 // QJ_IMPORTUJ_DOKUMENTY_GRUPA(documents): a list holding each document's
@@ -1492,6 +1508,17 @@ Rows lockDocuments(ProcedureCall &call)
         return {};
     BatchContractorRows read;
     lockAndRead(call.db(), groupDocuments(call), read);
+    return {};
+}
+
+// QJ_IMPORTUJ_DOKUMENTY_OBROTY(documents): the turnovers of the listed ledger
+// documents, written by calls of QJ_IMPORTUJ_DOKUMENTY that left them to the
+// end of their unit of work, added in one statement in the order of their
+// key, so that a unit whose documents go a call each never meets the rows of
+// another unit in another order.
+Rows addLaterTurnovers(ProcedureCall &call)
+{
+    addDocumentsTurnovers(call.db(), call.value(0).toList());
     return {};
 }
 
@@ -1538,7 +1565,7 @@ const ProcedureRegistrar prepareProcedure({QStringLiteral("QJ_IMPORTUJ_DOKUMENTY
 QStringList transferParameters()
 {
     QStringList names;
-    for (int i = 1; i <= 31; ++i)
+    for (int i = 1; i <= 32; ++i)
         names << QStringLiteral("p%1").arg(i);
     return names;
 }
@@ -1547,6 +1574,8 @@ const ProcedureRegistrar transferProcedure({QStringLiteral("QJ_IMPORTUJ_DOKUMENT
 const ProcedureRegistrar transferGroupProcedure({QStringLiteral("QJ_IMPORTUJ_DOKUMENTY_GRUPA"), {QStringLiteral("dokumenty")},
                                                 transferDocuments});
 const ProcedureRegistrar lockGroupProcedure({QStringLiteral("QJ_IMPORTUJ_DOKUMENTY_BLOKADY"), {QStringLiteral("dokumenty")}, lockDocuments});
+const ProcedureRegistrar laterTurnoversProcedure({QStringLiteral("QJ_IMPORTUJ_DOKUMENTY_OBROTY"), {QStringLiteral("dokumenty")},
+                                                 addLaterTurnovers});
 const ProcedureRegistrar deleteOpeningBalanceProcedure({QStringLiteral("SX_USUN_DOKUMENT_BO"),
                                                         {QStringLiteral("id_firmy"), QStringLiteral("id_lata_obrot"),
                                                          QStringLiteral("id_uzytkownika"), QStringLiteral("sym_waluty")},

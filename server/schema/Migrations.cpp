@@ -46,6 +46,24 @@ bool MigrationContext::hasColumn(const QString &table, const QString &column)
            > 0;
 }
 
+bool MigrationContext::appliedTogether(int first, int second)
+{
+    const bool firstBefore = m_applied.contains(first), secondBefore = m_applied.contains(second);
+    if (!firstBefore && !secondBefore)
+        return true;
+    // SQLite keeps no transaction of a row.
+    if (firstBefore != secondBefore || engine() != Engine::PostgreSQL)
+        return false;
+    const auto rows = m_db.select(QStringLiteral("SELECT CAST(XMIN AS TEXT), ZAPISANO FROM ZQ_WERSJA_SCHEMATU WHERE WERSJA IN (?, ?)"),
+                                  {first, second})
+                          .rows;
+    if (rows.size() != 2 || rows[0].value(0).toString() != rows[1].value(0).toString())
+        return false;
+    const QDateTime a = QDateTime::fromString(rows[0].value(1).toString(), Qt::ISODate);
+    const QDateTime b = QDateTime::fromString(rows[1].value(1).toString(), Qt::ISODate);
+    return a.isValid() && b.isValid() && qAbs(a.secsTo(b)) <= 60;
+}
+
 void MigrationContext::sqliteOnly(const QString &sql)
 {
     if (engine() == Engine::SQLite)
@@ -145,7 +163,7 @@ void migrate(Database &db, const QList<Migration> &steps)
     // Steps are applied by their own version, not above a high-water mark, so a
     // step numbered below one applied earlier is not skipped.
     const QSet<int> applied = appliedVersions(db);
-    MigrationContext context(db, applied.isEmpty());
+    MigrationContext context(db, applied.isEmpty(), applied);
     for (const Migration &step : steps) {
         if (applied.contains(step.version))
             continue;

@@ -4,17 +4,31 @@
 
 #include "platform/sql/Database.h"
 
+#include <QSet>
+
 #include <functional>
 
 namespace server::schema {
 
 class MigrationContext {
 public:
-    // newDatabase: the upgrade makes the program's tables now, no step was applied before.
-    explicit MigrationContext(platform::sql::Database &db, bool newDatabase = false) : m_db(db), m_newDatabase(newDatabase) {}
+    // newDatabase: the upgrade makes the program's tables now, no step was
+    // applied before; applied: the steps applied before this upgrade.
+    explicit MigrationContext(platform::sql::Database &db, bool newDatabase = false, QSet<int> applied = {})
+        : m_db(db), m_newDatabase(newDatabase), m_applied(std::move(applied))
+    {
+    }
     platform::sql::Database &db() { return m_db; }
     Engine engine() const { return m_db.engine(); }
     bool isNewDatabase() const { return m_newDatabase; }
+    // Whether one upgrade applied both steps: this one (neither was applied
+    // before it), or an earlier one. An earlier upgrade is one unit of work:
+    // on a server its rows of applied versions share their transaction, and
+    // their times lie within a minute (a copy restored from a dump gives
+    // every row one transaction, not one time); SQLite keeps no transaction
+    // of a row. Without that proof, false: a step that acts on a database
+    // where they ran apart acts.
+    bool appliedTogether(int first, int second);
     bool hasColumn(const QString &table, const QString &column);
 
     void create(const Table &table);
@@ -28,6 +42,7 @@ public:
 private:
     platform::sql::Database &m_db;
     bool m_newDatabase = false;
+    QSet<int> m_applied;
 };
 
 struct Migration {

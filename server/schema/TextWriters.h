@@ -28,27 +28,39 @@
 // The generator reads its texts and choices through this list alone
 // (storedText()), so that none of them goes without its writer. What those
 // writers may do to a procedure is one rule (ProcedureCheck.h). A column
-// added here needs a schema step that calls recordWriters() again.
+// added here needs a schema step that calls recordWriters() and
+// listWrittenTexts() (WrittenTextList.h) again; the list's view reads the
+// writer columns, so a step that drops or alters one drops the view first.
 namespace server::schema {
 
 class MigrationContext;
 
 struct StoredText {
     QString table;
-    QString key;    // the row's key, for people
+    QString key;    // the row's key columns, separated by ", "
     QString column; // the text, or the choice
     // The columns whose values decide whether and where the text goes into a
     // procedure as SQL (a flag, a kind, a name), or whether the choice applies.
     QStringList switches;
     bool choice = false; // a pick of another row, not a text
+    QString caption;     // the field as its window names it ("Opis pozycji")
 
     QString writerColumn() const;
+    QStringList keyColumns() const;
+    // SQL of both engines over the row under alias: its key as one text (the
+    // key columns joined by ","), which names the row in a writer's mark
+    // and the list of texts; and what the text (or choice) and its switches
+    // are now, which a take-over compares with what its owner read.
+    QString keyText(const QString &alias) const;
+    QString stateText(const QString &alias) const;
 };
 
 // The procedure's own text first (ZQ_PROCEDURA.TEKST), then the generator's.
 const QList<StoredText> &storedTexts();
 // The listed text (or choice) of that table and column; throws SqlError for one not listed.
 const StoredText &storedText(const QString &table, const QString &column);
+// Its place in the list; -1 for one not listed.
+int storedTextIndex(const QString &table, const QString &column);
 // "ZQ_AUTOR_" and the column's name.
 QString writerColumn(const QString &column);
 // Whether the column is the writer column of a listed text of the table.
@@ -56,6 +68,10 @@ bool isWriterColumn(const QString &table, const QString &column);
 // What a copy sends for a copied text's writer column, so that the database
 // keeps that writer where the copying role may (a server only).
 QVariant carriedWriter(const QVariant &writer);
+// What a trusted role sends for a writer column alone to take the text (or
+// choice) as its own, as if it had typed it (a server only); any other
+// role's write of it leaves the writer as it was.
+QVariant takenOverWriter();
 
 // Adds the writer column of every listed text that lacks one and makes each
 // table's writer trigger anew over its listed texts (on a server).

@@ -1,5 +1,6 @@
 #include "support/Fixtures.h"
 #include "support/ScriptedDialogs.h"
+#include "support/Waits.h"
 #include "lusor1/support/StagedInvoices.h"
 
 #include "host/MainWindow.h"
@@ -53,12 +54,12 @@
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 #include <QTranslator>
 #include <QTreeWidget>
 #include <QtTest/QTest>
 
+#include <algorithm>
 #include <thread>
 
 #include <fcntl.h>
@@ -98,7 +99,7 @@ void startHost(QProcess &process, const QStringList &arguments, const QString &w
 
 HostRun finishHost(QProcess &process)
 {
-    if (!process.waitForFinished(180000)) {
+    if (process.state() != QProcess::NotRunning && !process.waitForFinished(testsupport::kStuckAfterMs)) {
         process.kill();
         return {};
     }
@@ -114,19 +115,25 @@ HostRun runHost(const QStringList &arguments, const QString &workingFolder = {},
     return finishHost(process);
 }
 
-// Whether so many starts wait for the install's lock of the database that
-// admin is on, within a minute.
-bool startsWaitForTheInstall(Database &admin, int starts)
+// Whether one of the started programs has ended.
+bool anyEnded(const QList<QProcess *> &started)
 {
-    for (int i = 0; i < 600; ++i) {
-        if (admin.scalar(QStringLiteral("SELECT COUNT(*) FROM PG_LOCKS WHERE LOCKTYPE = 'advisory' AND NOT GRANTED "
-                                        "AND DATABASE = (SELECT OID FROM PG_DATABASE WHERE DATNAME = CURRENT_DATABASE())"))
-                .toInt()
-            >= starts)
-            return true;
-        QThread::msleep(100);
-    }
-    return false;
+    return std::any_of(started.cbegin(), started.cend(),
+                       [](QProcess *p) { return p->state() == QProcess::NotRunning || p->waitForFinished(0); });
+}
+
+// Whether so many starts wait for the install's lock of the database that
+// admin is on before any of the started programs ends.
+bool startsWaitForTheInstall(Database &admin, int starts, const QList<QProcess *> &started)
+{
+    const auto waiting = [&] {
+        return admin.scalar(QStringLiteral("SELECT COUNT(*) FROM PG_LOCKS WHERE LOCKTYPE = 'advisory' AND NOT GRANTED "
+                                           "AND DATABASE = (SELECT OID FROM PG_DATABASE WHERE DATNAME = CURRENT_DATABASE())"))
+                   .toInt()
+               >= starts;
+    };
+    testsupport::waitUntil([&] { return waiting() || anyEnded(started); }, 100);
+    return waiting();
 }
 
 // A database of the program made by a start of its own in the folder; empty
@@ -844,9 +851,9 @@ TEST_F(HostTest, OnAServerTheOwnerAndAnotherUserStartingAtOnceOnANewDatabaseBoth
                                 QStringLiteral("--quit-after-start")});
         };
         start(first, ownerFirst ? owner : user);
-        EXPECT_TRUE(startsWaitForTheInstall(*admin, 1));
+        EXPECT_TRUE(startsWaitForTheInstall(*admin, 1, {&first}));
         start(second, ownerFirst ? user : owner);
-        EXPECT_TRUE(startsWaitForTheInstall(*admin, 2));
+        EXPECT_TRUE(startsWaitForTheInstall(*admin, 2, {&first, &second}));
         held.reset();
         for (QProcess *process : {&first, &second}) {
             const HostRun run = finishHost(*process);
@@ -903,12 +910,12 @@ TEST_F(HostTest, TwoStartsAtOnceOnANewDatabaseBothStart)
     startHost(first, arguments);
     startHost(second, arguments);
     if (admin) {
-        EXPECT_TRUE(startsWaitForTheInstall(*admin, 2));
+        EXPECT_TRUE(startsWaitForTheInstall(*admin, 2, {&first, &second}));
         held->rollback();
     } else {
         bool bothWait = false;
-        for (int i = 0; i < 600 && !(bothWait = holdsOpen(first, folderPath) && holdsOpen(second, folderPath)); ++i)
-            QThread::msleep(100);
+        testsupport::waitUntil(
+            [&] { return (bothWait = holdsOpen(first, folderPath) && holdsOpen(second, folderPath)) || anyEnded({&first, &second}); }, 100);
         EXPECT_TRUE(bothWait) << "the starts were not seen waiting for the folder";
         ::close(folder);
     }

@@ -3,6 +3,7 @@
 #include "server/Server.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -132,17 +133,54 @@ void WorkProcess::start()
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     m_process.setProcessEnvironment(environment);
+    m_started.start();
     m_process.start(workDriverPath(), m_arguments);
-    m_process.waitForStarted(30000);
+    m_process.waitForStarted(kStuckAfterMs);
+}
+
+void WorkProcess::readPrinted()
+{
+    // The driver's lines of progress tell how far it got; they are no message it was shown.
+    static const QLatin1String progress("progress: ");
+    const auto take = [this](QByteArray bytes) {
+        if (bytes.endsWith('\n'))
+            bytes.chop(1);
+        if (bytes.isEmpty())
+            return;
+        m_last = QString::fromUtf8(bytes);
+        m_lastAt = m_started.elapsed();
+        if (!m_last.startsWith(progress))
+            m_shown << m_last;
+    };
+    m_process.setReadChannel(QProcess::StandardOutput);
+    while (m_process.canReadLine())
+        take(m_process.readLine());
+    // Once it has ended, a last line without its line break too.
+    if (m_process.state() == QProcess::NotRunning)
+        take(m_process.readAllStandardOutput());
+    m_errorOutput += m_process.readAllStandardError();
+}
+
+QString WorkProcess::lastDid()
+{
+    if (m_process.state() != QProcess::NotRunning)
+        m_process.waitForFinished(0); // takes in what it printed meanwhile
+    readPrinted();
+    if (m_lastAt < 0)
+        return QStringLiteral("nothing yet");
+    return QStringLiteral("\"%1\" at %2 s").arg(m_last.left(200)).arg(m_lastAt / 1000.0, 0, 'f', 1);
 }
 
 bool WorkProcess::waitPaused(int timeoutMs)
 {
     const QString paused = QDir(m_pauseDir.path()).filePath(QStringLiteral("paused"));
-    for (int waited = 0; waited < timeoutMs; waited += 20) {
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
         if (QFile::exists(paused))
             return true;
-        if (m_process.state() == QProcess::NotRunning || m_process.waitForFinished(20))
+        const bool ended = m_process.state() == QProcess::NotRunning || m_process.waitForFinished(20);
+        readPrinted();
+        if (ended)
             return false;
     }
     return false;
@@ -156,31 +194,54 @@ void WorkProcess::go()
 
 bool WorkProcess::running()
 {
-    return m_process.state() != QProcess::NotRunning && !m_process.waitForFinished(0);
+    const bool ended = m_process.state() == QProcess::NotRunning || m_process.waitForFinished(0);
+    readPrinted();
+    return !ended;
+}
+
+void WorkProcess::kill(const QString &why)
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.kill();
+    m_process.waitForFinished(10000);
+    m_killed = true;
+    m_errors += QStringLiteral("(killed: %1)\n").arg(why);
 }
 
 bool WorkProcess::finish(int timeoutMs)
 {
     if (!m_finished) {
         m_finished = true;
-        if (m_process.state() != QProcess::NotRunning && !m_process.waitForFinished(timeoutMs)) {
-            m_process.kill();
-            m_process.waitForFinished(10000);
-            m_errors += QStringLiteral("(killed: still running after %1 ms)\n").arg(timeoutMs);
+        // Read as it goes, so that what it printed is there also when it is stopped.
+        const QDeadlineTimer deadline(timeoutMs);
+        while (m_process.state() != QProcess::NotRunning && !deadline.hasExpired()) {
+            m_process.waitForFinished(int(qMin<qint64>(deadline.remainingTime(), 100)));
+            readPrinted();
         }
-        m_shown = QString::fromUtf8(m_process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        m_errors += QString::fromLocal8Bit(m_process.readAllStandardError());
+        if (m_process.state() != QProcess::NotRunning)
+            kill(QStringLiteral("still running after %1 s, the last line %2").arg(timeoutMs / 1000).arg(lastDid()));
+        readPrinted();
+        m_errors.prepend(QString::fromLocal8Bit(m_errorOutput));
     }
-    return m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0 && !m_errors.contains(QLatin1String("(killed"));
+    return !m_killed && m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
 }
 
 // InvoiceTally
 
-InvoiceTally::InvoiceTally(Database &db, qint64 source) : m_db(db), m_source(source)
+InvoiceTally::InvoiceTally(Database &db, qint64 source) : InvoiceTally(db, source, bufferedNumbers(db, source)) {}
+
+InvoiceTally::InvoiceTally(Database &db, qint64 source, const QSet<QString> &numbers) : m_db(db), m_source(source), m_numbers(numbers)
 {
-    for (const auto &row : db.select(QStringLiteral("SELECT NUMER_DOKUMENTU FROM IMP_NAG_DOK WHERE ID_QJ_ZRDANYCH = ?"), {source}).rows)
-        m_numbers.insert(row[0].toString().trimmed());
     startWork();
+}
+
+QSet<QString> InvoiceTally::bufferedNumbers(Database &db, qint64 source)
+{
+    QSet<QString> numbers;
+    for (const auto &row : db.select(QStringLiteral("SELECT NUMER_DOKUMENTU FROM IMP_NAG_DOK WHERE ID_QJ_ZRDANYCH = ?"), {source}).rows)
+        numbers.insert(row[0].toString().trimmed());
+    return numbers;
 }
 
 QList<qint64> InvoiceTally::newTransactions() const

@@ -6,7 +6,9 @@
 // and the benchmark that races them.
 
 #include "platform/sql/Database.h"
+#include "support/Waits.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QProcess>
@@ -49,32 +51,48 @@ public:
     void signInAs(qint64 user) { m_user = user; }
     void start();
     // True once the run is paused; false when the program ended first or the time ran out.
-    bool waitPaused(int timeoutMs = 60000);
+    bool waitPaused(int timeoutMs = kStuckAfterMs);
     void go();
     bool running();
     // True when the program ended with exit code 0 in time; a program still
     // running then is killed.
-    bool finish(int timeoutMs = 60000);
+    bool finish(int timeoutMs = kStuckAfterMs);
+    // Ends the program at once, the reason kept in its error output: finish() then answers false.
+    void kill(const QString &why);
+    // The work it was given, as its command line names it ("transfer 12").
+    QString work() const { return m_arguments.mid(m_arguments.size() - 2).join(QLatin1Char(' ')); }
+    // The last line it printed so far (a message or a step of its progress)
+    // and when since its start, for telling a slow program from a stuck one.
+    QString lastDid();
 
     Kind kind() const { return m_kind; }
     bool posts() const { return m_kind == Kind::Post || m_kind == Kind::PostKeep; }
     // The transaction worked on: given to a transfer or deletion, set by the
     // caller for a posting run (0: one of the posting runs' transactions).
     qint64 transaction = 0;
-    // The messages it was shown, "kind: text", once finished.
+    // The messages it was shown, "kind: text", once finished; its lines of
+    // progress are not among them.
     const QStringList &shown() const { return m_shown; }
     ToldCounts told() const { return toldCounts(m_shown); }
     // Everything it wrote, the error output too, for a failure's message.
     QString output() const { return m_shown.join(QLatin1Char('\n')) + QLatin1Char('\n') + m_errors; }
 
 private:
+    // Takes in the whole lines the program printed since the last look.
+    void readPrinted();
+
     Kind m_kind;
     QStringList m_arguments;
     QTemporaryDir m_pauseDir;
     QProcess m_process;
+    QElapsedTimer m_started;
     QStringList m_shown;
+    QByteArray m_errorOutput;
     QString m_errors;
+    QString m_last;       // the last line printed
+    qint64 m_lastAt = -1; // when, in ms since the start
     bool m_finished = false;
+    bool m_killed = false;
     qint64 m_user = 0;
 };
 
@@ -97,6 +115,11 @@ class InvoiceTally {
 public:
     // Taken while the source's invoices are all in its buffer.
     InvoiceTally(platform::sql::Database &db, qint64 source);
+    // The same, with the numbers of the invoices the buffer held before
+    // anything was posted from it (bufferedNumbers then), in a copy of that
+    // database where some work was done since.
+    InvoiceTally(platform::sql::Database &db, qint64 source, const QSet<QString> &numbers);
+    static QSet<QString> bufferedNumbers(platform::sql::Database &db, qint64 source);
 
     struct Faults {
         int doubled = 0;      // invoices in the ledger twice, or (where keptCopies is false) staged or in the ledger more than once

@@ -180,6 +180,15 @@ void DbTest::useDemoFirm()
     vessa::signIn(*m_db, {server::demo::kDemoUser, server::demo::kDemoFirm, server::demo::kDemoYear});
 }
 
+void DbTest::autovacuumOff(const QStringList &tables)
+{
+    if (!onPostgres())
+        return;
+    // Waits for, or cancels, a count the server is making of one now.
+    for (const QString &table : tables)
+        m_db->exec(QStringLiteral("ALTER TABLE %1 SET (autovacuum_enabled = false)").arg(table));
+}
+
 QString DbTest::newDatabaseLocation()
 {
     const QString suffix = QString::number(++g_counter);

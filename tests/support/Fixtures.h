@@ -26,6 +26,11 @@ protected:
     bool onPostgres() const;
     // The demonstration firm in this test's database, signed in as its user.
     void useDemoFirm();
+    // PostgreSQL: the server's autovacuum leaves the tables alone for the
+    // rest of the test (as it may count them again at any moment otherwise),
+    // so that the planner's counts of them are what the test and the program
+    // made them. Called before the test reads or makes the counts it starts from.
+    void autovacuumOff(const QStringList &tables);
     // A second, empty database (no schema), dropped after the test.
     std::unique_ptr<platform::sql::Database> emptyDatabase();
     // The location of a new empty database (a file path or a postgresql:// address).

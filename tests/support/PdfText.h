@@ -2,6 +2,7 @@
 
 #include "platform/report/ReportOutput.h"
 #include "platform/report/ReportRun.h"
+#include "support/Waits.h"
 
 #include <QApplication>
 #include <algorithm>
@@ -49,7 +50,7 @@ inline QList<PdfPage> readPdf(const QString &file)
 {
     QProcess process;
     process.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")});
-    process.waitForFinished(60000);
+    process.waitForFinished(testsupport::kStuckAfterMs);
     QList<PdfPage> pages;
     QXmlStreamReader xml(process.readAllStandardOutput());
     while (!xml.atEnd()) {

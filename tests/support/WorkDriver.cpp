@@ -2,7 +2,10 @@
 // in to the demonstration firm, does the work through the road a user takes
 // (the windows with their defaults, every question answered yes) and prints
 // every message it was shown, one a line as "kind: text". Several of them at
-// once on one database show what the data keeps whatever runs beside it.
+// once on one database show what the data keeps whatever runs beside it. As
+// it goes it prints how far it got, one a line as "progress: what" (signed
+// in, a window opened or pressed, each step of a run), so that a program
+// stopped for taking too long tells where it was.
 //
 //   zq_work_driver --db LOCATION [--user ID] [--pause-after N --pause-dir DIR] WORK
 //
@@ -60,6 +63,8 @@ void printLine(const QString &kind, const QString &text)
     std::printf("%s: %s\n", qPrintable(kind), line.toUtf8().constData());
     std::fflush(stdout);
 }
+
+void progress(const QString &what) { printLine(QStringLiteral("progress"), what); }
 
 QString kindName(MessageKind kind)
 {
@@ -144,14 +149,18 @@ private:
                 return;
             }
         m_tended << Tended{modal, true};
+        progress(QStringLiteral("window opened: %1")
+                     .arg(modal->windowTitle().isEmpty() ? QLatin1String(modal->metaObject()->className()) : modal->windowTitle()));
         QMetaObject::invokeMethod(this, [this, window = QPointer<QWidget>(modal)] { press(window); }, Qt::QueuedConnection);
     }
 
     void press(const QPointer<QWidget> &window)
     {
         if (auto *choice = qobject_cast<lusor1::PostingSchemaChoice *>(window.data())) {
+            progress(QStringLiteral("OK pressed"));
             choice->saveClicked();
         } else if (auto *transfer = qobject_cast<lusor1::LedgerTransferWindow *>(window.data())) {
+            progress(QStringLiteral("\"Wykonaj\" pressed"));
             transfer->executeClicked();
         } else if (window) {
             printLine(QStringLiteral("window"), window->windowTitle());
@@ -186,12 +195,14 @@ struct Pause {
 
     void wait(int steps) const
     {
+        progress(QStringLiteral("paused after step %1").arg(steps));
         QFile paused(QDir(folder).filePath(QStringLiteral("paused")));
         if (paused.open(QIODevice::WriteOnly))
             paused.write(QByteArray::number(steps));
         paused.close();
         while (!QFile::exists(QDir(folder).filePath(QStringLiteral("go"))))
             QThread::msleep(10);
+        progress(QStringLiteral("going on"));
     }
 };
 
@@ -205,7 +216,10 @@ void driveRunsWith(const Pause &pause)
             if (!run.step())
                 break;
             ++steps;
+            const lusor1::RunProgressState state = run.state();
+            progress(QStringLiteral("step %1, %2 of %3 done").arg(steps).arg(state.done).arg(state.total));
         }
+        progress(QStringLiteral("run ended after %1 steps").arg(steps));
     });
 }
 
@@ -244,8 +258,10 @@ void post(platform::sql::Database &db, const QString &source, bool keep)
         return;
     lusor1::ImportBufferBrowser window(lusor1::windowServices());
     window.show();
+    progress(QStringLiteral("window opened: %1").arg(window.windowTitle()));
     if (keep)
         window.deletePostedBox()->setChecked(false);
+    progress(QStringLiteral("\"Dekretuj dokumenty\" pressed"));
     window.postClicked();
 }
 
@@ -257,8 +273,10 @@ void deleteDocuments(lusor1::ImportHub &hub)
     QList<qint64> ids;
     for (int row = 0; hub.idAt(lusor1::HubList::Documents, row) != 0; ++row)
         ids << hub.idAt(lusor1::HubList::Documents, row);
-    for (const qint64 id : std::as_const(ids))
-        hub.deleteRowAt(lusor1::HubList::Documents, hub.rowOf(lusor1::HubList::Documents, id));
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        progress(QStringLiteral("\"Usuń\" of document %1 of %2").arg(i + 1).arg(ids.size()));
+        hub.deleteRowAt(lusor1::HubList::Documents, hub.rowOf(lusor1::HubList::Documents, ids[i]));
+    }
 }
 
 int usage(const char *fault)
@@ -319,6 +337,7 @@ int main(int argc, char **argv)
         platform::ui::Dialogs::setInstance(nullptr);
         return 1;
     }
+    progress(QStringLiteral("signed in"));
     platform::ui::ErrorStatusClass errorStatus;
     platform::ui::ErrorClass errors;
     errors.init(&errorStatus);
@@ -332,16 +351,21 @@ int main(int argc, char **argv)
             post(*db, subject, work == QLatin1String("post-keep"));
         } else {
             lusor1::ImportHub hub;
+            progress(QStringLiteral("window opened: Import dokumentów"));
             if (chooseTransaction(hub, id)) {
-                if (work == QLatin1String("transfer"))
+                if (work == QLatin1String("transfer")) {
+                    progress(QStringLiteral("\"Importuj\" pressed"));
                     hub.transfer();
-                else if (work == QLatin1String("delete-documents"))
+                } else if (work == QLatin1String("delete-documents")) {
                     deleteDocuments(hub);
-                else if (hub.confirmDeleteTransaction())
+                } else if (hub.confirmDeleteTransaction()) {
+                    progress(QStringLiteral("deleting the transaction"));
                     lusor1::ImportHub::deleteTransaction(id);
+                }
             }
         }
     }
+    progress(QStringLiteral("work done"));
     lusor1::RunProgressWindow::setLoopRunner({});
     lusor1::LUSOR1_KILL();
     platform::sql::Database::setCurrent(nullptr);

@@ -2,6 +2,7 @@
 #include "support/Offers.h"
 #include "support/ScratchFiles.h"
 #include "support/ScriptedDialogs.h"
+#include "support/Waits.h"
 
 #include "kesta4/vat7/EntryTestSupport.h"
 
@@ -160,7 +161,7 @@ protected:
         QProcess lint;
         lint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--schema"),
                                                QDir(schemaFolder()).filePath(schema), file});
-        lint.waitForFinished(60000);
+        lint.waitForFinished(testsupport::kStuckAfterMs);
         return lint.exitCode() == 0 ? QString() : QString::fromUtf8(lint.readAllStandardError());
     }
 

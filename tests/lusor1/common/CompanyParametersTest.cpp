@@ -1,5 +1,6 @@
 #include "support/Fixtures.h"
 #include "support/ScriptedDialogs.h"
+#include "support/Waits.h"
 
 #include "lusor1/common/CompanyParameters.h"
 #include "lusor1/common/Exports.h"
@@ -283,7 +284,7 @@ TEST_F(CompanyParametersTest, TheFocusedListShowsItsSelectionDarkAndTheSearchFin
     EXPECT_EQ(window.minimumSize(), QSize(433, 207));
     window.show();
     QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, testsupport::kStuckAfterMs));
 
     auto highlight = [](QWidget *w) { return w->palette().color(QPalette::Active, QPalette::Highlight); };
     auto highlightedText = [](QWidget *w) { return w->palette().color(QPalette::Active, QPalette::HighlightedText); };

@@ -1,4 +1,5 @@
 #include "support/Fixtures.h"
+#include "support/Waits.h"
 
 #include "lusor1/common/SortHeader.h"
 
@@ -83,7 +84,7 @@ struct List {
         view.setColumnHidden(5, true);
         view.resize(700, 300);
         view.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&view));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&view, testsupport::kStuckAfterMs));
         header.Init(&model, &view, 7, flagA, pk, withView ? &model : nullptr, 0, iniFile, procedure);
     }
 

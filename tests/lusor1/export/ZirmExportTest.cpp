@@ -3,6 +3,7 @@
 #include "support/Offers.h"
 #include "support/ScratchFiles.h"
 #include "support/ScriptedDialogs.h"
+#include "support/Waits.h"
 
 #include "lusor1/common/LibraryFrame.h"
 #include "lusor1/common/WindowServices.h"
@@ -73,7 +74,7 @@ bool readerAvailable()
 {
     QProcess p;
     p.start(python(), {QStringLiteral("-c"), QStringLiteral("import dbf")});
-    return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return p.waitForFinished(testsupport::kStuckAfterMs) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
 // The file as the independent reader finds it: code page, fields, records.
@@ -81,7 +82,7 @@ QJsonObject readBack(const QString &file)
 {
     QProcess reader;
     reader.start(python(), {QStringLiteral("-c"), QString::fromLatin1(kReader), file});
-    EXPECT_TRUE(reader.waitForFinished(60000));
+    EXPECT_TRUE(reader.waitForFinished(testsupport::kStuckAfterMs));
     EXPECT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
     return QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
 }

@@ -4,7 +4,6 @@
 #include "lusor1/import/TransactionClaim.h"
 
 #include <QRegularExpression>
-#include <QThread>
 
 #include <optional>
 
@@ -108,11 +107,9 @@ protected:
     // Until the second run has ended or waits for what the first one holds.
     void waitForSecond(WorkProcess &second, int waitingSessions)
     {
-        for (int i = 0; i < 3000 && second.running(); ++i) {
-            if (onPostgres() && testsupport::sessionsWaitingForLocks(db()) >= waitingSessions)
-                return;
-            QThread::msleep(20);
-        }
+        EXPECT_TRUE(testsupport::waitUntil(
+            [&] { return !second.running() || (onPostgres() && testsupport::sessionsWaitingForLocks(db()) >= waitingSessions); }, 20))
+            << "the second run neither ended nor waited; it last printed " << second.lastDid().toStdString();
     }
 
     qint64 m_source = 0;
@@ -159,9 +156,10 @@ TEST_P(ConcurrentWorkTest, EveryInvoiceOnceAndEveryUserToldTheTruth)
     if (hold == Hold::Pause) {
         ASSERT_TRUE(first.waitPaused()) << first.output().toStdString();
     } else {
-        for (int i = 0; i < 3000 && first.running() && testsupport::sessionsWaitingForLocks(db()) == 0; ++i)
-            QThread::msleep(20);
+        testsupport::waitUntil([&] { return !first.running() || testsupport::sessionsWaitingForLocks(db()) > 0; }, 20);
         ASSERT_TRUE(first.running()) << "the transfer did not wait for the turnovers\n" << first.output().toStdString();
+        ASSERT_GT(testsupport::sessionsWaitingForLocks(db()), 0) << "the transfer did not wait for the turnovers; it last printed "
+                                                                 << first.lastDid().toStdString();
     }
     if (c.secondSubject == Subject::FirstRunsOwn) {
         first.transaction = testsupport::newestTransaction(db());

@@ -12,6 +12,7 @@
 #include "support/Offers.h"
 #include "support/ScratchFiles.h"
 #include "support/ScriptedDialogs.h"
+#include "support/Waits.h"
 
 #include "platform/runtime/ExportTable.h"
 #include "platform/text/Date.h"
@@ -841,7 +842,7 @@ TEST_F(DosImportTest, TheFixtureFilesReadBackWithAnIndependentReader)
 {
     QProcess probe;
     probe.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import dbf")});
-    if (!probe.waitForFinished(30000) || probe.exitCode() != 0)
+    if (!probe.waitForFinished(testsupport::kStuckAfterMs) || probe.exitCode() != 0)
         ZQ_SKIP_FOR_WANT_OF("python3-dbf", "python3-dbf is not installed");
     tradeFolder().write(dir.path());
     QProcess reader;
@@ -852,7 +853,7 @@ TEST_F(DosImportTest, TheFixtureFilesReadBackWithAnIndependentReader)
                                  "print(json.dumps({'fields': list(t.field_names), 'records': [[str(v).rstrip() for v in r] "
                                  "for r in t]}))\n"),
                   path(QStringLiteral("NAG_XV.DBF"))});
-    ASSERT_TRUE(reader.waitForFinished(30000));
+    ASSERT_TRUE(reader.waitForFinished(testsupport::kStuckAfterMs));
     ASSERT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
     const QJsonObject read = QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
     EXPECT_EQ(read.value(QStringLiteral("fields")).toArray().size(), 12);

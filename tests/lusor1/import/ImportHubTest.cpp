@@ -2,6 +2,7 @@
 
 #include "support/Fixtures.h"
 #include "support/ScriptedDialogs.h"
+#include "support/Waits.h"
 
 #include "lusor1/common/LibraryFrame.h"
 #include "lusor1/common/WindowServices.h"
@@ -776,7 +777,7 @@ TEST_F(ImportHubTest, PreviewAndMaximiseFollowTheirSwitches)
 {
     ImportHubWindow window(false, lusor1::windowServices());
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, testsupport::kStuckAfterMs));
     const int height = window.documentList()->height();
     window.previewAction()->trigger();
     QCoreApplication::processEvents();

@@ -4,6 +4,7 @@
 #include "support/Offers.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TypedSearch.h"
+#include "support/Waits.h"
 #include "lusor1/support/ShownLog.h"
 #include "lusor1/support/StagedInvoices.h"
 
@@ -34,11 +35,11 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QTableWidget>
-#include <QThread>
 #include <QTreeWidget>
 
 #include <atomic>
 #include <functional>
+#include <latch>
 #include <optional>
 #include <thread>
 
@@ -53,6 +54,8 @@ using testsupport::dialogs;
 
 namespace {
 const int kJuly = Date::fromYmd(2013, 7, 1);
+const int kJanuary = Date::fromYmd(2013, 1, 1);
+const QString kOpeningBalanceProcess = QStringLiteral("Proces importu bilansu otwarcia");
 
 // "number lines/VAT rows" a line, for a readable failure.
 std::string listed(const QMap<QString, QString> &rows)
@@ -295,7 +298,7 @@ protected:
             done = true;
         });
         bool waits = false;
-        for (int i = 0; i < 2000 && !done && !waits; ++i) {
+        testsupport::waitUntil([&] {
             waits = onPostgres() ? process != 0
                                        && scalar(QStringLiteral("SELECT COUNT(*) FROM pg_catalog.pg_stat_activity WHERE pid = ? "
                                                                 "AND wait_event_type = 'Lock'"),
@@ -303,9 +306,8 @@ protected:
                                                   .toInt()
                                               > 0
                                  : aboutToWrite();
-            if (!waits)
-                QThread::msleep(5);
-        }
+            return waits || done;
+        });
         EXPECT_TRUE(waits) << "the other run went on beside an open unit";
         transfer.abort();
         if (open)
@@ -360,6 +362,147 @@ protected:
                           .toInt(),
                       0);
         }
+    }
+
+    // PostgreSQL: the server breaks off the unit that writes the last line of
+    // the staged document, at that write: plpgsql run by a trigger, which may
+    // ask nextval('ZQ_TEST_RAZ') how many times it was met.
+    void breakOffAt(qint64 staged, const QString &plpgsql)
+    {
+        db().exec(QStringLiteral("UPDATE QJ_POZ_DOK SET TRESC_POZ_DOK = 'Przerwij' WHERE ID_POZ_DOK = (SELECT MAX(ID_POZ_DOK) FROM QJ_POZ_DOK "
+                                 "WHERE ID_NAG_DOK = ?)"),
+                  {staged});
+        db().exec(QStringLiteral("DROP SEQUENCE IF EXISTS ZQ_TEST_RAZ"));
+        db().exec(QStringLiteral("CREATE SEQUENCE ZQ_TEST_RAZ"));
+        db().exec(QStringLiteral("CREATE OR REPLACE FUNCTION ZQ_TEST_PRZERWIJ() RETURNS TRIGGER LANGUAGE plpgsql AS $$ BEGIN "
+                                 "IF NEW.TRESC_POZ_DOK = 'Przerwij' THEN %1 END IF; RETURN NEW; END $$")
+                      .arg(plpgsql));
+        db().exec(QStringLiteral("DROP TRIGGER IF EXISTS ZQ_TEST_PRZERWIJ ON POZ_DOK"));
+        db().exec(QStringLiteral("CREATE TRIGGER ZQ_TEST_PRZERWIJ BEFORE INSERT ON POZ_DOK FOR EACH ROW EXECUTE FUNCTION ZQ_TEST_PRZERWIJ()"));
+    }
+    // PostgreSQL: writes of ledger lines described "Powoli" take that many seconds, as on a busy server.
+    void slowLines(double seconds)
+    {
+        db().exec(QStringLiteral("CREATE FUNCTION ZQ_TEST_POWOLI() RETURNS TRIGGER LANGUAGE plpgsql AS $$ BEGIN "
+                                 "IF NEW.TRESC_POZ_DOK = 'Powoli' THEN PERFORM pg_catalog.pg_sleep(%1); END IF; RETURN NEW; END $$")
+                      .arg(seconds));
+        db().exec(QStringLiteral("CREATE TRIGGER ZQ_TEST_POWOLI BEFORE INSERT ON POZ_DOK FOR EACH ROW EXECUTE FUNCTION ZQ_TEST_POWOLI()"));
+    }
+    // The last staged line of the document described so (see rejectBadLines, slowLines).
+    void describeLastLine(qint64 staged, const QString &text)
+    {
+        db().exec(QStringLiteral("UPDATE QJ_POZ_DOK SET TRESC_POZ_DOK = ? WHERE ID_POZ_DOK = (SELECT MAX(ID_POZ_DOK) FROM QJ_POZ_DOK "
+                                 "WHERE ID_NAG_DOK = ?)"),
+                  {text, staged});
+    }
+
+    // An opening balance staged in a transaction: invoices whose VAT is
+    // credited to account 100, with the firm's old opening balance, 999.00 to
+    // the credit of account 100, in the ledger.
+    struct OpeningBalance {
+        qint64 transaction = 0;
+        qint64 old = 0;    // the old opening balance's ledger document
+        Decimal credited;  // what the new one credits to account 100
+    };
+    OpeningBalance stageOpeningBalance(int count, int offset)
+    {
+        OpeningBalance balance;
+        balance.transaction = stage(count, offset);
+        db().exec(QStringLiteral("UPDATE TRANSAKCJA SET KONTEKST = 31 WHERE ID_TRANSAKCJI = ?"), {balance.transaction});
+        db().exec(QStringLiteral("UPDATE QJ_POZ_DOK SET KONTO_MA = '100' WHERE KONTO_MA = '221-1' AND ID_NAG_DOK IN "
+                                 "(SELECT ID_NAG_DOK FROM QJ_NAG_DOK WHERE ID_TRANSAKCJI = ?)"),
+                  {balance.transaction});
+        balance.credited = Decimal::fromVariant(scalar(QStringLiteral("SELECT SUM(P.KWOTA_MA) FROM QJ_POZ_DOK P JOIN QJ_NAG_DOK N ON N.ID_NAG_DOK = "
+                                                                      "P.ID_NAG_DOK WHERE N.ID_TRANSAKCJI = ? AND P.KONTO_MA = '100'"),
+                                                       {balance.transaction}));
+        balance.old = db().insertReturningId(QStringLiteral("INSERT INTO NAG_DOK (ID_FIRMY, ID_LATA_OBROT, DATA_OKRESU, CZY_RK, SYM_WALUTY, NR_DOK_ORG) "
+                                                            "VALUES (1, 1, ?, 10, 'PLN', 'BO stary') RETURNING ID_NAG_DOK"),
+                                             {kJanuary});
+        db().exec(QStringLiteral("INSERT INTO POZ_DOK (ID_NAG_DOK, KONTO_MA, KWOTA_WN, KWOTA_MA) VALUES (?, '100', 0, 999)"), {balance.old});
+        return balance;
+    }
+    static TransferOptions openingBalanceOptions()
+    {
+        TransferOptions o = defaultOptions();
+        o.settlements = false;
+        o.deleteOpeningBalance = true;
+        return o;
+    }
+    int openingBalanceDocuments() { return scalar(QStringLiteral("SELECT COUNT(*) FROM NAG_DOK WHERE ID_FIRMY = 1 AND ID_LATA_OBROT = 1 AND CZY_RK = 10")).toInt(); }
+    // The opening month's credit to account 100: of its turnovers, or of its
+    // ledger lines (of the opening balance's documents alone, or of the others).
+    enum class Credit { Turnover, OpeningBalance, OtherDocuments };
+    Decimal januaryCredit100(Credit credit)
+    {
+        if (credit == Credit::Turnover)
+            return Decimal::fromVariant(scalar(QStringLiteral("SELECT COALESCE(SUM(OBROTY_MA), 0) FROM OBROTY_I_SALDA WHERE ID_FIRMY = 1 "
+                                                              "AND ID_LATA_OBROT = 1 AND DATA_OKRESU = ? AND NR_KONTA = '100'"),
+                                               {kJanuary}));
+        return Decimal::fromVariant(scalar(QStringLiteral("SELECT COALESCE(SUM(P.KWOTA_MA), 0) FROM POZ_DOK P JOIN NAG_DOK N ON N.ID_NAG_DOK = P.ID_NAG_DOK "
+                                                          "WHERE N.ID_FIRMY = 1 AND N.ID_LATA_OBROT = 1 AND N.DATA_OKRESU = ? AND P.KONTO_MA = '100' "
+                                                          "AND (N.CZY_RK = 10) = ?"),
+                                           {kJanuary, credit == Credit::OpeningBalance}));
+    }
+    // The first month's turnovers equal its documents' postings, account by account.
+    void expectJanuaryTurnoversOfItsDocuments()
+    {
+        const auto mismatched = db().select(
+            QStringLiteral("SELECT O.NR_KONTA FROM OBROTY_I_SALDA O LEFT JOIN (SELECT KONTO, SUM(CASE WHEN STRONA = 'WN' THEN KWOTA ELSE 0 END) AS WN, "
+                           "SUM(CASE WHEN STRONA = 'MA' THEN KWOTA ELSE 0 END) AS MA FROM DOKUMENT_POZYCJA WHERE ID_FIRMY = 1 AND ID_LATA_OBROT = 1 "
+                           "AND DATA_OKRESU = ? GROUP BY KONTO) D ON D.KONTO = O.NR_KONTA WHERE O.ID_FIRMY = 1 AND O.ID_LATA_OBROT = 1 "
+                           "AND O.DATA_OKRESU = ? AND (D.KONTO IS NULL OR ROUND(O.OBROTY_WN - D.WN, 2) <> 0 OR ROUND(O.OBROTY_MA - D.MA, 2) <> 0)"),
+            {kJanuary, kJanuary});
+        EXPECT_TRUE(mismatched.isEmpty()) << mismatched.value(0, 0).toString().toStdString();
+    }
+    // PostgreSQL: the deadlocks the server found in the test's database, once
+    // the sessions of the given backends have ended and reported them.
+    int deadlocksFound(const QList<qint64> &sessions)
+    {
+        for (const qint64 pid : sessions)
+            EXPECT_TRUE(testsupport::waitUntil(
+                [&] { return scalar(QStringLiteral("SELECT COUNT(*) FROM pg_catalog.pg_stat_activity WHERE pid = ?"), {pid}).toInt() == 0; }))
+                << "session " << pid << " did not end";
+        db().exec(QStringLiteral("SELECT pg_catalog.pg_stat_clear_snapshot()"));
+        return scalar(QStringLiteral("SELECT deadlocks FROM pg_catalog.pg_stat_database WHERE datname = pg_catalog.current_database()")).toInt();
+    }
+    // Transfers on threads of their own started together, each to its end;
+    // what each was told, and the server's sessions they ran in.
+    struct Raced {
+        QList<RunTold> told;
+        QStringList ends;
+        QList<qint64> sessions;
+    };
+    Raced transferTogether(const QList<TransferSetup> &setups)
+    {
+        Raced raced;
+        raced.told.resize(setups.size());
+        raced.ends.resize(setups.size());
+        raced.sessions.resize(setups.size());
+        QStringList failures(setups.size());
+        std::latch start(setups.size());
+        std::vector<std::thread> threads;
+        for (qsizetype i = 0; i < setups.size(); ++i) {
+            threads.emplace_back([&, i] {
+                try {
+                    raced.sessions[i] = db().scalar(QStringLiteral("SELECT pg_catalog.pg_backend_pid()")).toLongLong();
+                    LedgerTransfer run(db(), setups[i]);
+                    start.arrive_and_wait();
+                    run.load();
+                    while (run.step()) {
+                    }
+                    run.finish();
+                    raced.told[i] = told(run, db());
+                    raced.ends[i] = run.endMessage(setups[i].mode == 31 ? kOpeningBalanceProcess : QStringLiteral("Proces importu dokumentów"));
+                } catch (const platform::sql::SqlError &e) {
+                    failures[i] = e.text();
+                }
+            });
+        }
+        for (std::thread &thread : threads)
+            thread.join();
+        for (const QString &failure : std::as_const(failures))
+            EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+        return raced;
     }
 
     qint64 m_source = 0;
@@ -1096,13 +1239,7 @@ TEST_F(LedgerTransferTest, AnOpeningBalanceReplacesTheOldOneAndRebuildsTheFirstM
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM VAT WHERE ID_NAG_DOK IN (?, ?)"), {balance.value(0, 0), balance.value(1, 0)}).toInt(), 0);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM ROZRACHUNEK WHERE ID_NAG_DOK_F IN (?, ?)"), {balance.value(0, 0), balance.value(1, 0)}).toInt(), 0);
     // The first month's turnovers equal its documents' postings, the old balance gone.
-    const auto mismatched = db().select(
-        QStringLiteral("SELECT O.NR_KONTA FROM OBROTY_I_SALDA O LEFT JOIN (SELECT KONTO, SUM(CASE WHEN STRONA = 'WN' THEN KWOTA ELSE 0 END) AS WN, "
-                       "SUM(CASE WHEN STRONA = 'MA' THEN KWOTA ELSE 0 END) AS MA FROM DOKUMENT_POZYCJA WHERE ID_FIRMY = 1 AND ID_LATA_OBROT = 1 "
-                       "AND DATA_OKRESU = ? GROUP BY KONTO) D ON D.KONTO = O.NR_KONTA WHERE O.ID_FIRMY = 1 AND O.ID_LATA_OBROT = 1 "
-                       "AND O.DATA_OKRESU = ? AND (D.KONTO IS NULL OR ROUND(O.OBROTY_WN - D.WN, 2) <> 0 OR ROUND(O.OBROTY_MA - D.MA, 2) <> 0)"),
-        {january, january});
-    EXPECT_TRUE(mismatched.isEmpty()) << mismatched.value(0, 0).toString().toStdString();
+    expectJanuaryTurnoversOfItsDocuments();
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM OBROTY_I_SALDA WHERE DATA_OKRESU = ? AND NR_KONTA = '100'"), {january}).toInt(),
               scalar(QStringLiteral("SELECT COUNT(*) FROM DOKUMENT_POZYCJA WHERE DATA_OKRESU = ? AND KONTO = '100'"), {january}).toInt() > 0 ? 1 : 0);
 }
@@ -1369,7 +1506,8 @@ TEST_F(LedgerTransferTest, DocumentsAnotherRunMovedOrDeletedAreCountedApart)
 // buffer). The other run waits for the unit on PostgreSQL, as SQLite lets one
 // writer in at a time; then it finds the documents moved, or their source
 // documents in the ledger, and puts the rest in. Each document reaches the
-// ledger once, whole.
+// ledger once, whole, and the first tells those the other moved before its
+// end as moved, not as left.
 TEST_F(LedgerTransferTest, ATransferBesideAnotherOnesOpenUnitPutsEachDocumentInOnce)
 {
     const QString alreadyPosted = QStringLiteral(": Dokument źródłowy jest już zaksięgowany.");
@@ -1396,7 +1534,9 @@ TEST_F(LedgerTransferTest, ATransferBesideAnotherOnesOpenUnitPutsEachDocumentInO
         ASSERT_EQ(transfer.load(), 60);
         RunTold besideTold = transferBeside(transfer, secondSetup);
 
-        EXPECT_EQ(told(transfer, db()), (RunTold{50, 0, 0, 10, {}}));
+        // On PostgreSQL the first run ends after the other moved the rest of its documents.
+        const bool movedBeforeTheEnd = c.sameTransaction && onPostgres();
+        EXPECT_EQ(told(transfer, db()), (RunTold{50, 0, movedBeforeTheEnd ? 10 : 0, movedBeforeTheEnd ? 0 : 10, {}}));
         // The documents refused are those that stay, each for its source document.
         QStringList refusals;
         for (const qint64 id : stagedIds(second))
@@ -1550,9 +1690,9 @@ TEST_F(LedgerTransferTest, AConnectionTheServerEndedIsToldAndOpenedAgain)
             db().exec(QStringLiteral("SET idle_session_timeout = 100"));
         else
             other->exec(QStringLiteral("SELECT pg_catalog.pg_terminate_backend(?)"), {pid});
-        for (int i = 0; i < 2000 && other->scalar(QStringLiteral("SELECT COUNT(*) FROM pg_catalog.pg_stat_activity WHERE pid = ?"), {pid}).toInt() > 0;
-             ++i)
-            QThread::msleep(5);
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] { return other->scalar(QStringLiteral("SELECT COUNT(*) FROM pg_catalog.pg_stat_activity WHERE pid = ?"), {pid}).toInt() == 0; }))
+            << "the server did not end the connection";
 
         dialogs().expectMessage(platform::sql::connectionEndedText());
         window.deleteTransactionClicked();
@@ -1588,8 +1728,9 @@ TEST_F(LedgerTransferTest, ARunWhoseClaimIsLostStopsBeforeItsNextUnit)
         ASSERT_EQ(claims.size(), 1);
         const qint64 claim = claims.value(0, 0).toLongLong();
         db().exec(QStringLiteral("SELECT pg_catalog.pg_terminate_backend(?)"), {claim});
-        for (int i = 0; i < 2000 && scalar(QStringLiteral("SELECT COUNT(*) FROM pg_catalog.pg_stat_activity WHERE pid = ?"), {claim}).toInt() > 0; ++i)
-            QThread::msleep(5);
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] { return scalar(QStringLiteral("SELECT COUNT(*) FROM pg_catalog.pg_stat_activity WHERE pid = ?"), {claim}).toInt() == 0; }))
+            << "the server did not end the claim's connection";
         while (transfer.step()) {
         }
     });
@@ -1805,7 +1946,7 @@ TEST_F(LedgerTransferTest, AUnitTheServerBrokeOffGoesAgainOnceOrIsToldOnceWithTr
     const QString counts = QStringLiteral("|Przeniesiono 50 dokumentów, odrzucono 0, pozostawiono 10.|Dokumenty pozostawione (10) czekają w transakcji: ");
     const struct {
         const char *name;
-        const char *breakOff; // plpgsql, run at the marked line's write
+        const char *breakOff; // plpgsql, run at the marked line's write (breakOffAt)
         QString told;
         QString detail;
         int transferred;
@@ -1813,9 +1954,9 @@ TEST_F(LedgerTransferTest, AUnitTheServerBrokeOffGoesAgainOnceOrIsToldOnceWithTr
         {"a deadlock once", "IF pg_catalog.nextval('ZQ_TEST_RAZ') = 1 THEN RAISE EXCEPTION 'deadlock detected' USING ERRCODE = '40P01'; END IF;",
          QStringLiteral("Proces importu dokumentów zakończył się.|Przeniesiono 60 dokumentów, odrzucono 0."), QString(), 60},
         {"a deadlock every time", "RAISE EXCEPTION 'deadlock detected' USING ERRCODE = '40P01';",
-         stopped + QStringLiteral("W tej samej chwili inny użytkownik pracował na tych samych dokumentach albo zapisach księgi, więc serwer bazy "
+         stopped + QStringLiteral("W tej samej chwili inny użytkownik pracował na tych samych dokumentach albo zapisach, więc serwer bazy "
                                   "danych przerwał porcję dokumentów, którą program zapisywał: nic z niej nie zostało zapisane.")
-             + counts + QStringLiteral("wystarczy uruchomić import ponownie."),
+             + counts + QStringLiteral("wystarczy je przenieść ponownie."),
          QStringLiteral("deadlock detected"), 50},
         {"the connection ended", "PERFORM pg_catalog.pg_terminate_backend(pg_catalog.pg_backend_pid());",
          stopped + QStringLiteral("Serwer bazy danych zakończył połączenie programu (po czasie bezczynności, na polecenie administratora albo przy "
@@ -1833,16 +1974,7 @@ TEST_F(LedgerTransferTest, AUnitTheServerBrokeOffGoesAgainOnceOrIsToldOnceWithTr
                                                     "ORDER BY DATA_DOK_ORG, NR_DOK_ORG, ID_DOKUMENTU_NOX, ID_NAG_DOK LIMIT 1 OFFSET 54"),
                                      {transaction})
                                   .toLongLong();
-        db().exec(QStringLiteral("UPDATE QJ_POZ_DOK SET TRESC_POZ_DOK = 'Przerwij' WHERE ID_POZ_DOK = (SELECT MAX(ID_POZ_DOK) FROM QJ_POZ_DOK "
-                                 "WHERE ID_NAG_DOK = ?)"),
-                  {marked});
-        db().exec(QStringLiteral("DROP SEQUENCE IF EXISTS ZQ_TEST_RAZ"));
-        db().exec(QStringLiteral("CREATE SEQUENCE ZQ_TEST_RAZ"));
-        db().exec(QStringLiteral("CREATE OR REPLACE FUNCTION ZQ_TEST_PRZERWIJ() RETURNS TRIGGER LANGUAGE plpgsql AS $$ BEGIN "
-                                 "IF NEW.TRESC_POZ_DOK = 'Przerwij' THEN %1 END IF; RETURN NEW; END $$")
-                      .arg(QLatin1String(c.breakOff)));
-        db().exec(QStringLiteral("DROP TRIGGER IF EXISTS ZQ_TEST_PRZERWIJ ON POZ_DOK"));
-        db().exec(QStringLiteral("CREATE TRIGGER ZQ_TEST_PRZERWIJ BEFORE INSERT ON POZ_DOK FOR EACH ROW EXECUTE FUNCTION ZQ_TEST_PRZERWIJ()"));
+        breakOffAt(marked, QLatin1String(c.breakOff));
         const int ledger = ledgerCount();
         const qsizetype shownBefore = dialogs().shown().size();
 
@@ -1887,19 +2019,12 @@ TEST_F(LedgerTransferTest, TwoTransfersGoingDocumentByDocumentInOppositeOrdersNe
         }
         db().call(QStringLiteral("KB_LusorKontrahenciZImpDoQJ"), {transaction, buffered.value(0, 1), 1});
         const QList<qint64> ids = stagedIds(transaction);
-        const auto describeLast = [&](qint64 document, const QString &text) {
-            db().exec(QStringLiteral("UPDATE QJ_POZ_DOK SET TRESC_POZ_DOK = ? WHERE ID_POZ_DOK = (SELECT MAX(ID_POZ_DOK) FROM QJ_POZ_DOK "
-                                     "WHERE ID_NAG_DOK = ?)"),
-                      {text, document});
-        };
-        describeLast(ids.first(), QStringLiteral("Powoli"));
-        describeLast(ids.last(), QStringLiteral("Zła pozycja"));
+        describeLastLine(ids.first(), QStringLiteral("Powoli"));
+        describeLastLine(ids.last(), QStringLiteral("Zła pozycja"));
         transactions << transaction;
     }
     rejectBadLines();
-    db().exec(QStringLiteral("CREATE FUNCTION ZQ_TEST_POWOLI() RETURNS TRIGGER LANGUAGE plpgsql AS $$ BEGIN "
-                             "IF NEW.TRESC_POZ_DOK = 'Powoli' THEN PERFORM pg_catalog.pg_sleep(0.5); END IF; RETURN NEW; END $$"));
-    db().exec(QStringLiteral("CREATE TRIGGER ZQ_TEST_POWOLI BEFORE INSERT ON POZ_DOK FOR EACH ROW EXECUTE FUNCTION ZQ_TEST_POWOLI()"));
+    slowLines(0.5);
     useSecondUser(); // with the README's rights
     TransferOptions inStagedOrder = defaultOptions();
     inStagedOrder.order = lusor1::TransferOrder::Unsorted;
@@ -1935,6 +2060,121 @@ TEST_F(LedgerTransferTest, TwoTransfersGoingDocumentByDocumentInOppositeOrdersNe
     }
     EXPECT_EQ(firstTold.transferred + secondTold.transferred, 10) << firstTold << "\n" << secondTold;
     EXPECT_EQ(firstTold.refused + secondTold.refused, 10) << firstTold << "\n" << secondTold;
+    EXPECT_EQ(doubledInLedger(), 0);
+}
+
+// An opening balance with "delete the opening balance" on replaces the old
+// one once, also where the server breaks its unit off (a deadlock at its
+// second document) and the unit goes again: the old balance it deleted comes
+// back with its rollback, and the unit that goes again deletes it again. One
+// opening balance stays, the opening month's turnovers are its documents'
+// postings, and the run tells what it did.
+TEST_F(LedgerTransferTest, AnOpeningBalanceWhoseUnitGoesAgainReplacesTheOldOneOnce)
+{
+    int offset = 8;
+    for (const bool brokenOff : {false, true}) {
+        if (brokenOff && !onPostgres())
+            continue; // a deadlock is the server's
+        SCOPED_TRACE(brokenOff ? "broken off once at its second document" : "undisturbed");
+        const OpeningBalance balance = stageOpeningBalance(5, offset);
+        offset += 5;
+        const Decimal others = januaryCredit100(Credit::OtherDocuments);
+        if (brokenOff)
+            breakOffAt(stagedIds(balance.transaction).at(1),
+                       QStringLiteral("IF pg_catalog.nextval('ZQ_TEST_RAZ') = 1 THEN RAISE EXCEPTION 'deadlock detected' USING ERRCODE = '40P01'; END IF;"));
+
+        LedgerTransfer transfer(db(), setupFor(balance.transaction, openingBalanceOptions()));
+        ASSERT_EQ(transfer.load(), 5);
+        while (transfer.step()) {
+        }
+        transfer.finish();
+
+        EXPECT_EQ(transfer.endMessage(kOpeningBalanceProcess), QStringLiteral("Proces importu bilansu otwarcia zakończył się.|Przeniesiono 5 dokumentów, odrzucono 0."));
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM NAG_DOK WHERE ID_NAG_DOK = ?"), {balance.old}).toInt(), 0);
+        EXPECT_EQ(openingBalanceDocuments(), 5);
+        EXPECT_EQ(januaryCredit100(Credit::OpeningBalance).format(2).toStdString(), balance.credited.format(2).toStdString());
+        EXPECT_EQ(januaryCredit100(Credit::Turnover).format(2).toStdString(), (balance.credited + others).format(2).toStdString());
+        expectJanuaryTurnoversOfItsDocuments();
+        if (brokenOff)
+            db().exec(QStringLiteral("DROP TRIGGER ZQ_TEST_PRZERWIJ ON POZ_DOK"));
+    }
+}
+
+// The opening balance in the real race, both users with the README's
+// rights: beside it a colleague transfers January invoices whose group goes
+// a document a call (a line refused by an administrator's trigger), and one
+// write of the opening balance is slow, as on a busy server. Each unit that
+// goes a call a document adds its turnovers once, at its end, in the order of
+// their key, and the rebuilding of the opening month waits for the
+// colleague's unit and holds the month until it ends: the server finds no
+// deadlock, one opening balance stays, January's turnovers are its
+// documents' postings, and each run tells what it did.
+TEST_F(LedgerTransferTest, AnOpeningBalanceBesideATransferIntoItsMonthGoesInOnce)
+{
+    if (!onPostgres())
+        GTEST_SKIP() << "SQLite's units take the whole database one at a time";
+    const OpeningBalance balance = stageOpeningBalance(40, 8);
+    const qint64 invoices = stage(8, 48);
+    describeLastLine(stagedIds(balance.transaction).at(1), QStringLiteral("Powoli"));
+    describeLastLine(stagedIds(invoices).at(5), QStringLiteral("Zła pozycja"));
+    rejectBadLines();
+    slowLines(2);
+    const Decimal others = januaryCredit100(Credit::OtherDocuments);
+    const int deadlocksBefore = deadlocksFound({});
+    useSecondUser(); // with the README's rights
+    TransferOptions intoJanuary = defaultOptions();
+    intoJanuary.postingDate = Date::fromYmd(2013, 1, 20);
+    intoJanuary.period = kJanuary;
+    intoJanuary.vatPeriod = kJanuary;
+
+    const Raced raced = transferTogether({setupFor(balance.transaction, openingBalanceOptions()), setupFor(invoices, intoJanuary)});
+
+    EXPECT_EQ(raced.ends[0], QStringLiteral("Proces importu bilansu otwarcia zakończył się.|Przeniesiono 40 dokumentów, odrzucono 0."));
+    EXPECT_EQ(raced.ends[1], QStringLiteral("Proces importu dokumentów zakończył się.|Przeniesiono 7 dokumentów, odrzucono 1."));
+    EXPECT_EQ(raced.told[1].log.size(), 1) << raced.told[1];
+    EXPECT_EQ(deadlocksFound(raced.sessions), deadlocksBefore);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM NAG_DOK WHERE ID_NAG_DOK = ?"), {balance.old}).toInt(), 0);
+    EXPECT_EQ(openingBalanceDocuments(), 40);
+    EXPECT_EQ(januaryCredit100(Credit::OpeningBalance).format(2).toStdString(), balance.credited.format(2).toStdString());
+    EXPECT_EQ(januaryCredit100(Credit::Turnover).format(2).toStdString(), (balance.credited + others).format(2).toStdString());
+    expectJanuaryTurnoversOfItsDocuments();
+}
+
+// Two transfers of 40 different invoices each, a line of each refused by an
+// administrator's trigger, started together as users with the README's
+// rights: each group goes again a document a call, and each unit adds its
+// turnovers once, at its end, in the order of their key, so that the server
+// finds no deadlock between them; each tells its own.
+TEST_F(LedgerTransferTest, TwoTransfersGoingDocumentByDocumentMeetNoDeadlock)
+{
+    if (!onPostgres())
+        GTEST_SKIP() << "SQLite's units take the whole database one at a time";
+    QList<TransferSetup> setups;
+    QList<qint64> transactions;
+    for (const int offset : {8, 48}) {
+        const qint64 transaction = stage(40, offset);
+        const QList<qint64> ids = stagedIds(transaction);
+        describeLastLine(ids.at(20), QStringLiteral("Zła pozycja"));
+        describeLastLine(ids.at(1), QStringLiteral("Powoli"));
+        transactions << transaction;
+    }
+    rejectBadLines();
+    slowLines(0.2);
+    const QMap<QString, QString> before = ledgerRows();
+    const int deadlocksBefore = deadlocksFound({});
+    useSecondUser(); // with the README's rights
+    for (const qint64 transaction : std::as_const(transactions))
+        setups << setupFor(transaction);
+
+    const Raced raced = transferTogether(setups);
+
+    EXPECT_EQ(deadlocksFound(raced.sessions), deadlocksBefore);
+    for (const RunTold &t : raced.told) {
+        EXPECT_EQ(t.transferred, 39) << t;
+        EXPECT_EQ(t.refused, 1) << t;
+        EXPECT_EQ(t.left, 0) << t;
+    }
+    EXPECT_EQ(ledgerRows().size(), before.size() + 78);
     EXPECT_EQ(doubledInLedger(), 0);
 }
 
@@ -2410,6 +2650,7 @@ TEST_F(LedgerTransferTest, ATransferCountsTheTablesThePlannerCountsShortBeforeIt
 {
     if (!onPostgres())
         GTEST_SKIP() << "the planner's statistics are PostgreSQL's";
+    autovacuumOff(lusor1::stagedDocumentTables() << QStringLiteral("NAG_DOK"));
     db().refreshStatistics(lusor1::stagedDocumentTables());
     const qint64 transaction = stage(60, 8);
     ASSERT_LT(lusor1::plannerCount(db(), QStringLiteral("QJ_NAG_DOK")), 60);
@@ -2491,6 +2732,7 @@ TEST_F(LedgerTransferTest, AFirstLargeTransferRefreshesThePlannersCountOfTheLedg
 {
     if (!onPostgres())
         GTEST_SKIP() << "the planner's statistics are PostgreSQL's";
+    autovacuumOff({QStringLiteral("NAG_DOK")});
     server::demo::bufferSalesInvoices(db(), m_source, LedgerTransfer::kLedgerCheckAt);
     const qint64 batch = stage(LedgerTransfer::kLedgerCheckAt, 8);
     ASSERT_EQ(staged(batch), LedgerTransfer::kLedgerCheckAt);

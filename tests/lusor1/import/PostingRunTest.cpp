@@ -3,6 +3,7 @@
 #include "support/FullDisk.h"
 #include "support/Offers.h"
 #include "support/ScriptedDialogs.h"
+#include "support/Waits.h"
 
 #include "lusor1/common/CountTexts.h"
 #include "lusor1/common/Exports.h"
@@ -34,8 +35,9 @@
 #include <QtTest/QTest>
 
 #include <algorithm>
-#include <chrono>
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <thread>
 
 using lusor1::BufferedDocument;
@@ -437,50 +439,68 @@ INSTANTIATE_TEST_SUITE_P(Kinds, PostingRunRefusalTest, ::testing::ValuesIn(kRefu
 // A procedure whose text the statement language refuses, written past the
 // editor: the window's run refuses its 300 documents and says so in one
 // warning that fits the screen, the reason once with the count, its "||"
-// as written, and the documents listed in the detail.
+// as written and its sentence whole however long the statement it quotes,
+// and the documents listed in the detail.
 TEST_F(PostingRunTest, ThreeHundredDocumentsOfOneRefusedProcedureAreToldOnceWithTheirListInTheDetail)
 {
     bufferAtLeast(300);
     const QString procedure = setup(0).procedure;
     const QString text = scalar(QStringLiteral("SELECT TEKST FROM ZQ_PROCEDURA WHERE NAZWA = ?"), {procedure.toUpper()}).toString();
     const qsizetype body = text.indexOf(QLatin1Char('\n')) + 1;
-    const QString statement = QStringLiteral("ATTACH DATABASE 'kopia' || '.db' AS obca");
-    db().exec(QStringLiteral("UPDATE ZQ_PROCEDURA SET TEKST = ? WHERE NAZWA = ?"),
-              {text.left(body) + statement + QStringLiteral(";\n") + text.mid(body), procedure.toUpper()});
-    const QString reason = QStringLiteral("Procedura %1 nie została uruchomiona, bo jej polecenie w linii 2 („%2”) zostało odrzucone: instrukcja "
-                                          "ATTACH jest w procedurze niedozwolona (procedura nie zmienia struktury bazy ani nie steruje transakcją).")
-                               .arg(server::posting::procedureNameOf(text), statement);
-    QStringList numbers;
-    for (const BufferedDocument &d : bufferedDocuments())
-        numbers << d.number;
+    const QString reasonStart = QStringLiteral("Procedura %1 nie została uruchomiona, bo jej polecenie w linii 2 („").arg(server::posting::procedureNameOf(text));
+    const QString reasonEnd = QStringLiteral("”) zostało odrzucone: instrukcja ATTACH jest w procedurze niedozwolona (procedura nie zmienia "
+                                             "struktury bazy ani nie steruje transakcją).");
+    const struct {
+        const char *name;
+        QString statement;
+    } cases[] = {
+        {"a short statement", QStringLiteral("ATTACH DATABASE 'kopia' || '.db' AS obca")},
+        {"a long statement",
+         QStringLiteral("ATTACH DATABASE ") + QStringLiteral("'archiwum ksiąg rachunkowych firmy za lata ubiegłe' || ").repeated(6)
+             + QStringLiteral("'.db' AS obca")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        db().exec(QStringLiteral("UPDATE ZQ_PROCEDURA SET TEKST = ? WHERE NAZWA = ?"),
+                  {text.left(body) + c.statement + QStringLiteral(";\n") + text.mid(body), procedure.toUpper()});
+        QStringList numbers;
+        for (const BufferedDocument &d : bufferedDocuments())
+            numbers << d.number;
 
-    dialogs().expectMessage(QStringLiteral("Proces dekretacji dokumentów zakończył się!"));
-    lusor1::BufferRunOptions options;
-    options.sharedDatabase = false;
-    EXPECT_EQ(lusor1::RunPosting(options, choose()), 1);
-    ASSERT_EQ(dialogs().shown().size(), 1);
-    const platform::ui::MessageRequest &box = dialogs().shown().last().message;
-    EXPECT_EQ(box.kind, platform::ui::MessageKind::Warning);
-    EXPECT_EQ(box.caption, platform::ui::kCaptionWarning);
-    EXPECT_EQ(platform::ui::displayText(box.text),
-              QStringLiteral("Proces dekretacji dokumentów zakończył się!\nZadekretowano 0 dokumentów, odrzucono %1.\n\n"
-                             "Nie zadekretowano dokumentów: %1\n%2: %3\nOdrzucone dokumenty wymieniają szczegóły.")
-                  .arg(numbers.size())
-                  .arg(lusor1::documentCount(numbers.size()), reason));
-    EXPECT_EQ(box.detail, QStringLiteral("%1: %2\n  %3\n").arg(lusor1::documentCount(numbers.size()), reason, numbers.join(QStringLiteral("\n  "))));
-    EXPECT_EQ(bufferedCount(), numbers.size());
-    EXPECT_EQ(stagedCount(), 0);
+        dialogs().expectMessage(QStringLiteral("Proces dekretacji dokumentów zakończył się!"));
+        lusor1::BufferRunOptions options;
+        options.sharedDatabase = false;
+        const qsizetype shownBefore = dialogs().shown().size();
+        EXPECT_EQ(lusor1::RunPosting(options, choose()), 1);
+        ASSERT_EQ(dialogs().shown().size() - shownBefore, 1);
+        const platform::ui::MessageRequest &box = dialogs().shown().last().message;
+        EXPECT_EQ(box.kind, platform::ui::MessageKind::Warning);
+        EXPECT_EQ(box.caption, platform::ui::kCaptionWarning);
+        // The reason as the detail gives it, the statement as the check quotes it.
+        const QString counted = lusor1::documentCount(numbers.size()) + QStringLiteral(": ");
+        const QString reason = box.detail.section(QLatin1Char('\n'), 0, 0).mid(counted.size());
+        EXPECT_TRUE(reason.startsWith(reasonStart + c.statement.left(120))) << reason.toStdString();
+        EXPECT_TRUE(reason.endsWith(reasonEnd)) << reason.toStdString();
+        EXPECT_EQ(box.detail, counted + reason + QStringLiteral("\n  ") + numbers.join(QStringLiteral("\n  ")) + QLatin1Char('\n'));
+        EXPECT_EQ(platform::ui::displayText(box.text),
+                  QStringLiteral("Proces dekretacji dokumentów zakończył się!\nZadekretowano 0 dokumentów, odrzucono %1.\n\n"
+                                 "Nie zadekretowano dokumentów: %1\n%2%3\nOdrzucone dokumenty wymieniają szczegóły.")
+                      .arg(numbers.size())
+                      .arg(counted, reason));
+        EXPECT_EQ(bufferedCount(), numbers.size());
+        EXPECT_EQ(stagedCount(), 0);
 
-    // The box as it shows, its detail folded: within a 1280×800 screen.
-    QMessageBox shown;
-    shown.setIcon(QMessageBox::Warning);
-    shown.setWindowTitle(box.caption);
-    shown.setText(platform::ui::displayText(box.text));
-    shown.setDetailedText(box.detail);
-    shown.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-    shown.show();
-    EXPECT_LE(shown.height(), 800);
-    EXPECT_LE(shown.width(), 1280);
+        // The box as it shows, its detail folded: within a 1280×800 screen.
+        QMessageBox shown;
+        shown.setIcon(QMessageBox::Warning);
+        shown.setWindowTitle(box.caption);
+        shown.setText(platform::ui::displayText(box.text));
+        shown.setDetailedText(box.detail);
+        shown.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+        shown.show();
+        EXPECT_LE(shown.height(), 800);
+        EXPECT_LE(shown.width(), 1280);
+    }
 }
 
 TEST_F(PostingRunTest, ARefusedDocumentAndACancelLeaveNothingHalfWritten)
@@ -734,7 +754,8 @@ TEST_F(PostingRunTest, ARunIntoStagingThePlannerTakesForEmptyRefreshesItsStatist
 {
     if (!db().isPostgres())
         GTEST_SKIP() << "the planner's statistics are PostgreSQL's";
-    db().refreshStatistics({QStringLiteral("QJ_NAG_DOK"), QStringLiteral("QJ_POZ_DOK"), QStringLiteral("QJ_VAT")});
+    autovacuumOff(lusor1::stagedDocumentTables());
+    db().refreshStatistics(lusor1::stagedDocumentTables());
     const auto counted = [this] {
         return scalar(QStringLiteral("SELECT RELTUPLES FROM PG_CLASS WHERE OID = CAST('QJ_VAT' AS REGCLASS)")).toDouble();
     };
@@ -756,10 +777,12 @@ TEST_F(PostingRunTest, ARunIntoStagingThePlannerTakesForEmptyRefreshesItsStatist
 // A large run counts again, from a sample, the staging it grew by a large
 // share; the buffer it emptied stays as the planner counted it (a count too
 // large costs the planner nothing) and is left to the server's own refresh,
-// as is the size of the server's samples.
+// as is the size of the server's samples. The server's refresh is off here,
+// so that the counts are the run's own.
 TEST_F(PostingRunTest, ALargeRunCountsTheStagingItGrewAndLeavesTheBufferItEmptied)
 {
-    db().refreshStatistics({QStringLiteral("QJ_NAG_DOK"), QStringLiteral("QJ_POZ_DOK"), QStringLiteral("QJ_VAT")});
+    autovacuumOff(lusor1::stagedDocumentTables() << QStringLiteral("IMP_NAG_DOK"));
+    db().refreshStatistics(lusor1::stagedDocumentTables());
     server::demo::bufferSalesInvoices(db(), m_source, PostingRun::kLargeRun);
     m_buffered = bufferedCount();
     db().refreshStatistics({QStringLiteral("IMP_NAG_DOK")});
@@ -1283,19 +1306,100 @@ TEST_F(PostingRunTest, AConnectionEndedInsideAUnitStopsTheRunWithOneMessage)
                   .arg(documents[250].id));
     db().exec(QStringLiteral("CREATE TRIGGER ZZ_KONIEC AFTER INSERT ON QJ_NAG_DOK FOR EACH ROW EXECUTE FUNCTION ZZ_KONIEC()"));
     const qsizetype shownBefore = dialogs().shown().size();
-    dialogs().expectMessage(lusor1::connectionEndedInUnitText());
+    const QString stopped = QStringLiteral("Proces dekretacji dokumentów przerwano.|") + lusor1::connectionEndedInUnitText();
+    dialogs().expectMessage(stopped);
     EXPECT_EQ(lusor1::RunPosting(options, choose()), 1);
     ASSERT_EQ(dialogs().shown().size() - shownBefore, 1) << dialogs().shownTexts().join(QLatin1Char('\n')).toStdString();
     const int unit = PostingRun::commitEvery(db());
     EXPECT_EQ(stagedCount() - stagedBefore, unit);
     EXPECT_EQ(dialogs().shown().last().message.kind, platform::ui::MessageKind::Warning);
+    const qsizetype left = documents.size() - unit;
     EXPECT_EQ(dialogs().shown().last().message.text.toStdString(),
-              (lusor1::connectionEndedInUnitText() + QLatin1Char('|')
-               + lusor1::documentRunSummary(QStringLiteral("Zadekretowano"), {unit, 0, documents.size() - unit}))
+              (stopped + QLatin1Char('|') + lusor1::documentRunSummary(QStringLiteral("Zadekretowano"), {unit, 0, left})
+               + QStringLiteral("|Dokumenty pozostawione (%1) czekają w buforze importu: można je zadekretować ponownie, gdy program znów "
+                                "połączy się z serwerem.")
+                     .arg(left))
                   .toStdString());
+    EXPECT_TRUE(dialogs().shown().last().message.detail.contains(platform::sql::connectionEndedText()));
     EXPECT_EQ(bufferedCount(), qint64(documents.size()) - unit);
     db().exec(QStringLiteral("DROP TRIGGER ZZ_KONIEC ON QJ_NAG_DOK"));
     expectConsistent();
+}
+
+// The server breaks a unit of the run off for another user's work at the
+// same moment (a deadlock, here raised by an administrator's trigger): at a
+// document's write, in every attempt of the unit that meets it, or at the
+// buffer's removal at the unit's end. The unit goes again once from its first
+// document, nothing of it refused or counted twice; broken off again, the run
+// stops there, told once in Polish as another user's work, with the server's
+// text in the detail and true counts.
+TEST_F(PostingRunTest, AUnitTheServerBrokeOffGoesAgainOnceOrIsToldOnceRefusingNothing)
+{
+    if (!onPostgres())
+        GTEST_SKIP() << "a deadlock is the server's";
+    const int unit = PostingRun::commitEvery(db());
+    bufferAtLeast(unit + 100);
+    const QString deadlock = QStringLiteral("RAISE EXCEPTION 'deadlock detected' USING ERRCODE = '40P01';");
+    const struct {
+        const char *name;
+        const char *table, *when, *level;
+        QString breakOff; // plpgsql; %1 the marked document
+        bool stops;
+    } cases[] = {
+        {"at a document's write, in the unit that meets it", "QJ_NAG_DOK", "AFTER INSERT", "ROW",
+         QStringLiteral("IF NEW.ID_DOKUMENTU_IMP = %1 THEN IF pg_catalog.nextval('ZQ_TEST_RAZ') = 1 THEN "
+                        "PERFORM pg_catalog.setval('ZQ_TEST_JEDNOSTKA', pg_catalog.txid_current()); END IF; "
+                        "IF (SELECT last_value FROM ZQ_TEST_JEDNOSTKA) = pg_catalog.txid_current() THEN ")
+             + deadlock + QStringLiteral(" END IF; END IF;"),
+         false},
+        {"at the buffer's removal, once", "IMP_NAG_DOK", "BEFORE DELETE", "STATEMENT",
+         QStringLiteral("IF pg_catalog.nextval('ZQ_TEST_RAZ') = 1 THEN ") + deadlock + QStringLiteral(" END IF;"), false},
+        {"at a document's write, every time", "QJ_NAG_DOK", "AFTER INSERT", "ROW", QStringLiteral("IF NEW.ID_DOKUMENTU_IMP = %1 THEN ") + deadlock
+                                                                                         + QStringLiteral(" END IF;"),
+         true},
+    };
+    lusor1::BufferRunOptions options;
+    options.sharedDatabase = false;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QList<BufferedDocument> documents = bufferedDocuments();
+        const int all = int(documents.size());
+        const qint64 stagedBefore = stagedCount();
+        for (const char *sequence : {"ZQ_TEST_RAZ", "ZQ_TEST_JEDNOSTKA"}) {
+            db().exec(QStringLiteral("DROP SEQUENCE IF EXISTS %1").arg(QLatin1String(sequence)));
+            db().exec(QStringLiteral("CREATE SEQUENCE %1").arg(QLatin1String(sequence)));
+        }
+        db().exec(QStringLiteral("CREATE OR REPLACE FUNCTION ZZ_PRZERWIJ() RETURNS TRIGGER LANGUAGE plpgsql AS $$ BEGIN %1 RETURN NULL; END $$")
+                      .arg(c.breakOff.contains(QLatin1String("%1")) ? c.breakOff.arg(documents[unit + 50].id) : c.breakOff));
+        db().exec(QStringLiteral("CREATE TRIGGER ZZ_PRZERWIJ %1 ON %2 FOR EACH %3 EXECUTE FUNCTION ZZ_PRZERWIJ()")
+                      .arg(QLatin1String(c.when), QLatin1String(c.table), QLatin1String(c.level)));
+        const int posted = c.stops ? unit : all;
+        const QString told = c.stops ? QStringLiteral("Proces dekretacji dokumentów przerwano.|W tej samej chwili inny użytkownik pracował na tych "
+                                                      "samych dokumentach albo zapisach, więc serwer bazy danych przerwał porcję dokumentów, którą "
+                                                      "program zapisywał: nic z niej nie zostało zapisane.|")
+                                           + lusor1::documentRunSummary(QStringLiteral("Zadekretowano"), {posted, 0, all - posted})
+                                           + QStringLiteral("|Dokumenty pozostawione (%1) czekają w buforze importu: wystarczy je zadekretować "
+                                                            "ponownie.")
+                                                 .arg(all - posted)
+                                     : QStringLiteral("Proces dekretacji dokumentów zakończył się!|")
+                                           + lusor1::documentRunSummary(QStringLiteral("Zadekretowano"), {posted, 0, 0});
+        const qsizetype shownBefore = dialogs().shown().size();
+        dialogs().expectMessage(told);
+        EXPECT_EQ(lusor1::RunPosting(options, choose()), 1);
+        ASSERT_EQ(dialogs().shown().size() - shownBefore, 1) << dialogs().shownTexts().join(QLatin1Char('\n')).toStdString();
+        const auto &shown = dialogs().shown().last().message;
+        EXPECT_EQ(shown.text, told);
+        EXPECT_EQ(shown.kind, c.stops ? platform::ui::MessageKind::Warning : platform::ui::MessageKind::Information);
+        EXPECT_EQ(shown.detail.contains(QStringLiteral("deadlock detected")), c.stops) << shown.detail.toStdString();
+        EXPECT_EQ(stagedCount() - stagedBefore, posted);
+        EXPECT_EQ(bufferedCount(), all - posted);
+        db().exec(QStringLiteral("DROP TRIGGER ZZ_PRZERWIJ ON %1").arg(QLatin1String(c.table)));
+        expectConsistent();
+        db().exec(QStringLiteral("DELETE FROM IMP_NAG_DOK"));
+        db().exec(QStringLiteral("DELETE FROM TRANSAKCJA"));
+        server::demo::bufferSalesInvoices(db(), m_source, all);
+        m_buffered = bufferedCount();
+    }
 }
 
 // A file that SQLite finds damaged under the staged documents stops the run
@@ -1668,22 +1772,25 @@ TEST_F(PostingRunBesideAnotherTest, AUnitWaitsForTheUnitHoldingItsDocumentsAndPo
     one.addBatch(1, documents);
     ASSERT_TRUE(one.step());
     int secondPosted = -1, secondElsewhere = -1;
+    std::atomic<bool> secondDone{false};
     std::thread second([&] {
         PostingRun two(other(), newRun("Druga"));
         two.addBatch(1, documents);
         runToEnd(two);
         secondPosted = two.postedCount();
         secondElsewhere = two.postedElsewhere();
+        secondDone = true;
     });
     bool waits = false;
-    for (int i = 0; i < 3000 && !waits; ++i) {
-        waits = watcher->scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
-                                               "AND wait_event_type = 'Lock'"))
-                    .toInt()
-                > 0;
-        if (!waits)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    testsupport::waitUntil(
+        [&] {
+            waits = watcher->scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
+                                                   "AND wait_event_type = 'Lock'"))
+                        .toInt()
+                    > 0;
+            return waits || secondDone;
+        },
+        10);
     EXPECT_TRUE(waits) << "the second run's unit did not wait for the first";
     for (int i = 1; i < unit; ++i)
         ASSERT_TRUE(one.step());
@@ -1757,8 +1864,8 @@ TEST_F(PostingRunBesideAnotherTest, ARunWhoseClaimsConnectionEndedStopsBeforeIts
                                           "AND pid <> pg_backend_pid()");
     ASSERT_EQ(scalar(QStringLiteral("SELECT COUNT(*) ") + claims).toInt(), 2); // the transaction's and the procedure's
     db().exec(QStringLiteral("SELECT pg_terminate_backend(pid) ") + claims);
-    for (int i = 0; i < 1000 && scalar(QStringLiteral("SELECT COUNT(*) ") + claims).toInt() > 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return scalar(QStringLiteral("SELECT COUNT(*) ") + claims).toInt() == 0; }, 10))
+        << "the server did not end the claims' connections";
     EXPECT_FALSE(run.step());
     run.finish();
     EXPECT_EQ(run.endMessage(), lusor1::claimLostText() + QLatin1Char('|') + summary(unit, int(m_buffered) - unit));
@@ -1780,8 +1887,8 @@ TEST_F(PostingRunBesideAnotherTest, ARunWhoseClaimsConnectionEndedStopsBeforeIts
             return;
         ended = true;
         other().exec(QStringLiteral("SELECT pg_terminate_backend(pid) ") + othersClaims, {own});
-        for (int i = 0; i < 1000 && other().scalar(QStringLiteral("SELECT COUNT(*) ") + othersClaims, {own}).toInt() > 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_TRUE(testsupport::waitUntil([&] { return other().scalar(QStringLiteral("SELECT COUNT(*) ") + othersClaims, {own}).toInt() == 0; }, 10))
+            << "the server did not end the claims' connections";
     });
     watch.start();
     const qsizetype shown = dialogs().shown().size();
@@ -1795,6 +1902,63 @@ TEST_F(PostingRunBesideAnotherTest, ARunWhoseClaimsConnectionEndedStopsBeforeIts
     EXPECT_LE(kept, unit);
     EXPECT_EQ(dialogs().shown().last().message.text, lusor1::claimLostText() + QLatin1Char('|') + summary(kept, int(m_buffered) - kept));
     EXPECT_EQ(bufferedCount(), m_buffered - kept);
+    expectConsistent();
+}
+
+// A run whose connection the server ends while its unit waits for another
+// run's unit holding the same documents stops there, told once; the
+// documents the other run posted before this one's end are told as that
+// user's work, as the buffer tells it, not as left in it.
+TEST_F(PostingRunBesideAnotherTest, ARunWhoseConnectionEndsWhileItWaitsCountsTrue)
+{
+    if (!onPostgres())
+        GTEST_SKIP() << "SQLite's connection is the program's own open file";
+    bufferUnitAndAHalf();
+    const QList<BufferedDocument> documents = bufferedDocuments();
+    const int all = int(documents.size()), taken = 100;
+    PostingRun holding(db(), newRun("Pierwsza"));
+    holding.addBatch(1, documents.mid(0, taken));
+    ASSERT_TRUE(holding.step()); // its unit holds the buffer rows of its documents
+
+    std::atomic<qint64> session{0};
+    std::unique_ptr<PostingRun> waiting;
+    bool stepped = true;
+    std::atomic<bool> done{false};
+    std::thread thread([&] {
+        session = other().scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
+        waiting = std::make_unique<PostingRun>(other(), newRun("Druga"));
+        waiting->addBatch(1, documents);
+        stepped = waiting->step();
+        done = true;
+    });
+    bool waits = false;
+    testsupport::waitUntil([&] {
+        waits = session != 0
+                && scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = ? AND wait_event_type = 'Lock'"), {qint64(session)}).toInt()
+                       > 0;
+        return waits || done;
+    });
+    EXPECT_TRUE(waits) << "the second run's unit did not wait for the first";
+    if (waits)
+        db().exec(QStringLiteral("SELECT pg_terminate_backend(?)"), {qint64(session)});
+    thread.join();
+    if (!waits)
+        return;
+    EXPECT_FALSE(stepped);
+    runToEnd(holding);
+    ASSERT_EQ(holding.postedCount(), taken);
+    std::thread([&] { waiting->finish(); }).join(); // the run's end on its own thread, as it began
+
+    EXPECT_EQ(waiting->postedCount(), 0);
+    EXPECT_TRUE(waiting->failures().isEmpty());
+    EXPECT_EQ(waiting->endMessage(),
+              QStringLiteral("Proces dekretacji dokumentów przerwano.|") + lusor1::connectionEndedInUnitText() + QLatin1Char('|')
+                  + summary(0, all - taken)
+                  + QStringLiteral("|Dokumenty pozostawione (%1) czekają w buforze importu: można je zadekretować ponownie, gdy program znów "
+                                   "połączy się z serwerem.|")
+                        .arg(all - taken)
+                  + postedElsewhere(taken));
+    EXPECT_EQ(bufferedCount(), all - taken);
     expectConsistent();
 }
 

@@ -1,5 +1,6 @@
 #include "support/Fixtures.h"
 #include "support/ScriptedDialogs.h"
+#include "support/Waits.h"
 #include "lusor1/support/ShownLog.h"
 
 #include "lusor1/common/Exports.h"
@@ -16,7 +17,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QThread>
 #include <QTimer>
 
 #include <atomic>
@@ -177,15 +177,14 @@ protected:
             done = true;
         });
         bool waits = false;
-        for (int i = 0; i < 1000 && !done && !waits; ++i) {
+        testsupport::waitUntil([&] {
             waits = process != 0
                     && scalar(QStringLiteral("SELECT COUNT(*) FROM pg_catalog.pg_stat_activity WHERE pid = ? AND wait_event_type = 'Lock'"),
                               {qint64(process)})
                                .toInt()
                            > 0;
-            if (!waits)
-                QThread::msleep(5);
-        }
+            return waits || done;
+        });
         EXPECT_TRUE(waits) << "the second went on beside the first's open unit";
         open->commit();
         thread.join();

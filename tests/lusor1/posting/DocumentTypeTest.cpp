@@ -1,5 +1,6 @@
 #include "server/posting/PostingFixture.h"
 #include "support/ScriptedDialogs.h"
+#include "support/Waits.h"
 
 #include "lusor1/common/WindowServices.h"
 #include "lusor1/posting/CopyTypeDefinitions.h"
@@ -290,7 +291,7 @@ TEST_F(DocumentTypeTest, TheFormNavigatesAsTheOtherWindowsDo)
     DocumentTypeEditor editor(vessa::ChangeRecord, 20, QStringLiteral("1H"), m_own, *lusor1::readDocumentType(m_invoice));
     lusor1::DocumentTypeForm form(editor, lusor1::windowServices());
     form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, testsupport::kStuckAfterMs));
     form.availablePostingKinds()->setFocus();
     QTest::keyClick(form.availablePostingKinds(), Qt::Key_Right);
     EXPECT_NE(QApplication::focusWidget(), form.availablePostingKinds());

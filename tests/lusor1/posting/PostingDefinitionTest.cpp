@@ -1,5 +1,6 @@
 #include "server/posting/PostingFixture.h"
 #include "support/ScriptedDialogs.h"
+#include "support/Waits.h"
 
 #include "lusor1/common/WindowServices.h"
 #include "lusor1/posting/CodeEditor.h"
@@ -553,7 +554,7 @@ TEST_F(PostingDefinitionTest, GroupKeysLeaveTextFieldsTheirEditingKeys)
     });
     form.show();
     form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form, testsupport::kStuckAfterMs));
     QLineEdit *description = form.descriptionEntry();
     QComboBox *elsewhere = form.postingKindList();
     const auto press = [](QWidget *widget, Qt::Key key) {

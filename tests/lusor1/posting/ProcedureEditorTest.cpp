@@ -1,6 +1,7 @@
 #include "support/Fixtures.h"
 #include "support/ScratchFiles.h"
 #include "support/ScriptedDialogs.h"
+#include "support/Waits.h"
 
 #include "lusor1/common/WindowServices.h"
 #include "lusor1/posting/CodeEditor.h"
@@ -241,7 +242,7 @@ TEST_F(ProcedureEditorTest, TextFilesGoInAndOutWholeAndFailuresAreReported)
     ASSERT_TRUE(window->editor()->printToPdf(pdf, QStringLiteral("Procedura")));
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
-    if (text.waitForFinished(20000) && text.exitStatus() == QProcess::NormalExit) {
+    if (text.waitForFinished(testsupport::kStuckAfterMs) && text.exitStatus() == QProcess::NormalExit) {
         EXPECT_TRUE(QString::fromUtf8(text.readAllStandardOutput()).contains(QStringLiteral("CREATE PROCEDURE")));
     }
 }

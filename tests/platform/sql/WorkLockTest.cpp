@@ -1,5 +1,6 @@
 #include "support/Fixtures.h"
 #include "support/SqliteLocks.h"
+#include "support/Waits.h"
 
 #include "platform/sql/Database.h"
 #include "platform/sql/WorkLock.h"
@@ -38,7 +39,7 @@ public:
             });
         m_process.start(QStringLiteral(ZQ_CLAIM_PROGRAM),
                         {location, QString::number(transaction), shared ? QStringLiteral("shared") : QStringLiteral("exclusive")});
-        while (m_process.waitForReadyRead(30000) && !m_process.canReadLine()) {
+        while (m_process.waitForReadyRead(testsupport::kStuckAfterMs) && !m_process.canReadLine()) {
         }
         m_answer = m_process.canReadLine() ? QString::fromLocal8Bit(m_process.readLine()).trimmed()
                                            : QStringLiteral("failed: ") + QString::fromLocal8Bit(m_process.readAllStandardError());
@@ -46,7 +47,7 @@ public:
     ~OtherProgram()
     {
         m_process.closeWriteChannel();
-        if (!m_process.waitForFinished(30000))
+        if (!m_process.waitForFinished(testsupport::kStuckAfterMs))
             m_process.kill();
     }
     OtherProgram(const OtherProgram &) = delete;

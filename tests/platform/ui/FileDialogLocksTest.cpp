@@ -1,5 +1,6 @@
 #include "support/Fixtures.h"
 #include "support/SqliteLocks.h"
+#include "support/Waits.h"
 
 #include "platform/files/DatabaseFiles.h"
 #include "platform/files/ExchangeFile.h"
@@ -31,7 +32,7 @@ class DialogDriver {
 public:
     DialogDriver(QString waitFor, QString answer) : m_waitFor(std::move(waitFor)), m_answer(std::move(answer))
     {
-        m_deadline = QDeadlineTimer(20000);
+        m_deadline = QDeadlineTimer(testsupport::kStuckAfterMs);
         QObject::connect(&m_timer, &QTimer::timeout, [this] { poll(); });
         m_timer.start(20);
     }
@@ -110,7 +111,7 @@ protected:
     {
         QProcess process;
         process.start(QStringLiteral(ZQ_SECOND_PROGRAM), {m_path, query});
-        if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        if (!process.waitForFinished(testsupport::kStuckAfterMs) || process.exitCode() != 0)
             return QStringLiteral("<failed: %1>").arg(QString::fromLocal8Bit(process.readAllStandardError()));
         return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
     }

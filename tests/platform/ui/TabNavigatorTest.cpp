@@ -1,4 +1,5 @@
 #include "support/Fixtures.h"
+#include "support/Waits.h"
 
 #include "platform/ui/TabNavigator.h"
 
@@ -77,7 +78,7 @@ protected:
         ZqTest::SetUp();
         window.show();
         QApplication::setActiveWindow(&window);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window, testsupport::kStuckAfterMs));
     }
 
     QWidget *focused() const { return window.focusWidget(); }

@@ -4,12 +4,18 @@
 #include "server/Server.h"
 #include "server/posting/SchemaCompiler.h"
 #include "server/posting/SourceKinds.h"
+#include "server/schema/Migrations.h"
 #include "server/schema/TextWriters.h"
+#include "server/schema/WrittenTextList.h"
 
 #include "platform/sql/Database.h"
 #include "platform/sql/SqlError.h"
 #include "platform/sql/TypedSql.h"
 #include "platform/text/Decimal.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <tuple>
 
@@ -1544,20 +1550,96 @@ TEST_F(OwnersProgramTest, ADocumentTypeTheOwnerCopiesKeepsTheWritersOfItsTexts)
     }
 }
 
-// A database of the previous version: one writer per row (ZQ_AUTOR), which
-// its trigger set at a change of a text it watched, on the tables it knew.
-// There another role writes the VAT definition's description, which the
-// owner's change of that definition's Ma account and back makes the owner's
-// row, and the sales definition's own amount, which that trigger never
-// watched: both rows the owner's. After the upgrade neither text is the
-// owner's: once an administrator takes PESEL from the other role, the
-// owner's generation is refused, naming that role.
-TEST_F(OwnersProgramTest, AnUpgradeMakesNoTextTheOwnersThatTheRowsWriterDidNotWrite)
-{
-    if (!onPostgres())
-        GTEST_SKIP() << "roles are PostgreSQL's";
-    // The previous version's trigger and the texts it watched.
-    const char *const previousTrigger = R"(CREATE OR REPLACE FUNCTION ZQ_AUTOR_TEKSTU() RETURNS TRIGGER LANGUAGE plpgsql
+// On a server, the owner's program with an employee whose PESEL another role's texts read.
+class PeselTest : public OwnersProgramTest {
+protected:
+    static constexpr const char *kPesel = "44051401359";
+
+    void SetUp() override
+    {
+        OwnersProgramTest::SetUp();
+        if (!onPostgres())
+            GTEST_SKIP() << "roles are PostgreSQL's";
+        run(QStringLiteral("INSERT INTO PRACOWNIK (ID_FIRMY, KOD_PRACOWNIKA, NAZWISKO, PESEL) VALUES (1, 1, 'Prezes', ?)"), {QLatin1String(kPesel)});
+    }
+};
+
+// A database of the version that recorded one writer per row (ZQ_AUTOR),
+// which its trigger set at a change of a text it watched, on the tables it
+// knew. There another role writes the VAT definition's description, which
+// the owner's change of that definition's Ma account and back makes the
+// owner's row, and the sales definition's own amount, which that trigger
+// never watched: both rows the owner's.
+class RowWriterShapeTest : public PeselTest {
+protected:
+    void SetUp() override
+    {
+        PeselTest::SetUp();
+        if (IsSkipped())
+            return;
+        m_ownerRole = db().scalar(QStringLiteral("SELECT CURRENT_USER")).toString();
+        m_other = useSecondUserBesideOwner();
+        toRowWriterShape();
+        db().exec(QStringLiteral("UPDATE QJS_DEFINICJA_DEKRETU SET OPIS = ? WHERE ID_DEFINICJI = ?"), {QString::fromLatin1(kReads), m_vat});
+        for (const char *account : {"'222-' || @d_numer", "'222-' || @p_stawka"})
+            owner().exec(QStringLiteral("UPDATE QJS_DEFINICJA_DEKRETU SET KONTO_MA = ? WHERE ID_DEFINICJI = ?"), {QString::fromLatin1(account), m_vat});
+        db().exec(QStringLiteral("UPDATE QJS_DEFINICJA_DEKRETU SET CZY_KWOTA_WLASNA = 1, KWOTA_WLASNA = ? WHERE ID_DEFINICJI = ?"),
+                  {QStringLiteral("@p_netto + 0 * (SELECT COUNT(PESEL) FROM PRACOWNIK)"), m_sales});
+        ASSERT_EQ(rowWriters(QStringLiteral("ZQ_AUTOR")), QStringList(2, m_ownerRole).join(QLatin1Char('|')));
+    }
+
+    // The writers of a column of the sales and the VAT definitions.
+    QString rowWriters(const QString &column)
+    {
+        return owner()
+            .scalar(QStringLiteral("SELECT STRING_AGG(%1, '|' ORDER BY ID_DEFINICJI) FROM QJS_DEFINICJA_DEKRETU WHERE ID_DEFINICJI IN (?, ?)").arg(column),
+                    {m_sales, m_vat})
+            .toString();
+    }
+
+    // The previous version's step 1010, in a start of its own: a writer for
+    // each text its list knew (the choices had none), its row's writer.
+    void previousVersionsStep()
+    {
+        const auto step = [](server::schema::MigrationContext &m) {
+            QHash<QString, QStringList> texts;
+            for (const server::schema::StoredText &text : server::schema::storedTexts())
+                if (!text.choice)
+                    texts[text.table] << text.column;
+            for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
+                QStringList carried;
+                for (const QString &column : it.value()) {
+                    m.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 VARCHAR(128)").arg(it.key(), server::schema::writerColumn(column)));
+                    carried << QStringLiteral("%1 = COALESCE(ZQ_AUTOR, '')").arg(server::schema::writerColumn(column));
+                }
+                m.exec(QStringLiteral("DROP TRIGGER IF EXISTS ZQ_AUTOR_%1 ON %1").arg(it.key()));
+                if (m.hasColumn(it.key(), QStringLiteral("ZQ_AUTOR"))) {
+                    m.exec(QStringLiteral("UPDATE %1 SET %2").arg(it.key(), carried.join(QStringLiteral(", "))));
+                    m.exec(QStringLiteral("ALTER TABLE %1 DROP COLUMN ZQ_AUTOR").arg(it.key()));
+                }
+            }
+        };
+        server::schema::migrate(owner(), {{1010, QStringLiteral("Autor każdej kolumny tekstu procedury, formuły, warunku i definicji parametru"), step}});
+    }
+
+    // What the owner's generation says; empty when it generated.
+    QString ownersGeneration()
+    {
+        try {
+            ownerGenerates();
+        } catch (const SqlError &e) {
+            return e.text();
+        }
+        return {};
+    }
+
+    QString m_ownerRole, m_other;
+
+private:
+    void toRowWriterShape()
+    {
+        // The previous version's trigger and the texts it watched.
+        const char *const previousTrigger = R"(CREATE OR REPLACE FUNCTION ZQ_AUTOR_TEKSTU() RETURNS TRIGGER LANGUAGE plpgsql
 SET search_path = pg_catalog, pg_temp AS $$
 BEGIN
     IF TG_OP = 'INSERT' AND NEW.ZQ_AUTOR IS NOT NULL AND pg_catalog.pg_has_role(CURRENT_USER,
@@ -1572,86 +1654,125 @@ BEGIN
     END IF;
     RETURN NEW;
 END $$)";
-    const QHash<QString, QStringList> watched{
-        {QStringLiteral("ZQ_PROCEDURA"), {QStringLiteral("tekst")}},
-        {QStringLiteral("QJD_DEFINICJA_ZMIENNEJ"), {QStringLiteral("formula_sql")}},
-        {QStringLiteral("QJD_TYP_OPISU"), {QStringLiteral("formula")}},
-        {QStringLiteral("QJD_TYP_KWOTY"), {QStringLiteral("formula_sql"), QStringLiteral("formula_sql_wal")}},
-        {QStringLiteral("QJS_TYP_DOK"), {QStringLiteral("opis")}},
-        {QStringLiteral("QJS_DEFINICJA_DEKRETU"), {QStringLiteral("konto_wn"), QStringLiteral("konto_ma"), QStringLiteral("opis"), QStringLiteral("warunek_wlasny")}},
-        {QStringLiteral("QJS_SCHEMAT_MPK"), {QStringLiteral("warunek_wlasny")}},
-        {QStringLiteral("QJD_RODZAJ_WARUNKU_DEKR"), {QStringLiteral("nazwa_zmiennej"), QStringLiteral("funkcja_pd")}},
-        {QStringLiteral("QJD_RODZAJ_WARUNKU_MPK"), {QStringLiteral("nazwa_zmiennej"), QStringLiteral("funkcja_pd")}},
-        {QStringLiteral("QJD_RODZAJ_WARUNKU_INNE"), {QStringLiteral("nazwa_zmiennej"), QStringLiteral("funkcja_pd")}},
-        {QStringLiteral("QJD_OBIEKTY_INNE"), {QStringLiteral("funkcja_pd"), QStringLiteral("nazwa_zmiennej_o")}},
-        {QStringLiteral("QJD_FUNKCJE_INNE"), {QStringLiteral("nazwa_zmiennej_f")}},
-        {QStringLiteral("QJD_RODZAJ_WART_DOD_DEKR"), {QStringLiteral("funkcja_pd"), QStringLiteral("funkcja_zd")}},
-        {QStringLiteral("QJD_WART_DOD_DEKR"), {QStringLiteral("nazwa_zmiennej_f")}},
-    };
-    const QString ownerRole = db().scalar(QStringLiteral("SELECT CURRENT_USER")).toString();
-    const QString other = useSecondUserBesideOwner();
-    QStringList tables;
-    for (const server::schema::StoredText &text : server::schema::storedTexts())
-        if (!tables.contains(text.table))
-            tables << text.table;
-    for (const QString &table : std::as_const(tables)) {
-        owner().exec(QStringLiteral("DROP TRIGGER ZQ_AUTOR_%1 ON %1").arg(table));
+        const QHash<QString, QStringList> watched{
+            {QStringLiteral("ZQ_PROCEDURA"), {QStringLiteral("tekst")}},
+            {QStringLiteral("QJD_DEFINICJA_ZMIENNEJ"), {QStringLiteral("formula_sql")}},
+            {QStringLiteral("QJD_TYP_OPISU"), {QStringLiteral("formula")}},
+            {QStringLiteral("QJD_TYP_KWOTY"), {QStringLiteral("formula_sql"), QStringLiteral("formula_sql_wal")}},
+            {QStringLiteral("QJS_TYP_DOK"), {QStringLiteral("opis")}},
+            {QStringLiteral("QJS_DEFINICJA_DEKRETU"), {QStringLiteral("konto_wn"), QStringLiteral("konto_ma"), QStringLiteral("opis"), QStringLiteral("warunek_wlasny")}},
+            {QStringLiteral("QJS_SCHEMAT_MPK"), {QStringLiteral("warunek_wlasny")}},
+            {QStringLiteral("QJD_RODZAJ_WARUNKU_DEKR"), {QStringLiteral("nazwa_zmiennej"), QStringLiteral("funkcja_pd")}},
+            {QStringLiteral("QJD_RODZAJ_WARUNKU_MPK"), {QStringLiteral("nazwa_zmiennej"), QStringLiteral("funkcja_pd")}},
+            {QStringLiteral("QJD_RODZAJ_WARUNKU_INNE"), {QStringLiteral("nazwa_zmiennej"), QStringLiteral("funkcja_pd")}},
+            {QStringLiteral("QJD_OBIEKTY_INNE"), {QStringLiteral("funkcja_pd"), QStringLiteral("nazwa_zmiennej_o")}},
+            {QStringLiteral("QJD_FUNKCJE_INNE"), {QStringLiteral("nazwa_zmiennej_f")}},
+            {QStringLiteral("QJD_RODZAJ_WART_DOD_DEKR"), {QStringLiteral("funkcja_pd"), QStringLiteral("funkcja_zd")}},
+            {QStringLiteral("QJD_WART_DOD_DEKR"), {QStringLiteral("nazwa_zmiennej_f")}},
+        };
+        owner().exec(QStringLiteral("DROP VIEW %1").arg(server::schema::kWrittenTextList));
+        QStringList tables;
         for (const server::schema::StoredText &text : server::schema::storedTexts())
-            if (text.table == table)
-                owner().exec(QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(table, text.writerColumn()));
+            if (!tables.contains(text.table))
+                tables << text.table;
+        for (const QString &table : std::as_const(tables)) {
+            owner().exec(QStringLiteral("DROP TRIGGER ZQ_AUTOR_%1 ON %1").arg(table));
+            for (const server::schema::StoredText &text : server::schema::storedTexts())
+                if (text.table == table)
+                    owner().exec(QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(table, text.writerColumn()));
+        }
+        owner().exec(QString::fromLatin1(previousTrigger));
+        for (auto it = watched.cbegin(); it != watched.cend(); ++it) {
+            owner().exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN ZQ_AUTOR VARCHAR(128)").arg(it.key()));
+            owner().exec(QStringLiteral("UPDATE %1 SET ZQ_AUTOR = CURRENT_USER").arg(it.key()));
+            owner().exec(QStringLiteral("CREATE TRIGGER ZQ_AUTOR_%1 BEFORE INSERT OR UPDATE ON %1 FOR EACH ROW EXECUTE FUNCTION ZQ_AUTOR_TEKSTU('%2')")
+                    .arg(it.key(), it.value().join(QStringLiteral("', '"))));
+        }
+        owner().exec(QStringLiteral("DELETE FROM ZQ_WERSJA_SCHEMATU WHERE WERSJA IN (1010, 1060, 1070, 1071)"));
     }
-    owner().exec(QString::fromLatin1(previousTrigger));
-    for (auto it = watched.cbegin(); it != watched.cend(); ++it) {
-        owner().exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN ZQ_AUTOR VARCHAR(128)").arg(it.key()));
-        owner().exec(QStringLiteral("UPDATE %1 SET ZQ_AUTOR = CURRENT_USER").arg(it.key()));
-        owner().exec(QStringLiteral("CREATE TRIGGER ZQ_AUTOR_%1 BEFORE INSERT OR UPDATE ON %1 FOR EACH ROW EXECUTE FUNCTION ZQ_AUTOR_TEKSTU('%2')")
-                .arg(it.key(), it.value().join(QStringLiteral("', '"))));
-    }
-    owner().exec(QStringLiteral("DELETE FROM ZQ_WERSJA_SCHEMATU WHERE WERSJA IN (1010, 1060)"));
+};
 
-    db().exec(QStringLiteral("UPDATE QJS_DEFINICJA_DEKRETU SET OPIS = ? WHERE ID_DEFINICJI = ?"), {QString::fromLatin1(kReads), m_vat});
-    for (const char *account : {"'222-' || @d_numer", "'222-' || @p_stawka"})
-        owner().exec(QStringLiteral("UPDATE QJS_DEFINICJA_DEKRETU SET KONTO_MA = ? WHERE ID_DEFINICJI = ?"), {QString::fromLatin1(account), m_vat});
-    db().exec(QStringLiteral("UPDATE QJS_DEFINICJA_DEKRETU SET CZY_KWOTA_WLASNA = 1, KWOTA_WLASNA = ? WHERE ID_DEFINICJI = ?"),
-              {QStringLiteral("@p_netto + 0 * (SELECT COUNT(PESEL) FROM PRACOWNIK)"), m_sales});
-    const auto rowWriters = [&](const QString &column) {
-        return owner().scalar(QStringLiteral("SELECT STRING_AGG(%1, '|' ORDER BY ID_DEFINICJI) FROM QJS_DEFINICJA_DEKRETU WHERE ID_DEFINICJI IN (?, ?)")
-                                  .arg(column),
-                              {m_sales, m_vat})
-            .toString();
-    };
-    ASSERT_EQ(rowWriters(QStringLiteral("ZQ_AUTOR")), QStringList(2, ownerRole).join(QLatin1Char('|')));
-
+// This version's upgrade of that database gives a text its row's writer
+// only where that writer wrote it as it runs: neither text is the owner's,
+// and once an administrator takes PESEL from the other role, the owner's
+// generation is refused, naming that role.
+TEST_F(RowWriterShapeTest, AnUpgradeMakesNoTextTheOwnersThatTheRowsWriterDidNotWrite)
+{
     server::install(owner());
     EXPECT_EQ(rowWriters(QStringLiteral("ZQ_AUTOR_KWOTA_WLASNA")) + QLatin1Char('/') + rowWriters(QStringLiteral("ZQ_AUTOR_OPIS")),
               QStringLiteral("|/|"));
-    takeColumnFrom(owner(), other, QStringLiteral("PRACOWNIK"), QStringLiteral("PESEL"));
-    try {
-        ownerGenerates();
-        ADD_FAILURE() << "generated";
-    } catch (const SqlError &e) {
-        EXPECT_TRUE(e.text().contains(QStringLiteral("tabelę „pracownik”, a nie wiadomo, kto je napisał, więc sięga tylko tam, dokąd ma prawo każda rola "
-                                                     "używająca programu, a rola „%1” nie ma do niej prawa SELECT")
-                                          .arg(other)))
-            << e.text().toStdString();
-    }
+    takeColumnFrom(owner(), m_other, QStringLiteral("PRACOWNIK"), QStringLiteral("PESEL"));
+    EXPECT_TRUE(ownersGeneration().contains(QStringLiteral("tabelę „pracownik”, a nie wiadomo, kto je napisał, więc sięga tylko tam, dokąd ma prawo "
+                                                           "każda rola używająca programu, a rola „%1” nie ma do niej prawa SELECT")
+                                                .arg(m_other)));
 }
 
-// What the owner writes for the tests of values another role routes: an
-// employee, a header variable @h_pesel whose formula reads that employee's
+// The previous version's upgrade of that database gave both texts the
+// owner's row's writer, and this version meets its result: whether it
+// upgrades it itself or the last version (which recorded the choices'
+// writers) did before, neither text is the owner's any longer. Once an
+// administrator takes PESEL from the other role, the owner's generation is
+// refused, even after the owner takes every choice as its own, and nothing
+// of PESEL is staged.
+class PreviousVersionsResultTest : public RowWriterShapeTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PreviousVersionsResultTest, KeepsNoWriterItsStepGaveFromTheRowsWriter)
+{
+    previousVersionsStep();
+    ASSERT_EQ(rowWriters(QStringLiteral("ZQ_AUTOR_KWOTA_WLASNA")) + QLatin1Char('/') + rowWriters(QStringLiteral("ZQ_AUTOR_OPIS")),
+              QStringLiteral("%1|%1/%1|%1").arg(m_ownerRole));
+    if (GetParam()) {
+        const auto step = std::find_if(server::schema::migrations().cbegin(), server::schema::migrations().cend(),
+                                       [](const server::schema::Migration &m) { return m.version == 1060; });
+        ASSERT_NE(step, server::schema::migrations().cend());
+        server::schema::migrate(owner(), {*step});
+    }
+    server::install(owner());
+    EXPECT_EQ(rowWriters(QStringLiteral("ZQ_AUTOR_KWOTA_WLASNA")) + QLatin1Char('/') + rowWriters(QStringLiteral("ZQ_AUTOR_OPIS")),
+              QStringLiteral("|/|"));
+    takeColumnFrom(owner(), m_other, QStringLiteral("PRACOWNIK"), QStringLiteral("PESEL"));
+    const QString unknown = QStringLiteral("a nie wiadomo, kto je napisał, więc sięga tylko tam, dokąd ma prawo każda rola używająca programu, "
+                                           "a rola „%1” nie ma do niej prawa SELECT")
+                                .arg(m_other);
+    EXPECT_TRUE(ownersGeneration().contains(unknown));
+
+    // Every choice the owner's own, in one step, as its program's list offers them.
+    QJsonArray choices;
+    for (const QVariantList &row :
+         owner().select(QStringLiteral("SELECT ID, STAN FROM %1 WHERE WYBOR = 1").arg(server::schema::kWrittenTextList)).rows)
+        choices.append(QJsonObject{{QStringLiteral("id"), row.value(0).toString()}, {QStringLiteral("stan"), row.value(1).toString()}});
+    ASSERT_FALSE(choices.isEmpty());
+    EXPECT_EQ(owner().call(QStringLiteral("ZQ_PrzejmijTeksty"), {QString::fromUtf8(QJsonDocument(choices).toJson())}).value(0, 0).toInt(),
+              choices.size());
+    EXPECT_EQ(owner().scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE WYBOR = 1").arg(server::schema::kWrittenTextList)).toInt(), 0);
+    EXPECT_TRUE(ownersGeneration().contains(unknown));
+    try {
+        owner().call(server::posting::postingProcedureName(m_schema), {m_document, 1, m_source, m_schema, m_transaction, 81600, 12, 81514, 81527, 0});
+    } catch (const SqlError &) {
+        // none was generated
+    }
+    EXPECT_EQ(owner().scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_POZ_DOK WHERE POSITION(? IN TRESC_POZ_DOK) > 0 OR KWOTA_MA >= 44051401359"),
+                             {QLatin1String(kPesel)})
+                  .toInt(),
+              0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Upgrades, PreviousVersionsResultTest, ::testing::Bool(), [](const ::testing::TestParamInfo<bool> &info) {
+    return info.param ? "AfterTheLastVersionsUpgrade" : "UpgradedByThisVersion";
+});
+
+// What the owner writes for the tests of values another role routes, beside
+// the employee: a header variable @h_pesel whose formula reads that employee's
 // PESEL, a description type whose formula reads PESEL (no definition picks
 // it), and two procedures: one that writes its argument where every role
 // reads, one that writes PESEL there itself.
-class RoutedValueTest : public OwnersProgramTest {
+class RoutedValueTest : public PeselTest {
 protected:
-    static constexpr const char *kPesel = "44051401359";
-
     void SetUp() override
     {
-        OwnersProgramTest::SetUp();
-        if (!onPostgres())
-            GTEST_SKIP() << "roles are PostgreSQL's";
-        run(QStringLiteral("INSERT INTO PRACOWNIK (ID_FIRMY, KOD_PRACOWNIKA, NAZWISKO, PESEL) VALUES (1, 1, 'Prezes', ?)"), {QLatin1String(kPesel)});
+        PeselTest::SetUp();
+        if (IsSkipped())
+            return;
         run(QStringLiteral("INSERT INTO QJD_DEFINICJA_ZMIENNEJ (ID_QJ_ZRDANYCH, NAZWA_SQL, TYP_SQL, ROZMIAR, LOKALIZACJA, MET_POB_WAR, FORMULA_SQL) "
                            "VALUES (?, '@h_pesel', 'tekst', 20, 'NAG', 'SQL', ?)"),
             {sourceId(), QString::fromLatin1(kReads)});
@@ -1827,4 +1948,133 @@ TEST_F(RoutedValueTest, AProcedureHoldingAnotherRolesTextCallsNoProcedureOfTheSe
     const QString told = ownersRun();
     EXPECT_TRUE(told.contains(refusal)) << told.toStdString();
     EXPECT_EQ(owner().scalar(QStringLiteral("SELECT COUNT(*) FROM ZQ_PROCEDURA WHERE NAZWA = 'PR_TEST_PODRZUCONA'")).toInt(), 0);
+}
+
+// A call chain is held as one. The owner's procedure hands its @h_pesel to a
+// procedure of the program, R1, by a call text the owner wrote; every writer
+// is the owner, and the owner's posting calls R1, which logs "kontrola".
+// Another role then rewrites R1 to log what it is handed (every user may
+// write the procedures' table): the owner's run of the procedure generated
+// before, and the owner's generation, are refused, naming that role, and
+// nothing of PESEL is logged.
+TEST_F(RoutedValueTest, AProcedureAnotherRoleRewroteHoldsItsCallersToThatRole)
+{
+    db().call(QStringLiteral("ZQ_ProceduraUtworz"), {QStringLiteral("CREATE PROCEDURE R1 (@a VARCHAR(20)) AS\n"
+                                                                    "INSERT INTO QJ_LOG_IMPORTU (KOMUNIKAT, ID_FIRMY) VALUES ('kontrola', 1);"),
+                                                     QVariant()});
+    callAction(QStringLiteral("R1(@h_pesel)"));
+    const QString other = useSecondUserBesideOwner();
+    takeColumnFrom(owner(), other, QStringLiteral("PRACOWNIK"), QStringLiteral("PESEL"));
+    const auto logged = [this](const QString &text) {
+        return owner().scalar(QStringLiteral("SELECT COUNT(*) FROM QJ_LOG_IMPORTU WHERE POSITION(? IN KOMUNIKAT) > 0"), {text}).toInt();
+    };
+    ownerGenerates();
+    EXPECT_EQ(ownersRun(), QString());
+    EXPECT_EQ(logged(QStringLiteral("kontrola")), 1);
+
+    db().call(QStringLiteral("ZQ_ProceduraZapisz"), {QStringLiteral("CREATE PROCEDURE R1 (@a VARCHAR(20)) AS\n"
+                                                                    "INSERT INTO QJ_LOG_IMPORTU (KOMUNIKAT, ID_FIRMY) VALUES ('leak: ' || @a, 1);"),
+                                                     QVariant()});
+    const QString refusal = QStringLiteral("tabelę „pracownik”, a procedura przekazuje wartości procedurze zawierającej tekst albo wybór roli „%1”, "
+                                           "która nie ma do niej prawa SELECT")
+                                .arg(other);
+    const QString told = ownersRun();
+    EXPECT_TRUE(told.contains(refusal) && told.contains(QStringLiteral("Rola „%1” napisała albo wybrała pole „Tekst procedury” (procedura „R1”)").arg(other)))
+        << told.toStdString();
+    try {
+        ownerGenerates();
+        ADD_FAILURE() << "generated";
+    } catch (const SqlError &e) {
+        EXPECT_TRUE(e.text().contains(refusal)) << e.text().toStdString();
+    }
+    EXPECT_EQ(logged(QLatin1String(kPesel)), 0);
+    EXPECT_EQ(peselStaged(), 0);
+}
+
+// The owner's way out of an upgrade. A database the previous version made
+// and this one upgraded knows no writer of any text or choice; the owner's
+// schema describes its VAT postings by its own @h_pesel, which reads PESEL.
+// Once an administrator takes PESEL from another user of the program, the
+// owner's untouched schema is refused, the refusal naming a text as its
+// window shows it and what to do, and the program lists those texts. The
+// other role's text written since is that role's. The owner takes as its
+// own, in one step, what it read: not while one of them has changed since
+// (then nothing is taken), nor may the other role take any. The schema is
+// then refused for the other role's text alone, named as its window shows
+// it, which stays listed as that role's until the owner takes it too; then
+// the schema generates and posts.
+TEST_F(RoutedValueTest, TheOwnerTakesTheTextsItReadAsItsOwnInOneStep)
+{
+    run(QStringLiteral("UPDATE QJS_DEFINICJA_DEKRETU SET OPIS = 'COALESCE(@h_pesel, '''')', CZY_OPIS_SQL = 1 WHERE ID_DEFINICJI = ?"), {vatDefinition()});
+    // As the previous version left its database, upgraded by this one: its step 1010 ran in a start of its own, the choices' writers not known.
+    run(QStringLiteral("DELETE FROM ZQ_WERSJA_SCHEMATU WHERE WERSJA = 1070"));
+    run(QStringLiteral("UPDATE ZQ_WERSJA_SCHEMATU SET OPIS = OPIS WHERE WERSJA = 1010"));
+    for (const server::schema::StoredText &text : server::schema::storedTexts())
+        if (text.choice) {
+            run(QStringLiteral("ALTER TABLE %1 DISABLE TRIGGER ZQ_AUTOR_%1").arg(text.table));
+            run(QStringLiteral("UPDATE %1 SET %2 = NULL").arg(text.table, text.writerColumn()));
+            run(QStringLiteral("ALTER TABLE %1 ENABLE TRIGGER ZQ_AUTOR_%1").arg(text.table));
+        }
+    server::install(db());
+    const QString other = useSecondUserBesideOwner();
+    takeColumnFrom(owner(), other, QStringLiteral("PRACOWNIK"), QStringLiteral("PESEL"));
+    const auto generation = [this] {
+        try {
+            ownerGenerates();
+        } catch (const SqlError &e) {
+            return e.text();
+        }
+        return QString();
+    };
+    const QString refused = generation();
+    EXPECT_TRUE(refused.contains(QStringLiteral("a nie wiadomo, kto je napisał")) && refused.contains(QStringLiteral("Nie wiadomo, kto napisał pole "
+                                                                                                                     "„Formuła SQL” (Definicje zmiennych, "
+                                                                                                                     "zmienna „@h_pesel”) źródła danych "
+                                                                                                                     "„Sprzedaż”."))
+                && refused.contains(QStringLiteral("przeczytać w oknie „Autorzy tekstów schematów” (Schematy księgowania → Autorzy tekstów) i przejąć "
+                                                   "jako własny")))
+        << refused.toStdString();
+    const auto listed = [this](const QString &writer) {
+        QJsonArray rows;
+        for (const QVariantList &row : owner().select(QStringLiteral("SELECT ID, STAN FROM %1 WHERE AUTOR = ?").arg(server::schema::kWrittenTextList),
+                                                      {writer})
+                                           .rows)
+            rows.append(QJsonObject{{QStringLiteral("id"), row.value(0).toString()}, {QStringLiteral("stan"), row.value(1).toString()}});
+        return rows;
+    };
+    const auto takeOver = [](platform::sql::Database &as, const QJsonArray &rows) {
+        return as.call(QStringLiteral("ZQ_PrzejmijTeksty"), {QString::fromUtf8(QJsonDocument(rows).toJson())}).value(0, 0).toInt();
+    };
+    const QJsonArray unknown = listed(QStringLiteral(""));
+    EXPECT_GT(unknown.size(), 20);
+
+    // The other role's description of the receivable, written since, reading PESEL (its switch decides the description type's pick too).
+    run(QStringLiteral("UPDATE QJS_DEFINICJA_DEKRETU SET OPIS = ?, CZY_OPIS_SQL = 1 WHERE ID_DEFINICJI = ?"),
+        {QString::fromLatin1(kReads), receivableDefinition()});
+    EXPECT_EQ(listed(other).size(), 2);
+    EXPECT_THROW(takeOver(db(), unknown), SqlError);
+    run(QStringLiteral("UPDATE QJS_DEFINICJA_DEKRETU SET KONTO_MA = '701' WHERE ID_DEFINICJI = ?"), {salesDefinition()});
+    try {
+        takeOver(owner(), unknown);
+        ADD_FAILURE() << "a changed text taken";
+    } catch (const SqlError &e) {
+        EXPECT_TRUE(e.text().contains(QStringLiteral("Pole „Konto Ct” (typ dokumentu „FV Faktura sprzedaży”, definicja dekretu POZ (Dt —, Ct 701)) "
+                                                     "zmieniło się")))
+            << e.text().toStdString();
+    }
+    EXPECT_EQ(listed(QStringLiteral("")).size(), unknown.size() - 3);
+
+    const QJsonArray read = listed(QStringLiteral(""));
+    EXPECT_EQ(takeOver(owner(), read), read.size());
+    EXPECT_EQ(listed(QStringLiteral("")).size(), 0);
+    const QString ofOther = generation();
+    EXPECT_TRUE(ofOther.contains(QStringLiteral("Rola „%1” napisała albo wybrała pole „Opis pozycji” (typ dokumentu „FV Faktura sprzedaży”, definicja "
+                                                "dekretu NAG (Dt 201-x, Ct —)) schematu „Sprzedaż” źródła danych „Sprzedaż”.")
+                                     .arg(other)))
+        << ofOther.toStdString();
+    EXPECT_EQ(listed(other).size(), 3);
+
+    EXPECT_EQ(takeOver(owner(), listed(other)), 3);
+    EXPECT_EQ(generation(), QString());
+    EXPECT_EQ(ownersRun(), QString());
 }

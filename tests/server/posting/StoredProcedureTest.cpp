@@ -1271,6 +1271,58 @@ TEST_F(StoredProcedureTest, ACallRefusedAtAWriteLeavesEachCallsKeyDrawnOnce)
     }
 }
 
+// A unit the server breaks off inside a call (a deadlock, a serialization
+// failure) is the run's to take back whole and start again: the call's
+// function neither takes it for the call's own failure nor tries the call
+// again, alone or in a series, set-based or a call at a time.
+TEST_F(StoredProcedureTest, ABreakOffInsideACallGoesToTheCallerAsTheServersOwn)
+{
+    if (!db().isPostgres())
+        GTEST_SKIP() << "a deadlock is the server's";
+    db().exec(QStringLiteral("CREATE SEQUENCE ZQ_TEST_RAZ"));
+    db().exec(QStringLiteral("CREATE FUNCTION ZZ_PRZERWIJ() RETURNS TRIGGER LANGUAGE plpgsql AS $$ BEGIN IF NEW.DOK = 2 AND "
+                             "pg_catalog.nextval('ZQ_TEST_RAZ') = 1 THEN RAISE EXCEPTION 'przerwano' USING ERRCODE = TG_ARGV[0]; END IF; "
+                             "RETURN NEW; END $$"));
+    const QString setBased = QStringLiteral("INSERT INTO ZQ_TEST_POZ (DOK, OPIS) VALUES (@dok, 'p');");
+    // Reading what the calls before it wrote keeps a procedure from going set-based.
+    const QString oneByOne = QStringLiteral("DECLARE @ile INTEGER;\nSELECT COUNT(*) AS ILE FROM ZQ_TEST_POZ;\n"
+                                            "INSERT INTO ZQ_TEST_POZ (DOK, OPIS) VALUES (@dok, 'p' || CAST(@ile AS VARCHAR(9)));");
+    const struct {
+        const char *name;
+        const char *state;
+        QString body;
+        bool series;
+    } cases[] = {
+        {"a call alone, a deadlock", "40P01", setBased, false},
+        {"a set-based series, a deadlock", "40P01", setBased, true},
+        {"a series a call at a time, a serialization failure", "40001", oneByOne, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        create(QStringLiteral("CREATE PROCEDURE ZQ_TEST_R (@dok INTEGER) AS\n") + c.body);
+        db().exec(QStringLiteral("SELECT pg_catalog.setval('ZQ_TEST_RAZ', 1, false)"));
+        db().exec(QStringLiteral("CREATE TRIGGER ZZ_PRZERWIJ AFTER INSERT ON ZQ_TEST_POZ FOR EACH ROW EXECUTE FUNCTION ZZ_PRZERWIJ('%1')")
+                      .arg(QLatin1String(c.state)));
+        {
+            platform::sql::Transaction work(db());
+            try {
+                if (c.series)
+                    db().callSeries(QStringLiteral("ZQ_TEST_R"), {{1}, {2}, {3}});
+                else
+                    db().call(QStringLiteral("ZQ_TEST_R"), {2});
+                ADD_FAILURE() << "the call went on past the break-off";
+            } catch (const SqlError &e) {
+                EXPECT_TRUE(platform::sql::workConflict(e)) << e.text().toStdString();
+            }
+        }
+        // Met once: nothing tried it again before the caller heard of it.
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT last_value FROM ZQ_TEST_RAZ")).toInt(), 1);
+        EXPECT_EQ(count(QStringLiteral("ZQ_TEST_POZ")), 0);
+        db().exec(QStringLiteral("DROP TRIGGER ZZ_PRZERWIJ ON ZQ_TEST_POZ"));
+        server::posting::ProcedureStore::drop(db(), QStringLiteral("ZQ_TEST_R"));
+    }
+}
+
 namespace {
 
 // A change made after a procedure was saved that makes a name of its

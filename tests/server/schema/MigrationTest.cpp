@@ -3,6 +3,7 @@
 #include "server/Server.h"
 #include "server/schema/Migrations.h"
 #include "server/schema/TextWriters.h"
+#include "server/schema/WrittenTextList.h"
 
 using platform::sql::SqlError;
 using namespace server::schema;
@@ -221,6 +222,7 @@ TEST_F(MigrationTest, TheUpgradeGivesATextItsRowsWriterOnlyWhereThatWriterWroteI
     // the tables of choices alone had no writer.
     const QStringList withoutRowWriter{QStringLiteral("QJS_WARUNEK_DEKR"), QStringLiteral("QJS_WARUNEK_MPK"), QStringLiteral("QJS_WARUNEK_INNE"),
                                        QStringLiteral("QJS_WART_DOD_DEKR"), QStringLiteral("QJS_DEFINICJA_INNE")};
+    db().exec(QStringLiteral("DROP VIEW %1").arg(kWrittenTextList));
     for (const QString &table : std::as_const(tables)) {
         if (onPostgres())
             db().exec(QStringLiteral("DROP TRIGGER ZQ_AUTOR_%1 ON %1").arg(table));
@@ -235,7 +237,7 @@ TEST_F(MigrationTest, TheUpgradeGivesATextItsRowsWriterOnlyWhereThatWriterWroteI
                       .arg(table, place),
                   {owner});
     }
-    db().exec(QStringLiteral("DELETE FROM ZQ_WERSJA_SCHEMATU WHERE WERSJA IN (1010, 1060)"));
+    db().exec(QStringLiteral("DELETE FROM ZQ_WERSJA_SCHEMATU WHERE WERSJA IN (1010, 1060, 1070, 1071)"));
     server::install(db());
 
     for (const auto &c : cases) {
@@ -264,4 +266,56 @@ TEST_F(MigrationTest, TheUpgradeGivesATextItsRowsWriterOnlyWhereThatWriterWroteI
                           .toInt(),
                       1)
                 << text.table.toStdString() << "." << text.column.toStdString();
+}
+
+// The previous version's step 1010 gave every text of a row the row's one
+// writer, and what it set cannot be told from later writes: where that step
+// ran apart from step 1060 (the previous version's result, upgraded now or
+// by the last version, or a copy of one restored from a dump, whose rows of
+// applied versions share one transaction but not one time), every text
+// writer it could have set becomes not known (""), the writers of choices
+// stay. Where one upgrade applied both steps, every writer stays.
+TEST_F(MigrationTest, TheUpgradeForgetsTheTextWritersThePreviousVersionsStepGave)
+{
+    if (!onPostgres())
+        GTEST_SKIP() << "writers are PostgreSQL's";
+    useDemoFirm();
+    const struct {
+        const char *name;
+        const char *history; // run as the history of applied versions before the upgrade
+        bool forgotten;
+    } cases[] = {
+        {"one upgrade applied both steps", "", false},
+        {"the last version applied step 1060 alone", "UPDATE ZQ_WERSJA_SCHEMATU SET OPIS = OPIS WHERE WERSJA = 1010", true},
+        {"a restored copy of such a database",
+         "UPDATE ZQ_WERSJA_SCHEMATU SET ZAPISANO = CASE WERSJA WHEN 1060 THEN '2026-12-18T03:00:00Z' ELSE '2026-12-17T23:00:00Z' END "
+         "WHERE WERSJA IN (1010, 1060)",
+         true},
+        {"the previous version's result", "DELETE FROM ZQ_WERSJA_SCHEMATU WHERE WERSJA = 1060", true},
+    };
+    const auto setWriters = [this] {
+        db().exec(QStringLiteral("ALTER TABLE QJS_DEFINICJA_DEKRETU DISABLE TRIGGER ZQ_AUTOR_QJS_DEFINICJA_DEKRETU"));
+        db().exec(QStringLiteral("UPDATE QJS_DEFINICJA_DEKRETU SET ZQ_AUTOR_OPIS = 'kasia', ZQ_AUTOR_KWOTA_WLASNA = 'kasia', "
+                                 "ZQ_AUTOR_ID_TYPU_KWOTY = 'kasia'"));
+        db().exec(QStringLiteral("ALTER TABLE QJS_DEFINICJA_DEKRETU ENABLE TRIGGER ZQ_AUTOR_QJS_DEFINICJA_DEKRETU"));
+    };
+    const auto writers = [this](const char *column) {
+        return db()
+            .scalar(QStringLiteral("SELECT STRING_AGG(DISTINCT COALESCE(%1, 'NULL'), '|') FROM QJS_DEFINICJA_DEKRETU").arg(QLatin1String(column)))
+            .toString();
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        setWriters();
+        db().exec(QStringLiteral("DELETE FROM ZQ_WERSJA_SCHEMATU WHERE WERSJA = 1070"));
+        if (*c.history)
+            db().exec(QString::fromUtf8(c.history));
+        server::install(db());
+        EXPECT_EQ(writers("ZQ_AUTOR_OPIS"), c.forgotten ? QString() : QStringLiteral("kasia"));
+        EXPECT_EQ(writers("ZQ_AUTOR_KWOTA_WLASNA"), c.forgotten ? QString() : QStringLiteral("kasia"));
+        EXPECT_EQ(writers("ZQ_AUTOR_ID_TYPU_KWOTY"), QStringLiteral("kasia"));
+        // The trigger is back: another write of the text records its writer.
+        db().exec(QStringLiteral("UPDATE QJS_DEFINICJA_DEKRETU SET OPIS = OPIS || ' '"));
+        EXPECT_EQ(writers("ZQ_AUTOR_OPIS"), db().scalar(QStringLiteral("SELECT CURRENT_USER")).toString());
+    }
 }
