@@ -847,7 +847,7 @@ QString PostingRun::endMessage() const
     const QList<RefusalGroup> groups = byReason(m_failures);
     for (qsizetype i = 0; i < groups.size() && i < kMaxListedReasons; ++i) {
         const QString &reason = groups[i].reason;
-        text += QStringLiteral("|%1: %2").arg(documentCount(groups[i].numbers.size()), platform::ui::asWritten(shownReason(groups[i].reason)));
+        text += QStringLiteral("|%1: %2").arg(documentCount(groups[i].numbers.size()), platform::ui::asWritten(shownReason(reason)));
     }
     if (groups.size() > kMaxListedReasons) {
         const qsizetype more = groups.size() - kMaxListedReasons;
