@@ -214,7 +214,8 @@ private:
 
 // What the transfer's locks cost on PostgreSQL: before each unit of work its
 // lock statement taken again by itself on the same documents, in a unit of
-// its own that is rolled back, timed from the client with its round trip.
+// its own that is rolled back, timed from the client with its round trip
+// (its values made before, as the unit has its documents' arguments read).
 // Checked to hold the rows: it locks every staged header of the unit, and
 // another connection's NOWAIT lock of one fails while it holds them.
 class LockCost {
@@ -228,10 +229,11 @@ public:
         const QVariantList arguments = transfer.nextArguments(count);
         if (arguments.isEmpty())
             return;
+        const QVariantList locks = server::transferGroupLocks(db, arguments);
         platform::sql::Transaction probe(db);
         QElapsedTimer timer;
         timer.start();
-        const qint64 locked = server::lockTransferGroup(db, arguments);
+        const qint64 locked = server::takeUnitLocks(db, locks);
         m_seconds += bench::seconds(timer);
         ++m_units;
         if (locked != arguments.size())

@@ -1317,20 +1317,21 @@ QString transferLocksFunction()
                "zq_firms BIGINT[], zq_sources BIGINT[], zq_modules INTEGER[], zq_documents BIGINT[], zq_card_documents BIGINT[], "
                "zq_card_transactions BIGINT[], zq_card_high INTEGER[], zq_card_low INTEGER[], zq_known_transactions BIGINT[], "
                "zq_known_codes BIGINT[]) RETURNS INTEGER LANGUAGE plpgsql SECURITY INVOKER AS $$\n"
-               "DECLARE\nzq_headers INTEGER;\nzq_shared BIGINT[];\nzq_key RECORD;\n"
+               "DECLARE\nzq_headers INTEGER;\nzq_shared BIGINT[];\n"
                "BEGIN\n"
                "PERFORM 1 FROM QJ_NAG_DOK WHERE ID_NAG_DOK = ANY(zq_staged) ORDER BY ID_NAG_DOK FOR UPDATE;\n"
                "GET DIAGNOSTICS zq_headers = ROW_COUNT;\n"
-               "FOR zq_key IN SELECT DISTINCT K.A, K.B FROM UNNEST(zq_key_high, zq_key_low) AS K (A, B) ORDER BY K.A, K.B LOOP\n"
-               "PERFORM pg_catalog.pg_advisory_xact_lock(zq_key.A, zq_key.B);\nEND LOOP;\n"
+               "PERFORM pg_catalog.pg_advisory_xact_lock(K.A, K.B) FROM (SELECT DISTINCT A, B FROM UNNEST(zq_key_high, zq_key_low) AS U (A, B)) K "
+               "ORDER BY K.A, K.B;\n"
                "IF pg_catalog.cardinality(zq_sources) > 0 THEN\n"
                "zq_shared := ARRAY(SELECT ID_QJ_ZRDANYCH FROM QJ_ZRDANYCH WHERE CZY_WSPOLNA_BAZA = 1 AND ID_QJ_ZRDANYCH = ANY(zq_sources));\n"
                "IF pg_catalog.cardinality(zq_shared) > 0 THEN\n%1END IF;\nEND IF;\n"
-               "FOR zq_key IN SELECT DISTINCT C.A, C.B FROM UNNEST(zq_card_documents, zq_card_transactions, zq_card_high, zq_card_low) "
-               "AS C (D, T, A, B) JOIN QJ_NAG_DOK N ON N.ID_NAG_DOK = C.D AND N.ID_TRANSAKCJI = C.T WHERE COALESCE(N.KOD_KONTRAHENTA, 0) <> 0 "
+               "IF pg_catalog.cardinality(zq_card_documents) > 0 THEN\n"
+               "PERFORM pg_catalog.pg_advisory_xact_lock(K.A, K.B) FROM (SELECT DISTINCT C.A, C.B FROM "
+               "UNNEST(zq_card_documents, zq_card_transactions, zq_card_high, zq_card_low) AS C (D, T, A, B) "
+               "JOIN QJ_NAG_DOK N ON N.ID_NAG_DOK = C.D AND N.ID_TRANSAKCJI = C.T WHERE COALESCE(N.KOD_KONTRAHENTA, 0) <> 0 "
                "AND NOT EXISTS (SELECT 1 FROM UNNEST(zq_known_transactions, zq_known_codes) AS K (T, KOD) "
-               "WHERE K.T = C.T AND K.KOD = N.KOD_KONTRAHENTA) ORDER BY C.A, C.B LOOP\n"
-               "PERFORM pg_catalog.pg_advisory_xact_lock(zq_key.A, zq_key.B);\nEND LOOP;\n"
+               "WHERE K.T = C.T AND K.KOD = N.KOD_KONTRAHENTA)) K ORDER BY K.A, K.B;\nEND IF;\n"
                "RETURN zq_headers;\nEND $$")
         .arg(modules);
 }
@@ -1363,13 +1364,9 @@ std::pair<QList<qint64>, QList<qint64>> knownContractors(Database &db, const QLi
     return known;
 }
 
-// On PostgreSQL, before the facts of the call's documents are read: all the
-// unit holds for them (ZQ_BLOKADY_PRZENIESIENIA), in one statement; the
-// number of staged headers locked. SQLite's units take the whole database.
-qint64 lockUnit(Database &db, const QList<Arguments> &documents, const BatchContractorRows &read)
+// The values of ZQ_BLOKADY_PRZENIESIENIA for the call's documents.
+QVariantList unitLockValues(Database &db, const QList<Arguments> &documents, const BatchContractorRows &read)
 {
-    if (!db.isPostgres())
-        return 0;
     QList<qint64> staged, keyHigh, keyLow, firms, sources, modules, sourceDocuments, cardDocuments, cardTransactions, cardHigh, cardLow;
     for (const Arguments &a : documents) {
         staged << a.document;
@@ -1397,14 +1394,15 @@ qint64 lockUnit(Database &db, const QList<Arguments> &documents, const BatchCont
     for (const QList<qint64> *values : std::initializer_list<const QList<qint64> *>{&staged, &keyHigh, &keyLow, &firms, &sources, &modules, &sourceDocuments, &cardDocuments, &cardTransactions,
                                          &cardHigh, &cardLow, &knownTransactions, &knownCodes})
         arrays << platform::sql::integerArray(*values);
-    QSqlQuery &locked = run(db,
-                            QStringLiteral("SELECT ZQ_BLOKADY_PRZENIESIENIA(CAST(? AS BIGINT[]), CAST(? AS INTEGER[]), CAST(? AS INTEGER[]), "
-                                           "CAST(? AS BIGINT[]), CAST(? AS BIGINT[]), CAST(? AS INTEGER[]), CAST(? AS BIGINT[]), CAST(? AS BIGINT[]), "
-                                           "CAST(? AS BIGINT[]), CAST(? AS INTEGER[]), CAST(? AS INTEGER[]), CAST(? AS BIGINT[]), CAST(? AS BIGINT[]))"),
-                            arrays);
-    const qint64 headers = locked.next() ? locked.value(0).toLongLong() : 0;
-    locked.finish();
-    return headers;
+    return arrays;
+}
+
+// On PostgreSQL, before the facts of the call's documents are read: all the
+// unit holds for them (ZQ_BLOKADY_PRZENIESIENIA), in one statement; the
+// number of staged headers locked. SQLite's units take the whole database.
+qint64 lockUnit(Database &db, const QList<Arguments> &documents, const BatchContractorRows &read)
+{
+    return db.isPostgres() ? takeUnitLocks(db, unitLockValues(db, documents, read)) : 0;
 }
 
 // On PostgreSQL, the call's batch contractors matched with the firm's or
@@ -1640,6 +1638,23 @@ const ProcedureRegistrar logProcedure({QStringLiteral("SX_ADD_LOG"),
 
 } // namespace
 
-qint64 lockTransferGroup(Database &db, const QVariantList &documents) { return lockUnit(db, groupDocuments(db, documents), {}); }
+QVariantList transferGroupLocks(Database &db, const QVariantList &documents)
+{
+    return db.isPostgres() ? unitLockValues(db, groupDocuments(db, documents), {}) : QVariantList();
+}
+
+qint64 takeUnitLocks(Database &db, const QVariantList &locks)
+{
+    if (locks.isEmpty())
+        return 0;
+    QSqlQuery &locked = run(db,
+                            QStringLiteral("SELECT ZQ_BLOKADY_PRZENIESIENIA(CAST(? AS BIGINT[]), CAST(? AS INTEGER[]), CAST(? AS INTEGER[]), "
+                                           "CAST(? AS BIGINT[]), CAST(? AS BIGINT[]), CAST(? AS INTEGER[]), CAST(? AS BIGINT[]), CAST(? AS BIGINT[]), "
+                                           "CAST(? AS BIGINT[]), CAST(? AS INTEGER[]), CAST(? AS INTEGER[]), CAST(? AS BIGINT[]), CAST(? AS BIGINT[]))"),
+                            locks);
+    const qint64 headers = locked.next() ? locked.value(0).toLongLong() : 0;
+    locked.finish();
+    return headers;
+}
 
 } // namespace server

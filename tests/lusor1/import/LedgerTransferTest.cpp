@@ -2224,7 +2224,7 @@ TEST_F(LedgerTransferTest, AUnitHoldsWhatItsDocumentsNeedAndTheNewCardsKeyOnlyWh
         ASSERT_EQ(run.load(), staged.size());
 
         platform::sql::Transaction unit(db());
-        EXPECT_EQ(server::lockTransferGroup(db(), run.nextArguments(run.total())), staged.size());
+        EXPECT_EQ(server::takeUnitLocks(db(), server::transferGroupLocks(db(), run.nextArguments(run.total()))), staged.size());
         const qint64 session = scalar(QStringLiteral("SELECT pg_catalog.pg_backend_pid()")).toLongLong();
         int freeHeaders = -1, freeTrade = -1, keys = -1;
         std::thread other([&] {
