@@ -27,6 +27,7 @@
 #include "product/vessa/Vessa.h"
 #include "server/Server.h"
 #include "server/demo/Demo.h"
+#include "server/procedures/LedgerTransfer.h"
 
 #include "platform/sql/Database.h"
 #include "platform/text/Date.h"
@@ -193,6 +194,8 @@ public:
     }
 
     double seconds() const { return m_seconds; }
+    // The server call's arguments of the documents of the next turn of count.
+    QVariantList nextArguments(int count) const { return m_run->nextArguments(count); }
     // What marks the ledger documents the transfer wrote.
     qint64 history() const { return m_run->history(); }
     int done() const
@@ -207,6 +210,67 @@ private:
     std::optional<lusor1::LedgerTransfer> m_run;
     bool m_more = true;
     double m_seconds = 0;
+};
+
+// What the transfer's locks cost on PostgreSQL: before each unit of work its
+// lock statement taken again by itself on the same documents, in a unit of
+// its own that is rolled back, timed from the client with its round trip
+// (its values made before, as the unit has its documents' arguments read).
+// Checked to hold the rows: it locks every staged header of the unit, and
+// another connection's NOWAIT lock of one fails while it holds them.
+class LockCost {
+public:
+    explicit LockCost(const QString &location) : m_location(location) {}
+
+    void beforeUnit(Database &db, const Transfer &transfer, int count)
+    {
+        if (!db.isPostgres())
+            return;
+        const QVariantList arguments = transfer.nextArguments(count);
+        if (arguments.isEmpty())
+            return;
+        const QVariantList locks = server::transferGroupLocks(db, arguments);
+        platform::sql::Transaction probe(db);
+        QElapsedTimer timer;
+        timer.start();
+        const qint64 locked = server::takeUnitLocks(db, locks);
+        m_seconds += bench::seconds(timer);
+        ++m_units;
+        if (locked != arguments.size())
+            bench::failCheck(QStringLiteral("the unit's locks held %1 of its %2 staged documents").arg(locked).arg(arguments.size()));
+        // The staged document is a call's 20th argument.
+        if (m_units == 1 && !heldAgainstAnother(arguments.first().toList().value(19)))
+            bench::failCheck(QStringLiteral("another connection locked a staged document the unit's locks hold"));
+        probe.rollback();
+    }
+
+    void print(const Database &db, double transferSeconds) const
+    {
+        if (!db.isPostgres()) {
+            bench::print("  the transfer's locks: none: the unit takes the whole database\n");
+            return;
+        }
+        const double share = 100.0 * m_seconds / transferSeconds;
+        bench::print("  the transfer's locks: one statement a unit of work, %d units %.2f s with their round trips, %.2f %% of the transfer "
+                     "(goal < 2 %%: %s)\n",
+                     m_units, m_seconds, share, share < 2 ? "met" : "NOT MET");
+    }
+
+private:
+    bool heldAgainstAnother(const QVariant &staged) const
+    {
+        auto other = server::openDatabase(m_location);
+        try {
+            other->select(QStringLiteral("SELECT ID_NAG_DOK FROM QJ_NAG_DOK WHERE ID_NAG_DOK = ? FOR UPDATE NOWAIT"), {staged});
+        } catch (const platform::sql::SqlError &) {
+            return true;
+        }
+        return false;
+    }
+
+    QString m_location;
+    double m_seconds = 0;
+    int m_units = 0;
 };
 
 // The same ledger rows of the invoices through prepared statements, the
@@ -368,10 +432,12 @@ void runOn(const QString &location, int count, bool inDateOrder)
     };
     bench::copyLog(*db); // the staging's log is neither road's
     bench::BlocksOfTwoRoads byBlock; // the transfer, the direct inserts
+    LockCost locks(location);
     for (int from = 1, n = 0; from <= count; from += unit, ++n) {
         const int to = std::min(count, from + unit - 1);
         double transferTurnSeconds = 0;
         const auto transferTurn = [&] {
+            locks.beforeUnit(*db, transfer, to - from + 1);
             pagesWritten(*db);
             transfer.turn(to - from + 1, &transferTurnSeconds);
             transferPages += pagesWritten(*db);
@@ -417,6 +483,7 @@ void runOn(const QString &location, int count, bool inDateOrder)
         bench::print("  its own log copied into the database, counted in each road's time: transfer %.2f s, direct inserts %.2f s\n",
                      transferCheckpoints, directCheckpoints);
     }
+    locks.print(*db, transferSeconds);
     const double ratio = 100.0 * directSeconds / transferSeconds, goal = db->isSqlite() ? 80 : 150;
     // SQLite's goal is set for invoices staged in date order, as a register is
     // exported; with dates interleaved its figure is told beside that one.

@@ -291,6 +291,14 @@ QVariantList LedgerTransfer::callArguments(const Document &d) const
             monthStart(m_setup.yearStart), monthEnd(m_setup.yearEnd), m_logRun};
 }
 
+QVariantList LedgerTransfer::nextArguments(int count) const
+{
+    QVariantList arguments;
+    for (const Document &d : m_documents.mid(m_next, count))
+        arguments << QVariant(callArguments(d));
+    return arguments;
+}
+
 // A unit of work begins only while the run's claim still stands, and holds
 // the transaction until it ends; without either the run stops here. An
 // opening balance's unit, whose documents go a call each, holds from its

@@ -101,6 +101,9 @@ public:
 
     // Transfers the next document; false once there is nothing left or the run was stopped.
     bool step();
+    // The server call's arguments of the next count documents, as the run's
+    // next steps send them (QJ_IMPORTUJ_DOKUMENTY_GRUPA's list).
+    QVariantList nextArguments(int count) const;
     void abort() { m_aborted = true; }
     bool aborted() const { return m_aborted; }
     // Commits what is open, recomputes the opening balance's turnovers in that

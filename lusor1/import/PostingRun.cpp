@@ -10,6 +10,7 @@
 #include "lusor1/common/WindowServices.h"
 #include "product/vessa/Vessa.h"
 
+#include "platform/sql/IntegerArray.h"
 #include "platform/sql/RowStatement.h"
 #include "platform/sql/SqlError.h"
 #include "platform/text/Date.h"
@@ -100,19 +101,6 @@ QSet<qint64> withoutStagedCopy(Database &db, const QSet<qint64> &gone)
 {
     return gone - foundAmong(db, QStringLiteral("SELECT DISTINCT ID_DOKUMENTU_IMP FROM QJ_NAG_DOK WHERE ID_DOKUMENTU_IMP IN (%1)"),
                              QList<qint64>(gone.cbegin(), gone.cend()));
-}
-
-// "{1,2,3}": the documents bound as one array, which PostgreSQL takes at a
-// fraction of what a list of as many places costs.
-QString idArray(const QList<qint64> &ids)
-{
-    QString text = QStringLiteral("{");
-    for (qint64 id : ids) {
-        if (text.size() > 1)
-            text += QLatin1Char(',');
-        text += QString::number(id);
-    }
-    return text + QLatin1Char('}');
 }
 
 // The documents refused for one reason, in the order the run met them;
@@ -511,7 +499,7 @@ QSet<qint64> PostingRun::lockBufferRows(Database &db, QList<qint64> ids)
         query.bindValue(0, ids.first());
         query.bindValue(1, ids.last());
     } else {
-        query.bindValue(0, idArray(ids));
+        query.bindValue(0, platform::sql::integerArray(ids));
     }
     platform::sql::execPrepared(query);
     found.reserve(ids.size());
@@ -682,7 +670,7 @@ int PostingRun::deleteFromBuffer(const QList<qint64> &ids)
         return 0;
     if (m_db.isPostgres()) {
         QSqlQuery &query = m_db.prepared(QStringLiteral("DELETE FROM IMP_NAG_DOK WHERE ID_DOKUMENTU = ANY(CAST(? AS BIGINT[]))"));
-        query.bindValue(0, idArray(ids));
+        query.bindValue(0, platform::sql::integerArray(ids));
         platform::sql::execPrepared(query);
         const int deleted = query.numRowsAffected();
         query.finish();

@@ -12,10 +12,14 @@
 // in QJ_LOG_IMPORTU and the document stays staged. The per-document statements
 // are prepared once per connection, since a transfer runs them for every
 // document of a batch.
+#include "LedgerTransfer.h"
+
 #include "ContractorMatching.h"
 #include "server/Procedures.h"
+#include "server/schema/Migrations.h"
 #include "server/schema/SourceDocumentFlags.h"
 
+#include "platform/sql/IntegerArray.h"
 #include "platform/sql/RowStatement.h"
 #include "platform/sql/SqliteStatement.h"
 #include "platform/sql/WorkLock.h"
@@ -1270,97 +1274,140 @@ std::pair<qint32, qint32> sourceLockKey(const Arguments &a)
     return nameLockKey(QStringLiteral("%1/%2/%3/%4").arg(a.firm).arg(a.source).arg(a.sourceDocument).arg(ledgerKindLetter(a.sourceKind).left(1)));
 }
 
-// Waits for the lock of each key, held until the unit of work ends; in
-// ascending order, so that two units never wait for each other.
-void lockKeys(Database &db, QList<std::pair<qint32, qint32>> keys)
+// The key of the firm's new cards, which a unit holds while it matches batch
+// contractors or adds their cards (lockBatchContractors).
+std::pair<qint32, qint32> newCardsLockKey(qint64 firm) { return nameLockKey(QStringLiteral("kontrahent/%1/nowy").arg(firm)); }
+
+// The flagged module a staged copy's kind names, counted from 1; 0 for none.
+int flaggedModuleOf(const QString &kind)
 {
-    if (keys.isEmpty())
-        return;
-    std::sort(keys.begin(), keys.end());
-    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-    QVariantList values;
-    for (const auto &[high, low] : std::as_const(keys))
-        values << high << low;
-    const QString pair = QStringLiteral("(CAST(? AS INTEGER), CAST(? AS INTEGER))");
-    QSqlQuery &locks = run(db,
-                           QStringLiteral("SELECT pg_catalog.pg_advisory_xact_lock(K.A, K.B) FROM (VALUES %1) K (A, B) ORDER BY K.A, K.B")
-                               .arg(QStringList(keys.size(), pair).join(QStringLiteral(", "))),
-                           values);
-    locks.finish();
+    const QString letter = kind.toUpper();
+    for (qsizetype i = 0; i < qsizetype(std::size(schema::kFlaggedModules)); ++i)
+        if (letter == QLatin1String(schema::kFlaggedModules[i].letter))
+            return int(i + 1);
+    return 0;
 }
 
-// On PostgreSQL, after the source documents' keys: the module documents that
-// the staged copies of shared-database sources stand for, each module's in
-// ascending order, as the triggers that count a document's copies lock them
-// when a copy goes. A unit that takes its copies out a call at a time (a
-// group gone again document by document) holds them all from its start.
-void lockFlaggedDocuments(Database &db, const QList<Arguments> &documents)
-{
-    QSet<qint64> sources;
-    for (const Arguments &a : documents)
-        if (a.sourceDocument != 0)
-            sources.insert(a.source);
-    if (sources.isEmpty())
-        return;
-    QVariantList ids(sources.cbegin(), sources.cend());
-    QSet<qint64> shared;
-    for (const auto &row : db.selectKept(QStringLiteral("SELECT ID_QJ_ZRDANYCH FROM QJ_ZRDANYCH WHERE CZY_WSPOLNA_BAZA = 1 AND ID_QJ_ZRDANYCH IN (%1)")
-                                             .arg(placeholders(ids.size())),
-                                         ids)
-                              .rows)
-        shared.insert(row[0].toLongLong());
-    for (const schema::FlaggedModule &m : schema::kFlaggedModules) {
-        QMap<qint64, QSet<qint64>> byFirm;
-        for (const Arguments &a : documents)
-            if (a.sourceDocument != 0 && shared.contains(a.source) && a.sourceKind.toUpper() == QLatin1String(m.letter))
-                byFirm[a.firm].insert(a.sourceDocument);
-        for (auto firm = byFirm.cbegin(); firm != byFirm.cend(); ++firm) {
-            QVariantList values{firm.key()};
-            for (const qint64 id : *firm)
-                values << id;
-            QSqlQuery &rows = run(db, QStringLiteral("SELECT 1 FROM %1 WHERE ID_FIRMY = ? AND %2 IN (%3) ORDER BY %2 FOR NO KEY UPDATE")
-                                          .arg(QLatin1String(m.table), QLatin1String(m.key), placeholders(firm->size())),
-                                  values);
-            rows.finish();
-        }
-    }
-}
-
-// On PostgreSQL, before the facts of the call's documents are read: their
-// staged headers, so that a run that moves or deletes them waits for this
-// unit to end (and this one for it: then they are gone), their source
+// ZQ_BLOKADY_PRZENIESIENIA: on PostgreSQL, all that a unit of the transfer
+// holds before it reads its documents, in one round trip and in this order:
+// the staged headers, so that a run that moves or deletes them waits for this
+// unit to end (and this one for it: then they are gone); the source
 // documents' keys, so that the check that a source document is not in the
-// ledger yet reads what another transaction's transfer committed of it, and
-// the module documents the copies stand for. Each in ascending order, so
-// that two units never wait for each other. SQLite's units take the whole
-// database.
-void lockStagedAndSources(Database &db, const QList<Arguments> &documents)
+// ledger yet reads what another transaction's transfer committed of it; the
+// module documents that the staged copies of shared-database sources stand
+// for, each module's by firm and id, as the triggers that count a document's
+// copies lock them when a copy goes (a unit that takes its copies out a call
+// at a time holds them all from its start); last the firm's key of new cards
+// where a batch contractor of the documents (its code read from the header
+// now locked) is not among those the unit matched already. Each in ascending
+// order, so that two units never wait for each other. Answers the number of
+// staged headers locked. The caller's rights hold.
+QString transferLocksFunction()
 {
-    if (!db.isPostgres())
-        return;
-    QList<qint64> staged;
-    QList<std::pair<qint32, qint32>> sources;
+    QString modules;
+    int place = 0;
+    for (const schema::FlaggedModule &m : schema::kFlaggedModules)
+        modules += QStringLiteral("PERFORM 1 FROM %1 T WHERE (T.ID_FIRMY, T.%2) IN (SELECT D.F, D.I FROM "
+                                  "UNNEST(zq_firms, zq_sources, zq_modules, zq_documents) AS D (F, S, M, I) WHERE D.M = %3 "
+                                  "AND D.S = ANY(zq_shared)) ORDER BY T.ID_FIRMY, T.%2 FOR NO KEY UPDATE OF T;\n")
+                       .arg(QLatin1String(m.table), QLatin1String(m.key))
+                       .arg(++place);
+    return QStringLiteral(
+               "CREATE OR REPLACE FUNCTION ZQ_BLOKADY_PRZENIESIENIA(zq_staged BIGINT[], zq_key_high INTEGER[], zq_key_low INTEGER[], "
+               "zq_firms BIGINT[], zq_sources BIGINT[], zq_modules INTEGER[], zq_documents BIGINT[], zq_card_documents BIGINT[], "
+               "zq_card_transactions BIGINT[], zq_card_high INTEGER[], zq_card_low INTEGER[], zq_known_transactions BIGINT[], "
+               "zq_known_codes BIGINT[]) RETURNS INTEGER LANGUAGE plpgsql SECURITY INVOKER AS $$\n"
+               "DECLARE\nzq_headers INTEGER;\nzq_shared BIGINT[];\n"
+               "BEGIN\n"
+               "PERFORM 1 FROM QJ_NAG_DOK WHERE ID_NAG_DOK = ANY(zq_staged) ORDER BY ID_NAG_DOK FOR UPDATE;\n"
+               "GET DIAGNOSTICS zq_headers = ROW_COUNT;\n"
+               "PERFORM pg_catalog.pg_advisory_xact_lock(K.A, K.B) FROM (SELECT DISTINCT A, B FROM UNNEST(zq_key_high, zq_key_low) AS U (A, B)) K "
+               "ORDER BY K.A, K.B;\n"
+               "IF pg_catalog.cardinality(zq_sources) > 0 THEN\n"
+               "zq_shared := ARRAY(SELECT ID_QJ_ZRDANYCH FROM QJ_ZRDANYCH WHERE CZY_WSPOLNA_BAZA = 1 AND ID_QJ_ZRDANYCH = ANY(zq_sources));\n"
+               "IF pg_catalog.cardinality(zq_shared) > 0 THEN\n%1END IF;\nEND IF;\n"
+               "IF pg_catalog.cardinality(zq_card_documents) > 0 THEN\n"
+               "PERFORM pg_catalog.pg_advisory_xact_lock(K.A, K.B) FROM (SELECT DISTINCT C.A, C.B FROM "
+               "UNNEST(zq_card_documents, zq_card_transactions, zq_card_high, zq_card_low) AS C (D, T, A, B) "
+               "JOIN QJ_NAG_DOK N ON N.ID_NAG_DOK = C.D AND N.ID_TRANSAKCJI = C.T WHERE COALESCE(N.KOD_KONTRAHENTA, 0) <> 0 "
+               "AND NOT EXISTS (SELECT 1 FROM UNNEST(zq_known_transactions, zq_known_codes) AS K (T, KOD) "
+               "WHERE K.T = C.T AND K.KOD = N.KOD_KONTRAHENTA)) K ORDER BY K.A, K.B;\nEND IF;\n"
+               "RETURN zq_headers;\nEND $$")
+        .arg(modules);
+}
+
+void createTransferLocksFunction(schema::MigrationContext &m) { m.postgresOnly(transferLocksFunction()); }
+
+const schema::MigrationRegistrar transferLocks({1082, QStringLiteral("Blokady jednostki przeniesienia do księgi jednym poleceniem"),
+                                               createTransferLocksFunction});
+
+// The batch contractors the unit knows already, by transaction and code: those
+// read for this call, and those the unit matched where every document whose
+// contractor comes from the batch is of the transaction they were matched in
+// (a call over several transactions forgets them as it goes: lockBatchContractors).
+std::pair<QList<qint64>, QList<qint64>> knownContractors(Database &db, const QList<Arguments> &documents, const BatchContractorRows &read)
+{
+    std::pair<QList<qint64>, QList<qint64>> known;
+    for (auto k = read.keyBegin(); k != read.keyEnd(); ++k) {
+        known.first << k->first;
+        known.second << k->second;
+    }
+    if (t_matched.work != db.workMark())
+        return known;
+    for (const Arguments &a : documents)
+        if (a.contractorsFromBatch && a.transaction != t_matched.transaction)
+            return known;
+    for (auto code = t_matched.codes.keyBegin(); code != t_matched.codes.keyEnd(); ++code) {
+        known.first << t_matched.transaction;
+        known.second << *code;
+    }
+    return known;
+}
+
+// The values of ZQ_BLOKADY_PRZENIESIENIA for the call's documents.
+QVariantList unitLockValues(Database &db, const QList<Arguments> &documents, const BatchContractorRows &read)
+{
+    QList<qint64> staged, keyHigh, keyLow, firms, sources, modules, sourceDocuments, cardDocuments, cardTransactions, cardHigh, cardLow;
     for (const Arguments &a : documents) {
         staged << a.document;
-        if (a.sourceDocument != 0)
-            sources << sourceLockKey(a);
+        if (a.sourceDocument != 0) {
+            const auto [high, low] = sourceLockKey(a);
+            keyHigh << high;
+            keyLow << low;
+            if (const int module = flaggedModuleOf(a.sourceKind); module != 0) {
+                firms << a.firm;
+                sources << a.source;
+                modules << module;
+                sourceDocuments << a.sourceDocument;
+            }
+        }
+        if (a.contractorsFromBatch) {
+            const auto [high, low] = newCardsLockKey(a.firm);
+            cardDocuments << a.document;
+            cardTransactions << a.transaction;
+            cardHigh << high;
+            cardLow << low;
+        }
     }
-    std::sort(staged.begin(), staged.end());
-    staged.erase(std::unique(staged.begin(), staged.end()), staged.end());
-    QVariantList ids;
-    for (const qint64 id : std::as_const(staged))
-        ids << id;
-    QSqlQuery &headers = run(db, QStringLiteral("SELECT ID_NAG_DOK FROM QJ_NAG_DOK WHERE ID_NAG_DOK IN (%1) ORDER BY ID_NAG_DOK FOR UPDATE")
-                                     .arg(placeholders(ids.size())),
-                             ids);
-    headers.finish();
-    lockKeys(db, sources);
-    lockFlaggedDocuments(db, documents);
+    const auto [knownTransactions, knownCodes] = knownContractors(db, documents, read);
+    QVariantList arrays;
+    for (const QList<qint64> *values : std::initializer_list<const QList<qint64> *>{&staged, &keyHigh, &keyLow, &firms, &sources, &modules, &sourceDocuments, &cardDocuments, &cardTransactions,
+                                         &cardHigh, &cardLow, &knownTransactions, &knownCodes})
+        arrays << platform::sql::integerArray(*values);
+    return arrays;
 }
 
-// On PostgreSQL, last before the call's batch contractors are matched with
-// the firm's or added: where one is not matched yet in the unit's work, the
-// unit takes the firm's key of new cards first and then matches each once.
+// On PostgreSQL, before the facts of the call's documents are read: all the
+// unit holds for them (ZQ_BLOKADY_PRZENIESIENIA), in one statement; the
+// number of staged headers locked. SQLite's units take the whole database.
+qint64 lockUnit(Database &db, const QList<Arguments> &documents, const BatchContractorRows &read)
+{
+    return db.isPostgres() ? takeUnitLocks(db, unitLockValues(db, documents, read)) : 0;
+}
+
+// On PostgreSQL, the call's batch contractors matched with the firm's or
+// added: where one is not matched yet in the unit's work, the unit holds the
+// firm's key of new cards already (lockUnit) and matches each once.
 // Whatever a match could take for one contractor (one NIP, the names
 // compared crosswise, a NIP in one batch and none in the other), two
 // transfers that might each add its card both hold that key before they
@@ -1379,7 +1426,6 @@ void lockBatchContractors(Database &db, const QList<Arguments> &documents, const
         QSet<qint64> codes;
     };
     QHash<qint64, Batch> batches;
-    QList<std::pair<qint32, qint32>> keys;
     for (const Arguments &a : documents) {
         const auto f = facts.constFind(a.document);
         if (!a.contractorsFromBatch || f == facts.constEnd() || f->contractor == 0 || read.contains({a.transaction, f->contractor})
@@ -1388,9 +1434,7 @@ void lockBatchContractors(Database &db, const QList<Arguments> &documents, const
         Batch &batch = batches[a.transaction];
         batch.a = &a;
         batch.codes.insert(f->contractor);
-        keys << nameLockKey(QStringLiteral("kontrahent/%1/nowy").arg(a.firm));
     }
-    lockKeys(db, keys);
     QList<std::pair<qint64, qint64>> notFound;
     QVariantList names;
     for (auto b = batches.cbegin(); b != batches.cend(); ++b) {
@@ -1433,7 +1477,7 @@ void lockBatchContractors(Database &db, const QList<Arguments> &documents, const
 // them is written; their facts, and the batch contractors' rows in read.
 QHash<qint64, StagedFacts> lockAndRead(Database &db, const QList<Arguments> &documents, BatchContractorRows &read)
 {
-    lockStagedAndSources(db, documents);
+    lockUnit(db, documents, read);
     QHash<qint64, StagedFacts> facts = readFacts(db, documents);
     lockBatchContractors(db, documents, facts, read);
     return facts;
@@ -1476,15 +1520,17 @@ Rows transferDocument(ProcedureCall &call)
 // Answers with the number of documents refused (ODRZUCONE) and of those no
 // longer staged (NIEOBECNE), which another run moved or deleted.
 // The documents of a group call, each with its QJ_IMPORTUJ_DOKUMENTY arguments.
-QList<Arguments> groupDocuments(ProcedureCall &call)
+QList<Arguments> groupDocuments(Database &db, const QVariantList &group)
 {
     QList<Arguments> documents;
-    for (const QVariant &arguments : call.value(0).toList()) {
-        const ProcedureCall document(call.db(), QStringLiteral("QJ_IMPORTUJ_DOKUMENTY"), arguments.toList());
+    for (const QVariant &arguments : group) {
+        const ProcedureCall document(db, QStringLiteral("QJ_IMPORTUJ_DOKUMENTY"), arguments.toList());
         documents << Arguments(document);
     }
     return documents;
 }
+
+QList<Arguments> groupDocuments(ProcedureCall &call) { return groupDocuments(call.db(), call.value(0).toList()); }
 
 Rows transferDocuments(ProcedureCall &call)
 {
@@ -1591,5 +1637,24 @@ const ProcedureRegistrar logProcedure({QStringLiteral("SX_ADD_LOG"),
                                        addLogEntry});
 
 } // namespace
+
+QVariantList transferGroupLocks(Database &db, const QVariantList &documents)
+{
+    return db.isPostgres() ? unitLockValues(db, groupDocuments(db, documents), {}) : QVariantList();
+}
+
+qint64 takeUnitLocks(Database &db, const QVariantList &locks)
+{
+    if (locks.isEmpty())
+        return 0;
+    QSqlQuery &locked = run(db,
+                            QStringLiteral("SELECT ZQ_BLOKADY_PRZENIESIENIA(CAST(? AS BIGINT[]), CAST(? AS INTEGER[]), CAST(? AS INTEGER[]), "
+                                           "CAST(? AS BIGINT[]), CAST(? AS BIGINT[]), CAST(? AS INTEGER[]), CAST(? AS BIGINT[]), CAST(? AS BIGINT[]), "
+                                           "CAST(? AS BIGINT[]), CAST(? AS INTEGER[]), CAST(? AS INTEGER[]), CAST(? AS BIGINT[]), CAST(? AS BIGINT[]))"),
+                            locks);
+    const qint64 headers = locked.next() ? locked.value(0).toLongLong() : 0;
+    locked.finish();
+    return headers;
+}
 
 } // namespace server

@@ -21,6 +21,7 @@
 #include "product/vessa/Vessa.h"
 #include "server/Server.h"
 #include "server/demo/PostingRunDemo.h"
+#include "server/procedures/LedgerTransfer.h"
 
 #include "platform/runtime/ExportTable.h"
 #include "platform/sql/WorkLock.h"
@@ -2176,6 +2177,76 @@ TEST_F(LedgerTransferTest, TwoTransfersGoingDocumentByDocumentMeetNoDeadlock)
     }
     EXPECT_EQ(ledgerRows().size(), before.size() + 78);
     EXPECT_EQ(doubledInLedger(), 0);
+}
+
+// What a unit holds before its documents are read, as another connection
+// sees it while the unit is open (a user with the README's rights): every
+// staged header, every source document's key, the module documents that a
+// shared source's copies stand for, and the firm's key of new cards only
+// where a contractor of the batch is still to be matched.
+TEST_F(LedgerTransferTest, AUnitHoldsWhatItsDocumentsNeedAndTheNewCardsKeyOnlyWhereItMatches)
+{
+    if (!onPostgres())
+        GTEST_SKIP() << "SQLite's units take the whole database one at a time";
+    const QList<qint64> staged = stagedIds(m_transaction);
+    QList<qint64> trade;
+    for (const auto &row : db().select(QStringLiteral("SELECT ID_DOKUMENTU_HANDLOWEGO FROM DOKUMENT_HANDLOWY WHERE ID_FIRMY = 1 "
+                                                      "ORDER BY ID_DOKUMENTU_HANDLOWEGO LIMIT ?"),
+                                       {staged.size()})
+                           .rows)
+        trade << row[0].toLongLong();
+    ASSERT_EQ(trade.size(), staged.size());
+    // Copies of the firm's trade documents, the last first.
+    for (qsizetype i = 0; i < staged.size(); ++i)
+        db().exec(QStringLiteral("UPDATE QJ_NAG_DOK SET TYP_DOKUMENTU = 'h', ID_DOKUMENTU_NOX = ? WHERE ID_NAG_DOK = ?"),
+                  {trade[trade.size() - 1 - i], staged[i]});
+    const QString tradeIds = platform::sql::placeholders(trade.size());
+    useSecondUser(); // with the README's rights
+    const struct {
+        const char *name;
+        bool sharedSource;
+        int contractorsFromBatch;
+        bool contractorsNamed;
+        bool newCardsKey;
+    } cases[] = {
+        {"contractors from the batch", false, 1, true, true},
+        {"a shared source, contractors as staged", true, 0, true, false},
+        {"contractors from the batch, none named", false, 1, false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        db().exec(QStringLiteral("UPDATE QJ_ZRDANYCH SET CZY_WSPOLNA_BAZA = ? WHERE ID_QJ_ZRDANYCH = ?"), {c.sharedSource ? 1 : 0, m_source});
+        if (!c.contractorsNamed)
+            db().exec(QStringLiteral("UPDATE QJ_NAG_DOK SET KOD_KONTRAHENTA = NULL WHERE ID_TRANSAKCJI = ?"), {m_transaction});
+        TransferSetup setup = setupFor(m_transaction);
+        setup.flag = c.contractorsFromBatch;
+        LedgerTransfer run(db(), setup);
+        ASSERT_EQ(run.load(), staged.size());
+
+        platform::sql::Transaction unit(db());
+        EXPECT_EQ(server::takeUnitLocks(db(), server::transferGroupLocks(db(), run.nextArguments(run.total()))), staged.size());
+        const qint64 session = scalar(QStringLiteral("SELECT pg_catalog.pg_backend_pid()")).toLongLong();
+        int freeHeaders = -1, freeTrade = -1, keys = -1;
+        std::thread other([&] {
+            freeHeaders = scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM QJ_NAG_DOK WHERE ID_TRANSAKCJI = ? FOR UPDATE SKIP LOCKED) X"),
+                                 {m_transaction})
+                              .toInt();
+            freeTrade = scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM DOKUMENT_HANDLOWY WHERE ID_DOKUMENTU_HANDLOWEGO IN (%1) "
+                                              "FOR NO KEY UPDATE SKIP LOCKED) X")
+                                   .arg(tradeIds),
+                               QVariantList(trade.cbegin(), trade.cend()))
+                            .toInt();
+            keys = scalar(QStringLiteral("SELECT COUNT(*) FROM pg_catalog.pg_locks WHERE LOCKTYPE = 'advisory' AND OBJSUBID = 2 AND GRANTED "
+                                         "AND PID = ?"),
+                          {session})
+                       .toInt();
+        });
+        other.join();
+        unit.rollback();
+        EXPECT_EQ(freeHeaders, 0);
+        EXPECT_EQ(freeTrade, c.sharedSource ? 0 : trade.size());
+        EXPECT_EQ(keys, staged.size() + (c.newCardsKey ? 1 : 0));
+    }
 }
 
 TEST_F(LedgerTransferTest, TheWindowRefusesWhatCannotBeTransferred)
