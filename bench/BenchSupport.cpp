@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 
@@ -357,6 +358,12 @@ void printDirectRatio(const char *what, double seconds, const DirectInsert &dire
     bench::print("%s: %.2f s against %.2f s of inserting its %lld rows directly = %.0f %% of direct inserts "
                 "(goal >= 50 %%: %s)\n",
                 what, seconds, direct.seconds, direct.rows, percent, percent >= 50 ? "met" : "NOT MET");
+}
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.value(values.size() / 2);
 }
 
 void copyLog(platform::sql::Database &db)

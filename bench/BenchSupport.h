@@ -43,6 +43,9 @@ public:
 
 inline double seconds(const QElapsedTimer &timer) { return timer.nsecsElapsed() / 1e9; }
 
+// The middle of timings taken in turns (the upper middle of an even count).
+double median(QList<double> values);
+
 // printf on stdout with a decimal point whatever the C library's locale (a
 // Polish one would print "2,35 s"): Qt formats the numbers. Flushed at once.
 void print(const char *format, ...) __attribute__((format(printf, 1, 2)));

@@ -47,12 +47,6 @@ void fill(Database &db, int rows)
     transaction.commit();
 }
 
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 // Plain reading and the view's, one after the other in each of `rounds` runs
 // (the machine's load varies from second to second); the medians are compared.
 void measure(Database &db, int rows, int rounds, bool inTransaction)
@@ -98,8 +92,8 @@ void measure(Database &db, int rows, int rounds, bool inTransaction)
         gained = std::max(gained, peak - before);
         ratios << QStringLiteral("%1 %").arg(qRound(100.0 * plainTimes.last() / viewTimes.last()));
     }
-    const double plainSeconds = median(plainTimes);
-    const double viewSeconds = median(viewTimes);
+    const double plainSeconds = bench::median(plainTimes);
+    const double viewSeconds = bench::median(viewTimes);
     bench::print("  plain Qt SQL: %.3f s, %.0f rows/s (%lld characters)\n", plainSeconds, rows / plainSeconds, plainChars);
     bench::print("  VAX_XV:       %.3f s, %.0f rows/s (%lld characters), +%.0f MB while reading\n", viewSeconds,
                 rows / viewSeconds, viewChars, gained);

@@ -29,6 +29,7 @@ using platform::sql::Database;
 namespace {
 
 constexpr int kMarked = 10000;
+constexpr int kTurns = 5;
 
 double seconds(const std::function<void()> &work)
 {
@@ -118,38 +119,85 @@ void openBrowsers(Database &db)
     lusor1::GLO_ZAKRES_TRYB = 0;
 }
 
+// The trade browser's marks of the benchmark's user, by element.
+QList<qint64> markedElements(Database &db)
+{
+    QList<qint64> elements;
+    for (const QVariantList &row : db.select(QStringLiteral("SELECT ID_ELEMENTU FROM ZAZNACZENIE WHERE ID_UZYTKOWNIKA=? AND ID_BROWSERA=? "
+                                                            "ORDER BY ID_ELEMENTU"),
+                                             {vessa::DANE_ID_UZYTKOWNIKA_NR, int(lusor1::TradeBrowser)})
+                                       .rows)
+        elements << row.value(0).toLongLong();
+    return elements;
+}
+
+// The window's road and the bare SQL take turns, each turn from none of the
+// browser's marks and a copied log, the road that goes first alternating;
+// each must leave exactly the documents listed marked. Prints both medians.
+void compareMarking(Database &db, const char *what, const QList<qint64> &listed, const std::function<void()> &window,
+                    const std::function<void()> &bare, double goal = 0)
+{
+    const char *names[] = {"window", "bare SQL"};
+    const std::function<void()> *roads[] = {&window, &bare};
+    QList<double> times[2];
+    for (int turn = 0; turn < kTurns; ++turn)
+        for (int i = 0; i < 2; ++i) {
+            const int road = (turn + i) % 2;
+            db.exec(QStringLiteral("DELETE FROM ZAZNACZENIE WHERE ID_UZYTKOWNIKA=? AND ID_BROWSERA=?"),
+                    {vessa::DANE_ID_UZYTKOWNIKA_NR, int(lusor1::TradeBrowser)});
+            bench::copyLog(db);
+            times[road] << seconds(*roads[road]);
+            const QList<qint64> marked = markedElements(db);
+            if (marked != listed)
+                bench::failCheck(QStringLiteral("mark %1, turn %2: the %3 marked %4 documents, not the %5 listed")
+                                     .arg(QLatin1String(what))
+                                     .arg(turn + 1)
+                                     .arg(QLatin1String(names[road]))
+                                     .arg(marked.size())
+                                     .arg(listed.size()));
+        }
+    db.exec(QStringLiteral("DELETE FROM ZAZNACZENIE"));
+    const double ratio = bench::median(times[0]) / bench::median(times[1]);
+    bench::print("    mark %d %-19s%.3f s, bare SQL %.3f s, ratio %.1f (median of %d", int(listed.size()), what, bench::median(times[0]),
+                 bench::median(times[1]), ratio, kTurns);
+    if (goal > 0)
+        bench::print("; goal <= %.1f×: %s", goal, ratio <= goal ? "met" : "NOT MET");
+    bench::print(")\n");
+}
+
 void markDocuments(Database &db)
 {
     const auto ids = db.select(QStringLiteral("SELECT ID_DOKUMENTU_HANDLOWEGO FROM DOKUMENT_HANDLOWY ORDER BY ID_DOKUMENTU_HANDLOWEGO LIMIT ")
                                + QString::number(kMarked));
-    const double oneByOne = seconds([&] {
-        for (const QVariantList &row : ids.rows)
-            lusor1::VQ_ZAZNACZDOKSQL(lusor1::TradeBrowser, row.value(0).toLongLong());
-    });
-    db.exec(QStringLiteral("DELETE FROM ZAZNACZENIE"));
-    const double bareOne = seconds([&] {
-        for (const QVariantList &row : ids.rows)
-            db.exec(QStringLiteral("INSERT INTO ZAZNACZENIE (ID_UZYTKOWNIKA, ID_BROWSERA, ID_ELEMENTU, OPIS_ELEMENTU) VALUES (1, 201, ?, 'DH')"),
-                    {row.value(0)});
-    });
-    db.exec(QStringLiteral("DELETE FROM ZAZNACZENIE"));
-    bench::print("    mark %d one by one:        %.3f s, bare SQL %.3f s, ratio %.1f\n", kMarked, oneByOne, bareOne, oneByOne / bareOne);
+    QList<qint64> listed;
+    for (const QVariantList &row : ids.rows)
+        listed << row.value(0).toLongLong();
+    if (listed.size() != kMarked)
+        bench::failCheck(QStringLiteral("%1 documents to mark, not %2").arg(listed.size()).arg(kMarked));
+    compareMarking(
+        db, "one by one:", listed,
+        [&] {
+            for (const qint64 id : std::as_const(listed))
+                lusor1::VQ_ZAZNACZDOKSQL(lusor1::TradeBrowser, id);
+        },
+        [&] {
+            for (const qint64 id : std::as_const(listed))
+                db.exec(QStringLiteral("INSERT INTO ZAZNACZENIE (ID_UZYTKOWNIKA, ID_BROWSERA, ID_ELEMENTU, OPIS_ELEMENTU) VALUES (?, ?, ?, 'DH')"),
+                        {vessa::DANE_ID_UZYTKOWNIKA_NR, int(lusor1::TradeBrowser), id});
+        });
 
     // All at once: the window's "Zaznacz wszystko" over a view of 10,000 rows.
-    const qint64 last = ids.rows.last().value(0).toLongLong();
     lusor1::TradeDocumentBrowser window(lusor1::windowServices());
     window.open();
-    window.setExtraCondition({QStringLiteral("A.ID_DOKUMENTU_HANDLOWEGO<=?"), {last}});
-    const double all = seconds([&] { window.ZaznaczWszystko(); });
-    const int marked = db.scalar(QStringLiteral("SELECT COUNT(*) FROM ZAZNACZENIE")).toInt();
-    db.exec(QStringLiteral("DELETE FROM ZAZNACZENIE"));
-    const double bareAll = seconds([&] {
-        db.exec(QStringLiteral("INSERT INTO ZAZNACZENIE (ID_UZYTKOWNIKA, ID_BROWSERA, ID_ELEMENTU, OPIS_ELEMENTU) "
-                               "SELECT 1, 201, ID_DOKUMENTU_HANDLOWEGO, 'DH' FROM DOKUMENT_HANDLOWY WHERE ID_FIRMY=1 AND ID_DOKUMENTU_HANDLOWEGO<=?"),
-                {last});
-    });
-    db.exec(QStringLiteral("DELETE FROM ZAZNACZENIE"));
-    bench::print("    mark %d all at once:       %.3f s, bare SQL %.3f s, ratio %.1f\n", marked, all, bareAll, all / bareAll);
+    window.setExtraCondition({QStringLiteral("A.ID_DOKUMENTU_HANDLOWEGO<=?"), {listed.last()}});
+    compareMarking(
+        db, "all at once:", listed, [&] { window.ZaznaczWszystko(); },
+        [&] {
+            db.exec(QStringLiteral("INSERT INTO ZAZNACZENIE (ID_UZYTKOWNIKA, ID_BROWSERA, ID_ELEMENTU, OPIS_ELEMENTU) "
+                                   "SELECT ?, ?, ID_DOKUMENTU_HANDLOWEGO, 'DH' FROM DOKUMENT_HANDLOWY WHERE ID_FIRMY=? AND ID_DOKUMENTU_HANDLOWEGO<=?"),
+                    {vessa::DANE_ID_UZYTKOWNIKA_NR, int(lusor1::TradeBrowser), vessa::DANE_ID_FIRMY, listed.last()});
+        },
+        1.5);
 }
 
 void run(const char *engine, Database &db, int rows)

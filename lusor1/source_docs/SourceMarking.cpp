@@ -164,11 +164,31 @@ platform::ui::BrowseMarks SourceMarks::browseMarks()
     // (conditions the window builds, values bound), existing marks kept.
     if (const char *description = markDescription(m_browser))
         marks.markSelected = [this, description](const QString &idSelect, const QVariantList &values) {
-            db().exec(QStringLiteral("INSERT INTO ZAZNACZENIE (ID_UZYTKOWNIKA, ID_BROWSERA, ID_ELEMENTU, OPIS_ELEMENTU) "
-                                     "SELECT ?, ?, ZQ_LIST.ZQ_ID, ? FROM (%1) ZQ_LIST WHERE ZQ_LIST.ZQ_ID IS NOT NULL "
-                                     "ON CONFLICT DO NOTHING")
-                          .arg(idSelect),
-                      QVariantList{vessa::DANE_ID_UZYTKOWNIKA_NR, m_browser, QString::fromLatin1(description)} + values);
+            const QString insert = QStringLiteral("INSERT INTO ZAZNACZENIE (ID_UZYTKOWNIKA, ID_BROWSERA, ID_ELEMENTU, OPIS_ELEMENTU) "
+                                                  "SELECT ?, ?, ZQ_LIST.ZQ_ID, ? FROM (%1) ZQ_LIST WHERE ZQ_LIST.ZQ_ID IS NOT NULL")
+                                       .arg(idSelect);
+            const QVariantList mark{vessa::DANE_ID_UZYTKOWNIKA_NR, m_browser, QString::fromLatin1(description)};
+            const QString keepingMarks = insert + QStringLiteral(" ON CONFLICT DO NOTHING");
+            // SQLite's unit holds the write lock from its start: nothing marks meanwhile.
+            if (db().isSqlite()) {
+                db().exec(keepingMarks, mark + values);
+                return;
+            }
+            // On PostgreSQL every row that ON CONFLICT writes costs about twice
+            // a plain insert: the select leaves out the marks already there,
+            // and only a mark that another session adds meanwhile sends the
+            // statement again, under ON CONFLICT.
+            try {
+                platform::sql::Transaction attempt(db());
+                db().exec(insert + QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM ZAZNACZENIE ZQ_MARK WHERE ZQ_MARK.ID_UZYTKOWNIKA=? AND "
+                                                  "ZQ_MARK.ID_BROWSERA=? AND ZQ_MARK.ID_ELEMENTU=ZQ_LIST.ZQ_ID AND ZQ_MARK.OPIS_ELEMENTU=?)"),
+                          mark + values + mark);
+                attempt.commit();
+            } catch (const platform::sql::SqlError &e) {
+                if (!platform::sql::uniqueViolation(e))
+                    throw;
+                db().exec(keepingMarks, mark + values);
+            }
         };
     marks.unmarkAll = [this] {
         try {

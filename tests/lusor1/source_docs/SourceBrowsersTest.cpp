@@ -24,8 +24,11 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
 
 using namespace lusor1;
 using testsupport::dialogs;
@@ -222,6 +225,54 @@ TEST_F(SourceBrowsersTest, MarkingAllIsOneStatementOverTheWindowsOwnList)
             EXPECT_TRUE(model->isMarked(row)) << row;
         window->OdznaczWszystko();
     }
+}
+
+// Another session marks a document of the list while "Zaznacz wszystko"
+// writes: the list is marked whole, that document once, and nothing is told.
+TEST_F(SourceBrowsersTest, MarkingAllTakesAMarkAnotherSessionAddsMeanwhile)
+{
+    if (!onPostgres())
+        GTEST_SKIP() << "SQLite's unit of work holds the write lock from its start";
+    TradeDocumentBrowser window(windowServices());
+    window.open();
+    auto *model = window.documentList()->browseModel();
+    ASSERT_GT(model->rowCount(), 1);
+    const qint64 taken = model->idAt(model->rowCount() - 1);
+
+    std::atomic<bool> marked{false};
+    QString failure;
+    std::thread other([&] {
+        try {
+            platform::sql::Transaction unit(db());
+            db().call(QStringLiteral("VQ_TlvZaznacz"), {vessa::DANE_ID_UZYTKOWNIKA_NR, TradeBrowser, taken});
+            marked = true;
+            // Committed once the window's statement waits for this mark.
+            for (int tries = 0; tries < 500; ++tries) {
+                if (db().scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname=current_database() AND "
+                                               "wait_event_type='Lock'"))
+                        .toInt()
+                    > 0)
+                    break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            unit.commit();
+        } catch (const platform::sql::SqlError &e) {
+            failure = e.text();
+            marked = true;
+        }
+    });
+    while (!marked)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    window.ZaznaczWszystko();
+    other.join();
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+
+    EXPECT_EQ(marks(TradeBrowser), model->rowCount());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ZAZNACZENIE WHERE ID_BROWSERA=? AND ID_ELEMENTU=?"), {int(TradeBrowser), taken}), 1);
+    for (int row : {0, model->rowCount() - 1})
+        EXPECT_TRUE(model->isMarked(row)) << row;
+    EXPECT_TRUE(window.markedOnlyBox()->text().endsWith(QStringLiteral(": %1").arg(model->rowCount())));
+    EXPECT_TRUE(dialogs().shown().isEmpty());
 }
 
 TEST_F(SourceBrowsersTest, MarkedOnlyNeedsMarksAndShowsThoseOfEarlierOpenings)
