@@ -87,7 +87,7 @@ void runOn(const QString &location, int count)
     const double locating = timed([&] { window->locate(number); });
     const qint64 found = list->currentId();
     const QString shownNumber = window->hub().textAt(lusor1::HubList::Documents, list->currentRowNumber(), 0);
-    bench::print("  opening the window %.3f s, %d documents listed; locating %s %.3f s (row %d)\n", opening,
+    bench::print("  opening the window %.3f s, %d documents in the pages read; locating %s %.3f s (row %d of them)\n", opening,
                  window->hub().rowCount(lusor1::HubList::Documents), qPrintable(number), locating, list->currentRowNumber());
     if (shownNumber != number)
         bench::failCheck(QStringLiteral("locating %1 landed on %2").arg(number, shownNumber));
