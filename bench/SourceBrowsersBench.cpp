@@ -165,15 +165,16 @@ void compareMarking(Database &db, const char *what, const QList<qint64> &listed,
     bench::print(")\n");
 }
 
-void markDocuments(Database &db)
+void markDocuments(Database &db, int rows)
 {
     const auto ids = db.select(QStringLiteral("SELECT ID_DOKUMENTU_HANDLOWEGO FROM DOKUMENT_HANDLOWY ORDER BY ID_DOKUMENTU_HANDLOWEGO LIMIT ")
                                + QString::number(kMarked));
     QList<qint64> listed;
     for (const QVariantList &row : ids.rows)
         listed << row.value(0).toLongLong();
-    if (listed.size() != kMarked)
-        bench::failCheck(QStringLiteral("%1 documents to mark, not %2").arg(listed.size()).arg(kMarked));
+    const int wanted = std::min(kMarked, rows);
+    if (listed.size() != wanted)
+        bench::failCheck(QStringLiteral("%1 documents to mark, not %2").arg(listed.size()).arg(wanted));
     compareMarking(
         db, "one by one:", listed,
         [&] {
@@ -208,7 +209,7 @@ void run(const char *engine, Database &db, int rows)
     vessa::DANE_ID_UZYTKOWNIKA_NR = 1;
     fill(db, rows);
     openBrowsers(db);
-    markDocuments(db);
+    markDocuments(db, rows);
     Database::setCurrent(nullptr);
 }
 
