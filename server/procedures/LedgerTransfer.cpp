@@ -574,7 +574,7 @@ LedgerContractorMatch matchBatchContractor(Database &db, const Arguments &a, qin
 }
 
 // What a unit knows of a batch contractor it looked for under the firm's key
-// of new cards and did not find (lockBatchContractors): in the row read for
+// of new cards and did not find (matchBatchContractors): in the row read for
 // it after its columns, the work it looked under, the key of its NIP and its
 // short and full names in capitals as the engine gives them. Under that key
 // and that work only cards the work adds itself can turn up for it.
@@ -1275,7 +1275,7 @@ std::pair<qint32, qint32> sourceLockKey(const Arguments &a)
 }
 
 // The key of the firm's new cards, which a unit holds while it matches batch
-// contractors or adds their cards (lockBatchContractors).
+// contractors or adds their cards (matchBatchContractors).
 std::pair<qint32, qint32> newCardsLockKey(qint64 firm) { return nameLockKey(QStringLiteral("kontrahent/%1/nowy").arg(firm)); }
 
 // The flagged module a staged copy's kind names, counted from 1; 0 for none.
@@ -1344,7 +1344,7 @@ const schema::MigrationRegistrar transferLocks({1082, QStringLiteral("Blokady je
 // The batch contractors the unit knows already, by transaction and code: those
 // read for this call, and those the unit matched where every document whose
 // contractor comes from the batch is of the transaction they were matched in
-// (a call over several transactions forgets them as it goes: lockBatchContractors).
+// (a call over several transactions forgets them as it goes: matchBatchContractors).
 std::pair<QList<qint64>, QList<qint64>> knownContractors(Database &db, const QList<Arguments> &documents, const BatchContractorRows &read)
 {
     std::pair<QList<qint64>, QList<qint64>> known;
@@ -1417,7 +1417,7 @@ qint64 lockUnit(Database &db, const QList<Arguments> &documents, const BatchCont
 // unit's matches. The batch rows read go to read, for the match to take,
 // those of contractors not found with what tells the card to add that no
 // match would find one (NotFoundUnderKey).
-void lockBatchContractors(Database &db, const QList<Arguments> &documents, const QHash<qint64, StagedFacts> &facts, BatchContractorRows &read)
+void matchBatchContractors(Database &db, const QList<Arguments> &documents, const QHash<qint64, StagedFacts> &facts, BatchContractorRows &read)
 {
     if (!db.isPostgres())
         return;
@@ -1479,7 +1479,7 @@ QHash<qint64, StagedFacts> lockAndRead(Database &db, const QList<Arguments> &doc
 {
     lockUnit(db, documents, read);
     QHash<qint64, StagedFacts> facts = readFacts(db, documents);
-    lockBatchContractors(db, documents, facts, read);
+    matchBatchContractors(db, documents, facts, read);
     return facts;
 }
 
